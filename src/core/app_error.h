@@ -1,0 +1,68 @@
+#pragma once
+// The one exception type of the program and the guard that every handler and
+// module procedure runs its body in.
+//
+// A procedure names its failure text ("frmMain.Form_LoadError") and one of the
+// three logger modes; the guard catches whatever the body throws, logs it with
+// modGlobalFunctions::funLogError and then shows message 44, raises error 4646
+// to the caller, or only logs.
+
+#include <QString>
+#include <exception>
+#include <string>
+#include <type_traits>
+#include <utility>
+
+struct AppError : std::exception {
+    AppError(qint32 number, QString description, QString source = {})
+        : number(number), description(std::move(description)), source(std::move(source)),
+          what_(this->description.toStdString()) {}
+    const char* what() const noexcept override { return what_.c_str(); }
+
+    qint32 number;
+    QString description;
+    QString source;
+
+private:
+    std::string what_;
+};
+
+// Number passed to the caller by the raise mode of the logger.
+inline constexpr qint32 kRaisedErrorNumber = 4646;
+
+enum class LogMode {
+    Show,     // log, then show message 44 and carry on
+    Raise,    // log, then throw AppError(4646, description, procedure text)
+    LogOnly,  // log and carry on
+};
+
+namespace modGlobalFunctions {
+// Reports the pending error (the exception being handled: call it only from a
+// catch block or through guard()). Show flag / quiet flag select the mode.
+QString funLogError(const QString& procedureText, bool showFlag, bool quietFlag);
+}  // namespace modGlobalFunctions
+
+namespace detail {
+void logPending(const QString& procedureText, LogMode mode);  // throws in Raise mode
+}
+
+// Runs body; on failure logs under procedureText in the given mode. In the Show
+// and LogOnly modes a failing body yields a value-initialised result.
+template <class F>
+auto guard(const QString& procedureText, LogMode mode, F&& body) -> decltype(body()) {
+    using R = decltype(body());
+    try {
+        return body();
+    } catch (...) {
+        detail::logPending(procedureText, mode);
+        if constexpr (!std::is_void_v<R>) return R{};
+    }
+}
+
+// Convenience forms used by most code.
+template <class F>
+auto guardShow(const QString& procedureText, F&& body) { return guard(procedureText, LogMode::Show, std::forward<F>(body)); }
+template <class F>
+auto guardRaise(const QString& procedureText, F&& body) { return guard(procedureText, LogMode::Raise, std::forward<F>(body)); }
+template <class F>
+auto guardLog(const QString& procedureText, F&& body) { return guard(procedureText, LogMode::LogOnly, std::forward<F>(body)); }

@@ -1,0 +1,83 @@
+#pragma once
+// An ordered collection of shared records with unique text keys, compared
+// without regard to case; positions are 1-based. Records are shared so that a
+// caller holding one sees the live record, not a copy.
+
+#include <QHash>
+#include <QString>
+#include <memory>
+#include <vector>
+
+template <class T>
+class KeyedCollection {
+public:
+    using Ptr = std::shared_ptr<T>;
+
+    int count() const { return static_cast<int>(items_.size()); }
+    bool isEmpty() const { return items_.empty(); }
+    bool contains(const QString& key) const { return indexOf(key) > 0; }
+
+    // False when the key is present already (nothing changes).
+    bool add(const QString& key, Ptr item) {
+        if (contains(key)) return false;
+        items_.push_back({key, std::move(item)});
+        if (!dirty_) positions_.insert(norm(key), count());
+        return true;
+    }
+    // Inserts before the 1-based position (appends when beyond the end).
+    bool insertBefore(int position, const QString& key, Ptr item) {
+        if (contains(key)) return false;
+        if (position < 1 || position > count()) return add(key, std::move(item));
+        items_.insert(items_.begin() + (position - 1), {key, std::move(item)});
+        dirty_ = true;
+        return true;
+    }
+    bool remove(const QString& key) {
+        const int i = indexOf(key);
+        if (i == 0) return false;
+        removeAt(i);
+        return true;
+    }
+    void removeAt(int position) {
+        items_.erase(items_.begin() + (position - 1));
+        dirty_ = true;
+    }
+    void clear() {
+        items_.clear();
+        positions_.clear();
+        dirty_ = false;
+    }
+
+    // 1-based position of the key, 0 when absent.
+    int indexOf(const QString& key) const {
+        if (dirty_) rebuild();
+        return positions_.value(norm(key), 0);
+    }
+    int indexOf(const T* item) const {
+        for (size_t i = 0; i < items_.size(); ++i)
+            if (items_[i].item.get() == item) return static_cast<int>(i) + 1;
+        return 0;
+    }
+    Ptr item(const QString& key) const {
+        const int i = indexOf(key);
+        return i ? items_[i - 1].item : nullptr;
+    }
+    Ptr at(int position) const { return items_.at(position - 1).item; }
+    const QString& keyAt(int position) const { return items_.at(position - 1).key; }
+
+    struct Entry { QString key; Ptr item; };
+    auto begin() const { return items_.begin(); }
+    auto end() const { return items_.end(); }
+
+private:
+    static QString norm(const QString& key) { return key.toCaseFolded(); }
+    void rebuild() const {
+        positions_.clear();
+        for (size_t i = 0; i < items_.size(); ++i) positions_.insert(norm(items_[i].key), static_cast<int>(i) + 1);
+        dirty_ = false;
+    }
+
+    std::vector<Entry> items_;
+    mutable QHash<QString, int> positions_;
+    mutable bool dirty_ = false;
+};

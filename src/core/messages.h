@@ -1,0 +1,41 @@
+#pragma once
+// The numbered message boxes. Every box of the program goes through funMsg,
+// which composes it and hands it to the presenter: QMessageBox in the program,
+// a scripted presenter in tests.
+
+#include <QString>
+#include <QVariant>
+
+namespace modMessageManager {
+
+enum class Buttons { OK, OKCancel, YesNo };
+enum class Icon { None, Critical, Question, Warning, Information };
+
+// Results as the callers test them.
+inline constexpr qint16 kOK = 1, kCancel = 2, kYes = 6, kNo = 7;
+
+struct MessageBoxSpec {
+    qint32 number = 0;   // catalogue number; -1 for the log writer's own box
+    QString text;
+    QString title;       // complete title as shown
+    Buttons buttons = Buttons::OK;
+    Icon icon = Icon::None;
+    int defaultButton = 1;  // 1 first, 2 second
+    bool systemModal = false;
+    bool foreground = false;
+};
+
+class Presenter {
+public:
+    virtual ~Presenter() = default;
+    virtual qint16 show(const MessageBoxSpec& box) = 0;
+};
+
+// nullptr restores the default presenter (QMessageBox owned by the active window).
+void setPresenter(Presenter* presenter);
+Presenter& presenter();
+
+// text: a text, or a number for boxes that show a count.
+qint16 funMsg(qint32 number, const QVariant& text = {}, const QString& title = {}, const QString& fourth = {});
+
+}  // namespace modMessageManager

@@ -1,0 +1,20 @@
+#pragma once
+// The four settings operations over the registry store. Type code 1 is text,
+// 4 a 32-bit number; values are always given as text.
+
+#include <QString>
+#include <QVariant>
+
+namespace modINIFileFunctions {
+inline constexpr qint32 REG_SZ = 1, REG_DWORD = 4;
+
+void SetRegSettings(const QString& appKey, const QString& section, const QString& name, const QString& value,
+                    qint32 typeCode = REG_SZ, qint32 byteCount = 4);
+void SetRegUserSettings(const QString& appKey, const QString& section, const QString& name, const QString& value,
+                        qint32 typeCode = REG_SZ, qint32 byteCount = 4);
+// The stored text (code 1), the stored number (code 4) or the default unchanged.
+QVariant GetRegSettings(const QString& appKey, const QString& section, const QString& name,
+                        const QVariant& defaultValue, qint32 typeCode = REG_SZ);
+QVariant GetRegUserSettings(const QString& appKey, const QString& section, const QString& name,
+                            const QVariant& defaultValue, qint32 typeCode = REG_SZ);
+}  // namespace modINIFileFunctions

@@ -1,0 +1,20 @@
+#include "core/statusbar.h"
+
+KeyedCollection<clsStatusBarMessage> colStatusBarMessages;
+
+namespace modFunctions {
+bool funStatusBarMessageAdd(std::shared_ptr<clsStatusBarMessage> notice, const QString& key) {
+    return colStatusBarMessages.add(key, std::move(notice));
+}
+
+bool funStatusBarMessageAdd(const QString& text, qint16 imageIndex, const QString& key) {
+    auto notice = std::make_shared<clsStatusBarMessage>();
+    notice->Text = text;
+    notice->ImageIndex = imageIndex;
+    return funStatusBarMessageAdd(std::move(notice), key);
+}
+
+void subStatusBarMessageRemove(const QString& key) {
+    while (colStatusBarMessages.remove(key)) {}
+}
+}  // namespace modFunctions

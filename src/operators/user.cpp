@@ -1,0 +1,3 @@
+#include "operators/user.h"
+
+clsUser objCurrentUser;

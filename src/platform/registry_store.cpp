@@ -1,0 +1,273 @@
+#include "platform/registry_store.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QTextStream>
+#include <map>
+#include <memory>
+
+namespace platform {
+
+namespace {
+
+QString norm(const QString& name) { return name.toCaseFolded(); }
+
+// One value as stored: the original spelling of its name and the value.
+struct Entry {
+    QString name;
+    RegValue value;
+};
+
+struct Section {
+    QString name;                      // original spelling
+    std::map<QString, Entry> values;   // by folded name
+    std::vector<QString> order;        // folded names in insertion order
+};
+
+struct Hive {
+    QString path;
+    bool loaded = false;
+    std::map<QString, Section> sections;  // by folded name
+    std::vector<QString> order;
+};
+
+QString escape(const QString& text) {
+    QString out;
+    out.reserve(text.size() + 8);
+    for (QChar c : text) {
+        if (c == u'\\') out += QStringLiteral("\\\\");
+        else if (c == u'"') out += QStringLiteral("\\\"");
+        else if (c.unicode() < 0x20) out += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        else out += c;
+    }
+    return out;
+}
+
+// Reads a quoted text starting after the opening quote at pos; pos ends after
+// the closing quote. Returns false on a malformed text.
+bool unescape(const QString& line, int& pos, QString& out) {
+    out.clear();
+    while (pos < line.size()) {
+        const QChar c = line[pos++];
+        if (c == u'"') return true;
+        if (c != u'\\') { out += c; continue; }
+        if (pos >= line.size()) return false;
+        const QChar e = line[pos++];
+        if (e == u'x') {
+            if (pos + 2 > line.size()) return false;
+            bool ok = false;
+            const ushort code = line.mid(pos, 2).toUShort(&ok, 16);
+            if (!ok) return false;
+            out += QChar(code);
+            pos += 2;
+        } else {
+            out += e;
+        }
+    }
+    return false;
+}
+
+void loadHive(Hive& hive) {
+    hive.loaded = true;
+    hive.sections.clear();
+    hive.order.clear();
+    QFile file(hive.path);
+    if (!file.open(QIODevice::ReadOnly)) return;
+    QTextStream in(&file);
+    in.setEncoding(QStringConverter::Utf8);
+    Section* current = nullptr;
+    while (!in.atEnd()) {
+        const QString line = in.readLine();
+        if (line.startsWith(u'[') && line.endsWith(u']')) {
+            const QString name = line.mid(1, line.size() - 2);
+            auto [it, inserted] = hive.sections.try_emplace(norm(name));
+            if (inserted) { it->second.name = name; hive.order.push_back(norm(name)); }
+            current = &it->second;
+            continue;
+        }
+        if (!current || !line.startsWith(u'"')) continue;
+        int pos = 1;
+        QString name;
+        if (!unescape(line, pos, name) || pos >= line.size() || line[pos] != u'=') continue;
+        ++pos;
+        RegValue value;
+        if (line.mid(pos).startsWith(QLatin1String("dword:"))) {
+            bool ok = false;
+            const quint32 v = line.mid(pos + 6).toUInt(&ok, 16);
+            if (!ok) continue;
+            value = static_cast<qint32>(v);
+        } else if (pos < line.size() && line[pos] == u'"') {
+            ++pos;
+            QString text;
+            if (!unescape(line, pos, text)) continue;
+            value = text;
+        } else {
+            continue;
+        }
+        const QString key = norm(name);
+        if (!current->values.count(key)) current->order.push_back(key);
+        current->values[key] = Entry{name, value};
+    }
+}
+
+bool saveHive(const Hive& hive) {
+    QDir().mkpath(QFileInfo(hive.path).absolutePath());
+    QSaveFile file(hive.path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    QString text;
+    for (const QString& sk : hive.order) {
+        const Section& s = hive.sections.at(sk);
+        text += u'[' + s.name + QStringLiteral("]\n");
+        for (const QString& vk : s.order) {
+            const Entry& e = s.values.at(vk);
+            text += u'"' + escape(e.name) + QStringLiteral("\"=");
+            if (const auto* n = std::get_if<qint32>(&e.value))
+                text += QStringLiteral("dword:%1\n").arg(static_cast<quint32>(*n), 8, 16, QLatin1Char('0'));
+            else
+                text += u'"' + escape(std::get<QString>(e.value)) + QStringLiteral("\"\n");
+        }
+        text += u'\n';
+    }
+    file.write(text.toUtf8());
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return file.commit();
+}
+
+std::map<QString, std::unique_ptr<RegistryStore>>& stores() {
+    static std::map<QString, std::unique_ptr<RegistryStore>> s;
+    return s;
+}
+
+}  // namespace
+
+struct RegistryStore::Impl {
+    QString appKey;
+    Hive hives[2];
+
+    Hive& hive(RegRoot root) {
+        Hive& h = hives[root == RegRoot::LocalMachine ? 0 : 1];
+        if (h.path.isEmpty()) {
+            h.path = root == RegRoot::LocalMachine
+                ? QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u'/' + appKey + QStringLiteral("/machine.reg")
+                : QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u'/' + appKey + QStringLiteral("/user.reg");
+        }
+        // Another program (an editor, a test) may have changed the file.
+        if (!h.loaded || fileStamp(h.path) != stamps[root == RegRoot::LocalMachine ? 0 : 1]) {
+            loadHive(h);
+            stamps[root == RegRoot::LocalMachine ? 0 : 1] = fileStamp(h.path);
+        }
+        return h;
+    }
+    void stamp(RegRoot root) { stamps[root == RegRoot::LocalMachine ? 0 : 1] = fileStamp(hive(root).path); }
+
+    static QString fileStamp(const QString& path) {
+        const QFileInfo info(path);
+        if (!info.exists()) return {};
+        return QString::number(info.lastModified().toMSecsSinceEpoch()) + u'/' + QString::number(info.size());
+    }
+    QString stamps[2];
+};
+
+RegistryStore::RegistryStore(QString appKey) : d(new Impl) { d->appKey = std::move(appKey); }
+
+RegistryStore::~RegistryStore() { delete d; }
+
+RegistryStore& RegistryStore::forApp(const QString& appKey) {
+    auto& s = stores();
+    auto it = s.find(appKey);
+    if (it == s.end()) it = s.emplace(appKey, std::unique_ptr<RegistryStore>(new RegistryStore(appKey))).first;
+    return *it->second;
+}
+
+void RegistryStore::resetAll() { stores().clear(); }
+
+QString RegistryStore::hivePath(RegRoot root) const { return d->hive(root).path; }
+
+bool RegistryStore::keyExists(RegRoot root, const QString& section) const {
+    return d->hive(root).sections.count(norm(section)) > 0;
+}
+
+bool RegistryStore::createKey(RegRoot root, const QString& section) {
+    Hive& h = d->hive(root);
+    Hive backup = h;
+    bool changed = false;
+    const QStringList parts = section.split(u'\\', Qt::SkipEmptyParts);
+    QString path;
+    for (const QString& part : parts) {
+        path = path.isEmpty() ? part : path + u'\\' + part;
+        auto [it, inserted] = h.sections.try_emplace(norm(path));
+        if (inserted) { it->second.name = path; h.order.push_back(norm(path)); changed = true; }
+    }
+    if (!changed) return true;
+    if (!saveHive(h)) { h = backup; return false; }
+    d->stamp(root);
+    return true;
+}
+
+std::optional<RegValue> RegistryStore::value(RegRoot root, const QString& section, const QString& name) const {
+    const Hive& h = d->hive(root);
+    auto s = h.sections.find(norm(section));
+    if (s == h.sections.end()) return std::nullopt;
+    auto v = s->second.values.find(norm(name));
+    if (v == s->second.values.end()) return std::nullopt;
+    return v->second.value;
+}
+
+bool RegistryStore::setValue(RegRoot root, const QString& section, const QString& name, const RegValue& value) {
+    if (!createKey(root, section)) return false;
+    Hive& h = d->hive(root);
+    Hive backup = h;
+    Section& s = h.sections.at(norm(section));
+    const QString key = norm(name);
+    auto it = s.values.find(key);
+    if (it == s.values.end()) {
+        s.order.push_back(key);
+        s.values[key] = Entry{name, value};
+    } else {
+        if (it->second.value == value) return true;
+        it->second.value = value;
+    }
+    if (!saveHive(h)) { h = backup; return false; }
+    d->stamp(root);
+    return true;
+}
+
+bool RegistryStore::deleteValue(RegRoot root, const QString& section, const QString& name) {
+    Hive& h = d->hive(root);
+    auto s = h.sections.find(norm(section));
+    if (s == h.sections.end()) return true;
+    const QString key = norm(name);
+    if (!s->second.values.count(key)) return true;
+    Hive backup = h;
+    s->second.values.erase(key);
+    std::erase(s->second.order, key);
+    if (!saveHive(h)) { h = backup; return false; }
+    d->stamp(root);
+    return true;
+}
+
+QStringList RegistryStore::valueNames(RegRoot root, const QString& section) const {
+    QStringList names;
+    const Hive& h = d->hive(root);
+    auto s = h.sections.find(norm(section));
+    if (s == h.sections.end()) return names;
+    for (const QString& k : s->second.order) names << s->second.values.at(k).name;
+    return names;
+}
+
+QStringList RegistryStore::subKeys(RegRoot root, const QString& section) const {
+    QStringList names;
+    const Hive& h = d->hive(root);
+    const QString prefix = norm(section) + u'\\';
+    for (const QString& k : h.order) {
+        if (!k.startsWith(prefix)) continue;
+        const QString rest = h.sections.at(k).name.mid(prefix.size());
+        if (!rest.contains(u'\\')) names << rest;
+    }
+    return names;
+}
+
+}  // namespace platform

@@ -1,0 +1,52 @@
+#pragma once
+// Our stand-in for the two registry roots: a machine hive (machine.reg in the
+// data folder) and a user hive (user.reg in the configuration folder), both
+// text files in the layout of a registry export:
+//
+//   [Workstations\Locks]
+//   "No Close"=dword:00000001
+//   "Log file path"="text"
+//
+// Section and value names compare without case; values round-trip exactly;
+// every save is atomic and leaves the file readable by its owner only.
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <variant>
+
+namespace platform {
+
+enum class RegRoot { LocalMachine, CurrentUser };
+using RegValue = std::variant<QString, qint32>;
+
+class RegistryStore {
+public:
+    // The store of one application key (the registry name): the machine hive
+    // lives in <GenericDataLocation>/<appKey>/machine.reg and the user hive
+    // in <GenericConfigLocation>/<appKey>/user.reg.
+    static RegistryStore& forApp(const QString& appKey);
+    // Forget cached hives (tests move XDG_* between cases).
+    static void resetAll();
+    ~RegistryStore();
+    RegistryStore(const RegistryStore&) = delete;
+    RegistryStore& operator=(const RegistryStore&) = delete;
+
+    QString hivePath(RegRoot root) const;
+
+    bool keyExists(RegRoot root, const QString& section) const;
+    bool createKey(RegRoot root, const QString& section);  // creates the parents too
+    std::optional<RegValue> value(RegRoot root, const QString& section, const QString& name) const;
+    // False when the hive could not be written (nothing changes in memory then).
+    bool setValue(RegRoot root, const QString& section, const QString& name, const RegValue& value);
+    bool deleteValue(RegRoot root, const QString& section, const QString& name);
+    QStringList valueNames(RegRoot root, const QString& section) const;
+    QStringList subKeys(RegRoot root, const QString& section) const;
+
+private:
+    explicit RegistryStore(QString appKey);
+    struct Impl;
+    Impl* d;
+};
+
+}  // namespace platform

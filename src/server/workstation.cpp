@@ -1,0 +1,4 @@
+#include "server/workstation.h"
+
+KeyedCollection<clsWorkstation> colWorkstations;
+KeyedCollection<clsMacAddress> colKnownWorkstations;

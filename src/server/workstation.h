@@ -1,0 +1,63 @@
+#pragma once
+// One connected workstation and one known workstation.
+
+#include "catalogue/records.h"
+#include "core/collection.h"
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class QTcpSocket;
+
+class clsWorkstation {
+public:
+    QString WorkstationName;
+    QString ComputerName;
+    QString ComputerMacAddress;
+    QString UserName;
+    QString Key;                       // "Key: " and the socket index
+    QPointer<QTcpSocket> Cnx;
+    qint16 State = 0;
+    qint16 OldState = 0;
+    double LastStateUpdateDate = 0;    // day number, for display
+    qint64 LastStateUpdateMs = 0;      // monotonic, for liveness
+    QByteArray CnxIncomingBuffer;
+    qint16 Status = 1;                 // 2 while a chat message waits
+    double ElapsedTime = 0;
+    float UserBalance = 0;
+    double RemainingTimeAparent = 0;
+    qint16 ConnectionForced = 0;
+    qint32 SessionID = -1;
+    qint32 StickySessionID = -1;
+    double ConnectedTime = 0;
+    double ConnectedTimeOffPeak = 0;
+    double DisconnectedTime = 0;
+    qint16 SessionType = 0;
+    bool UnlimitedPlay = false;
+    double StartTime = 0;
+    std::shared_ptr<clsCard> CurrentCard = std::make_shared<clsCard>();
+    std::shared_ptr<clsClient> CurrentClient = std::make_shared<clsClient>();
+    std::shared_ptr<clsClient> SelfServicePrePaid = std::make_shared<clsClient>();
+    QString LastVisitedURL;
+    QString LastVisitedTitle;
+    double LastDBBackupDate = 0;
+    QStringList ChatHistory{QString()};
+    qint16 AllowLockdown = 0;
+    bool AllowGroupControl = true;
+    bool AuthenticationInProgress = false;
+    bool ReadyForServerScreen = false;
+    bool UserRightsUnlocked = false;
+};
+
+class clsMacAddress {
+public:
+    QString MacAddress;
+    QString WorkstationName;
+    double DateLastConnection = 0;
+    bool CurrentlyConnected = false;
+};
+
+extern KeyedCollection<clsWorkstation> colWorkstations;
+extern KeyedCollection<clsMacAddress> colKnownWorkstations;
