@@ -15,6 +15,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+qint16 intEventLevel = 0;
+bool blnLogEvents = false;
+bool blnDebugMode = false;
+
 namespace {
 int signalPipe[2] = {-1, -1};
 void onSignal(int) {
