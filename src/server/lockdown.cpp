@@ -1,0 +1,5 @@
+#include "server/lockdown.h"
+
+namespace modFunctions {
+void subWorkstationLockdown(clsWorkstation&) {}
+}
