@@ -1,22 +1,28 @@
 #include "core/messages.h"
 
 #include "core/app_error.h"
-#include "core/resources.h"
-#include "core/settings.h"
+#include "core/message_catalogue.h"
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QTimer>
 
 namespace modMessageManager {
 
 namespace {
+// Every box is modal to the application; its event loop keeps timers and
+// sockets running. A system-modal box stays on top of other applications; a
+// foreground box is raised and activated once shown.
 class WidgetPresenter final : public Presenter {
 public:
     qint16 show(const MessageBoxSpec& box) override {
         QMessageBox m(QApplication::activeWindow());
+        m.setWindowModality(Qt::ApplicationModal);
         m.setWindowTitle(box.title);
-        m.setText(box.text);
+        // Plain text: boxes carry workstation names and messages. Qt breaks
+        // lines at LF; the composed text keeps CR LF for its callers.
         m.setTextFormat(Qt::PlainText);
+        m.setText(QString(box.text).replace(QLatin1String("\r\n"), QLatin1String("\n")));
         switch (box.icon) {
         case Icon::Critical: m.setIcon(QMessageBox::Critical); break;
         case Icon::Question: m.setIcon(QMessageBox::Question); break;
@@ -29,13 +35,20 @@ public:
         if (box.buttons == Buttons::YesNo) { first = QMessageBox::Yes; second = QMessageBox::No; }
         m.setStandardButtons(second == QMessageBox::NoButton ? first : (first | second));
         m.setDefaultButton(box.defaultButton == 2 && second != QMessageBox::NoButton ? second : first);
-        if (box.systemModal || box.foreground) m.setWindowFlag(Qt::WindowStaysOnTopHint, box.systemModal);
-        if (box.foreground) { m.raise(); m.activateWindow(); }
+        if (box.systemModal) m.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        if (box.foreground) {
+            QTimer::singleShot(0, &m, [&m] {
+                m.raise();
+                m.activateWindow();
+            });
+        }
         switch (m.exec()) {
+        case QMessageBox::Ok: return kOK;
         case QMessageBox::Cancel: return kCancel;
         case QMessageBox::Yes: return kYes;
         case QMessageBox::No: return kNo;
-        default: return box.buttons == Buttons::YesNo ? kNo : (box.buttons == Buttons::OKCancel ? kCancel : kOK);
+        default:  // closed without a button: the box's way out
+            return box.buttons == Buttons::YesNo ? kNo : (box.buttons == Buttons::OKCancel ? kCancel : kOK);
         }
     }
 };
@@ -51,28 +64,8 @@ Presenter& presenter() {
 }
 
 qint16 funMsg(qint32 number, const QVariant& text, const QString& title, const QString& fourth) {
-    return guardRaise(QStringLiteral("modMessageManager.funMsgError"), [&]() -> qint16 {
-        MessageBoxSpec box;
-        box.number = number;
-        const QString appTitle = modFunctions::funLoadResString(10000);
-        box.title = title.isEmpty() ? appTitle : appTitle + QStringLiteral(" - ") + title;
-        // The full catalogue is composed by the message-catalogue table.
-        switch (number) {
-        case 0:
-            box.text = text.toString();
-            box.icon = Icon::Information;
-            break;
-        case 1:
-            box.text = text.toString();
-            box.icon = Icon::Critical;
-            break;
-        default:
-            box.text = text.toString();
-            break;
-        }
-        Q_UNUSED(fourth);
-        return presenter().show(box);
-    });
+    return guardRaise(QStringLiteral("modMessageManager.funMsgError"),
+                      [&] { return presenter().show(composeMessage(number, text, title, fourth)); });
 }
 
 }  // namespace modMessageManager

@@ -3,6 +3,8 @@
 namespace {
 const StringEntry kStrings[] = {
 #include "resources/strings/core.inc"
+#include "resources/strings/languages.inc"
+#include "resources/strings/messages.inc"
 #include "resources/strings/database.inc"
 #include "resources/strings/server.inc"
 #include "resources/strings/operators.inc"

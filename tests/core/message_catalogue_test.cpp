@@ -1,0 +1,173 @@
+// The numbered message boxes: composition, buttons, icons, flags and results.
+
+#include "core/app_error.h"
+#include "core/clock.h"
+#include "core/constants.h"
+#include "core/message_catalogue.h"
+#include "core/messages.h"
+#include "core/settings.h"
+#include "support/temp_env.h"
+
+#include <QApplication>
+#include <QLocale>
+#include <QMessageBox>
+#include <QSet>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace modMessageManager;
+
+namespace {
+const QString kTitle = QStringLiteral("RorizArur -Derava & Dovera");
+
+class Catalogue : public ::testing::Test {
+protected:
+    Catalogue()
+        : port(lngServerPort), crdDelta(intCrdPurgeDelta), cliDelta(intCliPurgeDelta), days(intDaysInMonth) {
+        appclock::setNow(QDateTime(QDate(2024, 3, 15), QTime(10, 30)));
+        lngServerPort = 5123;
+        intCrdPurgeDelta = 1;
+        intCliPurgeDelta = 2;
+        intDaysInMonth = 30;
+    }
+    ~Catalogue() override {
+        lngServerPort = port;
+        intCrdPurgeDelta = crdDelta;
+        intCliPurgeDelta = cliDelta;
+        intDaysInMonth = days;
+    }
+    TempEnv env;
+    qint32 port;
+    qint16 crdDelta, cliDelta, days;
+};
+
+QString shortDate(const QDate& d) { return QLocale().toString(d, QLocale::ShortFormat); }
+}  // namespace
+
+TEST_F(Catalogue, ComposesTextButtonsIconAndFlags) {
+    struct Case {
+        qint32 number;
+        QVariant text;
+        QString title, fourth;
+        QString expectedText, expectedTitle;
+        Buttons buttons;
+        Icon icon;
+        int defaultButton;
+        bool systemModal, foreground;
+    };
+    const QString log = strLogFilePath;
+    const Case cases[] = {
+        {0, "a</resNewLine>b", "Chat", "", "a</resNewLine>b", kTitle + " - Chat", Buttons::OK, Icon::Information, 1,
+         false, false},
+        {1, {}, "", "", "", kTitle, Buttons::OK, Icon::Critical, 1, false, false},
+        {7, "ignored", "", "ignored", "", kTitle, Buttons::OK, Icon::None, 1, false, false},
+        {16, {}, "", "",
+         "Another programme is using port number 5123.\r\nThis error can occur when " + kTitle +
+             QStringLiteral(" ใช้งานอยู่ในขณะนี้. คุณต้องการปิด?"),
+         kTitle, Buttons::YesNo, Icon::Critical, 1, true, true},
+        {21, "disk full", "", "",
+         QStringLiteral("An error has occurred while opening the database\r\ndisk full\r\nต้องการชัทดาว์น") + kTitle + "?",
+         kTitle, Buttons::YesNo, Icon::Critical, 1, true, true},
+        {37, 3, "", "",
+         QStringLiteral("มีอยู่3 เครื่องลูกข่ายที่ติดต่อเครื่องแม่ข่ายอยู่.\r\n\r\nคุณแน่ใจว่าต้องการปิด  Zemlo Server?"), kTitle,
+         Buttons::YesNo, Icon::Question, 1, false, false},
+        {39, {}, "", "",
+         QStringLiteral("คุณต้องการลบคูปองที่หมดอายุ?\r\n\r\nWARNING! คูปองที่ไกล้หมดอายุคือ\r\nก่อน") +
+             shortDate(QDate(2024, 2, 14)) + QStringLiteral(" จะถูกลบ."),
+         kTitle, Buttons::YesNo, Icon::Warning, 1, false, false},
+        {44, "frmMain.Form_LoadError", "", "",
+         QStringLiteral("An error has occurred in: frmMain.Form_LoadError\r\nกรุณากรอกข้อมูล  and include the file: \r\n") + log,
+         kTitle, Buttons::OK, Icon::Critical, 1, true, true},
+        {44, "", "", "", QStringLiteral("An error has occurred!\r\nกรุณากรอกข้อมูล  and include the file: \r\n") + log,
+         kTitle, Buttons::OK, Icon::Critical, 1, true, true},
+        {45, {}, "", "",
+         QStringLiteral("An error has occurred while opening the database\r\nฐานข้อมูลไม่เข้ากับเวอร์ชั่น") + kTitle +
+             QStringLiteral("\r\nต้องการชัทดาว์น") + kTitle + "?",
+         kTitle, Buttons::YesNo, Icon::Critical, 1, true, true},
+        {84, {}, "", "",
+         QStringLiteral("คุณต้องการลบลูกค้าประเภทสมาชิกที่หมดอายุ การใช้งาน?\r\n\r\nWARNING! Any client who's expiry date is before ") +
+             shortDate(QDate(2024, 1, 15)),
+         kTitle, Buttons::YesNo, Icon::Warning, 1, false, false},
+        {87, {}, "", "", QStringLiteral("เลือก ต้นแบบ ของคูปองจะสร้าง ผิดพลาด . แน่ใจว่ามีไฟล์นี้อยู่, '</crdNumber>'."),
+         kTitle, Buttons::OK, Icon::Warning, 1, false, false},
+        {91, "PC-07", "Session", "",
+         "A customer wishes to start a Post-paid session on PC-07.\r\n\r\nDo you want to authorise this session?",
+         kTitle + " - Session", Buttons::YesNo, Icon::Question, 2, false, false},
+    };
+    for (const Case& c : cases) {
+        env.presenter.boxes.clear();
+        funMsg(c.number, c.text, c.title, c.fourth);
+        ASSERT_EQ(env.presenter.boxes.size(), 1) << c.number;
+        const MessageBoxSpec& box = env.presenter.boxes.first();
+        EXPECT_EQ(box.number, c.number);
+        EXPECT_EQ(box.text, c.expectedText) << c.number;
+        EXPECT_EQ(box.title, c.expectedTitle) << c.number;
+        EXPECT_EQ(box.buttons, c.buttons) << c.number;
+        EXPECT_EQ(box.icon, c.icon) << c.number;
+        EXPECT_EQ(box.defaultButton, c.defaultButton) << c.number;
+        EXPECT_EQ(box.systemModal, c.systemModal) << c.number;
+        EXPECT_EQ(box.foreground, c.foreground) << c.number;
+    }
+}
+
+TEST_F(Catalogue, EveryRowFindsItsTextsAndOtherNumbersAreEmpty) {
+    const QSet<qint32> rows = [] {
+        QSet<qint32> r{0, 1, 3, 4, 5, 29, 31, 32, 34, 37, 38, 39};
+        for (int n = 16; n <= 25; ++n) r.insert(n);
+        for (int n = 43; n <= 91; ++n) r.insert(n);
+        return r;
+    }();
+    for (qint32 n = -2; n <= 95; ++n) {
+        const MessageBoxSpec box = composeMessage(n, "x", "", "y");
+        EXPECT_EQ(!box.text.isEmpty(), rows.contains(n)) << n;
+        if (!rows.contains(n)) EXPECT_TRUE(box.buttons == Buttons::OK && box.icon == Icon::None) << n;
+    }
+}
+
+TEST_F(Catalogue, ReturnsTheButtonPressed) {
+    env.presenter.answer(kNo);
+    env.presenter.answer(kYes);
+    EXPECT_EQ(funMsg(37, 2), kNo);
+    EXPECT_EQ(funMsg(91, "PC"), kYes);
+    EXPECT_EQ(funMsg(7), kOK);
+}
+
+TEST_F(Catalogue, AFailingBoxIsLoggedAndRaised) {
+    struct Failing : Presenter {
+        qint16 show(const MessageBoxSpec&) override { throw AppError(5, "no screen"); }
+    } failing;
+    setPresenter(&failing);
+    try {
+        funMsg(3);
+        ADD_FAILURE() << "no error reached the caller";
+    } catch (const AppError& e) {
+        EXPECT_EQ(e.number, 4646);
+        EXPECT_EQ(e.source, "modMessageManager.funMsgError");
+    }
+    setPresenter(&env.presenter);
+    EXPECT_TRUE(env.logText().contains("modMessageManager.funMsgError: #5 | no screen"));
+}
+
+TEST_F(Catalogue, DefaultPresenterShowsAQMessageBoxWithTheRowsDefaultButton) {
+    setPresenter(nullptr);
+    QString shownText, shownTitle;
+    QMessageBox::Icon shownIcon = QMessageBox::NoIcon;
+    QTimer::singleShot(0, [&] {
+        QMessageBox* box = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible()) box = b;
+        ASSERT_NE(box, nullptr);
+        shownText = box->text();
+        shownTitle = box->windowTitle();
+        shownIcon = box->icon();
+        QTest::keyClick(box, Qt::Key_Return);  // the default button
+    });
+    const qint16 result = funMsg(57, {}, "Options");
+    setPresenter(&env.presenter);
+    EXPECT_EQ(result, kNo);
+    EXPECT_EQ(shownTitle, kTitle + " - Options");
+    EXPECT_EQ(shownIcon, QMessageBox::Question);
+    EXPECT_EQ(shownText, QStringLiteral("Workstation lock down settings have changed\nค่าต่าง ๆจะมีผลหลังจากการรีบูทเครื่อง\n"
+                                        "คุณต้องการรีบูทเครื่องลูกข่ายนี้?"));
+}

@@ -1,0 +1,73 @@
+// The program's own string table and the reading of texts with their markers.
+
+#include "core/app_error.h"
+#include "core/resources.h"
+#include "resources/string_table.h"
+#include "support/temp_env.h"
+
+#include <QHash>
+#include <gtest/gtest.h>
+
+namespace {
+// Numbers the program's table may hold: 0, 1 and 10000 to 11030 without
+// 10009, 10046 to 10100, 10102 and 10104.
+bool numberMayExist(qint32 n) {
+    if (n == 0 || n == 1) return true;
+    if (n < 10000 || n > 11030) return false;
+    return n != 10009 && !(n >= 10046 && n <= 10100) && n != 10102 && n != 10104;
+}
+}  // namespace
+
+TEST(StringTable, EveryNumberAppearsOnceAndOnlyWhereTheTableHasRoom) {
+    QHash<qint32, int> seen;
+    for (int i = 0; i < resources::stringTableSize(); ++i) {
+        const StringEntry& e = resources::stringTable()[i];
+        EXPECT_EQ(++seen[e.number], 1) << "text " << e.number << " is defined more than once";
+        EXPECT_TRUE(numberMayExist(e.number)) << "text " << e.number << " is outside the table's numbers";
+    }
+}
+
+TEST(StringTable, RegistryNameIsElevenLettersAndDigits) {
+    const QString name = resources::registryName();
+    EXPECT_EQ(name, QStringLiteral("RorizArurSv"));
+    EXPECT_EQ(name.size(), 11);
+    for (QChar c : name) EXPECT_TRUE(c.isLetterOrNumber() && c.unicode() < 128) << name.toStdString();
+}
+
+TEST(LoadResString, ReplacesMarkersInOrder) {
+    TempEnv env;
+    struct Case {
+        const char* what;
+        qint32 number;
+        QString insert1, insert2;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"two inserts and a line break", 10820, "100", "2h",
+         QStringLiteral("จ่ายครบ 100\r\nได้เวลาเพิ่ม 2h  เรียบร้อย")},
+        {"an empty insert disappears", 10815, "", "",
+         QStringLiteral("คุณต้องการให้-หมายเลขสมาชิก-นี้อยู่ในสถานะ ห้ามใช้งาน ?")},
+        {"insert 1 may carry insert 2's marker", 10820, "</resInsert2>!", "B",
+         QStringLiteral("จ่ายครบ B!\r\nได้เวลาเพิ่ม B  เรียบร้อย")},
+        {"a line-break marker inside an insert stays", 10815, "a</resNewLine>b", "",
+         QStringLiteral("คุณต้องการให้-หมายเลขสมาชิก-นี้อยู่ในสถานะ ห้ามใช้งาน a</resNewLine>b?")},
+        {"a text without markers", 10000, "x", "y", QStringLiteral("RorizArur -Derava & Dovera")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(modFunctions::funLoadResString(c.number, c.insert1, c.insert2), c.expected) << c.what;
+}
+
+TEST(LoadResString, UnknownNumbersRaise4646AndAreLogged) {
+    TempEnv env;
+    for (qint32 number : {10009, 10046, 10100, 10102, 10104, 11031, 2, -1}) {
+        try {
+            modFunctions::funLoadResString(number);
+            ADD_FAILURE() << number << " gave a text";
+        } catch (const AppError& e) {
+            EXPECT_EQ(e.number, 4646) << number;
+            EXPECT_EQ(e.source, QStringLiteral("modFunctions.funLoadResStringError")) << number;
+        }
+    }
+    EXPECT_TRUE(env.logText().contains(QStringLiteral("modFunctions.funLoadResStringError: #326")));
+    EXPECT_TRUE(env.presenter.boxes.isEmpty());
+}
