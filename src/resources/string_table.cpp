@@ -7,6 +7,7 @@ const StringEntry kStrings[] = {
 #include "resources/strings/messages.inc"
 #include "resources/strings/database.inc"
 #include "resources/strings/server.inc"
+#include "resources/strings/server_wol.inc"
 #include "resources/strings/operators.inc"
 #include "resources/strings/shell.inc"
 #include "resources/strings/console.inc"

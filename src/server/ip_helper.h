@@ -1,6 +1,7 @@
 #pragma once
 // The computer's network adapters.
 
+#include <QNetworkInterface>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -10,12 +11,18 @@ struct IPAdapterInfo {
     QString TypeText;      // "Ethernet adapter", …
     qint32 Type = 0;       // 6 Ethernet, 9 Token Ring, 15 FDDI, 23 PPP, 24 loopback, 28 serial-line IP
     QString Description;
-    QString MacAddress;    // twelve upper-case hexadecimal digits, no separators
+    QString MacAddress;    // upper-case hexadecimal, two digits a byte, no separators
     QStringList IPAddresses;  // dotted IPv4 texts
 };
 
 namespace modIPHelper {
+// The adapters in the platform's order, queried afresh at every call.
 QVector<IPAdapterInfo> funGetIPAdapters();
-// First IPv4 address of the first adapter whose MAC text equals macAddress.
+// First IPv4 address of the first adapter whose MAC text equals macAddress
+// exactly and that has an address; empty when there is none.
 QString funGetIPfromMac(const QString& macAddress);
+
+// The two steps behind them, on their own.
+IPAdapterInfo adapterInfo(const QNetworkInterface& adapter);
+QString firstIPForMac(const QVector<IPAdapterInfo>& adapters, const QString& macAddress);
 }  // namespace modIPHelper

@@ -1,0 +1,44 @@
+#include "platform/remote_registry.h"
+
+#include "core/logger.h"
+
+namespace platform {
+
+namespace {
+// Linux has no client for the Windows remote registry service, so a counter
+// computer running this program cannot change a workstation's policies. The
+// first attempt says so in the log; the callers show their own warning.
+class UnreachableRemoteRegistry final : public RemoteRegistry {
+public:
+    qint32 connectUsers(const QString&, RegHandle& root) override {
+        root = 0;
+        if (!said_) {
+            said_ = true;
+            modGlobalFunctions::subWriteLog(QStringLiteral(
+                "Remote registry: this counter computer cannot reach the registry of a Windows workstation; "
+                "the lock-down of workstations needs a Windows counter computer."));
+        }
+        return regerror::kNotSupported;
+    }
+    qint32 openKey(RegHandle, const QString&, RegAccess, RegHandle& key) override { key = 0; return regerror::kNotSupported; }
+    qint32 enumKey(RegHandle, qint32, QString&) override { return regerror::kNotSupported; }
+    qint32 queryText(RegHandle, const QString&, QString&) override { return regerror::kNotSupported; }
+    qint32 createKey(RegHandle, const QString&, RegHandle& key) override { key = 0; return regerror::kNotSupported; }
+    qint32 setValue(RegHandle, const QString&, const RemoteRegValue&) override { return regerror::kNotSupported; }
+    qint32 closeKey(RegHandle) override { return regerror::kNotSupported; }
+
+private:
+    bool said_ = false;
+};
+
+RemoteRegistry* installed = nullptr;
+}  // namespace
+
+RemoteRegistry& remoteRegistry() {
+    static UnreachableRemoteRegistry platformBackend;
+    return installed ? *installed : platformBackend;
+}
+
+void setRemoteRegistry(RemoteRegistry* backend) { installed = backend; }
+
+}  // namespace platform
