@@ -9,6 +9,9 @@
 #include "support/temp_env.h"
 
 #include <QLocale>
+#include <ostream>
+
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 struct SettingsEnv : TempEnv {
     explicit SettingsEnv(const QLocale& locale = QLocale(QLocale::English, QLocale::UnitedStates)) {
