@@ -15,8 +15,8 @@
 #include <QSysInfo>
 #include <algorithm>
 
-// Paths: the data folder and the files in it are joined with "/" here, where
-// the settings of the Windows program held "\".
+// Paths join the data folder and its file names with "/", the separator of
+// this platform.
 
 namespace settingstore {
 

@@ -11,8 +11,7 @@
 namespace settingstore {
 
 namespace {
-// The placement is kept in twips, as the settings of earlier versions hold
-// it: 15 twips per pixel on a 96-dpi screen.
+// The placement is stored in twips: 15 twips per pixel on a 96-dpi screen.
 constexpr qint32 kTwipsPerPixel = 15;
 
 std::optional<QSize> screenPixels() {
@@ -50,6 +49,7 @@ std::vector<Binding> userBindings() {
                 return QVariant(modSpecialFolders::funGetSpecialFolderPath(modSpecialFolders::CSIDL_DESKTOP));
             })
             .then([] {
+                // A folder path ends with the separator ("/" on this platform).
                 if (!strLastExportPath.endsWith(u'/')) strLastExportPath += u'/';
             }),
         flagValue(G, QStringLiteral("Console Active"), blnConsoleActive, 1).inUserRoot(),
