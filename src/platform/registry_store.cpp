@@ -170,8 +170,9 @@ struct RegistryStore::Impl {
                 ? QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u'/' + appKey + QStringLiteral("/machine.reg")
                 : QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u'/' + appKey + QStringLiteral("/user.reg");
         }
-        // Another program (an editor, a test) may have changed the file.
-        if (!h.loaded || fileStamp(h.path) != stamps[root == RegRoot::LocalMachine ? 0 : 1]) {
+        // Another program (an editor, a test) may have changed the file, or
+        // the owner may have made an unreadable one readable again.
+        if (!h.loaded || h.unreadable || fileStamp(h.path) != stamps[root == RegRoot::LocalMachine ? 0 : 1]) {
             loadHive(h);
             stamps[root == RegRoot::LocalMachine ? 0 : 1] = fileStamp(h.path);
         }
