@@ -3,6 +3,7 @@
 // values pushed to every workstation.
 
 #include <QString>
+#include <QStringList>
 
 struct clsConstRecord {
     qint16 cnxUdpPortServer = 4647;

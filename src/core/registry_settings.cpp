@@ -1,38 +1,39 @@
 #include "core/registry_settings.h"
 
 #include "core/app_error.h"
+#include "core/setting_values.h"
 #include "platform/registry_store.h"
-
-#include <QLocale>
-#include <cmath>
 
 using platform::RegRoot;
 using platform::RegistryStore;
 
 namespace {
+// The failure text names the value written; a password (stored scrambled,
+// which any holder of the registry name can undo) is not put into the log.
+QString shownValue(const QString& name, const QString& value) {
+    return name.compare(QLatin1String("Password"), Qt::CaseInsensitive) == 0 ? QStringLiteral("********") : value;
+}
+
 void setValue(RegRoot root, const QString& procedure, const QString& appKey, const QString& section,
               const QString& name, const QString& value, qint32 typeCode) {
     guardRaise(procedure + QStringLiteral(": Headding: ") + section + QStringLiteral(" - Key: ") + name +
-                   QStringLiteral(" - Value: ") + value,
+                   QStringLiteral(" - Value: ") + shownValue(name, value),
                [&] {
                    platform::RegValue stored;
                    if (typeCode == modINIFileFunctions::REG_SZ) {
                        stored = value;
                    } else {
-                       bool ok = false;
-                       const double number = value.trimmed().toDouble(&ok);
-                       qint32 integer = 0;
-                       if (ok) {
-                           const double rounded = std::nearbyint(number);  // halves to even
-                           if (rounded > 2147483647.0 || rounded < -2147483648.0)
-                               throw AppError(6, QStringLiteral("Overflow"));
-                           integer = static_cast<qint32>(rounded);
-                       }
-                       stored = integer;
+                       // A text that is no number stores 0.
+                       const auto number = settingvalues::parseNumber(value);
+                       stored = number ? settingvalues::roundToInt32(*number) : qint32(0);
                    }
-                   if (!RegistryStore::forApp(appKey).setValue(root, section, name, stored))
+                   // Unlike the registry calls this store stands in for, a
+                   // write that does not reach the disk is reported: the
+                   // caller must not believe a setting saved that is not.
+                   RegistryStore& store = RegistryStore::forApp(appKey);
+                   if (!store.setValue(root, section, name, stored))
                        throw AppError(1021, QStringLiteral("The settings file %1 could not be written")
-                                                .arg(RegistryStore::forApp(appKey).hivePath(root)));
+                                                .arg(store.hivePath(root)));
                });
 }
 
@@ -42,6 +43,7 @@ QVariant getValue(RegRoot root, const QString& procedure, const QString& appKey,
         const auto v = RegistryStore::forApp(appKey).value(root, section, name);
         if (!v) return defaultValue;
         if (typeCode == modINIFileFunctions::REG_SZ) {
+            // An empty text cannot be told from an absent one.
             if (const auto* text = std::get_if<QString>(&*v)) return text->isEmpty() ? defaultValue : QVariant(*text);
             return QVariant(QString::number(std::get<qint32>(*v)));
         }

@@ -1,6 +1,14 @@
 #pragma once
 // The four settings operations over the registry store. Type code 1 is text,
-// 4 a 32-bit number; values are always given as text.
+// 4 a 32-bit number; values are always given as text. The Set… pair works on
+// the machine hive, the …User… pair on the user hive.
+//
+// Writes: with code 4 a numeric text is rounded to an integer (halves to
+// even), any other text stores 0. A write that cannot be stored (a number
+// beyond 32 bits, a hive that cannot be written) is logged and raised as
+// error 4646, so that no caller takes an unsaved setting for a saved one.
+// Reads: an absent value, an empty text and a text read with code 4 give the
+// default unchanged; a number read with code 1 gives its decimal text.
 
 #include <QString>
 #include <QVariant>

@@ -30,6 +30,9 @@ struct Section {
 struct Hive {
     QString path;
     bool loaded = false;
+    // A hive file that exists but cannot be read is never written: a save
+    // would replace every value in it by the few set in this run.
+    bool unreadable = false;
     std::map<QString, Section> sections;  // by folded name
     std::vector<QString> order;
 };
@@ -72,10 +75,14 @@ bool unescape(const QString& line, int& pos, QString& out) {
 
 void loadHive(Hive& hive) {
     hive.loaded = true;
+    hive.unreadable = false;
     hive.sections.clear();
     hive.order.clear();
     QFile file(hive.path);
-    if (!file.open(QIODevice::ReadOnly)) return;
+    if (!file.open(QIODevice::ReadOnly)) {
+        hive.unreadable = file.exists();
+        return;
+    }
     QTextStream in(&file);
     in.setEncoding(QStringConverter::Utf8);
     Section* current = nullptr;
@@ -114,9 +121,15 @@ void loadHive(Hive& hive) {
 }
 
 bool saveHive(const Hive& hive) {
+    if (hive.unreadable) return false;
     QDir().mkpath(QFileInfo(hive.path).absolutePath());
     QSaveFile file(hive.path);
     if (!file.open(QIODevice::WriteOnly)) return false;
+    // Owner only before the first byte: the hives hold scrambled passwords.
+    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        file.cancelWriting();
+        return false;
+    }
     QString text;
     for (const QString& sk : hive.order) {
         const Section& s = hive.sections.at(sk);
@@ -131,8 +144,11 @@ bool saveHive(const Hive& hive) {
         }
         text += u'\n';
     }
-    file.write(text.toUtf8());
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const QByteArray bytes = text.toUtf8();
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
     return file.commit();
 }
 
@@ -154,8 +170,9 @@ struct RegistryStore::Impl {
                 ? QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u'/' + appKey + QStringLiteral("/machine.reg")
                 : QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u'/' + appKey + QStringLiteral("/user.reg");
         }
-        // Another program (an editor, a test) may have changed the file.
-        if (!h.loaded || fileStamp(h.path) != stamps[root == RegRoot::LocalMachine ? 0 : 1]) {
+        // Another program (an editor, a test) may have changed the file, or
+        // the owner may have made an unreadable one readable again.
+        if (!h.loaded || h.unreadable || fileStamp(h.path) != stamps[root == RegRoot::LocalMachine ? 0 : 1]) {
             loadHive(h);
             stamps[root == RegRoot::LocalMachine ? 0 : 1] = fileStamp(h.path);
         }

@@ -1,8 +1,10 @@
 #include "platform/registry_store.h"
 #include "support/temp_env.h"
 
+#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using platform::RegRoot;
 using platform::RegistryStore;
@@ -23,4 +25,37 @@ TEST(RegistryStore, ValuesRoundTripThroughTheFileAndNamesIgnoreCase) {
 
     QFile f(again.hivePath(RegRoot::LocalMachine));
     EXPECT_EQ(f.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+}
+
+// A hive that exists but cannot be read is never overwritten: a save would
+// replace all its values by the few set in this run.
+TEST(RegistryStore, AHiveThatCannotBeReadIsNotOverwritten) {
+    TempEnv env;
+    auto& store = RegistryStore::forApp(QStringLiteral("TestKey0002"));
+    ASSERT_TRUE(store.setValue(RegRoot::CurrentUser, QStringLiteral("General"), QStringLiteral("Kept"), QStringLiteral("yes")));
+    const QString path = store.hivePath(RegRoot::CurrentUser);
+    const bool asRoot = geteuid() == 0;  // root reads files of any mode: take the file away instead
+    const QString aside = path + QStringLiteral(".aside");
+    if (asRoot) {
+        ASSERT_TRUE(QFile::rename(path, aside));
+        ASSERT_TRUE(QDir().mkdir(path));
+    } else {
+        ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::WriteOwner));
+    }
+    RegistryStore::resetAll();
+    auto& again = RegistryStore::forApp(QStringLiteral("TestKey0002"));
+    EXPECT_FALSE(again.value(RegRoot::CurrentUser, QStringLiteral("General"), QStringLiteral("Kept")));
+    EXPECT_FALSE(again.setValue(RegRoot::CurrentUser, QStringLiteral("General"), QStringLiteral("New"), qint32(1)));
+
+    if (asRoot) {
+        ASSERT_TRUE(QDir().rmdir(path));
+        ASSERT_TRUE(QFile::rename(aside, path));
+    } else {
+        ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    }
+    RegistryStore::resetAll();
+    auto& restored = RegistryStore::forApp(QStringLiteral("TestKey0002"));
+    EXPECT_EQ(std::get<QString>(*restored.value(RegRoot::CurrentUser, QStringLiteral("General"), QStringLiteral("Kept"))),
+              QStringLiteral("yes"));
+    EXPECT_FALSE(restored.value(RegRoot::CurrentUser, QStringLiteral("General"), QStringLiteral("New")));
 }
