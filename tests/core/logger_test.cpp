@@ -6,8 +6,8 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QTimeZone>
 #include <gtest/gtest.h>
+#include <ctime>
 
 using modGlobalFunctions::subWriteLog;
 
@@ -16,14 +16,24 @@ QByteArray readAll(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
+// Runs a test on a machine seven hours east of UTC.
+struct UtcPlus7 {
+    UtcPlus7() : saved(qgetenv("TZ")), had(qEnvironmentVariableIsSet("TZ")) { setZone("ICT-7"); }
+    ~UtcPlus7() { had ? setZone(saved) : (qunsetenv("TZ"), tzset()); }
+    static void setZone(const QByteArray& tz) { qputenv("TZ", tz); tzset(); }
+    QByteArray saved;
+    bool had;
+};
 // 08:00:00.007 local time in UTC+7 is 01:00:00.007 UTC.
 void setBangkokMorning() {
-    appclock::setNow(QDateTime(QDate(2024, 3, 5), QTime(8, 0, 0, 7), QTimeZone(7 * 3600)));
+    appclock::setNow(QDateTime(QDate(2024, 3, 5), QTime(8, 0, 0, 7)));
+    ASSERT_EQ(appclock::now().offsetFromUtc(), 7 * 3600);
 }
 }  // namespace
 
 TEST(LogFile, NewFileGetsTheHeaderThenEntriesInUtcWithCrLf) {
     TempEnv env;
+    UtcPlus7 zone;
     setBangkokMorning();
     subWriteLog(QStringLiteral("first"));
     subWriteLog(QStringLiteral("ผิดพลาด second"));
