@@ -5,32 +5,30 @@
 
 #include <new>
 
-namespace {
-struct Pending {
-    qint32 number = 0;
-    QString description;
-    QString source;
-};
-
-// The pending error is the exception being handled.
-Pending readPending() {
+namespace detail {
+// Failures that are not AppError carry the numbers the program's users know
+// from the platform: 7 out of memory, 5 for any other failure.
+FailureInfo currentFailure() {
     try {
         throw;
     } catch (const AppError& e) {
         return {e.number, e.description, e.source};
     } catch (const std::bad_alloc&) {
-        return {7, QStringLiteral("Out of memory"), QStringLiteral("rorizarur")};
+        return {7, QStringLiteral("Out of memory"), appinfo::programName()};
     } catch (const std::exception& e) {
-        return {5, QString::fromLocal8Bit(e.what()), QStringLiteral("rorizarur")};
+        return {5, QString::fromLocal8Bit(e.what()), appinfo::programName()};
     } catch (...) {
-        return {5, QStringLiteral("Unknown failure"), QStringLiteral("rorizarur")};
+        return {5, QStringLiteral("Unknown failure"), appinfo::programName()};
     }
 }
-}  // namespace
+}  // namespace detail
 
 namespace modGlobalFunctions {
 QString funLogError(const QString& procedureText, bool showFlag, bool quietFlag) {
-    const Pending e = readPending();
+    return funLogError(detail::currentFailure(), procedureText, showFlag, quietFlag);
+}
+
+QString funLogError(const FailureInfo& e, const QString& procedureText, bool showFlag, bool quietFlag) {
     const QString line = procedureText + QStringLiteral(": #") + QString::number(e.number) + QStringLiteral(" | ") +
                          e.description + QStringLiteral(" | ") + e.source;
     subDebugTrace(line);
@@ -43,9 +41,3 @@ QString funLogError(const QString& procedureText, bool showFlag, bool quietFlag)
     return QString::number(e.number) + QStringLiteral(" - ") + e.description;
 }
 }  // namespace modGlobalFunctions
-
-namespace detail {
-void logPending(const QString& procedureText, LogMode mode) {
-    modGlobalFunctions::funLogError(procedureText, mode == LogMode::Show, mode == LogMode::LogOnly);
-}
-}  // namespace detail

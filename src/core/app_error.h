@@ -4,8 +4,9 @@
 //
 // A procedure names its failure text ("frmMain.Form_LoadError") and one of the
 // three logger modes; the guard catches whatever the body throws, logs it with
-// modGlobalFunctions::funLogError and then shows message 44, raises error 4646
-// to the caller, or only logs.
+// the logger and then shows message 44, raises error 4646 to the caller, or
+// only logs. The report is made after the catch block has ended, so a message
+// box (and the event loop it runs) never runs inside an exception handler.
 
 #include <QString>
 #include <exception>
@@ -36,14 +37,24 @@ enum class LogMode {
     LogOnly,  // log and carry on
 };
 
+// A failure as the logger reads it: number, description and source.
+struct FailureInfo {
+    qint32 number = 0;
+    QString description;
+    QString source;
+};
+
 namespace modGlobalFunctions {
 // Reports the pending error (the exception being handled: call it only from a
-// catch block or through guard()). Show flag / quiet flag select the mode.
+// catch block; guard() is the usual way). Show flag / quiet flag select the
+// mode. Returns the number, " - " and the description.
 QString funLogError(const QString& procedureText, bool showFlag, bool quietFlag);
+// The same for a failure already read.
+QString funLogError(const FailureInfo& failure, const QString& procedureText, bool showFlag, bool quietFlag);
 }  // namespace modGlobalFunctions
 
 namespace detail {
-void logPending(const QString& procedureText, LogMode mode);  // throws in Raise mode
+FailureInfo currentFailure();  // reads the exception being handled
 }
 
 // Runs body; on failure logs under procedureText in the given mode. In the Show
@@ -51,12 +62,14 @@ void logPending(const QString& procedureText, LogMode mode);  // throws in Raise
 template <class F>
 auto guard(const QString& procedureText, LogMode mode, F&& body) -> decltype(body()) {
     using R = decltype(body());
+    FailureInfo failure;
     try {
         return body();
     } catch (...) {
-        detail::logPending(procedureText, mode);
-        if constexpr (!std::is_void_v<R>) return R{};
+        failure = detail::currentFailure();
     }
+    modGlobalFunctions::funLogError(failure, procedureText, mode == LogMode::Show, mode == LogMode::LogOnly);
+    if constexpr (!std::is_void_v<R>) return R{};
 }
 
 // Convenience forms used by most code.

@@ -3,6 +3,8 @@
 // without regard to case; positions are 1-based. Records are shared so that a
 // caller holding one sees the live record, not a copy.
 
+#include "core/app_error.h"
+
 #include <QHash>
 #include <QString>
 #include <memory>
@@ -39,6 +41,7 @@ public:
         return true;
     }
     void removeAt(int position) {
+        checkPosition(position);
         items_.erase(items_.begin() + (position - 1));
         dirty_ = true;
     }
@@ -62,14 +65,17 @@ public:
         const int i = indexOf(key);
         return i ? items_[i - 1].item : nullptr;
     }
-    Ptr at(int position) const { return items_.at(position - 1).item; }
-    const QString& keyAt(int position) const { return items_.at(position - 1).key; }
+    Ptr at(int position) const { checkPosition(position); return items_[position - 1].item; }
+    const QString& keyAt(int position) const { checkPosition(position); return items_[position - 1].key; }
 
     struct Entry { QString key; Ptr item; };
     auto begin() const { return items_.begin(); }
     auto end() const { return items_.end(); }
 
 private:
+    void checkPosition(int position) const {
+        if (position < 1 || position > count()) throw AppError(9, QStringLiteral("Subscript out of range"));
+    }
     static QString norm(const QString& key) { return key.toCaseFolded(); }
     void rebuild() const {
         positions_.clear();

@@ -1,13 +1,11 @@
 #include "core/helpers.h"
 
-#include "core/app_error.h"
-#include "core/clock.h"
-
 #include <QCoreApplication>
-#include <QDesktopServices>
-#include <QStandardPaths>
+#include <QDeadlineTimer>
 #include <QThread>
-#include <QUrl>
+
+#include <algorithm>
+#include <cmath>
 
 namespace modGlobalFunctions {
 
@@ -15,7 +13,7 @@ QStringList funSplitString(const QString& text, const QString& delimiter) {
     QStringList out;
     if (text.isEmpty() || delimiter.isEmpty()) return out;
     QString rest = text;
-    int pos;
+    qsizetype pos;
     while (!rest.isEmpty() && (pos = rest.indexOf(delimiter)) >= 0) {
         out << rest.left(pos);
         rest = rest.mid(pos + delimiter.size());
@@ -31,20 +29,16 @@ QString funJoinArray(const QStringList& items, const QString& delimiter) {
 
 int funArrayCount(const QStringList& items) { return static_cast<int>(items.size()); }
 
-bool funFilterChars(QLineEdit*, const QStringList&, const QString&) { return false; }
-bool funSetFocus(QWidget*) { return false; }
-
+// The wait runs on a monotonic clock: a change of the wall clock (or a test's
+// fixed clock) cannot stretch it.
 void subWait(double seconds) {
-    const double end = appclock::nowDay() + seconds / 86400.0;
-    while (appclock::nowDay() <= end) {
-        QThread::msleep(100);
+    const double ms = std::isfinite(seconds) ? std::clamp(seconds * 1000.0, 0.0, 1.0e12) : 0.0;
+    const QDeadlineTimer deadline(static_cast<qint64>(std::llround(ms)));
+    do {
+        QThread::msleep(static_cast<unsigned long>(std::min<qint64>(100, deadline.remainingTime())));
         QCoreApplication::processEvents();
-    }
+    } while (!deadline.hasExpired());
 }
-
-int funStartDoc(const QString&) { return 0; }
-void subBrowseFile(QLineEdit*, const QString&, const QString&, const QString&, const QString&, bool) {}
-bool funLoadImg(const QString&, QLabel*) { return false; }
 
 const QStringList& loginForbiddenChars() {
     static const QStringList chars = {QStringLiteral("\\"), QStringLiteral("?"), QStringLiteral("/"), QStringLiteral(":"),
@@ -58,36 +52,16 @@ const QStringList& loginForbiddenChars() {
 }  // namespace modGlobalFunctions
 
 namespace modFunctions {
-QString funTruncateLines(const QString& text, int) { return text; }
-QString funExportFlexGrigToText(const QTableWidget*) { return {}; }
-QString funGetDefaultPrinterName() { return {}; }
-void subCheckForRunningServer() {}
-void subQuitPassword(QWidget*) {}
-}  // namespace modFunctions
-
-namespace modSpecialFolders {
-QString funGetSpecialFolderPath(int folder) {
-    switch (folder) {
-    case CSIDL_COMMON_APPDATA: return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    case CSIDL_DESKTOP: return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    default: return {};
+// Texts typed in our own editors break lines with a lone LF, texts from the
+// workstations and older versions with CR LF: both count as one break.
+QString funTruncateLines(const QString& text, int count) {
+    const int wanted = std::max(count, 1);
+    qsizetype from = 0;
+    for (int found = 1;; ++found) {
+        const qsizetype lf = text.indexOf(u'\n', from);
+        if (lf < 0) return text;
+        if (found == wanted) return text.left(lf > 0 && text[lf - 1] == u'\r' ? lf - 1 : lf) + QStringLiteral(" ...");
+        from = lf + 1;
     }
 }
-}  // namespace modSpecialFolders
-
-namespace modWebAccess {
-void subGotoWeb(const QString& address) {
-    guardRaise(QStringLiteral("modWebAccess.subGotoWebError"), [&] {
-        const QUrl url(address, QUrl::StrictMode);
-        const QString scheme = url.scheme().toLower();
-        if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
-            throw AppError(5, QStringLiteral("Only http and https addresses are opened: %1").arg(address));
-        QDesktopServices::openUrl(url);
-    });
-}
-}  // namespace modWebAccess
-
-namespace modConstDef {
-void subInitCommonControls() {}
-void subNoOp() {}
-}  // namespace modConstDef
+}  // namespace modFunctions

@@ -1,5 +1,6 @@
 #include "core/logger.h"
 
+#include "core/app_error.h"
 #include "core/clock.h"
 #include "core/messages.h"
 #include "core/resources.h"
@@ -9,16 +10,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QLoggingCategory>
 #include <QSet>
 
+// The trace goes to a logging category that is off unless switched on with
+// QT_LOGGING_RULES="rorizarur.trace.debug=true": no visible effect otherwise.
+Q_LOGGING_CATEGORY(lcTrace, "rorizarur.trace", QtWarningMsg)
+
 namespace appinfo {
-QString programName() {
-    const QString path = QCoreApplication::instance() ? QCoreApplication::applicationFilePath() : QString();
-    // Tests and tools are other executables; the log, the packs and the
-    // language code still carry the program's own name.
-    Q_UNUSED(path);
-    return QStringLiteral(RORIZARUR_PROGRAM_NAME);
-}
+// Tests and tools are other executables; the log, the packs and the language
+// code still carry the program's own name.
+QString programName() { return QStringLiteral(RORIZARUR_PROGRAM_NAME); }
 QString programVersion() {
     return QStringLiteral("%1.%2.%3").arg(RORIZARUR_VERSION_MAJOR).arg(RORIZARUR_VERSION_MINOR).arg(RORIZARUR_VERSION_PATCH);
 }
@@ -27,15 +29,47 @@ QString programFolder() {
 }
 }  // namespace appinfo
 
+namespace {
+QString twoDigits(int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
+
+// The failure box's texts come through the normal lookup (a language pack may
+// change them); should that lookup fail, the program's own table still has them.
+QString boxText(qint32 number) {
+    const QString text = guardLog(QStringLiteral("modGlobalFunctions.subWriteLogError"),
+                                  [&] { return modFunctions::funLoadResString(number); });
+    if (!text.isEmpty()) return text;
+    const QString* own = resources::builtinText(number);
+    return own ? *own : QString();
+}
+
+void reportUnwritable(const QString& target) {
+    // Timers keep logging while a modal box is open; one box per line would
+    // nest without bound. The box comes up once per path and run.
+    static QSet<QString> reported;
+    if (reported.contains(target)) return;
+    reported.insert(target);
+    modMessageManager::MessageBoxSpec box;
+    box.number = -1;  // the log writer's own box, outside the catalogue
+    box.text = boxText(10004) + QStringLiteral("\r\n") + target;
+    box.title = boxText(10000);
+    box.buttons = modMessageManager::Buttons::OK;
+    box.icon = modMessageManager::Icon::Critical;
+    modMessageManager::presenter().show(box);
+}
+}  // namespace
+
 namespace modGlobalFunctions {
 
 QString funGetTimeStamp() {
-    return appclock::nowUtc().toString(QStringLiteral("yyMMdd.HHmmss.zzz"));
+    const QDateTime t = appclock::nowUtc();
+    const QDate d = t.date();
+    const QTime h = t.time();
+    return twoDigits(d.year() % 100) + twoDigits(d.month()) + twoDigits(d.day()) + u'.' + twoDigits(h.hour()) +
+           twoDigits(h.minute()) + twoDigits(h.second()) + u'.' + QStringLiteral("%1").arg(h.msec(), 3, 10, QLatin1Char('0'));
 }
 
 void subDebugTrace(const QString& text) {
-    // The trace has no visible output.
-    Q_UNUSED(text);
+    qCDebug(lcTrace).noquote() << appinfo::programName() + u' ' + funGetTimeStamp() + QStringLiteral(" - ") + text;
 }
 
 void subWriteLog(const QString& text, const QString& path) {
@@ -46,33 +80,25 @@ void subWriteLog(const QString& text, const QString& path) {
     QString out;
     if (!QFileInfo::exists(target)) {
         out += appinfo::programName() + QStringLiteral(" Log file.\r\n");
-        out += QStringLiteral("Creation date: ") +
-               QLocale().toString(appclock::now(), QLocale::ShortFormat) + QStringLiteral("\r\n\r\n");
+        out += QStringLiteral("Creation date: ") + QLocale().toString(appclock::now(), QLocale::ShortFormat) +
+               QStringLiteral("\r\n\r\n");
     }
     if (!text.isEmpty())
         out += appinfo::programName() + u' ' + appinfo::programVersion() + u' ' + funGetTimeStamp() +
                QStringLiteral(" - ") + text;
     out += QStringLiteral("\r\n");
 
+    // The file is UTF-8: Linux has no system ANSI code page, and the lines
+    // carry Thai texts and workstation names that a single-byte code page
+    // could not always hold.
+    const QByteArray bytes = out.toUtf8();
     QFile file(target);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Append) && file.write(out.toUtf8()) >= 0) {
+    if (file.open(QIODevice::WriteOnly | QIODevice::Append) && file.write(bytes) == bytes.size() && file.flush()) {
         file.close();
         return;
     }
-    // Timers keep logging while a box is open: one box per path and run, not
-    // one per line.
-    static QSet<QString> reported;
-    if (reported.contains(target)) return;
-    reported.insert(target);
-    modMessageManager::MessageBoxSpec box;
-    box.number = -1;
-    const QString* failText = resources::builtinText(10004);
-    box.text = (failText ? *failText : QString()) + QStringLiteral("\r\n") + target;
-    const QString* title = resources::builtinText(10000);
-    box.title = title ? *title : QString();
-    box.buttons = modMessageManager::Buttons::OK;
-    box.icon = modMessageManager::Icon::Critical;
-    modMessageManager::presenter().show(box);
+    file.close();
+    reportUnwritable(target);
 }
 
 }  // namespace modGlobalFunctions

@@ -1,18 +1,21 @@
 #pragma once
-// The log file: one plain text file, appended and closed line by line.
+// The log file: one plain text file, appended and closed line by line, no
+// levels, no rotation.
 
 #include <QString>
 
 namespace modGlobalFunctions {
-// Appends one entry (after the header when the file is new). An empty path
-// means strLogFilePath, or the program's folder when that is empty too.
+// Appends one entry (after the header when no file exists yet). An empty path
+// means strLogFilePath, or the program's folder when that is empty too. A file
+// that cannot be written shows one failure box per path and run; the line is
+// lost and nothing is reported further.
 void subWriteLog(const QString& text, const QString& path = {});
 QString funGetTimeStamp();             // UTC, yyMMdd.HHmmss.fff
 void subDebugTrace(const QString& text);
 }  // namespace modGlobalFunctions
 
 namespace appinfo {
-QString programName();      // the executable's file name without extension
+QString programName();      // the program's name (the log file, the language packs)
 QString programVersion();   // major.minor.revision
 QString programFolder();    // folder of the executable
 }  // namespace appinfo

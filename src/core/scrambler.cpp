@@ -12,10 +12,11 @@ QByteArray bytesOf(const QString& text) {
 
 QString scramble(const QString& text, const QString& key, bool oldScheme) {
     if (text.isEmpty() || key.isEmpty()) return {};
-    qint32 sum = 0;
+    // The key sum of the code-page bytes; K0 is all that differs between the
+    // schemes. The derivation names a fourth byte (sum / 16777216) but the
+    // cycle has always had three, and stored values depend on that.
+    qint64 sum = 0;
     for (char c : bytesOf(key)) sum += static_cast<unsigned char>(c);
-    // K0 is all that differs between the schemes. A fourth byte exists in the
-    // old derivation but the cycle has always had three.
     const quint8 k[3] = {static_cast<quint8>((oldScheme ? sum : sum / 2) & 0xFF),
                          static_cast<quint8>((sum / 256) & 0xFF),
                          static_cast<quint8>((sum / 65536) & 0xFF)};

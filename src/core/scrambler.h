@@ -7,7 +7,9 @@
 // taken in the legacy code page. The result is always such a byte text, so
 // funDoXOR(funDoXOR(t, k), k) == t for every byte text t.
 // scramblePassword / unscramblePassword add the code-page step for plain
-// texts that may hold Thai characters.
+// texts that may hold Thai characters. A character the code page lacks is
+// taken as "?", as the stored forms of earlier versions were made; such a
+// password still matches itself, only less strictly.
 
 #include <QString>
 

@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/resources.h"
 #include "core/settings.h"
+#include "core/statusbar.h"
 #include "platform/registry_store.h"
 
 #include <QDir>
@@ -23,9 +24,11 @@ TempEnv::TempEnv() {
     appclock::reset();
     strDataFolder = dataFolder();
     strLogFilePath = strDataFolder + QStringLiteral("/test.log");
+    colStatusBarMessages.clear();
 }
 
 TempEnv::~TempEnv() {
+    colStatusBarMessages.clear();
     platform::RegistryStore::resetAll();
     appclock::reset();
     strDataFolder = oldDataFolder;

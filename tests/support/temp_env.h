@@ -2,7 +2,8 @@
 // A temporary home for one test: XDG_DATA_HOME, XDG_CONFIG_HOME and HOME point
 // into a fresh temporary folder, so the data folder, both settings hives and
 // the log file of the test live there and vanish with it. Also resets the
-// clock and the in-memory settings store, and installs a scripted presenter.
+// clock, the in-memory settings store and the status-bar notices, and
+// installs a scripted presenter.
 
 #include "support/scripted_presenter.h"
 

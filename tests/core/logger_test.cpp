@@ -1,0 +1,96 @@
+#include "core/clock.h"
+#include "core/logger.h"
+#include "core/resources.h"
+#include "core/settings.h"
+#include "support/temp_env.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <gtest/gtest.h>
+#include <ctime>
+
+using modGlobalFunctions::subWriteLog;
+
+namespace {
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+// Runs a test on a machine seven hours east of UTC.
+struct UtcPlus7 {
+    UtcPlus7() : saved(qgetenv("TZ")), had(qEnvironmentVariableIsSet("TZ")) { setZone("ICT-7"); }
+    ~UtcPlus7() { had ? setZone(saved) : (qunsetenv("TZ"), tzset()); }
+    static void setZone(const QByteArray& tz) { qputenv("TZ", tz); tzset(); }
+    QByteArray saved;
+    bool had;
+};
+// 08:00:00.007 local time in UTC+7 is 01:00:00.007 UTC.
+void setBangkokMorning() {
+    appclock::setNow(QDateTime(QDate(2024, 3, 5), QTime(8, 0, 0, 7)));
+    ASSERT_EQ(appclock::now().offsetFromUtc(), 7 * 3600);
+}
+}  // namespace
+
+TEST(LogFile, NewFileGetsTheHeaderThenEntriesInUtcWithCrLf) {
+    TempEnv env;
+    UtcPlus7 zone;
+    setBangkokMorning();
+    subWriteLog(QStringLiteral("first"));
+    subWriteLog(QStringLiteral("ผิดพลาด second"));
+
+    const QByteArray bytes = readAll(strLogFilePath);
+    EXPECT_EQ(bytes.count('\n'), bytes.count("\r\n"));  // every line ends with CR LF
+    const QStringList lines = QString::fromUtf8(bytes).split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 6) << bytes.toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("rorizarur Log file."));
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("Creation date: ")));
+    EXPECT_GT(lines[1].size(), 20);
+    EXPECT_EQ(lines[2], QString());
+    EXPECT_EQ(lines[3], QStringLiteral("rorizarur 1.9.300 240305.010000.007 - first"));
+    EXPECT_EQ(lines[4], QStringLiteral("rorizarur 1.9.300 240305.010000.007 - ผิดพลาด second"));
+    EXPECT_EQ(lines[5], QString());
+    EXPECT_EQ(modGlobalFunctions::funGetTimeStamp(), QStringLiteral("240305.010000.007"));
+}
+
+TEST(LogFile, DeletedFileStartsAgainWithAHeaderAndAnEmptyTextWritesAnEmptyLine) {
+    TempEnv env;
+    subWriteLog(QStringLiteral("one"));
+    ASSERT_TRUE(QFile::remove(strLogFilePath));
+    subWriteLog(QString());
+    const QString text = env.logText();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("rorizarur Log file.\r\nCreation date: ")));
+    EXPECT_TRUE(text.endsWith(QStringLiteral("\r\n\r\n\r\n")));  // header's empty line, then the empty entry
+    EXPECT_FALSE(text.contains(QStringLiteral("one")));
+}
+
+TEST(LogFile, PathArgumentThenSettingThenProgramFolder) {
+    TempEnv env;
+    const QString explicitPath = env.root() + QStringLiteral("/explicit.log");
+    subWriteLog(QStringLiteral("to the argument"), explicitPath);
+    EXPECT_TRUE(QString::fromUtf8(readAll(explicitPath)).contains(QStringLiteral("to the argument")));
+    EXPECT_FALSE(QFile::exists(strLogFilePath));
+
+    strLogFilePath.clear();
+    const QString fallback = QCoreApplication::applicationDirPath() + QStringLiteral("/rorizarur.log");
+    QFile::remove(fallback);
+    subWriteLog(QStringLiteral("to the program folder"));
+    EXPECT_TRUE(QString::fromUtf8(readAll(fallback)).contains(QStringLiteral("to the program folder")));
+    QFile::remove(fallback);
+}
+
+TEST(LogFile, UnwritablePathShowsOneFailureBoxPerPathAndKeepsRunning) {
+    TempEnv env;
+    strLogFilePath = env.root() + QStringLiteral("/no/such/folder/a.log");
+    for (int i = 0; i < 3; ++i) subWriteLog(QStringLiteral("lost line"));
+    ASSERT_EQ(env.presenter.boxes.size(), 1);
+    const auto& box = env.presenter.boxes[0];
+    EXPECT_EQ(box.number, -1);
+    EXPECT_EQ(box.icon, modMessageManager::Icon::Critical);
+    EXPECT_EQ(box.buttons, modMessageManager::Buttons::OK);
+    EXPECT_EQ(box.title, *resources::builtinText(10000));
+    EXPECT_EQ(box.text, *resources::builtinText(10004) + QStringLiteral("\r\n") + strLogFilePath);
+
+    strLogFilePath = env.root() + QStringLiteral("/other/missing/b.log");
+    subWriteLog(QStringLiteral("lost too"));
+    EXPECT_EQ(env.presenter.boxes.size(), 2);
+}
