@@ -1,6 +1,7 @@
 #include "shell/startup.h"
 
 #include "core/app_error.h"
+#include "core/constants.h"
 #include "core/logger.h"
 #include "core/resources.h"
 #include "core/settings.h"
@@ -33,6 +34,7 @@ int Main(int argc, char* argv[]) {
     strDataFolder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u'/' + resources::registryName();
     QDir().mkpath(strDataFolder);
     modGlobalFunctions::funInitSettings(5);
+    modGlobalFunctions::subGetConstServ(conConstRecord);
     modFunctions::subGetSystemSettings();
     modFunctions::subGetUserSettings();
     modGlobalFunctions::subWriteLog(QStringLiteral("App startup"));
