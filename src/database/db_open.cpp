@@ -186,9 +186,14 @@ bool restoreScheduledBackup() {
 }
 
 void compactInto(const QString& source, const QString& target) {
+    if (!QFileInfo(source).isFile())
+        throw AppError(sqlite::kErrFileMissing, QStringLiteral("Could not find file '%1'.").arg(source), QStringLiteral("sqlite"));
     {
+        // An attached file is opened with the flags of the main one: the
+        // target is created, so the source is opened in creating mode (it
+        // exists, see above).
         sqlite::Database db;
-        db.open(source, strDBPassword);
+        db.open(source, strDBPassword, sqlite::Database::Mode::Create);
         db.run(QStringLiteral("ATTACH DATABASE ? AS compacted KEY ?"), target, strDBPassword);
         db.exec(QStringLiteral("SELECT sqlcipher_export('compacted')"));
         db.exec(QStringLiteral("DETACH DATABASE compacted"));

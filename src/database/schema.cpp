@@ -39,10 +39,12 @@ const Field* Table::autoField() const {
 Field text(const QString& name, int size, bool allowEmpty) { return Field{name, Kind::Text, size, allowEmpty}; }
 Field field(const QString& name, Kind kind) { return Field{name, kind, 0, true}; }
 
+// Brackets, not double quotes: SQLite reads a double-quoted name that matches
+// no column as a text literal, which would hide a missing field.
 QString quoted(const QString& identifier) {
     QString s = identifier;
-    s.replace(u'"', QLatin1String("\"\""));
-    return u'"' + s + u'"';
+    s.remove(u']');
+    return u'[' + s + u']';
 }
 
 QString physicalIndexName(const QString& table, const QString& index) { return table + u'_' + index; }
