@@ -17,6 +17,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include "database/printers.h"
+
 #include <gtest/gtest.h>
 
 using modMessageManager::kNo;

@@ -9,6 +9,8 @@
 #include "support/db_fixture.h"
 #include "support/temp_env.h"
 
+#include "database/printers.h"
+
 #include <gtest/gtest.h>
 
 namespace {

@@ -6,6 +6,8 @@
 #include "support/temp_env.h"
 
 #include <QFile>
+#include "database/printers.h"
+
 #include <gtest/gtest.h>
 
 using sqlite::Database;

@@ -13,6 +13,8 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include "database/printers.h"
+
 #include <gtest/gtest.h>
 
 using modMessageManager::kNo;
