@@ -163,12 +163,14 @@ void frmDBMaintenance::subLocalizeInterface() {
 // One line per existing backup, newest (number 1) first.
 void frmDBMaintenance::fillBackups() {
     const QLocale locale;
+    // The long time format of the locale, without the time zone.
+    const QString timeFormat = locale.timeFormat(QLocale::LongFormat).remove(u't').trimmed();
     for (int n = 1; n <= intDBMaxBackups; ++n) {
         const QFileInfo backup(dbfiles::backupPath(n));
         if (!backup.isFile()) continue;
         const QDateTime modified = backup.lastModified();
         auto* item = new QListWidgetItem(locale.toString(modified.date(), QLocale::LongFormat) + res(10722) +
-                                         locale.toString(modified.time(), QLocale::LongFormat));
+                                         locale.toString(modified.time(), timeFormat));
         item->setData(Qt::UserRole, n);
         lstRestore->addItem(item);
     }
