@@ -41,7 +41,8 @@ QString databaseFileName() {
 }
 
 QString backupPath(int number) {
-    return strDBBackupPath + u'/' + databaseFileName() + QStringLiteral(".bak") + QString::number(number);
+    const QString folder = strDBBackupPath.isEmpty() ? strDataFolder : strDBBackupPath;
+    return folder + u'/' + databaseFileName() + QStringLiteral(".bak") + QString::number(number);
 }
 
 QString upgradeCopyPath() { return strDBPath + QStringLiteral(".tmp_upgd.mdb"); }

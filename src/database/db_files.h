@@ -12,7 +12,7 @@
 namespace dbfiles {
 
 QString databaseFileName();            // the file name of strDBPath
-QString backupPath(int number);        // strDBBackupPath/<file name>.bak<number>
+QString backupPath(int number);        // strDBBackupPath (else the data folder)/<file name>.bak<number>
 QString upgradeCopyPath();             // strDBPath + ".tmp_upgd.mdb"
 QString compactionTargetPath();        // strDBPath + ".tmp"
 

@@ -84,7 +84,11 @@ void markCreated() {
 
 // A new installation has no database file and has never made one.
 void createIfNew() {
-    if (QFileInfo::exists(strDBPath)) return;
+    if (strDBPath.isEmpty()) return;
+    if (QFileInfo::exists(strDBPath)) {
+        markCreated();
+        return;
+    }
     if (modINIFileFunctions::GetRegSettings(appKey(), QStringLiteral("DB"), QString::fromLatin1(dbopen::kDatabaseCreatedValue), 0,
                                             modINIFileFunctions::REG_DWORD)
             .toInt() == 1)
@@ -238,9 +242,7 @@ bool subInitDB() {
             dbdetail::openCursor(*cursor);
         }
         label = QStringLiteral("table: urls");
-        const bool open = funDBOpenTabUrls();
-        if (open) markCreated();
-        return open;
+        return funDBOpenTabUrls();
     } catch (...) {
         openingFailed(label);
         return false;
@@ -296,7 +298,7 @@ void subDBCompact() {
 void subBackupDB() {
     guardLog(QStringLiteral("modFunctionsDB.subBackupDBError"), [] {
         settleDatabaseFile();
-        QDir().mkpath(strDBBackupPath);
+        QDir().mkpath(QFileInfo(dbfiles::backupPath(1)).absolutePath());
         for (int n = intDBMaxBackups - 1; n >= 1; --n)
             if (QFileInfo::exists(dbfiles::backupPath(n))) dbfiles::replaceWith(dbfiles::backupPath(n), dbfiles::backupPath(n + 1));
         dbfiles::copyOver(strDBPath, dbfiles::backupPath(1));

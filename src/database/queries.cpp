@@ -77,6 +77,17 @@ Conditions incomeConditions(double fromDate, double toDate, const QString& incom
 
 const QString kByIncomeId = QStringLiteral(" ORDER BY ID");
 
+// The rows of a period, a card and a member, in the order of their date.
+sqlite::QueryResult accountRows(const QString& table, const QString& dateColumn, double fromDate, double toDate, const QString& cardId,
+                                const QString& clientLogin) {
+    requireDatabase();
+    Conditions c;
+    c.addDays(dateColumn, fromDate, toDate);
+    if (!cardId.isEmpty()) c.add(QStringLiteral("card_id = ?"), number(cardId));
+    if (!clientLogin.isEmpty()) c.add(QStringLiteral("client_login = ?"), clientLogin);
+    return c.run(table, QStringLiteral(" ORDER BY ") + dateColumn);
+}
+
 }  // namespace
 
 namespace modFunctionsDB {
@@ -116,12 +127,7 @@ void subQueryJournIncome1(double fromDate, double toDate, const QString& incomeT
 
 void subQuerySession(double fromDate, double toDate, const QString& cardId, const QString& clientLogin) {
     guardRaise(QStringLiteral("modFunctionsDB.subQuerySessionError"), [&] {
-        requireDatabase();
-        Conditions c;
-        c.addDays(QStringLiteral("date_start"), fromDate, toDate);
-        if (!cardId.isEmpty()) c.add(QStringLiteral("card_id = ?"), number(cardId));
-        if (!clientLogin.isEmpty()) c.add(QStringLiteral("client_login = ?"), clientLogin);
-        rsQuerySessions = c.run(QStringLiteral("journ_sessions"), QStringLiteral(" ORDER BY date_start"));
+        rsQuerySessions = accountRows(QStringLiteral("journ_sessions"), QStringLiteral("date_start"), fromDate, toDate, cardId, clientLogin);
     });
 }
 
@@ -155,12 +161,7 @@ void subQueryRecharges(bool forCards, bool forMembers, bool forPrePaid, bool for
 
 void subQueryURLs(double fromDate, double toDate, const QString& cardId, const QString&, const QString& clientLogin) {
     guardRaise(QStringLiteral("modFunctionsDB.subQueryURLsError"), [&] {
-        requireDatabase();
-        Conditions c;
-        c.addDays(QStringLiteral("date_stamp"), fromDate, toDate);
-        if (!cardId.isEmpty()) c.add(QStringLiteral("card_id = ?"), number(cardId));
-        if (!clientLogin.isEmpty()) c.add(QStringLiteral("client_login = ?"), clientLogin);
-        rsQueryUrls = c.run(QStringLiteral("urls"), QStringLiteral(" ORDER BY date_stamp"));
+        rsQueryUrls = accountRows(QStringLiteral("urls"), QStringLiteral("date_stamp"), fromDate, toDate, cardId, clientLogin);
     });
 }
 

@@ -138,15 +138,47 @@ Field i32(const QString& n) { return field(n, K::Int32); }
 Field i16(const QString& n) { return field(n, K::Int16); }
 Field yn(const QString& n) { return field(n, K::YesNo); }
 
+// The base fields of the installed file: the version-40 tables keep their
+// kinds and sizes and add the fields of the upgrade after them.
+QList<Field> baseCards() {
+    return {i32(QStringLiteral("ID")), text(QStringLiteral("type"), 50), text(QStringLiteral("comment"), 255),
+            dt(QStringLiteral("date_creation")), dt(QStringLiteral("date_expiry")), dt(QStringLiteral("time_credit")),
+            yn(QStringLiteral("active"))};
+}
+QList<Field> baseRecharges() {
+    return {text(QStringLiteral("caption"), 50), dt(QStringLiteral("time")), field(QStringLiteral("price"), K::Currency),
+            i16(QStringLiteral("validity")), yn(QStringLiteral("default"))};
+}
+QList<Field> baseServices() {
+    return {field(QStringLiteral("ID"), K::Auto32), text(QStringLiteral("Label"), 50), field(QStringLiteral("Price"), K::Single),
+            i32(QStringLiteral("Stock")), i32(QStringLiteral("stock_mode")), i32(QStringLiteral("stock_min_alert"))};
+}
+// The workstation's name is "client_name" in the installed file.
+QList<Field> baseSessions(const QString& workstationName) {
+    return {field(QStringLiteral("ID"), K::Auto32), i32(QStringLiteral("card_id")), text(workstationName, 50),
+            i16(QStringLiteral("type")), text(QStringLiteral("computer_name"), 50), dt(QStringLiteral("time_connected")),
+            dt(QStringLiteral("time_connected_offpeak")), dt(QStringLiteral("time_disconnected")), dt(QStringLiteral("date_start")),
+            dt(QStringLiteral("date_end"))};
+}
+// The auto-numbered ID is the row id from the start (see schema.h); the step
+// to version 17 that declares it primary finds it so already.
+QList<Field> baseIncome() {
+    return {field(QStringLiteral("ID"), K::Auto32), dt(QStringLiteral("date_stamp")), i32(QStringLiteral("Type")),
+            field(QStringLiteral("income"), K::Single), text(QStringLiteral("Label"), 50), yn(QStringLiteral("paid")),
+            dt(QStringLiteral("Time")), i32(QStringLiteral("card_id")), i32(QStringLiteral("session_id"))};
+}
+QList<Field> baseEvents() {
+    return {i32(QStringLiteral("Type")), i32(QStringLiteral("session_id")), i32(QStringLiteral("card_id")),
+            i32(QStringLiteral("income_id")), dt(QStringLiteral("date_stamp")), text(QStringLiteral("Label"), 255)};
+}
+const Index kRechargesIndex = plainOn(QStringLiteral("RechargesIndex"), {QStringLiteral("caption")});
+const Index kServicesIndex = plainOn(QStringLiteral("ServicesIndex"), {QStringLiteral("Label")});
+
 QList<Table> buildVersion40() {
     const QString login = QStringLiteral("login"), clientLogin = QStringLiteral("client_login");
     QList<Table> t;
     t << Table{QStringLiteral("config"), {i16(QStringLiteral("Version"))}, {}};
-    t << Table{QStringLiteral("cards"),
-               {i32(QStringLiteral("ID")), text(QStringLiteral("type"), 50), text(QStringLiteral("comment"), 255),
-                dt(QStringLiteral("date_creation")), dt(QStringLiteral("date_expiry")), dt(QStringLiteral("time_credit")),
-                yn(QStringLiteral("active")), yn(QStringLiteral("unlimited_play"))},
-               {primaryOn(QStringLiteral("ID"))}};
+    t << Table{QStringLiteral("cards"), baseCards() << yn(QStringLiteral("unlimited_play")), {primaryOn(QStringLiteral("ID"))}};
     t << Table{QStringLiteral("cards_pending"),
                {i32(QStringLiteral("ID")), dt(QStringLiteral("time_credit")), field(QStringLiteral("price"), K::Currency),
                 i32(QStringLiteral("validity")), text(QStringLiteral("caption"), 50), text(QStringLiteral("type"), 50),
@@ -158,14 +190,13 @@ QList<Table> buildVersion40() {
                 yn(QStringLiteral("active")), i16(QStringLiteral("type")), text(login, 0), yn(QStringLiteral("unlimited_play")),
                 text(QStringLiteral("comment"), 0)},
                {primaryOn(login)}};
-    const QStringList byTime = {QStringLiteral("time"), QStringLiteral("price"), QStringLiteral("caption")};
     t << Table{QStringLiteral("recharges"),
-               {text(QStringLiteral("caption"), 50), dt(QStringLiteral("time")), field(QStringLiteral("price"), K::Currency),
-                i16(QStringLiteral("validity")), yn(QStringLiteral("type_card")), yn(QStringLiteral("type_client")),
-                yn(QStringLiteral("type_prepaid_ss")), yn(QStringLiteral("type_postpaid_ss")), i16(QStringLiteral("validity_type")),
-                yn(QStringLiteral("unlimited_play")), i16(QStringLiteral("usage_order")), field(QStringLiteral("id"), K::Auto32)},
-               {plainOn(QStringLiteral("RechargesIndex"), {QStringLiteral("caption")}), primaryOn(QStringLiteral("id")),
-                plainOn(QStringLiteral("orderByTime"), byTime),
+               baseRecharges().mid(0, 4) << yn(QStringLiteral("type_card")) << yn(QStringLiteral("type_client"))
+                                         << yn(QStringLiteral("type_prepaid_ss")) << yn(QStringLiteral("type_postpaid_ss"))
+                                         << i16(QStringLiteral("validity_type")) << yn(QStringLiteral("unlimited_play"))
+                                         << i16(QStringLiteral("usage_order")) << field(QStringLiteral("id"), K::Auto32),
+               {kRechargesIndex, primaryOn(QStringLiteral("id")),
+                plainOn(QStringLiteral("orderByTime"), {QStringLiteral("time"), QStringLiteral("price"), QStringLiteral("caption")}),
                 plainOn(QStringLiteral("orderByPrice"), {QStringLiteral("price"), QStringLiteral("time"), QStringLiteral("caption")}),
                 plainOn(QStringLiteral("orderByValidity"), {QStringLiteral("validity_type"), QStringLiteral("validity"),
                                                             QStringLiteral("caption"), QStringLiteral("time"), QStringLiteral("price")}),
@@ -173,28 +204,13 @@ QList<Table> buildVersion40() {
                         {QStringLiteral("type_card"), QStringLiteral("type_client"), QStringLiteral("type_prepaid_ss"),
                          QStringLiteral("type_postpaid_ss"), QStringLiteral("caption"), QStringLiteral("time"),
                          QStringLiteral("price")})}};
-    t << Table{QStringLiteral("services"),
-               {field(QStringLiteral("ID"), K::Auto32), text(QStringLiteral("Label"), 50), field(QStringLiteral("Price"), K::Single),
-                i32(QStringLiteral("Stock")), i32(QStringLiteral("stock_mode")), i32(QStringLiteral("stock_min_alert"))},
-               {plainOn(QStringLiteral("ServicesIndex"), {QStringLiteral("Label")}), primaryOn(QStringLiteral("ID"))}};
-    t << Table{QStringLiteral("journ_sessions"),
-               {field(QStringLiteral("ID"), K::Auto32), i32(QStringLiteral("card_id")), text(QStringLiteral("workstation_name"), 50),
-                i16(QStringLiteral("type")), text(QStringLiteral("computer_name"), 50), dt(QStringLiteral("time_connected")),
-                dt(QStringLiteral("time_connected_offpeak")), dt(QStringLiteral("time_disconnected")),
-                dt(QStringLiteral("date_start")), dt(QStringLiteral("date_end")), text(login, 0), text(clientLogin, 0)},
+    t << Table{QStringLiteral("services"), baseServices(), {kServicesIndex, primaryOn(QStringLiteral("ID"))}};
+    t << Table{QStringLiteral("journ_sessions"), baseSessions(QStringLiteral("workstation_name")) << text(login, 0) << text(clientLogin, 0),
                {primaryOn(QStringLiteral("ID")), plainOn(clientLogin, {clientLogin})}};
-    t << Table{QStringLiteral("journ_income"),
-               {field(QStringLiteral("ID"), K::Auto32), dt(QStringLiteral("date_stamp")), i32(QStringLiteral("Type")),
-                field(QStringLiteral("income"), K::Single), text(QStringLiteral("Label"), 50), yn(QStringLiteral("paid")),
-                dt(QStringLiteral("Time")), i32(QStringLiteral("card_id")), i32(QStringLiteral("session_id")), text(login, 0),
-                text(clientLogin, 0), yn(QStringLiteral("unlimited_play"))},
+    t << Table{QStringLiteral("journ_income"), baseIncome() << text(login, 0) << text(clientLogin, 0) << yn(QStringLiteral("unlimited_play")),
                {primaryOn(QStringLiteral("ID")), plainOn(QStringLiteral("session_id"), {QStringLiteral("session_id")}),
                 plainOn(clientLogin, {clientLogin})}};
-    t << Table{QStringLiteral("events"),
-               {i32(QStringLiteral("Type")), i32(QStringLiteral("session_id")), i32(QStringLiteral("card_id")),
-                i32(QStringLiteral("income_id")), dt(QStringLiteral("date_stamp")), text(QStringLiteral("Label"), 255),
-                text(clientLogin, 0)},
-               {plainOn(clientLogin, {clientLogin})}};
+    t << Table{QStringLiteral("events"), baseEvents() << text(clientLogin, 0), {plainOn(clientLogin, {clientLogin})}};
     // The page title accepts the empty text: pages without a title are common,
     // and refusing them would stop URL logging for the rest of the run.
     t << Table{QStringLiteral("urls"),
@@ -212,39 +228,13 @@ QList<Table> buildVersion40() {
 }
 
 QList<Table> buildBase() {
-    QList<Table> t;
-    t << Table{QStringLiteral("config"), {i16(QStringLiteral("Version"))}, {}};
-    t << Table{QStringLiteral("events"),
-               {i32(QStringLiteral("Type")), i32(QStringLiteral("session_id")), i32(QStringLiteral("card_id")),
-                i32(QStringLiteral("income_id")), dt(QStringLiteral("date_stamp")), text(QStringLiteral("Label"), 255)},
-               {}};
-    t << Table{QStringLiteral("cards"),
-               {i32(QStringLiteral("ID")), text(QStringLiteral("type"), 50), text(QStringLiteral("comment"), 255),
-                dt(QStringLiteral("date_creation")), dt(QStringLiteral("date_expiry")), dt(QStringLiteral("time_credit")),
-                yn(QStringLiteral("active"))},
-               {primaryOn(QStringLiteral("ID"))}};
-    t << Table{QStringLiteral("recharges"),
-               {text(QStringLiteral("caption"), 50), dt(QStringLiteral("time")), field(QStringLiteral("price"), K::Currency),
-                i16(QStringLiteral("validity")), yn(QStringLiteral("default"))},
-               {plainOn(QStringLiteral("RechargesIndex"), {QStringLiteral("caption")})}};
-    t << Table{QStringLiteral("services"),
-               {field(QStringLiteral("ID"), K::Auto32), text(QStringLiteral("Label"), 50), field(QStringLiteral("Price"), K::Single),
-                i32(QStringLiteral("Stock")), i32(QStringLiteral("stock_mode")), i32(QStringLiteral("stock_min_alert"))},
-               {plainOn(QStringLiteral("ServicesIndex"), {QStringLiteral("Label")}), primaryOn(QStringLiteral("ID"))}};
-    t << Table{QStringLiteral("journ_sessions"),
-               {field(QStringLiteral("ID"), K::Auto32), i32(QStringLiteral("card_id")), text(QStringLiteral("client_name"), 50),
-                i16(QStringLiteral("type")), text(QStringLiteral("computer_name"), 50), dt(QStringLiteral("time_connected")),
-                dt(QStringLiteral("time_connected_offpeak")), dt(QStringLiteral("time_disconnected")),
-                dt(QStringLiteral("date_start")), dt(QStringLiteral("date_end"))},
-               {primaryOn(QStringLiteral("ID"))}};
-    // The auto-numbered ID is the row id from the start (see schema.h); the
-    // step to version 17 that declares it primary finds it so already.
-    t << Table{QStringLiteral("journ_income"),
-               {field(QStringLiteral("ID"), K::Auto32), dt(QStringLiteral("date_stamp")), i32(QStringLiteral("Type")),
-                field(QStringLiteral("income"), K::Single), text(QStringLiteral("Label"), 50), yn(QStringLiteral("paid")),
-                dt(QStringLiteral("Time")), i32(QStringLiteral("card_id")), i32(QStringLiteral("session_id"))},
-               {plainOn(QStringLiteral("session_id"), {QStringLiteral("session_id")})}};
-    return t;
+    return {Table{QStringLiteral("config"), {i16(QStringLiteral("Version"))}, {}},
+            Table{QStringLiteral("events"), baseEvents(), {}},
+            Table{QStringLiteral("cards"), baseCards(), {primaryOn(QStringLiteral("ID"))}},
+            Table{QStringLiteral("recharges"), baseRecharges(), {kRechargesIndex}},
+            Table{QStringLiteral("services"), baseServices(), {kServicesIndex, primaryOn(QStringLiteral("ID"))}},
+            Table{QStringLiteral("journ_sessions"), baseSessions(QStringLiteral("client_name")), {primaryOn(QStringLiteral("ID"))}},
+            Table{QStringLiteral("journ_income"), baseIncome(), {plainOn(QStringLiteral("session_id"), {QStringLiteral("session_id")})}}};
 }
 }  // namespace
 

@@ -1,12 +1,12 @@
 // The event journal with its levels and log echo, and the URL log.
 #include "core/app_error.h"
 #include "database/db_main.h"
+#include "database/failure.h"
 #include "database/journal.h"
+#include "database/printers.h"
 #include "shell/startup.h"
 #include "support/db_fixture.h"
 #include "support/temp_env.h"
-
-#include "database/printers.h"
 
 #include <gtest/gtest.h>
 
@@ -21,15 +21,6 @@ QList<qint32> storedTypes() {
     return types;
 }
 
-qint32 raisedBy(const std::function<void()>& f, QString* source = nullptr) {
-    try {
-        f();
-    } catch (const AppError& e) {
-        if (source) *source = e.source;
-        return e.number;
-    }
-    return 0;
-}
 }  // namespace
 
 TEST(EventJournal, TheCommandLineLevelDecidesWhichCodesAreStored) {
@@ -79,9 +70,9 @@ TEST(EventJournal, WritingWithTheDatabaseClosedRaises4646) {
     TempEnv env;
     TestDatabase db(env);
     QString source;
-    EXPECT_EQ(raisedBy([] { modFunctionsDB::subDBAddEvent(0, 0, 0, QString(), 0, QStringLiteral("x"), 0); }, &source), 4646);
+    EXPECT_EQ(errorNumberOf([] { modFunctionsDB::subDBAddEvent(0, 0, 0, QString(), 0, QStringLiteral("x"), 0); }, &source), 4646);
     EXPECT_EQ(source, QStringLiteral("modFunctionsDB.subDBAddEventError"));
-    EXPECT_EQ(raisedBy([] { modFunctionsDB::subDBAddURL(0, 0, QString(), QStringLiteral("W"), 0, QString(), QStringLiteral("u")); }), 4646);
+    EXPECT_EQ(errorNumberOf([] { modFunctionsDB::subDBAddURL(0, 0, QString(), QStringLiteral("W"), 0, QString(), QStringLiteral("u")); }), 4646);
     EXPECT_TRUE(env.logText().contains(QStringLiteral("modFunctionsDB.subDBAddURLError")));
 }
 
@@ -100,6 +91,6 @@ TEST(UrlLog, PagesAreStoredCutTo200AndAPageWithoutTitleToo) {
     EXPECT_EQ(rows.value(0, 6).toString().size(), 200);
     EXPECT_EQ(rows.value(1, 5).toString(), QString());
     // An address or workstation name must not be empty.
-    EXPECT_EQ(raisedBy([] { modFunctionsDB::subDBAddURL(5, 0, QString(), QStringLiteral("W1"), 0, QStringLiteral("t"), QString()); }), 4646);
+    EXPECT_EQ(errorNumberOf([] { modFunctionsDB::subDBAddURL(5, 0, QString(), QStringLiteral("W1"), 0, QStringLiteral("t"), QString()); }), 4646);
     EXPECT_EQ(dbMain.scalar(QStringLiteral("SELECT count(*) FROM urls")).toInt(), 2);
 }

@@ -11,14 +11,13 @@
 #include "database/db_main.h"
 #include "database/db_open.h"
 #include "database/journal.h"
+#include "database/printers.h"
 #include "support/db_fixture.h"
 #include "support/temp_env.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include "database/printers.h"
-
 #include <gtest/gtest.h>
 
 using modMessageManager::kNo;

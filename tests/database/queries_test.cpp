@@ -2,8 +2,9 @@
 #include "core/app_error.h"
 #include "core/clock.h"
 #include "database/db_main.h"
-#include "database/queries.h"
+#include "database/failure.h"
 #include "database/printers.h"
+#include "database/queries.h"
 #include "support/db_fixture.h"
 #include "support/temp_env.h"
 
@@ -18,15 +19,6 @@ QString ids(const sqlite::QueryResult& r, const char* column = "ID") {
     return out.join(u',');
 }
 
-qint32 failure(const std::function<void()>& f, QString* source = nullptr) {
-    try {
-        f();
-    } catch (const AppError& e) {
-        if (source) *source = e.source;
-        return e.number;
-    }
-    return 0;
-}
 
 struct Queries : ::testing::Test {
     TempEnv env;
@@ -90,14 +82,14 @@ TEST_F(Queries, ABadRequestFailsAndKeepsThePreviousSnapshot) {
     };
     for (const auto& c : cases) {
         QString source;
-        EXPECT_EQ(failure(c.query, &source), 4646) << c.source;
+        EXPECT_EQ(errorNumberOf(c.query, &source), 4646) << c.source;
         EXPECT_EQ(source, QString::fromLatin1(c.source));
     }
     EXPECT_EQ(ids(rsQueryIncome), QStringLiteral("2,3"));
     EXPECT_EQ(dbMain.scalar(QStringLiteral("SELECT count(*) FROM journ_income")).toInt(), 4);
 
     db.close();
-    EXPECT_EQ(failure([] { modFunctionsDB::subQueryEvent(day(1), day(2)); }), 4646);
+    EXPECT_EQ(errorNumberOf([] { modFunctionsDB::subQueryEvent(day(1), day(2)); }), 4646);
 }
 
 TEST_F(Queries, ASnapshotIsACopyThatLaterWritesDoNotChange) {

@@ -4,13 +4,12 @@
 #include "core/resources.h"
 #include "core/scrambler.h"
 #include "database/db_main.h"
+#include "database/printers.h"
 #include "database/row_writers.h"
 #include "operators/user.h"
 #include "shell/startup.h"
 #include "support/db_fixture.h"
 #include "support/temp_env.h"
-
-#include "database/printers.h"
 
 #include <gtest/gtest.h>
 

@@ -2,27 +2,16 @@
 // engine enforces for it.
 #include "core/app_error.h"
 #include "database/db_main.h"
+#include "database/failure.h"
+#include "database/layout.h"
+#include "database/printers.h"
 #include "database/schema.h"
 #include "database/schema_editor.h"
-#include "database/layout.h"
 #include "platform/sqlite_error.h"
 #include "support/db_fixture.h"
 #include "support/temp_env.h"
 
-#include "database/printers.h"
-
 #include <gtest/gtest.h>
-
-namespace {
-qint32 errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const AppError& e) {
-        return e.number;
-    }
-    return 0;
-}
-}  // namespace
 
 TEST(Schema, TheCreatedDatabaseHasEveryTableFieldAndIndexOfVersion40) {
     TempEnv env;
@@ -40,17 +29,17 @@ TEST(Schema, KeysTextsAndNumbersFollowTheRulesOfTheTables) {
     auto run = [](const char* sql, auto... args) { return [=] { dbMain.run(QString::fromLatin1(sql), args...); }; };
 
     // Logins compare without case; an operator login may not be empty, a member login may.
-    EXPECT_EQ(errorOf(run("INSERT INTO users (login) VALUES (?)", QStringLiteral("Admin"))), 0);
-    EXPECT_EQ(errorOf(run("INSERT INTO users (login) VALUES (?)", QStringLiteral("ADMIN"))), sqlite::kErrDuplicateKey);
-    EXPECT_EQ(errorOf(run("INSERT INTO users (login) VALUES (?)", QString())), sqlite::kErrZeroLength);
-    EXPECT_EQ(errorOf(run("INSERT INTO clients (login, comment) VALUES (?, ?)", QString(), QString())), 0);
+    EXPECT_EQ(errorNumberOf(run("INSERT INTO users (login) VALUES (?)", QStringLiteral("Admin"))), 0);
+    EXPECT_EQ(errorNumberOf(run("INSERT INTO users (login) VALUES (?)", QStringLiteral("ADMIN"))), sqlite::kErrDuplicateKey);
+    EXPECT_EQ(errorNumberOf(run("INSERT INTO users (login) VALUES (?)", QString())), sqlite::kErrZeroLength);
+    EXPECT_EQ(errorNumberOf(run("INSERT INTO clients (login, comment) VALUES (?, ?)", QString(), QString())), 0);
     EXPECT_EQ(dbMain.scalar(QStringLiteral("SELECT count(*) FROM users WHERE login = ?"), QStringLiteral("admin")).toInt(), 1);
     // A visited page needs an address and a workstation; its title may be empty.
-    EXPECT_EQ(errorOf(run("INSERT INTO urls (workstation_name, title, url) VALUES (?, ?, ?)", QStringLiteral("W1"), QString(), QStringLiteral("u"))), 0);
-    EXPECT_EQ(errorOf(run("INSERT INTO urls (workstation_name, title, url) VALUES (?, ?, ?)", QStringLiteral("W1"), QStringLiteral("t"), QString())),
+    EXPECT_EQ(errorNumberOf(run("INSERT INTO urls (workstation_name, title, url) VALUES (?, ?, ?)", QStringLiteral("W1"), QString(), QStringLiteral("u"))), 0);
+    EXPECT_EQ(errorNumberOf(run("INSERT INTO urls (workstation_name, title, url) VALUES (?, ?, ?)", QStringLiteral("W1"), QStringLiteral("t"), QString())),
               sqlite::kErrZeroLength);
-    EXPECT_EQ(errorOf(run("INSERT INTO cards (ID) VALUES (?)", 123456)), 0);
-    EXPECT_EQ(errorOf(run("INSERT INTO cards (ID) VALUES (?)", 123456)), sqlite::kErrDuplicateKey);
+    EXPECT_EQ(errorNumberOf(run("INSERT INTO cards (ID) VALUES (?)", 123456)), 0);
+    EXPECT_EQ(errorNumberOf(run("INSERT INTO cards (ID) VALUES (?)", 123456)), sqlite::kErrDuplicateKey);
 
     // 1 h 30 min is the day fraction 0.0625 and comes back unchanged.
     dbMain.run(QStringLiteral("UPDATE cards SET time_credit = ? WHERE ID = ?"), 90.0 / 1440, 123456);
@@ -84,7 +73,7 @@ TEST(Schema, EditorRebuildsKeepRowsOrderAndTheAutoNumberHighMark) {
     dbMain.run(QStringLiteral("INSERT INTO services (Label) VALUES ('d')"));
     EXPECT_EQ(dbMain.lastInsertId(), 4);
 
-    EXPECT_EQ(errorOf([&] { editor.dropField(QStringLiteral("services"), QStringLiteral("Label")); }), 3280);
-    EXPECT_EQ(errorOf([&] { editor.dropField(QStringLiteral("services"), QStringLiteral("nothing")); }), sqlite::kErrItemNotFound);
-    EXPECT_EQ(errorOf([&] { editor.readTable(QStringLiteral("nowhere")); }), sqlite::kErrObjectMissing);
+    EXPECT_EQ(errorNumberOf([&] { editor.dropField(QStringLiteral("services"), QStringLiteral("Label")); }), 3280);
+    EXPECT_EQ(errorNumberOf([&] { editor.dropField(QStringLiteral("services"), QStringLiteral("nothing")); }), sqlite::kErrItemNotFound);
+    EXPECT_EQ(errorNumberOf([&] { editor.readTable(QStringLiteral("nowhere")); }), sqlite::kErrObjectMissing);
 }

@@ -1,27 +1,18 @@
 // The SQLite layer: keys, engine error numbers, transactions, bindings.
 #include "core/app_error.h"
+#include "database/failure.h"
+#include "database/printers.h"
 #include "platform/sqlite_database.h"
 #include "platform/sqlite_error.h"
 #include "platform/sqlite_transaction.h"
 #include "support/temp_env.h"
 
 #include <QFile>
-#include "database/printers.h"
-
 #include <gtest/gtest.h>
 
 using sqlite::Database;
 
 namespace {
-qint32 errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const AppError& e) {
-        return e.number;
-    }
-    return 0;
-}
-
 struct SqliteLayer : ::testing::Test {
     TempEnv env;
     QString file = env.dataFolder() + QStringLiteral("/w.db");
@@ -44,8 +35,8 @@ TEST_F(SqliteLayer, TheFileIsUnreadableWithoutItsKeyAndTheOpeningTellsTheCasesAp
     EXPECT_FALSE(bytes.contains("secret-member-name"));
 
     Database other;
-    EXPECT_EQ(errorOf([&] { other.open(file, QStringLiteral("wrong")); }), sqlite::kErrBadPassword);
-    EXPECT_EQ(errorOf([&] { other.open(file, QString()); }), sqlite::kErrBadPassword);
+    EXPECT_EQ(errorNumberOf([&] { other.open(file, QStringLiteral("wrong")); }), sqlite::kErrBadPassword);
+    EXPECT_EQ(errorNumberOf([&] { other.open(file, QString()); }), sqlite::kErrBadPassword);
     EXPECT_FALSE(other.isOpen());
     try {
         other.open(file + QStringLiteral(".missing"), QStringLiteral("k"));
@@ -61,12 +52,12 @@ TEST_F(SqliteLayer, TheFileIsUnreadableWithoutItsKeyAndTheOpeningTellsTheCasesAp
 
 TEST_F(SqliteLayer, EngineFailuresCarryTheNumbersCallersTellApart) {
     db.run(QStringLiteral("INSERT INTO t (name, label) VALUES (?, ?)"), QStringLiteral("Anna"), QStringLiteral("x"));
-    EXPECT_EQ(errorOf([&] { db.run(QStringLiteral("INSERT INTO t (name, label) VALUES (?, ?)"), QStringLiteral("ANNA"), QStringLiteral("y")); }),
+    EXPECT_EQ(errorNumberOf([&] { db.run(QStringLiteral("INSERT INTO t (name, label) VALUES (?, ?)"), QStringLiteral("ANNA"), QStringLiteral("y")); }),
               sqlite::kErrDuplicateKey);
-    EXPECT_EQ(errorOf([&] { db.run(QStringLiteral("INSERT INTO t (label) VALUES (?)"), QString()); }), sqlite::kErrZeroLength);
-    EXPECT_EQ(errorOf([&] { db.run(QStringLiteral("SELECT * FROM nowhere")); }), sqlite::kErrObjectMissing);
-    EXPECT_EQ(errorOf([&] { db.run(QStringLiteral("SELECT nothing FROM t")); }), sqlite::kErrObjectMissing);
-    const qint32 other = errorOf([&] { db.run(QStringLiteral("SELEC 1")); });
+    EXPECT_EQ(errorNumberOf([&] { db.run(QStringLiteral("INSERT INTO t (label) VALUES (?)"), QString()); }), sqlite::kErrZeroLength);
+    EXPECT_EQ(errorNumberOf([&] { db.run(QStringLiteral("SELECT * FROM nowhere")); }), sqlite::kErrObjectMissing);
+    EXPECT_EQ(errorNumberOf([&] { db.run(QStringLiteral("SELECT nothing FROM t")); }), sqlite::kErrObjectMissing);
+    const qint32 other = errorNumberOf([&] { db.run(QStringLiteral("SELEC 1")); });
     EXPECT_GT(other, sqlite::kOtherEngineErrorBase);
 }
 

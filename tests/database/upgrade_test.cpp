@@ -5,6 +5,7 @@
 #include "database/db_files.h"
 #include "database/db_main.h"
 #include "database/layout.h"
+#include "database/printers.h"
 #include "database/row_writers.h"
 #include "database/schema_editor.h"
 #include "database/upgrade.h"
@@ -13,8 +14,6 @@
 
 #include <QCryptographicHash>
 #include <QFile>
-#include "database/printers.h"
-
 #include <gtest/gtest.h>
 
 using modMessageManager::kNo;
