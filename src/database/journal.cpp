@@ -1,8 +1,56 @@
 #include "database/journal.h"
 
-bool blnDBOpen = false;
+#include "core/app_error.h"
+#include "core/clock.h"
+#include "core/logger.h"
+#include "database/db_main.h"
+#include "shell/startup.h"
+
+namespace EventTypeCode {
+qint32 level(qint32 code) {
+    switch (code) {
+    case ServerStarted: case ServerShutDown: case OperatorLoggedOn: case OperatorLoggedOff: case SessionOpened:
+    case SessionClosed: case SessionResumed: case InternetUp: case InternetLost:
+        return 0;
+    case WorkstationMessage: case SessionPayment: case SessionConnected: case SessionDisconnected: case FreeSession:
+    case CardDeleted: case CardRechargeDeleted: case SessionOpenAttempt: case MemberDeleted: case MemberRechargeDeleted:
+        return 5;
+    case BackupSentToWorkstation: case SessionPausedCreditUsedUp: case SessionPaused: case SessionUnpaused:
+    case CardRecharged: case CardCreated: case CounterSale: case WorkstationGone: case WorkstationInactive:
+    case WorkstationReady: case WorkstationBlocked: case MemberRecharged: case MemberCreated: case SelfServicePrePaidRecharge:
+        return 10;
+    default:
+        return -1;
+    }
+}
+}  // namespace EventTypeCode
 
 namespace modFunctionsDB {
-void subDBAddEvent(qint32, qint32, qint32, const QString&, qint32, const QString&, qint32) {}
-void subDBAddURL(qint32, qint32, const QString&, const QString&, qint32, const QString&, const QString&) {}
+
+void subDBAddEvent(qint32 type, qint32 sessionId, qint32 cardId, const QString& clientLogin, qint32 incomeId,
+                   const QString& label, qint32 level) {
+    // The level test comes first: a filtered event costs nothing.
+    if (level > intEventLevel) return;
+    guardRaise(QStringLiteral("modFunctionsDB.subDBAddEventError"), [&] {
+        dbdetail::requireOpen(rsEvents);
+        dbMain.run(QStringLiteral("INSERT INTO events (Type, session_id, card_id, client_login, income_id, date_stamp, Label) "
+                                  "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                   type, sessionId, cardId, clientLogin, incomeId, appclock::nowDay(), label.left(200));
+        const QString text = QStringLiteral("Event: Type %1 | Label: %2 | SessionID: %3 | CardID: %4 | ClientLogin: %5")
+                                 .arg(QString::number(type), label, QString::number(sessionId), QString::number(cardId), clientLogin);
+        if (blnDebugMode) modGlobalFunctions::subDebugTrace(text);
+        if (blnLogEvents) modGlobalFunctions::subWriteLog(text);
+    });
+}
+
+void subDBAddURL(qint32 sessionId, qint32 cardId, const QString& clientLogin, const QString& workstationName, qint32 hWnd,
+                 const QString& title, const QString& url) {
+    guardRaise(QStringLiteral("modFunctionsDB.subDBAddURLError"), [&] {
+        dbdetail::requireOpen(rsUrls);
+        dbMain.run(QStringLiteral("INSERT INTO urls (session_id, card_id, client_login, workstation_name, hWnd, date_stamp, title, url) "
+                                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                   sessionId, cardId, clientLogin, workstationName, hWnd, appclock::nowDay(), title.left(200), url.left(200));
+    });
+}
+
 }  // namespace modFunctionsDB

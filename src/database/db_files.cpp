@@ -1,0 +1,87 @@
+#include "database/db_files.h"
+
+#include "core/app_error.h"
+#include "core/settings.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+namespace dbfiles {
+
+namespace {
+constexpr qint32 kErrFileNotFound = 53;
+constexpr qint32 kErrFileAccess = 75;
+
+const char* const kCompanions[] = {"-wal", "-shm", "-journal"};
+
+[[noreturn]] void fileError(qint32 number, const QString& what, const QString& path) {
+    throw AppError(number, QStringLiteral("%1: '%2'").arg(what, path), QStringLiteral("dbfiles"));
+}
+
+void removeCompanions(const QString& path) {
+    for (const char* suffix : kCompanions) QFile::remove(path + QLatin1String(suffix));
+}
+
+void renameOver(const QString& source, const QString& target) {
+    if (std::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) != 0)
+        fileError(kErrFileAccess, QStringLiteral("Cannot rename '%1' (%2)").arg(source, QString::fromLocal8Bit(std::strerror(errno))),
+                  target);
+}
+}  // namespace
+
+QString databaseFileName() {
+    QString path = strDBPath;
+    path.replace(u'\\', u'/');
+    return path.mid(path.lastIndexOf(u'/') + 1);
+}
+
+QString backupPath(int number) {
+    const QString folder = strDBBackupPath.isEmpty() ? strDataFolder : strDBBackupPath;
+    return folder + u'/' + databaseFileName() + QStringLiteral(".bak") + QString::number(number);
+}
+
+QString upgradeCopyPath() { return strDBPath + QStringLiteral(".tmp_upgd.mdb"); }
+QString compactionTargetPath() { return strDBPath + QStringLiteral(".tmp"); }
+
+bool removeDatabaseFile(const QString& path) {
+    removeCompanions(path);
+    QFile::remove(path);
+    if (QFileInfo::exists(path)) return false;
+    for (const char* suffix : kCompanions)
+        if (QFileInfo::exists(path + QLatin1String(suffix))) return false;
+    return true;
+}
+
+void copyOver(const QString& source, const QString& target) {
+    if (!QFileInfo(source).isFile()) fileError(kErrFileNotFound, QStringLiteral("File not found"), source);
+    const QString part = target + QStringLiteral(".part");
+    QFile::remove(part);
+    if (!QFile::copy(source, part)) {
+        QFile::remove(part);
+        fileError(kErrFileAccess, QStringLiteral("Cannot copy '%1'").arg(source), target);
+    }
+    {
+        // On disk before it takes the target's name.
+        QFile f(part);
+        if (f.open(QIODevice::ReadOnly)) ::fsync(f.handle());
+    }
+    try {
+        replaceWith(part, target);
+    } catch (...) {
+        QFile::remove(part);
+        throw;
+    }
+}
+
+void replaceWith(const QString& source, const QString& target) {
+    if (!QFileInfo(source).isFile()) fileError(kErrFileNotFound, QStringLiteral("File not found"), source);
+    removeCompanions(target);
+    renameOver(source, target);
+}
+
+}  // namespace dbfiles

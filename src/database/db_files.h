@@ -1,0 +1,29 @@
+#pragma once
+// The files of the database: its path, the numbered backups, the upgrade
+// copy and the compaction target, and the whole-file operations on them.
+//
+// Paths are joined with "/" on this system where the settings' documentation
+// writes "\". A database file in WAL mode has up to two companions beside it
+// ("-wal", "-shm"); a file that is replaced loses them first, so that no log
+// is ever replayed into the wrong file.
+
+#include <QString>
+
+namespace dbfiles {
+
+QString databaseFileName();            // the file name of strDBPath
+QString backupPath(int number);        // strDBBackupPath (else the data folder)/<file name>.bak<number>
+QString upgradeCopyPath();             // strDBPath + ".tmp_upgd.mdb"
+QString compactionTargetPath();        // strDBPath + ".tmp"
+
+// Removes the file and its -wal/-shm companions. True when none is left.
+bool removeDatabaseFile(const QString& path);
+// Copies source to a temporary name beside target, then renames it over
+// target in one step: target is never missing nor half written. Throws
+// AppError when the copy fails (target then is unchanged).
+void copyOver(const QString& source, const QString& target);
+// Renames source over target in one step, after removing target's
+// -wal/-shm companions. Throws AppError on failure.
+void replaceWith(const QString& source, const QString& target);
+
+}  // namespace dbfiles

@@ -1,0 +1,326 @@
+#include "database/db_open.h"
+
+#include "core/app_error.h"
+#include "core/constants.h"
+#include "core/messages.h"
+#include "core/registry_settings.h"
+#include "core/resources.h"
+#include "core/settings.h"
+#include "core/statusbar.h"
+#include "database/db_files.h"
+#include "database/db_main.h"
+#include "database/journal.h"
+#include "database/schema.h"
+#include "database/schema_editor.h"
+#include "database/upgrade.h"
+#include "platform/sqlite_error.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace dbdetail {
+
+bool shutdownChosen = false;
+
+PendingError currentError() {
+    try {
+        throw;
+    } catch (const AppError& e) {
+        return {e.number, e.description};
+    } catch (const std::exception& e) {
+        return {5, QString::fromLocal8Bit(e.what())};
+    } catch (...) {
+        return {5, QStringLiteral("Unknown failure")};
+    }
+}
+
+bool askShutdown(qint32 message, const QString& text) {
+    if (modMessageManager::funMsg(message, text) != modMessageManager::kYes) return false;
+    shutdownChosen = true;
+    dbhooks::shutdownApplication();
+    return true;
+}
+
+void openCursor(TableCursor& cursor) {
+    using namespace dbschema;
+    cursor.open = false;
+    const Table& layout = version40Table(cursor.name());
+    QStringList columns;
+    for (const Field& f : layout.fields) columns << quoted(f.name);
+    // Preparing the read of every field finds a missing table or field (3011).
+    sqlite::Statement probe(dbMain, QStringLiteral("SELECT %1 FROM %2 LIMIT 0").arg(columns.join(u','), quoted(layout.name)));
+    const QString index = QString::fromLatin1(cursor.index);
+    if (!index.isEmpty() && index != QLatin1String("PrimaryKey") &&
+        !dbMain.scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ? COLLATE NOCASE"),
+                       physicalIndexName(layout.name, index))
+             .isValid())
+        sqlite::raise(sqlite::kErrObjectMissing, QStringLiteral("'%1' is not an index in the table '%2'.").arg(index, layout.name));
+    for (const QueryIndex& q : queryIndexes()) {
+        if (layout.name != QLatin1String(q.table)) continue;
+        dbMain.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                        .arg(quoted(QStringLiteral("q_%1_%2").arg(QLatin1String(q.table), QLatin1String(q.field))),
+                             quoted(layout.name), quoted(QLatin1String(q.field))));
+    }
+    cursor.open = true;
+}
+
+}  // namespace dbdetail
+
+namespace {
+using dbdetail::askShutdown;
+
+QString appKey() { return resources::registryName(); }
+QString programTitle() { return modFunctions::funLoadResString(10000); }
+
+void markCreated() {
+    if (modINIFileFunctions::GetRegSettings(appKey(), QStringLiteral("DB"), QString::fromLatin1(dbopen::kDatabaseCreatedValue), 0,
+                                            modINIFileFunctions::REG_DWORD)
+            .toInt() == 1)
+        return;
+    modINIFileFunctions::SetRegSettings(appKey(), QStringLiteral("DB"), QString::fromLatin1(dbopen::kDatabaseCreatedValue),
+                                        QStringLiteral("1"), modINIFileFunctions::REG_DWORD);
+}
+
+// A new installation has no database file and has never made one.
+void createIfNew() {
+    if (strDBPath.isEmpty()) return;
+    if (QFileInfo::exists(strDBPath)) {
+        markCreated();
+        return;
+    }
+    if (modINIFileFunctions::GetRegSettings(appKey(), QStringLiteral("DB"), QString::fromLatin1(dbopen::kDatabaseCreatedValue), 0,
+                                            modINIFileFunctions::REG_DWORD)
+            .toInt() == 1)
+        return;
+    modFunctionsDB::funCreateDatabase(strDBPath, strDBPassword);
+    markCreated();
+}
+
+// Only the highest threshold passed raises a notice; the insert is the threshold.
+void checkSize() {
+    const QFileInfo file(strDBPath);
+    if (!file.isFile()) throw AppError(53, QStringLiteral("File not found: '%1'").arg(strDBPath), QStringLiteral("modFunctionsDB"));
+    const double megabytes = static_cast<double>(file.size()) / (1024.0 * 1024.0);
+    const struct {
+        qint16 threshold;
+        qint16 image;
+        qint32 text;
+    } levels[] = {{conConstRecord.srvMaxSizeDbCrit, 4, 10748},
+                  {conConstRecord.srvMaxSizeDbWarn, 3, 10749},
+                  {conConstRecord.srvMaxSizeDbInfo, 2, 10750}};
+    for (const auto& level : levels) {
+        if (megabytes > level.threshold) {
+            modFunctions::funStatusBarMessageAdd(modFunctions::funLoadResString(level.text, QString::number(level.threshold)),
+                                                 level.image, QStringLiteral("DB_SIZE_WARNING"));
+            return;
+        }
+    }
+}
+
+qint16 readVersion() {
+    dbdetail::openCursor(rsConfig);
+    sqlite::CachedStatement first = dbMain.cached(QStringLiteral("SELECT Version FROM config ORDER BY rowid LIMIT 1"));
+    if (!first->next()) throw AppError(3021, QStringLiteral("No current record."), QStringLiteral("sqlite"));
+    if (first->isNull(0)) throw AppError(94, QStringLiteral("Invalid use of Null"), QStringLiteral("sqlite"));
+    return static_cast<qint16>(first->int64(0));
+}
+
+void openMain(const QString& path) {
+    dbMain.open(path, strDBPassword);
+    dbdetail::openCursor(rsConfig);
+}
+
+// The upgrade works on a copy that replaces the file only when every step
+// succeeded; a failed attempt leaves the copy beside the file until the next.
+void upgradeOnCopy() {
+    modFunctionsDB::subDBClose();
+    const QString copy = dbfiles::upgradeCopyPath();
+    if (!dbfiles::removeDatabaseFile(copy))
+        throw AppError(75, QStringLiteral("Cannot remove the old upgrade copy '%1'").arg(copy), QStringLiteral("modFunctionsDB"));
+    dbfiles::copyOver(strDBPath, copy);
+    openMain(copy);
+    const bool done = modFunctionsDB::funDBUpgrade();
+    modFunctionsDB::subDBClose();
+    if (done) dbfiles::replaceWith(copy, strDBPath);
+    openMain(strDBPath);
+}
+
+// Reports a failure of the opening by the engine's number.
+void openingFailed(const QString& label) {
+    const dbdetail::PendingError e = dbdetail::currentError();
+    switch (e.number) {
+    case sqlite::kErrObjectMissing:
+        askShutdown(45, QString());
+        break;
+    case sqlite::kErrFileMissing:
+        modMessageManager::funMsg(51, e.description);
+        break;
+    case sqlite::kErrBadPassword:
+        modMessageManager::funMsg(50);
+        break;
+    default:
+        modGlobalFunctions::funLogError(QStringLiteral("modFunctionsDB.subInitDBError(") + label + u')', false, true);
+        askShutdown(21, e.description);
+        break;
+    }
+}
+
+// False when the operator chose to shut down after a failure.
+bool restoreScheduledBackup() {
+    using namespace modINIFileFunctions;
+    const QString raw = GetRegSettings(appKey(), QStringLiteral("DB"), QStringLiteral("Restore backup"), QStringLiteral("0")).toString();
+    // Reset first, so that a scheduled restore is tried at one start only.
+    SetRegSettings(appKey(), QStringLiteral("DB"), QStringLiteral("Restore backup"), QStringLiteral("0"));
+    bool numeric = false;
+    const int number = raw.trimmed().toInt(&numeric);
+    if (!numeric || number <= 0 || number > 32767) return true;
+    try {
+        const QString backup = dbfiles::backupPath(number);
+        if (auto tested = modFunctionsDB::funDBTestOpen(backup, strDBPassword)) tested->close();
+        // The backup is copied beside the database and takes its name in one
+        // step: the database is never deleted before its replacement is there.
+        dbfiles::copyOver(backup, strDBPath);
+        modMessageManager::funMsg(0, programTitle() + modFunctions::funLoadResString(10731));
+    } catch (...) {
+        modGlobalFunctions::funLogError(QStringLiteral("modFunctionsDB.subRestoreDBError"), false, true);
+        return !askShutdown(21, programTitle() + modFunctions::funLoadResString(10726));
+    }
+    return true;
+}
+
+void compactInto(const QString& source, const QString& target) {
+    if (!QFileInfo(source).isFile())
+        throw AppError(sqlite::kErrFileMissing, QStringLiteral("Could not find file '%1'.").arg(source), QStringLiteral("sqlite"));
+    {
+        // An attached file is opened with the flags of the main one: the
+        // target is created, so the source is opened in creating mode (it
+        // exists, see above).
+        sqlite::Database db;
+        db.open(source, strDBPassword, sqlite::Database::Mode::Create);
+        db.run(QStringLiteral("ATTACH DATABASE ? AS compacted KEY ?"), target, strDBPassword);
+        db.exec(QStringLiteral("SELECT sqlcipher_export('compacted')"));
+        db.exec(QStringLiteral("DETACH DATABASE compacted"));
+    }
+    sqlite::Database check;
+    check.open(target, strDBPassword);
+    if (check.scalar(QStringLiteral("PRAGMA quick_check")).toString() != QLatin1String("ok"))
+        throw AppError(3049, QStringLiteral("The compacted file is damaged."), QStringLiteral("sqlite"));
+}
+
+// A closed database whose log was not written back (after a crash) gets it
+// written back before the file is copied.
+void settleDatabaseFile() {
+    if (dbMain.isOpen()) modFunctionsDB::subDBClose();
+    if (!QFileInfo::exists(strDBPath + QStringLiteral("-wal"))) return;
+    sqlite::Database db;
+    db.open(strDBPath, strDBPassword);
+}
+}  // namespace
+
+namespace modFunctionsDB {
+
+bool subInitDB() {
+    dbdetail::shutdownChosen = false;
+    QString label;
+    try {
+        if (!restoreScheduledBackup()) return false;
+        label = QStringLiteral("DB: create");
+        createIfNew();
+        label = QStringLiteral("MaxSizeDb");
+        checkSize();
+        label = QStringLiteral("DB: init");
+        dbMain.open(strDBPath, strDBPassword);
+        label = QStringLiteral("DB: updrade");
+        if (readVersion() < dbschema::kCurrentVersion) {
+            upgradeOnCopy();
+            if (dbdetail::shutdownChosen) return false;
+        }
+        for (TableCursor* cursor : dbdetail::allCursors()) {
+            if (cursor == &rsConfig || cursor == &rsUrls) continue;
+            label = QStringLiteral("table: ") + cursor->name();
+            dbdetail::openCursor(*cursor);
+        }
+        label = QStringLiteral("table: urls");
+        return funDBOpenTabUrls();
+    } catch (...) {
+        openingFailed(label);
+        return false;
+    }
+}
+
+void subRestoreDB() { restoreScheduledBackup(); }
+
+std::unique_ptr<sqlite::Database> funDBTestOpen(const QString& path, const QString& password) {
+    auto db = std::make_unique<sqlite::Database>();
+    try {
+        db->open(path, password);
+        return db;
+    } catch (...) {
+        const dbdetail::PendingError e = dbdetail::currentError();
+        if (e.number == sqlite::kErrBadPassword) return nullptr;
+        if (e.number == sqlite::kErrFileMissing) modMessageManager::funMsg(51, e.description);
+        else modGlobalFunctions::funLogError(QStringLiteral("modFunctionsDB.funDBTestOpenError"), false, true);
+        throw AppError(kRaisedErrorNumber, e.description, QStringLiteral("modFunctions.funDBTestOpenError"));
+    }
+}
+
+bool funDBOpenTabUrls() {
+    // A missing or damaged URL table costs its rows, not the start: no log
+    // line here, the rebuild logs.
+    try {
+        dbdetail::openCursor(rsUrls);
+        return true;
+    } catch (...) {
+    }
+    return funDBRegenTabUrls();
+}
+
+void subDBCompact() {
+    if (!blnDBOpen) return;
+    // A shutdown step: failures are ignored. The database file is replaced
+    // only by a target compacted and checked in this very call, never by a
+    // leftover of an earlier run.
+    try {
+        settleDatabaseFile();
+        const QString target = dbfiles::compactionTargetPath();
+        if (!dbfiles::removeDatabaseFile(target)) return;
+        try {
+            compactInto(strDBPath, target);
+            dbfiles::replaceWith(target, strDBPath);
+        } catch (...) {
+        }
+        dbfiles::removeDatabaseFile(target);
+    } catch (...) {
+    }
+}
+
+void subBackupDB() {
+    guardLog(QStringLiteral("modFunctionsDB.subBackupDBError"), [] {
+        settleDatabaseFile();
+        QDir().mkpath(QFileInfo(dbfiles::backupPath(1)).absolutePath());
+        for (int n = intDBMaxBackups - 1; n >= 1; --n)
+            if (QFileInfo::exists(dbfiles::backupPath(n))) dbfiles::replaceWith(dbfiles::backupPath(n), dbfiles::backupPath(n + 1));
+        dbfiles::copyOver(strDBPath, dbfiles::backupPath(1));
+    });
+}
+
+void funCreateDatabase(const QString& path, const QString& password) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const QString part = path + QStringLiteral(".new");
+    if (!dbfiles::removeDatabaseFile(part))
+        throw AppError(75, QStringLiteral("Cannot remove '%1'").arg(part), QStringLiteral("modFunctionsDB"));
+    {
+        sqlite::Database db;
+        db.open(part, password, sqlite::Database::Mode::Create);
+        sqlite::Transaction transaction(db);
+        dbschema::SchemaEditor editor(db);
+        for (const dbschema::Table& table : dbschema::version40()) editor.createTable(table);
+        db.run(QStringLiteral("INSERT INTO config (Version) VALUES (?)"), dbschema::kCurrentVersion);
+        transaction.commit();
+    }
+    QFile::setPermissions(part, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    dbfiles::replaceWith(part, path);
+}
+
+}  // namespace modFunctionsDB

@@ -1,0 +1,239 @@
+// The opening of the database and the whole-file operations: first start,
+// failures by engine number, size notices, scheduled restore, backup
+// rotation and compaction.
+#include "core/app_error.h"
+#include "core/constants.h"
+#include "core/registry_settings.h"
+#include "core/resources.h"
+#include "core/settings.h"
+#include "core/statusbar.h"
+#include "database/db_files.h"
+#include "database/db_main.h"
+#include "database/db_open.h"
+#include "database/journal.h"
+#include "database/printers.h"
+#include "support/db_fixture.h"
+#include "support/temp_env.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+using modMessageManager::kNo;
+using modMessageManager::kYes;
+
+namespace {
+QString restoreSetting() {
+    return modINIFileFunctions::GetRegSettings(resources::registryName(), QStringLiteral("DB"), QStringLiteral("Restore backup"),
+                                               QStringLiteral("?"))
+        .toString();
+}
+
+void scheduleRestore(int number) {
+    modINIFileFunctions::SetRegSettings(resources::registryName(), QStringLiteral("DB"), QStringLiteral("Restore backup"),
+                                        QString::number(number));
+}
+
+// A row that tells one state of the database from another.
+void stamp(const QString& text) { dbMain.run(QStringLiteral("INSERT INTO services (Label) VALUES (?)"), text); }
+QString lastStamp() { return dbMain.scalar(QStringLiteral("SELECT Label FROM services ORDER BY ID DESC LIMIT 1")).toString(); }
+QString stampIn(TestDatabase& db, const QString& file) {
+    sqlite::Database raw;
+    db.raw(raw, file);
+    return raw.scalar(QStringLiteral("SELECT Label FROM services ORDER BY ID DESC LIMIT 1")).toString();
+}
+
+// One run of the program: open, stamp, shut down with compaction and backup.
+void runOnce(TestDatabase& db, const QString& text) {
+    ASSERT_TRUE(db.open());
+    stamp(text);
+    db.close();
+    modFunctionsDB::subDBCompact();
+    modFunctionsDB::subBackupDB();
+}
+}  // namespace
+
+TEST(Opening, TheFirstStartCreatesAnEncryptedDatabaseThatLaterStartsOpen) {
+    TempEnv env;
+    TestDatabase db(env);
+    ASSERT_FALSE(QFile::exists(db.path()));
+    ASSERT_TRUE(db.open());
+    for (TableCursor* c : dbdetail::allCursors()) EXPECT_TRUE(c->open) << c->table;
+    modFunctionsDB::subDBAddEvent(EventTypeCode::ServerStarted, 0, 0, QString(), 0, QStringLiteral("started"), 0);
+    db.close();
+    EXPECT_EQ(QFileInfo(db.path()).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions());
+
+    ASSERT_TRUE(db.open());
+    EXPECT_EQ(dbMain.scalar(QStringLiteral("SELECT Label FROM events")).toString(), QStringLiteral("started"));
+    db.close();
+    EXPECT_TRUE(env.presenter.boxes.isEmpty());
+
+    strDBPassword = QStringLiteral("another");
+    EXPECT_FALSE(db.open());
+    EXPECT_EQ(env.presenter.numbers(), QList<qint32>{50});
+    EXPECT_FALSE(env.logText().contains(QStringLiteral("subInitDBError")));
+}
+
+TEST(Opening, AMissingFileIsCreatedOnlyForANewInstallation) {
+    TempEnv env;
+    TestDatabase db(env);
+    db.markInstalled();
+    env.presenter.answer(kNo);
+    EXPECT_FALSE(db.open());
+    EXPECT_FALSE(QFile::exists(db.path()));
+    EXPECT_EQ(env.presenter.numbers(), QList<qint32>{21});
+    EXPECT_TRUE(env.logText().contains(QStringLiteral("modFunctionsDB.subInitDBError(MaxSizeDb)")));
+}
+
+TEST(Opening, AnEmptyConfigTableOrAMissingTableIsReportedByItsKind) {
+    TempEnv env;
+    TestDatabase db(env);
+    ASSERT_TRUE(db.open());
+    dbMain.run(QStringLiteral("DELETE FROM config"));
+    db.close();
+    env.presenter.answer(kNo);
+    EXPECT_FALSE(db.open());
+    EXPECT_EQ(env.presenter.numbers(), QList<qint32>{21});
+    EXPECT_TRUE(env.logText().contains(QStringLiteral("modFunctionsDB.subInitDBError(DB: updrade)")));
+
+    dbMain.run(QStringLiteral("INSERT INTO config (Version) VALUES (40)"));
+    dbMain.exec(QStringLiteral("DROP TABLE services"));
+    db.close();
+    env.presenter.answer(kNo);
+    EXPECT_FALSE(db.open());
+    EXPECT_EQ(env.presenter.numbers(), (QList<qint32>{21, 45}));  // a missing table: no log line
+    EXPECT_FALSE(env.logText().contains(QStringLiteral("table: services")));
+}
+
+TEST(Opening, OnlyTheHighestSizeThresholdPassedRaisesANotice) {
+    struct Case {
+        qint64 bytes;
+        qint16 image;  // 0: no notice
+        const char* insert;
+    };
+    const qint64 mb = 1024 * 1024;
+    for (const Case& c : {Case{1 * mb, 0, ""}, Case{1 * mb + 1, 2, "1"}, Case{2 * mb + 1, 3, "2"}, Case{3 * mb + mb / 2, 4, "3"}}) {
+        TempEnv env;
+        TestDatabase db(env);
+        db.markInstalled();
+        conConstRecord.srvMaxSizeDbInfo = 1;
+        conConstRecord.srvMaxSizeDbWarn = 2;
+        conConstRecord.srvMaxSizeDbCrit = 3;
+        QFile f(db.path());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(c.bytes));
+        f.close();
+        db.open();  // not a database: the opening fails afterwards
+        const auto notice = colStatusBarMessages.item(QStringLiteral("DB_SIZE_WARNING"));
+        if (c.image == 0) {
+            EXPECT_FALSE(notice) << c.bytes;
+            continue;
+        }
+        ASSERT_TRUE(notice) << c.bytes;
+        EXPECT_EQ(colStatusBarMessages.count(), 1);
+        EXPECT_EQ(notice->ImageIndex, c.image);
+        const qint32 text = c.image == 4 ? 10748 : c.image == 3 ? 10749 : 10750;
+        EXPECT_EQ(notice->Text, modFunctions::funLoadResString(text, QString::fromLatin1(c.insert)));
+    }
+}
+
+TEST(Opening, BackupsRotateNewestFirstAndCompactionKeepsTheData) {
+    TempEnv env;
+    TestDatabase db(env);
+    QFile(dbfiles::backupPath(9)).open(QIODevice::WriteOnly);  // left from a larger setting
+    for (int run = 1; run <= 5; ++run) runOnce(db, QStringLiteral("run %1").arg(run));
+    for (int n = 1; n <= 4; ++n) EXPECT_EQ(stampIn(db, dbfiles::backupPath(n)), QStringLiteral("run %1").arg(6 - n));
+    EXPECT_FALSE(QFile::exists(dbfiles::backupPath(5)));
+    EXPECT_TRUE(QFile::exists(dbfiles::backupPath(9)));
+    EXPECT_FALSE(QFile::exists(dbfiles::compactionTargetPath()));
+    EXPECT_FALSE(QFile::exists(db.path() + QStringLiteral("-wal")));
+
+    // Compaction gives the space of deleted rows back and keeps the key.
+    ASSERT_TRUE(db.open());
+    sqlite::Transaction t(dbMain);
+    for (int i = 0; i < 3000; ++i) dbMain.run(QStringLiteral("INSERT INTO events (Label) VALUES (?)"), QString(150, u'x'));
+    t.commit();
+    db.close();
+    const qint64 full = QFileInfo(db.path()).size();
+    ASSERT_TRUE(db.open());
+    dbMain.run(QStringLiteral("DELETE FROM events"));
+    db.close();
+    modFunctionsDB::subDBCompact();
+    EXPECT_LT(QFileInfo(db.path()).size(), full / 4);
+    EXPECT_EQ(stampIn(db, db.path()), QStringLiteral("run 5"));
+    sqlite::Database withoutKey;
+    EXPECT_THROW(withoutKey.open(db.path(), QString()), AppError);
+}
+
+TEST(Opening, CompactionNeverPutsALeftoverInPlaceOfTheDatabase) {
+    TempEnv env;
+    TestDatabase db(env);
+    ASSERT_TRUE(db.open());
+    stamp(QStringLiteral("live"));
+    db.close();
+    // A leftover target that cannot be removed (a folder with content).
+    QDir().mkpath(dbfiles::compactionTargetPath() + QStringLiteral("/x"));
+    modFunctionsDB::subDBCompact();
+    EXPECT_EQ(stampIn(db, db.path()), QStringLiteral("live"));
+
+    // A stale leftover file is replaced by a fresh compaction, never copied.
+    QDir(dbfiles::compactionTargetPath()).removeRecursively();
+    QFile stale(dbfiles::compactionTargetPath());
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.write("stale");
+    stale.close();
+    modFunctionsDB::subDBCompact();
+    EXPECT_EQ(stampIn(db, db.path()), QStringLiteral("live"));
+    EXPECT_FALSE(QFile::exists(dbfiles::compactionTargetPath()));
+
+    blnDBOpen = false;  // no compaction without a database
+    const QDateTime before = QFileInfo(db.path()).lastModified();
+    modFunctionsDB::subDBCompact();
+    EXPECT_EQ(QFileInfo(db.path()).lastModified(), before);
+}
+
+TEST(Opening, AScheduledRestoreBringsTheBackupBackOnce) {
+    TempEnv env;
+    TestDatabase db(env);
+    runOnce(db, QStringLiteral("first"));
+    runOnce(db, QStringLiteral("second"));  // backup 1: second, backup 2: first
+    scheduleRestore(2);
+    ASSERT_TRUE(db.open());
+    EXPECT_EQ(restoreSetting(), QStringLiteral("0"));
+    EXPECT_EQ(env.presenter.numbers(), QList<qint32>{0});
+    EXPECT_EQ(env.presenter.last()->text,
+              modFunctions::funLoadResString(10000) + QStringLiteral(" has successfully restored the database."));
+    EXPECT_EQ(lastStamp(), QStringLiteral("first"));
+    EXPECT_TRUE(QFile::exists(dbfiles::backupPath(2)));
+}
+
+TEST(Opening, ARestoreOfAMissingBackupLeavesTheDatabaseAsItWas) {
+    TempEnv env;
+    TestDatabase db(env);
+    runOnce(db, QStringLiteral("only"));
+    scheduleRestore(2);
+    env.presenter.answer(modMessageManager::kOK);
+    env.presenter.answer(kNo);
+    ASSERT_TRUE(db.open());
+    EXPECT_EQ(env.presenter.numbers(), (QList<qint32>{51, 21}));
+    EXPECT_EQ(env.presenter.last()->text, modFunctions::funLoadResString(10000) + modFunctions::funLoadResString(10726));
+    EXPECT_TRUE(env.logText().contains(QStringLiteral("modFunctionsDB.subRestoreDBError")));
+    EXPECT_EQ(restoreSetting(), QStringLiteral("0"));
+    EXPECT_EQ(lastStamp(), QStringLiteral("only"));
+}
+
+TEST(Opening, ABackupMadeUnderAnotherPasswordReplacesTheFileAndTheOpeningStopsAtMessage50) {
+    TempEnv env;
+    TestDatabase db(env);
+    runOnce(db, QStringLiteral("old key"));
+    strDBPassword = QStringLiteral("new key");
+    // The live database under the new key.
+    QFile::remove(db.path());
+    modFunctionsDB::funCreateDatabase(db.path(), strDBPassword);
+    scheduleRestore(1);
+    EXPECT_FALSE(db.open());
+    EXPECT_EQ(env.presenter.numbers(), (QList<qint32>{0, 50}));
+    strDBPassword = db.password();
+    EXPECT_EQ(stampIn(db, db.path()), QStringLiteral("old key"));
+}
