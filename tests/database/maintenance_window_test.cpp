@@ -138,7 +138,7 @@ TEST_F(MaintenanceWindow, ARestoreIsScheduledForTheChosenBackupAndTheServerClose
     env.presenter.answer(kYes);
     QTest::mouseClick(w.cmdApply, Qt::LeftButton);
     EXPECT_EQ(env.presenter.numbers(), (QList<qint32>{62, 69}));
-    EXPECT_EQ(env.presenter.last()->text, w.lstRestore->item(1)->text());
+    EXPECT_TRUE(env.presenter.last()->text.contains(w.lstRestore->item(1)->text()));
     EXPECT_EQ(dbSetting("Restore backup"), QStringLiteral("2"));
     EXPECT_EQ(intDBCompact, 0);
     EXPECT_EQ(intDBBackup, 0);

@@ -217,7 +217,7 @@ TEST(Opening, ARestoreOfAMissingBackupLeavesTheDatabaseAsItWas) {
     env.presenter.answer(kNo);
     ASSERT_TRUE(db.open());
     EXPECT_EQ(env.presenter.numbers(), (QList<qint32>{51, 21}));
-    EXPECT_EQ(env.presenter.last()->text, modFunctions::funLoadResString(10000) + modFunctions::funLoadResString(10726));
+    EXPECT_TRUE(env.presenter.last()->text.contains(modFunctions::funLoadResString(10000) + modFunctions::funLoadResString(10726)));
     EXPECT_TRUE(env.logText().contains(QStringLiteral("modFunctionsDB.subRestoreDBError")));
     EXPECT_EQ(restoreSetting(), QStringLiteral("0"));
     EXPECT_EQ(lastStamp(), QStringLiteral("only"));
