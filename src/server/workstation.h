@@ -9,7 +9,7 @@
 #include <QStringList>
 #include <memory>
 
-class QTcpSocket;
+#include <QTcpSocket>
 
 class clsWorkstation {
 public:
@@ -29,8 +29,8 @@ public:
     float UserBalance = 0;
     double RemainingTimeAparent = 0;
     qint16 ConnectionForced = 0;
-    qint32 SessionID = -1;
-    qint32 StickySessionID = -1;
+    qint32 SessionID = 0;              // journal row of the running session, -1 after its close
+    qint32 StickySessionID = 0;
     double ConnectedTime = 0;
     double ConnectedTimeOffPeak = 0;
     double DisconnectedTime = 0;
