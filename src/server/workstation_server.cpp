@@ -53,6 +53,10 @@ int errorNumber(QAbstractSocket::SocketError error) {
 
 WorkstationServer::WorkstationServer(QObject* parent) : QObject(parent) {
     theServer = this;
+    // Every workstation of a café may connect in the same second (after a
+    // power cut); the platform's default queue of 50 would make the rest wait
+    // for their connection retries.
+    wskServ0_.setListenBacklogSize(512);
     tmrActivateServer.setInterval(2000);
     tmrStateUpdade.setInterval(500);
     tmrCnxTest.setInterval(5000);
