@@ -272,7 +272,7 @@ void subWorkstationProcessData(clsWorkstation& workstation) {
     try {
         // The message leaves the buffer before it is handled: a nested run
         // (a handler that waits in a box) goes on with the next one.
-        while (takeFrame(workstation.CnxIncomingBuffer, frame)) {
+        while (takeFrame(workstation.CnxIncomingBuffer, frame, &workstation.CnxBufferScanned)) {
             const auto it = inboundTags().constFind(frame.tag);
             if (it == inboundTags().constEnd()) continue;
             payload = fromWire(frame.payload);

@@ -14,17 +14,14 @@ namespace modGlobalFunctions {
 
 bool funSendData(QTcpSocket* socket, const QByteArray& data, bool logFlag) {
     if (!socket || socket->state() != QAbstractSocket::ConnectedState) return false;
-    const auto send = [&] {
-        if (socket->write(data) != data.size())
-            throw AppError(10053, QStringLiteral("Send failed: ") + socket->errorString());
-        return true;
-    };
-    if (!logFlag) {
-        return socket->write(data) == data.size();
-    }
+    if (!logFlag) return socket->write(data) == data.size();
     return guardRaise(QStringLiteral("modGlobalFunctions.funSendDataError - Data: ") +
                           QString::fromLatin1(data.left(protocol::kTagLength)),
-                      send);
+                      [&] {
+                          if (socket->write(data) != data.size())
+                              throw AppError(10053, QStringLiteral("Send failed: ") + socket->errorString());
+                          return true;
+                      });
 }
 
 bool funSendFile(QTcpSocket* socket, const QString& path, qint32 fileKind, bool showError) {

@@ -5,6 +5,7 @@
 #include "core/helpers.h"
 
 #include <QLocale>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -69,10 +70,15 @@ QByteArray encode(QByteArrayView tag, const QStringList& fields) { return build(
 
 QByteArray encodeTerminated(QByteArrayView tag, const QStringList& fields) { return build(tag, fields, true); }
 
-bool takeFrame(QByteArray& buffer, Frame& frame) {
+bool takeFrame(QByteArray& buffer, Frame& frame, qsizetype* scanned) {
     if (buffer.isEmpty()) return false;
-    const qsizetype end = buffer.indexOf(kEndTag);
-    if (end < 0) return false;
+    const qsizetype from = scanned ? std::max<qsizetype>(0, std::min(*scanned, buffer.size()) - (kTagLength - 1)) : 0;
+    const qsizetype end = buffer.indexOf(kEndTag, from);
+    if (end < 0) {
+        if (scanned) *scanned = buffer.size();
+        return false;
+    }
+    if (scanned) *scanned = 0;
     const qsizetype tagLength = std::min(end, kTagLength);
     frame.tag = buffer.left(tagLength);
     frame.payload = buffer.mid(tagLength, end - tagLength);

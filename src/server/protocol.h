@@ -136,8 +136,10 @@ struct Frame {
 };
 
 // Takes the first complete message out of the buffer (removed before the
-// caller handles it). False when the buffer holds no end tag.
-bool takeFrame(QByteArray& buffer, Frame& frame);
+// caller handles it). False when the buffer holds no end tag. `scanned`
+// carries how much of the buffer is known to hold no end tag, so that a
+// message arriving byte by byte is not searched again from its start.
+bool takeFrame(QByteArray& buffer, Frame& frame, qsizetype* scanned = nullptr);
 
 // Payload fields: cut at every separator; an empty payload gives none and a
 // separator at the very end gives no empty last field.

@@ -24,6 +24,7 @@ public:
     double LastStateUpdateDate = 0;    // day number, for display
     qint64 LastStateUpdateMs = 0;      // monotonic, for liveness
     QByteArray CnxIncomingBuffer;
+    qsizetype CnxBufferScanned = 0;    // leading bytes of the buffer known to hold no end tag
     qint16 Status = 1;                 // 2 while a chat message waits
     double ElapsedTime = 0;
     float UserBalance = 0;

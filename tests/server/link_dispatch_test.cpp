@@ -8,7 +8,8 @@
 #include "server/session_engine.h"
 #include "server/traffic_boxes.h"
 
-#include <QFile>
+#include "core/registry_settings.h"
+#include "core/resources.h"
 
 using namespace protocol;
 
@@ -94,6 +95,7 @@ TEST_F(Dispatch, FailureDisablesLogsShowsOneBoxAndKeepsTheFollowingMessages) {
 }
 
 TEST_F(Dispatch, ComputerNameReportFillsIdentityAndTheKnownList) {
+    appclock::setNow(fromDayNumber(45000.25));
     sendAndWait(*w, msg(in::WorkstationName, "PC-01") +
                         msg(in::ComputerName, "pc01" + T + "guest" + T + "1" + T + "00AA11BB22CC"));
     EXPECT_EQ(rec->ComputerName, QStringLiteral("pc01"));
@@ -104,7 +106,10 @@ TEST_F(Dispatch, ComputerNameReportFillsIdentityAndTheKnownList) {
     ASSERT_TRUE(known);
     EXPECT_EQ(known->WorkstationName, QStringLiteral("PC-01"));
     EXPECT_TRUE(known->CurrentlyConnected);
-    EXPECT_TRUE(QFile(env.machineHive()).open(QIODevice::ReadOnly));
+    EXPECT_EQ(modINIFileFunctions::GetRegSettings(resources::registryName(), QStringLiteral("Workstations"),
+                                                  QStringLiteral("Mac Addresses"), QString())
+                  .toString(),
+              QStringLiteral("00AA11BB22CC#PC-01#45000.25"));
 
     // A missing field fails after the fields before it were stored.
     w->sendRaw(msg(in::ComputerName, "pc02" + T + "admin"));

@@ -76,6 +76,17 @@ TEST(Protocol, TakeFrameCutsAtEachEndTagAndKeepsTheRest) {
     ASSERT_TRUE(takeFrame(buffer, f));
     EXPECT_EQ(f.payload, QByteArray("123"));
     EXPECT_TRUE(buffer.isEmpty());
+
+    // Arriving byte by byte with the scan position kept, the end tag is
+    // still found when its first bytes were scanned already.
+    const QByteArray whole = QByteArray(in::WorkstationName) + "PC" + E + QByteArray(in::UserID) + "9" + E;
+    qsizetype scanned = 0;
+    QList<QByteArray> payloads;
+    for (char c : whole) {
+        buffer += c;
+        while (takeFrame(buffer, f, &scanned)) payloads << f.payload;
+    }
+    EXPECT_EQ(payloads, QList<QByteArray>({"PC", "9"}));
 }
 
 TEST(Protocol, SplitFieldsDropsOnlyATrailingEmptyField) {
