@@ -9,7 +9,7 @@
 #include <QStringList>
 #include <memory>
 
-class QTcpSocket;
+#include <QTcpSocket>
 
 class clsWorkstation {
 public:
@@ -24,13 +24,14 @@ public:
     double LastStateUpdateDate = 0;    // day number, for display
     qint64 LastStateUpdateMs = 0;      // monotonic, for liveness
     QByteArray CnxIncomingBuffer;
+    qsizetype CnxBufferScanned = 0;    // leading bytes of the buffer known to hold no end tag
     qint16 Status = 1;                 // 2 while a chat message waits
     double ElapsedTime = 0;
     float UserBalance = 0;
     double RemainingTimeAparent = 0;
     qint16 ConnectionForced = 0;
-    qint32 SessionID = -1;
-    qint32 StickySessionID = -1;
+    qint32 SessionID = 0;              // journal row of the running session, -1 after its close
+    qint32 StickySessionID = 0;
     double ConnectedTime = 0;
     double ConnectedTimeOffPeak = 0;
     double DisconnectedTime = 0;

@@ -1,0 +1,69 @@
+#include "server/commands.h"
+
+#include "core/app_error.h"
+#include "core/messages.h"
+#include "server/link_send.h"
+#include "server/protocol.h"
+#include "server/server_hooks.h"
+#include "server/workstation.h"
+
+namespace {
+QByteArray shutdownMessage(qint16 mode) {
+    return protocol::encode(protocol::out::ShutdownWksn, {QString::number(mode)});
+}
+}  // namespace
+
+namespace modFunctions {
+
+void subToggleForceConnected() {
+    guardRaise(QStringLiteral("modFunctions.subToggleForceConnectedError"), [&] {
+        const auto w = serverHooks().selectedWorkstation();
+        if (!w) return;
+        if (w->ConnectionForced == 0) {
+            if (modMessageManager::funMsg(32) == modMessageManager::kYes) {
+                modGlobalFunctions::funSendData(w->Cnx, protocol::encode(protocol::out::ForceConnected, {QStringLiteral("1")}), true);
+                w->ConnectionForced = 1;
+            }
+        } else {
+            modGlobalFunctions::funSendData(w->Cnx, protocol::encode(protocol::out::ForceConnected, {QStringLiteral("0")}), true);
+            w->ConnectionForced = 0;
+        }
+        serverHooks().showForceConnected(w->ConnectionForced);
+    });
+}
+
+void subWorkstationShutdown(clsWorkstation& workstation, qint16 mode) {
+    guardRaise(QStringLiteral("modFunctions.subWorkstationShutdownError"), [&] {
+        if (workstation.State != 0) modGlobalFunctions::funSendData(workstation.Cnx, shutdownMessage(mode), true);
+    });
+}
+
+void subWorkstationShutdownAll(qint16 mode) {
+    guardRaise(QStringLiteral("modFunctions.subWorkstationShutdownAllError"),
+               [&] { subBroadcastData(shutdownMessage(mode)); });
+}
+
+void subWorkstationShutdownUnused(qint16 mode) {
+    guardRaise(QStringLiteral("modFunctions.subWorkstationShutdownUnusedError"), [&] {
+        // Sends do not yield, so the collection cannot change under the walk.
+        for (const auto& e : colWorkstations)
+            if (e.item->State == 2) subWorkstationShutdown(*e.item, mode);
+    });
+}
+
+void subWorkstationDisable(clsWorkstation& workstation, qint32 reason, const QString& info) {
+    try {
+        QStringList fields{QString::number(reason)};
+        if (!info.isEmpty()) fields << info;
+        modGlobalFunctions::funSendData(workstation.Cnx, protocol::encode(protocol::out::DisableWksn, fields), true);
+    } catch (...) {
+        // Ignored on purpose: a failed send was logged by the send itself.
+    }
+}
+
+bool funAnyActiveWorkstation() {
+    return guardRaise(QStringLiteral("modFunctions.funAnyActiveWorkstationError"),
+                      [&] { return serverHooks().anyActiveTile(); });
+}
+
+}  // namespace modFunctions

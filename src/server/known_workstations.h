@@ -1,0 +1,23 @@
+#pragma once
+// The list of known workstations (one place per adapter address, in order of
+// workstation name, stored in the settings) and the operator's chat.
+
+#include <QString>
+#include <memory>
+
+class clsWorkstation;
+class clsMacAddress;
+
+namespace modFunctions {
+void subUpdateWksnList(const QString& macAddress, const QString& workstationName, double dateLastConnection,
+                       bool connected, bool save);
+// The connected workstation with the entry's address, else a record that
+// carries only the address and the name.
+std::shared_ptr<clsWorkstation> funFindWorkstationByMac(const clsMacAddress& entry);
+void subWorkstationChat(clsWorkstation& workstation, const QString& text);
+}  // namespace modFunctions
+
+namespace knownworkstations {
+// The stored form: address, name and date of every entry joined with "#".
+QString storedText();
+}

@@ -1,0 +1,293 @@
+#include "server/link_dispatch.h"
+
+#include "core/app_error.h"
+#include "core/clock.h"
+#include "core/conversions.h"
+#include "core/helpers.h"
+#include "core/logger.h"
+#include "core/resources.h"
+#include "core/statusbar.h"
+#include "server/commands.h"
+#include "server/known_workstations.h"
+#include "server/link_send.h"
+#include "server/lockdown.h"
+#include "server/protocol.h"
+#include "server/server_hooks.h"
+#include "server/session_engine.h"
+#include "server/traffic_boxes.h"
+#include "server/url_log.h"
+#include "server/workstation.h"
+
+#include <QHash>
+#include <cmath>
+
+namespace {
+
+using namespace protocol;
+
+enum class In {
+    AppVersion, WorkstationName, ComputerName, WorkstationState, SessionID, SessionType, UserID, UserBalance,
+    ElapsedTime, ConnectedTime, CnxtTimeOffPeak, DisconnectedTime, RemainingTime, RemTimeAparent, SessionOpen,
+    ForceCardUpdate, CheckCardBalance, MessageSend, SessionResume, SessionURL, DBBackupDte, PasswordChange,
+    ServerDate, ChatMessage, RdyForServScreen,
+};
+
+const QHash<QByteArray, In>& inboundTags() {
+    static const QHash<QByteArray, In> tags = {
+        {in::AppVersion, In::AppVersion},           {in::WorkstationName, In::WorkstationName},
+        {in::ComputerName, In::ComputerName},       {in::WorkstationState, In::WorkstationState},
+        {in::SessionID, In::SessionID},             {in::SessionType, In::SessionType},
+        {in::UserID, In::UserID},                   {in::UserBalance, In::UserBalance},
+        {in::ElapsedTime, In::ElapsedTime},         {in::ConnectedTime, In::ConnectedTime},
+        {in::CnxtTimeOffPeak, In::CnxtTimeOffPeak}, {in::DisconnectedTime, In::DisconnectedTime},
+        {in::RemainingTime, In::RemainingTime},     {in::RemTimeAparent, In::RemTimeAparent},
+        {in::SessionOpen, In::SessionOpen},         {in::ForceCardUpdate, In::ForceCardUpdate},
+        {in::CheckCardBalance, In::CheckCardBalance}, {in::MessageSend, In::MessageSend},
+        {in::SessionResume, In::SessionResume},     {in::SessionURL, In::SessionURL},
+        {in::DBBackupDte, In::DBBackupDte},         {in::PasswordChange, In::PasswordChange},
+        {in::ServerDate, In::ServerDate},           {in::ChatMessage, In::ChatMessage},
+        {in::RdyForServScreen, In::RdyForServScreen},
+    };
+    return tags;
+}
+
+const QString& field(const QStringList& fields, int i) {
+    if (i >= fields.size()) throw AppError(9, QStringLiteral("Subscript out of range"));
+    return fields.at(i);
+}
+
+void addEvent(qint32 type, qint32 session, qint32 card, const QString& login, const QString& label, qint32 level) {
+    serverHooks().addEvent(type, session, card, login, 0, label, level);
+}
+
+bool paused(qint16 s) { return s >= 9 && s <= 11; }
+
+// The event a state change journals (none for 0, 4, a repeat, and paused to
+// paused).
+void journalStateChange(clsWorkstation& w, qint16 previous, qint16 state) {
+    if (state == previous) return;
+    const qint32 session = w.SessionID, card = w.CurrentCard->ID;
+    const QString& login = w.CurrentClient->login;
+    const auto label = [&](qint32 id) { return modFunctions::funLoadResString(id) + w.WorkstationName; };
+    switch (state) {
+    case 1: addEvent(51, 0, 0, {}, label(10563), 10); break;
+    case 2: addEvent(52, 0, 0, {}, label(10564), 10); break;
+    case 3: addEvent(53, 0, 0, {}, label(10565), 10); break;
+    case 5:
+    case 6:
+    case 7:
+        if (paused(previous)) addEvent(15, session, card, login, label(10566), 10);
+        else if (state == 5) addEvent(17, session, card, login, label(10571), 5);
+        else if (state == 6) addEvent(16, session, card, login, label(10570), 5);
+        else addEvent(18, session, card, login, label(10625), 5);
+        break;
+    case 8: addEvent(13, session, card, {}, label(10567), 10); break;
+    case 9:
+    case 10:
+    case 11:
+        if (!paused(previous)) addEvent(14, session, card, login, label(10568), 10);
+        break;
+    default: break;
+    }
+}
+
+void onComputerName(clsWorkstation& w, const QString& payload) {
+    const QString previous = w.ComputerName;
+    const QStringList f = splitFields(payload);
+    w.ComputerName = field(f, 0);
+    w.UserName = field(f, 1);
+    w.AllowLockdown = readInt16(field(f, 2));
+    w.ComputerMacAddress = field(f, 3);
+    if (w.ComputerName != previous) modFunctions::subWorkstationLockdown(w);
+    modFunctions::subUpdateWksnList(w.ComputerMacAddress, w.WorkstationName, appclock::nowDay(), true, true);
+}
+
+void onState(clsWorkstation& w, const QString& payload) {
+    const qint16 previous = w.State;
+    const qint16 state = readInt16(payload);
+    if (state != w.State) w.OldState = w.State;
+    w.State = state;
+    journalStateChange(w, previous, state);
+    w.LastStateUpdateDate = appclock::nowDay();
+    w.LastStateUpdateMs = appclock::monotonicMs();
+}
+
+void onUserID(clsWorkstation& w, const QString& payload) {
+    switch (w.SessionType) {
+    case 2:
+        if (isNumeric(payload)) w.CurrentCard->ID = readInt32(payload);
+        break;
+    case 4: w.CurrentClient->login = payload; break;
+    default:
+        w.CurrentCard->ID = 0;
+        w.CurrentClient->login.clear();
+        break;
+    }
+}
+
+void onRemainingTime(clsWorkstation& w, const QString& payload) {
+    const double v = std::max(0.0, modGlobalFunctions::funStrToDbl(payload));
+    switch (w.SessionType) {
+    case 2: w.CurrentCard->TimeCredit = v; break;
+    case 4: w.CurrentClient->TimeCredit = v; break;
+    case 5: w.SelfServicePrePaid->TimeCredit = v; break;
+    default: break;
+    }
+}
+
+void onSessionOpen(clsWorkstation& w, const QString& payload) {
+    const QStringList f = splitFields(payload);
+    w.SessionType = readInt16(field(f, 0));
+    if (w.SessionType == 2) {
+        w.CurrentCard->ID = readInt32(field(f, 2));
+    } else if (w.SessionType == 4) {
+        w.CurrentClient->login = field(f, 2);
+        w.CurrentClient->Password = field(f, 1);
+    }
+    w.State = readInt16(field(f, 3));
+    w.StartTime = appclock::nowDay();
+    w.AuthenticationInProgress = true;
+    addEvent(54, 0, w.CurrentCard->ID, w.CurrentClient->login,
+             modFunctions::funLoadResString(10656) + w.WorkstationName, 5);
+    modFunctions::subSessionOpenRequest(w);
+}
+
+void onForceCardUpdate(clsWorkstation& w, const QString& payload) {
+    const QStringList f = splitFields(payload);
+    w.RemainingTimeAparent = modGlobalFunctions::funStrToDbl(field(f, 1));
+    switch (w.SessionType) {
+    case 2:
+        w.CurrentCard->TimeCredit = modGlobalFunctions::funStrToDbl(field(f, 0));
+        modFunctions::subForceCardUpdate(w);
+        break;
+    case 4:
+        w.CurrentClient->TimeCredit = modGlobalFunctions::funStrToDbl(field(f, 0));
+        modFunctions::subForceClientUpdate(w);
+        break;
+    case 5: w.SelfServicePrePaid->TimeCredit = modGlobalFunctions::funStrToDbl(field(f, 0)); break;
+    default: break;
+    }
+}
+
+void onCheckCardBalance(clsWorkstation& w, const QString& payload) {
+    switch (w.SessionType) {
+    case 2:
+        w.CurrentCard->ID = readInt32(payload);
+        modFunctions::funCheckCardBalance(w);
+        break;
+    case 4:
+        w.CurrentClient->login = payload;
+        modFunctions::funCheckClientBalance(w);
+        break;
+    case 5: modFunctions::funCheckSelfServicePrePaidBalance(w); break;
+    default: break;
+    }
+}
+
+// Only the member whose session runs here may change a password, and only
+// his own: a workstation without a running member session changes nothing.
+void onPasswordChange(clsWorkstation& w, const QString& payload) {
+    if (w.SessionType != 4 || w.SessionID <= 0 || w.CurrentClient->login.isEmpty()) return;
+    w.CurrentClient->Password = payload;
+    serverHooks().updateClientRow(*w.CurrentClient);
+}
+
+void onChat(clsWorkstation& w, const QString& payload) {
+    const double now = appclock::nowDay();
+    w.ChatHistory << modGlobalFunctions::funFormatTime(now - std::floor(now)) + u' ' +
+                         modFunctions::funLoadResString(10958) + QStringLiteral(": ") + payload;
+    if (serverHooks().isChatShown(w)) return;
+    w.Status = 2;
+    modFunctions::funStatusBarMessageAdd(modFunctions::funLoadResString(10959, w.WorkstationName), 2,
+                                         QStringLiteral("WKSN_MSG_") + w.ComputerMacAddress);
+}
+
+// Returns false when the receive loop must stop (a refused version).
+bool dispatch(clsWorkstation& w, In kind, const QString& payload) {
+    using modGlobalFunctions::funStrToDbl;
+    switch (kind) {
+    case In::AppVersion:
+        if (readInt32(payload) < kMinWorkstationVersion) {
+            modFunctions::subWorkstationDisable(w, 0, QString::number(kMinWorkstationVersion));
+            return false;
+        }
+        break;
+    case In::WorkstationName: w.WorkstationName = payload; break;
+    case In::ComputerName: onComputerName(w, payload); break;
+    case In::WorkstationState: onState(w, payload); break;
+    case In::SessionID: break;
+    case In::SessionType:
+        if (!w.AuthenticationInProgress) w.SessionType = readInt16(payload);
+        break;
+    case In::UserID: onUserID(w, payload); break;
+    case In::UserBalance: w.UserBalance = modGlobalFunctions::funStrToSng(payload); break;
+    case In::ElapsedTime: w.ElapsedTime = funStrToDbl(payload); break;
+    case In::ConnectedTime: w.ConnectedTime = funStrToDbl(payload); break;
+    case In::CnxtTimeOffPeak: w.ConnectedTimeOffPeak = funStrToDbl(payload); break;
+    case In::DisconnectedTime: w.DisconnectedTime = funStrToDbl(payload); break;
+    case In::RemainingTime: onRemainingTime(w, payload); break;
+    case In::RemTimeAparent: w.RemainingTimeAparent = std::max(0.0, funStrToDbl(payload)); break;
+    case In::SessionOpen: onSessionOpen(w, payload); break;
+    case In::ForceCardUpdate: onForceCardUpdate(w, payload); break;
+    case In::CheckCardBalance: onCheckCardBalance(w, payload); break;
+    case In::MessageSend:
+        // The box waits in the queue; event 2 follows when it is closed.
+        trafficboxes::post(0, payload, [payload] { addEvent(2, 0, 0, {}, payload, 5); });
+        break;
+    case In::SessionResume:
+        modFunctions::subSessionResume(w, modGlobalFunctions::funSplitString(payload, QStringLiteral("#")));
+        break;
+    case In::SessionURL: modFunctions::subProcessURL(w, splitFields(payload)); break;
+    case In::DBBackupDte: w.LastDBBackupDate = funStrToDbl(payload); break;
+    case In::PasswordChange: onPasswordChange(w, payload); break;
+    case In::ServerDate:
+        modGlobalFunctions::funSendData(
+            w.Cnx, encode(out::ServerDate, {modGlobalFunctions::funDblToStr(appclock::nowDay())}), true);
+        break;
+    case In::ChatMessage: onChat(w, payload); break;
+    case In::RdyForServScreen: w.ReadyForServerScreen = readBool(payload); break;
+    }
+    return true;
+}
+
+// The payload as the failure log may show it: passwords masked.
+QString loggablePayload(const QByteArray& tag, const QString& payload) {
+    if (tag == in::PasswordChange) return QStringLiteral("***");
+    if (tag == in::SessionOpen) {
+        QStringList f = splitFields(payload);
+        if (f.size() > 1 && !f[1].isEmpty()) f[1] = QStringLiteral("***");
+        return f.join(QLatin1String(kSeparator));
+    }
+    return payload;
+}
+
+}  // namespace
+
+namespace modFunctions {
+
+void subWorkstationProcessData(clsWorkstation& workstation) {
+    static const QString procText = QStringLiteral("modFunctions.subWorkstationProcessDataError");
+    Frame frame;
+    QString payload;
+    try {
+        // The message leaves the buffer before it is handled: a nested run
+        // (a handler that waits in a box) goes on with the next one.
+        while (takeFrame(workstation.CnxIncomingBuffer, frame, &workstation.CnxBufferScanned)) {
+            const auto it = inboundTags().constFind(frame.tag);
+            if (it == inboundTags().constEnd()) continue;
+            payload = fromWire(frame.payload);
+            if (!dispatch(workstation, *it, payload)) return;
+        }
+    } catch (...) {
+        const QString description = modGlobalFunctions::funLogError(procText, false, true);
+        modGlobalFunctions::subWriteLog(procText + QStringLiteral(": Wksn Key: ") + workstation.Key +
+                                        QStringLiteral(" Name: ") + workstation.ComputerName +
+                                        QStringLiteral(" Mac: ") + workstation.ComputerMacAddress);
+        modGlobalFunctions::subWriteLog(procText + QStringLiteral(": Context: ") + QString::fromLatin1(frame.tag) +
+                                        QStringLiteral(" Payload: ") + loggablePayload(frame.tag, payload).left(50));
+        subWorkstationDisable(workstation, 1, QString());
+        throw AppError(kRaisedErrorNumber, description, procText);
+    }
+}
+
+}  // namespace modFunctions

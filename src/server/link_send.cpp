@@ -1,0 +1,100 @@
+#include "server/link_send.h"
+
+#include "core/app_error.h"
+#include "server/protocol.h"
+#include "server/traffic_boxes.h"
+#include "server/workstation.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QTcpSocket>
+
+namespace modGlobalFunctions {
+
+bool funSendData(QTcpSocket* socket, const QByteArray& data, bool logFlag) {
+    if (!socket || socket->state() != QAbstractSocket::ConnectedState) return false;
+    if (!logFlag) return socket->write(data) == data.size();
+    return guardRaise(QStringLiteral("modGlobalFunctions.funSendDataError - Data: ") +
+                          QString::fromLatin1(data.left(protocol::kTagLength)),
+                      [&] {
+                          if (socket->write(data) != data.size())
+                              throw AppError(10053, QStringLiteral("Send failed: ") + socket->errorString());
+                          return true;
+                      });
+}
+
+bool funSendFile(QTcpSocket* socket, const QString& path, qint32 fileKind, bool showError) {
+    return filetransfer::sendFile(socket, path, fileKind, showError) == filetransfer::Outcome::Sent;
+}
+
+}  // namespace modGlobalFunctions
+
+namespace modFunctions {
+void subBroadcastData(const QByteArray& data) {
+    guardRaise(QStringLiteral("modFunctions.subBroadcastDataError"), [&] {
+        for (const auto& entry : colWorkstations) modGlobalFunctions::funSendData(entry.item->Cnx, data, false);
+    });
+}
+}  // namespace modFunctions
+
+namespace filetransfer {
+namespace {
+QSet<QString>& reportedMissing() {
+    static QSet<QString> paths;
+    return paths;
+}
+
+const QString kProcText = QStringLiteral("modGlobalFunctions.funSendFileError");
+
+void logOnly(const QString& description) {
+    guardLog(kProcText, [&] { throw AppError(kRaisedErrorNumber, description); });
+}
+}  // namespace
+
+Outcome sendFile(QTcpSocket* socket, const QString& path, qint32 fileKind, bool showError) {
+    const QFileInfo info(path);
+    if (!info.isFile()) {
+        // Reported once per path; a missing optional file is no failure of
+        // the connection that asked for it.
+        if (!reportedMissing().contains(path)) {
+            reportedMissing().insert(path);
+            logOnly(QStringLiteral("File not found: ") + path);
+            if (showError) trafficboxes::post(63, path);
+        }
+        return Outcome::Missing;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        logOnly(QStringLiteral("File cannot be read: ") + path);
+        return Outcome::Refused;
+    }
+    const QByteArray bytes = file.readAll();
+    file.close();
+    // The workstation ends a file at the first end tag: such a file would
+    // cut the stream and turn the rest of the file into messages.
+    if (bytes.contains(protocol::kEndTag)) {
+        logOnly(QStringLiteral("File holds the message end tag and is not sent: ") + path);
+        return Outcome::Refused;
+    }
+
+    Outcome outcome = Outcome::Failed;
+    const bool ok = guardLog(kProcText, [&] {
+        using modGlobalFunctions::funSendData;
+        QByteArray header(protocol::out::FileSend);
+        header += QByteArray::number(fileKind);
+        header += protocol::kSeparator;
+        bool last = funSendData(socket, header, true);
+        for (qint64 pos = 0; pos < bytes.size(); pos += kPieceSize)
+            last = funSendData(socket, bytes.mid(pos, kPieceSize), true);
+        last = funSendData(socket, QByteArray(protocol::kEndTag), true);
+        outcome = last ? Outcome::Sent : Outcome::NotConnected;
+        return true;
+    });
+    if (!ok) return Outcome::Failed;
+    if (outcome == Outcome::Sent) reportedMissing().remove(path);
+    return outcome;
+}
+
+void resetReports() { reportedMissing().clear(); }
+}  // namespace filetransfer

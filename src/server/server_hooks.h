@@ -1,0 +1,47 @@
+#pragma once
+// What the link needs of the subsystems built above it (tiles, console, main
+// window) and of database queries that are not procedures of their own yet.
+// Every hook has a working default: do nothing, answer "no", or call the
+// database layer's journal writers. The start-up sets the real ones; tests
+// set recorders.
+
+#include <QString>
+#include <QVector>
+#include <functional>
+#include <memory>
+
+class clsWorkstation;
+class clsClient;
+
+struct PostPaidTariff {
+    double time = 0;   // day number
+    float price = 0;
+};
+
+struct ServerHooks {
+    // Workstation console.
+    std::function<void()> updateUIWorkstations;              // the half-second redraw of tiles and panels
+    std::function<bool(const clsWorkstation&)> isChatShown;  // the operator is looking at its chat now
+    std::function<std::shared_ptr<clsWorkstation>()> selectedWorkstation;
+    std::function<void(qint16 forced)> showForceConnected;   // check box, menu check mark, focus to tile 1
+    std::function<bool()> anyActiveTile;
+
+    // Main window.
+    std::function<void()> refreshMinimizeToTray;             // enabled only while no dialog flag is set
+    std::function<void()> shutdownApplication;
+
+    // Database.
+    std::function<QVector<PostPaidTariff>(qint16 postPaidMode)> postPaidTariffs;
+    std::function<bool(qint32 number)> cardNumberTaken;      // a card, a pending card or a member login
+    std::function<void(const clsClient& member)> updateClientRow;
+    std::function<void(qint32 type, qint32 sessionId, qint32 cardId, const QString& clientLogin, qint32 incomeId,
+                       const QString& label, qint32 level)>
+        addEvent;
+    std::function<void(qint32 sessionId, qint32 cardId, const QString& clientLogin, const QString& workstationName,
+                       qint32 hWnd, const QString& title, const QString& url)>
+        addURL;
+};
+
+ServerHooks& serverHooks();
+// Back to the defaults (tests).
+void resetServerHooks();

@@ -1,0 +1,161 @@
+// The three timers of the link: the half-second state tick, the follow-mode
+// screen and the backup sent to a workstation.
+#include "server/workstation_server.h"
+
+#include "core/app_error.h"
+#include "core/clock.h"
+#include "core/constants.h"
+#include "core/registry_settings.h"
+#include "core/resources.h"
+#include "core/settings.h"
+#include "database/journal.h"
+#include "server/link_send.h"
+#include "server/protocol.h"
+#include "server/screen_capture.h"
+#include "server/server_hooks.h"
+#include "server/session_engine.h"
+#include "server/traffic_boxes.h"
+#include "server/workstation.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QScopeGuard>
+#include <vector>
+
+namespace {
+std::vector<std::shared_ptr<clsWorkstation>> snapshot() {
+    std::vector<std::shared_ptr<clsWorkstation>> all;
+    all.reserve(colWorkstations.count());
+    for (const auto& e : colWorkstations) all.push_back(e.item);
+    return all;
+}
+
+bool stillConnected(const std::shared_ptr<clsWorkstation>& w) { return colWorkstations.item(w->Key) == w; }
+
+const QByteArray& heartbeat() {
+    static const QByteArray bytes = protocol::encode(protocol::out::ServerHeartBeat);
+    return bytes;
+}
+}  // namespace
+
+// One failing step must not stop the others, nor the tick for the rest of
+// the run. A step that keeps failing is logged and shown once, until it
+// works again.
+bool WorkstationServer::tickStep(const char* name, const std::function<void()>& body) {
+    const QString step = QLatin1String(name);
+    if (failingTickSteps_.contains(step)) {
+        try {
+            body();
+        } catch (...) {
+            return false;
+        }
+        failingTickSteps_.remove(step);
+        return true;
+    }
+    const QString procText = QStringLiteral("frmMain.tmrStateUpdade_TimerError (") + step + u')';
+    const bool ok = guardLog(procText, [&] {
+        body();
+        return true;
+    });
+    if (!ok) {
+        failingTickSteps_.insert(step);
+        trafficboxes::post(44, procText);
+    }
+    return ok;
+}
+
+void WorkstationServer::tmrStateUpdade_Timer() {
+    QCoreApplication::processEvents();
+    tickStep("Liveness", [this] {
+        // Monotonic: a change of the wall clock neither drops nor keeps
+        // every workstation.
+        const qint64 now = appclock::monotonicMs();
+        const qint64 limit = qint64(conConstRecord.srvHeartBeatCheck) * 1000;
+        for (const auto& w : snapshot()) {
+            if (!stillConnected(w)) continue;  // closed meanwhile
+            if (w->LastStateUpdateMs + limit < now) wskServ_Close(indexOf(*w));
+        }
+    });
+    tickStep("HeartBeat", [] { modFunctions::subBroadcastData(heartbeat()); });
+    tickStep("UpdateUIWorkstations", [] { serverHooks().updateUIWorkstations(); });
+    tickStep("UpdateSessions", [] { modFunctionsDB::subUpdateSessions(); });
+    tickStep("MinimizeToSysTray", [] { serverHooks().refreshMinimizeToTray(); });
+}
+
+void WorkstationServer::tmrScreenCapture_Timer() {
+    const auto inFollowMode = [](const std::shared_ptr<clsWorkstation>& w) { return w->State == 11; };
+    bool cursorSet = false;
+    const bool ok = guardLog(QStringLiteral("frmMain.tmrScreenCapture_TimerError"), [&] {
+        const auto all = snapshot();
+        if (std::none_of(all.begin(), all.end(), inFollowMode)) return true;
+        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+            cursorSet = true;
+        }
+        const QString bmp = strDataFolder + QStringLiteral("/screen_cap.bmp");
+        const QString jpg = strDataFolder + QStringLiteral("/screen_cap.jpg");
+        screencapture::saveBitmapAndJpeg(modScreenCapture::CaptureScreen(), bmp, jpg);
+        for (const auto& w : snapshot()) {
+            if (stillConnected(w) && inFollowMode(w) && w->ReadyForServerScreen) {
+                w->ReadyForServerScreen = false;
+                modGlobalFunctions::funSendFile(w->Cnx, jpg, 6, true);
+            }
+            QCoreApplication::processEvents();
+        }
+        return true;
+    });
+    if (cursorSet) QGuiApplication::restoreOverrideCursor();
+    if (!ok) {
+        tmrScreenCapture.stop();
+        trafficboxes::post(44, QStringLiteral("frmMain.tmrScreenCapture_TimerError"));
+    }
+}
+
+void WorkstationServer::tmrBackupDBToWorkstation_Timer() {
+    const QString procText = QStringLiteral("frmMain.tmrBackupDBToWorkstation_TimerError");
+    const bool ok = guardLog(procText, [&] {
+        if (colWorkstations.isEmpty()) return true;  // waits for the first workstation
+        const QString backup = strDBPath + QStringLiteral(".bak1");
+        if (QFileInfo(backup).isFile() && blnDBOpen) {
+            // The first workstation that holds no copy, else the oldest copy
+            // (the first one on a tie).
+            std::shared_ptr<clsWorkstation> target;
+            for (const auto& e : colWorkstations) {
+                const auto& w = e.item;
+                if (w->LastDBBackupDate == 0) {
+                    target = w;
+                    break;
+                }
+                if (!target || w->LastDBBackupDate < target->LastDBBackupDate) target = w;
+            }
+            modGlobalFunctions::funSendFile(target->Cnx, backup, 8, true);
+
+            using modFunctions::funLoadResString;
+            const QString location = QStringLiteral("\\\\") + target->ComputerName;
+            const QDateTime modified = QFileInfo(backup).lastModified();
+            const QLocale locale;
+            const QString generalDate = locale.toString(modified.date(), QLocale::ShortFormat) + u' ' +
+                                        locale.toString(modified.time(), QLocale::LongFormat);
+            QFile note(strDBPath + QStringLiteral("_network_backup_location.txt"));
+            if (!note.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                throw AppError(75, QStringLiteral("Path/File access error: ") + note.fileName());
+            const QString text = funLoadResString(10000) + QStringLiteral(" - ") + funLoadResString(10706) +
+                                 QStringLiteral("\r\n") + funLoadResString(10707) + location + QStringLiteral("\r\n") +
+                                 funLoadResString(10708) + generalDate + QStringLiteral("\r\n");
+            note.write(text.toUtf8());
+            note.close();
+            modINIFileFunctions::SetRegSettings(resources::registryName(), QStringLiteral("DB"),
+                                                QStringLiteral("Last workstation location"), location);
+            serverHooks().addEvent(3, 0, 0, QString(), 0,
+                                   funLoadResString(10706) + QStringLiteral(" - ") + funLoadResString(10707) + location,
+                                   10);
+        }
+        tmrBackupDBToWorkstation.stop();  // one attempt per run
+        return true;
+    });
+    if (!ok) trafficboxes::post(44, procText);
+}

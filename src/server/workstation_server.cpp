@@ -1,0 +1,362 @@
+#include "server/workstation_server.h"
+
+#include "core/app_error.h"
+#include "core/clock.h"
+#include "core/constants.h"
+#include "core/logger.h"
+#include "core/messages.h"
+#include "core/resources.h"
+#include "core/settings.h"
+#include "core/statusbar.h"
+#include "database/journal.h"
+#include "server/admission.h"
+#include "server/ip_helper.h"
+#include "server/link_dispatch.h"
+#include "server/link_send.h"
+#include "server/protocol.h"
+#include "server/server_hooks.h"
+#include "server/session_engine.h"
+#include "server/traffic_boxes.h"
+#include "server/workstation.h"
+
+#include <QNetworkDatagram>
+
+bool blnServerRunning = false;
+bool blnInternetConnected = false;
+
+namespace {
+WorkstationServer* theServer = nullptr;
+
+QString keyOf(int index) { return QStringLiteral("Key: ") + QString::number(index); }
+
+// Shows message 44 for a failure caused by workstation traffic without
+// nesting one box per failure.
+void reportTraffic(const QString& procText) { trafficboxes::post(44, procText); }
+}  // namespace
+
+namespace winsock {
+int errorNumber(QAbstractSocket::SocketError error) {
+    switch (error) {
+    case QAbstractSocket::ConnectionRefusedError: return 10061;
+    case QAbstractSocket::RemoteHostClosedError: return 10054;
+    case QAbstractSocket::HostNotFoundError: return 11001;
+    case QAbstractSocket::SocketAccessError: return 10013;
+    case QAbstractSocket::SocketResourceError: return 10055;
+    case QAbstractSocket::SocketTimeoutError: return 10060;
+    case QAbstractSocket::AddressInUseError: return 10048;
+    case QAbstractSocket::SocketAddressNotAvailableError: return 10049;
+    case QAbstractSocket::NetworkError: return 10050;
+    default: return 10000 + static_cast<int>(error);
+    }
+}
+}  // namespace winsock
+
+WorkstationServer::WorkstationServer(QObject* parent) : QObject(parent) {
+    theServer = this;
+    // Every workstation of a café may connect in the same second (after a
+    // power cut); the platform's default queue of 50 would make the rest wait
+    // for their connection retries.
+    wskServ0_.setListenBacklogSize(512);
+    tmrActivateServer.setInterval(2000);
+    tmrStateUpdade.setInterval(500);
+    tmrCnxTest.setInterval(5000);
+    tmrScreenCapture.setInterval(10000);
+    tmrBackupDBToWorkstation.setInterval(60000);
+    connect(&tmrActivateServer, &QTimer::timeout, this, &WorkstationServer::tmrActivateServer_Timer);
+    connect(&tmrStateUpdade, &QTimer::timeout, this, &WorkstationServer::tmrStateUpdade_Timer);
+    connect(&tmrCnxTest, &QTimer::timeout, this, &WorkstationServer::tmrCnxTest_Timer);
+    connect(&tmrScreenCapture, &QTimer::timeout, this, &WorkstationServer::tmrScreenCapture_Timer);
+    connect(&tmrBackupDBToWorkstation, &QTimer::timeout, this, &WorkstationServer::tmrBackupDBToWorkstation_Timer);
+
+    connect(&wskServ0_, &QTcpServer::newConnection, this, [this] { wskServ_ConnectionRequest(0); });
+    connect(&wskFindWorkstation_, &QUdpSocket::readyRead, this, &WorkstationServer::wskFindWorkstation_DataArrival);
+    connect(&wskCnxTest_, &QTcpSocket::connected, this, &WorkstationServer::wskCnxTest_Connect);
+    connect(&wskCnxTest_, &QTcpSocket::disconnected, this, &WorkstationServer::wskCnxTest_Close);
+    connect(&wskCnxTest_, &QTcpSocket::errorOccurred, this,
+            [this](QAbstractSocket::SocketError e) { wskCnxTest_Error(winsock::errorNumber(e)); });
+}
+
+WorkstationServer::~WorkstationServer() {
+    for (auto it = sockets_.begin(); it != sockets_.end(); ++it)
+        if (it.value()) it.value()->disconnect(this);
+    if (theServer == this) theServer = nullptr;
+}
+
+WorkstationServer* WorkstationServer::instance() { return theServer; }
+
+int WorkstationServer::indexOf(const clsWorkstation& workstation) {
+    return workstation.Key.startsWith(QLatin1String("Key: ")) ? workstation.Key.mid(5).toInt() : 0;
+}
+
+// ---------------------------------------------------------------- listener
+
+void WorkstationServer::subInitServer() {
+    wskServ0_.close();
+    wskFindWorkstation_.close();
+    QAbstractSocket::SocketError error = QAbstractSocket::UnknownSocketError;
+    QString description;
+    const bool ok = guardLog(QStringLiteral("modFunctions.subInitServerError"), [&] {
+        strServerIPAddress = modIPHelper::funGetIPfromMac(strServerMacAddress);
+        QHostAddress address = QHostAddress::Any;
+        if (endpoints_.bindAddress) address = *endpoints_.bindAddress;
+        else if (!strServerIPAddress.isEmpty()) address = QHostAddress(strServerIPAddress);
+
+        const qint64 port = endpoints_.tcpPort ? *endpoints_.tcpPort : (blnAutoWksnConnection ? 4646 : lngServerPort);
+        if (port < 0 || port > 65535) throw AppError(10049, QStringLiteral("Invalid port number"));
+        if (!wskServ0_.listen(address, static_cast<quint16>(port))) {
+            error = wskServ0_.serverError();
+            description = wskServ0_.errorString();
+            if (error == QAbstractSocket::AddressInUseError) return false;
+            throw AppError(winsock::errorNumber(error), description);
+        }
+        if (blnAutoWksnConnection) {
+            const quint16 udp = endpoints_.discoveryPort ? *endpoints_.discoveryPort
+                                                         : static_cast<quint16>(conConstRecord.cnxUdpPortServer);
+            if (!wskFindWorkstation_.bind(address, udp)) {
+                error = wskFindWorkstation_.error();
+                description = wskFindWorkstation_.errorString();
+                if (error == QAbstractSocket::AddressInUseError) return false;
+                throw AppError(winsock::errorNumber(error), description);
+            }
+        }
+        blnServerRunning = true;
+        return true;
+    });
+    if (ok) return;
+
+    guardLog(QStringLiteral("modFunctions.subInitServerError"), [&] {
+        if (error == QAbstractSocket::AddressInUseError) {
+            wskServ0_.close();
+            wskFindWorkstation_.close();
+            if (modMessageManager::funMsg(16) == modMessageManager::kYes) serverHooks().shutdownApplication();
+        } else {
+            blnServerRunning = false;
+            modMessageManager::funMsg(53);
+        }
+        using modFunctions::funLoadResString;
+        modFunctions::funStatusBarMessageAdd(funLoadResString(10369) + funLoadResString(10000) +
+                                                 funLoadResString(10370) + u'(' + funLoadResString(10496) + u')',
+                                             4, QStringLiteral("NO_NET"));
+    });
+}
+
+void WorkstationServer::tmrActivateServer_Timer() {
+    guardShow(QStringLiteral("frmMain.tmrActivateServer_TimerError"), [&] {
+        subInitServer();
+        subInitCnxTesting();
+        tmrActivateServer.stop();
+    });
+}
+
+// ------------------------------------------------------------ connections
+
+void WorkstationServer::wskServ_ConnectionRequest(int index) {
+    if (index != 0 || accepting_) return;  // the running accept takes every pending connection
+    accepting_ = true;
+    while (wskServ0_.hasPendingConnections()) {
+        QTcpSocket* socket = wskServ0_.nextPendingConnection();
+        if (!socket) break;
+        if (colWorkstations.count() >= lngWorkstationCount) {
+            // Over the limit: closed at once, nothing sent, kept or reported.
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        acceptOne(socket);
+    }
+    accepting_ = false;
+}
+
+void WorkstationServer::acceptOne(QTcpSocket* socket) {
+    const int n = sockets_.isEmpty() ? 1 : sockets_.lastKey() + 1;
+    modGlobalFunctions::subDebugTrace(QStringLiteral("wskServ_ConnectionRequest requestID:") +
+                                      QString::number(socket->socketDescriptor()));
+    socket->setParent(this);
+    sockets_.insert(n, socket);
+    // Late signals of a socket that was closed already must not reach the
+    // connection that took its index since.
+    const auto live = [this, n, socket] { return sockets_.value(n) == socket; };
+    connect(socket, &QTcpSocket::readyRead, this, [=, this] { if (live()) wskServ_DataArrival(n); });
+    connect(socket, &QTcpSocket::disconnected, this, [=, this] { if (live()) wskServ_Close(n); });
+    connect(socket, &QTcpSocket::errorOccurred, this, [=, this](QAbstractSocket::SocketError e) {
+        if (live()) wskServ_Error(n, winsock::errorNumber(e));
+    });
+
+    auto record = std::make_shared<clsWorkstation>();
+    record->Key = keyOf(n);
+    record->Cnx = socket;
+    record->LastStateUpdateDate = appclock::nowDay();
+    record->LastStateUpdateMs = appclock::monotonicMs();
+
+    const bool pushed = guardLog(
+        QStringLiteral("frmMain.wskServ_ConnectionRequestError (lngNewCnxIndex: %1)").arg(n),
+        [&] { return modFunctions::funWorkstationAdd(record); });
+    if (pushed) return;
+    // The push did not go through: the workstation may connect again.
+    if (live()) {
+        socket->flush();
+        dropSocket(n, socket);
+    }
+    if (colWorkstations.item(record->Key) == record) colWorkstations.remove(record->Key);
+}
+
+void WorkstationServer::dropSocket(int index, QTcpSocket* socket) {
+    sockets_.remove(index);
+    if (!socket) return;
+    socket->disconnect(this);
+    socket->abort();
+    socket->deleteLater();
+}
+
+void WorkstationServer::wskServ_DataArrival(int index) {
+    const QString procText = QStringLiteral("frmMain.wskServ_DataArrivalError");
+    std::shared_ptr<clsWorkstation> record;
+    const bool ok = guardLog(procText, [&] {
+        QTcpSocket* socket = sockets_.value(index);
+        record = colWorkstations.item(keyOf(index));
+        if (!socket || !record) throw AppError(5, QStringLiteral("No workstation under ") + keyOf(index));
+        record->CnxIncomingBuffer += socket->readAll();
+        modFunctions::subWorkstationProcessData(*record);
+        return true;
+    });
+    if (!ok) reportTraffic(procText);
+
+    // A peer that sends without ever ending a message would make the buffer
+    // grow without bound.
+    if (record && record->CnxIncomingBuffer.size() > kMaxPendingBytes &&
+        !record->CnxIncomingBuffer.contains(protocol::kEndTag) && sockets_.contains(index)) {
+        modGlobalFunctions::subWriteLog(procText + QStringLiteral(": ") + record->Key +
+                                        QStringLiteral(" sent more than 1 MiB without a message end; connection closed"));
+        wskServ_Close(index);
+    }
+}
+
+void WorkstationServer::wskServ_Close(int index) {
+    if (index < 1) return;
+    QPointer<QTcpSocket> socket = sockets_.value(index);
+    if (!socket) return;  // closed already
+    const QString key = keyOf(index);
+    const auto record = colWorkstations.item(key);
+    const auto failText = [&](const char* step) {
+        return QStringLiteral("frmMain.wskServ_CloseError (Key: %1 - NextStep: %2)").arg(index).arg(QLatin1String(step));
+    };
+    bool ok = true;
+    if (record) {
+        ok = guardLog(failText("SessionClose"), [&] {
+            modFunctions::subSessionClose(*record);
+            serverHooks().addEvent(50, 0, 0, QString(), 0,
+                                   modFunctions::funLoadResString(10562) + record->WorkstationName, 10);
+            return true;
+        });
+        if (!ok) reportTraffic(failText("SessionClose"));
+    }
+    // Whatever failed above, the socket goes and the record with it, so that
+    // no dead connection stays counted against the workstation limit.
+    if (sockets_.value(index) == socket) dropSocket(index, socket);
+    if (record) {
+        if (!record->ComputerMacAddress.isEmpty())
+            if (auto known = colKnownWorkstations.item(record->ComputerMacAddress)) known->CurrentlyConnected = false;
+        if (colWorkstations.item(key) == record) colWorkstations.remove(key);
+    }
+}
+
+void WorkstationServer::wskServ_Error(int index, int errorNumber) {
+    Q_UNUSED(errorNumber);
+    if (index != 0) wskServ_Close(index);
+}
+
+// -------------------------------------------------------------- discovery
+
+void WorkstationServer::wskFindWorkstation_DataArrival() {
+    // Errors of the discovery answer are ignored: a request that cannot be
+    // answered gets no reply.
+    try {
+        while (wskFindWorkstation_.hasPendingDatagrams()) {
+            const QNetworkDatagram datagram = wskFindWorkstation_.receiveDatagram();
+            if (datagram.data() != QByteArrayView(protocol::kDiscoveryRequest)) continue;
+            QHostAddress sender = datagram.senderAddress();
+            bool isV4 = false;
+            const quint32 v4 = sender.toIPv4Address(&isV4);
+            if (isV4) sender = QHostAddress(v4);
+            wskHandshakeWorkstation_.close();
+            wskHandshakeWorkstation_.writeDatagram(
+                QByteArray(protocol::kDiscoveryReply) + protocol::toWire(strServerComputerName.toLower()), sender,
+                static_cast<quint16>(conConstRecord.cnxUdpPortWksn));
+        }
+    } catch (...) {
+    }
+}
+
+// ------------------------------------------------- Internet connection test
+
+void WorkstationServer::subInitCnxTesting() {
+    if (!blnServerRunning) return;
+    const bool ok = guardLog(QStringLiteral("modFunctions.subInitCnxTestingError"), [&] {
+        {
+            const QSignalBlocker quiet(&wskCnxTest_);
+            wskCnxTest_.abort();
+        }
+        cnxTestHost_ = strCnxTestServer;
+        const qint32 port = protocol::readInt32(strCnxTestPort);
+        if (port < 0 || port > 65535) throw AppError(10049, QStringLiteral("Invalid port number"));
+        cnxTestPort_ = static_cast<quint16>(port);
+        if (blnDBOpen) {
+            if (intCnxTestActive == 1) tmrCnxTest.start();
+            else tmrCnxTest.stop();
+        }
+        return true;
+    });
+    if (!ok) tmrCnxTest.stop();
+}
+
+void WorkstationServer::tmrCnxTest_Timer() {
+    const bool ok = guardShow(QStringLiteral("frmMain.tmrCnxTest_TimerError"), [&] {
+        if (wskCnxTest_.state() != QAbstractSocket::ConnectedState) {
+            {
+                // An attempt still under way is abandoned without events.
+                const QSignalBlocker quiet(&wskCnxTest_);
+                wskCnxTest_.abort();
+            }
+            wskCnxTest_.connectToHost(cnxTestHost_, cnxTestPort_);
+        }
+        return true;
+    });
+    if (!ok) tmrCnxTest.stop();
+}
+
+void WorkstationServer::wskCnxTest_Connect() {
+    guardShow(QStringLiteral("frmMain.wskCnxTest_ConnectError"), [&] {
+        tmrCnxTest.stop();
+        if (blnInternetConnected) return;
+        blnInternetConnected = true;
+        modFunctions::subStatusBarMessageRemove(QStringLiteral("NO_CNX"));
+        serverHooks().addEvent(40, 0, 0, QString(), 0,
+                               modFunctions::funLoadResString(10000) + modFunctions::funLoadResString(10377), 0);
+        if (intCnxTestNotify == 1) modFunctions::subBroadcastData(protocol::encode(protocol::out::NotifyInetCnx));
+    });
+}
+
+void WorkstationServer::wskCnxTest_Close() {
+    guardShow(QStringLiteral("frmMain.wskCnxTest_CloseError"), [&] { tmrCnxTest.start(); });
+}
+
+void WorkstationServer::wskCnxTest_Error(int errorNumber) {
+    guardShow(QStringLiteral("frmMain.wskCnxTest_ErrorError"), [&] {
+        tmrCnxTest.start();
+        if (errorNumber == 10053 || errorNumber == 10054) return;
+        blnInternetConnected = false;
+        const QString label = modFunctions::funLoadResString(10000) + modFunctions::funLoadResString(10207);
+        if (modFunctions::funStatusBarMessageAdd(label, 3, QStringLiteral("NO_CNX")))
+            serverHooks().addEvent(41, 0, 0, QString(), 0, label, 0);
+        if (intCnxTestNotify == 1) modFunctions::subBroadcastData(protocol::encode(protocol::out::NotifyNoInetCnx));
+    });
+}
+
+namespace modFunctions {
+void subInitServer() {
+    if (auto* s = WorkstationServer::instance()) s->subInitServer();
+}
+void subInitCnxTesting() {
+    if (auto* s = WorkstationServer::instance()) s->subInitCnxTesting();
+}
+}  // namespace modFunctions

@@ -1,0 +1,118 @@
+#pragma once
+// The server side of the workstation link: the TCP listener and one socket
+// per workstation, UDP discovery, the Internet connection test and the
+// timers that drive liveness, the heartbeat, the follow-mode screen and the
+// backup sent to a workstation. Created by the start-up and reachable from
+// the main window; it runs without any window.
+
+#include <QHostAddress>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QUdpSocket>
+#include <functional>
+#include <optional>
+
+class clsWorkstation;
+
+// Default of "Test server name" (section "Internet connection testing"): a
+// public host that answers on port 80 and exists to be probed for
+// connectivity. Tests and CI point the test at 127.0.0.1 or switch it off.
+inline constexpr char kDefaultCnxTestServer[] = "connectivitycheck.gstatic.com";
+
+// True once the listener listens; false after a failed set-up other than a
+// port in use.
+extern bool blnServerRunning;
+// The last result of the Internet connection test.
+extern bool blnInternetConnected;
+
+class WorkstationServer : public QObject {
+    Q_OBJECT
+public:
+    // Where to listen. The program leaves every value unset and the settings
+    // decide; tests bind 127.0.0.1 and free ports.
+    struct Endpoints {
+        std::optional<QHostAddress> bindAddress;  // else the address of the "Mac address" adapter, else any
+        std::optional<quint16> tcpPort;           // else 4646, or "Port" when automatic connection is off
+        std::optional<quint16> discoveryPort;     // else the constant cnxUdpPortServer
+    };
+
+    // Receive buffers above this size without an end tag close the connection.
+    static constexpr qsizetype kMaxPendingBytes = 1 << 20;
+
+    explicit WorkstationServer(QObject* parent = nullptr);
+    ~WorkstationServer() override;
+
+    // The one instance, set by the constructor (nullptr when none exists).
+    static WorkstationServer* instance();
+
+    void setEndpoints(const Endpoints& endpoints) { endpoints_ = endpoints; }
+    quint16 listeningPort() const { return wskServ0_.serverPort(); }
+    quint16 discoveryPort() const { return wskFindWorkstation_.localPort(); }
+    bool isListening() const { return wskServ0_.isListening(); }
+    // The socket of connection n (wskServ(n)), nullptr when none.
+    QTcpSocket* wskServ(int index) const { return sockets_.value(index); }
+    // Socket index of a record ("Key: n"), 0 when it has none.
+    static int indexOf(const clsWorkstation& workstation);
+
+    // Timers of the main window that drive the link; the main window's
+    // set-up starts them (intervals as at design).
+    QTimer tmrActivateServer;
+    QTimer tmrStateUpdade;
+    QTimer tmrCnxTest;
+    QTimer tmrScreenCapture;
+    QTimer tmrBackupDBToWorkstation;
+
+    // Listener and discovery socket set-up; never raises.
+    void subInitServer();
+    // Arms the Internet connection test; never raises.
+    void subInitCnxTesting();
+
+    void tmrActivateServer_Timer();
+    void wskServ_ConnectionRequest(int index);
+    void wskServ_DataArrival(int index);
+    void wskServ_Close(int index);
+    void wskServ_Error(int index, int errorNumber);
+    void wskFindWorkstation_DataArrival();
+    void tmrCnxTest_Timer();
+    void wskCnxTest_Connect();
+    void wskCnxTest_Close();
+    void wskCnxTest_Error(int errorNumber);
+    void tmrStateUpdade_Timer();
+    void tmrScreenCapture_Timer();
+    void tmrBackupDBToWorkstation_Timer();
+
+private:
+    void acceptOne(QTcpSocket* socket);
+    void dropSocket(int index, QTcpSocket* socket);
+    void setUpFailed(QAbstractSocket::SocketError error, const QString& description);
+    bool tickStep(const char* name, const std::function<void()>& body);
+
+    Endpoints endpoints_;
+    QTcpServer wskServ0_;
+    QUdpSocket wskFindWorkstation_;
+    QUdpSocket wskHandshakeWorkstation_;
+    QTcpSocket wskCnxTest_;
+    QString cnxTestHost_;
+    quint16 cnxTestPort_ = 0;
+    QMap<int, QPointer<QTcpSocket>> sockets_;
+    bool accepting_ = false;
+    QSet<QString> failingTickSteps_;
+};
+
+namespace modFunctions {
+// The listener and connection-test set-up of the running server (nothing
+// when no server object exists).
+void subInitServer();
+void subInitCnxTesting();
+}  // namespace modFunctions
+
+namespace winsock {
+// The platform's socket error numbers (10048 address in use, 10053/10054
+// connection aborted/reset, …) for Qt's socket errors.
+int errorNumber(QAbstractSocket::SocketError error);
+}

@@ -1,0 +1,92 @@
+// Whole files inside the link.
+#include "link_fixture.h"
+
+#include "server/link_send.h"
+
+#include <QFile>
+
+using namespace protocol;
+using filetransfer::Outcome;
+
+class FileTransfer : public LinkTest {
+protected:
+    void SetUp() override {
+        LinkTest::SetUp();
+        w = connectWorkstation();
+        socket = record(1)->Cnx;
+    }
+    QString file(const QByteArray& bytes, const QString& name = QStringLiteral("f.bin")) {
+        const QString path = strDataFolderPath() + u'/' + name;
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+    QString strDataFolderPath() const { return env.dataFolder(); }
+    QByteArray receiveAll(qsizetype size) {
+        EXPECT_TRUE(FakeWorkstation::waitUntil([&] { return w->received().size() >= size; }));
+        return w->received();
+    }
+    std::unique_ptr<FakeWorkstation> w;
+    QTcpSocket* socket = nullptr;
+};
+
+TEST_F(FileTransfer, BytesTravelUnchangedBetweenHeaderAndEndTag) {
+    const QByteArray header = QByteArray(out::FileSend) + "8" + T;
+    for (qsizetype size : {qsizetype(0), qsizetype(65536), qsizetype(65537), qsizetype(200000)}) {
+        SCOPED_TRACE(size);
+        QByteArray bytes(size, '\0');
+        for (qsizetype i = 0; i < size; ++i) bytes[i] = char(i * 7 % 251);
+        w->clearReceived();
+        EXPECT_TRUE(modGlobalFunctions::funSendFile(socket, file(bytes), 8, true));
+        EXPECT_EQ(receiveAll(header.size() + size + E.size()), header + bytes + E);
+    }
+}
+
+TEST_F(FileTransfer, FileHoldingTheEndTagIsRefusedAndLogged) {
+    const QString path = file("abc" + E + "def");
+    EXPECT_EQ(filetransfer::sendFile(socket, path, 0, true), Outcome::Refused);
+    FakeWorkstation::settle(30);
+    EXPECT_TRUE(w->received().isEmpty());
+    EXPECT_TRUE(env.logText().contains(QStringLiteral("modGlobalFunctions.funSendFileError")));
+    flushBoxes();
+    EXPECT_TRUE(env.presenter.boxes.isEmpty());
+}
+
+TEST_F(FileTransfer, MissingFileIsReportedOnceAndSentOnceItExists) {
+    const QString path = strDataFolderPath() + QStringLiteral("/intro.rtf");
+    EXPECT_EQ(filetransfer::sendFile(socket, path, 0, true), Outcome::Missing);
+    EXPECT_FALSE(modGlobalFunctions::funSendFile(socket, path, 0, true));
+    // Another spelling of the path is another path.
+    EXPECT_FALSE(modGlobalFunctions::funSendFile(socket, strDataFolderPath() + QStringLiteral("/INTRO.rtf"), 0, true));
+    flushBoxes();
+    EXPECT_EQ(env.presenter.numbers(), QList<qint32>({63, 63}));
+    EXPECT_EQ(env.logText().count(QStringLiteral("modGlobalFunctions.funSendFileError")), 2);
+
+    file("{\\rtf1}", QStringLiteral("intro.rtf"));
+    EXPECT_TRUE(modGlobalFunctions::funSendFile(socket, path, 0, true));  // not refused for the rest of the run
+    EXPECT_TRUE(w->waitForReceived("{\\rtf1}" + E));
+}
+
+TEST_F(FileTransfer, NotConnectedSendsNothingAndLogsNothing) {
+    const QString path = file("x");
+    w->close();
+    ASSERT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); }));
+    QTcpSocket unconnected;
+    EXPECT_EQ(filetransfer::sendFile(&unconnected, path, 0, true), Outcome::NotConnected);
+    EXPECT_FALSE(modGlobalFunctions::funSendData(&unconnected, "x", true));
+    EXPECT_FALSE(modGlobalFunctions::funSendData(nullptr, "x", true));
+    EXPECT_FALSE(env.logText().contains(QStringLiteral("Error")));
+}
+
+TEST_F(FileTransfer, BroadcastReachesEveryConnectedWorkstationAndSkipsTheOthers) {
+    auto second = connectWorkstation();
+    auto gone = std::make_shared<clsWorkstation>();  // a record whose socket never connected
+    gone->Key = QStringLiteral("Key: 99");
+    colWorkstations.add(gone->Key, gone);
+    modFunctions::subBroadcastData(encode(out::ShutdownWksn, {"8"}));
+    const QByteArray message = QByteArray(out::ShutdownWksn) + "8" + E;
+    EXPECT_TRUE(w->waitForReceived(message));
+    EXPECT_TRUE(second->waitForReceived(message));
+    colWorkstations.remove(gone->Key);
+}

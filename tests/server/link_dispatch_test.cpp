@@ -1,0 +1,338 @@
+// Bytes in, effects and bytes out, over a real loopback connection: every
+// inbound message of the protocol and the failure paths of the receive side.
+#include "link_fixture.h"
+
+#include "core/clock.h"
+#include "core/statusbar.h"
+#include "server/server_hooks.h"
+#include "server/session_engine.h"
+#include "server/traffic_boxes.h"
+
+#include "core/registry_settings.h"
+#include "core/resources.h"
+
+using namespace protocol;
+
+namespace {
+QByteArray msg(const char* tag, const QByteArray& payload = {}) { return QByteArray(tag) + payload + E; }
+}  // namespace
+
+class Dispatch : public LinkTest {
+protected:
+    void SetUp() override {
+        LinkTest::SetUp();
+        w = connectWorkstation();
+        rec = record(1);
+        ASSERT_TRUE(rec);
+    }
+    std::unique_ptr<FakeWorkstation> w;
+    std::shared_ptr<clsWorkstation> rec;
+};
+
+TEST_F(Dispatch, ReportsAreStoredInTheRecord) {
+    sendAndWait(*w, msg(in::WorkstationName, "PC-07") + msg(in::SessionType, "2") + msg(in::UserBalance, "12.5") +
+                        msg(in::ElapsedTime, "0.25") + msg(in::ConnectedTime, "0.125") +
+                        msg(in::CnxtTimeOffPeak, "0.0625") + msg(in::DisconnectedTime, "0.5") +
+                        msg(in::RemTimeAparent, "-0.1") + msg(in::DBBackupDte, "45000.5") +
+                        msg(in::RdyForServScreen, "-1") + msg(in::SessionID, "77"));
+    EXPECT_EQ(rec->WorkstationName, QStringLiteral("PC-07"));
+    EXPECT_EQ(rec->SessionType, 2);
+    EXPECT_FLOAT_EQ(rec->UserBalance, 12.5f);
+    EXPECT_DOUBLE_EQ(rec->ElapsedTime, 0.25);
+    EXPECT_DOUBLE_EQ(rec->ConnectedTime, 0.125);
+    EXPECT_DOUBLE_EQ(rec->ConnectedTimeOffPeak, 0.0625);
+    EXPECT_DOUBLE_EQ(rec->DisconnectedTime, 0.5);
+    EXPECT_DOUBLE_EQ(rec->RemainingTimeAparent, 0);  // negative becomes 0
+    EXPECT_DOUBLE_EQ(rec->LastDBBackupDate, 45000.5);
+    EXPECT_TRUE(rec->ReadyForServerScreen);
+    EXPECT_EQ(rec->SessionID, 0);  // the session identifier report changes nothing
+}
+
+TEST_F(Dispatch, UnknownMisspelledOrShortTagsAreDroppedAndTheRestHandled) {
+    sendAndWait(*w, msg("%$&#ServerHeartBeat#") + msg("%$&#workstationName#", "x") + msg("%$&ab") +
+                        msg(in::WorkstationName, "after"));
+    EXPECT_EQ(rec->WorkstationName, QStringLiteral("after"));
+    EXPECT_TRUE(events.isEmpty());
+}
+
+TEST_F(Dispatch, ThaiTextIsDecodedFromTheCodePage) {
+    sendAndWait(*w, msg(in::WorkstationName, "\xA1\xD2\xC3"));  // การ
+    EXPECT_EQ(rec->WorkstationName, QStringLiteral("การ"));
+}
+
+TEST_F(Dispatch, ServerDateIsAnsweredWithTheServersDayNumber) {
+    appclock::setNow(fromDayNumber(45000.75));
+    w->sendRaw(msg(in::ServerDate));
+    ASSERT_TRUE(w->waitForReceived(msg(out::ServerDate, "45000.75")));
+    EXPECT_EQ(w->received(), msg(out::ServerDate, "45000.75"));
+}
+
+TEST_F(Dispatch, VersionBelowTheMinimumIsDisabledAndTheRestWaits) {
+    sendAndWait(*w, msg(in::AppVersion, "1009300"));
+    EXPECT_EQ(w->count(out::DisableWksn), 0);
+
+    w->sendRaw(msg(in::AppVersion, "1009299") + msg(in::WorkstationName, "later"));
+    ASSERT_TRUE(w->waitForReceived(msg(out::DisableWksn, "0" + T + "1009300")));
+    FakeWorkstation::settle(50);
+    EXPECT_TRUE(rec->WorkstationName.isEmpty());  // stays in the buffer
+    sendAndWait(*w, QByteArray());                 // the next arrival processes it
+    EXPECT_EQ(rec->WorkstationName, QStringLiteral("later"));
+    EXPECT_TRUE(w->isConnected());
+}
+
+TEST_F(Dispatch, FailureDisablesLogsShowsOneBoxAndKeepsTheFollowingMessages) {
+    w->sendRaw(msg(in::AppVersion, "1.9.x") + msg(in::WorkstationName, "next"));
+    ASSERT_TRUE(w->waitForReceived(msg(out::DisableWksn, "1")));
+    flushBoxes();
+    EXPECT_EQ(env.presenter.count(44), 1);
+    EXPECT_TRUE(env.logText().contains(QStringLiteral("modFunctions.subWorkstationProcessDataError: Context: ") +
+                                       QLatin1String(in::AppVersion) + QStringLiteral(" Payload: 1.9.x")));
+    EXPECT_TRUE(env.logText().contains(QStringLiteral("frmMain.wskServ_DataArrivalError")));
+    EXPECT_TRUE(rec->WorkstationName.isEmpty());
+    sendAndWait(*w, QByteArray());
+    EXPECT_EQ(rec->WorkstationName, QStringLiteral("next"));
+    EXPECT_TRUE(w->isConnected());
+}
+
+TEST_F(Dispatch, ComputerNameReportFillsIdentityAndTheKnownList) {
+    appclock::setNow(fromDayNumber(45000.25));
+    sendAndWait(*w, msg(in::WorkstationName, "PC-01") +
+                        msg(in::ComputerName, "pc01" + T + "guest" + T + "1" + T + "00AA11BB22CC"));
+    EXPECT_EQ(rec->ComputerName, QStringLiteral("pc01"));
+    EXPECT_EQ(rec->UserName, QStringLiteral("guest"));
+    EXPECT_EQ(rec->AllowLockdown, 1);
+    EXPECT_EQ(rec->ComputerMacAddress, QStringLiteral("00AA11BB22CC"));
+    auto known = colKnownWorkstations.item(QStringLiteral("00aa11bb22cc"));
+    ASSERT_TRUE(known);
+    EXPECT_EQ(known->WorkstationName, QStringLiteral("PC-01"));
+    EXPECT_TRUE(known->CurrentlyConnected);
+    EXPECT_EQ(modINIFileFunctions::GetRegSettings(resources::registryName(), QStringLiteral("Workstations"),
+                                                  QStringLiteral("Mac Addresses"), QString())
+                  .toString(),
+              QStringLiteral("00AA11BB22CC#PC-01#45000.25"));
+
+    // A missing field fails after the fields before it were stored.
+    w->sendRaw(msg(in::ComputerName, "pc02" + T + "admin"));
+    ASSERT_TRUE(w->waitForReceived(msg(out::DisableWksn, "1")));
+    EXPECT_EQ(rec->ComputerName, QStringLiteral("pc02"));
+    EXPECT_EQ(rec->UserName, QStringLiteral("admin"));
+}
+
+TEST_F(Dispatch, StateChangesJournalTheirEvents) {
+    rec->WorkstationName = QStringLiteral("PC");
+    rec->SessionID = 41;
+    rec->CurrentCard->ID = 123456;
+    rec->CurrentClient->login = QStringLiteral("bob");
+    const struct {
+        qint16 from, to;
+        qint32 event, level;  // event 0: none
+        bool identifiers;
+        QString label;
+    } cases[] = {
+        {0, 1, 51, 10, false, "Workstation inactive: PC"},
+        {1, 2, 52, 10, false, "Workstation ready: PC"},
+        {2, 3, 53, 10, false, "Workstation blocked: PC"},
+        {2, 2, 0, 0, false, ""},
+        {6, 4, 0, 0, false, ""},
+        {2, 0, 0, 0, false, ""},
+        {4, 5, 17, 5, true, "Session disconnected: PC"},
+        {5, 6, 16, 5, true, "Session connected: PC"},
+        {6, 7, 18, 5, true, QStringLiteral("บริการฟรี : PC")},
+        {9, 6, 15, 10, true, "Session unpaused: PC"},
+        {11, 5, 15, 10, true, "Session unpaused: PC"},
+        {6, 9, 14, 10, true, "Session paused: PC"},
+        {9, 10, 0, 0, false, ""},
+        {6, 8, 13, 10, true, "Session paused, credit depleted: PC"},
+        {6, 12, 0, 0, false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 -> %2").arg(c.from).arg(c.to).toStdString());
+        rec->State = c.from;
+        rec->OldState = 99;
+        events.clear();
+        appclock::freezeMonotonic(1000 * (c.from + 1) * (c.to + 1));
+        sendAndWait(*w, msg(in::WorkstationState, QByteArray::number(c.to)));
+        EXPECT_EQ(rec->State, c.to);
+        EXPECT_EQ(rec->OldState, c.from == c.to ? 99 : c.from);
+        EXPECT_EQ(rec->LastStateUpdateMs, appclock::monotonicMs());
+        if (c.event == 0) {
+            EXPECT_TRUE(events.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(events.size(), 1);
+        EXPECT_EQ(events[0].type, c.event);
+        EXPECT_EQ(events[0].level, c.level);
+        EXPECT_EQ(events[0].label, c.label);
+        EXPECT_EQ(events[0].session, c.identifiers ? 41 : 0);
+        EXPECT_EQ(events[0].card, c.identifiers ? 123456 : 0);
+        EXPECT_EQ(events[0].login, c.identifiers && c.event != 13 ? QStringLiteral("bob") : QString());
+    }
+}
+
+TEST_F(Dispatch, UserAndRemainingTimeReportsFollowTheSessionType) {
+    rec->CurrentCard->ID = 5;
+    rec->CurrentClient->login = QStringLiteral("old");
+    rec->SessionType = 2;
+    sendAndWait(*w, msg(in::UserID, "abc") + msg(in::RemainingTime, "-0.5"));
+    EXPECT_EQ(rec->CurrentCard->ID, 5);  // not numeric: unchanged
+    EXPECT_DOUBLE_EQ(rec->CurrentCard->TimeCredit, 0);
+    sendAndWait(*w, msg(in::UserID, "654321") + msg(in::RemainingTime, "0.5"));
+    EXPECT_EQ(rec->CurrentCard->ID, 654321);
+    EXPECT_DOUBLE_EQ(rec->CurrentCard->TimeCredit, 0.5);
+
+    rec->SessionType = 4;
+    sendAndWait(*w, msg(in::UserID, "bob") + msg(in::RemainingTime, "0.25"));
+    EXPECT_EQ(rec->CurrentClient->login, QStringLiteral("bob"));
+    EXPECT_DOUBLE_EQ(rec->CurrentClient->TimeCredit, 0.25);
+
+    rec->SessionType = 5;
+    sendAndWait(*w, msg(in::UserID, "x") + msg(in::RemainingTime, "0.75"));
+    EXPECT_EQ(rec->CurrentCard->ID, 0);
+    EXPECT_TRUE(rec->CurrentClient->login.isEmpty());
+    EXPECT_DOUBLE_EQ(rec->SelfServicePrePaid->TimeCredit, 0.75);
+
+    rec->SessionType = 1;
+    sendAndWait(*w, msg(in::RemainingTime, "0.9"));
+    EXPECT_DOUBLE_EQ(rec->SelfServicePrePaid->TimeCredit, 0.75);
+}
+
+TEST_F(Dispatch, SessionRequestIsStoredJournalledAndHandedToTheEngine) {
+    rec->WorkstationName = QStringLiteral("PC");
+    appclock::setNow(fromDayNumber(45001.5));
+    sendAndWait(*w, msg(in::SessionOpen, "4" + T + "pw" + T + "bob" + T + "6"));
+    EXPECT_EQ(rec->SessionType, 4);
+    EXPECT_EQ(rec->CurrentClient->login, QStringLiteral("bob"));
+    EXPECT_EQ(rec->CurrentClient->Password, QStringLiteral("pw"));
+    EXPECT_EQ(rec->State, 6);
+    EXPECT_DOUBLE_EQ(rec->StartTime, 45001.5);
+    ASSERT_EQ(events.size(), 1);
+    EXPECT_EQ(events[0].type, 54);
+    EXPECT_EQ(events[0].level, 5);
+    EXPECT_EQ(events[0].login, QStringLiteral("bob"));
+    EXPECT_EQ(events[0].label, QStringLiteral("Session open attempt on: PC"));
+    EXPECT_TRUE(sessionengine::pendingCalls().contains(QStringLiteral("subSessionOpenRequest Key: 1")));
+
+    // While a request is decided, session-type reports are ignored.
+    rec->AuthenticationInProgress = true;
+    sendAndWait(*w, msg(in::SessionType, "2"));
+    EXPECT_EQ(rec->SessionType, 4);
+}
+
+TEST_F(Dispatch, IncompleteSessionRequestFailsWithoutLeakingThePassword) {
+    w->sendRaw(msg(in::SessionOpen, "4" + T + "s3cret" + T + "bob"));
+    ASSERT_TRUE(w->waitForReceived(msg(out::DisableWksn, "1")));
+    EXPECT_EQ(rec->SessionType, 4);
+    EXPECT_EQ(rec->CurrentClient->login, QStringLiteral("bob"));
+    EXPECT_FALSE(rec->AuthenticationInProgress);
+    EXPECT_EQ(w->count(out::SessionOK) + w->count(out::SessionNOK), 0);
+    EXPECT_FALSE(env.logText().contains(QStringLiteral("s3cret")));
+    EXPECT_TRUE(env.logText().contains(QStringLiteral("***")));
+}
+
+TEST_F(Dispatch, CreditWriteBackAndBalanceChecksReachTheEngine) {
+    rec->SessionType = 2;
+    sendAndWait(*w, msg(in::ForceCardUpdate, "-0.1" + T + "0.2") + msg(in::CheckCardBalance, "111222"));
+    EXPECT_DOUBLE_EQ(rec->CurrentCard->TimeCredit, -0.1);  // stored as it is
+    EXPECT_DOUBLE_EQ(rec->RemainingTimeAparent, 0.2);
+    EXPECT_EQ(rec->CurrentCard->ID, 111222);
+    rec->SessionType = 4;
+    sendAndWait(*w, msg(in::ForceCardUpdate, "0.3" + T + "0.4") + msg(in::CheckCardBalance, "ann"));
+    EXPECT_DOUBLE_EQ(rec->CurrentClient->TimeCredit, 0.3);
+    rec->SessionType = 5;
+    sendAndWait(*w, msg(in::ForceCardUpdate, "0.6" + T + "0.7") + msg(in::CheckCardBalance, ""));
+    EXPECT_DOUBLE_EQ(rec->SelfServicePrePaid->TimeCredit, 0.6);
+    EXPECT_EQ(sessionengine::pendingCalls(),
+              QStringList({"subForceCardUpdate Key: 1", "funCheckCardBalance Key: 1 111222", "subForceClientUpdate Key: 1",
+                           "funCheckClientBalance Key: 1 ann", "funCheckSelfServicePrePaidBalance Key: 1"}));
+}
+
+TEST_F(Dispatch, SessionResumeIsCutAtHashes) {
+    sendAndWait(*w, msg(in::SessionResume, "6#1#812#2##0.1#0#0#45000#123456#0.01#"));
+    EXPECT_EQ(sessionengine::pendingCalls(),
+              QStringList({"subSessionResume Key: 1 6|1|812|2||0.1|0|0|45000|123456|0.01"}));
+}
+
+TEST_F(Dispatch, PasswordChangeOnlyForTheMemberWhoseSessionRunsHere) {
+    rec->CurrentClient->login = QStringLiteral("bob");
+    rec->SessionType = 4;
+    sendAndWait(*w, msg(in::PasswordChange, "new1"));  // no running session
+    EXPECT_TRUE(clientRowWrites.isEmpty());
+    EXPECT_TRUE(rec->CurrentClient->Password.isEmpty());
+
+    rec->SessionType = 2;
+    rec->SessionID = 9;
+    sendAndWait(*w, msg(in::PasswordChange, "new2"));  // a card session
+    EXPECT_TRUE(clientRowWrites.isEmpty());
+
+    rec->SessionType = 4;
+    sendAndWait(*w, msg(in::PasswordChange, "new3"));
+    EXPECT_EQ(clientRowWrites, QList<QString>{QStringLiteral("bob/new3")});
+}
+
+TEST_F(Dispatch, CustomerMessagesQueueOneBoxAtATimeAndEachWritesEventTwo) {
+    // A presenter that runs the event loop while "open", as a modal box does.
+    struct ModalPresenter : modMessageManager::Presenter {
+        int depth = 0, maxDepth = 0;
+        QStringList texts;
+        qint16 show(const modMessageManager::MessageBoxSpec& box) override {
+            ++depth;
+            maxDepth = std::max(maxDepth, depth);
+            texts << box.text;
+            FakeWorkstation::settle(30);
+            --depth;
+            return 1;
+        }
+    } modal;
+    modMessageManager::setPresenter(&modal);
+    for (int i = 1; i <= 4; ++i) {
+        w->sendRaw(msg(in::MessageSend, "help " + QByteArray::number(i)));
+        FakeWorkstation::settle(15);
+    }
+    FakeWorkstation::waitUntil([&] { return modal.texts.size() == 4 && trafficboxes::pending() == 0; });
+    FakeWorkstation::settle(50);
+    modMessageManager::setPresenter(&env.presenter);
+    EXPECT_EQ(modal.maxDepth, 1);
+    EXPECT_EQ(modal.texts, QStringList({"help 1", "help 2", "help 3", "help 4"}));
+    ASSERT_EQ(events.size(), 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(events[i].type, 2);
+        EXPECT_EQ(events[i].level, 5);
+        EXPECT_EQ(events[i].label, QStringLiteral("help %1").arg(i + 1));
+    }
+}
+
+TEST_F(Dispatch, ChatAddsAHistoryLineAndOneNotice) {
+    rec->WorkstationName = QStringLiteral("PC-3");
+    rec->ComputerMacAddress = QStringLiteral("00AA");
+    appclock::setNow(fromDayNumber(45000 + (14 * 3600 + 5 * 60 + 9) / 86400.0));
+    sendAndWait(*w, msg(in::ChatMessage, "hello") + msg(in::ChatMessage, "again"));
+    EXPECT_EQ(rec->ChatHistory,
+              QStringList({"", QStringLiteral("14:05:09 ลูกค้า: hello"), QStringLiteral("14:05:09 ลูกค้า: again")}));
+    EXPECT_EQ(rec->Status, 2);
+    ASSERT_EQ(colStatusBarMessages.count(), 1);
+    EXPECT_EQ(colStatusBarMessages.keyAt(1), QStringLiteral("WKSN_MSG_00AA"));
+    EXPECT_EQ(colStatusBarMessages.at(1)->Text,
+              QStringLiteral("The customer on workstation PC-3 has sent you a Chat message"));
+
+    // Nothing is raised while the operator looks at that workstation's chat.
+    colStatusBarMessages.clear();
+    rec->Status = 1;
+    serverHooks().isChatShown = [](const clsWorkstation&) { return true; };
+    sendAndWait(*w, msg(in::ChatMessage, "seen"));
+    EXPECT_EQ(rec->Status, 1);
+    EXPECT_TRUE(colStatusBarMessages.isEmpty());
+}
+
+TEST_F(Dispatch, VisitedPageIsHandedToTheUrlLog) {
+    sendAndWait(*w, msg(in::SessionURL, "42" + T + "Title" + T + "http://a.example/"));
+    EXPECT_EQ(rec->LastVisitedTitle, QStringLiteral("Title"));
+    EXPECT_EQ(rec->LastVisitedURL, QStringLiteral("http://a.example/"));
+}
+
+TEST_F(Dispatch, EndlessMessageWithoutEndTagClosesTheConnection) {
+    w->sendRaw(QByteArray(WorkstationServer::kMaxPendingBytes + 100, 'x'));
+    ASSERT_TRUE(w->waitForDisconnected());
+    FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); });
+    EXPECT_TRUE(colWorkstations.isEmpty());
+    EXPECT_EQ(eventTypes(), QList<qint32>{50});
+}

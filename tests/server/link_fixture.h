@@ -1,0 +1,51 @@
+#pragma once
+// A running link in a temporary environment: the server listens on
+// 127.0.0.1 at free ports, the settings hold what a new installation loads,
+// and every event and client-row write is recorded.
+
+#include "server/protocol.h"
+#include "server/workstation.h"
+#include "server/workstation_server.h"
+#include "support/fake_workstation.h"
+#include "support/temp_env.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+struct RecordedEvent {
+    qint32 type = 0, session = 0, card = 0;
+    QString login;
+    qint32 income = 0;
+    QString label;
+    qint32 level = 0;
+};
+
+// The settings a new installation loads (only those the link reads).
+void applyDefaultSettings();
+
+// "%$&####PayloadToken#" and "%$&######MessageEnd#" for building expected bytes.
+inline const QByteArray T = protocol::kSeparator;
+inline const QByteArray E = protocol::kEndTag;
+
+class LinkTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Connects a fake workstation and waits until the configuration push
+    // arrived; the received bytes are cleared afterwards.
+    std::unique_ptr<FakeWorkstation> connectWorkstation();
+    // The record of connection n.
+    std::shared_ptr<clsWorkstation> record(int n = 1) const;
+    // Sends and runs the event loop until the server handled the bytes (a
+    // ServerDate request is appended and its answer awaited).
+    void sendAndWait(FakeWorkstation& w, const QByteArray& bytes);
+    QList<qint32> eventTypes() const;
+    // Runs the event loop until the traffic boxes were shown.
+    void flushBoxes();
+
+    TempEnv env;
+    std::unique_ptr<WorkstationServer> server;
+    QList<RecordedEvent> events;
+    QList<QString> clientRowWrites;  // login and password of each member row written
+};

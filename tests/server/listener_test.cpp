@@ -1,0 +1,181 @@
+// The listener: admission limit, socket indexes, closes and errors, set-up
+// failures and the failed push.
+#include "link_fixture.h"
+
+#include "core/app_error.h"
+#include "core/settings.h"
+#include "core/statusbar.h"
+#include "server/server_hooks.h"
+#include "server/session_engine.h"
+#include "server/traffic_boxes.h"
+
+#include <QTcpServer>
+
+using Listener = LinkTest;
+
+namespace {
+QList<int> indexes() {
+    QList<int> out;
+    for (const auto& e : colWorkstations) out << WorkstationServer::indexOf(*e.item);
+    return out;
+}
+}  // namespace
+
+TEST_F(Listener, ConnectionsBeyondTheLimitAreClosedAtOnce) {
+    lngWorkstationCount = 2;
+    auto a = connectWorkstation();
+    auto b = connectWorkstation();
+    FakeWorkstation c(server->listeningPort());
+    c.connectToServer(500);  // may see the close before it sees the connection
+    EXPECT_TRUE(c.waitForDisconnected());
+    EXPECT_TRUE(c.received().isEmpty());
+    EXPECT_EQ(colWorkstations.count(), 2);
+
+    a->close();
+    ASSERT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.count() == 1; }));
+    auto d = connectWorkstation();
+    EXPECT_EQ(colWorkstations.count(), 2);
+    EXPECT_TRUE(d->isConnected());
+}
+
+TEST_F(Listener, NewIndexIsOneAboveTheHighestInUse) {
+    auto w1 = connectWorkstation();
+    auto w2 = connectWorkstation();
+    auto w3 = connectWorkstation();
+    w2->close();
+    ASSERT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.count() == 2; }));
+    auto w4 = connectWorkstation();
+    EXPECT_EQ(indexes(), QList<int>({1, 3, 4}));
+    w3->close();
+    w4->close();
+    ASSERT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.count() == 1; }));
+    auto w5 = connectWorkstation();
+    EXPECT_EQ(indexes(), QList<int>({1, 2}));
+}
+
+TEST_F(Listener, ClosedConnectionEndsTheSessionAndLeavesNoRecord) {
+    auto w = connectWorkstation();
+    sendAndWait(*w, QByteArray(protocol::in::WorkstationName) + "PC-9" + E + QByteArray(protocol::in::ComputerName) +
+                        "pc9" + T + "u" + T + "0" + T + "MAC9" + E);
+    events.clear();
+    w->close();
+    ASSERT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); }));
+    EXPECT_TRUE(sessionengine::pendingCalls().contains(QStringLiteral("subSessionClose Key: 1")));
+    ASSERT_EQ(events.size(), 1);
+    EXPECT_EQ(events[0].type, 50);
+    EXPECT_EQ(events[0].level, 10);
+    EXPECT_EQ(events[0].label, QStringLiteral("Workstation not present : PC-9"));
+    EXPECT_FALSE(colKnownWorkstations.item(QStringLiteral("MAC9"))->CurrentlyConnected);
+    EXPECT_EQ(server->wskServ(1), nullptr);
+}
+
+TEST_F(Listener, SocketErrorClosesLikeTheWorkstationWouldAndTheListenersIsIgnored) {
+    auto w = connectWorkstation();
+    server->wskServ_Error(0, 10054);
+    EXPECT_EQ(colWorkstations.count(), 1);
+    server->wskServ_Error(1, 10054);
+    EXPECT_TRUE(colWorkstations.isEmpty());
+    EXPECT_EQ(eventTypes(), QList<qint32>{50});
+    EXPECT_TRUE(w->waitForDisconnected());
+    server->wskServ_Close(1);  // a second close finds nothing to do
+    EXPECT_EQ(eventTypes(), QList<qint32>{50});
+}
+
+TEST_F(Listener, FailingCloseStillDropsTheSocketAndTheRecord) {
+    auto w = connectWorkstation();
+    serverHooks().addEvent = [](qint32, qint32, qint32, const QString&, qint32, const QString&, qint32) {
+        throw AppError(3021, QStringLiteral("No current record"));
+    };
+    w->close();
+    ASSERT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); }));
+    EXPECT_EQ(server->wskServ(1), nullptr);
+    flushBoxes();
+    EXPECT_EQ(env.presenter.count(44), 1);
+    EXPECT_TRUE(env.logText().contains(QStringLiteral("frmMain.wskServ_CloseError (Key: 1 - NextStep: SessionClose)")));
+    auto again = connectWorkstation();  // the place is free again
+    EXPECT_EQ(colWorkstations.count(), 1);
+}
+
+TEST_F(Listener, FailedPushDisconnectsAndLeavesNothing) {
+    // A password holding the end tag cannot be pushed.
+    strAdminPassword = QStringLiteral("x") + QLatin1String(protocol::kEndTag);
+    FakeWorkstation w(server->listeningPort());
+    w.connectToServer(500);
+    EXPECT_TRUE(w.waitForDisconnected());
+    FakeWorkstation::settle(50);
+    EXPECT_TRUE(colWorkstations.isEmpty());
+    EXPECT_TRUE(events.isEmpty());
+    EXPECT_EQ(env.presenter.boxes.size(), 0);
+    const QString log = env.logText();
+    EXPECT_TRUE(log.contains(QStringLiteral("frmMain.wskServ_ConnectionRequestError (lngNewCnxIndex: 1)")));
+    EXPECT_TRUE(log.contains(QLatin1String(protocol::out::PasswordAdmin)));
+    EXPECT_FALSE(log.contains(QStringLiteral("x%$&")));
+}
+
+TEST_F(Listener, ManualModeUsesThePortSettingAndNoDiscovery) {
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 free = probe.serverPort();
+    probe.close();
+    blnAutoWksnConnection = false;
+    lngServerPort = free;
+    WorkstationServer::Endpoints ends;
+    ends.bindAddress = QHostAddress(QHostAddress::LocalHost);
+    ends.discoveryPort = 0;
+    server->setEndpoints(ends);
+    auto w = connectWorkstation();  // connected before the set-up again
+    server->subInitServer();
+    EXPECT_EQ(server->listeningPort(), free);
+    EXPECT_EQ(server->discoveryPort(), 0);
+    EXPECT_TRUE(blnServerRunning);
+    EXPECT_TRUE(w->isConnected());  // set-up again leaves the workstations alone
+    EXPECT_EQ(colWorkstations.count(), 1);
+}
+
+TEST_F(Listener, PortInUseAsksWhetherToQuit) {
+    QTcpServer squatter;
+    ASSERT_TRUE(squatter.listen(QHostAddress::LocalHost, 0));
+    WorkstationServer::Endpoints ends;
+    ends.bindAddress = QHostAddress(QHostAddress::LocalHost);
+    ends.tcpPort = squatter.serverPort();
+    ends.discoveryPort = 0;
+    server->setEndpoints(ends);
+    int shutdowns = 0;
+    serverHooks().shutdownApplication = [&] { ++shutdowns; };
+
+    blnServerRunning = true;
+    env.presenter.answer(7);
+    server->subInitServer();
+    EXPECT_EQ(env.presenter.numbers(), QList<qint32>{16});
+    EXPECT_FALSE(server->isListening());
+    EXPECT_TRUE(blnServerRunning);  // keeps its value
+    EXPECT_EQ(shutdowns, 0);
+    ASSERT_TRUE(colStatusBarMessages.contains(QStringLiteral("NO_NET")));
+    EXPECT_EQ(colStatusBarMessages.item(QStringLiteral("NO_NET"))->Text,
+              QStringLiteral("เตือน! RorizArur -Derava & Doveraไม่ทำงาน(เน็ตเวิร์คมีปัญหา)"));
+    EXPECT_EQ(colStatusBarMessages.item(QStringLiteral("NO_NET"))->ImageIndex, 4);
+
+    env.presenter.answer(6);
+    server->subInitServer();
+    EXPECT_EQ(shutdowns, 1);
+    EXPECT_EQ(colStatusBarMessages.count(), 1);
+}
+
+TEST_F(Listener, OtherSetUpFailureIsLoggedAndStopsTheServer) {
+    blnAutoWksnConnection = false;
+    lngServerPort = 70000;
+    server->setEndpoints({QHostAddress(QHostAddress::LocalHost), std::nullopt, 0});
+    blnServerRunning = true;
+    server->subInitServer();
+    EXPECT_FALSE(blnServerRunning);
+    EXPECT_EQ(env.presenter.numbers(), QList<qint32>{53});
+    EXPECT_TRUE(env.logText().contains(QStringLiteral("modFunctions.subInitServerError")));
+    EXPECT_TRUE(colStatusBarMessages.contains(QStringLiteral("NO_NET")));
+}
+
+TEST_F(Listener, ActivationTimerSetsUpOnceAndStops) {
+    server->tmrActivateServer.start();
+    server->tmrActivateServer_Timer();
+    EXPECT_FALSE(server->tmrActivateServer.isActive());
+    EXPECT_TRUE(server->isListening());
+}

@@ -1,0 +1,71 @@
+// The workstation simulator against the server: discovery, connection, the
+// push byte for byte, liveness by state reports and the drop 30 s after it
+// falls silent.
+#include "link_fixture.h"
+
+#include "core/clock.h"
+#include "core/constants.h"
+#include "server/admission.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QUdpSocket>
+
+using SimulatorRun = LinkTest;
+
+TEST_F(SimulatorRun, FindsConnectsIsKeptAliveAndDroppedWhenSilent) {
+    const QString tool = QCoreApplication::applicationDirPath() + QStringLiteral("/../tools/wksn_simulator");
+    if (!QFileInfo::exists(tool)) GTEST_SKIP() << "simulator not built";
+    quint16 replyPort = 0;
+    {
+        QUdpSocket probe;
+        ASSERT_TRUE(probe.bind(QHostAddress::LocalHost, 0));
+        replyPort = probe.localPort();
+    }
+    conConstRecord.cnxUdpPortWksn = static_cast<qint16>(replyPort);
+    appclock::setNow(fromDayNumber(45000.5));
+    appclock::freezeMonotonic(1000000);
+
+    const QString script = env.root() + QStringLiteral("/script.txt");
+    {
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("wait 500\nsilent\nwait 600000\n");
+    }
+    QProcess sim;
+    sim.setProcessChannelMode(QProcess::MergedChannels);
+    sim.start(tool, {"--discover", "127.0.0.1", "--udp-server-port", QString::number(server->discoveryPort()),
+                     "--udp-reply-port", QString::number(replyPort), "--port",
+                     QString::number(server->listeningPort()), "--state-interval", "100", "--script", script,
+                     "--record", env.root()});
+    ASSERT_TRUE(sim.waitForStarted());
+    QByteArray output;
+    const auto said = [&](const char* text) {
+        return FakeWorkstation::waitUntil([&] {
+            output += sim.readAll();
+            return output.contains(text);
+        }, 10000);
+    };
+    ASSERT_TRUE(said("stops reporting")) << output.constData();
+    ASSERT_EQ(colWorkstations.count(), 1);
+    const auto rec = record(1);
+    EXPECT_EQ(rec->WorkstationName, QStringLiteral("SIM-01"));
+    EXPECT_EQ(rec->State, 2);
+    EXPECT_EQ(eventTypes().first(), 52);
+
+    QFile received(env.root() + QStringLiteral("/wksn1.bin"));
+    ASSERT_TRUE(received.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(received.readAll().startsWith(configpush::configurationMessages()));
+
+    appclock::advance(30000);
+    server->tmrStateUpdade_Timer();
+    EXPECT_EQ(colWorkstations.count(), 1);
+    appclock::advance(500);
+    server->tmrStateUpdade_Timer();
+    EXPECT_TRUE(colWorkstations.isEmpty());
+    EXPECT_EQ(eventTypes().last(), 50);
+    EXPECT_TRUE(said("disconnected by the server")) << output.constData();
+    EXPECT_TRUE(sim.waitForFinished(5000));
+}

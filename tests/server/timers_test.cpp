@@ -1,0 +1,192 @@
+// The state tick (liveness, heartbeat, hooks), the follow-mode screen and the
+// backup sent to a workstation.
+#include "link_fixture.h"
+
+#include "core/app_error.h"
+#include "core/clock.h"
+#include "core/constants.h"
+#include "core/registry_settings.h"
+#include "core/resources.h"
+#include "core/settings.h"
+#include "database/journal.h"
+#include "server/server_hooks.h"
+#include "server/session_engine.h"
+
+#include <QDate>
+#include <QFile>
+#include <QFileInfo>
+
+using namespace protocol;
+
+using StateTick = LinkTest;
+
+TEST_F(StateTick, SilentWorkstationIsDroppedAfterTheLimitOnly) {
+    appclock::freezeMonotonic(1000000);
+    auto a = connectWorkstation();
+    auto b = connectWorkstation();
+    auto c = connectWorkstation();
+    appclock::advance(10000);
+    sendAndWait(*c, QByteArray(in::WorkstationState) + "2" + E);  // c reported 20 s before the limit
+    events.clear();
+
+    appclock::advance(20000);  // a and b: exactly 30 s since the accept
+    server->tmrStateUpdade_Timer();
+    EXPECT_EQ(colWorkstations.count(), 3);
+
+    appclock::advance(500);
+    server->tmrStateUpdade_Timer();
+    EXPECT_EQ(colWorkstations.count(), 1);  // both silent ones in the same tick
+    EXPECT_TRUE(record(3));
+    EXPECT_EQ(eventTypes(), QList<qint32>({50, 50}));
+    EXPECT_TRUE(sessionengine::pendingCalls().contains(QStringLiteral("subSessionClose Key: 1")));
+    EXPECT_TRUE(a->waitForDisconnected());
+    EXPECT_TRUE(b->waitForDisconnected());
+}
+
+TEST_F(StateTick, WallClockJumpsDoNotDecideLiveness) {
+    appclock::freezeMonotonic(5000);
+    appclock::setNow(fromDayNumber(45000));
+    auto w = connectWorkstation();
+    appclock::setNow(fromDayNumber(45010));  // ten days ahead
+    server->tmrStateUpdade_Timer();
+    appclock::setNow(fromDayNumber(44990));
+    server->tmrStateUpdade_Timer();
+    EXPECT_EQ(colWorkstations.count(), 1);
+}
+
+TEST_F(StateTick, HeartbeatGoesToEveryWorkstationEveryTick) {
+    auto a = connectWorkstation();
+    auto b = connectWorkstation();
+    record(2)->State = 9;
+    server->tmrStateUpdade_Timer();
+    server->tmrStateUpdade_Timer();
+    const QByteArray beat = QByteArray(out::ServerHeartBeat) + E;
+    ASSERT_TRUE(FakeWorkstation::waitUntil([&] { return a->count(beat) == 2 && b->count(beat) == 2; }));
+    EXPECT_EQ(a->received(), beat + beat);
+}
+
+TEST_F(StateTick, FailingStepNeitherStopsTheOthersNorTheTimer) {
+    auto w = connectWorkstation();
+    int redraws = 0, trayRefreshes = 0;
+    serverHooks().updateUIWorkstations = [&] {
+        ++redraws;
+        throw AppError(91, QStringLiteral("Object variable not set"));
+    };
+    serverHooks().refreshMinimizeToTray = [&] { ++trayRefreshes; };
+    server->tmrStateUpdade.start();
+    for (int i = 0; i < 3; ++i) server->tmrStateUpdade_Timer();
+    flushBoxes();
+    EXPECT_TRUE(server->tmrStateUpdade.isActive());
+    EXPECT_EQ(redraws, 3);
+    EXPECT_EQ(trayRefreshes, 3);  // the steps after the failing one ran
+    EXPECT_TRUE(FakeWorkstation::waitUntil([&] { return w->count(out::ServerHeartBeat) == 3; }));
+    EXPECT_EQ(env.presenter.count(44), 1);  // a lasting failure is reported once
+    EXPECT_EQ(env.logText().count(QStringLiteral("frmMain.tmrStateUpdade_TimerError (UpdateUIWorkstations)")), 1);
+
+    serverHooks().updateUIWorkstations = [] {};
+    server->tmrStateUpdade_Timer();  // works again; a new failure is reported anew
+    serverHooks().updateUIWorkstations = [] { throw AppError(91, QStringLiteral("again")); };
+    server->tmrStateUpdade_Timer();
+    flushBoxes();
+    EXPECT_EQ(env.presenter.count(44), 2);
+}
+
+using ScreenTick = LinkTest;
+
+TEST_F(ScreenTick, OnlyReadyWorkstationsInFollowModeGetThePicture) {
+    auto idle = connectWorkstation();
+    server->tmrScreenCapture.start();
+    server->tmrScreenCapture_Timer();
+    EXPECT_FALSE(QFileInfo::exists(strDataFolder + QStringLiteral("/screen_cap.bmp")));
+
+    auto ready = connectWorkstation();
+    auto waiting = connectWorkstation();
+    record(2)->State = 11;
+    record(2)->ReadyForServerScreen = true;
+    record(3)->State = 11;
+    server->tmrScreenCapture_Timer();
+    ASSERT_TRUE(server->tmrScreenCapture.isActive()) << env.logText().toStdString();
+    const QByteArray header = QByteArray(out::FileSend) + "6" + T;
+    ASSERT_TRUE(ready->waitForReceived(header));
+    ASSERT_TRUE(FakeWorkstation::waitUntil([&] { return ready->received().endsWith(E); }));
+    const QByteArray jpeg = ready->received().mid(header.size(), ready->received().size() - header.size() - E.size());
+    EXPECT_TRUE(jpeg.startsWith("\xFF\xD8"));  // a JPEG file
+    QFile file(strDataFolder + QStringLiteral("/screen_cap.jpg"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), jpeg);
+    EXPECT_FALSE(record(2)->ReadyForServerScreen);
+    FakeWorkstation::settle(30);
+    EXPECT_TRUE(waiting->received().isEmpty());
+    EXPECT_TRUE(idle->received().isEmpty());
+}
+
+class BackupTick : public LinkTest {
+protected:
+    void SetUp() override {
+        LinkTest::SetUp();
+        QFile backup(strDBPath + QStringLiteral(".bak1"));
+        ASSERT_TRUE(backup.open(QIODevice::WriteOnly));
+        backup.write("backup bytes");
+    }
+    static double day(int month, int dayOfMonth) { return toDayNumber(QDateTime(QDate(2024, month, dayOfMonth), {})); }
+};
+
+TEST_F(BackupTick, WaitsForAWorkstationThenSendsToTheOldestCopyOnce) {
+    server->tmrBackupDBToWorkstation.start();
+    server->tmrBackupDBToWorkstation_Timer();
+    EXPECT_TRUE(server->tmrBackupDBToWorkstation.isActive());
+
+    auto a = connectWorkstation();
+    auto b = connectWorkstation();
+    auto c = connectWorkstation();
+    record(1)->LastDBBackupDate = day(5, 5);
+    record(2)->LastDBBackupDate = 0;
+    record(2)->ComputerName = QStringLiteral("pc2");
+    record(3)->LastDBBackupDate = day(5, 1);
+    server->tmrBackupDBToWorkstation_Timer();
+    EXPECT_FALSE(server->tmrBackupDBToWorkstation.isActive());
+    ASSERT_TRUE(b->waitForReceived(QByteArray(out::FileSend) + "8" + T + "backup bytes" + E));
+    FakeWorkstation::settle(20);
+    EXPECT_TRUE(a->received().isEmpty());
+    EXPECT_TRUE(c->received().isEmpty());
+
+    QFile note(strDBPath + QStringLiteral("_network_backup_location.txt"));
+    ASSERT_TRUE(note.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(note.readAll()).split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines[0], QStringLiteral("RorizArur -Derava & Dovera - Database network backup"));
+    EXPECT_EQ(lines[1], QStringLiteral("Location: \\\\pc2"));
+    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("Date and time of backup: ")));
+    EXPECT_EQ(modINIFileFunctions::GetRegSettings(resources::registryName(), QStringLiteral("DB"),
+                                                  QStringLiteral("Last workstation location"), QString())
+                  .toString(),
+              QStringLiteral("\\\\pc2"));
+    ASSERT_EQ(events.size(), 1);
+    EXPECT_EQ(events[0].type, 3);
+    EXPECT_EQ(events[0].level, 10);
+    EXPECT_EQ(events[0].label, QStringLiteral("Database network backup - Location: \\\\pc2"));
+}
+
+TEST_F(BackupTick, OldestDateWinsAndTheFirstOnATie) {
+    auto a = connectWorkstation();
+    auto b = connectWorkstation();
+    auto c = connectWorkstation();
+    record(1)->LastDBBackupDate = day(5, 1);
+    record(2)->LastDBBackupDate = day(5, 1);
+    record(3)->LastDBBackupDate = day(5, 3);
+    server->tmrBackupDBToWorkstation_Timer();
+    EXPECT_TRUE(a->waitForReceived(QByteArray(out::FileSend) + "8"));
+    FakeWorkstation::settle(20);
+    EXPECT_TRUE(b->received().isEmpty());
+}
+
+TEST_F(BackupTick, MissingBackupStopsTheTimerWithoutSending) {
+    QFile::remove(strDBPath + QStringLiteral(".bak1"));
+    auto a = connectWorkstation();
+    server->tmrBackupDBToWorkstation.start();
+    server->tmrBackupDBToWorkstation_Timer();
+    EXPECT_FALSE(server->tmrBackupDBToWorkstation.isActive());
+    FakeWorkstation::settle(20);
+    EXPECT_TRUE(a->received().isEmpty());
+    EXPECT_TRUE(events.isEmpty());
+}

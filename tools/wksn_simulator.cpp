@@ -1,0 +1,284 @@
+// Workstation simulator: N workstation programs that a person (or a test)
+// points at a running counter server. Each one connects over TCP, reports
+// its version, names and state, keeps reporting its state, and runs a small
+// script: sessions, chat, silence, closing.
+//
+//   wksn_simulator --server 127.0.0.1 [--port 4646] [--count 5]
+//   wksn_simulator --discover 127.0.0.1 [--udp-server-port 4647] [--udp-reply-port 4648]
+//
+// Options:
+//   --count N             workstations to simulate (default 1)
+//   --state-interval MS   state report period (default 1000)
+//   --script FILE         commands run by every workstation, one a line:
+//                           wait MS | state N | chat TEXT | message TEXT
+//                           session card NUMBER | session member LOGIN PASSWORD
+//                           session selfservice | url TITLE ADDRESS
+//                           send TAG [FIELD|FIELD...] | silent | close | quit
+//                         "{n}" in a line becomes the workstation's number.
+//   --record DIR          writes every byte received by workstation n to DIR/wksn<n>.bin
+//   --verbose             prints every message received
+// Without a script the workstations report state 2 (available) until stopped.
+// The discovery request goes to the address given, never to a broadcast
+// address unless one is given explicitly.
+
+#include "server/protocol.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QHostAddress>
+#include <QNetworkDatagram>
+#include <QTcpSocket>
+#include <QTextStream>
+#include <QTimer>
+#include <QUdpSocket>
+#include <memory>
+#include <vector>
+
+namespace {
+
+QTextStream& out() {
+    static QTextStream s(stdout);
+    return s;
+}
+
+struct Options {
+    QHostAddress server;
+    quint16 port = 4646;
+    int count = 1;
+    int stateInterval = 1000;
+    QStringList script;
+    QString recordDir;
+    bool verbose = false;
+};
+
+class SimWorkstation : public QObject {
+public:
+    SimWorkstation(int number, const Options& options) : n_(number), o_(options) {
+        connect(&socket_, &QTcpSocket::connected, this, &SimWorkstation::onConnected);
+        connect(&socket_, &QTcpSocket::readyRead, this, &SimWorkstation::onData);
+        connect(&socket_, &QTcpSocket::disconnected, this, [this] {
+            say(QStringLiteral("disconnected by the server"));
+            reporting_.stop();
+            finished_ = true;
+        });
+        connect(&reporting_, &QTimer::timeout, this, [this] { reportState(); });
+        connect(&step_, &QTimer::timeout, this, [this] { runScript(); });
+        step_.setSingleShot(true);
+        if (!o_.recordDir.isEmpty()) {
+            record_ = std::make_unique<QFile>(o_.recordDir + QStringLiteral("/wksn%1.bin").arg(n_));
+            record_->open(QIODevice::WriteOnly | QIODevice::Truncate);
+        }
+    }
+
+    void start() { socket_.connectToHost(o_.server, o_.port); }
+    bool finished() const { return finished_; }
+
+private:
+    QString name() const { return QStringLiteral("SIM-%1").arg(n_, 2, 10, QLatin1Char('0')); }
+    QString mac() const { return QStringLiteral("02000000%1").arg(n_, 4, 16, QLatin1Char('0')).toUpper(); }
+    void say(const QString& text) { out() << name() << ": " << text << Qt::endl; }
+
+    void send(QByteArrayView tag, const QStringList& fields = {}) {
+        if (socket_.state() == QAbstractSocket::ConnectedState) socket_.write(protocol::encode(tag, fields));
+    }
+
+    void onConnected() {
+        say(QStringLiteral("connected"));
+        using namespace protocol::in;
+        send(AppVersion, {QString::number(protocol::kMinWorkstationVersion)});
+        send(WorkstationName, {name()});
+        send(ComputerName, {name().toLower(), QStringLiteral("customer"), QStringLiteral("1"), mac()});
+        reportState();
+        reporting_.start(o_.stateInterval);
+        runScript();
+    }
+
+    void reportState() {
+        send(protocol::in::WorkstationState, {QString::number(state_)});
+        if (state_ >= 5 && state_ < 9) {
+            credit_ = std::max(0.0, credit_ - o_.stateInterval / 86400000.0);
+            send(protocol::in::RemainingTime, {QString::number(credit_, 'g', 15)});
+        }
+    }
+
+    void onData() {
+        const QByteArray bytes = socket_.readAll();
+        if (record_) {
+            record_->write(bytes);
+            record_->flush();
+        }
+        buffer_ += bytes;
+        protocol::Frame frame;
+        while (protocol::takeFrame(buffer_, frame)) {
+            const QString payload = protocol::fromWire(frame.payload);
+            const QByteArray tag = frame.tag;
+            if (o_.verbose && tag != protocol::out::ServerHeartBeat)
+                say(QStringLiteral("received ") + QString::fromLatin1(tag) + u' ' + payload.left(60));
+            if (tag == protocol::out::SessionOK) {
+                const QStringList f = protocol::splitFields(payload);
+                credit_ = f.size() > 1 ? f[1].toDouble() : 0;
+                state_ = 6;
+                say(QStringLiteral("session accepted, credit ") + (f.size() > 1 ? f[1] : QString()));
+            } else if (tag == protocol::out::SessionNOK) {
+                state_ = 2;
+                say(QStringLiteral("session refused, reason ") + payload);
+            } else if (tag == protocol::out::SessionID) {
+                say(QStringLiteral("session id ") + payload);
+            } else if (tag == protocol::out::ChatMessage) {
+                say(QStringLiteral("operator says: ") + payload);
+            } else if (tag == protocol::out::SessionClose || tag == protocol::out::LockWksn) {
+                state_ = 2;
+            }
+        }
+    }
+
+    void runScript() {
+        while (pc_ < o_.script.size()) {
+            QString line = o_.script.at(pc_++).trimmed();
+            line.replace(QLatin1String("{n}"), QString::number(n_));
+            if (line.isEmpty() || line.startsWith(u'#')) continue;
+            const QString cmd = line.section(u' ', 0, 0);
+            const QString rest = line.section(u' ', 1);
+            using namespace protocol::in;
+            if (cmd == QLatin1String("wait")) {
+                step_.start(rest.toInt());
+                return;
+            } else if (cmd == QLatin1String("state")) {
+                state_ = static_cast<qint16>(rest.toInt());
+                reportState();
+            } else if (cmd == QLatin1String("chat")) {
+                send(ChatMessage, {rest});
+            } else if (cmd == QLatin1String("message")) {
+                send(MessageSend, {rest});
+            } else if (cmd == QLatin1String("url")) {
+                send(SessionURL, {QStringLiteral("1"), rest.section(u' ', 0, 0), rest.section(u' ', 1)});
+            } else if (cmd == QLatin1String("session")) {
+                const QStringList a = rest.split(u' ', Qt::SkipEmptyParts);
+                const QString kind = a.value(0);
+                if (kind == QLatin1String("card")) send(SessionOpen, {"2", "", a.value(1), "2"});
+                else if (kind == QLatin1String("member")) send(SessionOpen, {"4", a.value(2), a.value(1), "2"});
+                else if (kind == QLatin1String("selfservice")) send(SessionOpen, {"5", "", "", "2"});
+                else say(QStringLiteral("unknown session kind: ") + kind);
+            } else if (cmd == QLatin1String("send")) {
+                const QByteArray tag = protocol::makeTag(rest.section(u' ', 0, 0).toLatin1());
+                const QString fields = rest.section(u' ', 1);
+                send(tag, fields.isEmpty() ? QStringList() : fields.split(u'|'));
+            } else if (cmd == QLatin1String("silent")) {
+                reporting_.stop();
+                say(QStringLiteral("stops reporting its state"));
+            } else if (cmd == QLatin1String("close")) {
+                socket_.disconnectFromHost();
+                finished_ = true;
+                return;
+            } else if (cmd == QLatin1String("quit")) {
+                QCoreApplication::quit();
+                return;
+            } else {
+                say(QStringLiteral("unknown command: ") + line);
+            }
+        }
+    }
+
+    int n_;
+    const Options& o_;
+    QTcpSocket socket_;
+    QTimer reporting_, step_;
+    QByteArray buffer_;
+    std::unique_ptr<QFile> record_;
+    qint16 state_ = 2;
+    double credit_ = 0;
+    int pc_ = 0;
+    bool finished_ = false;
+};
+
+// Sends the discovery request and waits for the reply marker.
+QHostAddress discover(const QHostAddress& target, quint16 serverPort, quint16 replyPort) {
+    QUdpSocket reply;
+    if (!reply.bind(QHostAddress::AnyIPv4, replyPort)) {
+        out() << "cannot bind the reply port " << replyPort << ": " << reply.errorString() << Qt::endl;
+        return {};
+    }
+    QUdpSocket request;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        request.writeDatagram(QByteArray(protocol::kDiscoveryRequest), target, serverPort);
+        if (reply.waitForReadyRead(500)) {
+            const QNetworkDatagram d = reply.receiveDatagram();
+            if (d.data().startsWith(protocol::kDiscoveryReply)) {
+                const QString name = protocol::fromWire(d.data().mid(20));
+                QHostAddress from = d.senderAddress();
+                bool v4 = false;
+                const quint32 ip = from.toIPv4Address(&v4);
+                if (v4) from = QHostAddress(ip);
+                out() << "found server \"" << name << "\" at " << from.toString() << Qt::endl;
+                return from;
+            }
+        }
+    }
+    out() << "no discovery reply" << Qt::endl;
+    return {};
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    QCommandLineParser p;
+    p.setApplicationDescription(QStringLiteral("Simulated workstations for the counter server"));
+    p.addHelpOption();
+    const QCommandLineOption server(QStringLiteral("server"), QStringLiteral("Server address."), QStringLiteral("address"));
+    const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Server TCP port."), QStringLiteral("port"), QStringLiteral("4646"));
+    const QCommandLineOption disc(QStringLiteral("discover"), QStringLiteral("Find the server by a discovery request to this address."), QStringLiteral("address"));
+    const QCommandLineOption udpServer(QStringLiteral("udp-server-port"), QStringLiteral("Discovery port of the server."), QStringLiteral("port"), QStringLiteral("4647"));
+    const QCommandLineOption udpReply(QStringLiteral("udp-reply-port"), QStringLiteral("Port the discovery reply comes to."), QStringLiteral("port"), QStringLiteral("4648"));
+    const QCommandLineOption count(QStringLiteral("count"), QStringLiteral("Number of workstations."), QStringLiteral("n"), QStringLiteral("1"));
+    const QCommandLineOption interval(QStringLiteral("state-interval"), QStringLiteral("State report period in ms."), QStringLiteral("ms"), QStringLiteral("1000"));
+    const QCommandLineOption script(QStringLiteral("script"), QStringLiteral("Script file."), QStringLiteral("file"));
+    const QCommandLineOption record(QStringLiteral("record"), QStringLiteral("Folder for the received bytes."), QStringLiteral("dir"));
+    const QCommandLineOption verbose(QStringLiteral("verbose"), QStringLiteral("Print every message received."));
+    p.addOptions({server, port, disc, udpServer, udpReply, count, interval, script, record, verbose});
+    p.process(app);
+
+    Options o;
+    o.port = static_cast<quint16>(p.value(port).toUInt());
+    o.count = std::max(1, p.value(count).toInt());
+    o.stateInterval = std::max(10, p.value(interval).toInt());
+    o.verbose = p.isSet(verbose);
+    if (p.isSet(record)) {
+        o.recordDir = p.value(record);
+        QDir().mkpath(o.recordDir);
+    }
+    if (p.isSet(script)) {
+        QFile f(p.value(script));
+        if (!f.open(QIODevice::ReadOnly)) {
+            out() << "cannot read the script " << f.fileName() << Qt::endl;
+            return 2;
+        }
+        o.script = QString::fromUtf8(f.readAll()).split(u'\n');
+    }
+    if (p.isSet(disc)) {
+        o.server = discover(QHostAddress(p.value(disc)), static_cast<quint16>(p.value(udpServer).toUInt()),
+                            static_cast<quint16>(p.value(udpReply).toUInt()));
+        if (o.server.isNull()) return 1;
+    } else if (p.isSet(server)) {
+        o.server = QHostAddress(p.value(server));
+    } else {
+        out() << "give --server ADDRESS or --discover ADDRESS" << Qt::endl;
+        return 2;
+    }
+
+    std::vector<std::unique_ptr<SimWorkstation>> stations;
+    for (int i = 1; i <= o.count; ++i) {
+        stations.push_back(std::make_unique<SimWorkstation>(i, o));
+        stations.back()->start();
+    }
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (const auto& s : stations)
+            if (!s->finished()) return;
+        QCoreApplication::quit();
+    });
+    watch.start(200);
+    return app.exec();
+}
