@@ -25,7 +25,9 @@ constexpr qint32 SZ = modINIFileFunctions::REG_SZ, DW = modINIFileFunctions::REG
 
 // Host of the Internet connection test when none is set: a public web server
 // reached on port 80; example.com is reserved for exactly such uses.
-const QString kDefaultTestServer = QStringLiteral("www.example.com");
+// A public host that exists to be probed on port 80. Tests and CI point the
+// test at 127.0.0.1 or switch it off.
+const QString kDefaultTestServer = QStringLiteral("connectivitycheck.gstatic.com");
 
 QString inDataFolder(const QString& fileName) { return strDataFolder + u'/' + fileName; }
 

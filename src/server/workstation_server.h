@@ -19,11 +19,6 @@
 
 class clsWorkstation;
 
-// Default of "Test server name" (section "Internet connection testing"): a
-// public host that answers on port 80 and exists to be probed for
-// connectivity. Tests and CI point the test at 127.0.0.1 or switch it off.
-inline constexpr char kDefaultCnxTestServer[] = "connectivitycheck.gstatic.com";
-
 // True once the listener listens; false after a failed set-up other than a
 // port in use.
 extern bool blnServerRunning;

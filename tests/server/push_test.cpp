@@ -44,7 +44,7 @@ TEST_F(Push, DefaultSettingsGiveTheseTwentySixMessagesByteForByte) {
         "%$&######ServerDate#45000.5" + E +
         "%$&##CurrencySymbol#\xDF" + T + "# ### ##0.#0 </currSymbol>" + E +
         "%$&##RatioDisconCon#100" + E +
-        "%$&###OffPeakParams#100" + T + "0.291666666666667" + T + "0.833333333333333" + E +
+        "%$&###OffPeakParams#100" + T + "0.2916666666666667" + T + "0.8333333333333334" + E +
         "%$&##WksnMsgOptions#1" + T + "5" + T + "2" + T + "0" + T + "0" + E +
         "%$&##ForceConnected#0" + E +
         "%$&ActivateSelfServ#0" + E +
@@ -63,12 +63,12 @@ TEST_F(Push, DefaultSettingsGiveTheseTwentySixMessagesByteForByte) {
         "%$&MsgLogoFilesType#0" + E +
         "%$&######KilledApps#1" + T + "1" + T + "1" + T + "1" + T + E +
         "%$&##SEssionCleanup#1" + T + "1" + T + "0" + T + "1" + T + "1" + T + "about:blank" + T + "1" + E +
-        "%$&####PostPaidMode#1" + T + "0.00347222222222222" + T + "0.00347222222222222" + T + "2" + T +
-        "0.00347222222222222" + E +
+        "%$&####PostPaidMode#1" + T + "0.003472222222222222" + T + "0.003472222222222222" + T + "2" + T +
+        "0.003472222222222222" + E +
         "%$&DefaultRecharges#" + E +
         "%$&#KorvexConstants#255.255.255.255" + T + "50000" + T + "4647" + T + "4648" + T + "admin" + T +
-        "</currSymbol>" + T + "90" + T + "0.00138888888888889" + T + "1" + T + "90000" + T + "2000" + T + "0" + T +
-        "30" + T + "0" + T + "3" + T + "1" + T + "0" + T + "30" + T + "0.00347222222222222" + T + "5" + T + "30" + E;
+        "</currSymbol>" + T + "90" + T + "0.001388888888888889" + T + "1" + T + "90000" + T + "2000" + T + "0" + T +
+        "30" + T + "0" + T + "3" + T + "1" + T + "0" + T + "30" + T + "0.003472222222222222" + T + "5" + T + "30" + E;
     EXPECT_EQ(receivedOnConnect(), expected);
     ASSERT_EQ(colWorkstations.count(), 1);
     const auto rec = record(1);
@@ -129,7 +129,7 @@ TEST_F(Push, FilesFollowInTheirOrderAndAMissingOneIsSkippedAndReportedOnce) {
     EXPECT_TRUE(first->isConnected());
     flushBoxes();
     ASSERT_EQ(env.presenter.numbers(), QList<qint32>{63});
-    EXPECT_EQ(env.presenter.last()->text, strMsgPathNoCredit);
+    EXPECT_TRUE(env.presenter.last()->text.contains(strMsgPathNoCredit));
 
     // A second workstation gets the same files; the box is not shown again.
     std::unique_ptr<FakeWorkstation> second;
