@@ -57,6 +57,9 @@ void whenModal(std::function<void(T&)> action) {
                     [action](QWidget* w) { action(*qobject_cast<T*>(w)); });
 }
 
+// Types the text into the widget key by key, Thai included.
+void typeText(QWidget* widget, const QString& text);
+
 // The framed "PasswordMangr" message with these fields.
 QByteArray passwordMangr(const QString& login, const QString& password);
 QByteArray passwordAdmin(const QString& password);
