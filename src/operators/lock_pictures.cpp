@@ -11,14 +11,14 @@ QIcon picture(int number) {
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
-    // The shackle, lifted and turned aside when open.
+    // The shackle; lifted out of the body on one side when open.
     p.setPen(QPen(QColor(90, 90, 90), 3));
     QPainterPath shackle;
-    const qreal lift = open ? 6 : 0;
-    shackle.moveTo(10, 16 - (open ? lift : 0));
-    shackle.lineTo(10, 10 - lift);
-    shackle.arcTo(QRectF(10, 3 - lift, 12, 12), 180, -180);
-    shackle.lineTo(22, open ? 10 - lift : 16);
+    const qreal top = open ? 1.5 : 3;
+    shackle.moveTo(10, open ? 11 : 16);
+    shackle.lineTo(10, top + 6);
+    shackle.arcTo(QRectF(10, top, 12, 12), 180, -180);
+    shackle.lineTo(22, 16);
     p.drawPath(shackle);
     // The body.
     p.setPen(Qt::NoPen);
