@@ -5,36 +5,17 @@
 
 #include "operators/password_form.h"
 
-#include <QDialog>
-#include <QList>
-
-class QLabel;
-class QLineEdit;
-class QPushButton;
-
-class frmPasswdChange : public QDialog {
+class frmPasswdChange : public PasswordChangeWindow {
     Q_OBJECT
 public:
     explicit frmPasswdChange(QWidget* owner = nullptr);
 
-    Q_INVOKABLE void subLocalizeInterface();
-
-    QLineEdit* txtOldPassword;
-    QLineEdit* txtNewPassword;
-    QLineEdit* txtCheckNewPassword;
-    QPushButton* cmdChange;
-    QPushButton* cmdCancel;
-    QList<QLabel*> lbl;  // labels of the three boxes
-
-    void cmdChange_Click();
-    void cmdCancel_Click();
-
-private:
-    void Form_Load();
-    dialogparts::PasswordForm form_;
+protected:
+    QString currentPassword() const override;
+    void changeTo(const QString& password) override;
 };
 
 namespace modFunctions {
-// The main menu's entries: each shows its window modally over the owner.
+// The main menu's entry: shows the window modally over the owner.
 void subShowPasswdChange(QWidget* owner);
 }  // namespace modFunctions

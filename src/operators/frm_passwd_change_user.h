@@ -4,33 +4,14 @@
 
 #include "operators/password_form.h"
 
-#include <QDialog>
-#include <QList>
-
-class QLabel;
-class QLineEdit;
-class QPushButton;
-
-class frmPasswdChangeUser : public QDialog {
+class frmPasswdChangeUser : public PasswordChangeWindow {
     Q_OBJECT
 public:
     explicit frmPasswdChangeUser(QWidget* owner = nullptr);
 
-    Q_INVOKABLE void subLocalizeInterface();
-
-    QLineEdit* txtOldPassword;
-    QLineEdit* txtNewPassword;
-    QLineEdit* txtCheckNewPassword;
-    QPushButton* cmdChange;
-    QPushButton* cmdCancel;
-    QList<QLabel*> lbl;
-
-    void cmdChange_Click();
-    void cmdCancel_Click();
-
-private:
-    void Form_Load();
-    dialogparts::PasswordForm form_;
+protected:
+    QString currentPassword() const override;
+    void changeTo(const QString& password) override;
 };
 
 namespace modFunctions {

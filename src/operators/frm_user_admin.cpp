@@ -273,6 +273,12 @@ void frmUserAdmin::fxgUsers_DblClick() {
     });
 }
 
+bool frmUserAdmin::rowChosen() const {
+    if (lngSelUserRow != 0) return true;
+    modMessageManager::funMsg(62);
+    return false;
+}
+
 QString frmUserAdmin::loginOfRow(int row) const {
     const QTableWidgetItem* item = fxgUsers->item(row - 1, 0);
     return item ? item->text() : QString();
@@ -294,10 +300,7 @@ void frmUserAdmin::cmdAdd_Click() {
 
 void frmUserAdmin::cmdModify_Click() {
     guardShow(QStringLiteral("frmUserAdmin.cmdModify_ClickError"), [this] {
-        if (lngSelUserRow == 0) {
-            modMessageManager::funMsg(62);
-            return;
-        }
+        if (!rowChosen()) return;
         frmUserAdminConfig editor(this);
         editor.cmdModify->setVisible(true);
         if (const auto row = modFunctionsDB::funDBFindUser(loginOfRow(lngSelUserRow))) {
@@ -320,10 +323,7 @@ void frmUserAdmin::cmdModify_Click() {
 
 void frmUserAdmin::cmdDelete_Click() {
     guardShow(QStringLiteral("frmUserAdmin.cmdDelete_ClickError"), [this] {
-        if (lngSelUserRow == 0) {
-            modMessageManager::funMsg(62);
-            return;
-        }
+        if (!rowChosen()) return;
         if (modMessageManager::funMsg(71) != modMessageManager::kYes) return;
         clsUser gone;
         gone.login = loginOfRow(lngSelUserRow);

@@ -63,6 +63,8 @@ private:
     // Makes grid row `row` current (and selected) after a refill.
     void selectRow(int row);
     QString loginOfRow(int row) const;
+    // False, after message 62, while no row is remembered.
+    bool rowChosen() const;
     // Runs the editor in the mode of its visible button; then refills.
     void runEditor(class frmUserAdminConfig& editor);
 };

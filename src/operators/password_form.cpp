@@ -1,12 +1,12 @@
 #include "operators/password_form.h"
 
+#include "core/app_error.h"
 #include "core/helpers.h"
 #include "core/messages.h"
 #include "core/resources.h"
 #include "core/settings.h"
 #include "operators/dialog_parts.h"
 
-#include <QDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,67 +14,84 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace dialogparts {
+using namespace dialogparts;
 
-PasswordForm buildPasswordForm(QDialog* dialog) {
-    fixedFrame(dialog);
-    PasswordForm f;
-    f.oldBox = passwordBox(dialog);
-    f.newBox = passwordBox(dialog);
-    f.checkBox = passwordBox(dialog);
+PasswordChangeWindow::PasswordChangeWindow(QWidget* owner, const QString& formName, qint32 caption)
+    : QDialog(owner), formName_(formName), caption_(caption) {
+    fixedFrame(this);
+    txtOldPassword = passwordBox(this);
+    txtNewPassword = passwordBox(this);
+    txtCheckNewPassword = passwordBox(this);
     auto* grid = new QGridLayout;
     int row = 0;
-    for (QLineEdit* box : {f.oldBox, f.newBox, f.checkBox}) {
+    for (QLineEdit* box : {txtOldPassword, txtNewPassword, txtCheckNewPassword}) {
         selectAllOnFocus(box);
         box->setMinimumWidth(180);
-        f.labels << plainLabel(dialog);
-        grid->addWidget(f.labels.last(), row, 0);
+        lbl << plainLabel(this);
+        grid->addWidget(lbl.last(), row, 0);
         grid->addWidget(box, row++, 1);
     }
-    f.change = button(dialog);
-    f.change->setDefault(true);
-    f.cancel = button(dialog);
+    cmdChange = button(this);
+    cmdChange->setDefault(true);
+    cmdCancel = button(this);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(f.change);
-    buttons->addWidget(f.cancel);
-    auto* layout = new QVBoxLayout(dialog);
+    buttons->addWidget(cmdChange);
+    buttons->addWidget(cmdCancel);
+    auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    QWidget::setTabOrder(f.oldBox, f.newBox);
-    QWidget::setTabOrder(f.newBox, f.checkBox);
-    QWidget::setTabOrder(f.checkBox, f.change);
-    QWidget::setTabOrder(f.change, f.cancel);
-    return f;
+    setTabOrder(txtOldPassword, txtNewPassword);
+    setTabOrder(txtNewPassword, txtCheckNewPassword);
+    setTabOrder(txtCheckNewPassword, cmdChange);
+    setTabOrder(cmdChange, cmdCancel);
+
+    connect(cmdChange, &QPushButton::clicked, this, &PasswordChangeWindow::cmdChange_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &PasswordChangeWindow::cmdCancel_Click);
+    Form_Load();
 }
 
-void localizePasswordForm(QDialog* dialog, const PasswordForm& form, qint32 caption) {
-    modGlobalFunctions::subSetCharset(dialog, intInterfaceLanguageCharset);
-    dialog->setWindowTitle(res(caption));
-    form.labels[0]->setText(res(10126));
-    form.labels[1]->setText(res(10127));
-    form.labels[2]->setText(res(10128));
-    form.change->setText(res(10129));
-    form.cancel->setText(res(10123));
+QString PasswordChangeWindow::procedure(const char* name) const { return formName_ + u'.' + QLatin1String(name) + QStringLiteral("Error"); }
+
+void PasswordChangeWindow::Form_Load() {
+    guardShow(procedure("Form_Load"), [this] {
+        modGlobalFunctions::subResetFonts(this);
+        subLocalizeInterface();
+    });
 }
 
-bool passwordFormAccepts(const PasswordForm& form, const QString& currentPassword) {
-    if (form.oldBox->text() != currentPassword) {
-        modMessageManager::funMsg(3);
-        form.oldBox->clear();
-        modGlobalFunctions::funSetFocus(form.oldBox);
-        return false;
-    }
-    if (form.checkBox->text() != form.newBox->text()) {
-        modMessageManager::funMsg(4);
-        form.newBox->clear();
-        form.checkBox->clear();
-        modGlobalFunctions::funSetFocus(form.newBox);
-        return false;
-    }
-    return true;
+void PasswordChangeWindow::subLocalizeInterface() {
+    guardShow(procedure("subLocalizeInterface"), [this] {
+        modGlobalFunctions::subSetCharset(this, intInterfaceLanguageCharset);
+        setWindowTitle(res(caption_));
+        lbl[0]->setText(res(10126));
+        lbl[1]->setText(res(10127));
+        lbl[2]->setText(res(10128));
+        cmdChange->setText(res(10129));
+        cmdCancel->setText(res(10123));
+    });
 }
 
-}  // namespace dialogparts
+void PasswordChangeWindow::cmdChange_Click() {
+    guardShow(procedure("cmdChange_Click"), [this] {
+        if (txtOldPassword->text() != currentPassword()) {
+            modMessageManager::funMsg(3);
+            txtOldPassword->clear();
+            modGlobalFunctions::funSetFocus(txtOldPassword);
+            return;
+        }
+        if (txtCheckNewPassword->text() != txtNewPassword->text()) {
+            modMessageManager::funMsg(4);
+            txtNewPassword->clear();
+            txtCheckNewPassword->clear();
+            modGlobalFunctions::funSetFocus(txtNewPassword);
+            return;
+        }
+        changeTo(txtNewPassword->text());
+    });
+}
 
+void PasswordChangeWindow::cmdCancel_Click() {
+    guardShow(procedure("cmdCancel_Click"), [this] { reject(); });
+}
