@@ -5,7 +5,7 @@
 #include "core/messages.h"
 #include "core/resources.h"
 #include "core/settings.h"
-#include "operators/dialog_parts.h"
+#include "operators/dialog_common.h"
 #include "operators/logon.h"
 #include "operators/user.h"
 
@@ -19,7 +19,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-using namespace dialogparts;
+using namespace dialogcommon;
 
 bool blnLogonOpen = false;
 

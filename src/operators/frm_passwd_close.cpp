@@ -5,7 +5,7 @@
 #include "core/messages.h"
 #include "core/resources.h"
 #include "core/settings.h"
-#include "operators/dialog_parts.h"
+#include "operators/dialog_common.h"
 #include "operators/operator_hooks.h"
 #include "operators/user.h"
 
@@ -15,7 +15,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-using namespace dialogparts;
+using namespace dialogcommon;
 
 frmPasswdClose::frmPasswdClose(QWidget* owner) : QDialog(owner) {
     fixedFrame(this);

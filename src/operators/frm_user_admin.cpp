@@ -10,7 +10,7 @@
 #include "database/db_main.h"
 #include "database/row_writers.h"
 #include "database/users.h"
-#include "operators/dialog_parts.h"
+#include "operators/dialog_common.h"
 #include "operators/frm_user_admin_config.h"
 #include "operators/lock_pictures.h"
 #include "operators/user.h"
@@ -29,7 +29,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-using namespace dialogparts;
+using namespace dialogcommon;
 
 sqlite::QueryResult rstUserList;
 

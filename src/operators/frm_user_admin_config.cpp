@@ -7,7 +7,7 @@
 #include "core/settings.h"
 #include "core/statusbar.h"
 #include "database/row_writers.h"
-#include "operators/dialog_parts.h"
+#include "operators/dialog_common.h"
 #include "operators/logon.h"
 #include "operators/user.h"
 
@@ -20,7 +20,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-using namespace dialogparts;
+using namespace dialogcommon;
 
 namespace {
 // What the password boxes hold for "the stored password, unchanged"; only

@@ -5,7 +5,7 @@
 #include "core/messages.h"
 #include "core/resources.h"
 #include "core/settings.h"
-#include "operators/dialog_parts.h"
+#include "operators/dialog_common.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -14,7 +14,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-using namespace dialogparts;
+using namespace dialogcommon;
 
 PasswordChangeWindow::PasswordChangeWindow(QWidget* owner, const QString& formName, qint32 caption)
     : QDialog(owner), formName_(formName), caption_(caption) {

@@ -1,4 +1,4 @@
-#include "operators/dialog_parts.h"
+#include "operators/dialog_common.h"
 
 #include "core/resources.h"
 
@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-namespace dialogparts {
+namespace dialogcommon {
 namespace {
 class SelectAllFilter : public QObject {
 public:
@@ -57,4 +57,4 @@ QPushButton* button(QWidget* parent) {
     b->setAutoDefault(false);
     return b;
 }
-}  // namespace dialogparts
+}  // namespace dialogcommon

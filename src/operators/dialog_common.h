@@ -1,5 +1,5 @@
 #pragma once
-// Pieces the operator dialogs share: their frame, masked password boxes,
+// What the operator dialogs share: their frame, masked password boxes,
 // boxes that select their whole text on focus, and the string-table look-up.
 
 #include <QString>
@@ -10,7 +10,7 @@ class QLineEdit;
 class QWidget;
 class QPushButton;
 
-namespace dialogparts {
+namespace dialogcommon {
 QString res(qint32 number, const QString& insert = {});
 // A fixed frame with a title and no system menu, close, minimise or maximise
 // button; modal.
@@ -26,4 +26,4 @@ QLabel* plainLabel(QWidget* parent);
 // A button that is never the default merely because it has the focus: only
 // the button made default presses on Enter.
 QPushButton* button(QWidget* parent);
-}  // namespace dialogparts
+}  // namespace dialogcommon
