@@ -13,6 +13,7 @@
 #include "database/schema.h"
 #include "database/schema_editor.h"
 #include "database/upgrade.h"
+#include "database/users.h"
 #include "platform/sqlite_error.h"
 
 #include <QDir>
@@ -242,11 +243,15 @@ bool subInitDB() {
             dbdetail::openCursor(*cursor);
         }
         label = QStringLiteral("table: urls");
-        return funDBOpenTabUrls();
+        if (!funDBOpenTabUrls()) return false;
     } catch (...) {
         openingFailed(label);
         return false;
     }
+    // Passwords a former version stored reversibly become hashes; a failure
+    // leaves them as they are (the log-on still reads them) and opens anyway.
+    guardLog(QStringLiteral("modFunctionsDB.subInitDBError(users)"), [] { subDBHashLegacyPasswords(); });
+    return true;
 }
 
 void subRestoreDB() { restoreScheduledBackup(); }

@@ -3,21 +3,19 @@
 #include "catalogue/records.h"
 #include "core/app_error.h"
 #include "core/resources.h"
-#include "core/scrambler.h"
 #include "database/db_main.h"
 #include "database/journal.h"
+#include "operators/password_hash.h"
 #include "operators/user.h"
 
 namespace modFunctionsDB {
 
-QString operatorPasswordForStorage(const QString& plain) {
-    return scrambler::scramblePassword(plain, resources::registryName());
-}
+QString operatorPasswordForStorage(const QString& plain) { return passwordhash::hash(plain); }
 
 namespace {
 const QString kServiceFields = QStringLiteral("Label = ?, Price = ?, Stock = ?, stock_mode = ?, stock_min_alert = ?");
-const QString kUserFields = QStringLiteral(
-    "full_name = ?, passwd = ?, access_journals = ?, access_unblock = ?, access_del_recharge = ?, access_cards = ?, "
+const QString kUserRightsFields = QStringLiteral(
+    "access_journals = ?, access_unblock = ?, access_del_recharge = ?, access_cards = ?, "
     "access_card_creation = ?, access_mass_card_creation = ?, access_clients = ?, access_client_creation = ?");
 
 // Deletes the row of `table` whose key equals the value; true when one went.
@@ -60,12 +58,18 @@ void subDBUpdateService(const clsService& s) {
     });
 }
 
-void subDBUpdateUser(const clsUser& u) {
+void subDBUpdateUser(const clsUser& u, bool writePassword) {
     guardRaise(QStringLiteral("modFunctionsDB.subDBUpdateUserError"), [&] {
         dbdetail::requireOpen(rsUsers);
-        dbMain.run(QStringLiteral("UPDATE users SET ") + kUserFields + QStringLiteral(" WHERE login = ?"), u.FullName,
-                   operatorPasswordForStorage(u.Passwd), u.AccessJournals, u.AccessUnblock, u.AccessDelRecharge, u.AccessCards,
-                   u.AccessCardCreation, u.AccessMassCardCreation, u.AccessClients, u.AccessClientCreation, u.login);
+        const auto rights = [&](const QString& head, const auto&... first) {
+            return dbMain.run(QStringLiteral("UPDATE users SET ") + head + kUserRightsFields + QStringLiteral(" WHERE login = ?"),
+                              first..., u.AccessJournals, u.AccessUnblock, u.AccessDelRecharge, u.AccessCards,
+                              u.AccessCardCreation, u.AccessMassCardCreation, u.AccessClients, u.AccessClientCreation, u.login);
+        };
+        if (writePassword)
+            rights(QStringLiteral("full_name = ?, passwd = ?, "), u.FullName, operatorPasswordForStorage(u.Passwd));
+        else
+            rights(QStringLiteral("full_name = ?, "), u.FullName);
     });
 }
 

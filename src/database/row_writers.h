@@ -15,7 +15,9 @@ void subDBAddService(const clsService& service);
 // a login that exists already or is empty.
 bool funDBAddUser(const clsUser& user);
 void subDBUpdateService(const clsService& service);
-void subDBUpdateUser(const clsUser& user);
+// Rewrites full name, rights and (unless writePassword is false) the password
+// of the row with the record's login.
+void subDBUpdateUser(const clsUser& user, bool writePassword = true);
 void subDBUpdateClient(const clsClient& client);
 void subDBDeleteService(const clsService& service);
 void subDBDeleteUser(const clsUser& user);
@@ -23,8 +25,8 @@ void subDBDeleteUser(const clsUser& user);
 void subDBDeleteClient(const clsClient& client);
 void subDBDeleteIncome(qint32 incomeId);
 
-// The stored form of an operator's password (users.passwd): every writer of
-// that column goes through here.
+// The stored form of an operator's password (users.passwd): a salted hash
+// (operators/password_hash.h); every writer of that column goes through here.
 QString operatorPasswordForStorage(const QString& plain);
 
 }  // namespace modFunctionsDB

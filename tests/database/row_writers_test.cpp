@@ -2,10 +2,10 @@
 #include "catalogue/records.h"
 #include "core/app_error.h"
 #include "core/resources.h"
-#include "core/scrambler.h"
 #include "database/db_main.h"
 #include "database/printers.h"
 #include "database/row_writers.h"
+#include "operators/password_hash.h"
 #include "operators/user.h"
 #include "shell/startup.h"
 #include "support/db_fixture.h"
@@ -32,7 +32,7 @@ QString rights(const QString& login) {
 }
 }  // namespace
 
-TEST(RowWriters, OperatorsAreAddedOnceWithTheirPasswordScrambledAndUpdatedByLogin) {
+TEST(RowWriters, OperatorsAreAddedOnceWithTheirPasswordHashedAndUpdatedByLogin) {
     TempEnv env;
     TestDatabase db(env);
     ASSERT_TRUE(db.open());
@@ -42,7 +42,8 @@ TEST(RowWriters, OperatorsAreAddedOnceWithTheirPasswordScrambledAndUpdatedByLogi
     EXPECT_EQ(dbMain.scalar(QStringLiteral("SELECT count(*) FROM users")).toInt(), 1);
     EXPECT_TRUE(env.logText().isEmpty());
     const QString stored = dbMain.scalar(QStringLiteral("SELECT passwd FROM users")).toString();
-    EXPECT_EQ(stored, scrambler::scramblePassword(QStringLiteral("secret ไทย"), resources::registryName()));
+    EXPECT_TRUE(stored.startsWith(QStringLiteral("pbkdf2-sha256$"))) << stored.toStdString();
+    EXPECT_TRUE(passwordhash::verify(stored, QStringLiteral("secret ไทย")));
     EXPECT_EQ(rights(QStringLiteral("anna")), QStringLiteral("-100-10000"));
 
     dbMain.run(QStringLiteral("UPDATE users SET last_login = 45000.5"));
@@ -55,8 +56,14 @@ TEST(RowWriters, OperatorsAreAddedOnceWithTheirPasswordScrambledAndUpdatedByLogi
     EXPECT_EQ(dbMain.scalar(QStringLiteral("SELECT login || '|' || full_name || '|' || last_login FROM users")),
               QStringLiteral("anna|Anna B|45000.5"));
     EXPECT_EQ(rights(QStringLiteral("anna")), QStringLiteral("-1000000-1"));
-    EXPECT_EQ(scrambler::unscramblePassword(dbMain.scalar(QStringLiteral("SELECT passwd FROM users")).toString(), resources::registryName()),
-              QStringLiteral("new"));
+    EXPECT_TRUE(passwordhash::verify(dbMain.scalar(QStringLiteral("SELECT passwd FROM users")).toString(), QStringLiteral("new")));
+
+    // A change that keeps the password leaves the stored hash as it was.
+    const QString before = dbMain.scalar(QStringLiteral("SELECT passwd FROM users")).toString();
+    changed.Passwd = QStringLiteral("ignored");
+    changed.FullName = QStringLiteral("Anna C");
+    modFunctionsDB::subDBUpdateUser(changed, false);
+    EXPECT_EQ(dbMain.scalar(QStringLiteral("SELECT passwd || '|' || full_name FROM users")).toString(), before + QStringLiteral("|Anna C"));
 
     modFunctionsDB::subDBUpdateUser(operatorNamed(QStringLiteral("nobody")));  // no row: nothing happens
     modFunctionsDB::subDBDeleteUser(operatorNamed(QStringLiteral("nobody")));

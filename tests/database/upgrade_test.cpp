@@ -9,6 +9,7 @@
 #include "database/row_writers.h"
 #include "database/schema_editor.h"
 #include "database/upgrade.h"
+#include "operators/password_hash.h"
 #include "support/db_fixture.h"
 #include "support/temp_env.h"
 
@@ -104,8 +105,8 @@ TEST(Upgrade, OperatorsMembersAndLoginsOfVersion9SurviveTheWideningsAndTheNewPas
         "SELECT passwd, full_name, access_journals, access_unblock, access_del_recharge, access_mass_card_creation, "
         "access_card_creation, access_client_creation, access_clients, access_cards FROM users WHERE login = 'ANNA'"));
     ASSERT_EQ(op.count(), 1);
-    EXPECT_EQ(op.value(0, 0).toString(), modFunctionsDB::operatorPasswordForStorage(plain));
-    EXPECT_EQ(scrambler::unscramblePassword(op.value(0, 0).toString(), key), plain);
+    EXPECT_TRUE(passwordhash::isHash(op.value(0, 0).toString()));
+    EXPECT_TRUE(passwordhash::verify(op.value(0, 0).toString(), plain));
     QStringList rights;
     for (int c = 2; c < 10; ++c) rights << op.value(0, c).toString();
     EXPECT_EQ(rights.join(u','), QStringLiteral("-1,0,-1,-1,-1,-1,-1,-1"));

@@ -1,0 +1,29 @@
+#pragma once
+// What the operator dialogs share: their frame, masked password boxes,
+// boxes that select their whole text on focus, and the string-table look-up.
+
+#include <QString>
+
+class QDialog;
+class QLabel;
+class QLineEdit;
+class QWidget;
+class QPushButton;
+
+namespace dialogcommon {
+QString res(qint32 number, const QString& insert = {});
+// A fixed frame with a title and no system menu, close, minimise or maximise
+// button; modal.
+void fixedFrame(QDialog* dialog);
+// A text box that shows "*" for every character; maxLength 0 leaves the
+// length free.
+QLineEdit* passwordBox(QWidget* parent, int maxLength = 20);
+// The box selects its whole text whenever it receives the focus, so typing
+// replaces it.
+void selectAllOnFocus(QLineEdit* box);
+// A label that shows its text as plain text.
+QLabel* plainLabel(QWidget* parent);
+// A button that is never the default merely because it has the focus: only
+// the button made default presses on Enter.
+QPushButton* button(QWidget* parent);
+}  // namespace dialogcommon

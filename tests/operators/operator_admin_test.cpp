@@ -1,0 +1,253 @@
+// The operator administration window and the operator editor.
+#include "core/clock.h"
+#include "core/helpers.h"
+#include "core/settings.h"
+#include "core/statusbar.h"
+#include "database/db_main.h"
+#include "operators/frm_user_admin.h"
+#include "operators/frm_user_admin_config.h"
+#include "operators/password_hash.h"
+#include "operators_fixture.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+using modMessageManager::kYes;
+
+namespace {
+QStringList column(const QTableWidget* grid, int c) {
+    QStringList cells;
+    for (int r = 0; r < grid->rowCount(); ++r) cells << (grid->item(r, c) ? grid->item(r, c)->text() : QStringLiteral("<none>"));
+    return cells;
+}
+QString storedPassword(const QString& login) {
+    return dbMain.scalar(QStringLiteral("SELECT passwd FROM users WHERE login = ?"), login).toString();
+}
+bool editingEnabled(const frmUserAdmin& w) { return w.cmdAdd->isEnabled() && w.cmdModify->isEnabled() && w.cmdDelete->isEnabled(); }
+
+class OperatorAdmin : public OperatorsTest {
+protected:
+    void unlock(frmUserAdmin& w, const QString& password) {
+        if (!w.chkLocked->isChecked()) QTest::mouseClick(w.chkLocked, Qt::LeftButton);
+        QTest::keyClicks(w.txtLockedPassword, password);
+        QTest::keyClick(w.txtLockedPassword, Qt::Key_Return);
+    }
+};
+}  // namespace
+
+TEST_F(OperatorAdmin, TheLockOpensOnlyWithTheExactAdministratorPassword) {
+    strAdminPassword = QStringLiteral("Adm");
+    frmUserAdmin w;
+    w.show();
+    EXPECT_FALSE(w.cmdAdd->isEnabled() || w.cmdModify->isEnabled() || w.cmdDelete->isEnabled());
+    EXPECT_TRUE(w.lblLocked->isVisible());
+    EXPECT_FALSE(w.fraAdminPassword->isVisible());
+    EXPECT_EQ(w.chkLocked->property("picture").toInt(), 1);
+    EXPECT_TRUE(w.cmdClose->isDefault());
+
+    QTest::mouseClick(w.chkLocked, Qt::LeftButton);
+    EXPECT_TRUE(w.fraAdminPassword->isVisible());
+    EXPECT_TRUE(w.cmdUnlockOptions->isDefault() && !w.cmdClose->isDefault());
+    EXPECT_EQ(w.chkLocked->toolTip(), QStringLiteral("คลิกที่นี้เพื่อปิดการใช้งาน"));
+    QTest::keyClicks(w.txtLockedPassword, QStringLiteral("adm"));
+    QTest::keyClick(w.txtLockedPassword, Qt::Key_Return);
+    EXPECT_EQ(env.presenter.numbers(), QList<qint32>{3});
+    EXPECT_TRUE(w.txtLockedPassword->text().isEmpty());
+    EXPECT_TRUE(w.fraAdminPassword->isVisible());
+    EXPECT_FALSE(editingEnabled(w));
+
+    unlock(w, QStringLiteral("Adm"));
+    EXPECT_TRUE(editingEnabled(w));
+    EXPECT_FALSE(w.fraAdminPassword->isVisible());
+    EXPECT_TRUE(w.lblUnlocked->isVisible() && !w.lblLocked->isVisible());
+    EXPECT_EQ(w.chkLocked->property("picture").toInt(), 2);
+    EXPECT_TRUE(w.cmdClose->isDefault());
+
+    QTest::mouseClick(w.chkLocked, Qt::LeftButton);
+    EXPECT_FALSE(w.cmdAdd->isEnabled() || w.cmdModify->isEnabled() || w.cmdDelete->isEnabled());
+    EXPECT_TRUE(w.lblLocked->isVisible());
+    EXPECT_EQ(w.chkLocked->property("picture").toInt(), 1);
+    EXPECT_EQ(w.chkLocked->toolTip(), QStringLiteral("คลิกที่นี้เพื่อเปิดใช้งาน"));
+}
+
+TEST_F(OperatorAdmin, WithoutAnAdministratorPasswordTheWindowOpensUnlockedAndRelocksWithoutAsking) {
+    frmUserAdmin w;
+    w.show();
+    EXPECT_TRUE(w.chkLocked->isChecked());
+    EXPECT_TRUE(editingEnabled(w));
+    QTest::mouseClick(w.chkLocked, Qt::LeftButton);
+    EXPECT_FALSE(w.cmdAdd->isEnabled());
+    QTest::mouseClick(w.chkLocked, Qt::LeftButton);
+    EXPECT_TRUE(editingEnabled(w));
+    EXPECT_TRUE(env.presenter.boxes.isEmpty());
+}
+
+TEST_F(OperatorAdmin, TheListShowsEveryAccountByLoginWithItsLastLogOn) {
+    addAccount(QStringLiteral("zed"), QStringLiteral("pw"), QStringLiteral("Zed Z"));
+    addAccount(QStringLiteral("anna"), QStringLiteral("pw"));
+    dbMain.run(QStringLiteral("UPDATE users SET full_name = NULL, last_login = ? WHERE login = 'anna'"),
+               toDayNumber(QDateTime(QDate(2024, 2, 3), QTime(7, 5))));
+    frmUserAdmin w;
+    EXPECT_EQ(column(w.fxgUsers, 0), (QStringList{"anna", "zed"}));
+    EXPECT_EQ(column(w.fxgUsers, 1), (QStringList{"", "Zed Z"}));
+    EXPECT_EQ(column(w.fxgUsers, 2),
+              (QStringList{QLocale().toString(QDate(2024, 2, 3), QLocale::ShortFormat) + QStringLiteral(" 07:05"), QString()}));
+    EXPECT_EQ(w.fxgUsers->horizontalHeaderItem(0)->text(), QStringLiteral("ชื่อผู้แลกะ"));
+    EXPECT_EQ(w.lngSelUserRow, 1);
+    EXPECT_EQ(w.fxgUsers->currentRow(), 0);
+    EXPECT_EQ(rstUserList.count(), 2);
+}
+
+TEST_F(OperatorAdmin, AddingAnAccountToAnEmptiedListClearsTheNoticeButLeavesModifyAndDeleteOff) {
+    addAccount(QStringLiteral("anna"), QStringLiteral("pw"));
+    frmUserAdmin w;
+    w.show();
+    env.presenter.answer(kYes);
+    QTest::mouseClick(w.cmdDelete, Qt::LeftButton);
+    EXPECT_EQ(column(w.fxgUsers, 0), QStringList{QString()});  // one empty row
+    ASSERT_TRUE(colStatusBarMessages.contains(QStringLiteral("NO_USERS")));
+    EXPECT_FALSE(w.cmdModify->isEnabled() || w.cmdDelete->isEnabled());
+
+    whenModal<frmUserAdminConfig>([](frmUserAdminConfig& e) {
+        EXPECT_EQ(e.windowTitle(), QStringLiteral("เพิ่มเจ้าหน้าที่"));
+        EXPECT_TRUE(e.txtLogin->isEnabled());
+        EXPECT_TRUE(e.cmdAdd->isVisible() && !e.cmdModify->isVisible());
+        QTest::keyClicks(e.txtLogin, QStringLiteral("Bob"));
+        QTest::keyClicks(e.txtFullName, QStringLiteral("Bob B"));
+        QTest::keyClicks(e.txtNewPassword, QStringLiteral("pw"));
+        QTest::keyClicks(e.txtCheckNewPassword, QStringLiteral("pw"));
+        QTest::mouseClick(e.cmdAdd, Qt::LeftButton);
+    });
+    QTest::mouseClick(w.cmdAdd, Qt::LeftButton);
+    EXPECT_EQ(column(w.fxgUsers, 0), QStringList{QStringLiteral("bob")});
+    EXPECT_TRUE(passwordhash::verify(storedPassword(QStringLiteral("bob")), QStringLiteral("pw")));
+    EXPECT_FALSE(colStatusBarMessages.contains(QStringLiteral("NO_USERS")));
+    // The refill of the empty list turned them off; the next unlock turns them on.
+    EXPECT_FALSE(w.cmdModify->isEnabled() || w.cmdDelete->isEnabled());
+}
+
+TEST_F(OperatorAdmin, ModifyNeverShowsTheStoredPasswordAndKeepsItUnlessTheBoxesAreEdited) {
+    addAccount(QStringLiteral("anna"), QStringLiteral("secret"), QStringLiteral("Anna"), false);
+    dbMain.run(QStringLiteral("UPDATE users SET access_cards = -1, access_card_creation = -1"));
+    const QString before = storedPassword(QStringLiteral("anna"));
+    frmUserAdmin w;
+    w.show();
+    whenModal<frmUserAdminConfig>([](frmUserAdminConfig& e) {
+        EXPECT_EQ(e.windowTitle(), QStringLiteral("Modify user"));
+        EXPECT_EQ(e.txtLogin->text(), QStringLiteral("anna"));
+        EXPECT_FALSE(e.txtLogin->isEnabled());
+        EXPECT_NE(e.txtNewPassword->text(), QStringLiteral("secret"));
+        EXPECT_FALSE(e.txtNewPassword->text().contains(QStringLiteral("secret")));
+        EXPECT_TRUE(e.chkAccessCards->isChecked() && e.chkAccessCardCreation->isChecked());
+        EXPECT_FALSE(e.chkAccessJournals->isChecked() || e.chkAccessClients->isChecked());
+        EXPECT_FALSE(e.chkAccessClientCreation->isEnabled());
+        e.txtFullName->setText(QStringLiteral("Anna B"));
+        QTest::mouseClick(e.cmdModify, Qt::LeftButton);
+    });
+    QTest::mouseClick(w.cmdModify, Qt::LeftButton);
+    EXPECT_EQ(storedPassword(QStringLiteral("anna")), before);
+    EXPECT_EQ(column(w.fxgUsers, 1), QStringList{QStringLiteral("Anna B")});
+
+    // Emptying both boxes sets an empty password.
+    whenModal<frmUserAdminConfig>([](frmUserAdminConfig& e) {
+        QTest::keyClick(e.txtNewPassword, Qt::Key_Backspace);
+        e.txtNewPassword->clear();
+        QTest::keyClick(e.txtCheckNewPassword, Qt::Key_Backspace);
+        e.txtCheckNewPassword->clear();
+        QTest::keyClick(e.txtCheckNewPassword, Qt::Key_Return);
+    });
+    QTest::mouseClick(w.cmdModify, Qt::LeftButton);
+    EXPECT_TRUE(passwordhash::verify(storedPassword(QStringLiteral("anna")), QString()));
+}
+
+TEST_F(OperatorAdmin, DeletingAsksFirstSelectsTheNewLastRowAndRaisesTheNoticeWhenNoneIsLeft) {
+    addAccount(QStringLiteral("anna"), QStringLiteral("pw"));
+    addAccount(QStringLiteral("bob"), QStringLiteral("pw"));
+    frmUserAdmin w;
+    w.show();
+    w.fxgUsers->setCurrentCell(1, 0);
+    EXPECT_EQ(w.lngSelUserRow, 2);
+    env.presenter.answer(modMessageManager::kNo);
+    QTest::mouseClick(w.cmdDelete, Qt::LeftButton);
+    EXPECT_EQ(column(w.fxgUsers, 0), (QStringList{"anna", "bob"}));
+
+    env.presenter.answer(kYes);
+    QTest::mouseClick(w.cmdDelete, Qt::LeftButton);
+    EXPECT_EQ(column(w.fxgUsers, 0), QStringList{QStringLiteral("anna")});
+    EXPECT_EQ(w.lngSelUserRow, 1);
+    EXPECT_FALSE(colStatusBarMessages.contains(QStringLiteral("NO_USERS")));
+
+    env.presenter.answer(kYes);
+    QTest::mouseClick(w.cmdDelete, Qt::LeftButton);
+    EXPECT_EQ(column(w.fxgUsers, 0), QStringList{QString()});
+    EXPECT_EQ(w.lngSelUserRow, 1);
+    ASSERT_TRUE(colStatusBarMessages.contains(QStringLiteral("NO_USERS")));
+    EXPECT_EQ(colStatusBarMessages.item(QStringLiteral("NO_USERS"))->ImageIndex, 2);
+    EXPECT_EQ(env.presenter.numbers(), (QList<qint32>{71, 71, 71}));
+}
+
+TEST_F(OperatorAdmin, TheEditorFiltersTheLoginAndShowsWhichCharactersAreRefused) {
+    frmUserAdminConfig e;
+    e.cmdAdd->setVisible(true);
+    e.show();
+    e.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&e));
+    EXPECT_FALSE(e.cmdAdd->isEnabled());
+    QTest::keyClicks(e.txtLogin, QStringLiteral("abc "));
+    EXPECT_EQ(e.txtLogin->text(), QStringLiteral("abc"));
+    EXPECT_EQ(e.txtLogin->cursorPosition(), 3);
+    EXPECT_TRUE(e.txtLoginToolTip->isVisible());
+    EXPECT_EQ(e.txtLoginToolTip->text(),
+              QStringLiteral("รูปแบบตัวอักษร: ") + modGlobalFunctions::loginForbiddenChars().join(QString()));
+    EXPECT_TRUE(e.cmdAdd->isEnabled());
+    QTest::keyClick(e.txtLogin, Qt::Key_Tab);
+    EXPECT_FALSE(e.txtLoginToolTip->isVisible());
+}
+
+TEST_F(OperatorAdmin, TheEditorRefusesTheReservedAndExistingLoginsAndDifferingPasswords) {
+    addAccount(QStringLiteral("anna"), QStringLiteral("pw"));
+    frmUserAdminConfig e;
+    e.cmdAdd->setVisible(true);
+    e.show();
+    e.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&e));
+    QTest::keyClicks(e.txtLogin, QStringLiteral("ADMIN"));
+    QTest::mouseClick(e.cmdAdd, Qt::LeftButton);
+    EXPECT_EQ(dbMain.scalar(QStringLiteral("SELECT count(*) FROM users")).toInt(), 1);
+
+    e.txtLogin->setText(QStringLiteral("Anna"));
+    QTest::keyClicks(e.txtFullName, QStringLiteral("Other"));
+    QTest::mouseClick(e.cmdAdd, Qt::LeftButton);
+    EXPECT_TRUE(e.isVisible());
+    EXPECT_EQ(e.txtFullName->text(), QStringLiteral("Other"));
+
+    QTest::keyClicks(e.txtNewPassword, QStringLiteral("one"));
+    QTest::keyClicks(e.txtCheckNewPassword, QStringLiteral("two"));
+    QTest::mouseClick(e.cmdAdd, Qt::LeftButton);
+    EXPECT_TRUE(e.txtNewPassword->text().isEmpty() && e.txtCheckNewPassword->text().isEmpty());
+    EXPECT_TRUE(e.txtNewPassword->hasFocus());
+    EXPECT_EQ(e.txtLogin->text(), QStringLiteral("Anna"));
+    EXPECT_EQ(env.presenter.numbers(), (QList<qint32>{70, 70, 4}));
+}
+
+TEST_F(OperatorAdmin, UntickingCardsDisablesButKeepsTheCreationRights) {
+    frmUserAdminConfig e;
+    e.cmdAdd->setVisible(true);
+    e.show();
+    QTest::keyClicks(e.txtLogin, QStringLiteral("Carl"));
+    QTest::mouseClick(e.chkAccessCards, Qt::LeftButton);
+    EXPECT_FALSE(e.chkAccessCardCreation->isEnabled() || e.chkAccessMassCardCreation->isEnabled());
+    EXPECT_TRUE(e.chkAccessCardCreation->isChecked());
+    QTest::mouseClick(e.cmdAdd, Qt::LeftButton);  // empty password accepted
+    EXPECT_FALSE(e.isVisible());
+    EXPECT_EQ(dbMain.scalar(QStringLiteral("SELECT login || access_cards || access_card_creation || access_mass_card_creation FROM users"))
+                  .toString(),
+              QStringLiteral("carl0-1-1"));
+    EXPECT_TRUE(passwordhash::verify(storedPassword(QStringLiteral("carl")), QString()));
+}
