@@ -13,7 +13,7 @@
 //                           wait MS | state N | chat TEXT | message TEXT
 //                           session card NUMBER | session member LOGIN PASSWORD
 //                           session selfservice | session postpaid
-//                           await-session | end | reconnect
+//                           await session | await recharge | end | reconnect
 //                           url TITLE ADDRESS | send TAG [FIELD|FIELD...]
 //                           silent | close | quit
 //                         "{n}" in a line becomes the workstation's number;
@@ -32,7 +32,8 @@
 // (post-paid). "RechargeCard" adds its time to the credit. A "SessionOpen"
 // from the server (a session started at the counter) is answered with the
 // same request. "end" sends the final credit ("ForceCardUpdate") and state 2;
-// "await-session" waits until a session runs; "reconnect" drops the
+// "await session" waits until a session runs, "await recharge" until a
+// recharge arrived; "reconnect" drops the
 // connection and connects again, resuming a running session.
 // The discovery request goes to the address given, never to a broadcast
 // address unless one is given explicitly.
@@ -193,15 +194,14 @@ private:
             } else if (tag == protocol::out::SessionID) {
                 sessionId_ = payload.toInt();
                 say(QStringLiteral("session id ") + payload);
-                if (awaiting_) {
-                    awaiting_ = false;
-                    runScript();
-                }
+                if (awaiting_ == Await::Session) resume();
             } else if (tag == protocol::out::RechargeCard) {
                 const QStringList f = protocol::splitFields(payload);
                 credit_ += f.value(0).toDouble();
                 if (state_ == 8 && credit_ > 0) state_ = 6;
+                ++recharges_;
                 say(QStringLiteral("recharged by ") + f.value(0));
+                if (awaiting_ == Await::Recharge) resume();
             } else if (tag == protocol::out::SessionOpen) {
                 say(QStringLiteral("the counter starts a session"));
                 request(protocol::splitFields(payload));
@@ -212,6 +212,11 @@ private:
                 state_ = 2;
             }
         }
+    }
+
+    void resume() {
+        awaiting_ = Await::Nothing;
+        runScript();
     }
 
     void runScript() {
@@ -246,11 +251,10 @@ private:
                 else if (kind == QLatin1String("selfservice")) request({"5", "", ""});
                 else if (kind == QLatin1String("postpaid")) request({"1", "", ""});
                 else say(QStringLiteral("unknown session kind: ") + kind);
-            } else if (cmd == QLatin1String("await-session")) {
-                if (sessionId_ <= 0) {
-                    awaiting_ = true;
-                    return;
-                }
+            } else if (cmd == QLatin1String("await")) {
+                if (rest == QLatin1String("session") && sessionId_ <= 0) awaiting_ = Await::Session;
+                else if (rest == QLatin1String("recharge") && recharges_ == 0) awaiting_ = Await::Recharge;
+                if (awaiting_ != Await::Nothing) return;
             } else if (cmd == QLatin1String("end")) {
                 endSession();
             } else if (cmd == QLatin1String("reconnect")) {
@@ -296,7 +300,8 @@ private:
     qint32 sessionId_ = 0;
     int pc_ = 0;
     bool started_ = false;
-    bool awaiting_ = false;
+    enum class Await { Nothing, Session, Recharge } awaiting_ = Await::Nothing;
+    int recharges_ = 0;
     bool leaving_ = false;
     bool finished_ = false;
 };

@@ -6,6 +6,7 @@
 #include "core/constants.h"
 #include "core/clock.h"
 #include "database/db_main.h"
+#include "server/link_dispatch.h"
 
 using namespace protocol;
 using Authorisation = SessionTest;
@@ -165,8 +166,12 @@ TEST_F(Authorisation, WhileTheConsentIsOpenASecondRequestIsIgnoredAndAWorkstatio
     modMessageManager::setPresenter(&modal);
     auto w = station(1);
     modal.whileOpen = [&] {
-        w->send(in::SessionOpen, {"1", "", "", "2"});
-        FakeWorkstation::settle(60);
+        // A nested run of the link handles a second request (and the date
+        // request behind it) while the box is open.
+        const auto rec = record(1);
+        rec->CnxIncomingBuffer += msg(in::SessionOpen, {"1", "", "", "2"}) + msg(in::ServerDate);
+        modFunctions::subWorkstationProcessData(*rec);
+        EXPECT_TRUE(w->waitForReceived(out::ServerDate));
     };
     w->send(in::SessionOpen, {"1", "", "", "2"});
     ASSERT_TRUE(w->waitForReceived(out::SessionID));

@@ -35,7 +35,7 @@ TEST_F(SimulatorSessions, EachKindRunsFromRequestToClose) {
         QFile f(script);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("@1 session card 123456\n@2 session member ann pw\n@4 session postpaid\n"
-                "await-session\nwait 2000\nend\nwait 1500\nclose\n");
+                "await session\n@1 await recharge\nwait 1500\nend\nwait 1500\nclose\n");
     }
     server->tmrStateUpdade.start();
     QProcess sim;
