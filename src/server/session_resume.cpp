@@ -170,20 +170,19 @@ void subSessionResume(clsWorkstation& w, const QStringList& f) {
         if (!row) return;
         const QString& branch = field(f, 1);
         const qint16 kindNumber = protocol::readInt16(field(f, 3));
-        QString refused = refusal(w, *row);
-        if (refused.isEmpty() && branch == QLatin1String("0")) {
-            refused = resumeEnded(w, f, *row);
-            if (refused.isEmpty()) return;
+        QString ignored = refusal(w, *row);
+        if (ignored.isEmpty() && branch == QLatin1String("0")) {
+            ignored = resumeEnded(w, f, *row);  // journals with its rows
+        } else if (ignored.isEmpty()) {
+            if (branch == QLatin1String("1")) resumeRunning(w, f, *row);
+            addEvent(EventTypeCode::SessionResumed, row->id, kindNumber == 2 ? row->cardId : 0,
+                     kindNumber == 4 ? row->clientLogin : QString(), 0, label(10683, w),
+                     EventTypeCode::level(EventTypeCode::SessionResumed));
         }
-        if (!refused.isEmpty()) {
-            modGlobalFunctions::subWriteLog(kProcText + QStringLiteral(": resume of session ") + QString::number(row->id) +
-                                            QStringLiteral(" by ") + w.Key + QStringLiteral(" ignored: ") + refused);
-            return;
-        }
-        if (branch == QLatin1String("1")) resumeRunning(w, f, *row);
-        addEvent(EventTypeCode::SessionResumed, row->id, kindNumber == 2 ? row->cardId : 0,
-                 kindNumber == 4 ? row->clientLogin : QString(), 0, label(10683, w),
-                 EventTypeCode::level(EventTypeCode::SessionResumed));
+        if (!ignored.isEmpty())
+            modGlobalFunctions::subWriteLog(QStringLiteral("modFunctions.subSessionResume: resume of session %1 by %2 ignored: %3")
+                                                .arg(row->id)
+                                                .arg(w.Key, ignored));
     });
 }
 
