@@ -12,12 +12,29 @@
 //   --script FILE         commands run by every workstation, one a line:
 //                           wait MS | state N | chat TEXT | message TEXT
 //                           session card NUMBER | session member LOGIN PASSWORD
-//                           session selfservice | url TITLE ADDRESS
-//                           send TAG [FIELD|FIELD...] | silent | close | quit
-//                         "{n}" in a line becomes the workstation's number.
+//                           session selfservice | session postpaid
+//                           await session | await recharge | end | reconnect
+//                           url TITLE ADDRESS | send TAG [FIELD|FIELD...]
+//                           silent | close | quit
+//                         "{n}" in a line becomes the workstation's number;
+//                         a line "@N command" is run by workstation N only.
+//   --reconnect           after the server closed the connection, connect
+//                         again every second and resume a running session
+//   --postpaid-rate R     amount a post-paid session costs per hour (default 20)
 //   --record DIR          writes every byte received by workstation n to DIR/wksn<n>.bin
 //   --verbose             prints every message received
 // Without a script the workstations report state 2 (available) until stopped.
+//
+// A session runs as the workstation program runs it: after "SessionOK" the
+// workstation reports state 6, its session type and account, and with every
+// state report its connected time and either the remaining credit (card,
+// member, self-service; state 8 when it is used up) or the amount due
+// (post-paid). "RechargeCard" adds its time to the credit. A "SessionOpen"
+// from the server (a session started at the counter) is answered with the
+// same request. "end" sends the final credit ("ForceCardUpdate") and state 2;
+// "await session" waits until a session runs, "await recharge" until a
+// recharge arrived; "reconnect" drops the
+// connection and connects again, resuming a running session.
 // The discovery request goes to the address given, never to a broadcast
 // address unless one is given explicitly.
 
@@ -51,6 +68,8 @@ struct Options {
     QStringList script;
     QString recordDir;
     bool verbose = false;
+    bool reconnect = false;
+    double postPaidRate = 20;
 };
 
 class SimWorkstation : public QObject {
@@ -59,10 +78,17 @@ public:
         connect(&socket_, &QTcpSocket::connected, this, &SimWorkstation::onConnected);
         connect(&socket_, &QTcpSocket::readyRead, this, &SimWorkstation::onData);
         connect(&socket_, &QTcpSocket::disconnected, this, [this] {
-            say(QStringLiteral("disconnected by the server"));
             reporting_.stop();
-            finished_ = true;
+            if (leaving_) return;
+            say(QStringLiteral("disconnected by the server"));
+            if (o_.reconnect) retry_.start(1000);
+            else finished_ = true;
         });
+        connect(&socket_, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
+            if (o_.reconnect && socket_.state() == QAbstractSocket::UnconnectedState && !leaving_) retry_.start(1000);
+        });
+        retry_.setSingleShot(true);
+        connect(&retry_, &QTimer::timeout, this, [this] { start(); });
         connect(&reporting_, &QTimer::timeout, this, [this] { reportState(); });
         connect(&step_, &QTimer::timeout, this, [this] { runScript(); });
         step_.setSingleShot(true);
@@ -80,8 +106,10 @@ private:
     QString mac() const { return QStringLiteral("02000000%1").arg(n_, 4, 16, QLatin1Char('0')).toUpper(); }
     void say(const QString& text) { out() << name() << ": " << text << Qt::endl; }
 
-    void send(QByteArrayView tag, const QStringList& fields = {}) {
-        if (socket_.state() == QAbstractSocket::ConnectedState) socket_.write(protocol::encode(tag, fields));
+    void send(QByteArrayView tag, const QStringList& fields = {}, const QString& rawPayload = {}) {
+        if (socket_.state() != QAbstractSocket::ConnectedState) return;
+        if (rawPayload.isEmpty()) socket_.write(protocol::encode(tag, fields));
+        else socket_.write(QByteArray(tag.data(), tag.size()) + protocol::toWire(rawPayload) + protocol::kEndTag);
     }
 
     void onConnected() {
@@ -90,17 +118,55 @@ private:
         send(AppVersion, {QString::number(protocol::kMinWorkstationVersion)});
         send(WorkstationName, {name()});
         send(ComputerName, {name().toLower(), QStringLiteral("customer"), QStringLiteral("1"), mac()});
+        if (sessionId_ > 0) {
+            // The session went on while the link was down.
+            send(SessionResume, {}, QStringLiteral("%1#1#%2#%3#").arg(state_).arg(sessionId_).arg(sessionType_));
+            say(QStringLiteral("resumes session %1").arg(sessionId_));
+        }
         reportState();
         reporting_.start(o_.stateInterval);
-        runScript();
+        if (!started_) {
+            started_ = true;
+            runScript();
+        }
     }
 
+    static QString number(double v) { return QString::number(v, 'g', 17); }
+    bool counting() const { return sessionType_ == 2 || sessionType_ == 4 || sessionType_ == 5; }
+
     void reportState() {
-        send(protocol::in::WorkstationState, {QString::number(state_)});
+        using namespace protocol::in;
         if (state_ >= 5 && state_ < 9) {
-            credit_ = std::max(0.0, credit_ - o_.stateInterval / 86400000.0);
-            send(protocol::in::RemainingTime, {QString::number(credit_, 'g', 15)});
+            const double step = o_.stateInterval / 86400000.0;
+            connected_ += step;
+            if (counting()) {
+                credit_ = std::max(0.0, credit_ - step);
+                if (credit_ == 0 && state_ != 8) state_ = 8;
+            }
         }
+        send(WorkstationState, {QString::number(state_)});
+        if (state_ < 5) return;
+        send(SessionType, {QString::number(sessionType_)});
+        if (!account_.isEmpty()) send(UserID, {account_});
+        send(ConnectedTime, {number(connected_)});
+        if (counting()) send(RemainingTime, {number(credit_)});
+        else send(UserBalance, {QString::number(connected_ * 24 * o_.postPaidRate, 'f', 2)});
+    }
+
+    void request(const QStringList& fields) {
+        sessionType_ = fields.value(0).toInt();
+        account_ = fields.value(2);
+        send(protocol::in::SessionOpen, {fields.value(0), fields.value(1), fields.value(2), QString::number(state_)});
+    }
+
+    void endSession() {
+        if (state_ < 5) return;
+        if (sessionType_ == 2 || sessionType_ == 4)
+            send(protocol::in::ForceCardUpdate, {number(credit_), number(credit_)});
+        state_ = 2;
+        sessionId_ = 0;
+        send(protocol::in::WorkstationState, {QString::number(state_)});
+        say(QStringLiteral("session ended"));
     }
 
     void onData() {
@@ -119,19 +185,38 @@ private:
             if (tag == protocol::out::SessionOK) {
                 const QStringList f = protocol::splitFields(payload);
                 credit_ = f.size() > 1 ? f[1].toDouble() : 0;
+                connected_ = 0;
                 state_ = 6;
                 say(QStringLiteral("session accepted, credit ") + (f.size() > 1 ? f[1] : QString()));
             } else if (tag == protocol::out::SessionNOK) {
                 state_ = 2;
                 say(QStringLiteral("session refused, reason ") + payload);
             } else if (tag == protocol::out::SessionID) {
+                sessionId_ = payload.toInt();
                 say(QStringLiteral("session id ") + payload);
+                if (awaiting_ == Await::Session) resume();
+            } else if (tag == protocol::out::RechargeCard) {
+                const QStringList f = protocol::splitFields(payload);
+                credit_ += f.value(0).toDouble();
+                if (state_ == 8 && credit_ > 0) state_ = 6;
+                ++recharges_;
+                say(QStringLiteral("recharged by ") + f.value(0));
+                if (awaiting_ == Await::Recharge) resume();
+            } else if (tag == protocol::out::SessionOpen) {
+                say(QStringLiteral("the counter starts a session"));
+                request(protocol::splitFields(payload));
             } else if (tag == protocol::out::ChatMessage) {
                 say(QStringLiteral("operator says: ") + payload);
             } else if (tag == protocol::out::SessionClose || tag == protocol::out::LockWksn) {
+                endSession();
                 state_ = 2;
             }
         }
+    }
+
+    void resume() {
+        awaiting_ = Await::Nothing;
+        runScript();
     }
 
     void runScript() {
@@ -139,6 +224,10 @@ private:
             QString line = o_.script.at(pc_++).trimmed();
             line.replace(QLatin1String("{n}"), QString::number(n_));
             if (line.isEmpty() || line.startsWith(u'#')) continue;
+            if (line.startsWith(u'@')) {  // "@N command": workstation N only
+                if (line.section(u' ', 0, 0).mid(1).toInt() != n_) continue;
+                line = line.section(u' ', 1);
+            }
             const QString cmd = line.section(u' ', 0, 0);
             const QString rest = line.section(u' ', 1);
             using namespace protocol::in;
@@ -157,10 +246,25 @@ private:
             } else if (cmd == QLatin1String("session")) {
                 const QStringList a = rest.split(u' ', Qt::SkipEmptyParts);
                 const QString kind = a.value(0);
-                if (kind == QLatin1String("card")) send(SessionOpen, {"2", "", a.value(1), "2"});
-                else if (kind == QLatin1String("member")) send(SessionOpen, {"4", a.value(2), a.value(1), "2"});
-                else if (kind == QLatin1String("selfservice")) send(SessionOpen, {"5", "", "", "2"});
+                if (kind == QLatin1String("card")) request({"2", "", a.value(1)});
+                else if (kind == QLatin1String("member")) request({"4", a.value(2), a.value(1)});
+                else if (kind == QLatin1String("selfservice")) request({"5", "", ""});
+                else if (kind == QLatin1String("postpaid")) request({"1", "", ""});
                 else say(QStringLiteral("unknown session kind: ") + kind);
+            } else if (cmd == QLatin1String("await")) {
+                if (rest == QLatin1String("session") && sessionId_ <= 0) awaiting_ = Await::Session;
+                else if (rest == QLatin1String("recharge") && recharges_ == 0) awaiting_ = Await::Recharge;
+                if (awaiting_ != Await::Nothing) return;
+            } else if (cmd == QLatin1String("end")) {
+                endSession();
+            } else if (cmd == QLatin1String("reconnect")) {
+                say(QStringLiteral("reconnects"));
+                leaving_ = true;
+                socket_.abort();
+                leaving_ = false;
+                reporting_.stop();
+                start();
+                return;
             } else if (cmd == QLatin1String("send")) {
                 const QByteArray tag = protocol::makeTag(rest.section(u' ', 0, 0).toLatin1());
                 const QString fields = rest.section(u' ', 1);
@@ -169,6 +273,7 @@ private:
                 reporting_.stop();
                 say(QStringLiteral("stops reporting its state"));
             } else if (cmd == QLatin1String("close")) {
+                leaving_ = true;
                 socket_.disconnectFromHost();
                 finished_ = true;
                 return;
@@ -184,12 +289,20 @@ private:
     int n_;
     const Options& o_;
     QTcpSocket socket_;
-    QTimer reporting_, step_;
+    QTimer reporting_, step_, retry_;
     QByteArray buffer_;
     std::unique_ptr<QFile> record_;
     qint16 state_ = 2;
     double credit_ = 0;
+    double connected_ = 0;
+    qint16 sessionType_ = 0;
+    QString account_;
+    qint32 sessionId_ = 0;
     int pc_ = 0;
+    bool started_ = false;
+    enum class Await { Nothing, Session, Recharge } awaiting_ = Await::Nothing;
+    int recharges_ = 0;
+    bool leaving_ = false;
     bool finished_ = false;
 };
 
@@ -237,7 +350,9 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption script(QStringLiteral("script"), QStringLiteral("Script file."), QStringLiteral("file"));
     const QCommandLineOption record(QStringLiteral("record"), QStringLiteral("Folder for the received bytes."), QStringLiteral("dir"));
     const QCommandLineOption verbose(QStringLiteral("verbose"), QStringLiteral("Print every message received."));
-    p.addOptions({server, port, disc, udpServer, udpReply, count, interval, script, record, verbose});
+    const QCommandLineOption reconnect(QStringLiteral("reconnect"), QStringLiteral("Connect again when the server drops the link."));
+    const QCommandLineOption rate(QStringLiteral("postpaid-rate"), QStringLiteral("Post-paid price per hour."), QStringLiteral("amount"), QStringLiteral("20"));
+    p.addOptions({server, port, disc, udpServer, udpReply, count, interval, script, record, verbose, reconnect, rate});
     p.process(app);
 
     Options o;
@@ -245,6 +360,8 @@ int main(int argc, char* argv[]) {
     o.count = std::max(1, p.value(count).toInt());
     o.stateInterval = std::max(10, p.value(interval).toInt());
     o.verbose = p.isSet(verbose);
+    o.reconnect = p.isSet(reconnect);
+    o.postPaidRate = p.value(rate).toDouble();
     if (p.isSet(record)) {
         o.recordDir = p.value(record);
         QDir().mkpath(o.recordDir);

@@ -112,7 +112,10 @@ void onState(clsWorkstation& w, const QString& payload) {
     w.LastStateUpdateMs = appclock::monotonicMs();
 }
 
+// Identity reports do not re-target the account of a session the record
+// holds: its credit would be written to another customer's account.
 void onUserID(clsWorkstation& w, const QString& payload) {
+    if (sessionengine::holdsSession(w)) return;
     switch (w.SessionType) {
     case 2:
         if (isNumeric(payload)) w.CurrentCard->ID = readInt32(payload);
@@ -135,7 +138,10 @@ void onRemainingTime(clsWorkstation& w, const QString& payload) {
     }
 }
 
+// A request that arrives while the previous one is being decided (the
+// operator's confirmation is open) is ignored until that one is answered.
 void onSessionOpen(clsWorkstation& w, const QString& payload) {
+    if (w.AuthenticationInProgress) return;
     const QStringList f = splitFields(payload);
     w.SessionType = readInt16(field(f, 0));
     if (w.SessionType == 2) {
@@ -152,34 +158,46 @@ void onSessionOpen(clsWorkstation& w, const QString& payload) {
     modFunctions::subSessionOpenRequest(w);
 }
 
+// Only the account of the session running here is written, never below 0.
 void onForceCardUpdate(clsWorkstation& w, const QString& payload) {
     const QStringList f = splitFields(payload);
     w.RemainingTimeAparent = modGlobalFunctions::funStrToDbl(field(f, 1));
+    if (!sessionengine::sessionRunning(w)) return;
+    const double credit = std::max(0.0, modGlobalFunctions::funStrToDbl(field(f, 0)));
     switch (w.SessionType) {
     case 2:
-        w.CurrentCard->TimeCredit = modGlobalFunctions::funStrToDbl(field(f, 0));
+        w.CurrentCard->TimeCredit = credit;
         modFunctions::subForceCardUpdate(w);
         break;
     case 4:
-        w.CurrentClient->TimeCredit = modGlobalFunctions::funStrToDbl(field(f, 0));
+        w.CurrentClient->TimeCredit = credit;
         modFunctions::subForceClientUpdate(w);
         break;
-    case 5: w.SelfServicePrePaid->TimeCredit = modGlobalFunctions::funStrToDbl(field(f, 0)); break;
+    case 5: w.SelfServicePrePaid->TimeCredit = credit; break;
     default: break;
     }
 }
 
+// A balance enquiry is answered from a scratch copy: it neither changes the
+// account of a running session nor any other field of the record.
 void onCheckCardBalance(clsWorkstation& w, const QString& payload) {
+    clsWorkstation scratch;
+    scratch.Key = w.Key;
+    scratch.Cnx = w.Cnx;
+    scratch.WorkstationName = w.WorkstationName;
+    scratch.SessionType = w.SessionType;
+    scratch.CurrentClient->Password = w.CurrentClient->Password;
+    *scratch.SelfServicePrePaid = *w.SelfServicePrePaid;
     switch (w.SessionType) {
     case 2:
-        w.CurrentCard->ID = readInt32(payload);
-        modFunctions::funCheckCardBalance(w);
+        scratch.CurrentCard->ID = readInt32(payload);
+        modFunctions::funCheckCardBalance(scratch);
         break;
     case 4:
-        w.CurrentClient->login = payload;
-        modFunctions::funCheckClientBalance(w);
+        scratch.CurrentClient->login = payload;
+        modFunctions::funCheckClientBalance(scratch);
         break;
-    case 5: modFunctions::funCheckSelfServicePrePaidBalance(w); break;
+    case 5: modFunctions::funCheckSelfServicePrePaidBalance(scratch); break;
     default: break;
     }
 }
@@ -217,7 +235,8 @@ bool dispatch(clsWorkstation& w, In kind, const QString& payload) {
     case In::WorkstationState: onState(w, payload); break;
     case In::SessionID: break;
     case In::SessionType:
-        if (!w.AuthenticationInProgress) w.SessionType = readInt16(payload);
+        // Ignored while a request is decided or a session is held.
+        if (!w.AuthenticationInProgress && !sessionengine::holdsSession(w)) w.SessionType = readInt16(payload);
         break;
     case In::UserID: onUserID(w, payload); break;
     case In::UserBalance: w.UserBalance = modGlobalFunctions::funStrToSng(payload); break;

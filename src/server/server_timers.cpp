@@ -9,11 +9,11 @@
 #include "core/resources.h"
 #include "core/settings.h"
 #include "database/journal.h"
+#include "database/session_writeback.h"
 #include "server/link_send.h"
 #include "server/protocol.h"
 #include "server/screen_capture.h"
 #include "server/server_hooks.h"
-#include "server/session_engine.h"
 #include "server/traffic_boxes.h"
 #include "server/workstation.h"
 

@@ -1,7 +1,12 @@
 #pragma once
-// The session engine as the link calls it: session requests and balance
-// checks, credit write-backs, the resume after a reconnection, the close of a
-// workstation's session and the half-second write-back of running sessions.
+// The session engine as the link and the console call it: session requests
+// and balance checks, the open and close of a session's journal row, the
+// resume after a reconnection and the immediate credit write-back.
+//
+// A record holds a session while its SessionID names an open journal row
+// (SessionID > 0); the session runs while, in addition, the workstation
+// reports a state of 5 or more. Only then may the workstation change the
+// account of that session.
 
 #include <QString>
 #include <QStringList>
@@ -9,29 +14,48 @@
 class clsWorkstation;
 
 namespace modFunctions {
-// Judges the request just stored in the record, answers the workstation and
-// clears AuthenticationInProgress.
+// Judges the request just stored in the record, answers the workstation
+// (SessionOK or SessionNOK), opens the session when accepted and clears
+// AuthenticationInProgress, whatever the outcome.
 void subSessionOpenRequest(clsWorkstation& workstation);
+// Each sends its own answer and returns true when it sent SessionOK.
 bool funCheckCardBalance(clsWorkstation& workstation);
 bool funCheckClientBalance(clsWorkstation& workstation);
 bool funCheckSelfServicePrePaidBalance(clsWorkstation& workstation);
-// Writes the credit just reported into the card's or member's row at once.
-void subForceCardUpdate(clsWorkstation& workstation);
-void subForceClientUpdate(clsWorkstation& workstation);
+
+// Writes the session's journal row (and a post-paid session's income row),
+// sends the workstation "SessionID" and journals the start.
+void subSessionOpen(clsWorkstation& workstation);
+// The operator's free session: "SessionFree" to the workstation, state 7, no
+// session type and no account, then the open.
+void subSessionOpenFree(clsWorkstation& workstation);
+// Stamps the end of the record's open session and resets its session state;
+// does nothing for a record without one, or with the database closed.
+// Sends nothing and changes no credit.
+void subSessionClose(clsWorkstation& workstation);
+
 // Fields of the resume report, cut at "#".
 void subSessionResume(clsWorkstation& workstation, const QStringList& fields);
-// Closes the workstation's running session, when it has one.
-void subSessionClose(clsWorkstation& workstation);
+
+// Writes the credit just reported into the session's card or member row.
+void subForceCardUpdate(clsWorkstation& workstation);
+void subForceClientUpdate(clsWorkstation& workstation);
 }  // namespace modFunctions
 
-namespace modFunctionsDB {
-// Writes every running session to the journal and ends those reported ended.
-void subUpdateSessions();
-}
-
 namespace sessionengine {
-// The stand-in engine records the calls it receives ("subSessionClose Key: 1",
-// …) so that the hand-over from the link can be checked until the engine
-// itself is in place.
-QStringList& pendingCalls();
-}
+bool holdsSession(const clsWorkstation& workstation);
+bool sessionRunning(const clsWorkstation& workstation);
+// The record is still the connection's record and its socket is connected.
+bool isConnected(const clsWorkstation& workstation);
+
+// The two halves of a close, for callers that close several sessions in one
+// transaction (the write-back): the row's end and event 11, inside the
+// caller's transaction (true when the row was found); then, after the
+// commit, the record's reset and the steps that may show a box.
+bool closeSessionRow(clsWorkstation& workstation);
+void finishClose(clsWorkstation& workstation);
+// Ends a session the record still holds before another one is put on it, so
+// that no row is left open; false when the record is no longer connected
+// afterwards (the close may have let other handlers run).
+bool endHeldSession(clsWorkstation& workstation);
+}  // namespace sessionengine

@@ -30,8 +30,11 @@ public:
     float UserBalance = 0;
     double RemainingTimeAparent = 0;
     qint16 ConnectionForced = 0;
-    qint32 SessionID = 0;              // journal row of the running session, -1 after its close
-    qint32 StickySessionID = 0;
+    // Journal row of the open session; -1 when none is open. A new record
+    // starts at -1 too, so that a record that never had a session holds no
+    // account and names no income row.
+    qint32 SessionID = -1;
+    qint32 StickySessionID = -1;       // the last session opened; -1 once settled
     double ConnectedTime = 0;
     double ConnectedTimeOffPeak = 0;
     double DisconnectedTime = 0;

@@ -20,6 +20,7 @@
 #include "server/workstation.h"
 
 #include <QNetworkDatagram>
+#include <QScopeGuard>
 
 bool blnServerRunning = false;
 bool blnInternetConnected = false;
@@ -205,11 +206,22 @@ void WorkstationServer::dropSocket(int index, QTcpSocket* socket) {
     if (!socket) return;
     socket->disconnect(this);
     socket->abort();
-    socket->deleteLater();
+    // A handler of this socket's data may still run further up the stack (it
+    // waits in a message box whose event loop closed the connection): the
+    // socket is deleted once that handler has returned.
+    if (handling_.value(socket) > 0) dropWhenIdle_.insert(socket);
+    else socket->deleteLater();
 }
 
 void WorkstationServer::wskServ_DataArrival(int index) {
     const QString procText = QStringLiteral("frmMain.wskServ_DataArrivalError");
+    QTcpSocket* const handled = sockets_.value(index);
+    ++handling_[handled];
+    const auto done = qScopeGuard([&] {
+        if (--handling_[handled] > 0) return;
+        handling_.remove(handled);
+        if (dropWhenIdle_.remove(handled)) handled->deleteLater();
+    });
     std::shared_ptr<clsWorkstation> record;
     const bool ok = guardLog(procText, [&] {
         QTcpSocket* socket = sockets_.value(index);

@@ -5,6 +5,7 @@
 // backup sent to a workstation. Created by the start-up and reachable from
 // the main window; it runs without any window.
 
+#include <QHash>
 #include <QHostAddress>
 #include <QMap>
 #include <QObject>
@@ -95,6 +96,8 @@ private:
     QString cnxTestHost_;
     quint16 cnxTestPort_ = 0;
     QMap<int, QPointer<QTcpSocket>> sockets_;
+    QHash<QTcpSocket*, int> handling_;    // data handlers running per socket
+    QSet<QTcpSocket*> dropWhenIdle_;      // closed while a handler ran
     bool accepting_ = false;
     QSet<QString> failingTickSteps_;
 };

@@ -5,7 +5,6 @@
 #include "core/clock.h"
 #include "core/statusbar.h"
 #include "server/server_hooks.h"
-#include "server/session_engine.h"
 #include "server/traffic_boxes.h"
 
 #include "core/registry_settings.h"
@@ -45,7 +44,7 @@ TEST_F(Dispatch, ReportsAreStoredInTheRecord) {
     EXPECT_DOUBLE_EQ(rec->RemainingTimeAparent, 0);  // negative becomes 0
     EXPECT_DOUBLE_EQ(rec->LastDBBackupDate, 45000.5);
     EXPECT_TRUE(rec->ReadyForServerScreen);
-    EXPECT_EQ(rec->SessionID, 0);  // the session identifier report changes nothing
+    EXPECT_EQ(rec->SessionID, -1);  // the session identifier report changes nothing
 }
 
 TEST_F(Dispatch, UnknownMisspelledOrShortTagsAreDroppedAndTheRestHandled) {
@@ -201,8 +200,6 @@ TEST_F(Dispatch, SessionRequestIsStoredJournalledAndHandedToTheEngine) {
     appclock::setNow(fromDayNumber(45001.5));
     sendAndWait(*w, msg(in::SessionOpen, "4" + T + "pw" + T + "bob" + T + "6"));
     EXPECT_EQ(rec->SessionType, 4);
-    EXPECT_EQ(rec->CurrentClient->login, QStringLiteral("bob"));
-    EXPECT_EQ(rec->CurrentClient->Password, QStringLiteral("pw"));
     EXPECT_EQ(rec->State, 6);
     EXPECT_DOUBLE_EQ(rec->StartTime, 45001.5);
     ASSERT_EQ(events.size(), 1);
@@ -210,7 +207,9 @@ TEST_F(Dispatch, SessionRequestIsStoredJournalledAndHandedToTheEngine) {
     EXPECT_EQ(events[0].level, 5);
     EXPECT_EQ(events[0].login, QStringLiteral("bob"));
     EXPECT_EQ(events[0].label, QStringLiteral("Session open attempt on: PC"));
-    EXPECT_TRUE(sessionengine::pendingCalls().contains(QStringLiteral("subSessionOpenRequest Key: 1")));
+    // The engine answered (no such member) and cleared the mark.
+    EXPECT_EQ(w->count(QByteArray(out::SessionNOK) + "5" + E), 1);
+    EXPECT_FALSE(rec->AuthenticationInProgress);
 
     // While a request is decided, session-type reports are ignored.
     rec->AuthenticationInProgress = true;
@@ -227,29 +226,6 @@ TEST_F(Dispatch, IncompleteSessionRequestFailsWithoutLeakingThePassword) {
     EXPECT_EQ(w->count(out::SessionOK) + w->count(out::SessionNOK), 0);
     EXPECT_FALSE(env.logText().contains(QStringLiteral("s3cret")));
     EXPECT_TRUE(env.logText().contains(QStringLiteral("***")));
-}
-
-TEST_F(Dispatch, CreditWriteBackAndBalanceChecksReachTheEngine) {
-    rec->SessionType = 2;
-    sendAndWait(*w, msg(in::ForceCardUpdate, "-0.1" + T + "0.2") + msg(in::CheckCardBalance, "111222"));
-    EXPECT_DOUBLE_EQ(rec->CurrentCard->TimeCredit, -0.1);  // stored as it is
-    EXPECT_DOUBLE_EQ(rec->RemainingTimeAparent, 0.2);
-    EXPECT_EQ(rec->CurrentCard->ID, 111222);
-    rec->SessionType = 4;
-    sendAndWait(*w, msg(in::ForceCardUpdate, "0.3" + T + "0.4") + msg(in::CheckCardBalance, "ann"));
-    EXPECT_DOUBLE_EQ(rec->CurrentClient->TimeCredit, 0.3);
-    rec->SessionType = 5;
-    sendAndWait(*w, msg(in::ForceCardUpdate, "0.6" + T + "0.7") + msg(in::CheckCardBalance, ""));
-    EXPECT_DOUBLE_EQ(rec->SelfServicePrePaid->TimeCredit, 0.6);
-    EXPECT_EQ(sessionengine::pendingCalls(),
-              QStringList({"subForceCardUpdate Key: 1", "funCheckCardBalance Key: 1 111222", "subForceClientUpdate Key: 1",
-                           "funCheckClientBalance Key: 1 ann", "funCheckSelfServicePrePaidBalance Key: 1"}));
-}
-
-TEST_F(Dispatch, SessionResumeIsCutAtHashes) {
-    sendAndWait(*w, msg(in::SessionResume, "6#1#812#2##0.1#0#0#45000#123456#0.01#"));
-    EXPECT_EQ(sessionengine::pendingCalls(),
-              QStringList({"subSessionResume Key: 1 6|1|812|2||0.1|0|0|45000|123456|0.01"}));
 }
 
 TEST_F(Dispatch, PasswordChangeOnlyForTheMemberWhoseSessionRunsHere) {

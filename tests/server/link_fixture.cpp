@@ -4,11 +4,11 @@
 #include "core/constants.h"
 #include "core/settings.h"
 #include "core/statusbar.h"
+#include "database/db_main.h"
 #include "database/journal.h"
 #include "operators/user.h"
 #include "server/link_send.h"
 #include "server/server_hooks.h"
-#include "server/session_engine.h"
 #include "server/traffic_boxes.h"
 
 #include <QHostAddress>
@@ -81,8 +81,9 @@ void applyDefaultSettings() {
 }
 
 void LinkTest::SetUp() {
+    db = std::make_unique<TestDatabase>(env);
     applyDefaultSettings();
-    blnDBOpen = true;
+    ASSERT_TRUE(db->open());
     blnServerRunning = false;
     blnInternetConnected = false;
     colWorkstations.clear();
@@ -90,7 +91,6 @@ void LinkTest::SetUp() {
     colStatusBarMessages.clear();
     trafficboxes::clear();
     filetransfer::resetReports();
-    sessionengine::pendingCalls().clear();
     resetServerHooks();
     serverHooks().addEvent = [this](qint32 type, qint32 session, qint32 card, const QString& login, qint32 income,
                                     const QString& label, qint32 level) {
@@ -117,7 +117,7 @@ void LinkTest::TearDown() {
     FakeWorkstation::settle(5);
     resetServerHooks();
     appclock::reset();
-    blnDBOpen = false;
+    db.reset();
 }
 
 std::unique_ptr<FakeWorkstation> LinkTest::connectWorkstation() {
@@ -146,6 +146,21 @@ QList<qint32> LinkTest::eventTypes() const {
     QList<qint32> types;
     for (const auto& e : events) types << e.type;
     return types;
+}
+
+qint32 LinkTest::openPostPaidSession(FakeWorkstation& w) {
+    w.send(protocol::in::SessionOpen, {"1", "", "", "2"});
+    if (!w.waitForReceived(protocol::out::SessionID)) return 0;
+    EXPECT_TRUE(FakeWorkstation::waitUntil([&] { return w.received().endsWith(E); }));
+    const QByteArray& got = w.received();
+    const qsizetype at = got.indexOf(protocol::out::SessionID) + protocol::kTagLength;
+    const qint32 id = got.mid(at, got.indexOf(E, at) - at).toInt();
+    w.clearReceived();
+    return id;
+}
+
+QVariant LinkTest::sessionEnd(qint32 id) const {
+    return dbMain.scalar(QStringLiteral("SELECT date_end FROM journ_sessions WHERE ID = ?"), id);
 }
 
 void LinkTest::flushBoxes() {

@@ -1,11 +1,13 @@
 #pragma once
 // A running link in a temporary environment: the server listens on
 // 127.0.0.1 at free ports, the settings hold what a new installation loads,
-// and every event and client-row write is recorded.
+// a fresh database is open, and every event and client-row write is
+// recorded (events go to the recorder, not the database).
 
 #include "server/protocol.h"
 #include "server/workstation.h"
 #include "server/workstation_server.h"
+#include "support/db_fixture.h"
 #include "support/fake_workstation.h"
 #include "support/temp_env.h"
 
@@ -41,10 +43,16 @@ protected:
     // ServerDate request is appended and its answer awaited).
     void sendAndWait(FakeWorkstation& w, const QByteArray& bytes);
     QList<qint32> eventTypes() const;
+    // Opens a post-paid session on the workstation (no account needed) and
+    // returns its journal row; the answers are cleared afterwards.
+    qint32 openPostPaidSession(FakeWorkstation& w);
+    // date_end of a journal row; null when not closed.
+    QVariant sessionEnd(qint32 id) const;
     // Runs the event loop until the traffic boxes were shown.
     void flushBoxes();
 
     TempEnv env;
+    std::unique_ptr<TestDatabase> db;
     std::unique_ptr<WorkstationServer> server;
     QList<RecordedEvent> events;
     QList<QString> clientRowWrites;  // login and password of each member row written

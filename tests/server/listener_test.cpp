@@ -6,7 +6,6 @@
 #include "core/settings.h"
 #include "core/statusbar.h"
 #include "server/server_hooks.h"
-#include "server/session_engine.h"
 #include "server/traffic_boxes.h"
 
 #include <QTcpServer>
@@ -57,14 +56,17 @@ TEST_F(Listener, ClosedConnectionEndsTheSessionAndLeavesNoRecord) {
     auto w = connectWorkstation();
     sendAndWait(*w, QByteArray(protocol::in::WorkstationName) + "PC-9" + E + QByteArray(protocol::in::ComputerName) +
                         "pc9" + T + "u" + T + "0" + T + "MAC9" + E);
+    const qint32 session = openPostPaidSession(*w);
+    ASSERT_GT(session, 0);
     events.clear();
     w->close();
     ASSERT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); }));
-    EXPECT_TRUE(sessionengine::pendingCalls().contains(QStringLiteral("subSessionClose Key: 1")));
-    ASSERT_EQ(events.size(), 1);
-    EXPECT_EQ(events[0].type, 50);
-    EXPECT_EQ(events[0].level, 10);
-    EXPECT_EQ(events[0].label, QStringLiteral("Workstation not present : PC-9"));
+    EXPECT_FALSE(sessionEnd(session).isNull());
+    ASSERT_EQ(events.size(), 2);
+    EXPECT_EQ(events[0].type, 11);
+    EXPECT_EQ(events[1].type, 50);
+    EXPECT_EQ(events[1].level, 10);
+    EXPECT_EQ(events[1].label, QStringLiteral("Workstation not present : PC-9"));
     EXPECT_FALSE(colKnownWorkstations.item(QStringLiteral("MAC9"))->CurrentlyConnected);
     EXPECT_EQ(server->wskServ(1), nullptr);
 }

@@ -75,7 +75,8 @@ TEST_F(Push, DefaultSettingsGiveTheseTwentySixMessagesByteForByte) {
     EXPECT_EQ(rec->ChatHistory, QStringList{QString()});
     EXPECT_EQ(rec->Status, 1);
     EXPECT_TRUE(rec->AllowGroupControl);
-    EXPECT_EQ(rec->SessionID, 0);
+    EXPECT_EQ(rec->SessionID, -1);
+    EXPECT_EQ(rec->StickySessionID, -1);
 }
 
 TEST_F(Push, OperatorWithTheUnblockRightAddsHisCredentials) {

@@ -10,7 +10,6 @@
 #include "core/settings.h"
 #include "database/journal.h"
 #include "server/server_hooks.h"
-#include "server/session_engine.h"
 
 #include <QDate>
 #include <QFile>
@@ -25,6 +24,7 @@ TEST_F(StateTick, SilentWorkstationIsDroppedAfterTheLimitOnly) {
     auto a = connectWorkstation();
     auto b = connectWorkstation();
     auto c = connectWorkstation();
+    const qint32 session = openPostPaidSession(*a);
     appclock::advance(10000);
     sendAndWait(*c, QByteArray(in::WorkstationState) + "2" + E);  // c reported 20 s before the limit
     events.clear();
@@ -37,8 +37,8 @@ TEST_F(StateTick, SilentWorkstationIsDroppedAfterTheLimitOnly) {
     server->tmrStateUpdade_Timer();
     EXPECT_EQ(colWorkstations.count(), 1);  // both silent ones in the same tick
     EXPECT_TRUE(record(3));
-    EXPECT_EQ(eventTypes(), QList<qint32>({50, 50}));
-    EXPECT_TRUE(sessionengine::pendingCalls().contains(QStringLiteral("subSessionClose Key: 1")));
+    EXPECT_EQ(eventTypes(), QList<qint32>({11, 50, 50}));  // a's session is closed with it
+    EXPECT_FALSE(sessionEnd(session).isNull());
     EXPECT_TRUE(a->waitForDisconnected());
     EXPECT_TRUE(b->waitForDisconnected());
 }

@@ -1,0 +1,98 @@
+#include "database/session_writeback.h"
+
+#include "core/app_error.h"
+#include "core/constants.h"
+#include "core/settings.h"
+#include "database/db_main.h"
+#include "server/session_engine.h"
+#include "server/workstation.h"
+
+#include <vector>
+
+namespace {
+
+// The workstation's figures into its session row; false when the row is gone.
+bool writeSessionRow(const clsWorkstation& w) {
+    auto s = dbMain.cached(QStringLiteral(
+        "UPDATE journ_sessions SET card_id = ?, client_login = ?, type = ?, computer_name = ?, workstation_name = ?, "
+        "time_connected = ?, time_connected_offpeak = ?, time_disconnected = ? WHERE ID = ?"));
+    s->bindAll(w.CurrentCard->ID, w.CurrentClient->login, w.SessionType, w.ComputerName, w.WorkstationName,
+               w.ConnectedTime, w.ConnectedTimeOffPeak, w.DisconnectedTime, w.SessionID);
+    return s->exec() > 0;
+}
+
+// The running session's account: the remaining credit of a card or member
+// (not while paused), the amount due and billed time of a post-paid session.
+void writeAccount(const clsWorkstation& w) {
+    if (w.State < 9 && w.SessionType == 2) {
+        dbMain.run(QStringLiteral("UPDATE cards SET time_credit = ? WHERE ID = ?"), w.CurrentCard->TimeCredit,
+                   w.CurrentCard->ID);
+    } else if (w.State < 9 && w.SessionType == 4) {
+        dbMain.run(QStringLiteral("UPDATE clients SET time_credit = ? WHERE login = ?"), w.CurrentClient->TimeCredit,
+                   w.CurrentClient->login);
+    } else if (w.SessionType == 1) {
+        dbMain.run(QStringLiteral("UPDATE journ_income SET income = ?, Time = ? WHERE session_id = ? AND Type = 1"),
+                   w.UserBalance, sessionwriteback::billedTime(w.ConnectedTime, w.ConnectedTimeOffPeak, w.DisconnectedTime),
+                   w.SessionID);
+    }
+}
+
+}  // namespace
+
+namespace sessionwriteback {
+
+double billedTime(double connected, double connectedOffPeak, double disconnected) {
+    double t = connected + connectedOffPeak * (intRatioOffPeak / 100.0);
+    t += disconnected * (intRatioDisconnected / 100.0);
+    return t;
+}
+
+bool endSessionRow(clsWorkstation& w, bool evenIfNeverRan) {
+    auto seek = dbMain.cached(QStringLiteral("SELECT computer_name, type, card_id, client_login FROM journ_sessions WHERE ID = ?"));
+    seek->bindAll(w.SessionID);
+    if (!seek->next()) return false;
+    const bool ran = !seek->text(0).isEmpty();
+    const qint16 type = static_cast<qint16>(seek->int32(1));
+    const qint32 card = seek->int32(2);
+    const QString login = seek->text(3);
+    seek->reset();
+    if (!ran && !evenIfNeverRan) return false;
+    // The row's own account, not the live record's.
+    if (ran && type == 2 && conConstRecord.srvCrdKeepCredit == 0)
+        dbMain.run(QStringLiteral("UPDATE cards SET time_credit = 0 WHERE ID = ?"), card);
+    else if (ran && type == 4 && conConstRecord.srvCliKeepCredit == 0)
+        dbMain.run(QStringLiteral("UPDATE clients SET time_credit = 0 WHERE login = ?"), login);
+    return sessionengine::closeSessionRow(w);
+}
+
+}  // namespace sessionwriteback
+
+namespace modFunctionsDB {
+
+void subUpdateSessions() {
+    guardRaise(QStringLiteral("modFunctionsDB.subUpdateSessionsError"), [] {
+        std::vector<std::shared_ptr<clsWorkstation>> holding;
+        for (const auto& e : colWorkstations)
+            if (sessionengine::holdsSession(*e.item)) holding.push_back(e.item);
+        if (holding.empty()) return;
+
+        dbdetail::requireOpen(rsJournSessions);
+        std::vector<std::shared_ptr<clsWorkstation>> ended;
+        {
+            // One short transaction for the whole pass; nothing in it yields.
+            sqlite::Transaction tr(dbMain);
+            for (const auto& w : holding) {
+                if (w->State < 5) {
+                    if (sessionwriteback::endSessionRow(*w, false)) ended.push_back(w);
+                } else if (writeSessionRow(*w)) {
+                    writeAccount(*w);
+                }
+            }
+            tr.commit();
+        }
+        // Re-applying a lock-down may show a box: only after the commit.
+        for (const auto& w : ended) sessionengine::finishClose(*w);
+    });
+}
+
+}  // namespace modFunctionsDB

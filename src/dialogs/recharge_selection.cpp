@@ -1,0 +1,9 @@
+#include "dialogs/recharge_selection.h"
+
+bool blnRechargeOpen = false;
+std::shared_ptr<clsCard> objSelectedCard = std::make_shared<clsCard>();
+std::shared_ptr<clsClient> objSelectedClient = std::make_shared<clsClient>();
+
+namespace dialoghooks {
+std::function<void()> unloadRecharge = [] { blnRechargeOpen = false; };
+}  // namespace dialoghooks

@@ -1,0 +1,20 @@
+#pragma once
+// The account the card and member dialogs work on, and whether the recharge
+// dialog is open. For an account in use these are the running session's own
+// records, so the dialog shows and changes the credit the workstation counts.
+
+#include "catalogue/records.h"
+
+#include <functional>
+#include <memory>
+
+// True from the recharge dialog's load to its unload.
+extern bool blnRechargeOpen;
+// Never null: an unset selection is an empty record (number 0, login "").
+extern std::shared_ptr<clsCard> objSelectedCard;
+extern std::shared_ptr<clsClient> objSelectedClient;
+
+namespace dialoghooks {
+// Unloads the recharge dialog without selling anything; set by the dialog.
+extern std::function<void()> unloadRecharge;
+}  // namespace dialoghooks

@@ -1,0 +1,43 @@
+#include "server/operator_sessions.h"
+
+#include "catalogue/lists.h"
+#include "core/app_error.h"
+#include "core/messages.h"
+#include "server/protocol.h"
+#include "server/session_support.h"
+#include "server/workstation.h"
+
+#include <QCoreApplication>
+
+namespace {
+// The request the workstation may send in reply is handled at once.
+void sendAndPump(const clsWorkstation& w, const QStringList& fields) {
+    sessionsupport::send(w, protocol::out::SessionOpen, fields);
+    QCoreApplication::processEvents();
+}
+}  // namespace
+
+namespace modFunctions {
+
+void subWorkstationCrdSessionOpen(clsWorkstation& w, const clsCard& card) {
+    guardRaise(QStringLiteral("modFunctions.subWorkstationCrdSessionOpenError"), [&] {
+        sendAndPump(w, {QStringLiteral("2"), QString(), QString::number(card.ID)});
+        catalogueHooks().updateUISelectedCard();
+        modMessageManager::funMsg(59, w.WorkstationName);
+    });
+}
+
+void subWorkstationCliSessionOpen(clsWorkstation& w, const clsClient& client) {
+    guardRaise(QStringLiteral("modFunctions.subWorkstationCliSessionOpenError"), [&] {
+        sendAndPump(w, {QStringLiteral("4"), client.Password, client.login});
+        catalogueHooks().updateUISelectedClient();
+        modMessageManager::funMsg(59, w.WorkstationName);
+    });
+}
+
+void subWorkstationSelfServicePrePaidSessionOpen(clsWorkstation& w) {
+    guardRaise(QStringLiteral("modFunctions.subWorkstationSelfServicePrePaidSessionOpenError"),
+               [&] { sendAndPump(w, {QStringLiteral("5"), QString(), QString(), QString()}); });
+}
+
+}  // namespace modFunctions

@@ -1,0 +1,19 @@
+#pragma once
+// Sessions the operator starts from the counter: the workstation is asked to
+// open a session on an account; the session itself comes into being only
+// when the workstation's own request is authorised.
+
+class clsWorkstation;
+class clsCard;
+class clsClient;
+
+namespace modFunctions {
+// "SessionOpen" with "2", "" and the card number; then the selected card's
+// panel is redrawn and message 59 names the workstation.
+void subWorkstationCrdSessionOpen(clsWorkstation& workstation, const clsCard& card);
+// "SessionOpen" with "4", the member's password and login; the member's
+// panel, message 59.
+void subWorkstationCliSessionOpen(clsWorkstation& workstation, const clsClient& client);
+// "SessionOpen" with "5" and three empty fields.
+void subWorkstationSelfServicePrePaidSessionOpen(clsWorkstation& workstation);
+}  // namespace modFunctions

@@ -1,0 +1,148 @@
+#include "server/recharges.h"
+
+#include "catalogue/records.h"
+#include "core/app_error.h"
+#include "core/clock.h"
+#include "core/conversions.h"
+#include "core/messages.h"
+#include "core/resources.h"
+#include "database/db_main.h"
+#include "database/journal.h"
+#include "server/protocol.h"
+#include "server/session_engine.h"
+#include "server/session_support.h"
+#include "server/workstation.h"
+
+#include <functional>
+
+namespace {
+
+using namespace sessionsupport;
+
+// Where the sale goes: not in use, handed to the running session, or meant
+// for a session that has ended or whose workstation went away.
+enum class Target { NotInUse, Session, Unreachable };
+
+Target targetOf(const std::shared_ptr<clsWorkstation>& w, qint16 type,
+                const std::function<bool(const clsWorkstation&)>& onAccount) {
+    if (!w) return Target::NotInUse;
+    return sessionengine::isConnected(*w) && sessionengine::sessionRunning(*w) && w->SessionType == type && onAccount(*w)
+               ? Target::Session
+               : Target::Unreachable;
+}
+
+struct Sale {
+    qint32 incomeType;
+    qint32 event;
+    qint32 cardId;          // of the event
+    QVariant incomeCardId;  // of the income row: null where no card belongs
+    QString clientLogin;
+    std::optional<bool> unlimited;  // not written for a self-service balance
+    float price;
+    double timeSold;
+    QString label;
+};
+
+// The income row and its event; returns the row's ID.
+qint32 bookSale(const Sale& s) {
+    dbdetail::requireOpen(rsJournIncome);
+    dbMain.run(QStringLiteral("INSERT INTO journ_income (Type, card_id, client_login, income, date_stamp, Time, Label, "
+                              "paid, login, unlimited_play) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+               s.incomeType, s.incomeCardId, s.clientLogin.isEmpty() ? QVariant() : QVariant(s.clientLogin), s.price,
+               appclock::nowDay(), s.timeSold, s.label.left(50), true, operatorLogin(),
+               s.unlimited ? QVariant(*s.unlimited ? -1 : 0) : QVariant());
+    const qint32 income = static_cast<qint32>(dbMain.lastInsertId());
+    addEvent(s.event, 0, s.cardId, s.clientLogin, income, modFunctions::funLoadResString(10340),
+             EventTypeCode::level(s.event));
+    return income;
+}
+
+void sendRecharge(const clsWorkstation& w, double timeSold, double expiry, bool unlimited) {
+    send(w, protocol::out::RechargeCard,
+         {modGlobalFunctions::funDblToStr(timeSold), modGlobalFunctions::funDblToStr(expiry), flagText(unlimited)});
+}
+
+void tellUnreachable(const clsWorkstation& w, bool credited) {
+    const QString what = credited ? QStringLiteral("The time sold was added to the account's credit.")
+                                  : QStringLiteral("The sale is booked in the income journal, but no time could be "
+                                                   "handed to the workstation.");
+    modMessageManager::funMsg(0, QStringLiteral("The session on workstation ") + w.WorkstationName +
+                                     QStringLiteral(" can no longer be reached. ") + what);
+}
+
+// A card or member: the sale, then the account row. `table` and `key` name
+// the row; the account is the caller's record after the sale.
+void rechargeAccount(const Sale& sale, const char* table, const char* key, const QVariant& account, double expiry,
+                     bool unlimited, double creditAfterSale, qint32 notFoundMessage, Target target,
+                     const std::shared_ptr<clsWorkstation>& w) {
+    dbdetail::requireOpen(QLatin1String(table) == QLatin1String("cards") ? rsCards : rsClients);
+    const QString where = QStringLiteral(" WHERE %1 = ?").arg(QLatin1String(key));
+    if (!dbMain.scalar(QStringLiteral("SELECT 1 FROM %1").arg(QLatin1String(table)) + where, account).isValid()) {
+        modMessageManager::funMsg(notFoundMessage);
+        return;
+    }
+    {
+        sqlite::Transaction tr(dbMain);
+        bookSale(sale);
+        const QString set = QStringLiteral("UPDATE %1 SET date_expiry = ?, unlimited_play = ?").arg(QLatin1String(table));
+        switch (target) {
+        case Target::Session: dbMain.run(set + where, expiry, unlimited, account); break;
+        case Target::NotInUse:
+            dbMain.run(set + QStringLiteral(", time_credit = ?") + where, expiry, unlimited, creditAfterSale, account);
+            break;
+        case Target::Unreachable:
+            // The workstation would have added the time to the credit it
+            // counted; the stored credit takes it instead.
+            dbMain.run(set + QStringLiteral(", time_credit = MAX(0, COALESCE(time_credit, 0)) + ?") + where, expiry,
+                       unlimited, sale.timeSold, account);
+            break;
+        }
+        tr.commit();
+    }
+    if (target == Target::Session) sendRecharge(*w, sale.timeSold, expiry, unlimited);
+    else if (target == Target::Unreachable) tellUnreachable(*w, true);
+}
+
+}  // namespace
+
+namespace modFunctions {
+
+void subCardRecharge(const clsCard& card, float price, double timeSold, const QString& label,
+                     const std::shared_ptr<clsWorkstation>& workstation) {
+    guardRaise(QStringLiteral("modFunctions.subCardRechargeError"), [&] {
+        const Target target =
+            targetOf(workstation, 2, [&](const clsWorkstation& w) { return w.CurrentCard->ID == card.ID; });
+        const Sale sale{2, EventTypeCode::CardRecharged, card.ID, card.ID, QString(), card.UnlimitedPlay, price, timeSold, label};
+        rechargeAccount(sale, "cards", "ID", card.ID, card.DateExpiry, card.UnlimitedPlay, card.TimeCredit, 17, target,
+                        workstation);
+    });
+}
+
+void subClientRecharge(const clsClient& client, float price, double timeSold, const QString& label,
+                       const std::shared_ptr<clsWorkstation>& workstation) {
+    guardRaise(QStringLiteral("modFunctions.subClientRechargeError"), [&] {
+        const Target target = targetOf(workstation, 4, [&](const clsWorkstation& w) {
+            return w.CurrentClient->login.compare(client.login, Qt::CaseInsensitive) == 0;
+        });
+        const Sale sale{4, EventTypeCode::MemberRecharged, 0, QVariant(), client.login, client.UnlimitedPlay, price, timeSold, label};
+        rechargeAccount(sale, "clients", "login", client.login, client.DateExpiry, client.UnlimitedPlay,
+                        client.TimeCredit, 81, target, workstation);
+    });
+}
+
+void subSelfservicePrePaidRecharge(const clsClient& account, float price, double timeSold, const QString& label,
+                                   const std::shared_ptr<clsWorkstation>& workstation) {
+    guardRaise(QStringLiteral("modFunctions.subSelfservicePrePaidRechargeError"), [&] {
+        const Target target =
+            targetOf(workstation, 5, [&](const clsWorkstation& w) { return w.Key == account.login; });
+        {
+            sqlite::Transaction tr(dbMain);
+            bookSale(Sale{5, EventTypeCode::SelfServicePrePaidRecharge, 0, 0, QString(), std::nullopt, price, timeSold, label});
+            tr.commit();
+        }
+        if (target == Target::Session) sendRecharge(*workstation, timeSold, account.DateExpiry, account.UnlimitedPlay);
+        else if (target == Target::Unreachable) tellUnreachable(*workstation, false);
+    });
+}
+
+}  // namespace modFunctions

@@ -1,0 +1,26 @@
+#pragma once
+// The sale of time to a card, a member account or a workstation's
+// self-service pre-paid balance: the income row, the account's new expiry,
+// flag and credit, and for an account in use the "RechargeCard" message that
+// hands the added time to the workstation counting it.
+
+#include <QString>
+#include <memory>
+
+class clsCard;
+class clsClient;
+class clsWorkstation;
+
+namespace modFunctions {
+// The account record carries its values after the sale. `workstation` is the
+// record running a session on the account (from an in-use test through
+// sessionengine::workstationAt), or null when the account is not in use.
+// When that workstation no longer runs the account's session, the time sold
+// goes into the stored credit instead and the operator is told so.
+void subCardRecharge(const clsCard& card, float price, double timeSold, const QString& label,
+                     const std::shared_ptr<clsWorkstation>& workstation);
+void subClientRecharge(const clsClient& client, float price, double timeSold, const QString& label,
+                       const std::shared_ptr<clsWorkstation>& workstation);
+void subSelfservicePrePaidRecharge(const clsClient& account, float price, double timeSold, const QString& label,
+                                   const std::shared_ptr<clsWorkstation>& workstation);
+}  // namespace modFunctions

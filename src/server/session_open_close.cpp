@@ -1,0 +1,159 @@
+// The journal row of a session from its open to its close, and the record's
+// session state kept in step with it.
+#include "server/session_engine.h"
+
+#include "core/app_error.h"
+#include "core/clock.h"
+#include "core/statusbar.h"
+#include "database/db_main.h"
+#include "database/journal.h"
+#include "database/session_writeback.h"
+#include "dialogs/recharge_selection.h"
+#include "server/lockdown.h"
+#include "server/protocol.h"
+#include "server/session_support.h"
+#include "server/workstation.h"
+
+namespace {
+
+using namespace sessionsupport;
+
+// The account records that do not belong to the session's kind start empty,
+// so that neither the row nor the in-use tests name the previous customer's
+// card or login (new records: a dialog may still hold the old ones).
+void keepOnlyTheSessionsAccount(clsWorkstation& w) {
+    if (w.SessionType != 2) w.CurrentCard = std::make_shared<clsCard>();
+    if (w.SessionType != 4) w.CurrentClient = std::make_shared<clsClient>();
+}
+
+qint32 stateEvent(qint16 state) {
+    switch (state) {
+    case 6: return EventTypeCode::SessionConnected;
+    case 5: return EventTypeCode::SessionDisconnected;
+    case 7: return EventTypeCode::FreeSession;
+    default: return 0;
+    }
+}
+
+qint32 stateEventText(qint32 event) {
+    switch (event) {
+    case EventTypeCode::SessionConnected: return 10570;
+    case EventTypeCode::SessionDisconnected: return 10571;
+    default: return 10625;
+    }
+}
+
+}  // namespace
+
+namespace sessionengine {
+
+bool holdsSession(const clsWorkstation& w) { return w.SessionID > 0; }
+
+bool sessionRunning(const clsWorkstation& w) { return holdsSession(w) && w.State >= 5; }
+
+bool isConnected(const clsWorkstation& w) {
+    return colWorkstations.item(w.Key).get() == &w && w.Cnx && w.Cnx->state() == QAbstractSocket::ConnectedState;
+}
+
+bool closeSessionRow(clsWorkstation& w) {
+    if (!holdsSession(w)) return false;
+    dbdetail::requireOpen(rsJournSessions);
+    if (dbMain.run(QStringLiteral("UPDATE journ_sessions SET date_end = ? WHERE ID = ?"), appclock::nowDay(), w.SessionID) == 0)
+        return false;
+    addEvent(EventTypeCode::SessionClosed, w.StickySessionID, 0, QString(), 0, label(10338, w),
+             EventTypeCode::level(EventTypeCode::SessionClosed));
+    return true;
+}
+
+bool endHeldSession(clsWorkstation& w) {
+    if (!holdsSession(w)) return true;
+    bool ended = false;
+    {
+        sqlite::Transaction tr(dbMain);
+        ended = sessionwriteback::endSessionRow(w, true);
+        tr.commit();
+    }
+    if (ended) finishClose(w);
+    w.SessionID = -1;
+    return isConnected(w);
+}
+
+void finishClose(clsWorkstation& w) {
+    w.SessionID = -1;
+    w.Status = 1;
+    w.UnlimitedPlay = false;
+    if (w.UserRightsUnlocked) {
+        modFunctions::subWorkstationLockdown(w);
+        w.UserRightsUnlocked = false;
+    }
+    if (blnRechargeOpen) {
+        const bool forClient = objSelectedClient && !objSelectedClient->login.isEmpty() &&
+                               objSelectedClient->login == w.CurrentClient->login;
+        const bool forCard = objSelectedCard && objSelectedCard->ID != 0 && objSelectedCard->ID == w.CurrentCard->ID;
+        if (forClient || forCard) dialoghooks::unloadRecharge();
+    }
+    modFunctions::subStatusBarMessageRemove(QStringLiteral("WKSN_MSG_") + w.ComputerMacAddress);
+}
+
+}  // namespace sessionengine
+
+namespace modFunctions {
+
+void subSessionOpen(clsWorkstation& w) {
+    guardRaise(QStringLiteral("modFunctions.subSessionOpenError"), [&] {
+        // A row for a workstation that is gone would never be closed.
+        if (!sessionengine::isConnected(w)) return;
+        dbdetail::requireOpen(rsJournSessions);
+        if (!sessionengine::endHeldSession(w)) return;
+        keepOnlyTheSessionsAccount(w);
+        const QString op = operatorLogin();
+        const qint32 card = w.CurrentCard->ID;
+        const QString login = w.CurrentClient->login;
+        qint32 id = 0;
+        {
+            sqlite::Transaction tr(dbMain);
+            dbMain.run(QStringLiteral("INSERT INTO journ_sessions (card_id, client_login, date_start, type, login) "
+                                      "VALUES (?, ?, ?, ?, ?)"),
+                       card, login, w.StartTime, w.SessionType, op);
+            id = static_cast<qint32>(dbMain.lastInsertId());
+            if (w.SessionType == 1)
+                dbMain.run(QStringLiteral("INSERT INTO journ_income (session_id, Type, date_stamp, login) VALUES (?, ?, ?, ?)"),
+                           id, 1, w.StartTime, op);
+            addEvent(EventTypeCode::SessionOpened, id, card, login, 0, label(10337, w),
+                     EventTypeCode::level(EventTypeCode::SessionOpened));
+            if (const qint32 event = stateEvent(w.State))
+                addEvent(event, id, card, login, 0, label(stateEventText(event), w), EventTypeCode::level(event));
+            tr.commit();
+        }
+        w.SessionID = w.StickySessionID = id;
+        w.LastVisitedTitle.clear();
+        w.LastVisitedURL.clear();
+        w.Status = 1;
+        w.ChatHistory = QStringList();
+        send(w, protocol::out::SessionID, {QString::number(id)});
+    });
+}
+
+void subSessionOpenFree(clsWorkstation& w) {
+    guardRaise(QStringLiteral("modFunctions.subSessionOpenFreeError"), [&] {
+        send(w, protocol::out::SessionFree);
+        w.StartTime = appclock::nowDay();
+        w.State = 7;
+        w.SessionType = 0;
+        subSessionOpen(w);
+    });
+}
+
+void subSessionClose(clsWorkstation& w) {
+    guardRaise(QStringLiteral("modFunctions.subSessionCloseError"), [&] {
+        if (!blnDBOpen || !sessionengine::holdsSession(w)) return;
+        {
+            sqlite::Transaction tr(dbMain);
+            if (!sessionengine::closeSessionRow(w)) return;
+            tr.commit();
+        }
+        sessionengine::finishClose(w);
+    });
+}
+
+}  // namespace modFunctions

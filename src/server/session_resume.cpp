@@ -1,0 +1,189 @@
+// A reconnected workstation reports the session it had: still running (the
+// record is attached to the journal row again) or ended while it was away
+// (the row gets its final figures and the account is debited once).
+#include "server/session_engine.h"
+
+#include "catalogue/records.h"
+#include "core/app_error.h"
+#include "core/conversions.h"
+#include "core/logger.h"
+#include "database/db_main.h"
+#include "database/journal.h"
+#include "database/session_writeback.h"
+#include "server/protocol.h"
+#include "server/session_support.h"
+#include "server/workstation.h"
+
+#include <algorithm>
+
+namespace {
+
+using namespace sessionsupport;
+
+const QString kProcText = QStringLiteral("modFunctions.subSessionResumeError");
+
+const QString& field(const QStringList& fields, int i) {
+    if (i >= fields.size()) throw AppError(9, QStringLiteral("Subscript out of range"));
+    return fields.at(i);
+}
+
+struct SessionRow {
+    qint32 id = 0;
+    qint32 cardId = 0;
+    QString clientLogin;
+    double dateStart = 0;
+    qint16 type = 0;
+    QString computerName;
+    std::optional<double> dateEnd;
+};
+
+std::optional<SessionRow> readSession(qint32 id) {
+    dbdetail::requireOpen(rsJournSessions);
+    auto s = dbMain.cached(QStringLiteral(
+        "SELECT ID, card_id, client_login, date_start, type, computer_name, date_end FROM journ_sessions WHERE ID = ?"));
+    s->bindAll(id);
+    if (!s->next()) return std::nullopt;
+    SessionRow r;
+    r.id = s->int32(0);
+    r.cardId = s->int32(1);
+    r.clientLogin = s->text(2);
+    r.dateStart = s->real(3);
+    r.type = static_cast<qint16>(s->int32(4));
+    r.computerName = s->text(5);
+    if (!s->isNull(6)) r.dateEnd = s->real(6);
+    return r;
+}
+
+// Why a resume may not touch the row, or an empty text when it may.
+QString refusal(const clsWorkstation& w, const SessionRow& row) {
+    for (const auto& e : colWorkstations) {
+        const clsWorkstation& other = *e.item;
+        if (&other != &w && (other.SessionID == row.id || other.StickySessionID == row.id))
+            return QStringLiteral("the session is held by ") + other.Key;
+    }
+    if (!row.computerName.isEmpty() && !w.ComputerName.isEmpty() &&
+        row.computerName.compare(w.ComputerName, Qt::CaseInsensitive) != 0)
+        return QStringLiteral("the session ran on ") + row.computerName;
+    return {};
+}
+
+void resumeRunning(clsWorkstation& w, const QStringList& f, const SessionRow& row) {
+    const qint16 state = protocol::readInt16(field(f, 0));
+    if (w.SessionID != row.id && !sessionengine::endHeldSession(w)) return;
+    w.SessionID = w.StickySessionID = row.id;
+    w.CurrentCard->ID = row.cardId;
+    w.CurrentClient->login = row.clientLogin;
+    w.StartTime = row.dateStart;
+    w.SessionType = row.type;
+    w.State = state;
+    // The credit is loaded too: until the workstation's next report, the
+    // write-back would otherwise store the empty record's 0 in the account.
+    const QString& kind = f.at(3);
+    if (kind == QLatin1String("2")) {
+        if (const auto card = readCard(row.cardId)) {
+            copyDetails(*card, *w.CurrentCard);
+            w.CurrentCard->TimeCredit = card->timeCredit;
+            w.UnlimitedPlay = card->unlimited;
+        }
+    } else if (kind == QLatin1String("4")) {
+        if (const auto client = readClient(row.clientLogin)) {
+            copyDetails(*client, *w.CurrentClient);
+            w.CurrentClient->TimeCredit = client->timeCredit;
+            w.UnlimitedPlay = client->unlimited;
+        }
+    } else if (kind == QLatin1String("5")) {
+        w.SelfServicePrePaid->login = w.Key;
+    }
+}
+
+// Takes the credit used meanwhile off the account, not below 0; unlimited
+// accounts keep theirs.
+void debit(const char* table, const char* key, const QVariant& account, double used) {
+    const QString sql = QStringLiteral("UPDATE %1 SET time_credit = MAX(0, COALESCE(time_credit, 0) - ?) "
+                                       "WHERE %2 = ? AND COALESCE(unlimited_play, 0) = 0")
+                            .arg(QLatin1String(table), QLatin1String(key));
+    dbMain.run(sql, used, account);
+}
+
+bool incomePaid(qint32 sessionId) {
+    return dbMain.scalar(QStringLiteral("SELECT paid FROM journ_income WHERE session_id = ? AND Type = 1"), sessionId)
+               .toInt() != 0;
+}
+
+// Returns an empty text when the ended session was written, else why not.
+QString resumeEnded(clsWorkstation& w, const QStringList& f, const SessionRow& row) {
+    using modGlobalFunctions::funStrToDbl;
+    const double connected = funStrToDbl(field(f, 5));
+    const double offPeak = funStrToDbl(field(f, 6));
+    const double disconnected = funStrToDbl(field(f, 7));
+    const double end = funStrToDbl(field(f, 8));
+    const QString& kind = f.at(3);
+    // A repeated report finds the end it wrote and changes nothing again.
+    if (row.dateEnd && *row.dateEnd == end) return QStringLiteral("the end was written already");
+
+    QString account;
+    double used = 0;
+    float amount = 0;
+    if (kind == QLatin1String("2") || kind == QLatin1String("4")) {
+        account = field(f, 9);
+        used = funStrToDbl(field(f, 10));
+        const bool ours = kind == QLatin1String("2")
+                              ? protocol::isNumeric(account) && protocol::readInt32(account) == row.cardId
+                              : account.compare(row.clientLogin, Qt::CaseInsensitive) == 0;
+        if (!ours) return QStringLiteral("the account is not the session's");
+    } else if (kind == QLatin1String("1")) {
+        amount = modGlobalFunctions::funStrToSng(field(f, 9));
+        if (incomePaid(row.id)) return QStringLiteral("the session is paid");
+    }
+
+    sqlite::Transaction tr(dbMain);
+    dbMain.run(QStringLiteral("UPDATE journ_sessions SET time_connected = ?, time_connected_offpeak = ?, "
+                              "time_disconnected = ?, date_end = ? WHERE ID = ?"),
+               connected, offPeak, disconnected, end, row.id);
+    if (kind == QLatin1String("2")) debit("cards", "ID", row.cardId, used);
+    else if (kind == QLatin1String("4")) debit("clients", "login", row.clientLogin, used);
+    else if (kind == QLatin1String("1"))
+        dbMain.run(QStringLiteral("UPDATE journ_income SET income = ?, Time = ? WHERE session_id = ? AND Type = 1"), amount,
+                   sessionwriteback::billedTime(connected, offPeak, disconnected), row.id);
+    addEvent(EventTypeCode::SessionResumed, row.id, kind == QLatin1String("2") ? row.cardId : 0,
+             kind == QLatin1String("4") ? row.clientLogin : QString(), 0, label(10683, w),
+             EventTypeCode::level(EventTypeCode::SessionResumed));
+    tr.commit();
+    if (kind == QLatin1String("1")) {
+        // Attached again so that the operator can take the payment.
+        w.SessionID = w.StickySessionID = row.id;
+        w.SessionType = 1;
+        w.StartTime = row.dateStart;
+        w.UserBalance = amount;
+    }
+    return {};
+}
+
+}  // namespace
+
+namespace modFunctions {
+
+void subSessionResume(clsWorkstation& w, const QStringList& f) {
+    guardRaise(kProcText, [&] {
+        if (!blnDBOpen) return;
+        const auto row = readSession(protocol::readInt32(field(f, 2)));
+        if (!row) return;
+        const QString& branch = field(f, 1);
+        const qint16 kindNumber = protocol::readInt16(field(f, 3));
+        QString ignored = refusal(w, *row);
+        if (ignored.isEmpty() && branch == QLatin1String("0")) {
+            ignored = resumeEnded(w, f, *row);  // journals with its rows
+        } else if (ignored.isEmpty()) {
+            if (branch == QLatin1String("1")) resumeRunning(w, f, *row);
+            addEvent(EventTypeCode::SessionResumed, row->id, kindNumber == 2 ? row->cardId : 0,
+                     kindNumber == 4 ? row->clientLogin : QString(), 0, label(10683, w),
+                     EventTypeCode::level(EventTypeCode::SessionResumed));
+        }
+        if (!ignored.isEmpty())
+            modGlobalFunctions::subWriteLog(QStringLiteral("modFunctions.subSessionResume: resume of session %1 by %2 ignored: %3")
+                                                .arg(row->id)
+                                                .arg(w.Key, ignored));
+    });
+}
+
+}  // namespace modFunctions

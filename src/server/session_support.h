@@ -1,0 +1,58 @@
+#pragma once
+// What the procedures of the session engine share: answers and events, the
+// reading of a card or member row, and the copy of a row into the live
+// account record of a workstation.
+
+#include <QByteArrayView>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class clsWorkstation;
+class clsCard;
+class clsClient;
+
+namespace sessionsupport {
+
+// One framed message on the workstation's socket, logging on: dropped
+// silently when the socket is not connected; a failing send raises 4646.
+void send(const clsWorkstation& workstation, QByteArrayView tag, const QStringList& fields = {});
+// "-1" for true, "0" for false.
+QString flagText(bool value);
+
+// The event of a session, through the link's event hook.
+void addEvent(qint32 type, qint32 session, qint32 card, const QString& login, qint32 income, const QString& label,
+              qint32 level);
+// A resource text followed by the workstation's name.
+QString label(qint32 text, const clsWorkstation& workstation);
+// The login of the operator logged on ("" when nobody is).
+QString operatorLogin();
+
+// A card or member row as the checks and the resume read it.
+struct AccountRow {
+    QString login;      // members: the login as the row holds it
+    QString password;   // members
+    double timeCredit = 0;
+    bool unlimited = false;
+    bool active = false;
+    std::optional<double> dateExpiry;  // no date: never expires
+    double dateCreation = 0;
+    QString comment;
+    QString cardType;   // cards
+    QString fullName;   // members
+};
+std::optional<AccountRow> readCard(qint32 cardId);
+// Found without regard to letter case.
+std::optional<AccountRow> readClient(const QString& login);
+// No credit (zero or below) and not unlimited.
+bool hasNoCredit(const AccountRow& row);
+bool hasExpired(const AccountRow& row);
+// The expiry of an account: unlimited play off, credit 0.
+void expireCard(qint32 cardId);
+void expireClient(const QString& login);
+
+// The row's fields into the live account record (not the credit).
+void copyDetails(const AccountRow& row, clsCard& card);
+void copyDetails(const AccountRow& row, clsClient& client);
+
+}  // namespace sessionsupport

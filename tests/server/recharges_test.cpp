@@ -1,0 +1,160 @@
+// Recharges of cards, members and self-service balances, in use or not: the
+// income rows, the account rows, the "RechargeCard" message, and a sale for a
+// workstation that can no longer be reached.
+#include "session_fixture.h"
+
+#include "core/clock.h"
+#include "database/db_main.h"
+#include "operators/user.h"
+#include "server/account_lookup.h"
+#include "server/recharges.h"
+
+using namespace protocol;
+using Recharge = SessionTest;
+
+namespace {
+const double kHour = 1.0 / 24;
+
+clsCard cardAfterSale(qint32 id, double credit, double expiry, bool unlimited = false) {
+    clsCard c;
+    c.ID = id;
+    c.TimeCredit = credit;
+    c.DateExpiry = expiry;
+    c.UnlimitedPlay = unlimited;
+    return c;
+}
+}  // namespace
+
+TEST_F(Recharge, ACardNotInUseGetsItsNewValuesAndOneIncomeRow) {
+    appclock::setNow(fromDayNumber(45500.5));
+    objCurrentUser.login = QStringLiteral("nok");
+    addCard({123456, 0.5, true, 45600.0});
+    const QString label = QStringLiteral("เติมเวลา 1 ชั่วโมง ") + QString(60, u'x');
+    modFunctions::subCardRecharge(cardAfterSale(123456, 0.5 + kHour, 45700.0), 20, kHour, label, nullptr);
+    const auto income = dbMain.query(QStringLiteral(
+        "SELECT ID, Type, card_id, client_login, income, date_stamp, Time, Label, paid, login, unlimited_play FROM journ_income"));
+    ASSERT_EQ(income.count(), 1);
+    EXPECT_EQ(income.value(0, 1).toInt(), 2);
+    EXPECT_EQ(income.value(0, 2).toInt(), 123456);
+    EXPECT_TRUE(income.value(0, 3).isNull());
+    EXPECT_DOUBLE_EQ(income.value(0, 4).toDouble(), 20);
+    EXPECT_DOUBLE_EQ(income.value(0, 5).toDouble(), 45500.5);
+    EXPECT_DOUBLE_EQ(income.value(0, 6).toDouble(), kHour);
+    EXPECT_EQ(income.value(0, 7).toString(), label.left(50));
+    EXPECT_EQ(income.value(0, 8).toInt(), -1);
+    EXPECT_EQ(income.value(0, 9).toString(), QStringLiteral("nok"));
+    EXPECT_EQ(income.value(0, 10).toInt(), 0);
+    EXPECT_DOUBLE_EQ(cardCredit(123456), 0.5 + kHour);
+    EXPECT_DOUBLE_EQ(value("SELECT date_expiry FROM cards WHERE ID = ?", 123456).toDouble(), 45700.0);
+    ASSERT_EQ(events.size(), 1);
+    EXPECT_EQ(events[0].type, 20);
+    EXPECT_EQ(events[0].level, 10);
+    EXPECT_EQ(events[0].card, 123456);
+    EXPECT_EQ(events[0].income, income.value(0, 0).toInt());
+    EXPECT_EQ(events[0].label, QStringLiteral("เพิ่มเวลาให้คูปอง"));
+    objCurrentUser = clsUser{};
+}
+
+TEST_F(Recharge, AnAccountInUseGetsTheTimeThroughItsWorkstationAndReportsItBack) {
+    addCard({123456, 0.5});
+    addMember({"Ann", "pw", 0.5});
+    auto a = station(1), b = station(2);
+    openCardSession(*a, 123456);
+    openMemberSession(*b, "ann");
+    send(*a, msg(in::WorkstationState, {"6"}) + msg(in::RemainingTime, {"0.25"}));
+    send(*b, msg(in::WorkstationState, {"8"}) + msg(in::RemainingTime, {"0"}));
+    server->tmrStateUpdade_Timer();
+
+    // Three units of an unlimited tariff on the card, one on the member.
+    clsCard card;
+    card.ID = 123456;
+    const qint16 cardAt = modFunctions::funCardInUse(card, true);
+    for (int i = 1; i <= 3; ++i)
+        modFunctions::subCardRecharge(cardAfterSale(123456, 0.25 + i * kHour, 45800.5, true), 20, kHour, "t",
+                                      sessionengine::workstationAt(cardAt));
+    clsClient member = *record(2)->CurrentClient;
+    member.TimeCredit += kHour;
+    member.DateExpiry = 45900;
+    modFunctions::subClientRecharge(member, 20, kHour, "t",
+                                    sessionengine::workstationAt(modFunctions::funClientInUse(member, true)));
+    const QByteArray toCard = msg(out::RechargeCard, {"0.041666666666666664", "45800.5", "-1"});
+    ASSERT_TRUE(a->waitUntil([&] { return a->count(toCard) == 3; }));
+    ASSERT_TRUE(b->waitForReceived(msg(out::RechargeCard, {"0.041666666666666664", "45900", "0"})));
+    EXPECT_EQ(count("journ_income"), 4);
+    EXPECT_EQ(eventTypes().count(20), 3);
+    EXPECT_EQ(eventTypes().count(60), 1);
+    EXPECT_DOUBLE_EQ(cardCredit(123456), 0.25);  // the credit column waits for the workstation
+    EXPECT_EQ(value("SELECT unlimited_play FROM cards WHERE ID = ?", 123456).toInt(), -1);
+    EXPECT_EQ(value("SELECT MIN(unlimited_play) FROM journ_income WHERE Type = ?", 2).toInt(), -1);
+    EXPECT_DOUBLE_EQ(value("SELECT date_expiry FROM clients WHERE login = ?", "ann").toDouble(), 45900);
+
+    send(*a, msg(in::RemainingTime, {"0.375"}));
+    send(*b, msg(in::WorkstationState, {"6"}) + msg(in::RemainingTime, {"0.041666666666666664"}));
+    server->tmrStateUpdade_Timer();
+    EXPECT_DOUBLE_EQ(cardCredit(123456), 0.375);
+    EXPECT_DOUBLE_EQ(memberCredit("Ann"), kHour);
+}
+
+TEST_F(Recharge, ASaleForASessionThatCanNoLongerBeReachedGoesIntoTheStoredCredit) {
+    addCard({123456, 0.5});
+    auto a = station(1), b = station(2);
+    openCardSession(*b, 123456);
+    send(*b, msg(in::WorkstationState, {"6"}));
+    clsCard card;
+    card.ID = 123456;
+    const auto target = sessionengine::workstationAt(modFunctions::funCardInUse(card, true));
+    ASSERT_EQ(target, record(2));
+    // Meanwhile a leaves (positions shift) and b's connection breaks.
+    a->close();
+    b->close();
+    FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); });
+    struct Presenter : modMessageManager::Presenter {
+        QList<bool> inTransaction;
+        QString text;
+        qint16 show(const modMessageManager::MessageBoxSpec& box) override {
+            inTransaction << dbMain.inTransaction();
+            text = box.text;
+            return 1;
+        }
+    } presenter;
+    modMessageManager::setPresenter(&presenter);
+    modFunctions::subCardRecharge(cardAfterSale(123456, 9, 45800), 20, kHour, "t", target);
+    modMessageManager::setPresenter(&env.presenter);
+    EXPECT_DOUBLE_EQ(cardCredit(123456), 0.5 + kHour);
+    EXPECT_EQ(count("journ_income"), 1);
+    EXPECT_EQ(presenter.inTransaction, QList<bool>({false}));
+    EXPECT_TRUE(presenter.text.contains(QStringLiteral("PC-2"))) << presenter.text.toStdString();
+}
+
+TEST_F(Recharge, SelfServiceSalesAreBookedAndHandedToARunningSessionOnly) {
+    auto w = station(1);
+    const auto rec = record(1);
+    clsClient fresh;
+    fresh.DateExpiry = 45600.5;
+    modFunctions::subSelfservicePrePaidRecharge(fresh, 40, 2 * kHour, "2 h",
+                                                sessionengine::workstationAt(modFunctions::funSelfServicePrePaidRunning(fresh, true)));
+    EXPECT_TRUE(w->received().isEmpty());
+    rec->SelfServicePrePaid->TimeCredit = 2 * kHour;
+    request(*w, "5", "", "");
+    send(*w, msg(in::WorkstationState, {"6"}));
+    modFunctions::subSelfservicePrePaidRecharge(*rec->SelfServicePrePaid, 20, kHour, "1 h",
+                                                sessionengine::workstationAt(
+                                                    modFunctions::funSelfServicePrePaidRunning(*rec->SelfServicePrePaid, true)));
+    EXPECT_TRUE(w->waitForReceived(msg(out::RechargeCard, {"0.041666666666666664", "0", "0"})));
+    const auto income = dbMain.query(QStringLiteral("SELECT Type, card_id, income, unlimited_play FROM journ_income ORDER BY ID"));
+    ASSERT_EQ(income.count(), 2);
+    EXPECT_EQ(income.value(0, 0).toInt(), 5);
+    EXPECT_EQ(income.value(0, 1).toInt(), 0);
+    EXPECT_TRUE(income.value(0, 3).isNull());
+    EXPECT_EQ(eventTypes().count(70), 2);
+}
+
+TEST_F(Recharge, AnAccountThatIsGoneIsReportedAndNothingIsBooked) {
+    clsClient member;
+    member.login = QStringLiteral("deleted");
+    modFunctions::subClientRecharge(member, 20, kHour, "t", nullptr);
+    modFunctions::subCardRecharge(cardAfterSale(999999, 1, 1), 20, kHour, "t", nullptr);
+    EXPECT_EQ(env.presenter.numbers(), QList<qint32>({81, 17}));
+    EXPECT_EQ(count("journ_income"), 0);
+    EXPECT_TRUE(events.isEmpty());
+}

@@ -1,0 +1,90 @@
+#include "session_fixture.h"
+
+#include "catalogue/lists.h"
+#include "database/db_main.h"
+#include "dialogs/recharge_selection.h"
+
+void SessionTest::SetUp() {
+    LinkTest::SetUp();
+    resetCatalogueHooks();
+    colCards.clear();
+    colClients.clear();
+    blnRechargeOpen = false;
+    objSelectedCard = std::make_shared<clsCard>();
+    objSelectedClient = std::make_shared<clsClient>();
+}
+
+void SessionTest::TearDown() {
+    LinkTest::TearDown();
+    resetCatalogueHooks();
+    colCards.clear();
+    colClients.clear();
+    blnRechargeOpen = false;
+    dialoghooks::unloadRecharge = [] { blnRechargeOpen = false; };
+}
+
+void SessionTest::addCard(const Card& c) {
+    dbMain.run(QStringLiteral("INSERT INTO cards (ID, time_credit, active, date_expiry, date_creation, unlimited_play, "
+                              "comment, type) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+               c.id, c.credit, c.active, c.expiry, 45000.0, c.unlimited, c.comment, QStringLiteral("std"));
+}
+
+void SessionTest::addMember(const Member& m) {
+    dbMain.run(QStringLiteral("INSERT INTO clients (login, passwd, time_credit, active, date_expiry, date_creation, "
+                              "unlimited_play, full_name) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+               m.login, m.password, m.credit, m.active, m.expiry, 45000.0, m.unlimited, QStringLiteral("Full ") + m.login);
+}
+
+std::unique_ptr<FakeWorkstation> SessionTest::station(int n) {
+    auto w = connectWorkstation();
+    const QString number = QString::number(n);
+    send(*w, msg(protocol::in::WorkstationName, {QStringLiteral("PC-") + number}) +
+                 msg(protocol::in::ComputerName, {QStringLiteral("pc") + number, QStringLiteral("user"),
+                                                  QStringLiteral("0"), QStringLiteral("MAC") + number}));
+    w->clearReceived();
+    return w;
+}
+
+void SessionTest::send(FakeWorkstation& w, const QByteArray& messages) {
+    w.clearReceived();
+    sendAndWait(w, messages);
+}
+
+QByteArray SessionTest::msg(const char* tag, const QStringList& fields) { return protocol::encode(tag, fields); }
+
+void SessionTest::request(FakeWorkstation& w, const QString& type, const QString& password, const QString& account,
+                          const QString& state) {
+    send(w, msg(protocol::in::SessionOpen, {type, password, account, state}));
+}
+
+qint32 SessionTest::openCardSession(FakeWorkstation& w, qint32 card) {
+    request(w, QStringLiteral("2"), QString(), QString::number(card));
+    const qint32 id = value(QStringLiteral("SELECT MAX(ID) FROM journ_sessions WHERE card_id = ?"), card).toInt();
+    EXPECT_TRUE(w.received().contains(msg(protocol::out::SessionID, {QString::number(id)}))) << w.received().constData();
+    w.clearReceived();
+    return id;
+}
+
+qint32 SessionTest::openMemberSession(FakeWorkstation& w, const QString& login, const QString& password) {
+    request(w, QStringLiteral("4"), password, login);
+    const qint32 id = value(QStringLiteral("SELECT MAX(ID) FROM journ_sessions WHERE client_login = ?"), login).toInt();
+    EXPECT_TRUE(w.received().contains(msg(protocol::out::SessionID, {QString::number(id)}))) << w.received().constData();
+    w.clearReceived();
+    return id;
+}
+
+QVariant SessionTest::value(const QString& sql, const QVariant& key) { return dbMain.scalar(sql, key); }
+
+double SessionTest::cardCredit(qint32 card) {
+    return value(QStringLiteral("SELECT time_credit FROM cards WHERE ID = ?"), card).toDouble();
+}
+
+double SessionTest::memberCredit(const QString& login) {
+    return value(QStringLiteral("SELECT time_credit FROM clients WHERE login = ?"), login).toDouble();
+}
+
+int SessionTest::count(const QString& table) {
+    return dbMain.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table).toInt();
+}
+
+QByteArray SessionTest::refusal(int reason) { return msg(protocol::out::SessionNOK, {QString::number(reason)}); }

@@ -1,0 +1,58 @@
+#pragma once
+// The session engine behind a running link: a fresh database with cards and
+// members as a test needs them, fake workstations over loopback, and
+// helpers that send a workstation's messages and read the journal rows.
+
+#include "link_fixture.h"
+
+#include "core/conversions.h"
+#include "server/session_engine.h"
+
+#include <QVariant>
+
+class SessionTest : public LinkTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    struct Card {
+        qint32 id;
+        double credit = 1.0 / 24;
+        bool active = true;
+        QVariant expiry = 50000.0;  // null: no expiry date
+        bool unlimited = false;
+        QString comment = {};
+    };
+    void addCard(const Card& card);
+    struct Member {
+        QString login;
+        QString password = QStringLiteral("pw");
+        double credit = 1.0 / 24;
+        bool active = true;
+        QVariant expiry = 50000.0;
+        bool unlimited = false;
+    };
+    void addMember(const Member& member);
+
+    // A connected workstation that has reported its names (computer name "pc"
+    // and the number, workstation "PC-" and the number).
+    std::unique_ptr<FakeWorkstation> station(int n);
+    // Sends the messages and waits until the server handled them; received()
+    // then holds what came back for them.
+    void send(FakeWorkstation& w, const QByteArray& messages);
+    static QByteArray msg(const char* tag, const QStringList& fields = {});
+    // The session request of the workstation program.
+    void request(FakeWorkstation& w, const QString& type, const QString& password, const QString& account,
+                 const QString& state = QStringLiteral("2"));
+    // A request that is accepted; returns the session's journal row.
+    qint32 openCardSession(FakeWorkstation& w, qint32 card);
+    qint32 openMemberSession(FakeWorkstation& w, const QString& login, const QString& password = QStringLiteral("pw"));
+
+    // One column of one row.
+    static QVariant value(const QString& sql, const QVariant& key);
+    static double cardCredit(qint32 card);
+    static double memberCredit(const QString& login);
+    static int count(const QString& table);
+    // The answer SessionNOK with the reason, as bytes.
+    static QByteArray refusal(int reason);
+};

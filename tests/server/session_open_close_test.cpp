@@ -1,0 +1,185 @@
+// The journal row of a session from its open to its close: the rows, the
+// SessionID message, the events, the record's reset, and what a close does
+// after its commit.
+#include "session_fixture.h"
+
+#include "core/clock.h"
+#include "core/statusbar.h"
+#include "database/db_main.h"
+#include "database/journal.h"
+#include "dialogs/recharge_selection.h"
+#include "operators/user.h"
+#include "server/lockdown.h"
+#include "support/fake_remote_registry.h"
+
+using namespace protocol;
+using SessionOpenClose = SessionTest;
+
+TEST_F(SessionOpenClose, EachKindWritesItsRowAndOnlyAPostPaidSessionAnIncomeRow) {
+    appclock::setNow(fromDayNumber(45500.5));
+    objCurrentUser.login = QStringLiteral("nok");
+    addCard({123456});
+    addMember({"ann"});
+    auto w = station(1);
+    const auto rec = record(1);
+    const struct {
+        const char* type;
+        const char* account;
+        qint32 card;
+        const char* login;
+    } cases[] = {{"2", "123456", 123456, ""}, {"4", "ann", 0, "ann"}, {"1", "", 0, ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        events.clear();
+        request(*w, c.type, "pw", c.account, "6");
+        const qint32 id = rec->SessionID;
+        ASSERT_GT(id, 0);
+        EXPECT_EQ(rec->StickySessionID, id);
+        EXPECT_TRUE(w->received().contains(msg(out::SessionID, {QString::number(id)})));
+        const auto row = dbMain.query(
+            QStringLiteral("SELECT card_id, client_login, date_start, type, login, computer_name, date_end FROM journ_sessions WHERE ID = ?"), id);
+        ASSERT_EQ(row.count(), 1);
+        EXPECT_EQ(row.value(0, 0).toInt(), c.card);
+        EXPECT_EQ(row.value(0, 1).toString(), QString::fromLatin1(c.login));
+        EXPECT_DOUBLE_EQ(row.value(0, 2).toDouble(), 45500.5);
+        EXPECT_EQ(row.value(0, 3).toString(), QString::fromLatin1(c.type));
+        EXPECT_EQ(row.value(0, 4).toString(), QStringLiteral("nok"));
+        EXPECT_TRUE(row.value(0, 5).toString().isEmpty());
+        EXPECT_TRUE(row.value(0, 6).isNull());
+        ASSERT_GE(events.size(), 3);  // 54, 10, 16
+        EXPECT_EQ(events[1].type, 10);
+        EXPECT_EQ(events[1].session, id);
+        EXPECT_EQ(events[1].card, c.card);
+        EXPECT_EQ(events[1].login, QString::fromLatin1(c.login));
+        EXPECT_EQ(events[1].label, QStringLiteral("Session opened on PC-1"));
+        EXPECT_EQ(events[2].type, 16);
+        EXPECT_EQ(events[2].label, QStringLiteral("Session connected: PC-1"));
+        modFunctions::subSessionClose(*rec);
+    }
+    const auto income = dbMain.query(QStringLiteral("SELECT session_id, Type, date_stamp, login, income, paid FROM journ_income"));
+    ASSERT_EQ(income.count(), 1);
+    EXPECT_EQ(income.value(0, 0).toInt(), rec->StickySessionID);
+    EXPECT_EQ(income.value(0, 1).toInt(), 1);
+    EXPECT_DOUBLE_EQ(income.value(0, 2).toDouble(), 45500.5);
+    EXPECT_EQ(income.value(0, 3).toString(), QStringLiteral("nok"));
+    EXPECT_TRUE(income.value(0, 4).isNull());
+    objCurrentUser = clsUser{};
+}
+
+TEST_F(SessionOpenClose, AFreeSessionHoldsNoAccountSoThePreviousCardKeepsItsCredit) {
+    addCard({123456, 0.5});
+    auto w = station(1);
+    const auto rec = record(1);
+    openCardSession(*w, 123456);
+    send(*w, msg(in::WorkstationState, {"6"}) + msg(in::RemainingTime, {"0.25"}));
+    server->tmrStateUpdade_Timer();
+    send(*w, msg(in::WorkstationState, {"2"}));
+    server->tmrStateUpdade_Timer();
+    ASSERT_EQ(rec->SessionID, -1);
+    EXPECT_DOUBLE_EQ(cardCredit(123456), 0.25);
+
+    events.clear();
+    modFunctions::subSessionOpenFree(*rec);
+    EXPECT_TRUE(w->waitForReceived(msg(out::SessionFree) + msg(out::SessionID, {QString::number(rec->SessionID)})));
+    EXPECT_EQ(eventTypes(), QList<qint32>({10, 18}));
+    EXPECT_EQ(events[1].label, QStringLiteral("บริการฟรี : PC-1"));
+    EXPECT_EQ(value("SELECT type FROM journ_sessions WHERE ID = ?", rec->SessionID).toInt(), 0);
+    EXPECT_EQ(value("SELECT card_id FROM journ_sessions WHERE ID = ?", rec->SessionID).toInt(), 0);
+    send(*w, msg(in::WorkstationState, {"7"}) + msg(in::UserID, {"123456"}) + msg(in::RemainingTime, {"0.01"}));
+    server->tmrStateUpdade_Timer();
+    EXPECT_DOUBLE_EQ(cardCredit(123456), 0.25);
+    EXPECT_EQ(value("SELECT card_id FROM journ_sessions WHERE ID = ?", rec->SessionID).toInt(), 0);
+}
+
+TEST_F(SessionOpenClose, CloseActsOnceKeepsTheStickyIdentifierAndNeedsTheDatabase) {
+    auto w = station(1);
+    const auto rec = record(1);
+    const qint32 id = openPostPaidSession(*w);
+    rec->UnlimitedPlay = true;
+    rec->Status = 2;
+    colStatusBarMessages.clear();
+    modFunctions::funStatusBarMessageAdd(QStringLiteral("chat"), 2, QStringLiteral("WKSN_MSG_MAC1"));
+
+    blnDBOpen = false;
+    modFunctions::subSessionClose(*rec);
+    EXPECT_EQ(rec->SessionID, id);
+    blnDBOpen = true;
+
+    events.clear();
+    appclock::setNow(fromDayNumber(45500.75));
+    modFunctions::subSessionClose(*rec);
+    modFunctions::subSessionClose(*rec);
+    EXPECT_EQ(rec->SessionID, -1);
+    EXPECT_EQ(rec->StickySessionID, id);
+    EXPECT_EQ(rec->Status, 1);
+    EXPECT_FALSE(rec->UnlimitedPlay);
+    EXPECT_TRUE(colStatusBarMessages.isEmpty());
+    EXPECT_DOUBLE_EQ(sessionEnd(id).toDouble(), 45500.75);
+    ASSERT_EQ(events.size(), 1);
+    EXPECT_EQ(events[0].type, 11);
+    EXPECT_EQ(events[0].session, id);
+    EXPECT_EQ(events[0].label, QStringLiteral("Session closed on PC-1"));
+    EXPECT_TRUE(w->received().isEmpty());  // nothing is sent
+}
+
+TEST_F(SessionOpenClose, CloseUnloadsTheRechargeDialogOnlyForItsOwnAccount) {
+    addCard({111111});
+    addCard({222222});
+    auto w = station(1);
+    const auto rec = record(1);
+    int unloads = 0;
+    dialoghooks::unloadRecharge = [&] { ++unloads; };
+    const struct {
+        qint32 selectedCard;
+        const char* selectedLogin;
+        int unloaded;
+    } cases[] = {{222222, "", 0}, {0, "", 0}, {111111, "", 1}};
+    for (const auto& c : cases) {
+        unloads = 0;
+        openCardSession(*w, 111111);
+        blnRechargeOpen = true;
+        objSelectedCard = std::make_shared<clsCard>();
+        objSelectedCard->ID = c.selectedCard;
+        objSelectedClient = std::make_shared<clsClient>();
+        objSelectedClient->login = QString::fromLatin1(c.selectedLogin);
+        modFunctions::subSessionClose(*rec);
+        EXPECT_EQ(unloads, c.unloaded) << c.selectedCard;
+    }
+}
+
+TEST_F(SessionOpenClose, TheLockDownIsReappliedAfterTheCommit) {
+    FakeRemoteRegistry reg;
+    reg.machine(QStringLiteral("pc1")).connectResults = {53, 53};  // unreachable: an information box
+    struct Presenter : modMessageManager::Presenter {
+        QList<bool> inTransaction;
+        qint16 show(const modMessageManager::MessageBoxSpec&) override {
+            inTransaction << dbMain.inTransaction();
+            return 1;
+        }
+    } presenter;
+    auto w = station(1);
+    const auto rec = record(1);
+    const qint32 id = openPostPaidSession(*w);
+    rec->AllowLockdown = 1;
+    rec->UserRightsUnlocked = true;
+    modMessageManager::setPresenter(&presenter);
+    modFunctions::subSessionClose(*rec);
+    modMessageManager::setPresenter(&env.presenter);
+    EXPECT_GE(reg.machine(QStringLiteral("pc1")).connectAttempts, 1);
+    EXPECT_EQ(presenter.inTransaction, QList<bool>({false}));
+    EXPECT_FALSE(rec->UserRightsUnlocked);
+    EXPECT_FALSE(sessionEnd(id).isNull());
+}
+
+TEST_F(SessionOpenClose, ANewRequestEndsASessionTheWorkstationStillHeld) {
+    addCard({111111});
+    addCard({222222});
+    auto w = station(1);
+    const qint32 first = openCardSession(*w, 111111);
+    // The workstation starts again before the next tick has seen the end.
+    const qint32 second = openCardSession(*w, 222222);
+    EXPECT_NE(first, second);
+    EXPECT_FALSE(sessionEnd(first).isNull());
+    EXPECT_TRUE(sessionEnd(second).isNull());
+    EXPECT_EQ(record(1)->SessionID, second);
+}

@@ -1,0 +1,79 @@
+// Payment and cancelled payment of the last post-paid session of a
+// workstation.
+#include "session_fixture.h"
+
+#include "core/clock.h"
+#include "database/db_main.h"
+#include "operators/user.h"
+#include "server/session_payment.h"
+
+using namespace protocol;
+using Payment = SessionTest;
+
+class PaidSession : public Payment {
+protected:
+    // A post-paid session closed with 35 reported.
+    void SetUp() override {
+        Payment::SetUp();
+        w = station(1);
+        id = openPostPaidSession(*w);
+        send(*w, msg(in::WorkstationState, {"6"}) + msg(in::UserBalance, {"35"}));
+        server->tmrStateUpdade_Timer();
+        send(*w, msg(in::WorkstationState, {"2"}));
+        server->tmrStateUpdade_Timer();
+        ASSERT_EQ(record(1)->SessionID, -1);
+        objCurrentUser.login = QStringLiteral("nok");
+        appclock::setNow(fromDayNumber(45500.25));
+        events.clear();
+    }
+    void TearDown() override {
+        objCurrentUser = clsUser{};
+        Payment::TearDown();
+    }
+    sqlite::QueryResult income() const {
+        return dbMain.query(QStringLiteral("SELECT income, paid, Label, login, date_stamp, ID FROM journ_income WHERE session_id = ?"), id);
+    }
+    std::unique_ptr<FakeWorkstation> w;
+    qint32 id = 0;
+};
+
+TEST_F(PaidSession, PaymentMarksTheRowPaidOnce) {
+    modFunctions::subSessionPay(*record(1));
+    modFunctions::subSessionPay(*record(1));
+    const auto row = income();
+    EXPECT_DOUBLE_EQ(row.value(0, 0).toDouble(), 35);
+    EXPECT_EQ(row.value(0, 1).toInt(), -1);
+    EXPECT_EQ(row.value(0, 2).toString(), QStringLiteral("Post-Paid (เล่นก่อนจ่าย)"));
+    EXPECT_EQ(row.value(0, 3).toString(), QStringLiteral("nok"));
+    EXPECT_DOUBLE_EQ(row.value(0, 4).toDouble(), 45500.25);
+    EXPECT_EQ(record(1)->StickySessionID, -1);
+    ASSERT_EQ(events.size(), 1);
+    EXPECT_EQ(events[0].type, 12);
+    EXPECT_EQ(events[0].level, 5);
+    EXPECT_EQ(events[0].session, id);
+    EXPECT_EQ(events[0].income, row.value(0, 5).toInt());
+    EXPECT_EQ(events[0].label, QStringLiteral("Session payment"));
+}
+
+TEST_F(PaidSession, CancellationClearsTheAmount) {
+    modFunctions::subSessionCancelPay(*record(1));
+    const auto row = income();
+    EXPECT_DOUBLE_EQ(row.value(0, 0).toDouble(), 0);
+    EXPECT_EQ(row.value(0, 1).toInt(), 0);
+    EXPECT_EQ(row.value(0, 2).toString(), QStringLiteral("Canceled - Post-Paid (เล่นก่อนจ่าย)"));
+    ASSERT_EQ(events.size(), 1);
+    EXPECT_EQ(events[0].label, QStringLiteral("Canceled - Session payment"));
+    EXPECT_EQ(record(1)->StickySessionID, -1);
+}
+
+TEST_F(Payment, NothingToSettleReachesNoOtherIncomeRow) {
+    addCard({123456});
+    dbMain.run(QStringLiteral("INSERT INTO journ_income (Type, session_id, income, paid) VALUES (2, 0, 20, -1)"));
+    auto w = station(1);
+    modFunctions::subSessionCancelPay(*record(1));  // a fresh record
+    const qint32 card = openCardSession(*w, 123456);
+    modFunctions::subSessionCancelPay(*record(1));  // the last session was a card session
+    EXPECT_EQ(record(1)->StickySessionID, card);
+    EXPECT_DOUBLE_EQ(value("SELECT SUM(income) FROM journ_income WHERE paid = ?", -1).toDouble(), 20);
+    EXPECT_FALSE(eventTypes().contains(12));
+}

@@ -1,0 +1,177 @@
+// A reconnected workstation reports its session: re-attached while running,
+// finished once when it ended offline, and never taken over from another
+// workstation or onto the wrong account.
+#include "session_fixture.h"
+
+#include "core/settings.h"
+#include "database/db_main.h"
+
+using namespace protocol;
+using Resume = SessionTest;
+
+namespace {
+// "state#running#id#type#x#connected#offpeak#disconnected#end#account#used"
+QByteArray resume(const QString& payload) { return QByteArray(in::SessionResume) + payload.toLatin1() + E; }
+}  // namespace
+
+class ResumeAfterBreak : public Resume {
+protected:
+    // A session opened on workstation 1, seen running, whose connection broke.
+    qint32 brokenSession(const std::function<qint32(FakeWorkstation&)>& open) {
+        auto w = station(1);
+        const qint32 id = open(*w);
+        send(*w, msg(in::WorkstationState, {"6"}));
+        server->tmrStateUpdade_Timer();
+        w->close();
+        FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); });
+        return id;
+    }
+    // The record of the reconnected workstation.
+    std::shared_ptr<clsWorkstation> newest() const { return colWorkstations.at(colWorkstations.count()); }
+};
+
+TEST_F(ResumeAfterBreak, ARunningCardSessionIsAttachedAgainWithItsStoredCredit) {
+    addCard({123456, 0.5, true, 50000.5, false});
+    const qint32 id = brokenSession([&](FakeWorkstation& w) { return openCardSession(w, 123456); });
+    auto w = station(1);
+    const auto rec = newest();
+    events.clear();
+    send(*w, resume(QStringLiteral("6#1#%1#2##0#0#0#0#123456#0#").arg(id)));
+    EXPECT_EQ(rec->SessionID, id);
+    EXPECT_EQ(rec->StickySessionID, id);
+    EXPECT_EQ(rec->SessionType, 2);
+    EXPECT_EQ(rec->State, 6);
+    EXPECT_EQ(rec->CurrentCard->ID, 123456);
+    EXPECT_DOUBLE_EQ(rec->CurrentCard->DateExpiry, 50000.5);
+    EXPECT_DOUBLE_EQ(rec->CurrentCard->TimeCredit, 0.5);
+    EXPECT_TRUE(w->received().isEmpty() || !w->received().contains(out::SessionID));
+    ASSERT_EQ(events.size(), 1);
+    EXPECT_EQ(events[0].type, 19);
+    EXPECT_EQ(events[0].session, id);
+    EXPECT_EQ(events[0].card, 123456);
+    EXPECT_EQ(events[0].label, QStringLiteral("Resume session on PC-1"));
+
+    // A tick before the workstation's next report keeps the card's credit.
+    server->tmrStateUpdade_Timer();
+    EXPECT_DOUBLE_EQ(cardCredit(123456), 0.5);
+    send(*w, msg(in::RemainingTime, {"0.4"}));
+    server->tmrStateUpdade_Timer();
+    EXPECT_DOUBLE_EQ(cardCredit(123456), 0.4);
+}
+
+TEST_F(ResumeAfterBreak, AnEndedCardOrMemberSessionIsDebitedOnceNotBelowZero) {
+    addCard({111111, 0.05});
+    addCard({222222, 0.05, true, 50000.0, true});
+    addMember({"Ann", "pw", 0.5});
+    const struct {
+        const char* kind;
+        std::function<qint32(FakeWorkstation&)> open;
+        const char* account;
+        std::function<double()> credit;
+        double expected;
+    } cases[] = {
+        {"2", [&](FakeWorkstation& w) { return openCardSession(w, 111111); }, "111111", [] { return cardCredit(111111); }, 0},
+        {"2", [&](FakeWorkstation& w) { return openCardSession(w, 222222); }, "222222", [] { return cardCredit(222222); }, 0.05},
+        {"4", [&](FakeWorkstation& w) { return openMemberSession(w, "ann"); }, "ann", [] { return memberCredit("Ann"); }, 0.42},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.account);
+        const qint32 id = brokenSession(c.open);
+        auto w = station(1);
+        events.clear();
+        const QString report = QStringLiteral("2#0#%1#%2##0.1#0.02#0.03#45000.5#%3#0.08#").arg(id).arg(c.kind, c.account);
+        send(*w, resume(report));
+        send(*w, resume(report));  // repeated: applied once
+        EXPECT_NEAR(c.credit(), c.expected, 1e-12);
+        const auto row = dbMain.query(QStringLiteral("SELECT time_connected, time_connected_offpeak, time_disconnected, date_end "
+                                                     "FROM journ_sessions WHERE ID = ?"), id);
+        EXPECT_DOUBLE_EQ(row.value(0, 0).toDouble(), 0.1);
+        EXPECT_DOUBLE_EQ(row.value(0, 3).toDouble(), 45000.5);
+        EXPECT_EQ(newest()->SessionID, -1);
+        ASSERT_EQ(events.size(), 1);
+        EXPECT_EQ(events[0].type, 19);
+        EXPECT_EQ(events[0].card, c.kind == QLatin1String("2") ? QString::fromLatin1(c.account).toInt() : 0);
+        EXPECT_EQ(events[0].login, c.kind == QLatin1String("4") ? QStringLiteral("Ann") : QString());
+        w->close();
+        FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); });
+    }
+}
+
+TEST_F(ResumeAfterBreak, AnEndedPostPaidSessionGetsItsAmountUnlessItWasPaid) {
+    intRatioOffPeak = 50;
+    const qint32 id = brokenSession([&](FakeWorkstation& w) { return openPostPaidSession(w); });
+    auto w = station(1);
+    send(*w, resume(QStringLiteral("2#0#%1#1##0.1#0.05#0.02#45000.5#42.5#").arg(id)));
+    const auto income = dbMain.query(QStringLiteral("SELECT income, Time FROM journ_income WHERE session_id = ?"), id);
+    EXPECT_DOUBLE_EQ(income.value(0, 0).toDouble(), 42.5);
+    EXPECT_NEAR(income.value(0, 1).toDouble(), 0.145, 1e-15);
+    EXPECT_EQ(newest()->SessionID, id);
+    EXPECT_EQ(newest()->StickySessionID, id);
+    EXPECT_FLOAT_EQ(newest()->UserBalance, 42.5f);
+
+    // Paid meanwhile: a later report changes nothing.
+    dbMain.run(QStringLiteral("UPDATE journ_income SET paid = -1"));
+    newest()->SessionID = newest()->StickySessionID = -1;
+    events.clear();
+    send(*w, resume(QStringLiteral("2#0#%1#1##0.2#0#0#45000.7#99#").arg(id)));
+    EXPECT_DOUBLE_EQ(value("SELECT income FROM journ_income WHERE session_id = ?", id).toDouble(), 42.5);
+    EXPECT_DOUBLE_EQ(sessionEnd(id).toDouble(), 45000.5);
+    EXPECT_EQ(newest()->SessionID, -1);
+    EXPECT_TRUE(events.isEmpty());
+}
+
+TEST_F(Resume, ForeignOrUnknownRowsAreLeftAlone) {
+    addCard({111111, 0.5});
+    addCard({222222, 0.5});
+    auto a = station(1), b = station(2);
+    const qint32 held = openCardSession(*a, 111111);
+    send(*a, msg(in::WorkstationState, {"6"}));
+    server->tmrStateUpdade_Timer();  // the row now names computer pc1
+    const struct {
+        const char* what;
+        QString report;
+    } cases[] = {
+        {"no such row", QStringLiteral("6#1#9999#2##0#0#0#0#111111#0#")},
+        {"held by another workstation", QStringLiteral("6#1#%1#2##0#0#0#0#111111#0#").arg(held)},
+        {"ended, held by another workstation", QStringLiteral("2#0#%1#2##0#0#0#45000#111111#0.2#").arg(held)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        events.clear();
+        send(*b, resume(c.report));
+        EXPECT_EQ(record(2)->SessionID, -1);
+        EXPECT_TRUE(events.isEmpty());
+    }
+    EXPECT_EQ(record(1)->SessionID, held);
+    EXPECT_DOUBLE_EQ(cardCredit(111111), 0.5);
+
+    // Once a has gone, the row may be resumed, but only from its own computer
+    // and for its own account.
+    a->close();
+    FakeWorkstation::waitUntil([] { return colWorkstations.count() == 1; });
+    send(*b, resume(QStringLiteral("6#1#%1#2##0#0#0#0#111111#0#").arg(held)));
+    EXPECT_EQ(record(2)->SessionID, -1);  // b is pc2
+    auto c = station(1);
+    send(*c, resume(QStringLiteral("2#0#%1#2##0#0#0#45000#222222#0.2#").arg(held)));
+    EXPECT_DOUBLE_EQ(cardCredit(222222), 0.5);
+    EXPECT_DOUBLE_EQ(cardCredit(111111), 0.5);
+    send(*c, resume(QStringLiteral("6#1#%1#2##0#0#0#0#111111#0#").arg(held)));
+    EXPECT_EQ(record(3)->SessionID, held);
+}
+
+TEST_F(Resume, OtherBranchesOnlyJournalAndBadReportsDisableTheWorkstation) {
+    auto w = station(1);
+    const qint32 id = openPostPaidSession(*w);
+    record(1)->SessionID = -1;
+    events.clear();
+    send(*w, resume(QStringLiteral("6#7#%1#1#").arg(id)));
+    EXPECT_EQ(eventTypes(), QList<qint32>({19}));
+    EXPECT_EQ(events[0].card, 0);
+    EXPECT_EQ(record(1)->SessionID, -1);
+
+    w->clearReceived();
+    w->sendRaw(resume(QStringLiteral("2#0#%1#1##0.1#0#").arg(id)));  // fields missing
+    EXPECT_TRUE(w->waitForReceived(msg(out::DisableWksn, {"1"})));
+    flushBoxes();
+    EXPECT_TRUE(sessionEnd(id).isNull());
+}

@@ -1,0 +1,132 @@
+// The half-second write-back: figures into the session row, the credit into
+// the account, the post-paid amount and billed time, the keep-credit
+// constants at the end of a session, and one transaction per pass.
+#include "session_fixture.h"
+
+#include "core/constants.h"
+#include "core/settings.h"
+#include "database/db_main.h"
+#include "database/session_writeback.h"
+
+using namespace protocol;
+using WriteBack = SessionTest;
+
+namespace {
+double minutes(double m) { return m / 1440; }
+}  // namespace
+
+TEST_F(WriteBack, ASessionIsClosedOnlyAfterItWasSeenRunning) {
+    addCard({123456});
+    auto w = station(1);
+    const qint32 id = openCardSession(*w, 123456);
+    send(*w, msg(in::WorkstationState, {"2"}));
+    server->tmrStateUpdade_Timer();
+    server->tmrStateUpdade_Timer();
+    EXPECT_TRUE(sessionEnd(id).isNull());
+    EXPECT_EQ(record(1)->SessionID, id);
+
+    send(*w, msg(in::WorkstationState, {"6"}) + msg(in::ConnectedTime, {"0.01"}) + msg(in::CnxtTimeOffPeak, {"0.02"}) +
+                 msg(in::DisconnectedTime, {"0.03"}));
+    server->tmrStateUpdade_Timer();
+    const auto row = dbMain.query(QStringLiteral("SELECT computer_name, workstation_name, time_connected, "
+                                                 "time_connected_offpeak, time_disconnected, type, card_id FROM journ_sessions"));
+    EXPECT_EQ(row.value(0, 0).toString(), QStringLiteral("pc1"));
+    EXPECT_EQ(row.value(0, 1).toString(), QStringLiteral("PC-1"));
+    EXPECT_DOUBLE_EQ(row.value(0, 2).toDouble(), 0.01);
+    EXPECT_DOUBLE_EQ(row.value(0, 3).toDouble(), 0.02);
+    EXPECT_DOUBLE_EQ(row.value(0, 4).toDouble(), 0.03);
+    EXPECT_EQ(row.value(0, 5).toInt(), 2);
+    EXPECT_EQ(row.value(0, 6).toInt(), 123456);
+    send(*w, msg(in::WorkstationState, {"4"}));
+    events.clear();
+    server->tmrStateUpdade_Timer();
+    EXPECT_FALSE(sessionEnd(id).isNull());
+    EXPECT_EQ(record(1)->SessionID, -1);
+    EXPECT_EQ(eventTypes(), QList<qint32>({11}));
+}
+
+TEST_F(WriteBack, TheKeepCreditConstantsDecideWhatAnEndedAccountKeeps) {
+    const struct {
+        const char* kind;
+        qint16 keep;
+        double left;
+    } cases[] = {{"2", 1, minutes(10)}, {"2", 0, 0}, {"4", 1, minutes(10)}, {"4", 0, 0}};
+    addCard({123456, 1});
+    addMember({"ann", "pw", 1});
+    auto w = station(1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 keep %2").arg(QLatin1String(c.kind)).arg(c.keep).toStdString());
+        conConstRecord.srvCrdKeepCredit = conConstRecord.srvCliKeepCredit = 1;
+        (c.kind == QLatin1String("2") ? conConstRecord.srvCrdKeepCredit : conConstRecord.srvCliKeepCredit) = c.keep;
+        const qint32 id = c.kind == QLatin1String("2") ? openCardSession(*w, 123456) : openMemberSession(*w, "ann");
+        send(*w, msg(in::WorkstationState, {"6"}) + msg(in::RemainingTime, {QString::number(minutes(10), 'g', 17)}));
+        server->tmrStateUpdade_Timer();
+        send(*w, msg(in::RemainingTime, {QString::number(minutes(9), 'g', 17)}) + msg(in::WorkstationState, {"2"}));
+        server->tmrStateUpdade_Timer();  // the last running figure is not copied at the end
+        EXPECT_FALSE(sessionEnd(id).isNull());
+        EXPECT_DOUBLE_EQ(c.kind == QLatin1String("2") ? cardCredit(123456) : memberCredit("ann"), c.left);
+        dbMain.run(QStringLiteral("UPDATE cards SET time_credit = 1"));
+        dbMain.run(QStringLiteral("UPDATE clients SET time_credit = 1"));
+    }
+}
+
+TEST_F(WriteBack, PausedAccountsKeepTheirCreditWhileTheSessionRowGoesOn) {
+    addMember({"ann", "pw", 0.5});
+    auto w = station(1);
+    const qint32 id = openMemberSession(*w, "ann");
+    send(*w, msg(in::WorkstationState, {"8"}) + msg(in::RemainingTime, {"0"}));
+    server->tmrStateUpdade_Timer();
+    EXPECT_DOUBLE_EQ(memberCredit("ann"), 0);  // credit used up still writes
+    send(*w, msg(in::WorkstationState, {"6"}) + msg(in::RemainingTime, {"0.25"}));
+    server->tmrStateUpdade_Timer();
+    send(*w, msg(in::WorkstationState, {"9"}) + msg(in::RemainingTime, {"0.2"}) + msg(in::ConnectedTime, {"0.125"}));
+    server->tmrStateUpdade_Timer();
+    EXPECT_DOUBLE_EQ(memberCredit("ann"), 0.25);
+    EXPECT_DOUBLE_EQ(value("SELECT time_connected FROM journ_sessions WHERE ID = ?", id).toDouble(), 0.125);
+}
+
+TEST_F(WriteBack, PostPaidAmountAndBilledTimeFollowTheRatios) {
+    intRatioOffPeak = 50;
+    intRatioDisconnected = 0;
+    auto w = station(1);
+    const qint32 id = openPostPaidSession(*w);
+    send(*w, msg(in::WorkstationState, {"10"}) + msg(in::UserBalance, {"35.5"}) + msg(in::ConnectedTime, {"0.041666666666666664"}) +
+                 msg(in::CnxtTimeOffPeak, {"0.041666666666666664"}) + msg(in::DisconnectedTime, {"0.020833333333333332"}));
+    server->tmrStateUpdade_Timer();
+    const auto income = dbMain.query(QStringLiteral("SELECT income, Time FROM journ_income WHERE session_id = ?"), id);
+    EXPECT_DOUBLE_EQ(income.value(0, 0).toDouble(), 35.5);
+    EXPECT_NEAR(income.value(0, 1).toDouble(), 0.0625, 1e-15);
+    EXPECT_DOUBLE_EQ(sessionwriteback::billedTime(0.1, 0.05, 0.02), 0.125);
+}
+
+TEST_F(WriteBack, MissingRowsAreSkippedAndTheSessionKept) {
+    addCard({123456});
+    addCard({654321});
+    auto a = station(1), b = station(2);
+    const qint32 gone = openCardSession(*a, 123456);
+    const qint32 kept = openCardSession(*b, 654321);
+    dbMain.run(QStringLiteral("DELETE FROM journ_sessions WHERE ID = ?"), gone);
+    dbMain.run(QStringLiteral("DELETE FROM cards WHERE ID = 654321"));
+    for (auto* w : {a.get(), b.get()}) send(*w, msg(in::WorkstationState, {"6"}) + msg(in::ConnectedTime, {"0.5"}));
+    server->tmrStateUpdade_Timer();
+    send(*a, msg(in::WorkstationState, {"2"}));
+    server->tmrStateUpdade_Timer();
+    EXPECT_EQ(record(1)->SessionID, gone);  // nothing written, nothing closed
+    EXPECT_DOUBLE_EQ(cardCredit(123456), 1.0 / 24);
+    EXPECT_DOUBLE_EQ(value("SELECT time_connected FROM journ_sessions WHERE ID = ?", kept).toDouble(), 0.5);
+}
+
+TEST_F(WriteBack, AFailingPassWritesNothingAtAllAndIsRaised) {
+    addCard({123456, 0.5});
+    addMember({"ann"});
+    auto a = station(1), b = station(2);
+    const qint32 first = openCardSession(*a, 123456);
+    openMemberSession(*b, "ann");
+    send(*a, msg(in::WorkstationState, {"6"}) + msg(in::RemainingTime, {"0.25"}) + msg(in::ConnectedTime, {"0.1"}));
+    send(*b, msg(in::WorkstationState, {"6"}));
+    dbMain.exec(QStringLiteral("DROP TABLE clients"));
+    EXPECT_THROW(modFunctionsDB::subUpdateSessions(), AppError);
+    EXPECT_FALSE(dbMain.inTransaction());
+    EXPECT_DOUBLE_EQ(cardCredit(123456), 0.5);
+    EXPECT_TRUE(value("SELECT computer_name FROM journ_sessions WHERE ID = ?", first).toString().isEmpty());
+}

@@ -1,0 +1,100 @@
+// The road of a customer session for each of the four kinds, played by the
+// workstation simulator against the server: authorisation, the journal row,
+// the running write-back, a recharge at the counter that comes back in the
+// workstation's reports, the end, and the payment of the post-paid session.
+#include "session_fixture.h"
+
+#include "database/db_main.h"
+#include "server/account_lookup.h"
+#include "server/operator_sessions.h"
+#include "server/recharges.h"
+#include "server/session_payment.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+using SimulatorSessions = SessionTest;
+
+namespace {
+std::shared_ptr<clsWorkstation> named(const QString& name) {
+    for (const auto& e : colWorkstations)
+        if (e.item->WorkstationName == name) return e.item;
+    return nullptr;
+}
+}  // namespace
+
+TEST_F(SimulatorSessions, EachKindRunsFromRequestToClose) {
+    const QString tool = QCoreApplication::applicationDirPath() + QStringLiteral("/../tools/wksn_simulator");
+    if (!QFileInfo::exists(tool)) GTEST_SKIP() << "simulator not built";
+    addCard({123456, 0.5});
+    addMember({"ann", "pw", 0.5});
+    const QString script = env.root() + QStringLiteral("/script.txt");
+    {
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("@1 session card 123456\n@2 session member ann pw\n@4 session postpaid\n"
+                "await session\n@1 await recharge\nwait 1500\nend\nwait 1500\nclose\n");
+    }
+    server->tmrStateUpdade.start();
+    QProcess sim;
+    sim.setProcessChannelMode(QProcess::MergedChannels);
+    sim.start(tool, {"--server", "127.0.0.1", "--port", QString::number(server->listeningPort()), "--count", "4",
+                     "--state-interval", "100", "--script", script});
+    ASSERT_TRUE(sim.waitForStarted());
+    QByteArray output;
+    const auto said = [&](const char* text, int times = 1) {
+        return FakeWorkstation::waitUntil([&] {
+            output += sim.readAll();
+            return output.count(text) >= times;
+        }, 15000);
+    };
+    ASSERT_TRUE(said("connected", 4)) << output.constData();
+    ASSERT_TRUE(FakeWorkstation::waitUntil([] { return named("SIM-03") != nullptr; }));
+
+    // The counter sells self-service time to workstation 3 and starts its session.
+    const auto self = named("SIM-03");
+    self->SelfServicePrePaid = std::make_shared<clsClient>();
+    self->SelfServicePrePaid->TimeCredit = 1.0 / 24;
+    modFunctions::subSelfservicePrePaidRecharge(*self->SelfServicePrePaid, 20, 1.0 / 24, "1 h", nullptr);
+    modFunctions::subWorkstationSelfServicePrePaidSessionOpen(*self);
+
+    // A recharge of the card in use reaches workstation 1.
+    ASSERT_TRUE(said("session id", 4)) << output.constData();
+    clsCard card;
+    card.ID = 123456;
+    ASSERT_TRUE(FakeWorkstation::waitUntil([&] { return modFunctions::funCardInUse(card, true) != 0; }));
+    const auto cardStation = sessionengine::workstationAt(modFunctions::funCardInUse(card, true));
+    clsCard sold = *cardStation->CurrentCard;
+    sold.TimeCredit += 1.0 / 24;
+    modFunctions::subCardRecharge(sold, 20, 1.0 / 24, "1 h", cardStation);
+    ASSERT_TRUE(said("recharged by")) << output.constData();
+
+    ASSERT_TRUE(said("session ended", 4)) << output.constData();
+    ASSERT_TRUE(sim.waitForFinished(10000)) << output.constData();
+    FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); });
+
+    // Four sessions, each opened, seen running and closed.
+    const auto rows = dbMain.query(QStringLiteral("SELECT type, computer_name, date_end FROM journ_sessions ORDER BY type"));
+    ASSERT_EQ(rows.count(), 4);
+    for (int r = 0; r < 4; ++r) {
+        EXPECT_EQ(rows.value(r, 0).toInt(), QList<int>({1, 2, 4, 5}).at(r));
+        EXPECT_TRUE(rows.value(r, 1).toString().startsWith(QStringLiteral("sim-")));
+        EXPECT_FALSE(rows.value(r, 2).isNull());
+    }
+    for (qint32 type : {54, 10, 16, 11}) EXPECT_EQ(eventTypes().count(type), 4) << type;
+    // The card counted the recharge: its stored credit went above the start.
+    EXPECT_GT(cardCredit(123456), 0.5 + 1.0 / 48);
+    EXPECT_LT(memberCredit("ann"), 0.5);
+
+    // The post-paid customer pays at the counter (the record is gone with its
+    // connection: the console works on the record it shows).
+    clsWorkstation postPaid;
+    postPaid.StickySessionID = value("SELECT ID FROM journ_sessions WHERE type = ?", 1).toInt();
+    modFunctions::subSessionPay(postPaid);
+    const auto income = dbMain.query(QStringLiteral("SELECT income, paid FROM journ_income WHERE Type = 1"));
+    ASSERT_EQ(income.count(), 1);
+    EXPECT_GT(income.value(0, 0).toDouble(), 0);
+    EXPECT_EQ(income.value(0, 1).toInt(), -1);
+}
