@@ -42,7 +42,7 @@ QString versionLabel(qint32 text) {
 }  // namespace
 
 namespace startup {
-QString applicationTitle() { return title(); }
+QString applicationTitle() { return title().isEmpty() ? modFunctions::funLoadResString(10000) : title(); }
 
 void loadMainWindow() {
     if (frmMain::instance()) return;
