@@ -43,6 +43,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     setAttribute(Qt::WA_DeleteOnClose, false);
     nidSystTray = new TrayIconRecord(this);
     designFrame();
+    resize(654, 455);  // the design size; the saved placement follows at load
 
     tmrStatusBarUpdate.setInterval(2000);
     tmrSystTrayUpdate.setInterval(1000);

@@ -41,6 +41,9 @@ int outerHeight(const QWidget* w) { return twips::fromPixelsY(w->frameGeometry()
 
 void frmMain::Form_Load() {
     guardShow(QStringLiteral("frmMain.Form_LoadError"), [&] {
+        // The designed size, as the window has it before the hook's minimum
+        // takes effect at the next sizing.
+        const qint32 heightNow = outerHeight(this), widthNow = outerWidth(this);
         if (!blnDebugMode) subHook();
         modGlobalFunctions::subResetFonts(this);
         subLocalizeInterface();
@@ -48,7 +51,6 @@ void frmMain::Form_Load() {
         // The saved position is kept on the screen with the designed size,
         // before the saved size is applied.
         const QRect screen = screenTwips();
-        const qint32 heightNow = outerHeight(this), widthNow = outerWidth(this);
         if (intMainWinTop + heightNow > screen.height()) intMainWinTop = screen.height() - heightNow;
         if (intMainWinLeft + widthNow > screen.width()) intMainWinLeft = screen.width() - widthNow;
 
