@@ -9,6 +9,10 @@
 #include <QString>
 
 namespace design {
+// A caption of a menu, button or tab: an "&" of the text is shown, not taken
+// for a keyboard mnemonic.
+inline QString shown(QString text) { return text.replace(u'&', QStringLiteral("&&")); }
+
 inline QString indexed(const QString& name, int index) { return name + u'_' + QString::number(index); }
 
 template <class T>

@@ -404,11 +404,9 @@ void frmMain::designSessionPage(QFrame* page) {
     L(page, 51, 60, 3330, 2655);
     chkSessStatType.add(0, make<QCheckBox>(page, QStringLiteral("chkSessStatType_0"), 0, 0, 0, 0));
     chkSessStatType[0]->hide();
-    for (int i = 1; i <= 5; ++i) {
-        const int col = (i - 1) % 2, line = (i - 1) / 2;
-        chkSessStatType.add(i, make<QCheckBox>(page, indexed(QStringLiteral("chkSessStatType"), i), 120 + col * 1320,
-                                               3600 + line * 255, 1290, 240));
-    }
+    for (int i = 1; i <= 5; ++i)
+        chkSessStatType.add(i, make<QCheckBox>(page, indexed(QStringLiteral("chkSessStatType"), i), 120, 3570 + (i - 1) * 210,
+                                               2595, 210));
 
     fraSessionControls = frame(page, QStringLiteral("fraSessionControls"), 60, 4680, 2655, 1275);
     cmdSessionFilter = button(fraSessionControls, QStringLiteral("cmdSessionFilter"), 0, 0, 2655, 375);
@@ -473,16 +471,14 @@ void frmMain::designIncomePage(QFrame* page) {
     L(page, 17, 60, 3330, 2655);
     chkTypeIncome.add(0, make<QCheckBox>(page, QStringLiteral("chkTypeIncome_0"), 0, 0, 0, 0));
     chkTypeIncome[0]->hide();
-    for (int i = 1; i <= 5; ++i) {
-        const int col = (i - 1) % 2, line = (i - 1) / 2;
-        chkTypeIncome.add(i, make<QCheckBox>(page, indexed(QStringLiteral("chkTypeIncome"), i), 120 + col * 1320,
-                                             3600 + line * 255, 1290, 240));
-    }
+    for (int i = 1; i <= 5; ++i)
+        chkTypeIncome.add(i, make<QCheckBox>(page, indexed(QStringLiteral("chkTypeIncome"), i), 120, 3570 + (i - 1) * 210,
+                                             2595, 210));
     // Design captions of the two income kinds the localisation leaves alone.
     chkTypeIncome[1]->setText(QStringLiteral("Recharges"));
     chkTypeIncome[5]->setText(QStringLiteral("Self-service"));
-    chkTypeEmp = make<QCheckBox>(page, QStringLiteral("chkTypeEmp"), 120, 4440, 1020, 240);
-    txtEmp = make<QLineEdit>(page, QStringLiteral("txtEmp"), 1140, 4410, 1575, 300);
+    chkTypeEmp = make<QCheckBox>(page, QStringLiteral("chkTypeEmp"), 120, 4680, 1020, 240);
+    txtEmp = make<QLineEdit>(page, QStringLiteral("txtEmp"), 1140, 4650, 1575, 300);
 
     fraIncomeControls = frame(page, QStringLiteral("fraIncomeControls"), 60, 5280, 2655, 1395);
     cmdIncomeFilter = button(fraIncomeControls, QStringLiteral("cmdIncomeFilter"), 0, 0, 2655, 375);

@@ -7,6 +7,7 @@
 #include "core/settings.h"
 #include "database/journal.h"
 #include "operators/user.h"
+#include "shell/design.h"
 #include "shell/frm_main.h"
 #include "shell/keyed_tab_strip.h"
 #include "shell/shell_calls.h"
@@ -22,6 +23,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
+
+using design::shown;
 
 namespace {
 const QString kMore = QStringLiteral("...");
@@ -61,7 +64,7 @@ void frmMain::subLocalizeInterface() {
         const auto tab = [this](const char* key, qint32 caption, qint32 tip) {
             try {
                 const int i = tbsFunctions->requireKey(QLatin1String(key));
-                tbsFunctions->setTabText(i, res(caption));
+                tbsFunctions->setTabText(i, shown(res(caption)));
                 tbsFunctions->setTabToolTip(i, res(tip));
             } catch (...) {
             }
@@ -76,20 +79,20 @@ void frmMain::subLocalizeInterface() {
         // From here the first failure ends the procedure.
         const qint32 resultTabs[][2] = {{10401, 10449}, {10421, 10450}, {10402, 10451}, {10698, 10699}, {10422, 10452}};
         for (int i = 0; i < 5; ++i) {
-            tbsSessionResultType->setTabText(i, res(resultTabs[i][0]));
+            tbsSessionResultType->setTabText(i, shown(res(resultTabs[i][0])));
             tbsSessionResultType->setTabToolTip(i, res(resultTabs[i][1]));
         }
         stbStatus->panel(1)->setToolTip(res(10508));
 
         // Menus.
-        const auto text = [](QAction* item, qint32 number, const QString& suffix = {}) { item->setText(res(number) + suffix); };
-        const auto title = [](QMenu* menu, qint32 number) { menu->setTitle(res(number)); };
+        const auto text = [](QAction* item, qint32 number, const QString& suffix = {}) { item->setText(shown(res(number) + suffix)); };
+        const auto title = [](QMenu* menu, qint32 number) { menu->setTitle(shown(res(number))); };
         title(mnuFile, 10163);
-        mnuLogoff->setText(res(10778) + objCurrentUser.login + kMore);
+        mnuLogoff->setText(shown(res(10778) + objCurrentUser.login + kMore));
         text(mnuMinimizeToSysTray, 10919);
         text(mnuSysTrayHide, 10919);
         text(mnuSysTrayShow, 10920);
-        mnuQuit->setText(res(10130) + u' ' + res(10000));
+        mnuQuit->setText(shown(res(10130) + u' ' + res(10000)));
         title(mnuMode, 10165);
         const qint32 functionCaptions[] = {10149, 10150, 10796, 10324, 10151, 10152};
         const qint32 pageMenus[] = {10167, 10168, 10796, 10325, 10169, 10170};
@@ -104,7 +107,7 @@ void frmMain::subLocalizeInterface() {
         text(mnuChangePasswd, 10125, kMore);
         text(mnuDBMaintenance, 10514);
         title(mnuHelp, 10164);
-        mnuAbout->setText(res(10153) + res(10000) + kMore);
+        mnuAbout->setText(shown(res(10153) + res(10000) + kMore));
 
         struct MenuText {
             int index;
@@ -118,8 +121,8 @@ void frmMain::subLocalizeInterface() {
                                      {11, 10183, true, false}};
         for (const MenuText& m : cardMenu) {
             const QString caption = res(m.number) + (m.more ? kMore : QString());
-            mnuCrd[m.index]->setText(caption);
-            if (m.twin) mnuCrdDD[m.index]->setText(caption);
+            mnuCrd[m.index]->setText(shown(caption));
+            if (m.twin) mnuCrdDD[m.index]->setText(shown(caption));
         }
         text(mnuCrdStartSessionFirstCilent, 10592);
         const MenuText memberMenu[] = {{0, 10803, true, false}, {1, 10141, true, true},  {2, 10848, true, true},
@@ -128,8 +131,8 @@ void frmMain::subLocalizeInterface() {
                                        {10, 10846, true, false}};
         for (const MenuText& m : memberMenu) {
             const QString caption = res(m.number) + (m.more ? kMore : QString());
-            mnuCli[m.index]->setText(caption);
-            if (m.twin) mnuCliDD[m.index]->setText(caption);
+            mnuCli[m.index]->setText(shown(caption));
+            if (m.twin) mnuCliDD[m.index]->setText(shown(caption));
         }
         text(mnuCliModifyModifyDD, 10848, kMore);
         text(mnuCliModifyDeleteDD, 10873);
@@ -195,21 +198,21 @@ void frmMain::subLocalizeInterface() {
         // Option buttons and check boxes.
         const qint32 periods[][2] = {{0, 10394}, {1, 10395}, {2, 10396}, {3, 10397}, {4, 10398}, {6, 10400}, {7, 10411}, {8, 10412}};
         for (const auto& p : periods) {
-            optSessionFilter[p[0]]->setText(res(p[1]));
-            optIncomeFilter[p[0]]->setText(res(p[1]));
+            optSessionFilter[p[0]]->setText(shown(res(p[1])));
+            optIncomeFilter[p[0]]->setText(shown(res(p[1])));
         }
-        for (int i = 1; i <= 5; ++i) chkSessStatType[i]->setText(res(resultTabs[i - 1][0]));
-        chkTypeIncome[2]->setText(res(10309));
-        chkTypeIncome[3]->setText(res(10310));
-        chkTypeIncome[4]->setText(res(10831));
-        chkWksnConnect->setText(res(10193));
+        for (int i = 1; i <= 5; ++i) chkSessStatType[i]->setText(shown(res(resultTabs[i - 1][0])));
+        chkTypeIncome[2]->setText(shown(res(10309)));
+        chkTypeIncome[3]->setText(shown(res(10310)));
+        chkTypeIncome[4]->setText(shown(res(10831)));
+        chkWksnConnect->setText(shown(res(10193)));
         chkWksnConnect->setToolTip(res(10470));
-        optConsoleWorkstationsAll->setText(res(10616));
-        optConsoleWorkstationsSome->setText(res(10617));
+        optConsoleWorkstationsAll->setText(shown(res(10616)));
+        optConsoleWorkstationsSome->setText(shown(res(10617)));
 
         // Buttons and text boxes: caption and tooltip (0 = not set).
         const auto captionTip = [](QAbstractButton* b, qint32 caption, qint32 tip, const QString& suffix = {}) {
-            if (caption) b->setText(res(caption) + suffix);
+            if (caption) b->setText(shown(res(caption) + suffix));
             if (tip) b->setToolTip(res(tip));
         };
         const qint32 workstationButtons[][3] = {
@@ -240,12 +243,12 @@ void frmMain::subLocalizeInterface() {
         txtCliFind->setToolTip(res(10810));
         captionTip(cmdIncomeFilter, 10306, 10455);
         captionTip(cmdIncomeExport, 10307, 10454);
-        cmdIncomePrint->setText(res(10965));
+        cmdIncomePrint->setText(shown(res(10965)));
         cmdIncomePrint->setToolTip(res(10966, strDefaultPrinterName));
         captionTip(cmdServicesCollect, 10160, 10462);
         captionTip(cmdSessionFilter, 10306, 10453);
         captionTip(cmdSessionExport, 10307, 10454);
-        cmdSessionPrint->setText(res(10965));
+        cmdSessionPrint->setText(shown(res(10965)));
         cmdSessionPrint->setToolTip(res(10966, strDefaultPrinterName));
         captionTip(cmdSessionURLSearch, 0, 10718);
         txtWksnChat->setToolTip(res(10961));

@@ -10,6 +10,7 @@
 #include "operators/user.h"
 #include "server/workstation.h"
 #include "server/workstation_server.h"
+#include "shell/design.h"
 #include "shell/frm_main.h"
 #include "shell/keyed_tab_strip.h"
 #include "shell/pictures.h"
@@ -185,12 +186,12 @@ void subInitViews() {
             tabs->removeKey(QStringLiteral("k2"));
             tabs->removeKey(QStringLiteral("k3"));
             if (cards) {
-                tabs->addKeyedTab(2, QStringLiteral("k2"), funLoadResString(10150), pictures::tab(2));
+                tabs->addKeyedTab(2, QStringLiteral("k2"), design::shown(funLoadResString(10150)), pictures::tab(2));
                 tabs->setTabToolTip(tabs->indexOfKey(QStringLiteral("k2")), funLoadResString(10445));
             }
             if (members) {
-                tabs->addKeyedTab(intActivateCards == 1 ? 3 : 2, QStringLiteral("k3"), funLoadResString(10796),
-                                  pictures::tab(3));
+                tabs->addKeyedTab(intActivateCards == 1 ? 3 : 2, QStringLiteral("k3"),
+                                  design::shown(funLoadResString(10796)), pictures::tab(3));
                 tabs->setTabToolTip(tabs->indexOfKey(QStringLiteral("k3")), funLoadResString(10797));
             }
             tabs->setCurrentIndex(0);

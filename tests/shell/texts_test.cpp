@@ -73,8 +73,9 @@ TEST_F(Texts, ComposedCaptionsAndTooltips) {
     w->subLocalizeInterface();
     EXPECT_EQ(w->windowTitle(), kTitle + QStringLiteral(" - counter-pc"));
     EXPECT_EQ(w->mnuLogoff->text(), QStringLiteral("ออกจากระบบ..."));  // nobody logged on
-    EXPECT_EQ(w->mnuQuit->text(), QStringLiteral("ออก ") + kTitle);
-    EXPECT_EQ(w->mnuAbout->text(), QStringLiteral("About ") + kTitle + QStringLiteral("..."));
+    // The "&" of the title is shown as such, not taken for a mnemonic.
+    EXPECT_EQ(w->mnuQuit->text(), QStringLiteral("ออก RorizArur -Derava && Dovera"));
+    EXPECT_EQ(w->mnuAbout->text(), QStringLiteral("About RorizArur -Derava && Dovera..."));
     EXPECT_EQ(w->mnuUserAdmin->text(), QStringLiteral("ผู้ดูแลระบบ..."));
     EXPECT_EQ(w->mnuDBMaintenance->text(), QStringLiteral("Database maintenance..."));  // ends in "..." itself
     EXPECT_EQ(w->mnuCrd[1]->text(), QStringLiteral("เพิ่มเวลา..."));
