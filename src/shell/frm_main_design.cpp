@@ -393,20 +393,20 @@ void frmMain::designSessionPage(QFrame* page) {
     int top = 585;
     for (int i : order) {
         optSessionFilter.add(i, make<QRadioButton>(page, indexed(QStringLiteral("optSessionFilter"), i), 120, top, 2535, 225));
-        top += 225;
+        if (i != 5) top += 225;  // option 5 is hidden and shares the next place
     }
     optSessionFilter[5]->setText(QStringLiteral("-"));
     optSessionFilter[5]->hide();
-    L(page, 26, 180, 2640, 960);
-    dtpSessionStartDate = datePicker(page, QStringLiteral("dtpSessionStartDate"), 1140, 2610, 1575, 300);
-    L(page, 25, 180, 2970, 960);
-    dtpSessionEndDate = datePicker(page, QStringLiteral("dtpSessionEndDate"), 1140, 2940, 1575, 300);
-    L(page, 51, 60, 3330, 2655);
+    L(page, 26, 180, 2430, 960);
+    dtpSessionStartDate = datePicker(page, QStringLiteral("dtpSessionStartDate"), 1140, 2400, 1575, 300);
+    L(page, 25, 180, 2760, 960);
+    dtpSessionEndDate = datePicker(page, QStringLiteral("dtpSessionEndDate"), 1140, 2730, 1575, 300);
+    L(page, 51, 60, 3090, 2655);
     chkSessStatType.add(0, make<QCheckBox>(page, QStringLiteral("chkSessStatType_0"), 0, 0, 0, 0));
     chkSessStatType[0]->hide();
     for (int i = 1; i <= 5; ++i)
-        chkSessStatType.add(i, make<QCheckBox>(page, indexed(QStringLiteral("chkSessStatType"), i), 120, 3570 + (i - 1) * 210,
-                                               2595, 210));
+        chkSessStatType.add(i, make<QCheckBox>(page, indexed(QStringLiteral("chkSessStatType"), i), 120, 3330 + (i - 1) * 225,
+                                               2595, 225));
 
     fraSessionControls = frame(page, QStringLiteral("fraSessionControls"), 60, 4680, 2655, 1275);
     cmdSessionFilter = button(fraSessionControls, QStringLiteral("cmdSessionFilter"), 0, 0, 2655, 375);
@@ -460,25 +460,25 @@ void frmMain::designIncomePage(QFrame* page) {
     int top = 585;
     for (int i : order) {
         optIncomeFilter.add(i, make<QRadioButton>(page, indexed(QStringLiteral("optIncomeFilter"), i), 120, top, 2535, 225));
-        top += 225;
+        if (i != 5) top += 225;  // option 5 is hidden and shares the next place
     }
     optIncomeFilter[5]->setText(QStringLiteral("-"));
     optIncomeFilter[5]->hide();
-    L(page, 15, 180, 2640, 960);
-    dtpStartDate = datePicker(page, QStringLiteral("dtpStartDate"), 1140, 2610, 1575, 300);
-    L(page, 16, 180, 2970, 960);
-    dtpEndDate = datePicker(page, QStringLiteral("dtpEndDate"), 1140, 2940, 1575, 300);
-    L(page, 17, 60, 3330, 2655);
+    L(page, 15, 180, 2430, 960);
+    dtpStartDate = datePicker(page, QStringLiteral("dtpStartDate"), 1140, 2400, 1575, 300);
+    L(page, 16, 180, 2760, 960);
+    dtpEndDate = datePicker(page, QStringLiteral("dtpEndDate"), 1140, 2730, 1575, 300);
+    L(page, 17, 60, 3090, 2655);
     chkTypeIncome.add(0, make<QCheckBox>(page, QStringLiteral("chkTypeIncome_0"), 0, 0, 0, 0));
     chkTypeIncome[0]->hide();
     for (int i = 1; i <= 5; ++i)
-        chkTypeIncome.add(i, make<QCheckBox>(page, indexed(QStringLiteral("chkTypeIncome"), i), 120, 3570 + (i - 1) * 210,
-                                             2595, 210));
+        chkTypeIncome.add(i, make<QCheckBox>(page, indexed(QStringLiteral("chkTypeIncome"), i), 120, 3330 + (i - 1) * 225,
+                                             2595, 225));
     // Design captions of the two income kinds the localisation leaves alone.
     chkTypeIncome[1]->setText(QStringLiteral("Recharges"));
     chkTypeIncome[5]->setText(QStringLiteral("Self-service"));
-    chkTypeEmp = make<QCheckBox>(page, QStringLiteral("chkTypeEmp"), 120, 4680, 1020, 240);
-    txtEmp = make<QLineEdit>(page, QStringLiteral("txtEmp"), 1140, 4650, 1575, 300);
+    chkTypeEmp = make<QCheckBox>(page, QStringLiteral("chkTypeEmp"), 120, 4500, 1020, 240);
+    txtEmp = make<QLineEdit>(page, QStringLiteral("txtEmp"), 1140, 4470, 1575, 300);
 
     fraIncomeControls = frame(page, QStringLiteral("fraIncomeControls"), 60, 5280, 2655, 1395);
     cmdIncomeFilter = button(fraIncomeControls, QStringLiteral("cmdIncomeFilter"), 0, 0, 2655, 375);
