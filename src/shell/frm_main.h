@@ -273,6 +273,41 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The names and places of one journal page's filter column, and where
+    // its controls go.
+    struct JournalFilterDesign {
+        int titleLabel, periodLabel, startLabel, endLabel, kindsLabel;
+        const char *optionName, *startName, *endName, *kindName, *buttonsName;
+        int buttonsTop, buttonsHeight;
+        const char *filterName, *exportName, *printName;
+        ControlArray<QRadioButton>& options;
+        QDateEdit*& start;
+        QDateEdit*& end;
+        ControlArray<QCheckBox>& kinds;
+        QFrame*& buttons;
+        QPushButton*& filter;
+        QPushButton*& exportButton;
+        QPushButton*& print;
+    };
+    void designJournalFilters(QFrame* page, const JournalFilterDesign& design);
+    // The names of the cards or members page's list and detail panel, and
+    // where their controls go.
+    struct ListPageDesign {
+        const char *prefix, *findBoxName, *gridName, *totalRowName, *valueName, *stateOnName, *stateOffName;
+        int searchLabel, totalLabel;
+        int rowLabels[4];  // the three value rows and the state row
+        QLineEdit*& find;
+        QPushButton*& findButton;
+        QFrame*& listBorder;
+        QTableWidget*& grid;
+        QFrame*& totalRow;
+        QLabel*& total;
+        QFrame*& controlsBorder;
+        ControlArray<QLabel>& values;
+        QLabel*& stateOn;
+        QLabel*& stateOff;
+    };
+    void designListPage(QFrame* page, const ListPageDesign& design);
     void designFrame();
     void designMenus();
     void designWorkstationsPage(QFrame* page);

@@ -160,34 +160,24 @@ void frmMain::designWorkstationsPage(QFrame* page) {
     L(fraWksnSessionInfo, 32, 0, 720, 2355);
     W(fraWksnSessionInfo, 4, 2400, 720, 4090);
 
+    // The session frames: caption and value rows 360 twips apart.
+    const auto rows = [&](QFrame* f, int top, std::initializer_list<std::pair<int, int>> captionValue) {
+        for (const auto& [caption, value] : captionValue) {
+            L(f, caption, 60, top, 2295);
+            W(f, value, 2400, top, 4090);
+            top += 360;
+        }
+    };
     fraWksnCrdInfo = frame(fraWksnSessionInfo, QStringLiteral("fraWksnCrdInfo"), 0, 1080, 6375, 1500);
-    L(fraWksnCrdInfo, 3, 60, 120, 2295);
-    W(fraWksnCrdInfo, 6, 2400, 120, 3655);
+    rows(fraWksnCrdInfo, 120, {{3, 6}, {4, 7}, {28, 8}, {29, 9}});
     B(fraWksnCrdInfo, 11, 4740, 60, 375, 315);
-    L(fraWksnCrdInfo, 4, 60, 480, 2295);
-    W(fraWksnCrdInfo, 7, 2400, 480, 4090);
-    L(fraWksnCrdInfo, 28, 60, 840, 2295);
-    W(fraWksnCrdInfo, 8, 2400, 840, 4090);
-    L(fraWksnCrdInfo, 29, 60, 1200, 2295);
-    W(fraWksnCrdInfo, 9, 2400, 1200, 4090);
-
     fraWksnCliInfo = frame(fraWksnSessionInfo, QStringLiteral("fraWksnCliInfo"), 0, 1080, 6375, 1500);
-    L(fraWksnCliInfo, 48, 60, 60, 2295);
-    W(fraWksnCliInfo, 13, 2400, 60, 3655);
+    rows(fraWksnCliInfo, 60, {{48, 13}, {46, 12}, {47, 11}, {45, 10}});
     B(fraWksnCliInfo, 12, 4740, 60, 375, 315);
-    L(fraWksnCliInfo, 46, 60, 420, 2295);
-    W(fraWksnCliInfo, 12, 2400, 420, 4090);
-    L(fraWksnCliInfo, 47, 60, 780, 2295);
-    W(fraWksnCliInfo, 11, 2400, 780, 4090);
-    L(fraWksnCliInfo, 45, 60, 1140, 2295);
-    W(fraWksnCliInfo, 10, 2400, 1140, 4090);
-
     fraWksnSelfserveInfo = frame(fraWksnSessionInfo, QStringLiteral("fraWksnSelfserveInfo"), 0, 1080, 6375, 435);
-    L(fraWksnSelfserveInfo, 6, 60, 60, 2295);
-    W(fraWksnSelfserveInfo, 5, 2400, 60, 4090);
+    rows(fraWksnSelfserveInfo, 60, {{6, 5}});
     fraWksnSelfservePrepaidInfo = frame(fraWksnSessionInfo, QStringLiteral("fraWksnSelfservePrepaidInfo"), 0, 1080, 6375, 435);
-    L(fraWksnSelfservePrepaidInfo, 56, 60, 60, 2295);
-    W(fraWksnSelfservePrepaidInfo, 14, 2400, 60, 4090);
+    rows(fraWksnSelfservePrepaidInfo, 60, {{56, 14}});
     for (QFrame* f : {fraWksnCrdInfo, fraWksnCliInfo, fraWksnSelfserveInfo, fraWksnSelfservePrepaidInfo}) f->hide();
 
     fraWksnChat = frame(fraWksnSessionInfo, QStringLiteral("fraWksnChat"), 0, 2580, 6015, 1335);
@@ -235,22 +225,51 @@ void frmMain::designWorkstationsPage(QFrame* page) {
     fraWksnConsoleControls->hide();
 }
 
+// What the cards and members pages share: the find row, the list with its
+// border and total row, the detail panel's border and title, its first three
+// value rows and the state row with its two pictures.
+void frmMain::designListPage(QFrame* page, const ListPageDesign& d) {
+    const auto L = [this](QWidget* parent, int index, int left, int top, int width) {
+        lbl.add(index, label(parent, indexed(QStringLiteral("lbl"), index), left, top, width, 255));
+    };
+    const auto S = [&](int index, int left, int top, int width) {
+        d.values.add(index, label(page, indexed(QLatin1String(d.valueName), index), left, top, width, 255));
+    };
+    const QString prefix = QLatin1String(d.prefix);
+    L(page, d.searchLabel, 0, 60, 600);
+    d.find = make<QLineEdit>(page, QLatin1String(d.findBoxName), 660, 0, 1560, 315);
+    d.findButton = button(page, QStringLiteral("cmd%1Find").arg(prefix), 2280, 0, 435, 315);
+
+    d.listBorder = shape(page, QStringLiteral("shp%1ListBorder").arg(prefix), 0, 360, 2715, 3075);
+    d.grid = grid(page, QLatin1String(d.gridName), 15, 375, 2685, 3045);
+    d.totalRow = frame(page, QLatin1String(d.totalRowName), 0, 3420, 2715, 315);
+    L(d.totalRow, d.totalLabel, 60, 30, 1500);
+    d.total = label(d.totalRow, QStringLiteral("lbl%1ListTotal").arg(prefix), 1560, 30, 1095, 255);
+
+    d.controlsBorder = shape(page, QStringLiteral("shp%1ControlsBorder").arg(prefix), 2775, 0, 6795, 5535);
+    d.values.add(0, titleLabel(page, indexed(QLatin1String(d.valueName), 0), 2775, 0, 6795, 315));
+    for (int row = 0; row < 3; ++row) {
+        L(page, d.rowLabels[row], 2820, 420 + row * 360, 2355);
+        S(row + 1, 5220, 420 + row * 360, 4260);
+    }
+    L(page, d.rowLabels[3], 2820, 1500, 2355);
+    S(5, 5220, 1500, 315);
+    d.stateOn = label(page, QLatin1String(d.stateOnName), 5280, 1500, 240, 240);
+    d.stateOn->setPixmap(pictures::stateOn());
+    d.stateOff = label(page, QLatin1String(d.stateOffName), 5280, 1500, 240, 240);
+    d.stateOff->setPixmap(pictures::stateOff());
+    d.stateOff->hide();
+    S(4, 5520, 1500, 2415);
+}
+
 void frmMain::designCardsPage(QFrame* page) {
     const auto L = [this](QWidget* parent, int index, int left, int top, int width) {
         lbl.add(index, label(parent, indexed(QStringLiteral("lbl"), index), left, top, width, 255));
     };
-    const auto S = [this](QWidget* parent, int index, int left, int top, int width) {
-        lblCrdSel.add(index, label(parent, indexed(QStringLiteral("lblCrdSel"), index), left, top, width, 255));
-    };
-    L(page, 5, 0, 60, 600);
-    txtCrdFindNum = make<QLineEdit>(page, QStringLiteral("txtCrdFindNum"), 660, 0, 1560, 315);
-    cmdCrdFind = button(page, QStringLiteral("cmdCrdFind"), 2280, 0, 435, 315);
-
-    shpCrdListBorder = shape(page, QStringLiteral("shpCrdListBorder"), 0, 360, 2715, 3075);
-    fxgCards = grid(page, QStringLiteral("fxgCards"), 15, 375, 2685, 3045);
-    fraCrdListTotal = frame(page, QStringLiteral("fraCrdListTotal"), 0, 3420, 2715, 315);
-    L(fraCrdListTotal, 18, 60, 30, 1500);
-    lblCrdListTotal = label(fraCrdListTotal, QStringLiteral("lblCrdListTotal"), 1560, 30, 1095, 255);
+    designListPage(page, {"Crd", "txtCrdFindNum", "fxgCards", "fraCrdListTotal", "lblCrdSel", "imgCrdStateActive",
+                          "imgCrdStateInactive", 5, 18, {7, 9, 10, 11}, txtCrdFindNum, cmdCrdFind, shpCrdListBorder,
+                          fxgCards, fraCrdListTotal, lblCrdListTotal, shpCrdControlsBorder, lblCrdSel,
+                          imgCrdStateActive, imgCrdStateInactive});
 
     fraCrdPending = frame(page, QStringLiteral("fraCrdPending"), 0, 4080, 2715, 2055);
     L(fraCrdPending, 52, 60, 60, 900);
@@ -261,22 +280,6 @@ void frmMain::designCardsPage(QFrame* page) {
     fxgCrdPending = grid(fraCrdPending, QStringLiteral("fxgCrdPending"), 15, 675, 2685, 1365);
     fraCrdPending->hide();
 
-    shpCrdControlsBorder = shape(page, QStringLiteral("shpCrdControlsBorder"), 2775, 0, 6795, 5535);
-    lblCrdSel.add(0, titleLabel(page, QStringLiteral("lblCrdSel_0"), 2775, 0, 6795, 315));
-    L(page, 7, 2820, 420, 2355);
-    S(page, 1, 5220, 420, 4260);
-    L(page, 9, 2820, 780, 2355);
-    S(page, 2, 5220, 780, 4260);
-    L(page, 10, 2820, 1140, 2355);
-    S(page, 3, 5220, 1140, 4260);
-    L(page, 11, 2820, 1500, 2355);
-    S(page, 5, 5220, 1500, 315);
-    imgCrdStateActive = label(page, QStringLiteral("imgCrdStateActive"), 5280, 1500, 240, 240);
-    imgCrdStateActive->setPixmap(pictures::stateOn());
-    imgCrdStateInactive = label(page, QStringLiteral("imgCrdStateInactive"), 5280, 1500, 240, 240);
-    imgCrdStateInactive->setPixmap(pictures::stateOff());
-    imgCrdStateInactive->hide();
-    S(page, 4, 5520, 1500, 2415);
     L(page, 19, 2820, 1860, 2355);
     cmbCrdType = make<QComboBox>(page, QStringLiteral("cmbCrdType"), 5220, 1860, 2895, 360);
     L(page, 20, 2820, 2280, 2355);
@@ -300,32 +303,10 @@ void frmMain::designMembersPage(QFrame* page) {
     const auto S = [this](QWidget* parent, int index, int left, int top, int width, int height = 255) {
         lblCliSel.add(index, label(parent, indexed(QStringLiteral("lblCliSel"), index), left, top, width, height));
     };
-    L(page, 35, 0, 60, 600);
-    txtCliFind = make<QLineEdit>(page, QStringLiteral("txtCliFind"), 660, 0, 1560, 315);
-    cmdCliFind = button(page, QStringLiteral("cmdCliFind"), 2280, 0, 435, 315);
-
-    shpCliListBorder = shape(page, QStringLiteral("shpCliListBorder"), 0, 360, 2715, 3075);
-    fxgClients = grid(page, QStringLiteral("fxgClients"), 15, 375, 2685, 3045);
-    fracliListTotal = frame(page, QStringLiteral("fracliListTotal"), 0, 3420, 2715, 315);
-    L(fracliListTotal, 34, 60, 30, 1500);
-    lblCliListTotal = label(fracliListTotal, QStringLiteral("lblCliListTotal"), 1560, 30, 1095, 255);
-
-    shpCliControlsBorder = shape(page, QStringLiteral("shpCliControlsBorder"), 2775, 0, 6795, 5535);
-    lblCliSel.add(0, titleLabel(page, QStringLiteral("lblCliSel_0"), 2775, 0, 6795, 315));
-    L(page, 42, 2820, 420, 2355);
-    S(page, 1, 5220, 420, 4260);
-    L(page, 41, 2820, 780, 2355);
-    S(page, 2, 5220, 780, 4260);
-    L(page, 40, 2820, 1140, 2355);
-    S(page, 3, 5220, 1140, 4260);
-    L(page, 39, 2820, 1500, 2355);
-    S(page, 5, 5220, 1500, 315);
-    imgCliEnabled = label(page, QStringLiteral("imgCliEnabled"), 5280, 1500, 240, 240);
-    imgCliEnabled->setPixmap(pictures::stateOn());
-    imgCliDisabled = label(page, QStringLiteral("imgCliDisabled"), 5280, 1500, 240, 240);
-    imgCliDisabled->setPixmap(pictures::stateOff());
-    imgCliDisabled->hide();
-    S(page, 4, 5520, 1500, 2415);
+    designListPage(page, {"Cli", "txtCliFind", "fxgClients", "fracliListTotal", "lblCliSel", "imgCliEnabled",
+                          "imgCliDisabled", 35, 34, {42, 41, 40, 39}, txtCliFind, cmdCliFind, shpCliListBorder,
+                          fxgClients, fracliListTotal, lblCliListTotal, shpCliControlsBorder, lblCliSel, imgCliEnabled,
+                          imgCliDisabled});
     L(page, 36, 2820, 1860, 2355);
     S(page, 6, 5220, 1860, 4260);
     L(page, 38, 2820, 2220, 2355);
@@ -380,40 +361,52 @@ void frmMain::designGoodsPage(QFrame* page) {
     cmdServicesCollect = button(fraServicesControls, QStringLiteral("cmdServicesCollect"), 60, 60, 1500, 495);
 }
 
+// The filter column of a journal page: a title, the period choices (today
+// and yesterday first, then the longer periods, then the chosen dates), the
+// two dates, the kinds to show, and the buttons to run, export and print.
+void frmMain::designJournalFilters(QFrame* page, const JournalFilterDesign& d) {
+    const auto L = [this](QWidget* parent, int index, int left, int top, int width) {
+        lbl.add(index, label(parent, indexed(QStringLiteral("lbl"), index), left, top, width, 255));
+    };
+    L(page, d.titleLabel, 60, 60, 2655);
+    L(page, d.periodLabel, 60, 330, 2655);
+    const int order[] = {7, 8, 0, 1, 2, 3, 4, 5, 6};
+    int top = 585;
+    for (int i : order) {
+        d.options.add(i, make<QRadioButton>(page, indexed(QLatin1String(d.optionName), i), 120, top, 2535, 225));
+        if (i != 5) top += 225;  // option 5 is hidden and shares the next place
+    }
+    d.options[5]->setText(QStringLiteral("-"));
+    d.options[5]->hide();
+    L(page, d.startLabel, 180, 2430, 960);
+    d.start = datePicker(page, QLatin1String(d.startName), 1140, 2400, 1575, 300);
+    L(page, d.endLabel, 180, 2760, 960);
+    d.end = datePicker(page, QLatin1String(d.endName), 1140, 2730, 1575, 300);
+    L(page, d.kindsLabel, 60, 3090, 2655);
+    d.kinds.add(0, make<QCheckBox>(page, indexed(QLatin1String(d.kindName), 0), 0, 0, 0, 0));
+    d.kinds[0]->hide();
+    for (int i = 1; i <= 5; ++i)
+        d.kinds.add(i, make<QCheckBox>(page, indexed(QLatin1String(d.kindName), i), 120, 3330 + (i - 1) * 225, 2595, 225));
+
+    d.buttons = frame(page, QLatin1String(d.buttonsName), 60, d.buttonsTop, 2655, d.buttonsHeight);
+    const int step = (d.buttonsHeight - 375) / 2;
+    d.filter = button(d.buttons, QLatin1String(d.filterName), 0, 0, 2655, 375);
+    d.exportButton = button(d.buttons, QLatin1String(d.exportName), 0, step, 2655, 375);
+    d.print = button(d.buttons, QLatin1String(d.printName), 0, 2 * step, 2655, 375);
+    d.exportButton->setEnabled(false);
+    d.print->setEnabled(false);
+}
+
 void frmMain::designSessionPage(QFrame* page) {
     const auto L = [this](QWidget* parent, int index, int left, int top, int width) {
         lbl.add(index, label(parent, indexed(QStringLiteral("lbl"), index), left, top, width, 255));
     };
     shpSessionControlsBorder = shape(page, QStringLiteral("shpSessionControlsBorder"), 0, 0, 2775, 6000);
-    L(page, 24, 60, 60, 2655);
-    L(page, 27, 60, 330, 2655);
-    // The period choices: today and yesterday first, then the longer periods,
-    // then the chosen dates.
-    const int order[] = {7, 8, 0, 1, 2, 3, 4, 5, 6};
-    int top = 585;
-    for (int i : order) {
-        optSessionFilter.add(i, make<QRadioButton>(page, indexed(QStringLiteral("optSessionFilter"), i), 120, top, 2535, 225));
-        if (i != 5) top += 225;  // option 5 is hidden and shares the next place
-    }
-    optSessionFilter[5]->setText(QStringLiteral("-"));
-    optSessionFilter[5]->hide();
-    L(page, 26, 180, 2430, 960);
-    dtpSessionStartDate = datePicker(page, QStringLiteral("dtpSessionStartDate"), 1140, 2400, 1575, 300);
-    L(page, 25, 180, 2760, 960);
-    dtpSessionEndDate = datePicker(page, QStringLiteral("dtpSessionEndDate"), 1140, 2730, 1575, 300);
-    L(page, 51, 60, 3090, 2655);
-    chkSessStatType.add(0, make<QCheckBox>(page, QStringLiteral("chkSessStatType_0"), 0, 0, 0, 0));
-    chkSessStatType[0]->hide();
-    for (int i = 1; i <= 5; ++i)
-        chkSessStatType.add(i, make<QCheckBox>(page, indexed(QStringLiteral("chkSessStatType"), i), 120, 3330 + (i - 1) * 225,
-                                               2595, 225));
-
-    fraSessionControls = frame(page, QStringLiteral("fraSessionControls"), 60, 4680, 2655, 1275);
-    cmdSessionFilter = button(fraSessionControls, QStringLiteral("cmdSessionFilter"), 0, 0, 2655, 375);
-    cmdSessionExport = button(fraSessionControls, QStringLiteral("cmdSessionExport"), 0, 435, 2655, 375);
-    cmdSessionPrint = button(fraSessionControls, QStringLiteral("cmdSessionPrint"), 0, 870, 2655, 375);
-    cmdSessionExport->setEnabled(false);
-    cmdSessionPrint->setEnabled(false);
+    designJournalFilters(page, {24, 27, 26, 25, 51, "optSessionFilter", "dtpSessionStartDate", "dtpSessionEndDate",
+                                "chkSessStatType", "fraSessionControls", 4680, 1275, "cmdSessionFilter",
+                                "cmdSessionExport", "cmdSessionPrint", optSessionFilter, dtpSessionStartDate,
+                                dtpSessionEndDate, chkSessStatType, fraSessionControls, cmdSessionFilter,
+                                cmdSessionExport, cmdSessionPrint});
 
     tbsSessionResultType = make<KeyedTabStrip>(page, QStringLiteral("tbsSessionResultType"), 2820, 0, 8475, 375);
     for (int i = 1; i <= 5; ++i) tbsSessionResultType->addKeyedTab(i, QString::number(i), QString(), QIcon());
@@ -450,42 +443,16 @@ void frmMain::designSessionPage(QFrame* page) {
 }
 
 void frmMain::designIncomePage(QFrame* page) {
-    const auto L = [this](QWidget* parent, int index, int left, int top, int width) {
-        lbl.add(index, label(parent, indexed(QStringLiteral("lbl"), index), left, top, width, 255));
-    };
     shpIncomeFilters = shape(page, QStringLiteral("shpIncomeFilters"), 0, 0, 2775, 6720);
-    L(page, 14, 60, 60, 2655);
-    L(page, 13, 60, 330, 2655);
-    const int order[] = {7, 8, 0, 1, 2, 3, 4, 5, 6};
-    int top = 585;
-    for (int i : order) {
-        optIncomeFilter.add(i, make<QRadioButton>(page, indexed(QStringLiteral("optIncomeFilter"), i), 120, top, 2535, 225));
-        if (i != 5) top += 225;  // option 5 is hidden and shares the next place
-    }
-    optIncomeFilter[5]->setText(QStringLiteral("-"));
-    optIncomeFilter[5]->hide();
-    L(page, 15, 180, 2430, 960);
-    dtpStartDate = datePicker(page, QStringLiteral("dtpStartDate"), 1140, 2400, 1575, 300);
-    L(page, 16, 180, 2760, 960);
-    dtpEndDate = datePicker(page, QStringLiteral("dtpEndDate"), 1140, 2730, 1575, 300);
-    L(page, 17, 60, 3090, 2655);
-    chkTypeIncome.add(0, make<QCheckBox>(page, QStringLiteral("chkTypeIncome_0"), 0, 0, 0, 0));
-    chkTypeIncome[0]->hide();
-    for (int i = 1; i <= 5; ++i)
-        chkTypeIncome.add(i, make<QCheckBox>(page, indexed(QStringLiteral("chkTypeIncome"), i), 120, 3330 + (i - 1) * 225,
-                                             2595, 225));
+    designJournalFilters(page, {14, 13, 15, 16, 17, "optIncomeFilter", "dtpStartDate", "dtpEndDate", "chkTypeIncome",
+                                "fraIncomeControls", 5280, 1395, "cmdIncomeFilter", "cmdIncomeExport", "cmdIncomePrint",
+                                optIncomeFilter, dtpStartDate, dtpEndDate, chkTypeIncome, fraIncomeControls,
+                                cmdIncomeFilter, cmdIncomeExport, cmdIncomePrint});
     // Design captions of the two income kinds the localisation leaves alone.
     chkTypeIncome[1]->setText(QStringLiteral("Recharges"));
     chkTypeIncome[5]->setText(QStringLiteral("Self-service"));
     chkTypeEmp = make<QCheckBox>(page, QStringLiteral("chkTypeEmp"), 120, 4500, 1020, 240);
     txtEmp = make<QLineEdit>(page, QStringLiteral("txtEmp"), 1140, 4470, 1575, 300);
-
-    fraIncomeControls = frame(page, QStringLiteral("fraIncomeControls"), 60, 5280, 2655, 1395);
-    cmdIncomeFilter = button(fraIncomeControls, QStringLiteral("cmdIncomeFilter"), 0, 0, 2655, 375);
-    cmdIncomeExport = button(fraIncomeControls, QStringLiteral("cmdIncomeExport"), 0, 465, 2655, 375);
-    cmdIncomePrint = button(fraIncomeControls, QStringLiteral("cmdIncomePrint"), 0, 930, 2655, 375);
-    cmdIncomeExport->setEnabled(false);
-    cmdIncomePrint->setEnabled(false);
 
     shpIncomeListBorder = shape(page, QStringLiteral("shpIncomeListBorder"), 2820, 0, 4275, 4875);
     fxgIncome = grid(page, QStringLiteral("fxgIncome"), 2835, 15, 4245, 4845);

@@ -119,21 +119,20 @@ void frmMain::subLocalizeInterface() {
                                      {3, 10688, false, true},  {4, 10690, false, true},  {5, 10532, true, true},
                                      {6, 10595, false, true},  {9, 10291, false, true},  {10, 10918, true, false},
                                      {11, 10183, true, false}};
-        for (const MenuText& m : cardMenu) {
-            const QString caption = res(m.number) + (m.more ? kMore : QString());
-            mnuCrd[m.index]->setText(shown(caption));
-            if (m.twin) mnuCrdDD[m.index]->setText(shown(caption));
-        }
+        const auto listMenu = [](auto& items, ControlArray<QAction>& menu, ControlArray<QAction>& twins) {
+            for (const MenuText& m : items) {
+                const QString caption = shown(res(m.number) + (m.more ? kMore : QString()));
+                menu[m.index]->setText(caption);
+                if (m.twin) twins[m.index]->setText(caption);
+            }
+        };
+        listMenu(cardMenu, mnuCrd, mnuCrdDD);
         text(mnuCrdStartSessionFirstCilent, 10592);
         const MenuText memberMenu[] = {{0, 10803, true, false}, {1, 10141, true, true},  {2, 10848, true, true},
                                        {3, 10688, false, true}, {4, 10690, false, true}, {5, 10844, true, true},
                                        {6, 10595, false, true}, {7, 10873, false, true}, {9, 10845, false, true},
                                        {10, 10846, true, false}};
-        for (const MenuText& m : memberMenu) {
-            const QString caption = res(m.number) + (m.more ? kMore : QString());
-            mnuCli[m.index]->setText(shown(caption));
-            if (m.twin) mnuCliDD[m.index]->setText(shown(caption));
-        }
+        listMenu(memberMenu, mnuCli, mnuCliDD);
         text(mnuCliModifyModifyDD, 10848, kMore);
         text(mnuCliModifyDeleteDD, 10873);
 

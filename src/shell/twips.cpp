@@ -48,24 +48,17 @@ int top(const QWidget* c) { return rect(c).y(); }
 int width(const QWidget* c) { return rect(c).width(); }
 int height(const QWidget* c) { return rect(c).height(); }
 
-void setLeft(QWidget* c, int v) {
+namespace {
+template <class F>
+void change(QWidget* c, F&& edit) {
     QRect r = rect(c);
-    r.moveLeft(v);
+    edit(r);
     apply(c, r);
 }
-void setTop(QWidget* c, int v) {
-    QRect r = rect(c);
-    r.moveTop(v);
-    apply(c, r);
-}
-void setWidth(QWidget* c, int v) {
-    QRect r = rect(c);
-    r.setWidth(v);
-    apply(c, r);
-}
-void setHeight(QWidget* c, int v) {
-    QRect r = rect(c);
-    r.setHeight(v);
-    apply(c, r);
-}
+}  // namespace
+
+void setLeft(QWidget* c, int v) { change(c, [v](QRect& r) { r.moveLeft(v); }); }
+void setTop(QWidget* c, int v) { change(c, [v](QRect& r) { r.moveTop(v); }); }
+void setWidth(QWidget* c, int v) { change(c, [v](QRect& r) { r.setWidth(v); }); }
+void setHeight(QWidget* c, int v) { change(c, [v](QRect& r) { r.setHeight(v); }); }
 }  // namespace twips
