@@ -8,7 +8,8 @@
 #include "database/frm_db_maintenance.h"
 #include "database/journal.h"
 #include "database/purges.h"
-#include "operators/operator_windows.h"
+#include "operators/logon.h"
+#include "operators/operator_windows_pending.h"
 #include "server/session_engine.h"
 #include "server/workstation_server.h"
 #include "shell/frm_main.h"
@@ -47,9 +48,9 @@ shell::Calls defaults() {
         else server->tmrActivateServer.stop();
     };
 
-    c.showUserAdmin = &operators::showUserAdmin;
-    c.showPasswdChange = &operators::showPasswdChange;
-    c.showPasswdChangeUser = &operators::showPasswdChangeUser;
+    c.showUserAdmin = &modFunctions::subShowUserAdmin;
+    c.showPasswdChange = &modFunctions::subShowPasswdChange;
+    c.showPasswdChangeUser = &modFunctions::subShowPasswdChangeUser;
     c.showDBMaintenance = &modFunctionsDB::subShowDBMaintenance;
     c.quitPassword = &modFunctions::subQuitPassword;
     c.pendingCardCount = [] {

@@ -11,6 +11,7 @@
 #include "core/statusbar.h"
 #include "database/db_main.h"
 #include "database/journal.h"
+#include "operators/operator_hooks.h"
 #include "operators/user.h"
 #include "platform/termination_signals.h"
 #include "server/server_hooks.h"
@@ -19,6 +20,7 @@
 #include "shell/frm_main.h"
 #include "shell/shell.h"
 #include "shell/shell_calls.h"
+#include "shell/status_bar.h"
 
 #include <QApplication>
 #include <QDir>
@@ -47,6 +49,8 @@ QString applicationTitle() { return title().isEmpty() ? modFunctions::funLoadRes
 void loadMainWindow() {
     if (frmMain::instance()) return;
     auto* window = new frmMain;
+    // The operator code finds the controls it gates on this window.
+    setMainWindowForGating(window);
     window->Form_Load();
 }
 
@@ -56,6 +60,20 @@ void installHooks() {
         if (frmMain* w = frmMain::instance()) w->refreshMinimizeToTray();
     };
     dbhooks::shutdownApplication = [] { modFunctions::funShutdownApplication(); };
+    OperatorHooks& operators = operatorHooks();
+    operators.initViews = [] { modFunctions::subInitViews(); };
+    operators.setOperatorPanel = [](const OperatorPanel& state) {
+        frmMain* w = frmMain::instance();
+        if (!w) return;
+        StatusPanel* panel = w->stbStatus->panel(2);
+        panel->setPicture(state.picture);
+        panel->setText(state.text);
+        panel->setToolTip(state.toolTip);
+        panel->setBevel(state.raised ? StatusPanel::Bevel::Raised : StatusPanel::Bevel::None);
+    };
+    operators.initIncome = [] { shell::calls().initIncome(); };
+    operators.initSessions = [](bool resetDates) { shell::calls().initSessions(resetDates); };
+    operators.shutdownApplication = [] { modFunctions::funShutdownApplication(); };
     dbhooks::closeMainWindow = [] {
         if (frmMain* w = frmMain::instance()) w->close();
         else modFunctions::funShutdownApplication();

@@ -6,7 +6,10 @@
 #include "database/journal.h"
 #include "operators/user.h"
 #include "server/workstation_server.h"
+#include "operators/operator_hooks.h"
+#include "server/server_hooks.h"
 #include "shell/keyed_tab_strip.h"
+#include "shell/status_bar.h"
 #include "shell/shell.h"
 #include "shell/startup.h"
 #include "shell/tray_icon.h"
@@ -195,4 +198,20 @@ TEST(MainWindowSetUp, AppliesTheSettingsToTheWindowAndTheLinkTimers) {
         EXPECT_TRUE(w->nidSystTray->isAdded()) << what;
         EXPECT_TRUE(env.presenter.boxes.isEmpty()) << what;
     }
+}
+
+TEST_F(MainWindow, OperatorCodeReachesTheOperatorPanelAndTheViewsThroughItsHooks) {
+    startup::installHooks();
+    operatorHooks().setOperatorPanel(OperatorPanel{5, QStringLiteral("somchai  "), true, QStringLiteral("Last login: x")});
+    StatusPanel* panel = w->stbStatus->panel(2);
+    EXPECT_EQ(panel->picture(), 5);
+    EXPECT_EQ(panel->text(), QStringLiteral("somchai  "));
+    EXPECT_EQ(panel->toolTip(), QStringLiteral("Last login: x"));
+    EXPECT_EQ(panel->bevel(), StatusPanel::Bevel::Raised);
+    operatorHooks().setOperatorPanel(OperatorPanel{1, QString(), false, QString()});
+    EXPECT_EQ(panel->bevel(), StatusPanel::Bevel::None);
+
+    objCurrentUser.AccessCards = true;
+    operatorHooks().initViews();
+    EXPECT_GE(w->tbsFunctions->indexOfKey("k2"), 0);
 }

@@ -4,7 +4,9 @@
 #include "core/settings.h"
 #include "database/db_main.h"
 #include "database/journal.h"
+#include "operators/operator_hooks.h"
 #include "operators/user.h"
+#include "server/server_hooks.h"
 #include "server/workstation.h"
 #include "shell/dialog_flags.h"
 #include "shell/shell.h"
@@ -40,6 +42,10 @@ ShellEnv::ShellEnv() {
 
 ShellEnv::~ShellEnv() {
     window.reset();
+    resetOperatorHooks();
+    resetServerHooks();
+    dbhooks::shutdownApplication = [] {};
+    dbhooks::closeMainWindow = [] {};
     modFunctionsDB::subDBClose();
     intEventLevel = 0;
     blnLogEvents = false;
