@@ -20,7 +20,7 @@ class frmDBMaintenance : public QDialog {
 public:
     explicit frmDBMaintenance(QWidget* owner = nullptr);
 
-    void subLocalizeInterface();
+    Q_INVOKABLE void subLocalizeInterface();
 
     QRadioButton* optPurge;
     QSpinBox* udPurgeCutoff;  // shows the number of months itself

@@ -13,7 +13,7 @@ class frmDBUpdate : public QDialog {
 public:
     explicit frmDBUpdate(QWidget* parent = nullptr);
 
-    void subLocalizeInterface();
+    Q_INVOKABLE void subLocalizeInterface();
 
     QLabel* img;
     QLabel* lbl;

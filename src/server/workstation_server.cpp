@@ -141,6 +141,15 @@ void WorkstationServer::subInitServer() {
     });
 }
 
+void WorkstationServer::subStopServer() {
+    for (QTimer* timer : {&tmrActivateServer, &tmrStateUpdade, &tmrCnxTest, &tmrScreenCapture, &tmrBackupDBToWorkstation})
+        timer->stop();
+    wskServ0_.close();
+    wskFindWorkstation_.close();
+    const QSignalBlocker quiet(&wskCnxTest_);
+    wskCnxTest_.abort();
+}
+
 void WorkstationServer::tmrActivateServer_Timer() {
     guardShow(QStringLiteral("frmMain.tmrActivateServer_TimerError"), [&] {
         subInitServer();

@@ -67,6 +67,11 @@ public:
     void subInitServer();
     // Arms the Internet connection test; never raises.
     void subInitCnxTesting();
+    // The shutdown's first step: stops the link's timers and closes the
+    // listener, the discovery socket and the connection test, so that no
+    // workstation connects or is dropped while the program ends. The
+    // workstations' own connections stay open.
+    void subStopServer();
 
     void tmrActivateServer_Timer();
     void wskServ_ConnectionRequest(int index);

@@ -1,57 +1,178 @@
 #include "shell/startup.h"
 
 #include "core/app_error.h"
+#include "core/clock.h"
 #include "core/constants.h"
+#include "core/helpers.h"
 #include "core/logger.h"
+#include "core/messages.h"
 #include "core/resources.h"
 #include "core/settings.h"
+#include "core/statusbar.h"
+#include "database/db_main.h"
+#include "database/journal.h"
+#include "operators/operator_hooks.h"
+#include "operators/user.h"
+#include "platform/termination_signals.h"
+#include "server/server_hooks.h"
+#include "server/workstation_server.h"
+#include "shell/command_line.h"
+#include "shell/frm_main.h"
+#include "shell/shell.h"
+#include "shell/shell_calls.h"
+#include "shell/status_bar.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QMainWindow>
-#include <QSocketNotifier>
-#include <QStandardPaths>
-
-#include <csignal>
-#include <sys/socket.h>
-#include <unistd.h>
 
 qint16 intEventLevel = 0;
 bool blnLogEvents = false;
 bool blnDebugMode = false;
+double dteAppStart = 0;
 
 namespace {
-int signalPipe[2] = {-1, -1};
-void onSignal(int) {
-    const char c = 1;
-    [[maybe_unused]] auto n = ::write(signalPipe[1], &c, 1);
+QString& title() {
+    static QString t;
+    return t;
+}
+bool skipInstanceCheck = false;
+
+QString versionLabel(qint32 text) {
+    return startup::applicationTitle() + u' ' + appinfo::programVersion() + QStringLiteral(" - ") +
+           modFunctions::funLoadResString(text);
 }
 }  // namespace
 
+namespace startup {
+QString applicationTitle() { return title().isEmpty() ? modFunctions::funLoadResString(10000) : title(); }
+
+void loadMainWindow() {
+    if (frmMain::instance()) return;
+    auto* window = new frmMain;
+    // The operator code finds the controls it gates on this window.
+    setMainWindowForGating(window);
+    window->Form_Load();
+}
+
+void installHooks() {
+    serverHooks().shutdownApplication = [] { modFunctions::funShutdownApplication(); };
+    serverHooks().refreshMinimizeToTray = [] {
+        if (frmMain* w = frmMain::instance()) w->refreshMinimizeToTray();
+    };
+    dbhooks::shutdownApplication = [] { modFunctions::funShutdownApplication(); };
+    OperatorHooks& operators = operatorHooks();
+    operators.initViews = [] { modFunctions::subInitViews(); };
+    operators.setOperatorPanel = [](const OperatorPanel& state) {
+        frmMain* w = frmMain::instance();
+        if (!w) return;
+        StatusPanel* panel = w->stbStatus->panel(2);
+        panel->setPicture(state.picture);
+        panel->setText(state.text);
+        panel->setToolTip(state.toolTip);
+        panel->setBevel(state.raised ? StatusPanel::Bevel::Raised : StatusPanel::Bevel::None);
+    };
+    operators.initIncome = [] { shell::calls().initIncome(); };
+    operators.initSessions = [](bool resetDates) { shell::calls().initSessions(resetDates); };
+    operators.shutdownApplication = [] { modFunctions::funShutdownApplication(); };
+    dbhooks::closeMainWindow = [] {
+        if (frmMain* w = frmMain::instance()) w->close();
+        else modFunctions::funShutdownApplication();
+    };
+}
+
+bool run(const QStringList& arguments) {
+    return guardShow(QStringLiteral("modFunctions.MainError"), [&] {
+        const CommandLine line = parseCommandLine(arguments);
+        blnDebugMode = line.debugMode;
+        blnLogEvents = line.logEvents;
+        intEventLevel = line.eventLevel;
+        skipInstanceCheck = line.skipInstanceCheck;
+        dteAppStart = appclock::nowDay();
+
+        shell::Calls& c = shell::calls();
+        modFunctions::funInitApp();
+        c.loadMainWindow();
+        // The program runs only on the family of systems it supports.
+        if (c.platformId() != 2) {
+            modMessageManager::funMsg(52);
+            modFunctions::funShutdownApplication();
+            return false;
+        }
+        if (blnDBOpen) c.addEvent(EventTypeCode::ServerStarted, versionLabel(10007));
+        c.initWorkstations();
+        c.initCards();
+        c.initClients();
+        c.initIncome();
+        c.initServices();
+        c.initSessions(true);
+        c.initFrmMain();
+        c.showMainWindow();
+        c.fillCards(true);
+        c.fillClients(true);
+        c.fillServices();
+        // The log-on, then the wizard: both modal, both before the listener.
+        c.userLogoff(objCurrentUser, false);
+        if (blnDBOpen && (intConfigWizard < 1 || intConfigWizardUser < 1)) c.setupWizard(frmMain::instance());
+        // The listener opens two seconds from now, and never without the database.
+        c.armListener(blnDBOpen);
+        return true;
+    });
+}
+}  // namespace startup
+
 namespace modFunctions {
+
+void funInitApp() {
+    guardRaise(QStringLiteral("modFunctions.funInitAppError"), [] {
+        shell::Calls& c = shell::calls();
+        modConstDef::subInitCommonControls();
+        title() = resources::builtinText(10000) ? *resources::builtinText(10000) : QString();
+        modConstDef::subNoOp();
+        // The data folder; a failure here is not fatal.
+        try {
+            strDataFolder = modSpecialFolders::funGetSpecialFolderPath(modSpecialFolders::CSIDL_COMMON_APPDATA) + u'/' +
+                            resources::registryName();
+            QDir().mkpath(strDataFolder);
+        } catch (...) {
+        }
+        // A second instance ends here, before it upgrades settings or opens
+        // and maintains the database of the one that runs.
+        if (!skipInstanceCheck) c.checkRunningServer();
+
+        c.initSettings(5);
+        c.getConstServ();
+        c.getSystemSettings();
+        c.getUserSettings();
+        title() = funLoadResString(10000);
+
+        blnDBOpen = c.initDB();
+        if (blnDBOpen) {
+            c.cardsMaintenance();
+            if (intCliEnableExpiry == 1) c.clientsMaintenance();
+            if (c.usersTableEmpty()) funStatusBarMessageAdd(funLoadResString(10773), 2, QStringLiteral("NO_USERS"));
+        } else {
+            funStatusBarMessageAdd(funLoadResString(10369) + title() + funLoadResString(10370) + u'(' +
+                                       funLoadResString(10371) + u')',
+                                   4, QStringLiteral("NO_DB"));
+        }
+        objCurrentUser = clsUser{};
+        if (strAdminPassword.isEmpty()) funStatusBarMessageAdd(funLoadResString(10719), 4, QStringLiteral("NO_PWD"));
+        intEmptyGridRows = 19;
+    });
+}
+
 int Main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    strDataFolder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u'/' + resources::registryName();
-    QDir().mkpath(strDataFolder);
-    modGlobalFunctions::funInitSettings(5);
-    modGlobalFunctions::subGetConstServ(conConstRecord);
-    modFunctions::subGetSystemSettings();
-    modFunctions::subGetUserSettings();
-    modGlobalFunctions::subWriteLog(QStringLiteral("App startup"));
-
-    // A request of the system or the terminal to end the program ends it in order.
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) == 0) {
-        auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
-        QObject::connect(notifier, &QSocketNotifier::activated, &app, [] { QApplication::quit(); });
-        std::signal(SIGTERM, onSignal);
-        std::signal(SIGINT, onSignal);
-    }
-    QMainWindow window;
-    window.setWindowTitle(modFunctions::funLoadResString(10000));
-    window.resize(782, 500);
-    window.show();
-    const int rc = app.exec();
-    modGlobalFunctions::subWriteLog(QStringLiteral("App shutdown"));
-    return rc;
+    QApplication::setQuitOnLastWindowClosed(false);
+    auto* server = new WorkstationServer(&app);
+    Q_UNUSED(server);
+    startup::installHooks();
+    // The system's or the terminal's request to end runs the orderly
+    // shutdown at once, without questions.
+    platform::onTerminationRequest(&app, [] { funShutdownApplication(); });
+    if (!startup::run(QApplication::arguments().mid(1))) return 1;
+    return app.exec();
 }
+
 }  // namespace modFunctions
+

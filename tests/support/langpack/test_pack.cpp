@@ -3,6 +3,8 @@
 //   PACK_GREEK     a Greek pack whose native name came back as question marks
 //   PACK_NO_NAME   a pack without a native name
 //   NOT_A_PACK     a library that offers none of the pack's functions
+//   PACK_ECHO      a pack with a text for every number: "@" and the number,
+//                  so that a window shows which of its texts came from the pack
 #ifndef NOT_A_PACK
 #include "resources/language_pack_abi.h"
 #endif
@@ -33,6 +35,17 @@ int32_t clsResources_GetCharset(void) { return 161; }
 const char* clsResources_GetResStr(int32_t) { return nullptr; }
 const char* clsResources_GetLangName(void) { return ""; }
 const char* clsResources_GetLangNameWestern(void) { return "Nameless"; }
+
+#elif defined(PACK_ECHO)
+#include <map>
+#include <string>
+const char* clsResources_GetResStr(int32_t number) {
+    static std::map<int32_t, std::string> texts;
+    std::string& text = texts[number];
+    if (text.empty()) text = "@" + std::to_string(number);
+    return text.c_str();
+}
+const char* clsResources_GetLangName(void) { return "Echo"; }
 
 #elif defined(NOT_A_PACK)
 extern "C" __attribute__((visibility("default"))) int some_other_library_function(void) { return 1; }

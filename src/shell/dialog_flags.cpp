@@ -1,0 +1,14 @@
+#include "shell/dialog_flags.h"
+
+bool blnRechargeOpen = false;
+bool blnCardHistoryOpen = false;
+bool blnSetupWizardOpen = false;
+bool blnCardMassAddOpen = false;
+bool blnOptionsOpen = false;
+
+namespace shell {
+bool anyDialogOpen() {
+    return blnRechargeOpen || blnCardHistoryOpen || blnSetupWizardOpen || blnLogonOpen || blnCardMassAddOpen ||
+           blnOptionsOpen;
+}
+}  // namespace shell

@@ -1,0 +1,335 @@
+#pragma once
+// The main window: the frame of the program (menus, function tabs and their
+// pages, status bar, tray icon). Its controls carry their design names as
+// Qt object names ("cmdCrdButtons_0" for element 0 of a control array), so
+// that code of every subsystem can reach them by name. The window shows and
+// asks; the server, its sockets and timers live on WorkstationServer.
+
+#include "shell/control_array.h"
+
+#include <QMainWindow>
+#include <QTimer>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QScrollBar;
+class QSpinBox;
+class QTableWidget;
+class KeyedTabStrip;
+class StatusBarPanels;
+class StatusPanel;
+class TrayIconRecord;
+
+class frmMain : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit frmMain(QWidget* parent = nullptr);
+    ~frmMain() override;
+
+    // The loaded main window, nullptr before the start-up loads it.
+    static frmMain* instance();
+
+    // ------------------------------------------------------------ frame
+    QWidget* client;               // the window's inner area
+    KeyedTabStrip* tbsFunctions;
+    ControlArray<QFrame> fraFunctions;  // the six pages, 1 to 6
+    QFrame* stbSpacer;
+    StatusBarPanels* stbStatus;
+    ControlArray<QLabel> lbl;      // captions, by design number
+    TrayIconRecord* nidSystTray;
+
+    // ------------------------------------------------------------ menus
+    QMenu* mnuFile;
+    QAction* mnuLogoff;
+    QAction* mnuMinimizeToSysTray;
+    QAction* mnuQuit;
+    QMenu* mnuIni;
+    QAction* mnuOptions;
+    QMenu* mnuMode;
+    ControlArray<QAction> mnuFunctions;
+    ControlArray<QMenu> mnuSubFunctions;
+    QMenu* mnuTools;
+    QAction* mnuChangePasswdUser;
+    QAction* mnuUserAdmin;
+    QAction* mnuChangePasswd;
+    QAction* mnuDBMaintenance;
+    QMenu* mnuHelp;
+    QAction* mnuAbout;
+    QMenu* mnuSysTray;
+    QAction* mnuSysTrayShow;
+    QAction* mnuSysTrayHide;
+
+    // Workstation menus (page 1 and the pop-ups of the tiles and tool button 6).
+    QAction *mnuWksnShowConsole, *mnuWksnShowPrev, *mnuWksnShowNext, *mnuWksnActivate, *mnuWksnBloc,
+        *mnuWksnPaySession, *mnuWksnCancelPaySession, *mnuWksnUnblock, *mnuWksnStartSelfServPrePaid, *mnuWksnClose,
+        *mnuWksnPause, *mnuWksnLock, *mnuWksnFollow, *mnuWksnPlay, *mnuWksnCrdRecharge, *mnuWksnCrdDisable,
+        *mnuWksnCrdHistory, *mnuWksnConnect, *mnuWksnActivateConsole, *mnuWksnShutdown, *mnuWksnBoot,
+        *mnuWknControlValue, *mnuWksnUserRelease, *mnuWksnKillConnect;
+    QMenu* mnuWksnSetSize;
+    ControlArray<QAction> mnuWksnSize;
+    QMenu* mnuWksnDropDown;
+    QAction *mnuWksnActivateDD, *mnuWksnBlocDD, *mnuWksnPaySessionDD, *mnuWksnUnblockDD,
+        *mnuWksnStartSelfServPrePaidDD, *mnuWksnCloseDD, *mnuWksnPauseDD, *mnuWksnLockDD, *mnuWksnFollowDD,
+        *mnuWksnPlayDD, *mnuWksnCrdRechargeDD, *mnuWksnCrdDisableDD, *mnuWksnCrdHistoryDD, *mnuWksnBootDD,
+        *mnuWksnShutdownDD, *mnuWksnUserReleaseDD, *mnuWksnKillConnectDD;
+    QMenu* mnuWksnPauseDropDown;
+    QAction *mnuWksnPauseOne, *mnuWksnLockOne, *mnuWksnFollowOne;
+
+    // Card, member, goods and journal menus.
+    ControlArray<QAction> mnuCrd;
+    QMenu* mnuCrdDropDown;
+    ControlArray<QAction> mnuCrdDD;
+    QMenu* mnuCrdStartSessionDropdown;
+    QAction* mnuCrdStartSessionFirstCilent;
+    ControlArray<QAction> mnuCrdStartSessionWorkstation;  // 0 the separator, 1 to 20
+    ControlArray<QAction> mnuCli;
+    QMenu* mnuCliDropDown;
+    ControlArray<QAction> mnuCliDD;
+    QMenu* mnuCliModifyDropDown;
+    QAction *mnuCliModifyModifyDD, *mnuCliModifyDeleteDD;
+    QAction* mnuServicesCollect;
+    QAction *mnuSessionApply, *mnuSessionExport, *mnuSessionPrint;
+    QMenu* mnuSessionURLDropDown;
+    QAction *mnuSessionURLOpen, *mnuSessionURLCopy, *mnuSessionCardNumCopy;
+    QAction *mnuIncomeApply, *mnuIncomeExport, *mnuIncomePrint;
+
+    // ------------------------------------------------- page 1: workstations
+    QFrame *fraWksnConsole, *shpWksnConsoleBackground;
+    QLabel *imgConsole, *lblConsoleName, *lblConsoleWksnControl;
+    QFrame *fraWksnContainer, *fraWksn;
+    QScrollBar* fsbWksn;
+    QFrame *fraWksnControls, *shpWksnControlsBorder, *fraWksnSessionInfo, *fraWksnCrdInfo, *fraWksnCliInfo,
+        *fraWksnSelfserveInfo, *fraWksnSelfservePrepaidInfo, *fraWksnChat, *fraWksnChatEntry, *shpWksnChatHist,
+        *fraWksnButtons;
+    ControlArray<QLabel> lblWksnSel;
+    ControlArray<QPushButton> cmdWksnButtons;
+    QPlainTextEdit* txtWksnChatHist;
+    QLineEdit* txtWksnChat;
+    QCheckBox* chkWksnConnect;
+    QFrame *fraWksnConsoleControls, *shpWksnConsoleControlsBorder, *fraWksnConsoleWaitList, *fraWksnConsoleButtons;
+    ControlArray<QLabel> lblConsoleSel;
+    QRadioButton *optConsoleWorkstationsAll, *optConsoleWorkstationsSome;
+    ControlArray<QPushButton> cmdConsoleButtons;
+
+    // --------------------------------------------------------- page 2: cards
+    QLineEdit* txtCrdFindNum;
+    QPushButton* cmdCrdFind;
+    QFrame* shpCrdListBorder;
+    QTableWidget* fxgCards;
+    QFrame* fraCrdListTotal;
+    QLabel* lblCrdListTotal;
+    QFrame *fraCrdPending, *shpCrdPending;
+    QLineEdit* txtCrdPending;
+    QPushButton* cmdCrdPendingEnable;
+    QTableWidget* fxgCrdPending;
+    QFrame* shpCrdControlsBorder;
+    ControlArray<QLabel> lblCrdSel;
+    QLabel *imgCrdStateActive, *imgCrdStateInactive;
+    QComboBox* cmbCrdType;
+    QFrame* shpCrdComment;
+    QLineEdit* txtCrdComment;
+    QFrame* fraCrdControls;
+    ControlArray<QPushButton> cmdCrdButtons;
+    QPushButton* cmdCrdDelete;
+
+    // ------------------------------------------------------- page 3: members
+    QLineEdit* txtCliFind;
+    QPushButton* cmdCliFind;
+    QFrame* shpCliListBorder;
+    QTableWidget* fxgClients;
+    QFrame* fracliListTotal;
+    QLabel* lblCliListTotal;
+    QFrame* shpCliControlsBorder;
+    ControlArray<QLabel> lblCliSel;
+    QLabel *imgCliEnabled, *imgCliDisabled;
+    QFrame* fraCliControls;
+    ControlArray<QPushButton> cmdCliButtons;
+
+    // --------------------------------------------------------- page 4: goods
+    QFrame* shpServicesListBorder;
+    QLabel* lblServicesTitle;
+    QTableWidget* fxgServices;
+    QFrame* shpServicesControlsBorder;
+    ControlArray<QLabel> lblServSel;
+    QLineEdit* txtServicesControlsQuantity;
+    QSpinBox* udServicesControlsQuantity;
+    QFrame* fraServicesControls;
+    QPushButton* cmdServicesCollect;
+
+    // ----------------------------------------------- page 5: session journal
+    QFrame* shpSessionControlsBorder;
+    ControlArray<QRadioButton> optSessionFilter;
+    QDateEdit *dtpSessionStartDate, *dtpSessionEndDate;
+    ControlArray<QCheckBox> chkSessStatType;
+    QFrame* fraSessionControls;
+    QPushButton *cmdSessionFilter, *cmdSessionExport, *cmdSessionPrint;
+    KeyedTabStrip* tbsSessionResultType;
+    ControlArray<QFrame> fraSessionResults;
+    ControlArray<QTableWidget> fxgSession;
+    ControlArray<QFrame> shpSessionResultsBorder;  // the border shape of each result frame
+    QFrame *shpSessionResultsStatsBorder, *shpSessionResultsListBorder, *shpSessionResultsTimesBorder,
+        *shpSessionResultsURLsBorder, *shpSessionResultsLinesBorder;
+    QFrame* fraSessionResultsURLSearch;
+    QLineEdit* txtSessionURLSearch;
+    QPushButton* cmdSessionURLSearch;
+    QFrame* linSessionResultsURLs;  // a horizontal line: X1 0 to X2, at Y
+    QFrame* shpSessionLines;
+
+    // ------------------------------------------------ page 6: income journal
+    QFrame* shpIncomeFilters;
+    ControlArray<QRadioButton> optIncomeFilter;
+    QDateEdit *dtpStartDate, *dtpEndDate;
+    ControlArray<QCheckBox> chkTypeIncome;
+    QCheckBox* chkTypeEmp;
+    QLineEdit* txtEmp;
+    QFrame* fraIncomeControls;
+    QPushButton *cmdIncomeFilter, *cmdIncomeExport, *cmdIncomePrint;
+    QFrame* shpIncomeListBorder;
+    QTableWidget* fxgIncome;
+
+    // ------------------------------------------------------------ timers
+    QTimer tmrStatusBarUpdate;
+    QTimer tmrSystTrayUpdate;
+    QTimer tmrSystTrayLogoff;
+
+    // ------------------------------------------------- window state
+    qint16 intStatusBarIndex = 0;
+    bool blnLogoffDue = false;
+    qint16 intHiddenMinutes = 0;
+    qint16 intSysTrayIndex = 0;
+    bool blnSysTrayBlink = false;
+    // The separator line's ends (twips, inside fraSessionResults(4)).
+    int linX1 = 0, linX2 = 0, linY = 0;
+
+    // ------------------------------------------------------ handlers
+    void Form_Load();
+    void Form_Resize();
+    void Form_Unload(bool& cancel);
+    void Form_KeyUp(int keyCode, int shift);
+    void Form_MouseMove(int button, int shift, double x, double y);
+    Q_INVOKABLE void subLocalizeInterface();
+
+    void mnuLogoff_Click();
+    void mnuMinimizeToSysTray_Click();
+    void mnuQuit_Click();
+    void mnuOptions_Click();
+    void mnuFunctions_Click(int index);
+    void mnuChangePasswdUser_Click();
+    void mnuUserAdmin_Click();
+    void mnuChangePasswd_Click();
+    void mnuDBMaintenance_Click();
+    void mnuAbout_Click();
+    void tbsFunctions_Click();
+    void sysInfo_SettingChanged();
+
+    void mnuSysTrayHide_Click();
+    void mnuSysTrayShow_Click();
+    void tmrSystTrayUpdate_Timer();
+    void tmrSystTrayLogoff_Timer();
+    void tmrStatusBarUpdate_Timer();
+    void stbStatus_PanelClick(StatusPanel* panel);
+    // Enables the hide command of the menu only while no dialog is open.
+    void refreshMinimizeToTray();
+    // The window as the tray sees it: shown, or hidden to the notification
+    // area (minimised to the task bar when the desktop has none).
+    bool isShownForTray() const;
+
+    // Handlers of the pages that later parts of the program fill in.
+    void fraWksnConsole_Click();
+    void mnuWksnShowNext_Click();
+    void mnuWksnShowPrev_Click();
+    void mnuWksnShowConsole_Click();
+    void mnuWksnActivateConsole_Click();
+    void mnuWksnBoot_Click();
+    void mnuWksnShutdown_Click();
+    void mnuWknControlValue_Click();
+    void mnuCrd_Click(int index);
+    void mnuCli_Click(int index);
+    void tbsSessionResultType_Click();
+    void ucWorkstations_Select(int index);  // makes tile `index` the selected one
+
+    // The window hook: keeps the minimum tracking size (not in debug mode).
+    void subHook();
+    void subUnhook();
+    static constexpr int kMinTrackWidth = 782, kMinTrackHeight = 500;  // pixels
+
+    // The button that Enter presses on the current page (nullptr: none).
+    QPushButton* defaultButton() const { return defaultButton_; }
+    void setDefaultButton(QPushButton* button);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The names and places of one journal page's filter column, and where
+    // its controls go.
+    struct JournalFilterDesign {
+        int titleLabel, periodLabel, startLabel, endLabel, kindsLabel;
+        const char *optionName, *startName, *endName, *kindName, *buttonsName;
+        int buttonsTop, buttonsHeight;
+        const char *filterName, *exportName, *printName;
+        ControlArray<QRadioButton>& options;
+        QDateEdit*& start;
+        QDateEdit*& end;
+        ControlArray<QCheckBox>& kinds;
+        QFrame*& buttons;
+        QPushButton*& filter;
+        QPushButton*& exportButton;
+        QPushButton*& print;
+    };
+    void designJournalFilters(QFrame* page, const JournalFilterDesign& design);
+    // The names of the cards or members page's list and detail panel, and
+    // where their controls go.
+    struct ListPageDesign {
+        const char *prefix, *findBoxName, *gridName, *totalRowName, *valueName, *stateOnName, *stateOffName;
+        int searchLabel, totalLabel;
+        int rowLabels[4];  // the three value rows and the state row
+        QLineEdit*& find;
+        QPushButton*& findButton;
+        QFrame*& listBorder;
+        QTableWidget*& grid;
+        QFrame*& totalRow;
+        QLabel*& total;
+        QFrame*& controlsBorder;
+        ControlArray<QLabel>& values;
+        QLabel*& stateOn;
+        QLabel*& stateOff;
+    };
+    void designListPage(QFrame* page, const ListPageDesign& design);
+    void designFrame();
+    void designMenus();
+    void designWorkstationsPage(QFrame* page);
+    void designCardsPage(QFrame* page);
+    void designMembersPage(QFrame* page);
+    void designGoodsPage(QFrame* page);
+    void designSessionPage(QFrame* page);
+    void designIncomePage(QFrame* page);
+    void connectHandlers();
+    void connectPendingHandlers();
+    void placeFrame();
+    void hideToTray();
+    void showFromTray();
+
+    QPushButton* defaultButton_ = nullptr;
+    bool loaded_ = false;
+    bool hiddenToTray_ = false;
+    bool hooked_ = false;
+};
+
+namespace shell {
+// Whether the desktop offers a notification area; tests may fix the answer.
+bool trayAvailable();
+void setTrayAvailableForTests(int available);  // -1 ask the desktop, 0 no, 1 yes
+}  // namespace shell

@@ -1,0 +1,637 @@
+// The main window's design: the frame, the six pages with every control in
+// its design place (twips), and the menus. Texts come later, from the
+// localisation; behaviour from the handlers.
+#include "shell/design.h"
+#include "shell/frm_main.h"
+#include "shell/keyed_tab_strip.h"
+#include "shell/pictures.h"
+#include "shell/status_bar.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QTableWidget>
+
+using design::frame;
+using design::indexed;
+using design::label;
+using design::make;
+using design::shape;
+using design::titleLabel;
+
+namespace {
+QPushButton* button(QWidget* parent, const QString& name, int left, int top, int width, int height) {
+    auto* b = make<QPushButton>(parent, name, left, top, width, height);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QTableWidget* grid(QWidget* parent, const QString& name, int left, int top, int width, int height) {
+    auto* g = make<QTableWidget>(parent, name, left, top, width, height);
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->setSelectionMode(QAbstractItemView::SingleSelection);
+    g->verticalHeader()->setVisible(false);
+    g->verticalHeader()->setDefaultSectionSize(16);
+    g->setFrameShape(QFrame::NoFrame);
+    return g;
+}
+
+QDateEdit* datePicker(QWidget* parent, const QString& name, int left, int top, int width, int height) {
+    auto* d = make<QDateEdit>(parent, name, left, top, width, height);
+    d->setCalendarPopup(true);
+    return d;
+}
+
+// An action of a menu, named as designed.
+QAction* item(QMenu* menu, const QString& name) {
+    QAction* a = menu->addAction(QString());
+    a->setObjectName(name);
+    return a;
+}
+
+QAction* separator(QMenu* menu, const QString& name = {}) {
+    QAction* a = menu->addSeparator();
+    if (!name.isEmpty()) a->setObjectName(name);
+    return a;
+}
+
+// A top-level menu that is only ever opened as a pop-up.
+QMenu* popup(QWidget* owner, const QString& name) {
+    auto* m = new QMenu(owner);
+    m->setObjectName(name);
+    m->menuAction()->setObjectName(name);
+    return m;
+}
+
+QMenu* barMenu(QMenuBar* bar, const QString& name) {
+    QMenu* m = bar->addMenu(QString());
+    m->setObjectName(name);
+    m->menuAction()->setObjectName(name);
+    return m;
+}
+}  // namespace
+
+void frmMain::designFrame() {
+    client = new QWidget(this);
+    client->setObjectName(QStringLiteral("client"));
+    setCentralWidget(client);
+
+    tbsFunctions = make<KeyedTabStrip>(client, QStringLiteral("tbsFunctions"), 120, 60, 9570, 375);
+    // Designed with the four tabs every operator has; "k2" and "k3" come and
+    // go with the views.
+    const int designTabs[] = {1, 4, 5, 6};
+    for (int i : designTabs) tbsFunctions->addKeyedTab(0, QStringLiteral("k%1").arg(i), QString(), pictures::tab(i));
+    twips::setHeight(tbsFunctions, twips::fromPixelsY(tbsFunctions->sizeHint().height()));
+
+    for (int i = 1; i <= 6; ++i) {
+        QFrame* page = frame(client, indexed(QStringLiteral("fraFunctions"), i), 120, 60 + twips::height(tbsFunctions),
+                             9570, 5535);
+        page->setVisible(i == 1);
+        fraFunctions.add(i, page);
+    }
+    stbSpacer = frame(client, QStringLiteral("stbSpacer"), 0, 0, 9810, 60);
+    stbStatus = make<StatusBarPanels>(client, QStringLiteral("stbStatus"), 0, 0, 9810, 330);
+    twips::setHeight(stbStatus, twips::fromPixelsY(std::max(22, stbStatus->sizeHint().height())));
+
+    // A status caption that the design keeps outside the pages, never shown.
+    QLabel* outside = label(client, indexed(QStringLiteral("lbl"), 8), 0, 0, 1000, 255);
+    outside->hide();
+    lbl.add(8, outside);
+
+    designWorkstationsPage(fraFunctions[1]);
+    designCardsPage(fraFunctions[2]);
+    designMembersPage(fraFunctions[3]);
+    designGoodsPage(fraFunctions[4]);
+    designSessionPage(fraFunctions[5]);
+    designIncomePage(fraFunctions[6]);
+    designMenus();
+}
+
+void frmMain::designWorkstationsPage(QFrame* page) {
+    const auto L = [this](QWidget* parent, int index, int left, int top, int width) {
+        lbl.add(index, label(parent, indexed(QStringLiteral("lbl"), index), left, top, width, 255));
+    };
+    const auto W = [this](QWidget* parent, int index, int left, int top, int width) {
+        lblWksnSel.add(index, label(parent, indexed(QStringLiteral("lblWksnSel"), index), left, top, width, 255));
+    };
+    const auto B = [this](QWidget* parent, int index, int left, int top, int width, int height) {
+        cmdWksnButtons.add(index, button(parent, indexed(QStringLiteral("cmdWksnButtons"), index), left, top, width, height));
+    };
+
+    // The console row.
+    fraWksnConsole = frame(page, QStringLiteral("fraWksnConsole"), 0, 0, 2715, 615);
+    shpWksnConsoleBackground = shape(fraWksnConsole, QStringLiteral("shpWksnConsoleBackground"), 0, 0, 2715, 615);
+    shpWksnConsoleBackground->setAutoFillBackground(true);
+    imgConsole = label(fraWksnConsole, QStringLiteral("imgConsole"), 60, 60, 480, 480);
+    imgConsole->setPixmap(pictures::console());
+    imgConsole->setAlignment(Qt::AlignCenter);
+    lblConsoleName = label(fraWksnConsole, QStringLiteral("lblConsoleName"), 600, 60, 2055, 255);
+    lblConsoleWksnControl = label(fraWksnConsole, QStringLiteral("lblConsoleWksnControl"), 600, 330, 2055, 255);
+
+    // The tile viewport and its scroll bar.
+    fraWksnContainer = frame(page, QStringLiteral("fraWksnContainer"), 0, 675, 2430, 4860);
+    fraWksn = frame(fraWksnContainer, QStringLiteral("fraWksn"), 0, 0, 2475, 1875);
+    fsbWksn = make<QScrollBar>(page, QStringLiteral("fsbWksn"), 2450, 600, 255, 6075);
+    fsbWksn->setOrientation(Qt::Vertical);
+
+    // The selected workstation's panel.
+    fraWksnControls = frame(page, QStringLiteral("fraWksnControls"), 2765, 0, 6750, 5535);
+    shpWksnControlsBorder = shape(fraWksnControls, QStringLiteral("shpWksnControlsBorder"), 0, 0, 6750, 5535);
+    lblWksnSel.add(0, titleLabel(fraWksnControls, QStringLiteral("lblWksnSel_0"), 0, 0, 6750, 315));
+    L(fraWksnControls, 0, 60, 420, 2355);
+    W(fraWksnControls, 1, 2460, 420, 4090);
+
+    fraWksnSessionInfo = frame(fraWksnControls, QStringLiteral("fraWksnSessionInfo"), 60, 780, 6375, 4095);
+    L(fraWksnSessionInfo, 1, 0, 0, 2355);
+    W(fraWksnSessionInfo, 2, 2400, 0, 4090);
+    L(fraWksnSessionInfo, 2, 0, 360, 2355);
+    W(fraWksnSessionInfo, 3, 2400, 360, 4090);
+    L(fraWksnSessionInfo, 32, 0, 720, 2355);
+    W(fraWksnSessionInfo, 4, 2400, 720, 4090);
+
+    // The session frames: caption and value rows 360 twips apart.
+    const auto rows = [&](QFrame* f, int top, std::initializer_list<std::pair<int, int>> captionValue) {
+        for (const auto& [caption, value] : captionValue) {
+            L(f, caption, 60, top, 2295);
+            W(f, value, 2400, top, 4090);
+            top += 360;
+        }
+    };
+    fraWksnCrdInfo = frame(fraWksnSessionInfo, QStringLiteral("fraWksnCrdInfo"), 0, 1080, 6375, 1500);
+    rows(fraWksnCrdInfo, 120, {{3, 6}, {4, 7}, {28, 8}, {29, 9}});
+    B(fraWksnCrdInfo, 11, 4740, 60, 375, 315);
+    fraWksnCliInfo = frame(fraWksnSessionInfo, QStringLiteral("fraWksnCliInfo"), 0, 1080, 6375, 1500);
+    rows(fraWksnCliInfo, 60, {{48, 13}, {46, 12}, {47, 11}, {45, 10}});
+    B(fraWksnCliInfo, 12, 4740, 60, 375, 315);
+    fraWksnSelfserveInfo = frame(fraWksnSessionInfo, QStringLiteral("fraWksnSelfserveInfo"), 0, 1080, 6375, 435);
+    rows(fraWksnSelfserveInfo, 60, {{6, 5}});
+    fraWksnSelfservePrepaidInfo = frame(fraWksnSessionInfo, QStringLiteral("fraWksnSelfservePrepaidInfo"), 0, 1080, 6375, 435);
+    rows(fraWksnSelfservePrepaidInfo, 60, {{56, 14}});
+    for (QFrame* f : {fraWksnCrdInfo, fraWksnCliInfo, fraWksnSelfserveInfo, fraWksnSelfservePrepaidInfo}) f->hide();
+
+    fraWksnChat = frame(fraWksnSessionInfo, QStringLiteral("fraWksnChat"), 0, 2580, 6015, 1335);
+    L(fraWksnChat, 55, 60, 120, 2295);
+    txtWksnChatHist = make<QPlainTextEdit>(fraWksnChat, QStringLiteral("txtWksnChatHist"), 2400, 120, 2655, 615);
+    txtWksnChatHist->setReadOnly(true);
+    fraWksnChatEntry = frame(fraWksnChat, QStringLiteral("fraWksnChatEntry"), 0, 780, 5475, 315);
+    shpWksnChatHist = shape(fraWksnChatEntry, QStringLiteral("shpWksnChatHist"), 2400, 0, 2220, 315);
+    txtWksnChat = make<QLineEdit>(fraWksnChatEntry, QStringLiteral("txtWksnChat"), 2460, 60, 2115, 195);
+    txtWksnChat->setFrame(false);
+    B(fraWksnChatEntry, 13, 4680, 0, 375, 315);
+
+    fraWksnButtons = frame(fraWksnControls, QStringLiteral("fraWksnButtons"), 0, 5640, 8835, 615);
+    const int row[] = {0, 1, 2, 3, 14, 15, 4, 5, 6, 7, 8, 9, 10};
+    int left = 60;
+    for (int i : row) {
+        const int width = (i == 6) ? 255 : 585;
+        B(fraWksnButtons, i, left, 60, width, 495);
+        // Buttons 7 and 8 (resume) share one place, as do 1 and 15 (charge, cancel).
+        if (i != 7 && i != 1) left += width + 30;
+    }
+    chkWksnConnect = make<QCheckBox>(fraWksnButtons, QStringLiteral("chkWksnConnect"), left, 180, 1215, 255);
+
+    // The group console's panel, in the same rectangle.
+    fraWksnConsoleControls = frame(page, QStringLiteral("fraWksnConsoleControls"), 2765, 0, 6750, 5535);
+    shpWksnConsoleControlsBorder = shape(fraWksnConsoleControls, QStringLiteral("shpWksnConsoleControlsBorder"), 0, 0, 6750, 5535);
+    lblConsoleSel.add(0, titleLabel(fraWksnConsoleControls, QStringLiteral("lblConsoleSel_0"), 0, 0, 6750, 315));
+    const int consoleRows[][2] = {{31, 1}, {37, 2}, {30, 3}};
+    int top = 420;
+    for (const auto& r : consoleRows) {
+        L(fraWksnConsoleControls, r[0], 60, top, 2355);
+        lblConsoleSel.add(r[1], label(fraWksnConsoleControls, indexed(QStringLiteral("lblConsoleSel"), r[1]), 2460, top, 4090, 255));
+        top += 360;
+    }
+    fraWksnConsoleWaitList = frame(fraWksnConsoleControls, QStringLiteral("fraWksnConsoleWaitList"), 2460, 1500, 4090, 1500);
+    optConsoleWorkstationsAll = make<QRadioButton>(fraWksnConsoleControls, QStringLiteral("optConsoleWorkstationsAll"), 60, 3120, 3000, 255);
+    optConsoleWorkstationsSome = make<QRadioButton>(fraWksnConsoleControls, QStringLiteral("optConsoleWorkstationsSome"), 3120, 3120, 3400, 255);
+    optConsoleWorkstationsAll->setChecked(true);
+    fraWksnConsoleButtons = frame(fraWksnConsoleControls, QStringLiteral("fraWksnConsoleButtons"), 0, 3720, 8595, 1695);
+    for (int i = 0; i <= 8; ++i) {
+        const int col = i % 5, line = i / 5;
+        cmdConsoleButtons.add(i, button(fraWksnConsoleButtons, indexed(QStringLiteral("cmdConsoleButtons"), i),
+                                        60 + col * 1230, 60 + line * 555, 1185, 495));
+    }
+    fraWksnConsoleControls->hide();
+}
+
+// What the cards and members pages share: the find row, the list with its
+// border and total row, the detail panel's border and title, its first three
+// value rows and the state row with its two pictures.
+void frmMain::designListPage(QFrame* page, const ListPageDesign& d) {
+    const auto L = [this](QWidget* parent, int index, int left, int top, int width) {
+        lbl.add(index, label(parent, indexed(QStringLiteral("lbl"), index), left, top, width, 255));
+    };
+    const auto S = [&](int index, int left, int top, int width) {
+        d.values.add(index, label(page, indexed(QLatin1String(d.valueName), index), left, top, width, 255));
+    };
+    const QString prefix = QLatin1String(d.prefix);
+    L(page, d.searchLabel, 0, 60, 600);
+    d.find = make<QLineEdit>(page, QLatin1String(d.findBoxName), 660, 0, 1560, 315);
+    d.findButton = button(page, QStringLiteral("cmd%1Find").arg(prefix), 2280, 0, 435, 315);
+
+    d.listBorder = shape(page, QStringLiteral("shp%1ListBorder").arg(prefix), 0, 360, 2715, 3075);
+    d.grid = grid(page, QLatin1String(d.gridName), 15, 375, 2685, 3045);
+    d.totalRow = frame(page, QLatin1String(d.totalRowName), 0, 3420, 2715, 315);
+    L(d.totalRow, d.totalLabel, 60, 30, 1500);
+    d.total = label(d.totalRow, QStringLiteral("lbl%1ListTotal").arg(prefix), 1560, 30, 1095, 255);
+
+    d.controlsBorder = shape(page, QStringLiteral("shp%1ControlsBorder").arg(prefix), 2775, 0, 6795, 5535);
+    d.values.add(0, titleLabel(page, indexed(QLatin1String(d.valueName), 0), 2775, 0, 6795, 315));
+    for (int row = 0; row < 3; ++row) {
+        L(page, d.rowLabels[row], 2820, 420 + row * 360, 2355);
+        S(row + 1, 5220, 420 + row * 360, 4260);
+    }
+    L(page, d.rowLabels[3], 2820, 1500, 2355);
+    S(5, 5220, 1500, 315);
+    d.stateOn = label(page, QLatin1String(d.stateOnName), 5280, 1500, 240, 240);
+    d.stateOn->setPixmap(pictures::stateOn());
+    d.stateOff = label(page, QLatin1String(d.stateOffName), 5280, 1500, 240, 240);
+    d.stateOff->setPixmap(pictures::stateOff());
+    d.stateOff->hide();
+    S(4, 5520, 1500, 2415);
+}
+
+void frmMain::designCardsPage(QFrame* page) {
+    const auto L = [this](QWidget* parent, int index, int left, int top, int width) {
+        lbl.add(index, label(parent, indexed(QStringLiteral("lbl"), index), left, top, width, 255));
+    };
+    designListPage(page, {"Crd", "txtCrdFindNum", "fxgCards", "fraCrdListTotal", "lblCrdSel", "imgCrdStateActive",
+                          "imgCrdStateInactive", 5, 18, {7, 9, 10, 11}, txtCrdFindNum, cmdCrdFind, shpCrdListBorder,
+                          fxgCards, fraCrdListTotal, lblCrdListTotal, shpCrdControlsBorder, lblCrdSel,
+                          imgCrdStateActive, imgCrdStateInactive});
+
+    fraCrdPending = frame(page, QStringLiteral("fraCrdPending"), 0, 4080, 2715, 2055);
+    L(fraCrdPending, 52, 60, 60, 900);
+    txtCrdPending = make<QLineEdit>(fraCrdPending, QStringLiteral("txtCrdPending"), 960, 0, 1200, 315);
+    cmdCrdPendingEnable = button(fraCrdPending, QStringLiteral("cmdCrdPendingEnable"), 2220, 0, 435, 315);
+    L(fraCrdPending, 53, 60, 360, 2595);
+    shpCrdPending = shape(fraCrdPending, QStringLiteral("shpCrdPending"), 0, 660, 2715, 1395);
+    fxgCrdPending = grid(fraCrdPending, QStringLiteral("fxgCrdPending"), 15, 675, 2685, 1365);
+    fraCrdPending->hide();
+
+    L(page, 19, 2820, 1860, 2355);
+    cmbCrdType = make<QComboBox>(page, QStringLiteral("cmbCrdType"), 5220, 1860, 2895, 360);
+    L(page, 20, 2820, 2280, 2355);
+    shpCrdComment = shape(page, QStringLiteral("shpCrdComment"), 5220, 2280, 3735, 375);
+    txtCrdComment = make<QLineEdit>(page, QStringLiteral("txtCrdComment"), 5280, 2340, 2415, 255);
+    txtCrdComment->setFrame(false);
+
+    fraCrdControls = frame(page, QStringLiteral("fraCrdControls"), 2820, 3900, 8775, 615);
+    for (int i = 0; i <= 7; ++i) {
+        const int width = (i == 7) ? 255 : 855;
+        const int left = 60 + i * 900;
+        cmdCrdButtons.add(i, button(fraCrdControls, indexed(QStringLiteral("cmdCrdButtons"), i), left, 60, width, 495));
+    }
+    cmdCrdDelete = button(fraCrdControls, QStringLiteral("cmdCrdDelete"), 6660, 60, 855, 495);
+}
+
+void frmMain::designMembersPage(QFrame* page) {
+    const auto L = [this](QWidget* parent, int index, int left, int top, int width) {
+        lbl.add(index, label(parent, indexed(QStringLiteral("lbl"), index), left, top, width, 255));
+    };
+    const auto S = [this](QWidget* parent, int index, int left, int top, int width, int height = 255) {
+        lblCliSel.add(index, label(parent, indexed(QStringLiteral("lblCliSel"), index), left, top, width, height));
+    };
+    designListPage(page, {"Cli", "txtCliFind", "fxgClients", "fracliListTotal", "lblCliSel", "imgCliEnabled",
+                          "imgCliDisabled", 35, 34, {42, 41, 40, 39}, txtCliFind, cmdCliFind, shpCliListBorder,
+                          fxgClients, fracliListTotal, lblCliListTotal, shpCliControlsBorder, lblCliSel, imgCliEnabled,
+                          imgCliDisabled});
+    L(page, 36, 2820, 1860, 2355);
+    S(page, 6, 5220, 1860, 4260);
+    L(page, 38, 2820, 2220, 2355);
+    S(page, 8, 5220, 2220, 75, 2955);
+    S(page, 7, 5280, 2220, 2655, 2955);
+    lblCliSel[7]->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lblCliSel[7]->setWordWrap(true);
+
+    fraCliControls = frame(page, QStringLiteral("fraCliControls"), 2760, 5580, 8955, 615);
+    // Button 8 opens the drop-down beside the modify button (2), button 7
+    // the start-session drop-down after button 6.
+    const auto B = [this](int index, int left, int width) {
+        cmdCliButtons.add(index, button(fraCliControls, indexed(QStringLiteral("cmdCliButtons"), index), left, 60, width, 495));
+    };
+    int left = 60;
+    for (int i = 0; i <= 6; ++i) {
+        B(i, left, 855);
+        left += 855;
+        if (i == 2 || i == 6) {
+            B(i == 2 ? 8 : 7, left, 255);
+            left += 255;
+        }
+        left += 45;
+    }
+}
+
+void frmMain::designGoodsPage(QFrame* page) {
+    const auto L = [this](QWidget* parent, int index, int left, int top, int width) {
+        lbl.add(index, label(parent, indexed(QStringLiteral("lbl"), index), left, top, width, 255));
+    };
+    const auto S = [this](QWidget* parent, int index, int left, int top, int width) {
+        lblServSel.add(index, label(parent, indexed(QStringLiteral("lblServSel"), index), left, top, width, 255));
+    };
+    shpServicesListBorder = shape(page, QStringLiteral("shpServicesListBorder"), 0, 0, 3915, 4875);
+    lblServicesTitle = titleLabel(page, QStringLiteral("lblServicesTitle"), 0, 0, 3135, 315);
+    fxgServices = grid(page, QStringLiteral("fxgServices"), 15, 330, 3885, 4530);
+
+    shpServicesControlsBorder = shape(page, QStringLiteral("shpServicesControlsBorder"), 3975, 0, 5595, 5535);
+    lblServSel.add(0, titleLabel(page, QStringLiteral("lblServSel_0"), 3975, 0, 5595, 315));
+    L(page, 22, 4080, 420, 1695);
+    S(page, 1, 5880, 420, 3595);
+    L(page, 21, 4080, 780, 1695);
+    S(page, 2, 5880, 780, 3595);
+    L(page, 12, 4080, 1140, 1695);
+    txtServicesControlsQuantity = make<QLineEdit>(page, QStringLiteral("txtServicesControlsQuantity"), 5880, 1140, 600, 315);
+    udServicesControlsQuantity = make<QSpinBox>(page, QStringLiteral("udServicesControlsQuantity"), 6480, 1140, 900, 315);
+    udServicesControlsQuantity->setEnabled(false);
+    L(page, 23, 4080, 1560, 1695);
+    S(page, 3, 5880, 1560, 3595);
+
+    fraServicesControls = frame(page, QStringLiteral("fraServicesControls"), 4080, 3360, 3615, 615);
+    cmdServicesCollect = button(fraServicesControls, QStringLiteral("cmdServicesCollect"), 60, 60, 1500, 495);
+}
+
+// The filter column of a journal page: a title, the period choices (today
+// and yesterday first, then the longer periods, then the chosen dates), the
+// two dates, the kinds to show, and the buttons to run, export and print.
+void frmMain::designJournalFilters(QFrame* page, const JournalFilterDesign& d) {
+    const auto L = [this](QWidget* parent, int index, int left, int top, int width) {
+        lbl.add(index, label(parent, indexed(QStringLiteral("lbl"), index), left, top, width, 255));
+    };
+    L(page, d.titleLabel, 60, 60, 2655);
+    L(page, d.periodLabel, 60, 330, 2655);
+    const int order[] = {7, 8, 0, 1, 2, 3, 4, 5, 6};
+    int top = 585;
+    for (int i : order) {
+        d.options.add(i, make<QRadioButton>(page, indexed(QLatin1String(d.optionName), i), 120, top, 2535, 225));
+        if (i != 5) top += 225;  // option 5 is hidden and shares the next place
+    }
+    d.options[5]->setText(QStringLiteral("-"));
+    d.options[5]->hide();
+    L(page, d.startLabel, 180, 2430, 960);
+    d.start = datePicker(page, QLatin1String(d.startName), 1140, 2400, 1575, 300);
+    L(page, d.endLabel, 180, 2760, 960);
+    d.end = datePicker(page, QLatin1String(d.endName), 1140, 2730, 1575, 300);
+    L(page, d.kindsLabel, 60, 3090, 2655);
+    d.kinds.add(0, make<QCheckBox>(page, indexed(QLatin1String(d.kindName), 0), 0, 0, 0, 0));
+    d.kinds[0]->hide();
+    for (int i = 1; i <= 5; ++i)
+        d.kinds.add(i, make<QCheckBox>(page, indexed(QLatin1String(d.kindName), i), 120, 3330 + (i - 1) * 225, 2595, 225));
+
+    d.buttons = frame(page, QLatin1String(d.buttonsName), 60, d.buttonsTop, 2655, d.buttonsHeight);
+    const int step = (d.buttonsHeight - 375) / 2;
+    d.filter = button(d.buttons, QLatin1String(d.filterName), 0, 0, 2655, 375);
+    d.exportButton = button(d.buttons, QLatin1String(d.exportName), 0, step, 2655, 375);
+    d.print = button(d.buttons, QLatin1String(d.printName), 0, 2 * step, 2655, 375);
+    d.exportButton->setEnabled(false);
+    d.print->setEnabled(false);
+}
+
+void frmMain::designSessionPage(QFrame* page) {
+    const auto L = [this](QWidget* parent, int index, int left, int top, int width) {
+        lbl.add(index, label(parent, indexed(QStringLiteral("lbl"), index), left, top, width, 255));
+    };
+    shpSessionControlsBorder = shape(page, QStringLiteral("shpSessionControlsBorder"), 0, 0, 2775, 6000);
+    designJournalFilters(page, {24, 27, 26, 25, 51, "optSessionFilter", "dtpSessionStartDate", "dtpSessionEndDate",
+                                "chkSessStatType", "fraSessionControls", 4680, 1275, "cmdSessionFilter",
+                                "cmdSessionExport", "cmdSessionPrint", optSessionFilter, dtpSessionStartDate,
+                                dtpSessionEndDate, chkSessStatType, fraSessionControls, cmdSessionFilter,
+                                cmdSessionExport, cmdSessionPrint});
+
+    tbsSessionResultType = make<KeyedTabStrip>(page, QStringLiteral("tbsSessionResultType"), 2820, 0, 8475, 375);
+    for (int i = 1; i <= 5; ++i) tbsSessionResultType->addKeyedTab(i, QString::number(i), QString(), QIcon());
+    twips::setHeight(tbsSessionResultType, twips::fromPixelsY(tbsSessionResultType->sizeHint().height()));
+
+    const char* borders[] = {"shpSessionResultsStatsBorder", "shpSessionResultsListBorder", "shpSessionResultsTimesBorder",
+                             "shpSessionResultsURLsBorder", "shpSessionResultsLinesBorder"};
+    for (int i = 1; i <= 5; ++i) {
+        QFrame* f = frame(page, indexed(QStringLiteral("fraSessionResults"), i), 2820, 375, 6750, 5160);
+        fraSessionResults.add(i, f);
+        shpSessionResultsBorder.add(i, shape(f, QLatin1String(borders[i - 1]), 0, 0, 6750, 5160));
+        fxgSession.add(i, grid(f, indexed(QStringLiteral("fxgSession"), i), 15, 15, 6720, 5130));
+        f->setVisible(i == 1);
+    }
+    shpSessionResultsStatsBorder = shpSessionResultsBorder[1];
+    shpSessionResultsListBorder = shpSessionResultsBorder[2];
+    shpSessionResultsTimesBorder = shpSessionResultsBorder[3];
+    shpSessionResultsURLsBorder = shpSessionResultsBorder[4];
+    shpSessionResultsLinesBorder = shpSessionResultsBorder[5];
+
+    QFrame* urls = fraSessionResults[4];
+    fraSessionResultsURLSearch = frame(urls, QStringLiteral("fraSessionResultsURLSearch"), 60, 1020, 4275, 315);
+    L(fraSessionResultsURLSearch, 33, 0, 30, 600);
+    txtSessionURLSearch = make<QLineEdit>(fraSessionResultsURLSearch, QStringLiteral("txtSessionURLSearch"), 660, 0, 3120, 315);
+    cmdSessionURLSearch = button(fraSessionResultsURLSearch, QStringLiteral("cmdSessionURLSearch"), 3840, 0, 435, 315);
+    linSessionResultsURLs = make<QFrame>(urls, QStringLiteral("linSessionResultsURLs"), 0, 900, 4275, 15);
+    linSessionResultsURLs->setFrameShape(QFrame::HLine);
+    linSessionResultsURLs->setFrameShadow(QFrame::Plain);
+    linX2 = 4275;
+    linY = 900;
+    shpSessionLines = shape(fraSessionResults[5], QStringLiteral("shpSessionLines"), 15, 15, 6720, 5130);
+    fxgSession[5]->setColumnCount(2);  // the date and the timeline
+    fxgSession[5]->hide();             // the timeline is drawn, not listed
+}
+
+void frmMain::designIncomePage(QFrame* page) {
+    shpIncomeFilters = shape(page, QStringLiteral("shpIncomeFilters"), 0, 0, 2775, 6720);
+    designJournalFilters(page, {14, 13, 15, 16, 17, "optIncomeFilter", "dtpStartDate", "dtpEndDate", "chkTypeIncome",
+                                "fraIncomeControls", 5280, 1395, "cmdIncomeFilter", "cmdIncomeExport", "cmdIncomePrint",
+                                optIncomeFilter, dtpStartDate, dtpEndDate, chkTypeIncome, fraIncomeControls,
+                                cmdIncomeFilter, cmdIncomeExport, cmdIncomePrint});
+    // Design captions of the two income kinds the localisation leaves alone.
+    chkTypeIncome[1]->setText(QStringLiteral("Recharges"));
+    chkTypeIncome[5]->setText(QStringLiteral("Self-service"));
+    chkTypeEmp = make<QCheckBox>(page, QStringLiteral("chkTypeEmp"), 120, 4500, 1020, 240);
+    txtEmp = make<QLineEdit>(page, QStringLiteral("txtEmp"), 1140, 4470, 1575, 300);
+
+    shpIncomeListBorder = shape(page, QStringLiteral("shpIncomeListBorder"), 2820, 0, 4275, 4875);
+    fxgIncome = grid(page, QStringLiteral("fxgIncome"), 2835, 15, 4245, 4845);
+}
+
+void frmMain::designMenus() {
+    QMenuBar* bar = menuBar();
+
+    mnuFile = barMenu(bar, QStringLiteral("mnuFile"));
+    mnuLogoff = item(mnuFile, QStringLiteral("mnuLogoff"));
+    mnuLogoff->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F4));
+    mnuMinimizeToSysTray = item(mnuFile, QStringLiteral("mnuMinimizeToSysTray"));
+    mnuMinimizeToSysTray->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4));
+    mnuQuit = item(mnuFile, QStringLiteral("mnuQuit"));
+    mnuQuit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+
+    mnuIni = barMenu(bar, QStringLiteral("mnuIni"));
+    mnuIni->setTitle(QStringLiteral("Settings"));  // a design caption: the localisation leaves it
+    mnuOptions = item(mnuIni, QStringLiteral("mnuOptions"));
+
+    mnuMode = barMenu(bar, QStringLiteral("mnuMode"));
+    const Qt::Key functionKeys[] = {Qt::Key_F5, Qt::Key_F6, Qt::Key_F7, Qt::Key_F8};
+    for (int i = 1; i <= 6; ++i) {
+        QAction* a = item(mnuMode, indexed(QStringLiteral("mnuFunctions"), i));
+        a->setCheckable(true);
+        a->setChecked(i == 1);
+        if (i <= 4) a->setShortcut(QKeySequence(functionKeys[i - 1]));
+        mnuFunctions.add(i, a);
+    }
+
+    for (int i = 1; i <= 6; ++i) mnuSubFunctions.add(i, barMenu(bar, indexed(QStringLiteral("mnuSubFunctions"), i)));
+
+    // Page 1: the workstations menu.
+    QMenu* w = mnuSubFunctions[1];
+    mnuWksnShowConsole = item(w, QStringLiteral("mnuWksnShowConsole"));
+    mnuWksnShowConsole->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F2));
+    mnuWksnShowPrev = item(w, QStringLiteral("mnuWksnShowPrev"));
+    mnuWksnShowPrev->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F2));
+    mnuWksnShowNext = item(w, QStringLiteral("mnuWksnShowNext"));
+    mnuWksnShowNext->setShortcut(QKeySequence(Qt::Key_F2));
+    separator(w, QStringLiteral("mnu6"));
+    mnuWksnActivate = item(w, QStringLiteral("mnuWksnActivate"));
+    mnuWksnBloc = item(w, QStringLiteral("mnuWksnBloc"));
+    separator(w, QStringLiteral("mnu0"));
+    mnuWksnPaySession = item(w, QStringLiteral("mnuWksnPaySession"));
+    mnuWksnCancelPaySession = item(w, QStringLiteral("mnuWksnCancelPaySession"));
+    mnuWksnUnblock = item(w, QStringLiteral("mnuWksnUnblock"));
+    mnuWksnStartSelfServPrePaid = item(w, QStringLiteral("mnuWksnStartSelfServPrePaid"));
+    mnuWksnClose = item(w, QStringLiteral("mnuWksnClose"));
+    mnuWksnPause = item(w, QStringLiteral("mnuWksnPause"));
+    mnuWksnLock = item(w, QStringLiteral("mnuWksnLock"));
+    mnuWksnFollow = item(w, QStringLiteral("mnuWksnFollow"));
+    mnuWksnPlay = item(w, QStringLiteral("mnuWksnPlay"));
+    mnuWksnCrdRecharge = item(w, QStringLiteral("mnuWksnCrdRecharge"));
+    mnuWksnCrdDisable = item(w, QStringLiteral("mnuWksnCrdDisable"));
+    mnuWksnCrdHistory = item(w, QStringLiteral("mnuWksnCrdHistory"));
+    mnuWksnConnect = item(w, QStringLiteral("mnuWksnConnect"));
+    mnuWksnConnect->setCheckable(true);
+    separator(w, QStringLiteral("mnu2"));
+    mnuWksnActivateConsole = item(w, QStringLiteral("mnuWksnActivateConsole"));
+    mnuWksnActivateConsole->setCheckable(true);
+    mnuWksnActivateConsole->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
+    mnuWksnSetSize = w->addMenu(QString());
+    mnuWksnSetSize->setObjectName(QStringLiteral("mnuWksnSetSize"));
+    mnuWksnSetSize->menuAction()->setObjectName(QStringLiteral("mnuWksnSetSize"));
+    for (int i = 1; i <= 2; ++i) {
+        QAction* a = item(mnuWksnSetSize, indexed(QStringLiteral("mnuWksnSize"), i));
+        a->setCheckable(true);
+        a->setChecked(i == 1);
+        mnuWksnSize.add(i, a);
+    }
+    mnuWksnShutdown = item(w, QStringLiteral("mnuWksnShutdown"));
+    mnuWksnShutdown->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Delete));
+    mnuWksnBoot = item(w, QStringLiteral("mnuWksnBoot"));
+    mnuWksnBoot->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Insert));
+    mnuWknControlValue = item(w, QStringLiteral("mnuWknControlValue"));
+    mnuWknControlValue->setText(QStringLiteral("ควบคุมความดังของลำโพง.."));
+    mnuWknControlValue->setShortcut(QKeySequence(Qt::Key_F12));
+    mnuWksnUserRelease = item(w, QStringLiteral("mnuWksnUserRelease"));
+    mnuWksnKillConnect = item(w, QStringLiteral("mnuWksnKillConnect"));
+
+    mnuWksnDropDown = popup(this, QStringLiteral("mnuWksnDropDown"));
+    QMenu* d = mnuWksnDropDown;
+    mnuWksnActivateDD = item(d, QStringLiteral("mnuWksnActivateDD"));
+    mnuWksnBlocDD = item(d, QStringLiteral("mnuWksnBlocDD"));
+    separator(d, QStringLiteral("mnu9"));
+    mnuWksnPaySessionDD = item(d, QStringLiteral("mnuWksnPaySessionDD"));
+    mnuWksnUnblockDD = item(d, QStringLiteral("mnuWksnUnblockDD"));
+    mnuWksnStartSelfServPrePaidDD = item(d, QStringLiteral("mnuWksnStartSelfServPrePaidDD"));
+    mnuWksnCloseDD = item(d, QStringLiteral("mnuWksnCloseDD"));
+    mnuWksnPauseDD = item(d, QStringLiteral("mnuWksnPauseDD"));
+    mnuWksnLockDD = item(d, QStringLiteral("mnuWksnLockDD"));
+    mnuWksnFollowDD = item(d, QStringLiteral("mnuWksnFollowDD"));
+    mnuWksnPlayDD = item(d, QStringLiteral("mnuWksnPlayDD"));
+    mnuWksnCrdRechargeDD = item(d, QStringLiteral("mnuWksnCrdRechargeDD"));
+    mnuWksnCrdDisableDD = item(d, QStringLiteral("mnuWksnCrdDisableDD"));
+    mnuWksnCrdHistoryDD = item(d, QStringLiteral("mnuWksnCrdHistoryDD"));
+    separator(d, QStringLiteral("mnu10"));
+    mnuWksnBootDD = item(d, QStringLiteral("mnuWksnBootDD"));
+    mnuWksnShutdownDD = item(d, QStringLiteral("mnuWksnShutdownDD"));
+    mnuWksnUserReleaseDD = item(d, QStringLiteral("mnuWksnUserReleaseDD"));
+    mnuWksnKillConnectDD = item(d, QStringLiteral("mnuWksnKillConnectDD"));
+
+    mnuWksnPauseDropDown = popup(this, QStringLiteral("mnuWksnPauseDropDown"));
+    mnuWksnPauseOne = item(mnuWksnPauseDropDown, QStringLiteral("mnuWksnPauseOne"));
+    mnuWksnLockOne = item(mnuWksnPauseDropDown, QStringLiteral("mnuWksnLockOne"));
+    mnuWksnFollowOne = item(mnuWksnPauseDropDown, QStringLiteral("mnuWksnFollowOne"));
+    mnuWksnPauseOne->setEnabled(false);
+    mnuWksnLockOne->setEnabled(false);
+
+    // Page 2: the card menu; items 7 and 8 are separators.
+    QMenu* c = mnuSubFunctions[2];
+    mnuCrdDropDown = popup(this, QStringLiteral("mnuCrdDropDown"));
+    for (int i = 0; i <= 11; ++i) {
+        const QString name = indexed(QStringLiteral("mnuCrd"), i);
+        mnuCrd.add(i, (i == 7 || i == 8) ? separator(c, name) : item(c, name));
+        if (i == 7 || i == 8 || i >= 10) continue;
+        QAction* twin = item(mnuCrdDropDown, indexed(QStringLiteral("mnuCrdDD"), i));
+        twin->setVisible(i != 0 && i != 2);
+        mnuCrdDD.add(i, twin);
+    }
+    mnuCrdStartSessionDropdown = popup(this, QStringLiteral("mnuCrdStartSessionDropdown"));
+    mnuCrdStartSessionFirstCilent = item(mnuCrdStartSessionDropdown, QStringLiteral("mnuCrdStartSessionFirstCilent"));
+    mnuCrdStartSessionWorkstation.add(0, separator(mnuCrdStartSessionDropdown, QStringLiteral("mnuCrdStartSessionWorkstation_0")));
+    for (int i = 1; i <= 20; ++i) {
+        QAction* a = item(mnuCrdStartSessionDropdown, indexed(QStringLiteral("mnuCrdStartSessionWorkstation"), i));
+        a->setVisible(i == 1);
+        a->setEnabled(false);
+        mnuCrdStartSessionWorkstation.add(i, a);
+    }
+
+    // Page 3: the member menu; item 8 is a separator.
+    QMenu* m = mnuSubFunctions[3];
+    mnuCliDropDown = popup(this, QStringLiteral("mnuCliDropDown"));
+    for (int i = 0; i <= 10; ++i) {
+        const QString name = indexed(QStringLiteral("mnuCli"), i);
+        mnuCli.add(i, i == 8 ? separator(m, name) : item(m, name));
+        if (i == 8 || i == 10) continue;
+        QAction* twin = item(mnuCliDropDown, indexed(QStringLiteral("mnuCliDD"), i));
+        twin->setVisible(i != 0);
+        mnuCliDD.add(i, twin);
+    }
+    mnuCliModifyDropDown = popup(this, QStringLiteral("mnuCliModifyDropDown"));
+    mnuCliModifyModifyDD = item(mnuCliModifyDropDown, QStringLiteral("mnuCliModifyModifyDD"));
+    mnuCliModifyDeleteDD = item(mnuCliModifyDropDown, QStringLiteral("mnuCliModifyDeleteDD"));
+
+    // Pages 4 to 6.
+    mnuServicesCollect = item(mnuSubFunctions[4], QStringLiteral("mnuServicesCollect"));
+    mnuSessionApply = item(mnuSubFunctions[5], QStringLiteral("mnuSessionApply"));
+    mnuSessionExport = item(mnuSubFunctions[5], QStringLiteral("mnuSessionExport"));
+    mnuSessionPrint = item(mnuSubFunctions[5], QStringLiteral("mnuSessionPrint"));
+    mnuSessionExport->setEnabled(false);
+    mnuSessionPrint->setEnabled(false);
+    mnuSessionURLDropDown = popup(this, QStringLiteral("mnuSessionURLDropDown"));
+    mnuSessionURLOpen = item(mnuSessionURLDropDown, QStringLiteral("mnuSessionURLOpen"));
+    mnuSessionURLCopy = item(mnuSessionURLDropDown, QStringLiteral("mnuSessionURLCopy"));
+    mnuSessionCardNumCopy = item(mnuSessionURLDropDown, QStringLiteral("mnuSessionCardNumCopy"));
+    mnuIncomeApply = item(mnuSubFunctions[6], QStringLiteral("mnuIncomeApply"));
+    mnuIncomeExport = item(mnuSubFunctions[6], QStringLiteral("mnuIncomeExport"));
+    mnuIncomePrint = item(mnuSubFunctions[6], QStringLiteral("mnuIncomePrint"));
+    mnuIncomeExport->setEnabled(false);
+    mnuIncomePrint->setEnabled(false);
+    for (int i = 2; i <= 6; ++i) mnuSubFunctions[i]->menuAction()->setVisible(false);
+
+    mnuTools = barMenu(bar, QStringLiteral("mnuTools"));
+    mnuChangePasswdUser = item(mnuTools, QStringLiteral("mnuChangePasswdUser"));
+    separator(mnuTools);
+    mnuUserAdmin = item(mnuTools, QStringLiteral("mnuUserAdmin"));
+    mnuChangePasswd = item(mnuTools, QStringLiteral("mnuChangePasswd"));
+    mnuDBMaintenance = item(mnuTools, QStringLiteral("mnuDBMaintenance"));
+
+    mnuHelp = barMenu(bar, QStringLiteral("mnuHelp"));
+    mnuAbout = item(mnuHelp, QStringLiteral("mnuAbout"));
+
+    mnuSysTray = popup(this, QStringLiteral("mnuSysTray"));
+    mnuSysTrayShow = item(mnuSysTray, QStringLiteral("mnuSysTrayShow"));
+    mnuSysTrayHide = item(mnuSysTray, QStringLiteral("mnuSysTrayHide"));
+
+    // Menu keys act wherever the focus is in the window; keys a text box
+    // uses for editing (Ctrl+X) stay with the text box.
+    for (QAction* a : findChildren<QAction*>()) a->setShortcutContext(Qt::WindowShortcut);
+}

@@ -1,0 +1,37 @@
+// Stand-ins for what later parts of the program give the main window: the
+// tile area and console, the card, member and goods lists, the journals, the
+// options dialog and the first-run wizard. Each does nothing until its part
+// replaces it here.
+#include "shell/frm_main.h"
+#include "shell/shell_calls.h"
+
+void frmMain::connectPendingHandlers() {}
+
+void frmMain::fraWksnConsole_Click() {}
+void frmMain::mnuWksnShowNext_Click() {}
+void frmMain::mnuWksnShowPrev_Click() {}
+void frmMain::mnuWksnShowConsole_Click() {}
+void frmMain::mnuWksnActivateConsole_Click() {}
+void frmMain::mnuWksnBoot_Click() {}
+void frmMain::mnuWksnShutdown_Click() {}
+void frmMain::mnuWknControlValue_Click() {}
+void frmMain::mnuCrd_Click(int) {}
+void frmMain::mnuCli_Click(int) {}
+void frmMain::tbsSessionResultType_Click() {}
+void frmMain::ucWorkstations_Select(int) {}
+
+namespace shell {
+void setPendingDefaults(Calls& c) {
+    c.initWorkstations = [] {};
+    c.initCards = [] {};
+    c.initClients = [] {};
+    c.initIncome = [] {};
+    c.initServices = [] {};
+    c.initSessions = [](bool) {};
+    c.fillCards = [](bool) {};
+    c.fillClients = [](bool) {};
+    c.fillServices = [] {};
+    c.setupWizard = [](QWidget*) {};
+    c.showOptions = [](QWidget*) {};
+}
+}  // namespace shell

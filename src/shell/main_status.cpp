@@ -1,0 +1,36 @@
+// The status bar: the queued notices in panel 1, one every two seconds, and
+// the operator panel (2), which logs the operator off when clicked.
+#include "core/statusbar.h"
+#include "operators/user.h"
+#include "shell/frm_main.h"
+#include "shell/shell_calls.h"
+#include "shell/status_bar.h"
+#include "shell/timer_guard.h"
+
+#include <QCoreApplication>
+
+void frmMain::tmrStatusBarUpdate_Timer() {
+    shell::guardTimer(tmrStatusBarUpdate, QStringLiteral("frmMain.tmrStatusBarUpdate_TimerError"), [&] {
+        StatusPanel* panel = stbStatus->panel(1);
+        if (colStatusBarMessages.isEmpty()) {
+            panel->setPicture(1);
+            panel->setText(QString());
+            return;
+        }
+        ++intStatusBarIndex;
+        if (intStatusBarIndex > colStatusBarMessages.count()) intStatusBarIndex = 1;
+        const auto notice = colStatusBarMessages.at(intStatusBarIndex);
+        panel->setPicture(notice->ImageIndex);
+        panel->setText(notice->Text + u'.');
+    });
+}
+
+void frmMain::stbStatus_PanelClick(StatusPanel* panel) {
+    guardShow(QStringLiteral("frmMain.stbStatus_PanelClickError"), [&] {
+        if (!panel || panel->index() != 2) return;
+        panel->setBevel(StatusPanel::Bevel::Inset);
+        QCoreApplication::processEvents();  // paints the pressed look
+        shell::calls().userLogoff(objCurrentUser, true);
+        panel->setBevel(StatusPanel::Bevel::Raised);
+    });
+}

@@ -1,0 +1,93 @@
+// The pictures are drawn, not loaded: a coloured disc with a sign for each
+// kind of notice, so that the kinds stay apart at 16 pixels.
+#include "shell/pictures.h"
+
+#include "core/app_error.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+constexpr int kSize = 16;
+
+void raiseIndex() { throw AppError(35600, QStringLiteral("Index out of bounds")); }
+
+QPixmap disc(const QColor& fill, const QString& sign) {
+    QPixmap pixmap(kSize, kSize);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(fill.darker(150));
+    p.setBrush(fill);
+    p.drawEllipse(QRectF(1, 1, kSize - 2, kSize - 2));
+    if (!sign.isEmpty()) {
+        QFont font = p.font();
+        font.setBold(true);
+        font.setPixelSize(11);
+        p.setFont(font);
+        p.setPen(Qt::white);
+        p.drawText(QRect(0, 0, kSize, kSize), Qt::AlignCenter, sign);
+    }
+    return pixmap;
+}
+
+QPixmap person() {
+    QPixmap pixmap(kSize, kSize);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QColor(40, 60, 110));
+    p.setBrush(QColor(90, 120, 190));
+    p.drawEllipse(QRectF(5, 1, 6, 6));
+    QPainterPath body;
+    body.addRoundedRect(QRectF(2, 8, 12, 7), 3, 3);
+    p.drawPath(body);
+    return pixmap;
+}
+
+QPixmap screenPicture(const QColor& fill) {
+    QPixmap pixmap(kSize, kSize);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setPen(Qt::black);
+    p.setBrush(fill);
+    p.drawRect(1, 2, 13, 9);
+    p.drawLine(8, 11, 8, 13);
+    p.drawLine(4, 14, 12, 14);
+    return pixmap;
+}
+}  // namespace
+
+namespace pictures {
+QPixmap statusBar(int index) {
+    switch (index) {
+    case 1: return disc(QColor(60, 160, 80), QString());
+    case 2: return disc(QColor(40, 110, 200), QStringLiteral("i"));
+    case 3: return disc(QColor(220, 160, 0), QStringLiteral("!"));
+    case 4: return disc(QColor(200, 40, 40), QStringLiteral("x"));
+    case 5: return person();
+    default: raiseIndex();
+    }
+    return {};
+}
+
+QIcon tray(int index) {
+    switch (index) {
+    case 1: return QIcon(screenPicture(QColor(60, 160, 80)));
+    case 2: case 3: case 4: return QIcon(statusBar(index));
+    default: raiseIndex();
+    }
+    return {};
+}
+
+QIcon tab(int index) {
+    static const QColor colours[] = {QColor(60, 160, 80), QColor(200, 120, 40), QColor(90, 120, 190),
+                                     QColor(150, 90, 160), QColor(40, 140, 160), QColor(160, 140, 40)};
+    if (index < 1 || index > 6) raiseIndex();
+    return QIcon(index == 1 ? screenPicture(colours[0]) : disc(colours[index - 1], QString()));
+}
+
+QPixmap stateOn() { return disc(QColor(60, 160, 80), QString()); }
+QPixmap stateOff() { return disc(QColor(200, 40, 40), QString()); }
+QPixmap console() { return screenPicture(QColor(40, 110, 200)); }
+}  // namespace pictures

@@ -1,0 +1,85 @@
+#include "shell/shell_calls.h"
+
+#include "core/constants.h"
+#include "core/helpers.h"
+#include "core/settings.h"
+#include "database/db_main.h"
+#include "database/db_open.h"
+#include "database/frm_db_maintenance.h"
+#include "database/journal.h"
+#include "database/purges.h"
+#include "operators/logon.h"
+#include "operators/operator_windows_pending.h"
+#include "server/session_engine.h"
+#include "server/workstation_server.h"
+#include "shell/frm_main.h"
+#include "shell/shell.h"
+#include "shell/startup.h"
+
+#include <cstdlib>
+
+namespace {
+shell::Calls defaults() {
+    shell::Calls c;
+    c.checkRunningServer = &modFunctions::subCheckForRunningServer;
+    c.initSettings = &modGlobalFunctions::funInitSettings;
+    c.getConstServ = [] { modGlobalFunctions::subGetConstServ(conConstRecord); };
+    c.getSystemSettings = &modFunctions::subGetSystemSettings;
+    c.getUserSettings = &modFunctions::subGetUserSettings;
+    c.initDB = &modFunctionsDB::subInitDB;
+    c.cardsMaintenance = &modFunctionsDB::subCardsMaintenance;
+    c.clientsMaintenance = &modFunctionsDB::subClientsMaintenance;
+    c.usersTableEmpty = [] { return !rsUsers.hasRows(); };
+    c.loadMainWindow = &startup::loadMainWindow;
+    // This platform is of the family the program supports.
+    c.platformId = [] { return 2; };
+    c.addEvent = [](qint32 type, const QString& label) {
+        modFunctionsDB::subDBAddEvent(type, 0, 0, QString(), 0, label, 0);
+    };
+    c.initFrmMain = &modFunctions::subInitFrmMain;
+    c.showMainWindow = [] {
+        if (frmMain* w = frmMain::instance()) w->show();
+    };
+    c.userLogoff = [](clsUser& user, bool ask) { modFunctions::funUserLogoff(user, ask); };
+    c.armListener = [](bool enabled) {
+        WorkstationServer* server = WorkstationServer::instance();
+        if (!server) return;
+        if (enabled) server->tmrActivateServer.start();
+        else server->tmrActivateServer.stop();
+    };
+
+    c.showUserAdmin = &modFunctions::subShowUserAdmin;
+    c.showPasswdChange = &modFunctions::subShowPasswdChange;
+    c.showPasswdChangeUser = &modFunctions::subShowPasswdChangeUser;
+    c.showDBMaintenance = &modFunctionsDB::subShowDBMaintenance;
+    c.quitPassword = &modFunctions::subQuitPassword;
+    c.pendingCardCount = [] {
+        dbdetail::requireOpen(rsCardsPending);
+        return dbMain.scalar(QStringLiteral("SELECT COUNT(*) FROM cards_pending")).toInt();
+    };
+
+    c.stopServer = [] {
+        if (WorkstationServer* server = WorkstationServer::instance()) server->subStopServer();
+    };
+    c.sessionClose = &modFunctions::subSessionClose;
+    c.setUserSettings = &modFunctions::subSetUserSettings;
+    c.purgeURLsAtShutdown = [] { modFunctionsDB::funDBPurgeURLsAtShutdown(); };
+    c.dbClose = &modFunctionsDB::subDBClose;
+    c.dbCompact = &modFunctionsDB::subDBCompact;
+    c.backupDB = &modFunctionsDB::subBackupDB;
+    // Every file is closed or written atomically by now: nothing is left to
+    // flush, and nothing may run after the shutdown.
+    c.endProcess = [] { std::_Exit(0); };
+
+    shell::setPendingDefaults(c);
+    return c;
+}
+}  // namespace
+
+namespace shell {
+Calls& calls() {
+    static Calls c = defaults();
+    return c;
+}
+void resetCalls() { calls() = defaults(); }
+}  // namespace shell

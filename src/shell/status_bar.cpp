@@ -1,0 +1,64 @@
+#include "shell/status_bar.h"
+
+#include "core/app_error.h"
+#include "shell/pictures.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+
+StatusPanel::StatusPanel(int index, QWidget* parent) : QFrame(parent), index_(index) {
+    setObjectName(QStringLiteral("stbStatus_Panel_%1").arg(index));
+    image_ = new QLabel(this);
+    image_->setFixedSize(16, 16);
+    text_ = new QLabel(this);
+    text_->setTextFormat(Qt::PlainText);  // notices may quote workstation names
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(3, 1, 3, 1);
+    row->setSpacing(4);
+    row->addWidget(image_);
+    row->addWidget(text_, 1);
+    setBevel(Bevel::Inset);
+}
+
+void StatusPanel::setPicture(int imageIndex) {
+    image_->setPixmap(pictures::statusBar(imageIndex));
+    picture_ = imageIndex;
+}
+
+void StatusPanel::setText(const QString& text) { text_->setText(text); }
+QString StatusPanel::text() const { return text_->text(); }
+
+void StatusPanel::setBevel(Bevel bevel) {
+    bevel_ = bevel;
+    switch (bevel) {
+    case Bevel::None: setFrameStyle(QFrame::NoFrame); break;
+    case Bevel::Inset: setFrameStyle(QFrame::Panel | QFrame::Sunken); break;
+    case Bevel::Raised: setFrameStyle(QFrame::Panel | QFrame::Raised); break;
+    }
+    setLineWidth(1);
+}
+
+void StatusPanel::mouseReleaseEvent(QMouseEvent* event) {
+    QFrame::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit clicked(index_);
+}
+
+StatusBarPanels::StatusBarPanels(QWidget* parent) : QFrame(parent) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(2);
+    for (int i = 1; i <= 2; ++i) {
+        auto* p = new StatusPanel(i, this);
+        panels_ << p;
+        row->addWidget(p, i == 1 ? 1 : 0);
+        connect(p, &StatusPanel::clicked, this, [this, p] { emit panelClicked(p); });
+    }
+    panels_[1]->setMinimumWidth(140);
+    panels_[1]->setBevel(StatusPanel::Bevel::None);
+}
+
+StatusPanel* StatusBarPanels::panel(int index) const {
+    if (index < 1 || index > panels_.size()) throw AppError(35600, QStringLiteral("Index out of bounds"));
+    return panels_[index - 1];
+}

@@ -1,0 +1,54 @@
+#pragma once
+// The main window's status bar stbStatus: panel 1 shows the notices one after
+// the other, panel 2 the operator logged on (and logs off when clicked).
+
+#include <QFrame>
+#include <QList>
+
+class QLabel;
+
+class StatusPanel : public QFrame {
+    Q_OBJECT
+public:
+    enum class Bevel { None, Inset, Raised };
+
+    StatusPanel(int index, QWidget* parent);
+
+    int index() const { return index_; }
+    // A picture of the status-bar image list (raises 35600 for a number it lacks).
+    void setPicture(int imageIndex);
+    int picture() const { return picture_; }
+    void setText(const QString& text);
+    QString text() const;
+    void setBevel(Bevel bevel);
+    Bevel bevel() const { return bevel_; }
+
+signals:
+    void clicked(int index);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    int index_;
+    int picture_ = 0;
+    Bevel bevel_ = Bevel::None;
+    QLabel* image_;
+    QLabel* text_;
+};
+
+class StatusBarPanels : public QFrame {
+    Q_OBJECT
+public:
+    explicit StatusBarPanels(QWidget* parent = nullptr);
+
+    // Panel 1 (notices) or 2 (operator); raises error 35600 for another number.
+    StatusPanel* panel(int index) const;
+    int panelCount() const { return static_cast<int>(panels_.size()); }
+
+signals:
+    void panelClicked(StatusPanel* panel);
+
+private:
+    QList<StatusPanel*> panels_;
+};

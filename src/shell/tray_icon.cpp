@@ -1,0 +1,44 @@
+#include "shell/tray_icon.h"
+
+#include "shell/pictures.h"
+
+#include <QSystemTrayIcon>
+
+TrayIconRecord::TrayIconRecord(QObject* parent) : QObject(parent) {}
+TrayIconRecord::~TrayIconRecord() = default;
+
+QString TrayIconRecord::shownTip(const QString& text) { return text.left(kTipField - 1); }
+
+bool TrayIconRecord::available() { return QSystemTrayIcon::isSystemTrayAvailable(); }
+
+void TrayIconRecord::add() {
+    if (added_) return;
+    if (!icon_) {
+        icon_ = std::make_unique<QSystemTrayIcon>();
+        connect(icon_.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+            if (reason == QSystemTrayIcon::DoubleClick) emit doubleClicked();
+            else if (reason == QSystemTrayIcon::Context) emit rightPressed();
+        });
+    }
+    added_ = true;
+    apply();
+    icon_->show();
+}
+
+void TrayIconRecord::modify() {
+    if (added_) apply();
+}
+
+void TrayIconRecord::remove() {
+    if (icon_) icon_->hide();
+    added_ = false;
+}
+
+void TrayIconRecord::apply() {
+    // The picture is looked up first: a number outside the list changes nothing.
+    const QIcon picture = pictures::tray(iconIndex);
+    shownIcon_ = iconIndex;
+    shownTipText_ = shownTip(tip);
+    icon_->setIcon(picture);
+    icon_->setToolTip(shownTipText_);
+}

@@ -1,0 +1,205 @@
+// The orderly shutdown: the listener and every timer stop first, then every
+// step runs in its order even when one fails, and the close of the main
+// window leads to it (asking first while workstations are connected).
+#include "shell_fixture.h"
+
+#include "core/settings.h"
+#include "database/journal.h"
+#include "operators/user.h"
+#include "server/workstation.h"
+#include "server/workstation_server.h"
+#include "shell/shell.h"
+#include "shell/status_bar.h"
+#include "shell/tray_icon.h"
+#include "shell/twips.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+std::shared_ptr<clsWorkstation> connectedWorkstation(int n) {
+    auto w = std::make_shared<clsWorkstation>();
+    w->Key = QStringLiteral("Key: %1").arg(n);
+    colWorkstations.add(w->Key, w);
+    return w;
+}
+
+struct Shutdown : ::testing::Test {
+    ShellEnv env;
+    Shutdown() {
+        env.load();
+        for (auto* step : {&shell::calls().setUserSettings, &shell::calls().purgeURLsAtShutdown, &shell::calls().dbClose,
+                           &shell::calls().dbCompact, &shell::calls().backupDB})
+            *step = [] {};
+        env.record();
+        shell::calls().addEvent = [this](qint32 type, const QString& label) {
+            env.steps << QStringLiteral("event %1: %2").arg(type).arg(label);
+        };
+        intLogURLs = 1;
+        intLoggedURLTimeSpan = 2;
+        intDBCompact = 1;
+        intDBBackup = 1;
+    }
+};
+}  // namespace
+
+TEST_F(Shutdown, StopsFirstThenClosesSessionsSavesAndClosesTheDatabaseInOrder) {
+    blnDBOpen = true;
+    connectedWorkstation(1);
+    connectedWorkstation(2);
+    frmMain* w = env.window.get();
+    w->tmrStatusBarUpdate.start();
+    w->nidSystTray->add();
+
+    modFunctions::funShutdownApplication();
+
+    const QStringList expected = {"stopServer", "sessionClose", "sessionClose", "setUserSettings", "purgeURLsAtShutdown",
+                                  "event 1: RorizArur -Derava & Dovera 1.9.300 - ชัทดาว์น", "dbClose", "dbCompact",
+                                  "backupDB", "endProcess"};
+    EXPECT_EQ(env.steps, expected);
+    EXPECT_FALSE(w->tmrStatusBarUpdate.isActive());
+    EXPECT_FALSE(w->tmrSystTrayUpdate.isActive());
+    EXPECT_FALSE(w->nidSystTray->isAdded());
+    EXPECT_EQ(w->minimumSize(), QSize(0, 0));  // unhooked
+    EXPECT_EQ(w->stbStatus->panel(1)->picture(), 2);
+    EXPECT_EQ(w->stbStatus->panel(1)->text(),
+              QStringLiteral("กรุณารอสักครู่ขณะนี้ rorizarur Server กำลังจะปิดฐานข้อมูลปัจจุบัน..."));
+}
+
+TEST_F(Shutdown, WithTheDatabaseClosedOnlyClosesConnectionsAndSavesSettings) {
+    connectedWorkstation(1);
+    modFunctions::funShutdownApplication();
+    EXPECT_EQ(env.steps, (QStringList{"stopServer", "setUserSettings", "endProcess"}));
+}
+
+TEST_F(Shutdown, PurgesVisitedURLsOnlyWhenLoggedAndASpanIsSet) {
+    struct Case {
+        qint16 log, span;
+        bool purge;
+    };
+    for (const Case& c : {Case{1, 0, false}, Case{0, 2, false}, Case{1, 2, true}}) {
+        env.steps.clear();
+        blnDBOpen = true;
+        intLogURLs = c.log;
+        intLoggedURLTimeSpan = c.span;
+        modFunctions::funShutdownApplication();
+        EXPECT_EQ(env.steps.contains("purgeURLsAtShutdown"), c.purge) << c.log << " " << c.span;
+    }
+}
+
+TEST_F(Shutdown, EveryStepRunsWhenAnEarlierOneFailsAndEachFailureIsLogged) {
+    blnDBOpen = true;
+    connectedWorkstation(1);
+    connectedWorkstation(2);
+    int sessions = 0;
+    shell::calls().sessionClose = [&](clsWorkstation& w) {
+        ++sessions;
+        if (w.Key == QLatin1String("Key: 1")) throw AppError(3022, QStringLiteral("session row refused"));
+    };
+    shell::calls().dbClose = [] { throw AppError(3024, QStringLiteral("close failed")); };
+    shell::calls().setUserSettings = [] { throw AppError(75, QStringLiteral("hive not writable")); };
+
+    modFunctions::funShutdownApplication();
+
+    EXPECT_EQ(sessions, 2);
+    for (const char* step : {"dbCompact", "backupDB", "endProcess"}) EXPECT_TRUE(env.steps.contains(step)) << step;
+    const QString log = env.logText();
+    EXPECT_TRUE(log.contains("modFunctions.funShutdownApplicationError (SessionClose)")) << log.toStdString();
+    EXPECT_TRUE(log.contains("modFunctions.funShutdownApplicationError (DBClose)"));
+    EXPECT_TRUE(log.contains("modFunctions.funShutdownApplicationError (UserSettings)"));
+    EXPECT_TRUE(env.presenter.boxes.isEmpty());  // the shutdown asks nothing
+}
+
+TEST_F(Shutdown, ASecondRequestDuringTheShutdownJoinsIt) {
+    blnDBOpen = true;
+    connectedWorkstation(1);
+    shell::calls().sessionClose = [](clsWorkstation&) { modFunctions::funShutdownApplication(); };
+    modFunctions::funShutdownApplication();
+    EXPECT_EQ(env.steps.count("endProcess"), 1);
+}
+
+TEST_F(Shutdown, ListenerAndEveryTimerStopAndConnectionsCloseWithoutAWord) {
+    WorkstationServer server;
+    server.setEndpoints({QHostAddress(QHostAddress::LocalHost), quint16(0), quint16(0)});
+    server.subInitServer();
+    ASSERT_TRUE(server.isListening());
+    for (QTimer* t : {&server.tmrStateUpdade, &server.tmrCnxTest, &server.tmrScreenCapture, &server.tmrBackupDBToWorkstation})
+        t->start();
+    shell::calls().stopServer = [&server] { server.subStopServer(); };
+
+    // A workstation's connection, seen from both ends.
+    QTcpServer listener;
+    ASSERT_TRUE(listener.listen(QHostAddress::LocalHost, 0));
+    QTcpSocket client;
+    client.connectToHost(QHostAddress::LocalHost, listener.serverPort());
+    ASSERT_TRUE(listener.waitForNewConnection(3000));
+    QTcpSocket* serverSide = listener.nextPendingConnection();
+    ASSERT_TRUE(client.waitForConnected(3000));
+    connectedWorkstation(1)->Cnx = serverSide;
+
+    modFunctions::funShutdownApplication();
+
+    EXPECT_FALSE(server.isListening());
+    for (const QTimer* t : {&server.tmrActivateServer, &server.tmrStateUpdade, &server.tmrCnxTest, &server.tmrScreenCapture,
+                            &server.tmrBackupDBToWorkstation})
+        EXPECT_FALSE(t->isActive());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return client.state() == QAbstractSocket::UnconnectedState; }, 3000));
+    EXPECT_EQ(client.readAll(), QByteArray());
+}
+
+TEST_F(Shutdown, SavesThePlacementOfANormalWindowAndOnlyTheStateOtherwise) {
+    frmMain* w = env.window.get();
+    intMainWinTop = 1500;
+    intMainWinLeft = 1200;
+    intMainWinHeight = 7000;
+    intMainWinWidth = 9000;
+
+    w->setWindowState(Qt::WindowMaximized);
+    modFunctions::funShutdownApplication();
+    EXPECT_EQ(intMainWinState, 2);
+    EXPECT_EQ(intMainWinTop, 1500);
+    EXPECT_EQ(intMainWinWidth, 9000);
+
+    w->setWindowState(Qt::WindowMinimized);
+    modFunctions::funShutdownApplication();
+    EXPECT_EQ(intMainWinState, 0);
+    EXPECT_EQ(intMainWinHeight, 7000);
+
+    w->setWindowState(Qt::WindowNoState);
+    w->setGeometry(40, 30, 800, 600);
+    modFunctions::funShutdownApplication();
+    EXPECT_EQ(intMainWinState, 0);
+    EXPECT_EQ(intMainWinWidth, twips::fromPixelsX(800));
+    EXPECT_EQ(intMainWinHeight, twips::fromPixelsY(600));
+}
+
+TEST_F(Shutdown, ClosingTheWindowShutsDownAtOnceOrAsksWhileWorkstationsAreConnected) {
+    frmMain* w = env.window.get();
+    // No workstation: no question, no password.
+    EXPECT_FALSE(w->close());
+    EXPECT_EQ(env.steps.count("endProcess"), 1);
+    EXPECT_TRUE(env.presenter.boxes.isEmpty());
+
+    for (int i = 1; i <= 3; ++i) connectedWorkstation(i);
+    struct Case {
+        qint16 answer;
+        QString password;
+        bool shutdown, quitPassword;
+    };
+    const Case cases[] = {{modMessageManager::kNo, QString(), false, false},
+                          {modMessageManager::kYes, QString(), true, false},
+                          {modMessageManager::kYes, QStringLiteral("secret"), false, true}};
+    for (const Case& c : cases) {
+        env.steps.clear();
+        objCurrentUser.Passwd = c.password;
+        env.presenter.answer(c.answer);
+        EXPECT_FALSE(w->close());  // the window is never unloaded
+        ASSERT_NE(env.presenter.last(), nullptr);
+        EXPECT_EQ(env.presenter.last()->number, 37);
+        EXPECT_TRUE(env.presenter.last()->text.contains(u'3'));
+        EXPECT_EQ(env.steps.contains("endProcess"), c.shutdown) << c.answer;
+        EXPECT_EQ(env.steps.contains("quitPassword"), c.quitPassword) << c.answer;
+    }
+}

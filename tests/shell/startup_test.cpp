@@ -1,0 +1,203 @@
+// The start-up: its order, the notices it raises, the wizard's condition, the
+// single-instance check before anything is touched, and the listener that
+// opens only two seconds after the log-on and the wizard.
+#include "shell_fixture.h"
+
+#include "core/helpers.h"
+#include "core/registry_settings.h"
+#include "core/resources.h"
+#include "core/settings.h"
+#include "core/statusbar.h"
+#include "database/db_main.h"
+#include "database/journal.h"
+#include "server/workstation_server.h"
+#include "shell/startup.h"
+
+#include <QLockFile>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+const QString kRegistry = resources::registryName();
+
+struct Startup : ::testing::Test {
+    ShellEnv env;
+    Startup() {
+        env.record();
+        // The connection test stays on this machine.
+        auto& load = shell::calls().getSystemSettings;
+        load = [inner = load] {
+            inner();
+            intCnxTestActive = 0;
+            strCnxTestServer = QStringLiteral("127.0.0.1");
+        };
+    }
+    ~Startup() override {
+        modFunctionsDB::subDBClose();
+        blnDBOpen = false;
+    }
+    QStringList steps() const { return env.stepsWithout({QStringLiteral("pendingCardCount")}); }
+};
+}  // namespace
+
+TEST_F(Startup, RunsEveryStepInOrderOnANewInstallation) {
+    QString startLabel;
+    auto& addEvent = shell::calls().addEvent;
+    addEvent = [inner = addEvent, &startLabel](qint32 type, const QString& label) {
+        if (type == 0) startLabel = label;
+        inner(type, label);
+    };
+
+    ASSERT_TRUE(startup::run({}));
+
+    const QStringList expected = {
+        "checkRunningServer", "initSettings",  "getConstServ",   "getSystemSettings", "getUserSettings",
+        "initDB",             "cardsMaintenance", "clientsMaintenance", "usersTableEmpty", "loadMainWindow",
+        "platformId",         "addEvent",      "initWorkstations", "initCards",        "initClients",
+        "initIncome",         "initServices",  "initSessions",   "initFrmMain",       "showMainWindow",
+        "fillCards",          "fillClients",   "fillServices",   "userLogoff",        "setupWizard",
+        "armListener"};
+    EXPECT_EQ(steps(), expected);
+    EXPECT_TRUE(blnDBOpen);
+    EXPECT_EQ(startLabel, QStringLiteral("RorizArur -Derava & Dovera 1.9.300 - เริ่มต้นระบบ"));
+    EXPECT_EQ(dbMain.scalar(QStringLiteral("SELECT Label FROM events WHERE Type = 0")).toString(), startLabel);
+    EXPECT_FALSE(env.lastLogoffAsked);
+    EXPECT_TRUE(env.window->isVisible());
+    // No operator accounts and no administrator password: both notices.
+    EXPECT_EQ(colStatusBarMessages.item("NO_USERS")->Text, QStringLiteral("No RorizArur users are currently defined"));
+    EXPECT_EQ(colStatusBarMessages.item("NO_USERS")->ImageIndex, 2);
+    EXPECT_EQ(colStatusBarMessages.item("NO_PWD")->ImageIndex, 4);
+    EXPECT_FALSE(colStatusBarMessages.contains("NO_DB"));
+    EXPECT_TRUE(env.presenter.boxes.isEmpty());
+}
+
+TEST_F(Startup, WithoutTheDatabaseRunsAsAConsoleWithoutServer) {
+    bool armed = true;
+    shell::calls().initDB = [] { return false; };
+    shell::calls().armListener = [&armed](bool enabled) { armed = enabled; };
+
+    ASSERT_TRUE(startup::run({}));
+
+    const QStringList s = steps();
+    for (const char* skipped : {"cardsMaintenance", "clientsMaintenance", "usersTableEmpty", "addEvent", "setupWizard"})
+        EXPECT_FALSE(s.contains(skipped)) << skipped;
+    EXPECT_TRUE(s.contains("userLogoff"));  // the log-on still happens
+    EXPECT_FALSE(armed);
+    EXPECT_EQ(colStatusBarMessages.item("NO_DB")->Text, QStringLiteral("เตือน! RorizArur -Derava & Doveraไม่ทำงาน(ฐานข้อมูลมีปัญหา)"));
+    EXPECT_EQ(colStatusBarMessages.item("NO_DB")->ImageIndex, 4);
+    EXPECT_FALSE(colStatusBarMessages.contains("NO_USERS"));
+    EXPECT_TRUE(colStatusBarMessages.contains("NO_PWD"));
+    EXPECT_TRUE(env.presenter.boxes.isEmpty());
+}
+
+TEST_F(Startup, MemberMaintenanceOnlyWithExpiryOn) {
+    modINIFileFunctions::SetRegSettings(kRegistry, "Clients", "Enable Expiry", "0", modINIFileFunctions::REG_DWORD);
+    ASSERT_TRUE(startup::run({}));
+    EXPECT_TRUE(steps().contains("cardsMaintenance"));
+    EXPECT_FALSE(steps().contains("clientsMaintenance"));
+}
+
+TEST_F(Startup, WizardRunsWhileEitherConfigWizardValueIsBelowOne) {
+    struct Case {
+        const char* machine;  // nullptr: absent
+        const char* user;
+        bool wizard;
+    };
+    const Case cases[] = {{nullptr, nullptr, true}, {"1", nullptr, false}, {"1", "0", true}, {"1", "1", false}};
+    for (const Case& c : cases) {
+        ShellEnv fresh;
+        fresh.record();
+        if (c.machine) modINIFileFunctions::SetRegSettings(kRegistry, "General", "Config Wizard", c.machine);
+        if (c.user) modINIFileFunctions::SetRegUserSettings(kRegistry, "General", "Config Wizard", c.user);
+        ASSERT_TRUE(startup::run({}));
+        EXPECT_EQ(fresh.steps.contains("setupWizard"), c.wizard)
+            << (c.machine ? c.machine : "absent") << " / " << (c.user ? c.user : "absent");
+        modFunctionsDB::subDBClose();
+        blnDBOpen = false;
+    }
+}
+
+TEST_F(Startup, SecondInstanceEndsBeforeSettingsOrDatabaseAreTouched) {
+    // Another instance holds the lock in the data folder.
+    QLockFile other(env.dataFolder() + QStringLiteral("/rorizarur.lock"));
+    ASSERT_TRUE(other.tryLock(0));
+    shell::resetCalls();
+    env.steps.clear();
+    auto& c = shell::calls();
+    c.endProcess = [] {};
+    c.loadMainWindow = [this] { env.load(); };
+    env.record();
+    bool ended = false;
+    apphooks::setProcessEnder([&ended] {
+        ended = true;
+        throw AppError(0, QStringLiteral("process ended"));
+    });
+
+    EXPECT_FALSE(startup::run({}));
+    apphooks::setProcessEnder(nullptr);
+
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(env.presenter.count(38), 1);
+    EXPECT_EQ(env.steps, QStringList{"checkRunningServer"});
+    EXPECT_FALSE(QFile::exists(env.dataFolder() + QStringLiteral("/rorizarur.mdb")));
+}
+
+TEST_F(Startup, SwitchMSkipsTheInstanceCheckAndSwitchesSetTheGlobals) {
+    ASSERT_TRUE(startup::run({"-m", "/E:V", "-L"}));
+    EXPECT_FALSE(steps().contains("checkRunningServer"));
+    EXPECT_EQ(intEventLevel, 5);
+    EXPECT_TRUE(blnLogEvents);
+    EXPECT_FALSE(blnDebugMode);
+    blnLogEvents = false;
+    intEventLevel = 0;
+}
+
+TEST_F(Startup, ListenerOpensTwoSecondsAfterLogOnAndWizardOnly) {
+    WorkstationServer server;
+    server.setEndpoints({QHostAddress(QHostAddress::LocalHost), quint16(0), quint16(0)});
+    shell::resetCalls();
+    env.steps.clear();
+    auto& c = shell::calls();
+    c.endProcess = [] {};
+    c.loadMainWindow = [this] { env.load(); };
+    c.checkRunningServer = [] {};
+    c.getSystemSettings = [] {
+        modFunctions::subGetSystemSettings();
+        intCnxTestActive = 0;
+        strCnxTestServer = QStringLiteral("127.0.0.1");
+    };
+    int dialogs = 0;
+    const auto notYet = [&] {
+        ++dialogs;
+        EXPECT_FALSE(server.tmrActivateServer.isActive());
+        EXPECT_FALSE(server.isListening());
+    };
+    c.userLogoff = [&](clsUser&, bool) { notYet(); };
+    c.setupWizard = [&](QWidget*) { notYet(); };
+
+    ASSERT_TRUE(startup::run({}));
+
+    EXPECT_EQ(dialogs, 2);
+    EXPECT_TRUE(server.tmrActivateServer.isActive());
+    EXPECT_EQ(server.tmrActivateServer.interval(), 2000);
+    EXPECT_FALSE(server.isListening());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.isListening(); }, 5000));
+    EXPECT_FALSE(server.tmrActivateServer.isActive());
+    server.subStopServer();
+}
+
+TEST_F(Startup, ListenerNeverArmsWithTheDatabaseClosed) {
+    WorkstationServer server;
+    server.setEndpoints({QHostAddress(QHostAddress::LocalHost), quint16(0), quint16(0)});
+    shell::resetCalls();
+    auto& c = shell::calls();
+    c.endProcess = [] {};
+    c.loadMainWindow = [this] { env.load(); };
+    c.checkRunningServer = [] {};
+    c.initDB = [] { return false; };
+    c.userLogoff = [](clsUser&, bool) {};
+
+    ASSERT_TRUE(startup::run({}));
+    EXPECT_FALSE(server.tmrActivateServer.isActive());
+    EXPECT_FALSE(server.isListening());
+}

@@ -1,0 +1,192 @@
+// The main window's texts: composed texts and grid headers, and the
+// re-localisation that takes every text of the window from a new language.
+#include "shell_fixture.h"
+
+#include "core/language_pack.h"
+#include "core/settings.h"
+#include "database/db_main.h"
+#include "database/journal.h"
+#include "operators/user.h"
+#include "shell/keyed_tab_strip.h"
+#include "shell/shell.h"
+#include "shell/status_bar.h"
+#include "support/db_fixture.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+const QString kTitle = QStringLiteral("RorizArur -Derava & Dovera");
+
+QStringList headerRow(const QTableWidget* grid) {
+    QStringList row;
+    for (int c = 0; c < grid->columnCount(); ++c) {
+        const QTableWidgetItem* cell = grid->horizontalHeaderItem(c);
+        row << (cell ? cell->text() : QString());
+    }
+    return row;
+}
+
+// Every text the operator can see on the window: "name: text" lines.
+QStringList everyText(frmMain* w) {
+    QStringList out;
+    const auto add = [&out](const QString& name, const QString& text) {
+        if (!text.isEmpty()) out << name + QStringLiteral(": ") + text;
+    };
+    add(QStringLiteral("caption"), w->windowTitle());
+    for (QWidget* c : w->findChildren<QWidget*>()) {
+        const QString name = c->objectName();
+        add(name + QStringLiteral(" tip"), c->toolTip());
+        if (auto* l = qobject_cast<QLabel*>(c)) add(name, l->text());
+        if (auto* b = qobject_cast<QAbstractButton*>(c)) add(name, b->text());
+        if (auto* g = qobject_cast<QTableWidget*>(c))
+            for (const QString& h : headerRow(g)) add(name + QStringLiteral(" header"), h);
+        if (auto* t = qobject_cast<QTabBar*>(c))
+            for (int i = 0; i < t->count(); ++i) {
+                add(name + QStringLiteral(" tab"), t->tabText(i));
+                add(name + QStringLiteral(" tab tip"), t->tabToolTip(i));
+            }
+    }
+    for (QAction* a : w->findChildren<QAction*>()) add(a->objectName(), a->text());
+    return out;
+}
+
+struct Texts : ::testing::Test {
+    ShellEnv env;
+    frmMain* w = env.load();
+};
+}  // namespace
+
+TEST_F(Texts, ComposedCaptionsAndTooltips) {
+    strServerComputerName = QStringLiteral("COUNTER-PC");
+    strDefaultPrinterName = QStringLiteral("Office laser");
+    w->subLocalizeInterface();
+    EXPECT_EQ(w->windowTitle(), kTitle + QStringLiteral(" - counter-pc"));
+    EXPECT_EQ(w->mnuLogoff->text(), QStringLiteral("ออกจากระบบ..."));  // nobody logged on
+    // The "&" of the title is shown as such, not taken for a mnemonic.
+    EXPECT_EQ(w->mnuQuit->text(), QStringLiteral("ออก RorizArur -Derava && Dovera"));
+    EXPECT_EQ(w->mnuAbout->text(), QStringLiteral("About RorizArur -Derava && Dovera..."));
+    EXPECT_EQ(w->mnuUserAdmin->text(), QStringLiteral("ผู้ดูแลระบบ..."));
+    EXPECT_EQ(w->mnuDBMaintenance->text(), QStringLiteral("Database maintenance..."));  // ends in "..." itself
+    EXPECT_EQ(w->mnuCrd[1]->text(), QStringLiteral("เพิ่มเวลา..."));
+    EXPECT_EQ(w->mnuCrdDD[1]->text(), w->mnuCrd[1]->text());
+    EXPECT_EQ(w->mnuWksnShutdownDD->text(), QStringLiteral("ชัทดาว์น..."));
+    EXPECT_EQ(w->cmdSessionPrint->toolTip(), QStringLiteral("Print the displayed results on Office laser"));
+    EXPECT_EQ(w->cmdIncomePrint->toolTip(), w->cmdSessionPrint->toolTip());
+    // A first character without an upper case stays as it is, after a blank.
+    EXPECT_EQ(w->lbl[53]->text(), QStringLiteral(" คูปองยังไม่พร้อมใช้งาน"));
+    EXPECT_EQ(w->stbStatus->panel(1)->toolTip(), QStringLiteral("Status"));
+
+    objCurrentUser.login = QStringLiteral("somchai");
+    strDefaultPrinterName.clear();
+    w->subLocalizeInterface();
+    EXPECT_EQ(w->mnuLogoff->text(), QStringLiteral("ออกจากระบบsomchai..."));
+    EXPECT_EQ(w->cmdSessionPrint->toolTip(), QStringLiteral("Print the displayed results on "));
+    EXPECT_TRUE(env.presenter.boxes.isEmpty());
+}
+
+TEST_F(Texts, FunctionTabsGetTheirTextsOnlyWhenSwitchedOnAndPresent) {
+    objCurrentUser.AccessCards = true;
+    modFunctions::subInitViews();  // "k2" present, "k3" absent (no member right)
+    KeyedTabStrip* tabs = w->tbsFunctions;
+    const int cards = tabs->indexOfKey("k2");
+    tabs->setTabText(cards, QStringLiteral("left alone"));
+    intActivateCards = 0;
+    w->subLocalizeInterface();
+    EXPECT_EQ(tabs->tabText(cards), QStringLiteral("left alone"));
+    intActivateCards = 1;
+    w->subLocalizeInterface();
+    EXPECT_EQ(tabs->tabText(cards), QStringLiteral("คูปอง"));
+    EXPECT_EQ(tabs->tabText(tabs->indexOfKey("k1")), QStringLiteral("Workstations"));
+    EXPECT_TRUE(env.presenter.boxes.isEmpty());  // the absent "k3" is passed over
+}
+
+TEST_F(Texts, StatisticsHeadersFollowWorkstationPlacesAndTimeIntervals) {
+    lngWorkstationCount = 1;
+    arrStatsTimeIntervals.clear();
+    w->subLocalizeInterface();
+    QStringList perDay = headerRow(w->fxgSession[1]);
+    ASSERT_EQ(perDay.size(), 11);
+    EXPECT_EQ(perDay.mid(7), (QStringList{" 0 wksns.", "%", " 1 wksn.", "%"}));
+    EXPECT_EQ(headerRow(w->fxgSession[2]), (QStringList{"วันที่", "จำนวน.", " 00:00-24:00", "%"}));
+
+    lngWorkstationCount = 3;
+    arrStatsTimeIntervals = QStringList{"0.25", "0.75"};
+    w->subLocalizeInterface();
+    perDay = headerRow(w->fxgSession[1]);
+    ASSERT_EQ(perDay.size(), 15);
+    EXPECT_EQ(perDay[11], QStringLiteral(" 2 wksns."));
+    EXPECT_EQ(perDay[13], QStringLiteral(" 3 wksns."));
+    EXPECT_EQ(perDay[14], QStringLiteral("%"));
+    EXPECT_EQ(headerRow(w->fxgSession[2]).mid(2),
+              (QStringList{" 00:00-06:00", "%", " 06:00-18:00", "%", " 18:00-24:00", "%"}));
+
+    // An element that is no number counts as 0.
+    arrStatsTimeIntervals = QStringList{"x"};
+    w->subLocalizeInterface();
+    EXPECT_EQ(headerRow(w->fxgSession[2]).mid(2), (QStringList{" 00:00-00:00", "%", " 00:00-24:00", "%"}));
+    EXPECT_EQ(headerRow(w->fxgIncome).size(), 8);
+    EXPECT_EQ(headerRow(w->fxgSession[3]).size(), 11);
+    EXPECT_TRUE(env.presenter.boxes.isEmpty());
+}
+
+TEST_F(Texts, PendingCardGridTooltipCountsPendingCardsOnlyWithTheDatabaseOpen) {
+    w->fxgCrdPending->setToolTip(QStringLiteral("before"));
+    w->subLocalizeInterface();
+    EXPECT_EQ(w->fxgCrdPending->toolTip(), QStringLiteral("before"));
+
+    TestDatabase db(env);
+    ASSERT_TRUE(db.open());
+    for (int id : {111111, 222222, 333333}) dbMain.run(QStringLiteral("INSERT INTO cards_pending (ID) VALUES (?)"), id);
+    w->subLocalizeInterface();
+    EXPECT_EQ(w->fxgCrdPending->toolTip(), QStringLiteral("รายการคูปอง Pending  (3 คูปอง)"));
+}
+
+TEST_F(Texts, ReLocalisationAfterALanguageChangeTakesEveryTextFromTheNewLanguage) {
+    objCurrentUser.login = QStringLiteral("somchai");
+    objCurrentUser.AccessCards = objCurrentUser.AccessClients = true;
+    strServerComputerName = QStringLiteral("counter");
+    lngWorkstationCount = 2;
+    modFunctions::subInitViews();
+    w->subLocalizeInterface();
+    const QStringList builtIn = everyText(w);
+    ASSERT_GT(builtIn.size(), 300);
+
+    QTemporaryDir folder;
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TEST_LANGPACK_DIR "/rorizarur_echo.so"), folder.filePath("rorizarur_echo.so")));
+    resources::setLanguagePackFolder(folder.path());
+    const QString oldLanguage = strInterfaceLanguage;
+    strInterfaceLanguage = QStringLiteral("rorizarur_echo");
+    w->sysInfo_SettingChanged();
+    const QStringList translated = everyText(w);
+    strInterfaceLanguage = oldLanguage;
+    resources::setLanguagePackFolder({});
+
+    EXPECT_TRUE(env.presenter.boxes.isEmpty());
+    EXPECT_EQ(translated.size(), builtIn.size());
+    // Left when the pack's texts ("@" and a number), the inserted values and
+    // the fixed signs are taken out: nothing readable.
+    const QRegularExpression packText(QStringLiteral("@\\d+"));
+    const QStringList designTexts = {"mnuIni", "mnuWknControlValue", "chkTypeIncome_1", "chkTypeIncome_5",
+                                     "optSessionFilter_5", "optIncomeFilter_5", "btnOK"};
+    for (const QString& line : translated) {
+        const QString name = line.section(QStringLiteral(": "), 0, 0);
+        if (designTexts.contains(name)) continue;
+        QString rest = line.section(QStringLiteral(": "), 1);
+        rest.remove(packText).remove(QStringLiteral("somchai")).remove(QStringLiteral("counter"));
+        const bool readable = std::any_of(rest.begin(), rest.end(), [](QChar c) { return c.isLetter(); });
+        EXPECT_FALSE(readable) << line.toStdString();
+    }
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("@10000 - counter"));
+    EXPECT_EQ(w->mnuLogoff->text(), QStringLiteral("@10778somchai..."));
+}
