@@ -23,12 +23,20 @@ using namespace sessionsupport;
 // for a session that has ended or whose workstation went away.
 enum class Target { NotInUse, Session, Unreachable };
 
+// A session that has been opened but not yet reported running still counts:
+// the workstation takes the time in with the credit it was given, and writing
+// the stored credit instead would be overwritten by its first report.
+bool openedNotYetRunning(const clsWorkstation& w) {
+    const QVariant name = dbMain.scalar(QStringLiteral("SELECT computer_name FROM journ_sessions WHERE ID = ?"), w.SessionID);
+    return name.isValid() && name.toString().isEmpty();
+}
+
 Target targetOf(const std::shared_ptr<clsWorkstation>& w, qint16 type,
                 const std::function<bool(const clsWorkstation&)>& onAccount) {
     if (!w) return Target::NotInUse;
-    return sessionengine::isConnected(*w) && sessionengine::sessionRunning(*w) && w->SessionType == type && onAccount(*w)
-               ? Target::Session
-               : Target::Unreachable;
+    const bool held = sessionengine::isConnected(*w) && sessionengine::holdsSession(*w) && w->SessionType == type &&
+                      onAccount(*w);
+    return held && (w->State >= 5 || openedNotYetRunning(*w)) ? Target::Session : Target::Unreachable;
 }
 
 struct Sale {

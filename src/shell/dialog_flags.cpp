@@ -1,6 +1,5 @@
 #include "shell/dialog_flags.h"
 
-bool blnRechargeOpen = false;
 bool blnCardHistoryOpen = false;
 bool blnSetupWizardOpen = false;
 bool blnCardMassAddOpen = false;

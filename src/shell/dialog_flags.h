@@ -3,10 +3,10 @@
 // dialog's from its activation to its unload). While any is set the main
 // window does not hide itself to the notification area.
 
-extern bool blnRechargeOpen;
+extern bool blnRechargeOpen;       // defined with the recharge selection
 extern bool blnCardHistoryOpen;
 extern bool blnSetupWizardOpen;
-extern bool blnLogonOpen;        // the log-on dialog's own flag
+extern bool blnLogonOpen;          // defined with the log-on dialog
 extern bool blnCardMassAddOpen;
 extern bool blnOptionsOpen;
 
