@@ -12,7 +12,11 @@
 #include "shell/status_bar.h"
 #include "shell/tray_icon.h"
 #include "shell/twips.h"
+#include "database/db_files.h"
+#include "database/db_main.h"
+#include "support/db_fixture.h"
 
+#include <QFileInfo>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -202,4 +206,31 @@ TEST_F(Shutdown, ClosingTheWindowShutsDownAtOnceOrAsksWhileWorkstationsAreConnec
         EXPECT_EQ(env.steps.contains("endProcess"), c.shutdown) << c.answer;
         EXPECT_EQ(env.steps.contains("quitPassword"), c.quitPassword) << c.answer;
     }
+}
+
+// With the real database calls: the file is closed, then compacted, then
+// copied into the newest backup.
+TEST(ShutdownOfTheDatabase, CompactsTheClosedFileAndBacksUpTheCompactedOne) {
+    ShellEnv env;
+    TestDatabase db(env);
+    ASSERT_TRUE(db.open());
+    {
+        sqlite::Transaction t(dbMain);
+        for (int i = 0; i < 3000; ++i) dbMain.run(QStringLiteral("INSERT INTO events (Label) VALUES (?)"), QString(150, u'x'));
+        t.commit();
+    }
+    dbMain.run(QStringLiteral("DELETE FROM events"));
+    dbMain.checkpoint();
+    const qint64 before = QFileInfo(db.path()).size();
+    intDBCompact = 1;
+    intDBBackup = 1;
+
+    modFunctions::funShutdownApplication();
+
+    EXPECT_FALSE(dbMain.isOpen());
+    EXPECT_LT(QFileInfo(db.path()).size(), before / 4);
+    EXPECT_EQ(QFileInfo(dbfiles::backupPath(1)).size(), QFileInfo(db.path()).size());
+    sqlite::Database raw;
+    db.raw(raw);
+    EXPECT_EQ(raw.scalar(QStringLiteral("SELECT count(*) FROM events WHERE Type = 1")).toInt(), 1);  // the shutdown event
 }
