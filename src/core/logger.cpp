@@ -12,6 +12,7 @@
 #include <QLocale>
 #include <QLoggingCategory>
 #include <QSet>
+#include <QTimer>
 
 // The trace goes to a logging category that is off unless switched on with
 // QT_LOGGING_RULES="rorizarur.trace.debug=true": no visible effect otherwise.
@@ -54,7 +55,14 @@ void reportUnwritable(const QString& target) {
     box.title = boxText(10000);
     box.buttons = modMessageManager::Buttons::OK;
     box.icon = modMessageManager::Icon::Critical;
-    modMessageManager::presenter().show(box);
+    // A line is written from anywhere: inside a database transaction, in the
+    // middle of a walk over the workstations. A modal box there would let
+    // timer and socket handlers run inside that work, so the box waits until
+    // the event loop is reached again.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QTimer::singleShot(0, app, [box] { modMessageManager::presenter().show(box); });
+    else
+        modMessageManager::presenter().show(box);
 }
 }  // namespace
 

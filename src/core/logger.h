@@ -7,7 +7,8 @@
 namespace modGlobalFunctions {
 // Appends one entry (after the header when no file exists yet). An empty path
 // means strLogFilePath, or the program's folder when that is empty too. A file
-// that cannot be written shows one failure box per path and run; the line is
+// that cannot be written shows one failure box per path and run, once the
+// event loop is reached again (never inside the caller's work); the line is
 // lost and nothing is reported further.
 void subWriteLog(const QString& text, const QString& path = {});
 QString funGetTimeStamp();             // UTC, yyMMdd.HHmmss.fff

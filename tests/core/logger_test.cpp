@@ -82,6 +82,9 @@ TEST(LogFile, UnwritablePathShowsOneFailureBoxPerPathAndKeepsRunning) {
     TempEnv env;
     strLogFilePath = env.root() + QStringLiteral("/no/such/folder/a.log");
     for (int i = 0; i < 3; ++i) subWriteLog(QStringLiteral("lost line"));
+    // The writer returns first: the box runs from the event loop, not inside it.
+    EXPECT_TRUE(env.presenter.boxes.isEmpty());
+    QCoreApplication::processEvents();
     ASSERT_EQ(env.presenter.boxes.size(), 1);
     const auto& box = env.presenter.boxes[0];
     EXPECT_EQ(box.number, -1);
@@ -92,5 +95,6 @@ TEST(LogFile, UnwritablePathShowsOneFailureBoxPerPathAndKeepsRunning) {
 
     strLogFilePath = env.root() + QStringLiteral("/other/missing/b.log");
     subWriteLog(QStringLiteral("lost too"));
+    QCoreApplication::processEvents();
     EXPECT_EQ(env.presenter.boxes.size(), 2);
 }

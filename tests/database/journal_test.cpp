@@ -3,11 +3,14 @@
 #include "database/db_main.h"
 #include "database/failure.h"
 #include "database/journal.h"
+#include "core/messages.h"
+#include "core/settings.h"
 #include "database/printers.h"
 #include "shell/startup.h"
 #include "support/db_fixture.h"
 #include "support/temp_env.h"
 
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 namespace {
@@ -93,4 +96,32 @@ TEST(UrlLog, PagesAreStoredCutTo200AndAPageWithoutTitleToo) {
     // An address or workstation name must not be empty.
     EXPECT_EQ(errorNumberOf([] { modFunctionsDB::subDBAddURL(5, 0, QString(), QStringLiteral("W1"), 0, QStringLiteral("t"), QString()); }), 4646);
     EXPECT_EQ(dbMain.scalar(QStringLiteral("SELECT count(*) FROM urls")).toInt(), 2);
+}
+
+// A session is opened in one transaction that also writes its events. An
+// unwritable log file must not bring its box up inside that transaction,
+// where the half-second write-back would run and join it.
+TEST(EventJournal, AnUnwritableLogNeverShowsItsBoxInsideATransaction) {
+    TempEnv env;
+    TestDatabase db(env);
+    ASSERT_TRUE(db.open());
+    blnLogEvents = true;
+    strLogFilePath = env.root() + QStringLiteral("/no/such/folder/a.log");
+    struct Spy final : modMessageManager::Presenter {
+        qint16 show(const modMessageManager::MessageBoxSpec&) override {
+            shownInTransaction << dbMain.inTransaction();
+            return modMessageManager::kOK;
+        }
+        QList<bool> shownInTransaction;
+    } spy;
+    modMessageManager::setPresenter(&spy);
+    {
+        sqlite::Transaction t(dbMain);
+        modFunctionsDB::subDBAddEvent(EventTypeCode::SessionOpened, 1, 0, QString(), 0, QStringLiteral("opened"), 0);
+        t.commit();
+    }
+    QCoreApplication::processEvents();
+    modMessageManager::setPresenter(&env.presenter);
+    EXPECT_EQ(spy.shownInTransaction, QList<bool>{false});
+    EXPECT_EQ(dbMain.scalar(QStringLiteral("SELECT count(*) FROM events")).toInt(), 1);
 }
