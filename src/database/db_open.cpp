@@ -207,6 +207,10 @@ void compactInto(const QString& source, const QString& target) {
     check.open(target, strDBPassword);
     if (check.scalar(QStringLiteral("PRAGMA quick_check")).toString() != QLatin1String("ok"))
         throw AppError(3049, QStringLiteral("The compacted file is damaged."), QStringLiteral("sqlite"));
+    // The engine makes the new file with the default permissions; it takes
+    // those of the database it replaces (readable by the owner only).
+    if (!QFile::setPermissions(target, QFileInfo(source).permissions()))
+        throw AppError(75, QStringLiteral("Cannot set the permissions of '%1'").arg(target), QStringLiteral("modFunctionsDB"));
 }
 
 // A closed database whose log was not written back (after a crash) gets it

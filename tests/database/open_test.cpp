@@ -148,6 +148,10 @@ TEST(Opening, BackupsRotateNewestFirstAndCompactionKeepsTheData) {
     EXPECT_TRUE(QFile::exists(dbfiles::backupPath(9)));
     EXPECT_FALSE(QFile::exists(dbfiles::compactionTargetPath()));
     EXPECT_FALSE(QFile::exists(db.path() + QStringLiteral("-wal")));
+    // The database and its copies stay readable by their owner only.
+    const auto others = QFileDevice::ReadOther | QFileDevice::ReadGroup;
+    for (const QString& file : {db.path(), dbfiles::backupPath(1), dbfiles::backupPath(4)})
+        EXPECT_EQ(QFileInfo(file).permissions() & others, QFileDevice::Permissions()) << file.toStdString();
 
     // Compaction gives the space of deleted rows back and keeps the key.
     ASSERT_TRUE(db.open());
