@@ -33,6 +33,22 @@ QString programFolder() {
 namespace {
 QString twoDigits(int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
 
+// One entry is one line. Texts of the workstations (messages, names, parts of
+// a payload) reach the log, and a line break inside them would let them write
+// entries of their own: breaks are written as \r and \n, other control
+// characters but the tab as "?".
+QString oneLine(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == u'\r') out += QStringLiteral("\\r");
+        else if (c == u'\n') out += QStringLiteral("\\n");
+        else if ((c.unicode() < 0x20 && c != u'\t') || c.unicode() == 0x7F) out += u'?';
+        else out += c;
+    }
+    return out;
+}
+
 // The failure box's texts come through the normal lookup (a language pack may
 // change them); should that lookup fail, the program's own table still has them.
 QString boxText(qint32 number) {
@@ -93,7 +109,7 @@ void subWriteLog(const QString& text, const QString& path) {
     }
     if (!text.isEmpty())
         out += appinfo::programName() + u' ' + appinfo::programVersion() + u' ' + funGetTimeStamp() +
-               QStringLiteral(" - ") + text;
+               QStringLiteral(" - ") + oneLine(text);
     out += QStringLiteral("\r\n");
 
     // The file is UTF-8: Linux has no system ANSI code page, and the lines

@@ -98,3 +98,15 @@ TEST(LogFile, UnwritablePathShowsOneFailureBoxPerPathAndKeepsRunning) {
     QCoreApplication::processEvents();
     EXPECT_EQ(env.presenter.boxes.size(), 2);
 }
+
+// Texts from workstations (a message, a computer name) reach the log: a line
+// break inside them must not start an entry of its own.
+TEST(LogFile, AnEntryStaysOneLineWhateverItsTextHolds) {
+    TempEnv env;
+    subWriteLog(QStringLiteral("Payload: hi\r\nrorizarur 1.9.300 240305.010000.007 - forged\nmore\x01" "end\tx"));
+    const QStringList lines = env.logText().split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 5);  // header (3 lines), the entry, the empty rest
+    EXPECT_TRUE(lines[3].endsWith(
+        QStringLiteral(" - Payload: hi\\r\\nrorizarur 1.9.300 240305.010000.007 - forged\\nmore?end\tx")))
+        << lines[3].toStdString();
+}
