@@ -106,10 +106,12 @@ void funShutdownApplication() {
                                                           QStringLiteral(" - ") + funLoadResString(10008));
         });
         shutdownStep("DBClose", [&] { c.dbClose(); });
-        blnDBOpen = false;
-        // The compaction comes first, so the newest backup is the compacted file.
+        // The compaction comes first, so the newest backup is the compacted
+        // file. It works only on a database that this run opened, so the flag
+        // falls after it.
         if (intDBCompact == 1) shutdownStep("DBCompact", [&] { c.dbCompact(); });
         if (intDBBackup == 1) shutdownStep("BackupDB", [&] { c.backupDB(); });
+        blnDBOpen = false;
     }
     // Every registry write is atomic on disk: there is no hive to flush.
     shutdownStep("Pointer", [&] {

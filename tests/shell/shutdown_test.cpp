@@ -3,9 +3,14 @@
 // window leads to it (asking first while workstations are connected).
 #include "shell_fixture.h"
 
+#include "support/db_fixture.h"
+
 #include "core/settings.h"
+#include "database/db_files.h"
+#include "database/db_main.h"
 #include "database/journal.h"
 #include "operators/user.h"
+#include "platform/sqlite_transaction.h"
 #include "server/workstation.h"
 #include "server/workstation_server.h"
 #include "shell/shell.h"
@@ -202,4 +207,37 @@ TEST_F(Shutdown, ClosingTheWindowShutsDownAtOnceOrAsksWhileWorkstationsAreConnec
         EXPECT_EQ(env.steps.contains("endProcess"), c.shutdown) << c.answer;
         EXPECT_EQ(env.steps.contains("quitPassword"), c.quitPassword) << c.answer;
     }
+}
+
+TEST_F(Shutdown, CompactsTheClosedDatabaseAndBacksUpTheCompactedFile) {
+    TestDatabase db(env);
+    ASSERT_TRUE(db.open());
+    // The database layer's own close, compaction and backup.
+    shell::resetCalls();
+    shell::calls().endProcess = [] {};
+    shell::calls().stopServer = [] {};
+    shell::calls().setUserSettings = [] {};
+    intLogURLs = 0;
+    intDBCompact = 1;
+    intDBBackup = 1;
+    // Free pages that only a compaction gives back.
+    {
+        sqlite::Transaction transaction(dbMain);
+        for (int i = 0; i < 400; ++i)
+            dbMain.run(QStringLiteral("INSERT INTO events (Type, Label) VALUES (9, ?)"), QString(200, u'x'));
+        transaction.commit();
+    }
+    dbMain.run(QStringLiteral("DELETE FROM events"));
+
+    modFunctions::funShutdownApplication();
+
+    const auto freePages = [&db](const QString& file) {
+        sqlite::Database raw;
+        db.raw(raw, file);
+        return raw.scalar(QStringLiteral("PRAGMA freelist_count")).toInt();
+    };
+    EXPECT_FALSE(dbMain.isOpen());
+    EXPECT_EQ(freePages(db.path()), 0);
+    ASSERT_TRUE(QFileInfo::exists(dbfiles::backupPath(1)));
+    EXPECT_EQ(freePages(dbfiles::backupPath(1)), 0);
 }
