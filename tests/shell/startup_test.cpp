@@ -3,6 +3,7 @@
 // opens only two seconds after the log-on and the wizard.
 #include "shell_fixture.h"
 
+#include "catalogue/lists.h"
 #include "core/helpers.h"
 #include "core/registry_settings.h"
 #include "core/resources.h"
@@ -88,6 +89,15 @@ TEST_F(Startup, WithoutTheDatabaseRunsAsAConsoleWithoutServer) {
     EXPECT_FALSE(colStatusBarMessages.contains("NO_USERS"));
     EXPECT_TRUE(colStatusBarMessages.contains("NO_PWD"));
     EXPECT_TRUE(env.presenter.boxes.isEmpty());
+}
+
+TEST_F(Startup, FillsTheCardAndMemberListsThroughTheListsOwnFill) {
+    QStringList fills;
+    catalogueHooks().fillCards = [&fills](bool letEventsRun) { fills << QStringLiteral("cards %1").arg(letEventsRun); };
+    catalogueHooks().fillClients = [&fills](bool letEventsRun) { fills << QStringLiteral("members %1").arg(letEventsRun); };
+    ASSERT_TRUE(startup::run({}));
+    resetCatalogueHooks();
+    EXPECT_EQ(fills, (QStringList{"cards 1", "members 1"}));
 }
 
 TEST_F(Startup, MemberMaintenanceOnlyWithExpiryOn) {
