@@ -6,6 +6,8 @@
 #include "database/journal.h"
 #include "operators/user.h"
 #include "server/workstation_server.h"
+#include "operators/gating.h"
+#include "operators/logon.h"
 #include "operators/operator_hooks.h"
 #include "server/server_hooks.h"
 #include "shell/keyed_tab_strip.h"
@@ -16,10 +18,12 @@
 #include "shell/twips.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
@@ -214,4 +218,26 @@ TEST_F(MainWindow, OperatorCodeReachesTheOperatorPanelAndTheViewsThroughItsHooks
     objCurrentUser.AccessCards = true;
     operatorHooks().initViews();
     EXPECT_GE(w->tbsFunctions->indexOfKey("k2"), 0);
+}
+
+TEST_F(MainWindow, LogOnAndGatingFindEveryControlTheyTouchOnTheRealWindow) {
+    setMainWindowForGating(w);
+    const auto fixed = [](QWidget* w) { return !w->testAttribute(Qt::WA_ForceDisabled); };
+    clsUser nobody;
+    EXPECT_NO_THROW(gating::applyAll(nobody));
+    EXPECT_FALSE(fixed(w->cmdWksnButtons[3]));
+    EXPECT_FALSE(fixed(w->chkTypeIncome[1]));
+    EXPECT_FALSE(w->mnuCrdDD[5]->isEnabled());
+
+    clsUser administrator;
+    administrator.login = QStringLiteral("ADMIN");
+    bool loggedOn = false;
+    EXPECT_NO_THROW(loggedOn = modFunctions::subUserLogin(administrator));
+    EXPECT_TRUE(loggedOn);
+    EXPECT_TRUE(fixed(w->cmdWksnButtons[3]));
+    EXPECT_TRUE(fixed(w->optSessionFilter[0]));
+    EXPECT_TRUE(w->mnuWksnUnblockDD->isEnabled());
+    EXPECT_FALSE(w->mnuChangePasswdUser->isEnabled());
+    EXPECT_EQ(w->mnuLogoff->text(), QStringLiteral("ออกจากระบบadmin..."));
+    setMainWindowForGating(nullptr);
 }
