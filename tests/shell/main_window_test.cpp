@@ -2,6 +2,7 @@
 // saved placement, the minimum size and the set-up from the settings.
 #include "shell_fixture.h"
 
+#include "core/constants.h"
 #include "core/settings.h"
 #include "database/journal.h"
 #include "operators/user.h"
@@ -229,8 +230,9 @@ TEST_F(MainWindow, LogOnAndGatingFindEveryControlTheyTouchOnTheRealWindow) {
     EXPECT_FALSE(fixed(w->chkTypeIncome[1]));
     EXPECT_FALSE(w->mnuCrdDD[5]->isEnabled());
 
+    conConstRecord.genAdminLogon = QStringLiteral("r&d");
     clsUser administrator;
-    administrator.login = QStringLiteral("ADMIN");
+    administrator.login = QStringLiteral("R&D");
     bool loggedOn = false;
     EXPECT_NO_THROW(loggedOn = modFunctions::subUserLogin(administrator));
     EXPECT_TRUE(loggedOn);
@@ -238,6 +240,6 @@ TEST_F(MainWindow, LogOnAndGatingFindEveryControlTheyTouchOnTheRealWindow) {
     EXPECT_TRUE(fixed(w->optSessionFilter[0]));
     EXPECT_TRUE(w->mnuWksnUnblockDD->isEnabled());
     EXPECT_FALSE(w->mnuChangePasswdUser->isEnabled());
-    EXPECT_EQ(w->mnuLogoff->text(), QStringLiteral("ออกจากระบบadmin..."));
+    EXPECT_EQ(w->mnuLogoff->text(), QStringLiteral("ออกจากระบบr&&d..."));  // the "&" shown, not a mnemonic
     setMainWindowForGating(nullptr);
 }
