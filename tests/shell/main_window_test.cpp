@@ -29,6 +29,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 QStringList tabKeys(const KeyedTabStrip* tabs) {
@@ -138,6 +139,13 @@ TEST(MainWindowLoad, KeepsTheSavedPositionOnTheScreenBeforeApplyingTheSavedSize)
     EXPECT_EQ(intMainWinTop, screenHeight - designHeight);
     EXPECT_EQ(intMainWinLeft, screenWidth - designWidth);
     EXPECT_EQ(w->height(), twips::toPixelsY(screenHeight * 2));
+
+    // A value far beyond any screen (the largest the setting holds) too.
+    ShellEnv again;
+    intMainWinTop = intMainWinLeft = std::numeric_limits<qint32>::max();
+    again.load();
+    EXPECT_EQ(intMainWinTop, screenHeight - designHeight);
+    EXPECT_EQ(intMainWinLeft, screenWidth - designWidth);
 }
 
 TEST(MainWindowLoad, KeepsTheMinimumSizeByHookOrInDebugModeByTheResize) {
