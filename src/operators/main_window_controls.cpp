@@ -75,8 +75,10 @@ void setShown(QObject* c, bool shown) {
 }
 
 void setCaption(QObject* c, const QString& text) {
-    if (QAbstractButton* b = qobject_cast<QAbstractButton*>(c)) return b->setText(text);
-    if (QAction* a = asAction(c)) return a->setText(text);
+    // An "&" of a caption is shown, not taken for a keyboard mnemonic.
+    const QString shown = QString(text).replace(u'&', QStringLiteral("&&"));
+    if (QAbstractButton* b = qobject_cast<QAbstractButton*>(c)) return b->setText(shown);
+    if (QAction* a = asAction(c)) return a->setText(shown);
     if (QWidget* w = asWidget(c)) return w->setWindowTitle(text);
     notAControl(c);
 }

@@ -23,5 +23,6 @@ void setEnabled(QObject* control, bool enabled);
 // parents show: a page that is not on screen does not change the answer.
 bool isShown(const QObject* control);
 void setShown(QObject* control, bool shown);
+// The text as shown: an "&" of it is no keyboard mnemonic.
 void setCaption(QObject* control, const QString& text);
 }  // namespace mainwindow

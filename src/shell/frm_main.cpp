@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -26,11 +27,6 @@ int shiftState(Qt::KeyboardModifiers modifiers) {
     return state;
 }
 
-bool isAncestor(const QObject* ancestor, const QObject* of) {
-    for (const QObject* o = of ? of->parent() : nullptr; o; o = o->parent())
-        if (o == ancestor) return true;
-    return false;
-}
 }  // namespace
 
 namespace shell {
@@ -167,13 +163,17 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
     if (!widget || widget->window() != this) return false;
     auto* key = static_cast<QKeyEvent*>(event);
 
-    // A key event travels from the focus widget up to the window; it is
-    // handled once, at its first receiver.
+    // A key event travels from its first receiver up, parent by parent, while
+    // nobody accepts it; it is handled once, at its first receiver. The next
+    // event may reuse the address of the last one, so only a step to the
+    // parent of the widget the last one reached continues its walk; and that
+    // widget may be gone by then.
     static const QEvent* lastEvent = nullptr;
-    static const QObject* lastReceiver = nullptr;
-    if (event == lastEvent && isAncestor(watched, lastReceiver)) return false;
+    static QPointer<QWidget> reached;
+    const bool walking = event == lastEvent && reached && widget == reached->parentWidget();
     lastEvent = event;
-    lastReceiver = watched;
+    reached = widget;
+    if (walking) return false;
 
     if (event->type() == QEvent::KeyRelease) {
         if (!key->isAutoRepeat()) Form_KeyUp(key->key(), shiftState(key->modifiers()));

@@ -2,6 +2,7 @@
 // tile area and console, the card, member and goods lists, the journals, the
 // options dialog and the first-run wizard. Each does nothing until its part
 // replaces it here.
+#include "catalogue/lists.h"
 #include "shell/frm_main.h"
 #include "shell/shell_calls.h"
 
@@ -28,8 +29,9 @@ void setPendingDefaults(Calls& c) {
     c.initIncome = [] {};
     c.initServices = [] {};
     c.initSessions = [](bool) {};
-    c.fillCards = [](bool) {};
-    c.fillClients = [](bool) {};
+    // The lists fill themselves through the hooks they set.
+    c.fillCards = [](bool letEventsRun) { catalogueHooks().fillCards(letEventsRun); };
+    c.fillClients = [](bool letEventsRun) { catalogueHooks().fillClients(letEventsRun); };
     c.fillServices = [] {};
     c.setupWizard = [](QWidget*) {};
     c.showOptions = [](QWidget*) {};

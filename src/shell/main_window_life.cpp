@@ -51,9 +51,10 @@ void frmMain::Form_Load() {
 
         // The saved position is kept on the screen with the designed size,
         // before the saved size is applied.
+        // (Summed in 64 bits: a stored value may be as large as 32 bits hold.)
         const QRect screen = screenTwips();
-        if (intMainWinTop + heightNow > screen.height()) intMainWinTop = screen.height() - heightNow;
-        if (intMainWinLeft + widthNow > screen.width()) intMainWinLeft = screen.width() - widthNow;
+        if (qint64(intMainWinTop) + heightNow > screen.height()) intMainWinTop = screen.height() - heightNow;
+        if (qint64(intMainWinLeft) + widthNow > screen.width()) intMainWinLeft = screen.width() - widthNow;
 
         move(twips::toPixelsX(intMainWinLeft), twips::toPixelsY(intMainWinTop));
         resize(std::max(1, twips::toPixelsX(intMainWinWidth)), std::max(1, twips::toPixelsY(intMainWinHeight)));

@@ -3,6 +3,7 @@
 #include "shell/pictures.h"
 
 #include <QSystemTrayIcon>
+#include <QTextDocument>
 
 TrayIconRecord::TrayIconRecord(QObject* parent) : QObject(parent) {}
 TrayIconRecord::~TrayIconRecord() = default;
@@ -14,8 +15,8 @@ bool TrayIconRecord::available() { return QSystemTrayIcon::isSystemTrayAvailable
 void TrayIconRecord::add() {
     if (added_) return;
     if (!icon_) {
-        icon_ = std::make_unique<QSystemTrayIcon>();
-        connect(icon_.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        icon_ = new QSystemTrayIcon(this);
+        connect(icon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
             if (reason == QSystemTrayIcon::DoubleClick) emit doubleClicked();
             else if (reason == QSystemTrayIcon::Context) emit rightPressed();
         });
@@ -40,5 +41,8 @@ void TrayIconRecord::apply() {
     shownIcon_ = iconIndex;
     shownTipText_ = shownTip(tip);
     icon_->setIcon(picture);
-    icon_->setToolTip(shownTipText_);
+    // Notices quote workstation names: a tip that would pass for markup is
+    // handed over as the markup of its plain text.
+    icon_->setToolTip(Qt::mightBeRichText(shownTipText_) ? Qt::convertFromPlainText(shownTipText_, Qt::WhiteSpaceNormal)
+                                                         : shownTipText_);
 }

@@ -5,7 +5,6 @@
 
 #include <QObject>
 #include <QString>
-#include <memory>
 
 class QSystemTrayIcon;
 
@@ -43,7 +42,7 @@ signals:
 private:
     void apply();
 
-    std::unique_ptr<QSystemTrayIcon> icon_;
+    QSystemTrayIcon* icon_ = nullptr;  // a child of the record
     bool added_ = false;
     int shownIcon_ = 0;
     QString shownTipText_;

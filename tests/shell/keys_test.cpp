@@ -154,3 +154,21 @@ TEST_F(Keys, MenuKeysSwitchPagesAndActOnlyWhileTheirItemCanBeChosen) {
     press(w->fraFunctions[4], Qt::Key_F2);
     EXPECT_EQ(next.count(), 1);
 }
+
+TEST_F(Keys, EachKeyIsSeenOnceWhateverTheKeyBeforeItReached) {
+    w->mnuFunctions_Click(2);
+    QList<QAction*> items{w->mnuCrd[9]};
+    // A key for the page after one for a field on it: both are seen.
+    press(w->txtCrdPending, Qt::Key_A);
+    ActionSpy refresh(items);
+    press(w->fraFunctions[2], Qt::Key_F4);
+    EXPECT_EQ(refresh.fired(), 0);
+
+    // A key after the control the one before it reached was removed.
+    auto* gone = new QLineEdit(w->fraFunctions[2]);
+    press(gone, Qt::Key_A);
+    delete gone;
+    ActionSpy again(items);
+    press(w->fraFunctions[2], Qt::Key_F4);
+    EXPECT_EQ(again.fired(), 0);
+}

@@ -2,10 +2,13 @@
 // saved placement, the minimum size and the set-up from the settings.
 #include "shell_fixture.h"
 
+#include "core/constants.h"
 #include "core/settings.h"
 #include "database/journal.h"
 #include "operators/user.h"
 #include "server/workstation_server.h"
+#include "operators/gating.h"
+#include "operators/logon.h"
 #include "operators/operator_hooks.h"
 #include "server/server_hooks.h"
 #include "shell/keyed_tab_strip.h"
@@ -16,14 +19,17 @@
 #include "shell/twips.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 QStringList tabKeys(const KeyedTabStrip* tabs) {
@@ -133,6 +139,13 @@ TEST(MainWindowLoad, KeepsTheSavedPositionOnTheScreenBeforeApplyingTheSavedSize)
     EXPECT_EQ(intMainWinTop, screenHeight - designHeight);
     EXPECT_EQ(intMainWinLeft, screenWidth - designWidth);
     EXPECT_EQ(w->height(), twips::toPixelsY(screenHeight * 2));
+
+    // A value far beyond any screen (the largest the setting holds) too.
+    ShellEnv again;
+    intMainWinTop = intMainWinLeft = std::numeric_limits<qint32>::max();
+    again.load();
+    EXPECT_EQ(intMainWinTop, screenHeight - designHeight);
+    EXPECT_EQ(intMainWinLeft, screenWidth - designWidth);
 }
 
 TEST(MainWindowLoad, KeepsTheMinimumSizeByHookOrInDebugModeByTheResize) {
@@ -214,4 +227,27 @@ TEST_F(MainWindow, OperatorCodeReachesTheOperatorPanelAndTheViewsThroughItsHooks
     objCurrentUser.AccessCards = true;
     operatorHooks().initViews();
     EXPECT_GE(w->tbsFunctions->indexOfKey("k2"), 0);
+}
+
+TEST_F(MainWindow, LogOnAndGatingFindEveryControlTheyTouchOnTheRealWindow) {
+    setMainWindowForGating(w);
+    const auto fixed = [](QWidget* w) { return !w->testAttribute(Qt::WA_ForceDisabled); };
+    clsUser nobody;
+    EXPECT_NO_THROW(gating::applyAll(nobody));
+    EXPECT_FALSE(fixed(w->cmdWksnButtons[3]));
+    EXPECT_FALSE(fixed(w->chkTypeIncome[1]));
+    EXPECT_FALSE(w->mnuCrdDD[5]->isEnabled());
+
+    conConstRecord.genAdminLogon = QStringLiteral("r&d");
+    clsUser administrator;
+    administrator.login = QStringLiteral("R&D");
+    bool loggedOn = false;
+    EXPECT_NO_THROW(loggedOn = modFunctions::subUserLogin(administrator));
+    EXPECT_TRUE(loggedOn);
+    EXPECT_TRUE(fixed(w->cmdWksnButtons[3]));
+    EXPECT_TRUE(fixed(w->optSessionFilter[0]));
+    EXPECT_TRUE(w->mnuWksnUnblockDD->isEnabled());
+    EXPECT_FALSE(w->mnuChangePasswdUser->isEnabled());
+    EXPECT_EQ(w->mnuLogoff->text(), QStringLiteral("ออกจากระบบr&&d..."));  // the "&" shown, not a mnemonic
+    setMainWindowForGating(nullptr);
 }

@@ -3,9 +3,14 @@
 // window leads to it (asking first while workstations are connected).
 #include "shell_fixture.h"
 
+#include "support/db_fixture.h"
+
 #include "core/settings.h"
+#include "database/db_files.h"
+#include "database/db_main.h"
 #include "database/journal.h"
 #include "operators/user.h"
+#include "platform/sqlite_transaction.h"
 #include "server/workstation.h"
 #include "server/workstation_server.h"
 #include "shell/shell.h"

@@ -3,6 +3,9 @@
 // opens only two seconds after the log-on and the wizard.
 #include "shell_fixture.h"
 
+#include "support/db_fixture.h"
+
+#include "catalogue/lists.h"
 #include "core/helpers.h"
 #include "core/registry_settings.h"
 #include "core/resources.h"
@@ -10,6 +13,7 @@
 #include "core/statusbar.h"
 #include "database/db_main.h"
 #include "database/journal.h"
+#include "server/server_hooks.h"
 #include "server/workstation_server.h"
 #include "shell/startup.h"
 
@@ -88,6 +92,15 @@ TEST_F(Startup, WithoutTheDatabaseRunsAsAConsoleWithoutServer) {
     EXPECT_FALSE(colStatusBarMessages.contains("NO_USERS"));
     EXPECT_TRUE(colStatusBarMessages.contains("NO_PWD"));
     EXPECT_TRUE(env.presenter.boxes.isEmpty());
+}
+
+TEST_F(Startup, FillsTheCardAndMemberListsThroughTheListsOwnFill) {
+    QStringList fills;
+    catalogueHooks().fillCards = [&fills](bool letEventsRun) { fills << QStringLiteral("cards %1").arg(letEventsRun); };
+    catalogueHooks().fillClients = [&fills](bool letEventsRun) { fills << QStringLiteral("members %1").arg(letEventsRun); };
+    ASSERT_TRUE(startup::run({}));
+    resetCatalogueHooks();
+    EXPECT_EQ(fills, (QStringList{"cards 1", "members 1"}));
 }
 
 TEST_F(Startup, MemberMaintenanceOnlyWithExpiryOn) {
@@ -200,4 +213,38 @@ TEST_F(Startup, ListenerNeverArmsWithTheDatabaseClosed) {
     ASSERT_TRUE(startup::run({}));
     EXPECT_FALSE(server.tmrActivateServer.isActive());
     EXPECT_FALSE(server.isListening());
+}
+
+TEST_F(Startup, ConnectsTheLinkToTheDatabase) {
+    TestDatabase db(env);
+    ASSERT_TRUE(db.open());
+    startup::installHooks();
+    dbMain.run(QStringLiteral("INSERT INTO cards (ID) VALUES (123456)"));
+    dbMain.run(QStringLiteral("INSERT INTO cards_pending (ID) VALUES (234567)"));
+    dbMain.run(QStringLiteral("INSERT INTO clients (login, passwd) VALUES ('345678', 'old')"));
+    // caption, time, price, post-paid, usage order
+    const std::tuple<const char*, double, double, int, int> recharges[] = {
+        {"B", 0.1, 10, -1, 2}, {"A", 0.05, 5, -1, 1}, {"C", 0.2, 20, -1, 0}, {"D", 0.3, 30, 0, 3}};
+    for (const auto& [caption, time, price, postPaid, order] : recharges)
+        dbMain.run(QStringLiteral("INSERT INTO recharges (caption, time, price, type_postpaid_ss, usage_order) VALUES (?, ?, ?, ?, ?)"),
+                   QString::fromLatin1(caption), time, price, postPaid, order);
+
+    ServerHooks& link = serverHooks();
+    for (qint32 n : {123456, 234567, 345678}) EXPECT_TRUE(link.cardNumberTaken(n)) << n;
+    EXPECT_FALSE(link.cardNumberTaken(456789));
+
+    const auto times = [](const QVector<PostPaidTariff>& tariffs) {
+        QList<double> t;
+        for (const PostPaidTariff& p : tariffs) t << p.time;
+        return t;
+    };
+    EXPECT_EQ(times(link.postPaidTariffs(1)), (QList<double>{0.05, 0.1, 0.2}));  // every one, by time
+    EXPECT_EQ(times(link.postPaidTariffs(0)), (QList<double>{0.05, 0.1}));       // ordered ones, by their order
+    EXPECT_FLOAT_EQ(link.postPaidTariffs(0).at(1).price, 10);
+
+    clsClient member;
+    member.login = QStringLiteral("345678");
+    member.Password = QStringLiteral("new");
+    link.updateClientRow(member);
+    EXPECT_EQ(dbMain.scalar(QStringLiteral("SELECT passwd FROM clients WHERE login = '345678'")).toString(), "new");
 }

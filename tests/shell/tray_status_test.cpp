@@ -10,6 +10,8 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QSystemTrayIcon>
+#include <QTextDocument>
 #include <gtest/gtest.h>
 
 namespace {
@@ -64,6 +66,20 @@ TEST_F(Tray, TipShowsAtMost63Characters) {
     const QString tip = tick().second;
     EXPECT_EQ(tip.size(), 63);
     EXPECT_TRUE(tip.startsWith(kTitle + " - xxx"));
+}
+
+TEST_F(Tray, ATipQuotingAWorkstationShowsItsNameAsPlainText) {
+    const QString name = QStringLiteral("<b>PC 1</b>");
+    notice("CHAT", name, 2);
+    tick();
+    tick();
+    const auto* icon = w->nidSystTray->findChild<QSystemTrayIcon*>();
+    ASSERT_NE(icon, nullptr);
+    // As a tooltip reads its text: markup when it looks like markup.
+    QTextDocument shown;
+    if (Qt::mightBeRichText(icon->toolTip())) shown.setHtml(icon->toolTip());
+    else shown.setPlainText(icon->toolTip());
+    EXPECT_EQ(shown.toPlainText(), kTitle + " - " + name);
 }
 
 TEST_F(Tray, ANoticeWithoutPictureStopsTheTrayUpdateAndReportsOnce) {
