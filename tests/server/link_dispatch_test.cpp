@@ -4,6 +4,7 @@
 
 #include "core/clock.h"
 #include "core/statusbar.h"
+#include "database/db_main.h"
 #include "server/server_hooks.h"
 #include "server/traffic_boxes.h"
 
@@ -243,6 +244,22 @@ TEST_F(Dispatch, PasswordChangeOnlyForTheMemberWhoseSessionRunsHere) {
     rec->SessionType = 4;
     sendAndWait(*w, msg(in::PasswordChange, "new3"));
     EXPECT_EQ(clientRowWrites, QList<QString>{QStringLiteral("bob/new3")});
+}
+
+TEST_F(Dispatch, PasswordChangeIsStoredInTheMembersRow) {
+    const auto recorder = serverHooks().addEvent;
+    resetServerHooks();  // the program's own row writer
+    serverHooks().addEvent = recorder;
+    dbMain.run(QStringLiteral("INSERT INTO clients (login, passwd, full_name, active) VALUES (?, ?, ?, ?)"),
+               QStringLiteral("bob"), QStringLiteral("old"), QStringLiteral("Bob"), true);
+    rec->CurrentClient->login = QStringLiteral("bob");
+    rec->CurrentClient->FullName = QStringLiteral("Bob");
+    rec->CurrentClient->Active = true;
+    rec->SessionType = 4;
+    rec->SessionID = 9;
+    sendAndWait(*w, msg(in::PasswordChange, "new"));
+    EXPECT_EQ(dbMain.scalar(QStringLiteral("SELECT passwd FROM clients WHERE login = ?"), QStringLiteral("bob")).toString(),
+              QStringLiteral("new"));
 }
 
 TEST_F(Dispatch, CustomerMessagesQueueOneBoxAtATimeAndEachWritesEventTwo) {
