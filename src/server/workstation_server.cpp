@@ -256,6 +256,12 @@ void WorkstationServer::wskServ_Close(int index) {
     if (index < 1) return;
     QPointer<QTcpSocket> socket = sockets_.value(index);
     if (!socket) return;  // closed already
+    // The session close may wait in a box (the lock-down's warning); the
+    // connection's own close or error event arriving meanwhile finds this
+    // close under way and leaves the rest to it.
+    if (closing_.contains(index)) return;
+    closing_.insert(index);
+    const auto closed = qScopeGuard([&] { closing_.remove(index); });
     const QString key = keyOf(index);
     const auto record = colWorkstations.item(key);
     const auto failText = [&](const char* step) {
