@@ -242,12 +242,13 @@ void WorkstationServer::wskServ_DataArrival(int index) {
     });
     if (!ok) reportTraffic(procText);
 
-    // A peer that sends without ever ending a message would make the buffer
-    // grow without bound.
-    if (record && record->CnxIncomingBuffer.size() > kMaxPendingBytes &&
-        !record->CnxIncomingBuffer.contains(protocol::kEndTag) && sockets_.contains(index)) {
+    // What is left after the run is at most the start of one message, or
+    // the messages kept behind a refused version or a failure. A peer that
+    // never ends a message, or keeps its messages waiting that way, would
+    // make the buffer grow without bound.
+    if (record && record->CnxIncomingBuffer.size() > kMaxPendingBytes && sockets_.contains(index)) {
         modGlobalFunctions::subWriteLog(procText + QStringLiteral(": ") + record->Key +
-                                        QStringLiteral(" sent more than 1 MiB without a message end; connection closed"));
+                                        QStringLiteral(" left more than 1 MiB unprocessed; connection closed"));
         wskServ_Close(index);
     }
 }

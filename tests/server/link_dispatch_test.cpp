@@ -322,10 +322,24 @@ TEST_F(Dispatch, VisitedPageIsHandedToTheUrlLog) {
     EXPECT_EQ(rec->LastVisitedURL, QStringLiteral("http://a.example/"));
 }
 
-TEST_F(Dispatch, EndlessMessageWithoutEndTagClosesTheConnection) {
-    w->sendRaw(QByteArray(WorkstationServer::kMaxPendingBytes + 100, 'x'));
-    ASSERT_TRUE(w->waitForDisconnected());
-    FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); });
-    EXPECT_TRUE(colWorkstations.isEmpty());
-    EXPECT_EQ(eventTypes(), QList<qint32>{50});
+TEST_F(Dispatch, TextPilingUpInTheReceiveBufferClosesTheConnection) {
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"one endless message", QByteArray(WorkstationServer::kMaxPendingBytes + 100, 'x')},
+        // A refused version stops the run and keeps the rest for the next
+        // arrival, so a workstation repeating it keeps its messages waiting.
+        {"messages kept behind refused versions",
+         msg(in::AppVersion, "1").repeated(WorkstationServer::kMaxPendingBytes / 40 + 100)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto station = connectWorkstation();
+        events.clear();
+        station->sendRaw(c.bytes);
+        EXPECT_TRUE(station->waitForDisconnected());
+        EXPECT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.count() == 1; }));
+        EXPECT_EQ(eventTypes(), QList<qint32>{50});
+    }
 }
