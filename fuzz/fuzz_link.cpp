@@ -61,6 +61,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     colKnownWorkstations.clear();
     colStatusBarMessages.clear();
     trafficboxes::clear();
-    sessionengine::pendingCalls().clear();
     return 0;
 }
