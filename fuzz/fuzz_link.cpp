@@ -53,8 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         } catch (const AppError& e) {
             if (e.number != kRaisedErrorNumber) std::abort();  // only the documented failure may leave it
         }
-        if (record->CnxIncomingBuffer.size() > WorkstationServer::kMaxPendingBytes &&
-            !record->CnxIncomingBuffer.contains(protocol::kEndTag))
+        if (record->CnxIncomingBuffer.size() > WorkstationServer::kMaxPendingBytes)
             break;  // the server closes such a connection
     }
 
@@ -62,6 +61,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     colKnownWorkstations.clear();
     colStatusBarMessages.clear();
     trafficboxes::clear();
-    sessionengine::pendingCalls().clear();
     return 0;
 }

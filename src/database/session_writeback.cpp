@@ -90,7 +90,10 @@ void subUpdateSessions() {
             }
             tr.commit();
         }
-        // Re-applying a lock-down may show a box: only after the commit.
+        // Every ended session is marked closed before the first of them is
+        // finished: re-applying a lock-down may show a box, whose event loop
+        // may close another of these records, which must find nothing to close.
+        for (const auto& w : ended) w->SessionID = -1;
         for (const auto& w : ended) sessionengine::finishClose(*w);
     });
 }

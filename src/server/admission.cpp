@@ -6,6 +6,7 @@
 #include "core/conversions.h"
 #include "core/logger.h"
 #include "core/settings.h"
+#include "database/db_main.h"
 #include "operators/user.h"
 #include "server/link_send.h"
 #include "server/protocol.h"
@@ -32,6 +33,18 @@ namespace configpush {
 
 qint32 serverVersion() {
     return RORIZARUR_VERSION_MAJOR * 1000000 + RORIZARUR_VERSION_MINOR * 1000 + RORIZARUR_VERSION_PATCH;
+}
+
+QVector<PostPaidTariff> postPaidTariffs(qint16 postPaidMode) {
+    const QString sql = postPaidMode == 1
+                            ? QStringLiteral("SELECT time, price FROM recharges WHERE type_postpaid_ss <> 0 ORDER BY time")
+                            : QStringLiteral("SELECT time, price FROM recharges WHERE type_postpaid_ss <> 0 "
+                                             "AND usage_order > 0 ORDER BY usage_order");
+    dbdetail::requireOpen(rsRecharges);
+    QVector<PostPaidTariff> tariffs;
+    auto s = dbMain.cached(sql);
+    while (s->next()) tariffs.append({s->real(0), static_cast<float>(s->real(1))});
+    return tariffs;
 }
 
 QByteArray configurationMessages() {

@@ -1,7 +1,10 @@
 #pragma once
 // Admission of a freshly accepted workstation and the configuration push.
 
+#include "server/server_hooks.h"
+
 #include <QByteArray>
+#include <QVector>
 #include <memory>
 
 class clsWorkstation;
@@ -21,4 +24,7 @@ namespace configpush {
 qint32 serverVersion();
 // The 26 or 27 configuration messages as one block of bytes.
 QByteArray configurationMessages();
+// The post-paid tariffs the workstations offer: every one by ascending time
+// in post-paid mode 1, else those with a positive usage order in that order.
+QVector<PostPaidTariff> postPaidTariffs(qint16 postPaidMode);
 }

@@ -1,6 +1,7 @@
 #include "server/card_numbers.h"
 
 #include "core/app_error.h"
+#include "database/db_main.h"
 #include "database/journal.h"
 #include "server/server_hooks.h"
 
@@ -24,6 +25,13 @@ qint32 draw(const std::function<bool(qint32)>& taken, int randomAttempts) {
         if (!taken(candidate)) return candidate;
     }
     throw AppError(5, QStringLiteral("Every card number from 100000 to 999999 is in use"));
+}
+
+bool takenInDatabase(qint32 number) {
+    dbdetail::requireOpen(rsCards);
+    return dbMain.scalar(QStringLiteral("SELECT 1 FROM cards WHERE ID = ?"), number).isValid() ||
+           dbMain.scalar(QStringLiteral("SELECT 1 FROM cards_pending WHERE ID = ?"), number).isValid() ||
+           dbMain.scalar(QStringLiteral("SELECT 1 FROM clients WHERE login = ?"), QString::number(number)).isValid();
 }
 }  // namespace cardnumbers
 

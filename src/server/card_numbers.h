@@ -19,4 +19,7 @@ inline constexpr int kRandomAttempts = 1000;
 // tested with `taken`; when they keep hitting used numbers, every number is
 // tried once from a random start. Throws when none is free.
 qint32 draw(const std::function<bool(qint32)>& taken, int randomAttempts = kRandomAttempts);
+// Whether a card, a pending card or a member login (as decimal text) has the
+// number.
+bool takenInDatabase(qint32 number);
 }  // namespace cardnumbers

@@ -44,6 +44,10 @@ IPAdapterInfo adapterInfo(const QNetworkInterface& adapter) {
 }
 
 QString firstIPForMac(const QVector<IPAdapterInfo>& adapters, const QString& macAddress) {
+    // Tunnels and other point-to-point interfaces of this platform have no
+    // hardware address: an empty "Mac address" setting must not pick one of
+    // them as the server's address.
+    if (macAddress.isEmpty()) return {};
     for (const IPAdapterInfo& adapter : adapters) {
         if (adapter.MacAddress == macAddress && !adapter.IPAddresses.isEmpty()) return adapter.IPAddresses.first();
     }

@@ -19,7 +19,8 @@ namespace modIPHelper {
 // The adapters in the platform's order, queried afresh at every call.
 QVector<IPAdapterInfo> funGetIPAdapters();
 // First IPv4 address of the first adapter whose MAC text equals macAddress
-// exactly and that has an address; empty when there is none.
+// exactly and that has an address; empty when there is none, and for an
+// empty text.
 QString funGetIPfromMac(const QString& macAddress);
 
 // The two steps behind them, on their own.

@@ -32,6 +32,14 @@ QString storedText() {
     }
     return parts.join(u'#');
 }
+
+void subLoadKnownWorkstations() {
+    colKnownWorkstations.clear();
+    const QStringList& f = arrMacAddresses;
+    for (qsizetype i = 0, triples = 0; i + 2 < f.size() && triples < lngWorkstationCount; i += 3, ++triples)
+        modFunctions::subUpdateWksnList(f.at(i), f.at(i + 1), modGlobalFunctions::funStrToDbl(f.at(i + 2)), false,
+                                        false);
+}
 }  // namespace knownworkstations
 
 namespace modFunctions {

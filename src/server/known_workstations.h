@@ -20,4 +20,9 @@ void subWorkstationChat(clsWorkstation& workstation, const QString& text);
 namespace knownworkstations {
 // The stored form: address, name and date of every entry joined with "#".
 QString storedText();
+// Rebuilds the list from the stored form as the settings loaded it
+// (arrMacAddresses): at most "Number of workstations" triples from the
+// start, each entry not connected. The start-up runs it before any
+// workstation reports, so that the first report stores the whole list again.
+void subLoadKnownWorkstations();
 }

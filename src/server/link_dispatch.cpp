@@ -19,6 +19,7 @@
 #include "server/workstation.h"
 
 #include <QHash>
+#include <QScopeGuard>
 #include <cmath>
 
 namespace {
@@ -142,6 +143,15 @@ void onRemainingTime(clsWorkstation& w, const QString& payload) {
 // operator's confirmation is open) is ignored until that one is answered.
 void onSessionOpen(clsWorkstation& w, const QString& payload) {
     if (w.AuthenticationInProgress) return;
+    // A workstation that asks for a session is done with the one it held.
+    // Ended first, so that the request's account never becomes that
+    // session's account (a refused request would leave it there, and the
+    // write-back would put this session's credit on that account).
+    if (sessionengine::holdsSession(w)) {
+        w.AuthenticationInProgress = true;  // a request arriving meanwhile is ignored
+        const auto unmark = qScopeGuard([&] { w.AuthenticationInProgress = false; });
+        if (!sessionengine::endHeldSession(w)) return;
+    }
     const QStringList f = splitFields(payload);
     w.SessionType = readInt16(field(f, 0));
     if (w.SessionType == 2) {

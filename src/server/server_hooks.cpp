@@ -1,6 +1,9 @@
 #include "server/server_hooks.h"
 
 #include "database/journal.h"
+#include "database/row_writers.h"
+#include "server/admission.h"
+#include "server/card_numbers.h"
 
 namespace {
 ServerHooks defaults() {
@@ -12,9 +15,9 @@ ServerHooks defaults() {
     h.anyActiveTile = [] { return false; };
     h.refreshMinimizeToTray = [] {};
     h.shutdownApplication = [] {};
-    h.postPaidTariffs = [](qint16) { return QVector<PostPaidTariff>(); };
-    h.cardNumberTaken = [](qint32) { return false; };
-    h.updateClientRow = [](const clsClient&) {};
+    h.postPaidTariffs = &configpush::postPaidTariffs;
+    h.cardNumberTaken = &cardnumbers::takenInDatabase;
+    h.updateClientRow = &modFunctionsDB::subDBUpdateClient;
     h.addEvent = &modFunctionsDB::subDBAddEvent;
     h.addURL = &modFunctionsDB::subDBAddURL;
     return h;

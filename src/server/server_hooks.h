@@ -1,9 +1,8 @@
 #pragma once
 // What the link needs of the subsystems built above it (tiles, console, main
-// window) and of database queries that are not procedures of their own yet.
-// Every hook has a working default: do nothing, answer "no", or call the
-// database layer's journal writers. The start-up sets the real ones; tests
-// set recorders.
+// window) and of the database. Every hook has a working default: the
+// database hooks read and write the open database, the others do nothing or
+// answer "no" until the start-up sets the real ones; tests set recorders.
 
 #include <QString>
 #include <QVector>

@@ -150,7 +150,9 @@ QString resumeEnded(clsWorkstation& w, const QStringList& f, const SessionRow& r
              EventTypeCode::level(EventTypeCode::SessionResumed));
     tr.commit();
     if (kind == QLatin1String("1")) {
-        // Attached again so that the operator can take the payment.
+        // Attached again so that the operator can take the payment; a
+        // session the record still holds is ended first, not left open.
+        if (w.SessionID != row.id && !sessionengine::endHeldSession(w)) return {};
         w.SessionID = w.StickySessionID = row.id;
         w.SessionType = 1;
         w.StartTime = row.dateStart;

@@ -242,12 +242,13 @@ void WorkstationServer::wskServ_DataArrival(int index) {
     });
     if (!ok) reportTraffic(procText);
 
-    // A peer that sends without ever ending a message would make the buffer
-    // grow without bound.
-    if (record && record->CnxIncomingBuffer.size() > kMaxPendingBytes &&
-        !record->CnxIncomingBuffer.contains(protocol::kEndTag) && sockets_.contains(index)) {
+    // What is left after the run is at most the start of one message, or
+    // the messages kept behind a refused version or a failure. A peer that
+    // never ends a message, or keeps its messages waiting that way, would
+    // make the buffer grow without bound.
+    if (record && record->CnxIncomingBuffer.size() > kMaxPendingBytes && sockets_.contains(index)) {
         modGlobalFunctions::subWriteLog(procText + QStringLiteral(": ") + record->Key +
-                                        QStringLiteral(" sent more than 1 MiB without a message end; connection closed"));
+                                        QStringLiteral(" left more than 1 MiB unprocessed; connection closed"));
         wskServ_Close(index);
     }
 }
@@ -256,6 +257,12 @@ void WorkstationServer::wskServ_Close(int index) {
     if (index < 1) return;
     QPointer<QTcpSocket> socket = sockets_.value(index);
     if (!socket) return;  // closed already
+    // The session close may wait in a box (the lock-down's warning); the
+    // connection's own close or error event arriving meanwhile finds this
+    // close under way and leaves the rest to it.
+    if (closing_.contains(index)) return;
+    closing_.insert(index);
+    const auto closed = qScopeGuard([&] { closing_.remove(index); });
     const QString key = keyOf(index);
     const auto record = colWorkstations.item(key);
     const auto failText = [&](const char* step) {

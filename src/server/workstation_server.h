@@ -37,7 +37,7 @@ public:
         std::optional<quint16> discoveryPort;     // else the constant cnxUdpPortServer
     };
 
-    // Receive buffers above this size without an end tag close the connection.
+    // A receive buffer left above this size after a run closes the connection.
     static constexpr qsizetype kMaxPendingBytes = 1 << 20;
 
     explicit WorkstationServer(QObject* parent = nullptr);
@@ -103,6 +103,7 @@ private:
     QMap<int, QPointer<QTcpSocket>> sockets_;
     QHash<QTcpSocket*, int> handling_;    // data handlers running per socket
     QSet<QTcpSocket*> dropWhenIdle_;      // closed while a handler ran
+    QSet<int> closing_;                   // connections whose close is under way
     bool accepting_ = false;
     QSet<QString> failingTickSteps_;
 };

@@ -1,10 +1,12 @@
 // Stand-ins for what later parts of the program give the main window: the
 // tile area and console, the card, member and goods lists, the journals, the
-// options dialog and the first-run wizard. Each does nothing until its part
-// replaces it here.
+// options dialog and the first-run wizard. Each does nothing (the tiles' set-up
+// only loads the known-workstation list) until its part replaces it here.
 #include "catalogue/lists.h"
 #include "shell/frm_main.h"
 #include "shell/shell_calls.h"
+
+#include "server/known_workstations.h"
 
 void frmMain::connectPendingHandlers() {}
 
@@ -23,7 +25,9 @@ void frmMain::ucWorkstations_Select(int) {}
 
 namespace shell {
 void setPendingDefaults(Calls& c) {
-    c.initWorkstations = [] {};
+    // No tiles yet; the known-workstation list they show is loaded already,
+    // so that the first workstation's report does not store a list of one.
+    c.initWorkstations = [] { knownworkstations::subLoadKnownWorkstations(); };
     c.initCards = [] {};
     c.initClients = [] {};
     c.initIncome = [] {};

@@ -15,7 +15,6 @@
 #include "operators/operator_hooks.h"
 #include "operators/user.h"
 #include "platform/termination_signals.h"
-#include "server/database_lookups.h"
 #include "server/server_hooks.h"
 #include "server/workstation_server.h"
 #include "shell/command_line.h"
@@ -59,9 +58,6 @@ void loadMainWindow() {
 void installHooks() {
     serverHooks().shutdownApplication = [] { modFunctions::funShutdownApplication(); };
     // The link's reads and writes of the database.
-    serverHooks().postPaidTariffs = &serverdb::postPaidTariffs;
-    serverHooks().cardNumberTaken = &serverdb::cardNumberTaken;
-    serverHooks().updateClientRow = &modFunctionsDB::subDBUpdateClient;
     serverHooks().refreshMinimizeToTray = [] {
         if (frmMain* w = frmMain::instance()) w->refreshMinimizeToTray();
     };

@@ -3,7 +3,9 @@
 
 #include "core/app_error.h"
 #include "database/journal.h"
+#include "database/db_main.h"
 #include "server/server_hooks.h"
+#include "support/db_fixture.h"
 #include "support/temp_env.h"
 
 #include <QSet>
@@ -41,4 +43,20 @@ TEST(CardNumbers, ClosedDatabaseRaises) {
     EXPECT_EQ(modFunctions::funNewCardNumber() % 2, 1);
     resetServerHooks();
     blnDBOpen = false;
+}
+
+TEST(CardNumbers, NumbersOfCardsPendingCardsAndMemberLoginsAreTaken) {
+    TempEnv env;
+    TestDatabase db(env);
+    ASSERT_TRUE(db.open());
+    resetServerHooks();
+    dbMain.run(QStringLiteral("INSERT INTO cards (ID) VALUES (?)"), 111111);
+    dbMain.run(QStringLiteral("INSERT INTO cards_pending (ID) VALUES (?)"), 222222);
+    dbMain.run(QStringLiteral("INSERT INTO clients (login) VALUES (?)"), QStringLiteral("333333"));
+    dbMain.run(QStringLiteral("INSERT INTO clients (login) VALUES (?)"), QStringLiteral("ann"));
+    const auto& taken = serverHooks().cardNumberTaken;
+    EXPECT_TRUE(taken(111111));
+    EXPECT_TRUE(taken(222222));
+    EXPECT_TRUE(taken(333333));
+    EXPECT_FALSE(taken(444444));
 }

@@ -78,6 +78,20 @@ TEST_F(KnownList, HashInAReportedNameCannotShiftTheStoredFields) {
     EXPECT_EQ(stored(), QStringLiteral("M_1#PC_7#4"));
 }
 
+TEST_F(KnownList, TheStoredListIsLoadedBackAtStartAndKeptByTheNextReport) {
+    lngWorkstationCount = 2;
+    arrMacAddresses = QStringList({"AA", "beta", "45000.5", "BB", "Alpha", "45001", "CC", "gamma", "45002"});
+    knownworkstations::subLoadKnownWorkstations();
+    EXPECT_EQ(names(), QStringList({"Alpha", "beta"}));  // the first two triples, in name order
+    const auto alpha = colKnownWorkstations.item(QStringLiteral("BB"));
+    ASSERT_TRUE(alpha);
+    EXPECT_DOUBLE_EQ(alpha->DateLastConnection, 45001);
+    EXPECT_FALSE(alpha->CurrentlyConnected);
+
+    modFunctions::subUpdateWksnList(QStringLiteral("AA"), QStringLiteral("beta"), 45003, true, true);
+    EXPECT_EQ(stored(), QStringLiteral("BB#Alpha#45001#AA#beta#45003"));
+}
+
 using Chat = LinkTest;
 
 TEST_F(Chat, OperatorLineIsKeptAndSentWithoutEndTags) {

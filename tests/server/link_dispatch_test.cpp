@@ -4,6 +4,7 @@
 
 #include "core/clock.h"
 #include "core/statusbar.h"
+#include "database/db_main.h"
 #include "server/server_hooks.h"
 #include "server/traffic_boxes.h"
 
@@ -245,6 +246,22 @@ TEST_F(Dispatch, PasswordChangeOnlyForTheMemberWhoseSessionRunsHere) {
     EXPECT_EQ(clientRowWrites, QList<QString>{QStringLiteral("bob/new3")});
 }
 
+TEST_F(Dispatch, PasswordChangeIsStoredInTheMembersRow) {
+    const auto recorder = serverHooks().addEvent;
+    resetServerHooks();  // the program's own row writer
+    serverHooks().addEvent = recorder;
+    dbMain.run(QStringLiteral("INSERT INTO clients (login, passwd, full_name, active) VALUES (?, ?, ?, ?)"),
+               QStringLiteral("bob"), QStringLiteral("old"), QStringLiteral("Bob"), true);
+    rec->CurrentClient->login = QStringLiteral("bob");
+    rec->CurrentClient->FullName = QStringLiteral("Bob");
+    rec->CurrentClient->Active = true;
+    rec->SessionType = 4;
+    rec->SessionID = 9;
+    sendAndWait(*w, msg(in::PasswordChange, "new"));
+    EXPECT_EQ(dbMain.scalar(QStringLiteral("SELECT passwd FROM clients WHERE login = ?"), QStringLiteral("bob")).toString(),
+              QStringLiteral("new"));
+}
+
 TEST_F(Dispatch, CustomerMessagesQueueOneBoxAtATimeAndEachWritesEventTwo) {
     // A presenter that runs the event loop while "open", as a modal box does.
     struct ModalPresenter : modMessageManager::Presenter {
@@ -305,10 +322,24 @@ TEST_F(Dispatch, VisitedPageIsHandedToTheUrlLog) {
     EXPECT_EQ(rec->LastVisitedURL, QStringLiteral("http://a.example/"));
 }
 
-TEST_F(Dispatch, EndlessMessageWithoutEndTagClosesTheConnection) {
-    w->sendRaw(QByteArray(WorkstationServer::kMaxPendingBytes + 100, 'x'));
-    ASSERT_TRUE(w->waitForDisconnected());
-    FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); });
-    EXPECT_TRUE(colWorkstations.isEmpty());
-    EXPECT_EQ(eventTypes(), QList<qint32>{50});
+TEST_F(Dispatch, TextPilingUpInTheReceiveBufferClosesTheConnection) {
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"one endless message", QByteArray(WorkstationServer::kMaxPendingBytes + 100, 'x')},
+        // A refused version stops the run and keeps the rest for the next
+        // arrival, so a workstation repeating it keeps its messages waiting.
+        {"messages kept behind refused versions",
+         msg(in::AppVersion, "1").repeated(WorkstationServer::kMaxPendingBytes / 40 + 100)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto station = connectWorkstation();
+        events.clear();
+        station->sendRaw(c.bytes);
+        EXPECT_TRUE(station->waitForDisconnected());
+        EXPECT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.count() == 1; }));
+        EXPECT_EQ(eventTypes(), QList<qint32>{50});
+    }
 }

@@ -3,10 +3,12 @@
 #include "link_fixture.h"
 
 #include "core/app_error.h"
+#include "core/messages.h"
 #include "core/settings.h"
 #include "core/statusbar.h"
 #include "server/server_hooks.h"
 #include "server/traffic_boxes.h"
+#include "support/fake_remote_registry.h"
 
 #include <QTcpServer>
 
@@ -81,6 +83,34 @@ TEST_F(Listener, SocketErrorClosesLikeTheWorkstationWouldAndTheListenersIsIgnore
     EXPECT_TRUE(w->waitForDisconnected());
     server->wskServ_Close(1);  // a second close finds nothing to do
     EXPECT_EQ(eventTypes(), QList<qint32>{50});
+}
+
+TEST_F(Listener, AConnectionIsClosedOnceEvenWhenItEndsDuringItsOwnClose) {
+    FakeRemoteRegistry reg;
+    reg.machine(QStringLiteral("pc9")).connectResults = {53, 53};  // unreachable: the lock-down warns
+    auto w = connectWorkstation();
+    sendAndWait(*w, QByteArray(protocol::in::ComputerName) + "pc9" + T + "u" + T + "0" + T + "MAC9" + E);
+    openPostPaidSession(*w);
+    record(1)->AllowLockdown = 1;
+    record(1)->UserRightsUnlocked = true;
+    // The liveness check closes the connection; while the close's lock-down
+    // warning is open, the workstation goes away too.
+    struct Presenter : modMessageManager::Presenter {
+        FakeWorkstation* leaving = nullptr;
+        qint16 show(const modMessageManager::MessageBoxSpec&) override {
+            leaving->close();
+            FakeWorkstation::settle(100);
+            return 1;
+        }
+    } presenter;
+    presenter.leaving = w.get();
+    modMessageManager::setPresenter(&presenter);
+    events.clear();
+    server->wskServ_Close(1);
+    modMessageManager::setPresenter(&env.presenter);
+    EXPECT_EQ(eventTypes(), QList<qint32>({11, 50}));
+    EXPECT_TRUE(colWorkstations.isEmpty());
+    EXPECT_EQ(server->wskServ(1), nullptr);
 }
 
 TEST_F(Listener, FailingCloseStillDropsTheSocketAndTheRecord) {

@@ -3,7 +3,9 @@
 #include "link_fixture.h"
 
 #include "core/clock.h"
+#include "core/conversions.h"
 #include "core/settings.h"
+#include "database/db_main.h"
 #include "operators/user.h"
 #include "server/admission.h"
 #include "server/server_hooks.h"
@@ -160,4 +162,33 @@ TEST_F(Push, RepeatedPushCanEndWithActivation) {
     EXPECT_TRUE(modFunctions::funWorkstationInit(*record(1), true));
     ASSERT_TRUE(FakeWorkstation::waitUntil([&] { return w->received().endsWith(QByteArray(out::ActivateWksn) + E); }));
     EXPECT_EQ(w->received().count(E), 27);
+}
+
+TEST_F(Push, PostPaidTariffsComeFromTheTariffTableByMode) {
+    intActivateSelfService = 1;
+    const auto tariff = [](const char* caption, double time, double price, bool postPaid, int order) {
+        dbMain.run(QStringLiteral("INSERT INTO recharges (caption, time, price, type_postpaid_ss, usage_order) "
+                                  "VALUES (?, ?, ?, ?, ?)"),
+                   QString::fromLatin1(caption), time, price, postPaid, order);
+    };
+    tariff("1 h", 1.0 / 24, 20, true, 2);
+    tariff("30 min", 0.5 / 24, 12, true, 0);  // not offered outside mode 1
+    tariff("2 h", 2.0 / 24, 35, true, 1);
+    tariff("card", 0.25, 50, false, 3);       // not a post-paid tariff
+    const auto listed = [](std::initializer_list<std::pair<double, const char*>> rows) {
+        QByteArray m(out::DefaultRecharges);
+        for (const auto& [time, price] : rows)
+            m += modGlobalFunctions::funDblToStr(time).toLatin1() + T + price + T;
+        return m + E;
+    };
+
+    std::unique_ptr<FakeWorkstation> keep;
+    QByteArray got = receivedOnConnect(&keep);
+    EXPECT_TRUE(got.contains(QByteArray(out::ActivateSelfServ) + "1" + E));
+    EXPECT_TRUE(got.contains(listed({{0.5 / 24, "12"}, {1.0 / 24, "20"}, {2.0 / 24, "35"}}))) << got.constData();
+
+    intPostPaidMode = 2;
+    std::unique_ptr<FakeWorkstation> second;
+    got = receivedOnConnect(&second);
+    EXPECT_TRUE(got.contains(listed({{2.0 / 24, "35"}, {1.0 / 24, "20"}}))) << got.constData();
 }

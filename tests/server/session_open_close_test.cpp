@@ -183,3 +183,23 @@ TEST_F(SessionOpenClose, ANewRequestEndsASessionTheWorkstationStillHeld) {
     EXPECT_TRUE(sessionEnd(second).isNull());
     EXPECT_EQ(record(1)->SessionID, second);
 }
+
+TEST_F(SessionOpenClose, ARefusedRequestDoesNotMoveAHeldSessionOntoAnotherAccount) {
+    addCard({111111, 0.5});
+    addCard({222222, 0.5});
+    auto a = station(1), b = station(2);
+    const qint32 mine = openCardSession(*a, 111111);
+    openCardSession(*b, 222222);
+    send(*a, msg(in::WorkstationState, {"6"}));
+    send(*b, msg(in::WorkstationState, {"9"}));  // paused: b's credit is not written meanwhile
+    server->tmrStateUpdade_Timer();
+
+    // Workstation a asks for b's card while its own session still runs.
+    request(*a, QStringLiteral("2"), QString(), QStringLiteral("222222"), QStringLiteral("6"));
+    EXPECT_TRUE(a->received().contains(refusal(4)));
+    send(*a, msg(in::RemainingTime, {"0.1"}));
+    server->tmrStateUpdade_Timer();
+    EXPECT_DOUBLE_EQ(cardCredit(222222), 0.5);  // b's card is b's
+    EXPECT_EQ(value(QStringLiteral("SELECT card_id FROM journ_sessions WHERE ID = ?"), mine).toInt(), 111111);
+    EXPECT_FALSE(sessionEnd(mine).isNull());  // a asked for a new session: its own is over
+}

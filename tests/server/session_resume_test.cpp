@@ -120,6 +120,16 @@ TEST_F(ResumeAfterBreak, AnEndedPostPaidSessionGetsItsAmountUnlessItWasPaid) {
     EXPECT_TRUE(events.isEmpty());
 }
 
+TEST_F(ResumeAfterBreak, AnEndedPostPaidSessionAttachedToABusyRecordClosesItsSessionFirst) {
+    addCard({123456, 0.5});
+    const qint32 postPaid = brokenSession([&](FakeWorkstation& w) { return openPostPaidSession(w); });
+    auto w = station(1);
+    const qint32 card = openCardSession(*w, 123456);
+    send(*w, resume(QStringLiteral("2#0#%1#1##0.1#0#0#45000.5#12#").arg(postPaid)));
+    EXPECT_EQ(newest()->SessionID, postPaid);
+    EXPECT_FALSE(sessionEnd(card).isNull());  // no journal row is left open
+}
+
 TEST_F(Resume, ForeignOrUnknownRowsAreLeftAlone) {
     addCard({111111, 0.5});
     addCard({222222, 0.5});

@@ -7,6 +7,8 @@
 #include "core/settings.h"
 #include "database/db_main.h"
 #include "database/session_writeback.h"
+#include "core/messages.h"
+#include "support/fake_remote_registry.h"
 
 using namespace protocol;
 using WriteBack = SessionTest;
@@ -129,4 +131,37 @@ TEST_F(WriteBack, AFailingPassWritesNothingAtAllAndIsRaised) {
     EXPECT_FALSE(dbMain.inTransaction());
     EXPECT_DOUBLE_EQ(cardCredit(123456), 0.5);
     EXPECT_TRUE(value("SELECT computer_name FROM journ_sessions WHERE ID = ?", first).toString().isEmpty());
+}
+
+TEST_F(WriteBack, AClosedSessionIsNotClosedAgainWhileAnotherCloseWaitsInABox) {
+    FakeRemoteRegistry reg;
+    reg.machine(QStringLiteral("pc1")).connectResults = {53, 53};  // unreachable: the lock-down warns
+    auto a = station(1), b = station(2);
+    openPostPaidSession(*a);
+    const qint32 second = openPostPaidSession(*b);
+    send(*a, msg(in::WorkstationState, {"6"}));
+    send(*b, msg(in::WorkstationState, {"6"}));
+    server->tmrStateUpdade_Timer();
+    send(*a, msg(in::WorkstationState, {"2"}));
+    send(*b, msg(in::WorkstationState, {"2"}));
+    record(1)->AllowLockdown = 1;
+    record(1)->UserRightsUnlocked = true;
+
+    // While the warning of a's lock-down is open, b's connection ends.
+    struct Presenter : modMessageManager::Presenter {
+        FakeWorkstation* leaving = nullptr;
+        qint16 show(const modMessageManager::MessageBoxSpec&) override {
+            leaving->close();
+            FakeWorkstation::waitUntil([] { return colWorkstations.count() == 1; });
+            return 1;
+        }
+    } presenter;
+    presenter.leaving = b.get();
+    modMessageManager::setPresenter(&presenter);
+    events.clear();
+    server->tmrStateUpdade_Timer();
+    modMessageManager::setPresenter(&env.presenter);
+    int closes = 0;
+    for (const auto& e : events) closes += e.type == 11 && e.session == second;
+    EXPECT_EQ(closes, 1);
 }

@@ -47,13 +47,14 @@ TEST(IPHelper, FirstAddressOfTheFirstMatchingAdapterWithAnAddress) {
         adapter("000C29ABCDEF", {QStringLiteral("10.0.0.7"), QStringLiteral("10.0.0.8")}),
         adapter("000C29ABCDEF", {QStringLiteral("10.0.0.9")}),
         adapter("AABBCCDDEEFF", {QStringLiteral("192.168.1.5")}),
+        adapter("", {QStringLiteral("100.64.0.1")}),  // a tunnel: no hardware address
     };
     const struct { const char* mac; const char* ip; } cases[] = {
         {"000C29ABCDEF", "10.0.0.7"},   // the first adapter has no address; the second's first one wins
         {"AABBCCDDEEFF", "192.168.1.5"},
         {"aabbccddeeff", ""},           // lower case finds nothing
         {"AA-BB-CC-DD-EE-FF", ""},      // nor do separators
-        {"", ""},
+        {"", ""},                       // no "Mac address" setting: no adapter, not the tunnel
     };
     for (const auto& c : cases)
         EXPECT_EQ(modIPHelper::firstIPForMac(list, QString::fromLatin1(c.mac)), QString::fromLatin1(c.ip)) << c.mac;
