@@ -169,11 +169,9 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
 
     // A key event travels from the focus widget up to the window; it is
     // handled once, at its first receiver.
-    static const QEvent* lastEvent = nullptr;
-    static const QObject* lastReceiver = nullptr;
-    if (event == lastEvent && isAncestor(watched, lastReceiver)) return false;
-    lastEvent = event;
-    lastReceiver = watched;
+    if (event == lastKeyEvent_ && isAncestor(watched, lastKeyReceiver_)) return false;
+    lastKeyEvent_ = event;
+    lastKeyReceiver_ = watched;
 
     if (event->type() == QEvent::KeyRelease) {
         if (!key->isAutoRepeat()) Form_KeyUp(key->key(), shiftState(key->modifiers()));

@@ -8,6 +8,7 @@
 #include "shell/control_array.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QTimer>
 
 class QAction;
@@ -323,6 +324,10 @@ private:
     void showFromTray();
 
     QPushButton* defaultButton_ = nullptr;
+    // The key event last handled and its first receiver (guarded: the
+    // receiver may be destroyed before the next key arrives).
+    const QEvent* lastKeyEvent_ = nullptr;
+    QPointer<QObject> lastKeyReceiver_;
     bool loaded_ = false;
     bool hiddenToTray_ = false;
     bool hooked_ = false;

@@ -4,7 +4,8 @@
 // sessions, which then run and close as before.
 //
 // The server runs in a child process: this same test program, started with
-// the filter of CrashRestart.ServerProcess and the environment variable
+// the filter of CrashRestart.DISABLED_ServerProcess (disabled, so that a
+// plain run of the program leaves it out) and the environment variable
 // RORIZARUR_CRASH_SERVER set to the parent's temporary folder. The child
 // opens the parent's database and listens on a free loopback port, which it
 // writes to a file; the parent plays the workstations.
@@ -87,7 +88,7 @@ void runFor(int ms, std::vector<Customer>& customers) {
 }  // namespace
 
 // The server process of the test below; skipped when run on its own.
-TEST(CrashRestart, ServerProcess) {
+TEST(CrashRestart, DISABLED_ServerProcess) {
     const QString root = qEnvironmentVariable(kServerVariable);
     if (root.isEmpty()) GTEST_SKIP() << "runs only as the server process of CrashRestart.SessionsSurviveAKill";
     strDataFolder = root + QStringLiteral("/data/") + resources::registryName();
@@ -139,7 +140,8 @@ TEST(CrashRestart, SessionsSurviveAKill) {
         e.insert(QString::fromLatin1(kServerVariable), env.root());
         server.setProcessEnvironment(e);
         server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        server.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=CrashRestart.ServerProcess")});
+        server.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=CrashRestart.DISABLED_ServerProcess"),
+                                                               QStringLiteral("--gtest_also_run_disabled_tests")});
         EXPECT_TRUE(server.waitForStarted());
         QFile f(portFile(env.root()));
         EXPECT_TRUE(FakeWorkstation::waitUntil([&] { return f.exists(); }, 20000));

@@ -154,3 +154,15 @@ TEST_F(Keys, MenuKeysSwitchPagesAndActOnlyWhileTheirItemCanBeChosen) {
     press(w->fraFunctions[4], Qt::Key_F2);
     EXPECT_EQ(next.count(), 1);
 }
+
+// A key handled in a control that is then destroyed: the next key, which the
+// toolkit builds at the same place in memory, is still seen by the window.
+TEST_F(Keys, AKeyAfterItsPredecessorsControlWasDestroyedIsSeen) {
+    auto* field = new QLineEdit(w->fraFunctions[1]);
+    field->show();
+    press(field, Qt::Key_F8);
+    EXPECT_EQ(w->tbsFunctions->selectedKey(), "k4");
+    delete field;
+    press(w->fraFunctions[4], Qt::Key_F7);
+    EXPECT_EQ(w->tbsFunctions->selectedKey(), "k3");
+}
