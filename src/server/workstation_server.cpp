@@ -186,11 +186,19 @@ void WorkstationServer::acceptOne(QTcpSocket* socket) {
     // Late signals of a socket that was closed already must not reach the
     // connection that took its index since.
     const auto live = [this, n, socket] { return sockets_.value(n) == socket; };
-    connect(socket, &QTcpSocket::readyRead, this, [=, this] { if (live()) wskServ_DataArrival(n); });
-    connect(socket, &QTcpSocket::disconnected, this, [=, this] { if (live()) wskServ_Close(n); });
+    // Queued: the handlers run from the event loop, not inside the socket's
+    // signals. A data handler that waits in a message box must not keep the
+    // rest of this workstation's messages from being handled meanwhile (a
+    // socket does not signal new data while its signal's handler runs); the
+    // close and error handlers are queued too, so that they come after the
+    // data that arrived before them.
+    connect(socket, &QTcpSocket::readyRead, this, [=, this] { if (live()) wskServ_DataArrival(n); },
+            Qt::QueuedConnection);
+    connect(socket, &QTcpSocket::disconnected, this, [=, this] { if (live()) wskServ_Close(n); },
+            Qt::QueuedConnection);
     connect(socket, &QTcpSocket::errorOccurred, this, [=, this](QAbstractSocket::SocketError e) {
         if (live()) wskServ_Error(n, winsock::errorNumber(e));
-    });
+    }, Qt::QueuedConnection);
 
     auto record = std::make_shared<clsWorkstation>();
     record->Key = keyOf(n);
