@@ -160,9 +160,11 @@ void WorkstationServer::tmrActivateServer_Timer() {
 
 // ------------------------------------------------------------ connections
 
+// An admission lets pending events run; a connection that arrives meanwhile
+// is taken by a nested run of this handler, so that a box the first
+// workstation's messages left open holds up no other workstation.
 void WorkstationServer::wskServ_ConnectionRequest(int index) {
-    if (index != 0 || accepting_) return;  // the running accept takes every pending connection
-    accepting_ = true;
+    if (index != 0) return;
     while (wskServ0_.hasPendingConnections()) {
         QTcpSocket* socket = wskServ0_.nextPendingConnection();
         if (!socket) break;
@@ -174,7 +176,6 @@ void WorkstationServer::wskServ_ConnectionRequest(int index) {
         }
         acceptOne(socket);
     }
-    accepting_ = false;
 }
 
 void WorkstationServer::acceptOne(QTcpSocket* socket) {

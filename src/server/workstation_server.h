@@ -103,7 +103,6 @@ private:
     QMap<int, QPointer<QTcpSocket>> sockets_;
     QHash<QTcpSocket*, int> handling_;    // data handlers running per socket
     QSet<QTcpSocket*> dropWhenIdle_;      // closed while a handler ran
-    bool accepting_ = false;
     QSet<QString> failingTickSteps_;
 };
 
