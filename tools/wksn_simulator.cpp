@@ -13,7 +13,7 @@
 //                           wait MS | state N | chat TEXT | message TEXT
 //                           session card NUMBER | session member LOGIN PASSWORD
 //                           session selfservice | session postpaid
-//                           await session | await recharge | end | reconnect
+//                           await session | await recharge | await end | end | reconnect
 //                           url TITLE ADDRESS | send TAG [FIELD|FIELD...]
 //                           silent | close | quit
 //                         "{n}" in a line becomes the workstation's number;
@@ -33,7 +33,8 @@
 // from the server (a session started at the counter) is answered with the
 // same request. "end" sends the final credit ("ForceCardUpdate") and state 2;
 // "await session" waits until a session runs, "await recharge" until a
-// recharge arrived; "reconnect" drops the
+// recharge arrived, "await end" until the running session was ended by the
+// counter ("SessionClose" or "LockWksn"); "reconnect" drops the
 // connection and connects again, resuming a running session.
 // The discovery request goes to the address given, never to a broadcast
 // address unless one is given explicitly.
@@ -167,6 +168,7 @@ private:
         sessionId_ = 0;
         send(protocol::in::WorkstationState, {QString::number(state_)});
         say(QStringLiteral("session ended"));
+        if (awaiting_ == Await::End) resume();
     }
 
     void onData() {
@@ -254,6 +256,7 @@ private:
             } else if (cmd == QLatin1String("await")) {
                 if (rest == QLatin1String("session") && sessionId_ <= 0) awaiting_ = Await::Session;
                 else if (rest == QLatin1String("recharge") && recharges_ == 0) awaiting_ = Await::Recharge;
+                else if (rest == QLatin1String("end") && state_ >= 5) awaiting_ = Await::End;
                 if (awaiting_ != Await::Nothing) return;
             } else if (cmd == QLatin1String("end")) {
                 endSession();
@@ -300,7 +303,7 @@ private:
     qint32 sessionId_ = 0;
     int pc_ = 0;
     bool started_ = false;
-    enum class Await { Nothing, Session, Recharge } awaiting_ = Await::Nothing;
+    enum class Await { Nothing, Session, Recharge, End } awaiting_ = Await::Nothing;
     int recharges_ = 0;
     bool leaving_ = false;
     bool finished_ = false;

@@ -12,8 +12,8 @@ class UnreachableRemoteRegistry final : public RemoteRegistry {
 public:
     qint32 connectUsers(const QString&, RegHandle& root) override {
         root = 0;
-        if (!said_) {
-            said_ = true;
+        if (!said) {
+            said = true;
             modGlobalFunctions::subWriteLog(QStringLiteral(
                 "Remote registry: this counter computer cannot reach the registry of a Windows workstation; "
                 "the lock-down of workstations needs a Windows counter computer."));
@@ -27,17 +27,20 @@ public:
     qint32 setValue(RegHandle, const QString&, const RemoteRegValue&) override { return regerror::kNotSupported; }
     qint32 closeKey(RegHandle) override { return regerror::kNotSupported; }
 
-private:
-    bool said_ = false;
+    bool said = false;
 };
 
 RemoteRegistry* installed = nullptr;
+
+UnreachableRemoteRegistry& platformBackend() {
+    static UnreachableRemoteRegistry backend;
+    return backend;
+}
 }  // namespace
 
-RemoteRegistry& remoteRegistry() {
-    static UnreachableRemoteRegistry platformBackend;
-    return installed ? *installed : platformBackend;
-}
+RemoteRegistry& remoteRegistry() { return installed ? *installed : platformBackend(); }
+
+void forgetRemoteRegistryNotice() { platformBackend().said = false; }
 
 void setRemoteRegistry(RemoteRegistry* backend) { installed = backend; }
 

@@ -53,5 +53,8 @@ public:
 RemoteRegistry& remoteRegistry();
 // Installs a backend (tests); nullptr restores the platform's own.
 void setRemoteRegistry(RemoteRegistry* backend);
+// The program's own backend logs once per run that it cannot reach a
+// workstation; this forgets that it did (a new run, in tests).
+void forgetRemoteRegistryNotice();
 
 }  // namespace platform

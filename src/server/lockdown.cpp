@@ -281,5 +281,6 @@ namespace lockdown {
 void resetRunWarnings() {
     blnReleaseWarned = false;
     blnUnreachableWarned = false;
+    platform::forgetRemoteRegistryNotice();
 }
 }  // namespace lockdown

@@ -25,10 +25,14 @@ enum class Target { NotInUse, Session, Unreachable };
 
 // A session that has been opened but not yet reported running still counts:
 // the workstation takes the time in with the credit it was given, and writing
-// the stored credit instead would be overwritten by its first report.
+// the stored credit instead would be overwritten by its first report. The
+// write-back marks a session seen running by its computer name; a new row
+// holds none (null).
 bool openedNotYetRunning(const clsWorkstation& w) {
-    const QVariant name = dbMain.scalar(QStringLiteral("SELECT computer_name FROM journ_sessions WHERE ID = ?"), w.SessionID);
-    return name.isValid() && name.toString().isEmpty();
+    return dbMain
+        .scalar(QStringLiteral("SELECT 1 FROM journ_sessions WHERE ID = ? AND COALESCE(computer_name, '') = ''"),
+                w.SessionID)
+        .isValid();
 }
 
 Target targetOf(const std::shared_ptr<clsWorkstation>& w, qint16 type,

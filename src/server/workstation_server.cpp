@@ -160,9 +160,11 @@ void WorkstationServer::tmrActivateServer_Timer() {
 
 // ------------------------------------------------------------ connections
 
+// An admission lets pending events run; a connection that arrives meanwhile
+// is taken by a nested run of this handler, so that a box the first
+// workstation's messages left open holds up no other workstation.
 void WorkstationServer::wskServ_ConnectionRequest(int index) {
-    if (index != 0 || accepting_) return;  // the running accept takes every pending connection
-    accepting_ = true;
+    if (index != 0) return;
     while (wskServ0_.hasPendingConnections()) {
         QTcpSocket* socket = wskServ0_.nextPendingConnection();
         if (!socket) break;
@@ -174,7 +176,6 @@ void WorkstationServer::wskServ_ConnectionRequest(int index) {
         }
         acceptOne(socket);
     }
-    accepting_ = false;
 }
 
 void WorkstationServer::acceptOne(QTcpSocket* socket) {
@@ -186,11 +187,19 @@ void WorkstationServer::acceptOne(QTcpSocket* socket) {
     // Late signals of a socket that was closed already must not reach the
     // connection that took its index since.
     const auto live = [this, n, socket] { return sockets_.value(n) == socket; };
-    connect(socket, &QTcpSocket::readyRead, this, [=, this] { if (live()) wskServ_DataArrival(n); });
-    connect(socket, &QTcpSocket::disconnected, this, [=, this] { if (live()) wskServ_Close(n); });
+    // Queued: the handlers run from the event loop, not inside the socket's
+    // signals. A data handler that waits in a message box must not keep the
+    // rest of this workstation's messages from being handled meanwhile (a
+    // socket does not signal new data while its signal's handler runs); the
+    // close and error handlers are queued too, so that they come after the
+    // data that arrived before them.
+    connect(socket, &QTcpSocket::readyRead, this, [=, this] { if (live()) wskServ_DataArrival(n); },
+            Qt::QueuedConnection);
+    connect(socket, &QTcpSocket::disconnected, this, [=, this] { if (live()) wskServ_Close(n); },
+            Qt::QueuedConnection);
     connect(socket, &QTcpSocket::errorOccurred, this, [=, this](QAbstractSocket::SocketError e) {
         if (live()) wskServ_Error(n, winsock::errorNumber(e));
-    });
+    }, Qt::QueuedConnection);
 
     auto record = std::make_shared<clsWorkstation>();
     record->Key = keyOf(n);

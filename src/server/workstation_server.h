@@ -104,7 +104,6 @@ private:
     QHash<QTcpSocket*, int> handling_;    // data handlers running per socket
     QSet<QTcpSocket*> dropWhenIdle_;      // closed while a handler ran
     QSet<int> closing_;                   // connections whose close is under way
-    bool accepting_ = false;
     QSet<QString> failingTickSteps_;
 };
 

@@ -1,49 +1,43 @@
-// The server killed with SIGKILL while sessions run, and started again: no
-// income row is lost, every account keeps its credit up to the last
+// The program itself killed with SIGKILL while sessions run, and started
+// again: no income row is lost, every account keeps its credit up to the last
 // half-second write-back, and the workstations reconnect and resume their
 // sessions, which then run and close as before.
 //
-// The server runs in a child process: this same test program, started with
-// the filter of CrashRestart.ServerProcess and the environment variable
-// RORIZARUR_CRASH_SERVER set to the parent's temporary folder. The child
-// opens the parent's database and listens on a free loopback port, which it
-// writes to a file; the parent plays the workstations.
-#include "link_fixture.h"
-
+// The test runs the real program (temporary XDG_* and HOME, offscreen, no
+// single-instance check) with a machine hive that keeps it on 127.0.0.1: a
+// free TCP port, no discovery, no Internet connection test. Its first start
+// creates the database, which the test fills with cards and members through
+// the key the program stored; the test then plays the workstations.
+#include "core/registry_settings.h"
 #include "core/resources.h"
-#include "core/settings.h"
-#include "database/db_main.h"
-#include "database/db_open.h"
-#include "database/journal.h"
+#include "core/scrambler.h"
 #include "platform/registry_store.h"
-#include "support/db_fixture.h"
+#include "platform/sqlite_database.h"
+#include "server/protocol.h"
+#include "support/fake_workstation.h"
+#include "support/temp_env.h"
 
-#include <QCoreApplication>
+#include <gtest/gtest.h>
+
 #include <QElapsedTimer>
-#include <QEventLoop>
-#include <QFile>
 #include <QProcess>
-#include <QTimer>
+#include <QTcpServer>
 
 using namespace protocol;
 
 namespace {
 
-const char* const kServerVariable = "RORIZARUR_CRASH_SERVER";
-const QString kKey = QStringLiteral("crash test key");
 constexpr double kSecond = 1.0 / 86400;
 // The write-back commits every 500 ms; a report needs a moment to travel and
 // be handled, and a loaded machine may run a tick late.
 constexpr double kAllowedLoss = 0.5 * kSecond + 0.25 * kSecond;
 constexpr int kReportMs = 50;
 
-QString portFile(const QString& root) { return root + QStringLiteral("/server-port.txt"); }
-
-// A workstation program as the parent plays it: its session counts down (or,
+// A workstation program as the test plays it: its session counts down (or,
 // post-paid, up) with the wall clock, and every report is remembered.
 struct Customer {
-    QString number;     // the workstation's number: names pc<number> and PC-<number>
-    QString type;       // "2" card, "4" member, "1" post-paid
+    QString number;  // the workstation's number: names pc<number> and PC-<number>
+    QString type;    // "2" card, "4" member, "1" post-paid
     QString account;
     double credit0 = 3600 * kSecond;
     qint32 session = 0;
@@ -84,72 +78,111 @@ void runFor(int ms, std::vector<Customer>& customers) {
     }
 }
 
-}  // namespace
-
-// The server process of the test below; skipped when run on its own.
-TEST(CrashRestart, ServerProcess) {
-    const QString root = qEnvironmentVariable(kServerVariable);
-    if (root.isEmpty()) GTEST_SKIP() << "runs only as the server process of CrashRestart.SessionsSurviveAKill";
-    strDataFolder = root + QStringLiteral("/data/") + resources::registryName();
-    strLogFilePath = strDataFolder + QStringLiteral("/server.log");
-    platform::RegistryStore::resetAll();
-    applyDefaultSettings();
-    strDBPath = strDataFolder + QStringLiteral("/rorizarur.mdb");
-    strDBBackupPath = strDataFolder;
-    strDBPassword = kKey;
-    blnDBOpen = modFunctionsDB::subInitDB();
-    ASSERT_TRUE(blnDBOpen);
-
-    WorkstationServer server;
-    WorkstationServer::Endpoints ends;
-    ends.bindAddress = QHostAddress(QHostAddress::LocalHost);
-    ends.tcpPort = 0;
-    ends.discoveryPort = 0;
-    server.setEndpoints(ends);
-    server.subInitServer();
-    ASSERT_TRUE(server.isListening());
-    server.tmrStateUpdade.start();
-    QFile port(portFile(root) + QStringLiteral(".tmp"));
-    ASSERT_TRUE(port.open(QIODevice::WriteOnly));
-    port.write(QByteArray::number(server.listeningPort()));
-    port.close();
-    QFile::rename(port.fileName(), portFile(root));
-    // Runs until killed; a lost child ends by itself.
-    QEventLoop loop;
-    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
-    loop.exec();
+quint16 freePort() {
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0)) return 0;
+    return probe.serverPort();
 }
 
-TEST(CrashRestart, SessionsSurviveAKill) {
+// The machine hive of an installation that stays on this computer.
+void keepTheProgramOnLoopback(quint16 port) {
+    using namespace modINIFileFunctions;
+    const QString app = resources::registryName();
+    SetRegSettings(app, QStringLiteral("Internet connection testing"), QStringLiteral("Activate testing"),
+                   QStringLiteral("0"), REG_DWORD);
+    SetRegSettings(app, QStringLiteral("Internet connection testing"), QStringLiteral("Test server name"),
+                   QStringLiteral("127.0.0.1"));
+    SetRegSettings(app, QStringLiteral("Server"), QStringLiteral("Automatic workstation connection"),
+                   QStringLiteral("0"), REG_DWORD);
+    SetRegSettings(app, QStringLiteral("Server"), QStringLiteral("Port"), QString::number(port));
+    // The loopback adapter: the listener binds 127.0.0.1 only.
+    SetRegSettings(app, QStringLiteral("Server"), QStringLiteral("Mac address"), QStringLiteral("000000000000"));
+    SetRegSettings(app, QStringLiteral("General"), QStringLiteral("Config Wizard"), QStringLiteral("1"));
+    SetRegUserSettings(app, QStringLiteral("General"), QStringLiteral("Config Wizard"), QStringLiteral("1"));
+}
+
+// The key the program generated for its database on its first start.
+QString databaseKey() {
+    platform::RegistryStore::resetAll();  // the program rewrote the hive
+    const QString app = resources::registryName();
+    return scrambler::unscramblePassword(
+        modINIFileFunctions::GetRegSettings(app, QStringLiteral("DB"), QStringLiteral("Password"), QString()).toString(), app);
+}
+
+class Program {
+public:
+    explicit Program(quint16 port) : port_(port) {
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();  // the test's XDG_* and HOME
+        e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        process_.setProcessEnvironment(e);
+        process_.setProcessChannelMode(QProcess::ForwardedChannels);
+    }
+    ~Program() {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished(5000);
+        }
+    }
+    // Starts the program and waits until its listener takes connections
+    // (two seconds after the start-up).
+    bool start() {
+        process_.start(QStringLiteral(RORIZARUR_PROGRAM_FILE), {QStringLiteral("-m")});
+        if (!process_.waitForStarted()) return false;
+        return FakeWorkstation::waitUntil([&] {
+            FakeWorkstation probe(port_);
+            return process_.state() == QProcess::Running && probe.connectToServer(500);
+        }, 30000);
+    }
+    bool kill() {
+        process_.kill();
+        return ended() && process_.exitStatus() == QProcess::CrashExit;
+    }
+    // SIGTERM: the orderly shutdown, without questions.
+    bool terminate() {
+        process_.terminate();
+        return ended() && process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0;
+    }
+
+private:
+    bool ended() {
+        return FakeWorkstation::waitUntil([&] { return process_.state() == QProcess::NotRunning; }, 30000);
+    }
+    quint16 port_;
+    QProcess process_;
+};
+
+}  // namespace
+
+TEST(CrashRestart, SessionsSurviveAKillOfTheProgram) {
     TempEnv env;
-    TestDatabase db(env, kKey);
-    ASSERT_TRUE(db.open());
-    dbMain.run(QStringLiteral("INSERT INTO cards (ID, time_credit, active, date_expiry, unlimited_play) VALUES "
+    const quint16 port = freePort();
+    ASSERT_NE(port, 0);
+    keepTheProgramOnLoopback(port);
+    Program program(port);
+
+    // The first start makes the database; the café's cards and members go in.
+    ASSERT_TRUE(program.start());
+    ASSERT_TRUE(program.terminate());
+    const QString file = env.dataFolder() + QStringLiteral("/rorizarur.mdb");
+    const QString key = databaseKey();
+    ASSERT_FALSE(key.isEmpty());
+    {
+        sqlite::Database db;
+        db.open(file, key);
+        db.run(QStringLiteral("INSERT INTO cards (ID, time_credit, active, date_expiry, unlimited_play) VALUES "
                               "(100001, ?1, -1, 50000, 0), (100002, ?1, -1, 50000, 0)"),
                3600 * kSecond);
-    dbMain.run(QStringLiteral("INSERT INTO clients (login, passwd, time_credit, active, date_expiry, unlimited_play) "
+        db.run(QStringLiteral("INSERT INTO clients (login, passwd, time_credit, active, date_expiry, unlimited_play) "
                               "VALUES ('ann', 'pw', ?1, -1, 50000, 0), ('bob', 'pw', ?1, -1, 50000, 0)"),
                3600 * kSecond);
-    db.close();
-
-    QProcess server;
-    const auto startServer = [&]() -> quint16 {
-        QFile::remove(portFile(env.root()));
-        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-        e.insert(QString::fromLatin1(kServerVariable), env.root());
-        server.setProcessEnvironment(e);
-        server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        server.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=CrashRestart.ServerProcess")});
-        EXPECT_TRUE(server.waitForStarted());
-        QFile f(portFile(env.root()));
-        EXPECT_TRUE(FakeWorkstation::waitUntil([&] { return f.exists(); }, 20000));
-        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-        return static_cast<quint16>(f.readAll().toUInt());
+    }
+    const auto scalar = [&](const QString& sql, const QVariant& arg = {}) {
+        sqlite::Database db;
+        db.open(file, key);
+        return arg.isValid() ? db.scalar(sql, arg) : db.scalar(sql);
     };
-    const auto readOnly = [&](sqlite::Database& raw) { db.raw(raw); };
 
-    quint16 port = startServer();
-    ASSERT_NE(port, 0);
+    ASSERT_TRUE(program.start());
     std::vector<Customer> customers;
     for (const auto& [number, type, account] : std::vector<std::tuple<const char*, const char*, const char*>>{
              {"1", "2", "100001"}, {"2", "2", "100002"}, {"3", "4", "ann"}, {"4", "4", "bob"}, {"5", "1", ""}, {"6", "1", ""}}) {
@@ -159,7 +192,7 @@ TEST(CrashRestart, SessionsSurviveAKill) {
         c.account = QString::fromLatin1(account);
         c.connect(port);
         c.link->send(in::SessionOpen, {c.type, QStringLiteral("pw"), c.account, QStringLiteral("2")});
-        ASSERT_TRUE(c.link->waitForReceived(out::SessionID));
+        ASSERT_TRUE(c.link->waitForReceived(out::SessionID)) << c.link->received().constData();
         ASSERT_TRUE(FakeWorkstation::waitUntil([&] { return c.link->received().endsWith(kEndTag); }));
         const QByteArray& got = c.link->received();
         const qsizetype at = got.indexOf(out::SessionID) + kTagLength;
@@ -170,28 +203,20 @@ TEST(CrashRestart, SessionsSurviveAKill) {
 
     std::vector<double> creditAtKill;
     for (const auto& c : customers) creditAtKill.push_back(c.lastCredit);
-    server.kill();
-    ASSERT_TRUE(server.waitForFinished(5000));
-    EXPECT_EQ(server.exitStatus(), QProcess::CrashExit);
+    ASSERT_TRUE(program.kill());
 
-    port = startServer();
-    ASSERT_NE(port, 0);
-    {
-        sqlite::Database raw;
-        readOnly(raw);
-        EXPECT_EQ(raw.scalar(QStringLiteral("SELECT COUNT(*) FROM journ_income WHERE Type = 1")).toInt(), 2);
-        EXPECT_EQ(raw.scalar(QStringLiteral("SELECT COUNT(*) FROM journ_sessions WHERE date_end IS NULL")).toInt(), 6);
-        for (size_t i = 0; i < customers.size(); ++i) {
-            const Customer& c = customers[i];
-            if (c.type == QLatin1String("1")) continue;
-            const double stored =
-                c.type == QLatin1String("2")
-                    ? raw.scalar(QStringLiteral("SELECT time_credit FROM cards WHERE ID = ?"), c.account.toInt()).toDouble()
-                    : raw.scalar(QStringLiteral("SELECT time_credit FROM clients WHERE login = ?"), c.account).toDouble();
-            SCOPED_TRACE(c.account.toStdString());
-            EXPECT_GE(stored, creditAtKill[i] - 1e-12);
-            EXPECT_LE(stored - creditAtKill[i], kAllowedLoss) << (stored - creditAtKill[i]) / kSecond << " s behind";
-        }
+    ASSERT_TRUE(program.start());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM journ_income WHERE Type = 1")).toInt(), 2);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM journ_sessions WHERE date_end IS NULL")).toInt(), 6);
+    for (size_t i = 0; i < customers.size(); ++i) {
+        const Customer& c = customers[i];
+        if (c.type == QLatin1String("1")) continue;
+        const double stored = c.type == QLatin1String("2")
+                                  ? scalar(QStringLiteral("SELECT time_credit FROM cards WHERE ID = ?"), c.account.toInt()).toDouble()
+                                  : scalar(QStringLiteral("SELECT time_credit FROM clients WHERE login = ?"), c.account).toDouble();
+        SCOPED_TRACE(c.account.toStdString());
+        EXPECT_GE(stored, creditAtKill[i] - 1e-12);
+        EXPECT_LE(stored - creditAtKill[i], kAllowedLoss) << (stored - creditAtKill[i]) / kSecond << " s behind";
     }
 
     // The workstations notice the lost link, connect again and resume.
@@ -202,30 +227,22 @@ TEST(CrashRestart, SessionsSurviveAKill) {
                         kEndTag);
     }
     runFor(1200, customers);
-    {
-        sqlite::Database raw;
-        readOnly(raw);
-        for (const Customer& c : customers) {
-            SCOPED_TRACE(c.account.toStdString());
-            if (c.type == QLatin1String("2"))
-                EXPECT_NEAR(raw.scalar(QStringLiteral("SELECT time_credit FROM cards WHERE ID = ?"), c.account.toInt()).toDouble(),
-                            c.lastCredit, kAllowedLoss);
-            if (c.type == QLatin1String("1"))
-                EXPECT_GT(raw.scalar(QStringLiteral("SELECT income FROM journ_income WHERE session_id = ?"), c.session).toDouble(), 0);
-        }
-        EXPECT_EQ(raw.scalar(QStringLiteral("SELECT COUNT(*) FROM events WHERE Type = 19")).toInt(), 6);
+    for (const Customer& c : customers) {
+        SCOPED_TRACE(c.account.toStdString());
+        if (c.type == QLatin1String("2"))
+            EXPECT_NEAR(scalar(QStringLiteral("SELECT time_credit FROM cards WHERE ID = ?"), c.account.toInt()).toDouble(),
+                        c.lastCredit, kAllowedLoss);
+        if (c.type == QLatin1String("1"))
+            EXPECT_GT(scalar(QStringLiteral("SELECT income FROM journ_income WHERE session_id = ?"), c.session).toDouble(), 0);
     }
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM events WHERE Type = 19")).toInt(), 6);
 
     // The sessions end as any other: the next tick closes them.
     for (auto& c : customers) c.link->send(in::WorkstationState, {QStringLiteral("2")});
-    FakeWorkstation::settle(1200);
-    {
-        sqlite::Database raw;
-        readOnly(raw);
-        EXPECT_EQ(raw.scalar(QStringLiteral("SELECT COUNT(*) FROM journ_sessions")).toInt(), 6);
-        EXPECT_EQ(raw.scalar(QStringLiteral("SELECT COUNT(*) FROM journ_sessions WHERE date_end IS NULL")).toInt(), 0);
-        EXPECT_EQ(raw.scalar(QStringLiteral("SELECT COUNT(*) FROM journ_income")).toInt(), 2);
-    }
-    server.kill();
-    server.waitForFinished(5000);
+    EXPECT_TRUE(FakeWorkstation::waitUntil([&] {
+        return scalar(QStringLiteral("SELECT COUNT(*) FROM journ_sessions WHERE date_end IS NULL")).toInt() == 0;
+    }, 10000));
+    ASSERT_TRUE(program.terminate());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM journ_sessions")).toInt(), 6);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM journ_income")).toInt(), 2);
 }

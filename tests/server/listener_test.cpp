@@ -4,6 +4,7 @@
 
 #include "core/app_error.h"
 #include "core/messages.h"
+#include "core/constants.h"
 #include "core/settings.h"
 #include "core/statusbar.h"
 #include "server/server_hooks.h"
@@ -210,4 +211,39 @@ TEST_F(Listener, ActivationTimerSetsUpOnceAndStops) {
     server->tmrActivateServer_Timer();
     EXPECT_FALSE(server->tmrActivateServer.isActive());
     EXPECT_TRUE(server->isListening());
+}
+
+// The first messages of a workstation are handled while it is being admitted
+// (the admission lets pending events run); a question they raise, open while
+// the operator thinks, does not hold up the admission of the next one.
+TEST_F(Listener, AQuestionRaisedDuringAnAdmissionDoesNotHoldUpTheNext) {
+    conConstRecord.srvConfirmPostpaidSessions = 1;
+    struct Presenter : modMessageManager::Presenter {
+        std::function<void()> whileOpen;
+        int shown = 0;
+        qint16 show(const modMessageManager::MessageBoxSpec&) override {
+            ++shown;
+            if (auto f = std::exchange(whileOpen, nullptr)) f();
+            return modMessageManager::kNo;
+        }
+    } modal;
+    modMessageManager::setPresenter(&modal);
+    std::unique_ptr<FakeWorkstation> second;
+    bool admitted = false;
+    modal.whileOpen = [&] {
+        second = std::make_unique<FakeWorkstation>(server->listeningPort());
+        // The push ends with the constants.
+        admitted = second->connectToServer() && second->waitForReceived(protocol::out::KorvexConstants);
+    };
+    // The request is on the wire before the server takes the connection
+    // (the client's waits do not run the event loop).
+    QTcpSocket first;
+    first.connectToHost(QHostAddress::LocalHost, server->listeningPort());
+    ASSERT_TRUE(first.waitForConnected());
+    first.write(protocol::encode(protocol::in::SessionOpen, {"1", "", "", "2"}));
+    ASSERT_TRUE(first.waitForBytesWritten());
+    ASSERT_TRUE(FakeWorkstation::waitUntil([&] { return modal.shown == 1; }));
+    modMessageManager::setPresenter(&env.presenter);
+    EXPECT_TRUE(admitted);
+    EXPECT_EQ(colWorkstations.count(), 2);
 }

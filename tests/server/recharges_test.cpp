@@ -126,6 +126,50 @@ TEST_F(Recharge, ASaleForASessionThatCanNoLongerBeReachedGoesIntoTheStoredCredit
     EXPECT_TRUE(presenter.text.contains(QStringLiteral("PC-2"))) << presenter.text.toStdString();
 }
 
+// The workstation counts a session from its SessionOK on, before its first
+// report of a running state reaches the server: a sale in that moment belongs
+// to the workstation. A session seen running whose workstation has since
+// reported it over (the tick has not closed it yet) takes the sale into the
+// stored credit.
+TEST_F(Recharge, ASessionNotYetReportedRunningGetsTheTimeAndOneReportedOverDoesNot) {
+    struct Case {
+        const char* name;
+        bool seenRunning;       // a tick wrote the row while the state was 6
+        bool tickBeforeSale;    // a tick ran while the workstation reported state 2
+        bool reachesWorkstation;
+    };
+    for (const Case& c : {Case{"just opened", false, false, true}, Case{"opened, a tick passed", false, true, true},
+                          Case{"ran, then reported over", true, false, false}}) {
+        SCOPED_TRACE(c.name);
+        dbMain.run(QStringLiteral("DELETE FROM cards"));
+        addCard({123456, 0.5});
+        auto w = station(1);
+        openCardSession(*w, 123456);
+        if (c.seenRunning) {
+            send(*w, msg(in::WorkstationState, {"6"}));
+            server->tmrStateUpdade_Timer();
+            send(*w, msg(in::WorkstationState, {"2"}));
+        }
+        if (c.tickBeforeSale) server->tmrStateUpdade_Timer();
+        const auto target = record(1);
+        ASSERT_TRUE(sessionengine::holdsSession(*target));
+        const int boxes = env.presenter.boxes.size();
+        modFunctions::subCardRecharge(cardAfterSale(123456, 0.5 + kHour, 45800), 20, kHour, "t", target);
+        if (c.reachesWorkstation) {
+            EXPECT_TRUE(w->waitForReceived(msg(out::RechargeCard, {"0.041666666666666664", "45800", "0"})));
+            EXPECT_DOUBLE_EQ(cardCredit(123456), 0.5);
+            EXPECT_EQ(env.presenter.boxes.size(), boxes);
+        } else {
+            EXPECT_DOUBLE_EQ(cardCredit(123456), 0.5 + kHour);
+            sendAndWait(*w, {});  // anything sent before arrives before this answer
+            EXPECT_FALSE(w->received().contains(out::RechargeCard));
+            EXPECT_EQ(env.presenter.boxes.size(), boxes + 1);
+        }
+        w->close();
+        FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); });
+    }
+}
+
 TEST_F(Recharge, SelfServiceSalesAreBookedAndHandedToARunningSessionOnly) {
     auto w = station(1);
     const auto rec = record(1);

@@ -166,11 +166,10 @@ TEST_F(Authorisation, WhileTheConsentIsOpenASecondRequestIsIgnoredAndAWorkstatio
     modMessageManager::setPresenter(&modal);
     auto w = station(1);
     modal.whileOpen = [&] {
-        // A nested run of the link handles a second request (and the date
-        // request behind it) while the box is open.
-        const auto rec = record(1);
-        rec->CnxIncomingBuffer += msg(in::SessionOpen, {"1", "", "", "2"}) + msg(in::ServerDate);
-        modFunctions::subWorkstationProcessData(*rec);
+        // The workstation is still heard while the box is open: a nested run
+        // of the link handles a second request (and the date request behind
+        // it) that arrive on its connection meanwhile.
+        w->sendRaw(msg(in::SessionOpen, {"1", "", "", "2"}) + msg(in::ServerDate));
         EXPECT_TRUE(w->waitForReceived(out::ServerDate));
     };
     w->send(in::SessionOpen, {"1", "", "", "2"});

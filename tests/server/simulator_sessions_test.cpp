@@ -6,6 +6,7 @@
 
 #include "database/db_main.h"
 #include "server/account_lookup.h"
+#include "server/link_send.h"
 #include "server/operator_sessions.h"
 #include "server/recharges.h"
 #include "server/session_payment.h"
@@ -30,12 +31,14 @@ TEST_F(SimulatorSessions, EachKindRunsFromRequestToClose) {
     if (!QFileInfo::exists(tool)) GTEST_SKIP() << "simulator not built";
     addCard({123456, 0.5});
     addMember({"ann", "pw", 0.5});
+    // The counter ends every session (below) once the server has seen what
+    // the test checks; the workstations then leave.
     const QString script = env.root() + QStringLiteral("/script.txt");
     {
         QFile f(script);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("@1 session card 123456\n@2 session member ann pw\n@4 session postpaid\n"
-                "await session\n@1 await recharge\nwait 1500\nend\nwait 1500\nclose\n");
+                "await session\nawait end\nclose\n");
     }
     server->tmrStateUpdade.start();
     QProcess sim;
@@ -60,7 +63,8 @@ TEST_F(SimulatorSessions, EachKindRunsFromRequestToClose) {
     modFunctions::subSelfservicePrePaidRecharge(*self->SelfServicePrePaid, 20, 1.0 / 24, "1 h", nullptr);
     modFunctions::subWorkstationSelfServicePrePaidSessionOpen(*self);
 
-    // A recharge of the card in use reaches workstation 1.
+    // A recharge of the card in use reaches workstation 1, whether or not its
+    // first report of the running session has arrived yet.
     ASSERT_TRUE(said("session id", 4)) << output.constData();
     clsCard card;
     card.ID = 123456;
@@ -71,8 +75,21 @@ TEST_F(SimulatorSessions, EachKindRunsFromRequestToClose) {
     modFunctions::subCardRecharge(sold, 20, 1.0 / 24, "1 h", cardStation);
     ASSERT_TRUE(said("recharged by")) << output.constData();
 
+    // Every session has been written back running, the recharge came back in
+    // the card's reports and the post-paid amount has reached the journal.
+    const auto seen = [] {
+        return dbMain.scalar(QStringLiteral("SELECT COUNT(*) FROM journ_sessions WHERE computer_name LIKE 'sim-%'")).toInt() == 4 &&
+               dbMain.scalar(QStringLiteral("SELECT income FROM journ_income WHERE Type = 1")).toDouble() > 0;
+    };
+    ASSERT_TRUE(FakeWorkstation::waitUntil(seen, 15000)) << output.constData();
+    ASSERT_TRUE(FakeWorkstation::waitUntil([&] { return cardStation->CurrentCard->TimeCredit > 0.5 + 1.0 / 48; }, 15000));
+    for (const auto& e : colWorkstations)
+        modGlobalFunctions::funSendData(e.item->Cnx, QByteArray(protocol::out::SessionClose) + protocol::kEndTag, true);
+
     ASSERT_TRUE(said("session ended", 4)) << output.constData();
-    ASSERT_TRUE(sim.waitForFinished(10000)) << output.constData();
+    // (Not waitForFinished(): it is false for a process that has ended already.)
+    ASSERT_TRUE(FakeWorkstation::waitUntil([&] { return sim.state() == QProcess::NotRunning; }, 10000))
+        << output.constData();
     FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); });
 
     // Four sessions, each opened, seen running and closed.
@@ -84,7 +101,7 @@ TEST_F(SimulatorSessions, EachKindRunsFromRequestToClose) {
         EXPECT_FALSE(rows.value(r, 2).isNull());
     }
     for (qint32 type : {54, 10, 16, 11}) EXPECT_EQ(eventTypes().count(type), 4) << type;
-    // The card counted the recharge: its stored credit went above the start.
+    // The card kept the recharge: its final report went above the start.
     EXPECT_GT(cardCredit(123456), 0.5 + 1.0 / 48);
     EXPECT_LT(memberCredit("ann"), 0.5);
 

@@ -67,5 +67,5 @@ TEST_F(SimulatorRun, FindsConnectsIsKeptAliveAndDroppedWhenSilent) {
     EXPECT_TRUE(colWorkstations.isEmpty());
     EXPECT_EQ(eventTypes().last(), 50);
     EXPECT_TRUE(said("disconnected by the server")) << output.constData();
-    EXPECT_TRUE(sim.waitForFinished(5000));
+    EXPECT_TRUE(FakeWorkstation::waitUntil([&] { return sim.state() == QProcess::NotRunning; }));
 }
