@@ -19,6 +19,7 @@
 #include "server/workstation.h"
 #include "server/workstation_server.h"
 #include "support/temp_env.h"
+#include "bench_support.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -32,18 +33,12 @@
 
 namespace {
 
+using bench::median;
+using bench::onFarm;
+using bench::print;
+using bench::pump;
+
 constexpr int kWorkstations = 150;
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-void pump(const std::function<bool()>& done, int timeoutMs = 20000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < timeoutMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
 
 // The workstations: connect, count complete pushes, report state "2" once a
 // second each (spread over the second).
@@ -101,16 +96,6 @@ private:
     std::vector<QTimer*> timers;
 };
 
-template <class F>
-void onFarm(Farm& farm, F f) {
-    QMetaObject::invokeMethod(&farm, f, Qt::BlockingQueuedConnection);
-}
-
-void print(const char* what, double measured, double baseline, const char* goal) {
-    std::printf("%-48s %9.3f ms   baseline %9.3f ms   ratio %7.1f   (goal %s)\n", what, measured, baseline,
-                baseline > 0 ? measured / baseline : 0.0, goal);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -122,6 +107,8 @@ int main(int argc, char** argv) {
     strInterfaceLanguage = QStringLiteral("rorizarur_en");
     blnDBOpen = false;
     serverHooks().addEvent = [](qint32, qint32, qint32, const QString&, qint32, const QString&, qint32) {};
+    // No database here: the push offers no post-paid tariffs.
+    serverHooks().postPaidTariffs = [](qint16) { return QVector<PostPaidTariff>{}; };
 
     WorkstationServer server;
     server.setEndpoints({QHostAddress(QHostAddress::LocalHost), quint16(0), quint16(0)});

@@ -25,6 +25,7 @@
 #include "server/workstation_server.h"
 #include "support/db_fixture.h"
 #include "support/temp_env.h"
+#include "bench_support.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -39,20 +40,14 @@
 
 namespace {
 
+using bench::median;
+using bench::onFarm;
+using bench::print;
+using bench::pump;
+
 constexpr int kWorkstations = 150;
 constexpr int kFirstCard = 100000;
 constexpr int kProbeCards = 100;
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-void pump(const std::function<bool()>& done, int timeoutMs = 20000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < timeoutMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
 
 QByteArray frame(const char* tag, const QStringList& fields) { return protocol::encode(tag, fields); }
 
@@ -158,16 +153,6 @@ private:
     QByteArray awaited, probeBuffer;
     QElapsedTimer probeTimer;
 };
-
-template <class F>
-void onFarm(Farm& farm, F f) {
-    QMetaObject::invokeMethod(&farm, f, Qt::BlockingQueuedConnection);
-}
-
-void print(const char* what, double measured, double baseline, const char* goal) {
-    std::printf("%-52s %8.3f ms   baseline %8.3f ms   ratio %5.2f   (goal %s)\n", what, measured, baseline,
-                baseline > 0 ? measured / baseline : 0.0, goal);
-}
 
 // The bare write-back: the same two updates per session by a plain loop of
 // prepared statements, in one transaction on the same connection.

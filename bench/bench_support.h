@@ -1,0 +1,38 @@
+#pragma once
+// What the load benchmarks share: medians, pumping the event loop until a
+// condition holds, running work on the thread of the simulated workstations,
+// and one result line beside its baseline.
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QMetaObject>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace bench {
+
+inline double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+inline void pump(const std::function<bool()>& done, int timeoutMs = 20000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < timeoutMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// Runs f on the thread that owns the workstation farm and waits for it.
+template <class Farm, class F>
+void onFarm(Farm& farm, F f) {
+    QMetaObject::invokeMethod(&farm, f, Qt::BlockingQueuedConnection);
+}
+
+inline void print(const char* what, double measured, double baseline, const char* goal) {
+    std::printf("%-52s %9.3f ms   baseline %9.3f ms   ratio %6.2f   (goal %s)\n", what, measured, baseline,
+                baseline > 0 ? measured / baseline : 0.0, goal);
+}
+
+}  // namespace bench
