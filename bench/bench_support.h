@@ -3,7 +3,10 @@
 // condition holds, running work on the thread of the simulated workstations,
 // and one result line beside its baseline.
 
+#include "server/workstation_server.h"
+
 #include <QCoreApplication>
+#include <QHostAddress>
 #include <QElapsedTimer>
 #include <QMetaObject>
 #include <algorithm>
@@ -28,6 +31,15 @@ inline void pump(const std::function<bool()>& done, int timeoutMs = 20000) {
 template <class Farm, class F>
 void onFarm(Farm& farm, F f) {
     QMetaObject::invokeMethod(&farm, f, Qt::BlockingQueuedConnection);
+}
+
+// Listens on a free loopback port, without discovery.
+inline bool listenOnLoopback(WorkstationServer& server) {
+    server.setEndpoints({QHostAddress(QHostAddress::LocalHost), quint16(0), quint16(0)});
+    server.subInitServer();
+    if (server.isListening()) return true;
+    std::fprintf(stderr, "server does not listen\n");
+    return false;
 }
 
 inline void print(const char* what, double measured, double baseline, const char* goal) {

@@ -111,12 +111,7 @@ int main(int argc, char** argv) {
     serverHooks().postPaidTariffs = [](qint16) { return QVector<PostPaidTariff>{}; };
 
     WorkstationServer server;
-    server.setEndpoints({QHostAddress(QHostAddress::LocalHost), quint16(0), quint16(0)});
-    server.subInitServer();
-    if (!server.isListening()) {
-        std::fprintf(stderr, "server does not listen\n");
-        return 1;
-    }
+    if (!bench::listenOnLoopback(server)) return 1;
 
     QThread farmThread;
     Farm farm;

@@ -217,12 +217,7 @@ int main(int argc, char** argv) {
     }
 
     WorkstationServer server;
-    server.setEndpoints({QHostAddress(QHostAddress::LocalHost), quint16(0), quint16(0)});
-    server.subInitServer();
-    if (!server.isListening()) {
-        std::fprintf(stderr, "server does not listen\n");
-        return 1;
-    }
+    if (!bench::listenOnLoopback(server)) return 1;
     QThread farmThread;
     Farm farm;
     farm.moveToThread(&farmThread);

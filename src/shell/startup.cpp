@@ -57,7 +57,6 @@ void loadMainWindow() {
 
 void installHooks() {
     serverHooks().shutdownApplication = [] { modFunctions::funShutdownApplication(); };
-    // The link's reads and writes of the database.
     serverHooks().refreshMinimizeToTray = [] {
         if (frmMain* w = frmMain::instance()) w->refreshMinimizeToTray();
     };
@@ -130,13 +129,10 @@ void funInitApp() {
         modConstDef::subInitCommonControls();
         title() = resources::builtinText(10000) ? *resources::builtinText(10000) : QString();
         modConstDef::subNoOp();
-        // The data folder; a failure here is not fatal.
-        try {
-            strDataFolder = modSpecialFolders::funGetSpecialFolderPath(modSpecialFolders::CSIDL_COMMON_APPDATA) + u'/' +
-                            resources::registryName();
-            QDir().mkpath(strDataFolder);
-        } catch (...) {
-        }
+        // The data folder (neither call reports a failure).
+        strDataFolder = modSpecialFolders::funGetSpecialFolderPath(modSpecialFolders::CSIDL_COMMON_APPDATA) + u'/' +
+                        resources::registryName();
+        QDir().mkpath(strDataFolder);
         // A second instance ends here, before it upgrades settings or opens
         // and maintains the database of the one that runs.
         if (!skipInstanceCheck) c.checkRunningServer();
