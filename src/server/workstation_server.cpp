@@ -9,6 +9,7 @@
 #include "core/settings.h"
 #include "core/statusbar.h"
 #include "database/journal.h"
+#include "platform/udp_adapter_bind.h"
 #include "server/admission.h"
 #include "server/ip_helper.h"
 #include "server/link_dispatch.h"
@@ -113,9 +114,18 @@ void WorkstationServer::subInitServer() {
         if (blnAutoWksnConnection) {
             const quint16 udp = endpoints_.discoveryPort ? *endpoints_.discoveryPort
                                                          : static_cast<quint16>(conConstRecord.cnxUdpPortServer);
-            if (!wskFindWorkstation_.bind(address, udp)) {
-                error = wskFindWorkstation_.error();
-                description = wskFindWorkstation_.errorString();
+            // Workstations broadcast their request: a socket bound to the
+            // adapter's own address would never see it.
+            std::optional<platform::SocketFailure> failed;
+            if (address == QHostAddress::Any) {
+                if (!wskFindWorkstation_.bind(address, udp))
+                    failed = platform::SocketFailure{wskFindWorkstation_.error(), wskFindWorkstation_.errorString()};
+            } else {
+                failed = platform::bindUdpToAdapter(wskFindWorkstation_, address, udp);
+            }
+            if (failed) {
+                error = failed->error;
+                description = failed->text;
                 if (error == QAbstractSocket::AddressInUseError) return false;
                 throw AppError(winsock::errorNumber(error), description);
             }

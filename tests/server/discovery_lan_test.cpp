@@ -1,0 +1,109 @@
+// Discovery on a LAN: two private network namespaces joined by a veth pair
+// stand in for the café's network, the server on one side, a workstation on
+// the other. Workstations broadcast their request; the server answers the
+// requests that reach the adapter of its "Mac address", and no other.
+#include "link_fixture.h"
+
+#include "core/constants.h"
+#include "core/settings.h"
+#include "support/private_lan.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkDatagram>
+#include <QProcess>
+#include <QUdpSocket>
+
+class DiscoveryOnALan : public LinkTest {
+protected:
+    void SetUp() override {
+        LinkTest::SetUp();
+        if (!lan.failure().isEmpty()) GTEST_SKIP() << "no private LAN: " << lan.failure().toStdString();
+        ASSERT_TRUE(lan.enterWorkstationSide());
+        ASSERT_TRUE(requester.bind(QHostAddress::AnyIPv4, 0));
+        ASSERT_TRUE(listener.bind(QHostAddress::AnyIPv4, 0));
+        // The server runs on side A, on the adapter its settings name.
+        ASSERT_TRUE(lan.enterServerSide());
+        conConstRecord.cnxUdpPortWksn = static_cast<qint16>(listener.localPort());
+        strServerMacAddress = QString::fromLatin1(PrivateLan::kServerMac);
+        WorkstationServer::Endpoints ends;
+        ends.tcpPort = 0;
+        ends.discoveryPort = 0;
+        server->setEndpoints(ends);
+        server->subInitServer();
+        ASSERT_EQ(strServerIPAddress, QString::fromLatin1(PrivateLan::kServerAddress));
+        ASSERT_TRUE(server->isListening());
+        ASSERT_NE(server->discoveryPort(), 0);
+    }
+    void TearDown() override {
+        LinkTest::TearDown();
+        lan.leave();
+    }
+
+    // The replies that reach the workstation side for one request to `target`.
+    QList<QByteArray> ask(const char* target) {
+        requester.writeDatagram(QByteArray(protocol::kDiscoveryRequest), QHostAddress(QLatin1String(target)),
+                                server->discoveryPort());
+        FakeWorkstation::waitUntil([&] { return listener.hasPendingDatagrams(); }, 2000);
+        FakeWorkstation::settle(50);
+        QList<QByteArray> replies;
+        while (listener.hasPendingDatagrams()) {
+            const QNetworkDatagram d = listener.receiveDatagram();
+            EXPECT_EQ(d.senderAddress().toString(), QLatin1String(PrivateLan::kServerAddress));
+            replies << d.data();
+        }
+        return replies;
+    }
+
+    PrivateLan lan;
+    QUdpSocket requester, listener;
+};
+
+TEST_F(DiscoveryOnALan, RequestsToBothBroadcastAddressesAreAnswered) {
+    const QList<QByteArray> one{QByteArray(protocol::kDiscoveryReply) + "counter"};
+    for (const char* target : {PrivateLan::kSubnetBroadcast, "255.255.255.255", PrivateLan::kServerAddress}) {
+        SCOPED_TRACE(target);
+        EXPECT_EQ(ask(target), one);
+    }
+}
+
+TEST_F(DiscoveryOnALan, OnlyTheChosenAdapterIsServed) {
+    // A request over the counter computer's own loopback reaches no socket
+    // of the chosen adapter.
+    QUdpSocket local;
+    ASSERT_TRUE(local.bind(QHostAddress::LocalHost, 0));
+    conConstRecord.cnxUdpPortWksn = static_cast<qint16>(local.localPort());
+    local.writeDatagram(QByteArray(protocol::kDiscoveryRequest), QHostAddress::LocalHost, server->discoveryPort());
+    FakeWorkstation::settle(300);
+    EXPECT_FALSE(local.hasPendingDatagrams());
+}
+
+TEST_F(DiscoveryOnALan, TheSimulatorFindsTheServerByBroadcastAndConnects) {
+    const QString tool = QCoreApplication::applicationDirPath() + QStringLiteral("/../tools/wksn_simulator");
+    if (!QFileInfo::exists(tool)) GTEST_SKIP() << "simulator not built";
+    // The simulator takes the reply on a port of its own.
+    const quint16 replyPort = listener.localPort();
+    listener.close();
+    const QString script = env.root() + QStringLiteral("/script.txt");
+    {
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("wait 300\nquit\n");
+    }
+    QProcess sim;
+    sim.setProcessChannelMode(QProcess::MergedChannels);
+    lan.startOnWorkstationSide(sim, tool,
+                               {"--discover", "255.255.255.255", "--udp-server-port", QString::number(server->discoveryPort()),
+                                "--udp-reply-port", QString::number(replyPort), "--port",
+                                QString::number(server->listeningPort()), "--state-interval", "100", "--script", script});
+    ASSERT_TRUE(sim.waitForStarted());
+    QByteArray output;
+    const bool found = FakeWorkstation::waitUntil([&] {
+        output += sim.readAll();
+        return output.contains("found server") && colWorkstations.count() == 1 && record(1)->State == 2;
+    }, 10000);
+    EXPECT_TRUE(found) << output.constData();
+    EXPECT_TRUE(output.contains(QByteArray("found server \"counter\" at ") + PrivateLan::kServerAddress)) << output.constData();
+    EXPECT_TRUE(FakeWorkstation::waitUntil([&] { return sim.state() == QProcess::NotRunning; }, 10000));
+}
