@@ -13,8 +13,10 @@
 #include "server/protocol.h"
 #include "server/session_support.h"
 #include "server/workstation.h"
+#include "server/workstation_server.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -52,6 +54,41 @@ std::optional<SessionRow> readSession(qint32 id) {
     r.computerName = s->text(5);
     if (!s->isNull(6)) r.dateEnd = s->real(6);
     return r;
+}
+
+// The same computer: by the MAC address, by the computer name where a MAC
+// address is not known.
+bool sameWorkstation(const clsWorkstation& a, const clsWorkstation& b) {
+    if (!a.ComputerMacAddress.isEmpty() && !b.ComputerMacAddress.isEmpty())
+        return a.ComputerMacAddress.compare(b.ComputerMacAddress, Qt::CaseInsensitive) == 0;
+    return !a.ComputerName.isEmpty() && a.ComputerName.compare(b.ComputerName, Qt::CaseInsensitive) == 0;
+}
+
+// A workstation whose link broke may come back before the server has
+// noticed that its old connection is dead (both sides wait for the
+// heartbeat limit). Its old record still holds the session; it is dropped
+// as the liveness check would drop it, which closes the row, so that the
+// resume attaches the session to the new record instead of leaving the
+// customer's session unbilled. False when the resuming record is gone
+// afterwards (the close may let other handlers run).
+bool dropStaleHolders(clsWorkstation& w, qint32 rowId) {
+    WorkstationServer* server = WorkstationServer::instance();
+    if (!server) return true;
+    std::vector<std::shared_ptr<clsWorkstation>> stale;
+    for (const auto& e : colWorkstations) {
+        const clsWorkstation& other = *e.item;
+        if (&other != &w && (other.SessionID == rowId || other.StickySessionID == rowId) && sameWorkstation(other, w))
+            stale.push_back(e.item);
+    }
+    for (const auto& old : stale) {
+        if (colWorkstations.item(old->Key) != old) continue;  // gone meanwhile
+        modGlobalFunctions::subWriteLog(QStringLiteral("modFunctions.subSessionResume: session %1 resumed by %2; the same "
+                                                       "workstation's earlier connection %3 is dropped")
+                                            .arg(rowId)
+                                            .arg(w.Key, old->Key));
+        server->wskServ_Close(WorkstationServer::indexOf(*old));
+    }
+    return stale.empty() || sessionengine::isConnected(w);
 }
 
 // Why a resume may not touch the row, or an empty text when it may.
@@ -168,10 +205,16 @@ namespace modFunctions {
 void subSessionResume(clsWorkstation& w, const QStringList& f) {
     guardRaise(kProcText, [&] {
         if (!blnDBOpen) return;
-        const auto row = readSession(protocol::readInt32(field(f, 2)));
+        const qint32 id = protocol::readInt32(field(f, 2));
+        auto row = readSession(id);
         if (!row) return;
         const QString& branch = field(f, 1);
         const qint16 kindNumber = protocol::readInt16(field(f, 3));
+        if (branch == QLatin1String("1") || branch == QLatin1String("0")) {
+            if (!dropStaleHolders(w, row->id)) return;
+            row = readSession(id);  // the drop has closed it
+            if (!row) return;
+        }
         QString ignored = refusal(w, *row);
         if (ignored.isEmpty() && branch == QLatin1String("0")) {
             ignored = resumeEnded(w, f, *row);  // journals with its rows

@@ -301,9 +301,15 @@ void WorkstationServer::wskServ_Close(int index) {
     // no dead connection stays counted against the workstation limit.
     if (sockets_.value(index) == socket) dropSocket(index, socket);
     if (record) {
-        if (!record->ComputerMacAddress.isEmpty())
-            if (auto known = colKnownWorkstations.item(record->ComputerMacAddress)) known->CurrentlyConnected = false;
         if (colWorkstations.item(key) == record) colWorkstations.remove(key);
+        // A workstation that has connected again meanwhile stays connected.
+        const auto reconnected = [&] {
+            for (const auto& e : colWorkstations)
+                if (e.item->ComputerMacAddress == record->ComputerMacAddress) return true;
+            return false;
+        };
+        if (!record->ComputerMacAddress.isEmpty() && !reconnected())
+            if (auto known = colKnownWorkstations.item(record->ComputerMacAddress)) known->CurrentlyConnected = false;
     }
 }
 

@@ -185,3 +185,76 @@ TEST_F(Resume, OtherBranchesOnlyJournalAndBadReportsDisableTheWorkstation) {
     flushBoxes();
     EXPECT_TRUE(sessionEnd(id).isNull());
 }
+
+// The link broke and the workstation came back, reporting its running
+// session, before the server noticed that the old connection was dead (both
+// sides wait for the heartbeat limit). The old record is the same
+// workstation's: it is dropped as the liveness check would drop it and the
+// session goes on on the new connection, billed from its reports and held
+// against every other workstation. A holder that is another computer keeps
+// the session.
+TEST_F(Resume, AResumeBeforeTheOldConnectionIsGoneMovesTheSessionToTheNewConnection) {
+    const struct {
+        const char* what;
+        QStringList identity;  // computer name, user, -, MAC of the new connection
+        bool oldMacKnown;
+        bool sameWorkstation;
+    } cases[] = {
+        {"same MAC address", {"pc1", "user", "0", "MAC1"}, true, true},
+        {"MAC unknown, same computer name", {"PC1", "user", "0", "MAC7"}, false, true},
+        {"another MAC, same computer name", {"pc1", "user", "0", "MAC9"}, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        dbMain.run(QStringLiteral("DELETE FROM cards"));
+        addCard({123456, 0.5});
+        auto old = station(1);
+        const qint32 id = openCardSession(*old, 123456);
+        send(*old, msg(in::WorkstationState, {"6"}) + msg(in::RemainingTime, {"0.45"}));
+        server->tmrStateUpdade_Timer();
+        const auto oldRecord = colWorkstations.at(colWorkstations.count());
+        if (!c.oldMacKnown) oldRecord->ComputerMacAddress.clear();  // its report carried none
+
+        auto again = connectWorkstation();
+        const auto rec = colWorkstations.at(colWorkstations.count());
+        send(*again, msg(in::WorkstationName, {"PC-1"}) + msg(in::ComputerName, c.identity));
+        events.clear();
+        send(*again, resume(QStringLiteral("6#1#%1#2##0#0#0#0#123456#0#").arg(id)));
+        if (!c.sameWorkstation) {
+            EXPECT_NE(rec->SessionID, id);
+            EXPECT_EQ(oldRecord->SessionID, id);
+            EXPECT_TRUE(old->isConnected());
+            again->close();
+            old->close();
+            FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); });
+            continue;
+        }
+        EXPECT_TRUE(old->waitForDisconnected());
+        EXPECT_EQ(colWorkstations.count(), 1);
+        EXPECT_EQ(colWorkstations.item(oldRecord->Key), nullptr);
+        EXPECT_EQ(eventTypes(), QList<qint32>({11, 50, 19}));
+        EXPECT_EQ(rec->SessionID, id);
+        const auto known = colKnownWorkstations.item(c.identity.at(3));
+        ASSERT_TRUE(known);
+        EXPECT_TRUE(known->CurrentlyConnected);
+
+        // The credit follows the new connection's reports.
+        send(*again, msg(in::WorkstationState, {"6"}) + msg(in::RemainingTime, {"0.4"}));
+        server->tmrStateUpdade_Timer();
+        EXPECT_DOUBLE_EQ(cardCredit(123456), 0.4);
+
+        // The card is in use: another workstation is refused with 4.
+        auto other = station(2);
+        request(*other, QStringLiteral("2"), QString(), QStringLiteral("123456"));
+        EXPECT_TRUE(other->received().contains(refusal(4))) << other->received().constData();
+
+        // The session ends on the new connection.
+        send(*again, msg(in::WorkstationState, {"2"}));
+        server->tmrStateUpdade_Timer();
+        EXPECT_EQ(rec->SessionID, -1);
+        EXPECT_FALSE(sessionEnd(id).isNull());
+        again->close();
+        other->close();
+        FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); });
+    }
+}
