@@ -23,24 +23,38 @@ using namespace sessionsupport;
 // for a session that has ended or whose workstation went away.
 enum class Target { NotInUse, Session, Unreachable };
 
-// A session that has been opened but not yet reported running still counts:
-// the workstation takes the time in with the credit it was given, and writing
-// the stored credit instead would be overwritten by its first report. The
-// write-back marks a session seen running by its computer name; a new row
-// holds none (null).
-bool openedNotYetRunning(const clsWorkstation& w) {
-    return dbMain
-        .scalar(QStringLiteral("SELECT 1 FROM journ_sessions WHERE ID = ? AND COALESCE(computer_name, '') = ''"),
-                w.SessionID)
-        .isValid();
+// What the session's journal row says. A session that has been opened but
+// not yet reported running still counts: the workstation takes the time in
+// with the credit it was given, and writing the stored credit instead would be
+// overwritten by its first report. The write-back marks a session seen running
+// by its computer name; a new row holds none (null).
+enum class Row { Missing, NotYetRunning, SeenRunning };
+
+Row sessionRow(const clsWorkstation& w) {
+    const QVariant name =
+        dbMain.scalar(QStringLiteral("SELECT COALESCE(computer_name, '') FROM journ_sessions WHERE ID = ?"), w.SessionID);
+    if (!name.isValid()) return Row::Missing;
+    return name.toString().isEmpty() ? Row::NotYetRunning : Row::SeenRunning;
 }
 
+// A session seen running whose workstation has since reported it over is
+// closed by the next tick, which may clear the account's credit (the
+// keep-credit constants). A sale in that moment closes it first, as the tick
+// would, so that the time sold goes into the credit after that close and is
+// never cleared with it.
 Target targetOf(const std::shared_ptr<clsWorkstation>& w, qint16 type,
                 const std::function<bool(const clsWorkstation&)>& onAccount) {
     if (!w) return Target::NotInUse;
     const bool held = sessionengine::isConnected(*w) && sessionengine::holdsSession(*w) && w->SessionType == type &&
                       onAccount(*w);
-    return held && (w->State >= 5 || openedNotYetRunning(*w)) ? Target::Session : Target::Unreachable;
+    if (!held) return Target::Unreachable;
+    if (w->State >= 5) return Target::Session;
+    switch (sessionRow(*w)) {
+    case Row::NotYetRunning: return Target::Session;
+    case Row::SeenRunning: sessionengine::endHeldSession(*w); break;
+    case Row::Missing: break;
+    }
+    return Target::Unreachable;
 }
 
 struct Sale {

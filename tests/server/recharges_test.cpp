@@ -4,6 +4,7 @@
 #include "session_fixture.h"
 
 #include "core/clock.h"
+#include "core/constants.h"
 #include "database/db_main.h"
 #include "operators/user.h"
 #include "server/account_lookup.h"
@@ -201,4 +202,48 @@ TEST_F(Recharge, AnAccountThatIsGoneIsReportedAndNothingIsBooked) {
     EXPECT_EQ(env.presenter.numbers(), QList<qint32>({81, 17}));
     EXPECT_EQ(count("journ_income"), 0);
     EXPECT_TRUE(events.isEmpty());
+}
+
+// A sale in the moment a session ends: the workstation has reported the end
+// and the tick has not closed the row yet, or has just closed it. The time
+// sold is in the account after the close, whatever the order of the two and
+// the keep-credit constant: the credit the session left (none under a
+// keep-credit constant of 0) plus the time sold.
+TEST_F(Recharge, TheTimeSoldAsASessionEndsSurvivesItsClose) {
+    addMember({"Ann", "pw", 0.5});
+    for (const bool member : {false, true})
+        for (const qint16 keep : {qint16(0), qint16(1)})
+            for (const bool tickFirst : {false, true}) {
+                SCOPED_TRACE(std::string(member ? "member" : "card") + ", keep credit " + std::to_string(keep) +
+                             (tickFirst ? ", tick first" : ", sale first"));
+                dbMain.run(QStringLiteral("DELETE FROM cards"));
+                dbMain.run(QStringLiteral("UPDATE clients SET time_credit = 0.5"));
+                addCard({123456, 0.5});
+                conConstRecord.srvCrdKeepCredit = conConstRecord.srvCliKeepCredit = keep;
+                auto w = station(1);
+                const qint32 id = member ? openMemberSession(*w, "ann") : openCardSession(*w, 123456);
+                send(*w, msg(in::WorkstationState, {"6"}) + msg(in::RemainingTime, {"0.25"}));
+                server->tmrStateUpdade_Timer();
+                send(*w, msg(in::WorkstationState, {"2"}));
+                // The operator chose the account while its session ran.
+                const auto target = record(1);
+                if (tickFirst) server->tmrStateUpdade_Timer();
+                if (member) {
+                    clsClient after = *target->CurrentClient;
+                    after.TimeCredit += kHour;
+                    modFunctions::subClientRecharge(after, 20, kHour, "t", target);
+                } else {
+                    modFunctions::subCardRecharge(cardAfterSale(123456, 0.25 + kHour, 45800), 20, kHour, "t", target);
+                }
+                if (!tickFirst) server->tmrStateUpdade_Timer();
+                server->tmrStateUpdade_Timer();
+                const double credit = member ? memberCredit("Ann") : cardCredit(123456);
+                EXPECT_DOUBLE_EQ(credit, (keep == 1 ? 0.25 : 0) + kHour);
+                EXPECT_FALSE(sessionEnd(id).isNull());
+                EXPECT_EQ(count("journ_sessions WHERE date_end IS NULL"), 0);
+                sendAndWait(*w, {});
+                EXPECT_FALSE(w->received().contains(out::RechargeCard));
+                w->close();
+                FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); });
+            }
 }
