@@ -136,10 +136,10 @@ std::vector<Binding> systemBindings(const QString& appKey) {
         textValue(D, QStringLiteral("Path"), strDBPath)
             .withDefault([] { return QVariant(inDataFolder(QStringLiteral("rorizarur.mdb"))); }),
         textValue(D, QStringLiteral("Backup Path"), strDBBackupPath).withDefault([] { return QVariant(strDataFolder); }),
-        // No password is built into the program: the first start makes one.
-        passwordValue(D, QStringLiteral("Password"), strDBPassword).then([appKey] {
-            if (strDBPassword.isEmpty()) strDBPassword = storeNewDatabasePassword(appKey);
-        }),
+        // No password is built into the program: the first start makes one
+        // when it creates the database. An empty value stays empty: the
+        // database is then a plain file.
+        passwordValue(D, QStringLiteral("Password"), strDBPassword),
         intValue(D, QStringLiteral("Backup"), DW, intDBBackup, 1),
         intValue(D, QStringLiteral("Max Backups"), SZ, intDBMaxBackups, 4).then([] {
             if (intDBMaxBackups > 20) intDBMaxBackups = 20;

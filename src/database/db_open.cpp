@@ -7,6 +7,7 @@
 #include "core/resources.h"
 #include "core/settings.h"
 #include "core/statusbar.h"
+#include "core/system_settings.h"
 #include "database/db_files.h"
 #include "database/db_main.h"
 #include "database/journal.h"
@@ -94,6 +95,8 @@ void createIfNew() {
                                             modINIFileFunctions::REG_DWORD)
             .toInt() == 1)
         return;
+    // The installation's own key, made once, with its first database.
+    if (strDBPassword.isEmpty()) strDBPassword = settingstore::storeNewDatabasePassword(appKey());
     modFunctionsDB::funCreateDatabase(strDBPath, strDBPassword);
     markCreated();
 }

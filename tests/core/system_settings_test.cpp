@@ -86,24 +86,18 @@ TEST(SystemSettings, AnEmptyRegistryLoadsTheDefaults) {
     EXPECT_TRUE(arrForbiddenApps.isEmpty());
 }
 
-// No password is built in: the first start makes a strong one and stores it
-// scrambled at once; every later start reads the same.
-TEST(SystemSettings, TheFirstStartStoresARandomDatabasePassword) {
+// Loading never makes a database password: the first start makes one with
+// its database (the database tests). An empty value stays empty, which keeps
+// a plain database file openable.
+TEST(SystemSettings, AnEmptyDatabasePasswordStaysEmpty) {
     SettingsEnv env;
     loadAll();
-    const QString first = strDBPassword;
-    EXPECT_EQ(first.size(), 24);
-    const QString stored = SettingsEnv::stored(QStringLiteral("DB"), QStringLiteral("Password"));
-    EXPECT_NE(stored, first);
-    EXPECT_EQ(scrambler::unscramblePassword(stored, SettingsEnv::key()), first);
-
-    strDBPassword.clear();
+    EXPECT_EQ(strDBPassword, QString());
+    EXPECT_EQ(SettingsEnv::stored(QStringLiteral("DB"), QStringLiteral("Password")), QStringLiteral("<absent>"));
+    SettingsEnv::put(QStringLiteral("DB"), QStringLiteral("Password"), QString());
     loadAll();
-    EXPECT_EQ(strDBPassword, first);
-
-    SettingsEnv other;
-    loadAll();
-    EXPECT_NE(strDBPassword, first);
+    EXPECT_EQ(strDBPassword, QString());
+    EXPECT_EQ(SettingsEnv::stored(QStringLiteral("DB"), QStringLiteral("Password")), QString());
 }
 
 TEST(SystemSettings, StoredValuesAndTheirDerivations) {

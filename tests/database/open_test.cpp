@@ -5,6 +5,7 @@
 #include "core/constants.h"
 #include "core/registry_settings.h"
 #include "core/resources.h"
+#include "core/scrambler.h"
 #include "core/settings.h"
 #include "core/statusbar.h"
 #include "database/db_files.h"
@@ -73,6 +74,50 @@ TEST(Opening, TheFirstStartCreatesAnEncryptedDatabaseThatLaterStartsOpen) {
     EXPECT_FALSE(db.open());
     EXPECT_EQ(env.presenter.numbers(), QList<qint32>{50});
     EXPECT_FALSE(env.logText().contains(QStringLiteral("subInitDBError")));
+}
+
+// No password is built in: the very first start (no database file, never
+// made one) keys its new database with a strong random password, stored
+// scrambled at once. Later starts never make another: an installation whose
+// stored password is empty keeps a plain file that opens without a key.
+TEST(Opening, OnlyTheFirstStartMakesADatabaseKeyAndAnEmptyOneStaysEmpty) {
+    const QString key = resources::registryName();
+    const auto stored = [&] {
+        return modINIFileFunctions::GetRegSettings(key, QStringLiteral("DB"), QStringLiteral("Password"), QString())
+            .toString();
+    };
+    {
+        TempEnv env;
+        TestDatabase db(env, QString());
+        modFunctions::subGetSystemSettings();
+        EXPECT_EQ(strDBPassword, QString());
+        ASSERT_TRUE(db.open());
+        db.close();
+        const QString made = strDBPassword;
+        EXPECT_EQ(made.size(), 24);
+        EXPECT_EQ(scrambler::unscramblePassword(stored(), key), made);
+        strDBPassword.clear();
+        modFunctions::subGetSystemSettings();
+        EXPECT_EQ(strDBPassword, made);
+        ASSERT_TRUE(db.open());
+    }
+    TempEnv env;
+    TestDatabase db(env, QString());
+    modFunctionsDB::funCreateDatabase(db.path(), QString());
+    db.markInstalled();
+    modINIFileFunctions::SetRegSettings(key, QStringLiteral("DB"), QStringLiteral("Password"), QString());
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start);
+        modFunctions::subGetSystemSettings();
+        EXPECT_EQ(strDBPassword, QString());
+        ASSERT_TRUE(db.open());
+        db.close();
+        EXPECT_EQ(stored(), QString());
+        sqlite::Database plain;
+        plain.open(db.path(), QString());
+        EXPECT_EQ(plain.scalar(QStringLiteral("SELECT count(*) FROM config")).toInt(), 1);
+    }
+    EXPECT_TRUE(env.presenter.boxes.isEmpty());
 }
 
 TEST(Opening, AMissingFileIsCreatedOnlyForANewInstallation) {
