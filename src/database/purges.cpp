@@ -5,7 +5,6 @@
 #include "core/logger.h"
 #include "core/settings.h"
 #include "database/db_main.h"
-#include "platform/sqlite_error.h"
 
 #include <QApplication>
 
@@ -98,8 +97,10 @@ void subDBMaintenance(double cutOff, bool includeIncome) {
         }
         purgeTable("journ_sessions", "date_start", cutOff);
         yieldToWindow();
-        if (!funDBPurgeURLs(cutOff, false))
-            sqlite::raise(sqlite::kOtherEngineErrorBase + 1, QStringLiteral("The visited URLs could not be purged."));
+        // The journals above are purged and committed whatever happens to
+        // the visited URLs: a failure of their purge is logged there, and
+        // the URL history is kept whole, for a later purge.
+        funDBPurgeURLs(cutOff, false);
     });
 }
 

@@ -18,8 +18,8 @@ void subClientsMaintenance();
 void subCardsPurge();
 void subClientsPurge();
 // Deletes the events, session rows (and, when asked, income rows) and the
-// visited URLs dated before the cut-off. A failing URL purge keeps the URL
-// table and its rows, and is raised as a failure of the whole purge.
+// visited URLs dated before the cut-off. A failing URL purge is logged only:
+// the URL table keeps its rows and the rest of the purge stands.
 void subDBMaintenance(double cutOff, bool includeIncome);
 // True when the purge ran to its end; failures are logged and give false.
 bool funDBPurgeURLs(double cutOff, bool silent);

@@ -147,6 +147,26 @@ TEST_F(MaintenanceWindow, ARestoreIsScheduledForTheChosenBackupAndTheServerClose
     EXPECT_EQ(closes, 1);
 }
 
+// The journals are purged and committed before the visited URLs: a failure
+// of the URL purge is only logged, and the file is compacted at shutdown all
+// the same.
+TEST_F(MaintenanceWindow, AFailingUrlPurgeIsLoggedAndThePurgeFinishes) {
+    dbMain.run(QStringLiteral("INSERT INTO events (date_stamp, Label) VALUES (1, 'old')"));
+    dbMain.run(QStringLiteral("INSERT INTO urls (date_stamp, workstation_name, url) VALUES (1, 'W', 'u')"));
+    dbMain.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON urls BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    frmDBMaintenance w;
+    w.show();
+    env.presenter.answer(kYes);
+    apply(w, w.optPurge, strAdminPassword);
+    EXPECT_EQ(env.presenter.numbers(), QList<qint32>{54});
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    EXPECT_EQ(dbMain.scalar(QStringLiteral("SELECT count(*) FROM events")).toInt(), 0);
+    EXPECT_EQ(dbMain.scalar(QStringLiteral("SELECT count(*) FROM urls")).toInt(), 1);
+    EXPECT_TRUE(env.logText().contains(QStringLiteral("modFunctionsDB.funDBPurgeURLsError")));
+    EXPECT_EQ(intDBCompact, 1);
+}
+
 TEST_F(MaintenanceWindow, AFailingPurgeIsShownAndLeavesCancelUsable) {
     strAdminPassword.clear();  // an empty password passes with an empty box
     dbMain.exec(QStringLiteral("DROP TABLE journ_sessions"));

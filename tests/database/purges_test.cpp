@@ -89,21 +89,16 @@ TEST_F(Purges, TheJournalPurgeDeletesWhatIsOlderThanTheCutOff) {
     EXPECT_EQ(count("journ_income"), 2);
 }
 
-TEST_F(Purges, AFailingUrlPurgeKeepsTheUrlHistoryAndIsReported) {
+TEST_F(Purges, AFailingUrlPurgeKeepsTheUrlHistoryIsLoggedAndThePurgeFinishes) {
     dbMain.run(QStringLiteral("INSERT INTO events (date_stamp) VALUES (1)"));
     dbMain.run(QStringLiteral("INSERT INTO urls (date_stamp, workstation_name, url) VALUES (1, 'W', 'u'), (2, 'W', 'v')"));
     dbMain.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON urls WHEN old.date_stamp = 2 BEGIN SELECT RAISE(ABORT, 'refused'); END"));
-    try {
-        modFunctionsDB::subDBMaintenance(appclock::today(), false);
-        FAIL();
-    } catch (const AppError& e) {
-        EXPECT_EQ(e.number, 4646);
-        EXPECT_EQ(e.source, QStringLiteral("modFunctionsDB.subDBMaintenanceError"));
-    }
+    EXPECT_NO_THROW(modFunctionsDB::subDBMaintenance(appclock::today(), false));
     EXPECT_EQ(count("events"), 0);
     EXPECT_EQ(count("urls"), 2);  // one transaction: nothing of it went
     EXPECT_TRUE(rsUrls.open);
     EXPECT_TRUE(env.logText().contains(QStringLiteral("modFunctionsDB.funDBPurgeURLsError")));
+    EXPECT_FALSE(env.logText().contains(QStringLiteral("modFunctionsDB.subDBMaintenanceError")));
     EXPECT_FALSE(env.logText().contains(QStringLiteral("regenatation")));
 }
 
