@@ -153,11 +153,14 @@ void subInitFrmMain() {
         if (server) server->tmrStateUpdade.start();
         w->tmrStatusBarUpdate.start();
         if (server) {
-            // Seconds to milliseconds in 32 bits; at least one second between
-            // two pictures.
-            const qint32 seconds = std::max<qint32>(1, intFollowInterval);
-            server->tmrScreenCapture.setInterval(seconds * 1000);
-            server->tmrScreenCapture.start();
+            // Seconds to milliseconds in 32 bits. An interval of 0 takes no
+            // pictures at all, as a timer with no interval never fires.
+            if (intFollowInterval > 0) {
+                server->tmrScreenCapture.setInterval(qint32(intFollowInterval) * 1000);
+                server->tmrScreenCapture.start();
+            } else {
+                server->tmrScreenCapture.stop();
+            }
         }
         w->mnuUserAdmin->setEnabled(blnDBOpen);
         for (auto it = w->mnuWksnSize.begin(); it != w->mnuWksnSize.end(); ++it)

@@ -174,6 +174,22 @@ TEST(MainWindowLoad, AMinimisedWindowLaysNothingOut) {
     EXPECT_NE(twips::rect(w->fraFunctions[1]), before);
 }
 
+// "Follow Interval" 0 means no pictures of the screen, not one a second; a
+// later set-up with an interval starts them again.
+TEST(MainWindowSetUp, AFollowIntervalOfZeroTakesNoPictures) {
+    ShellEnv env;
+    WorkstationServer server;
+    env.load();
+    for (const qint16 seconds : {qint16(0), qint16(-3), qint16(2), qint16(0)}) {
+        intFollowInterval = seconds;
+        modFunctions::subInitFrmMain();
+        EXPECT_EQ(server.tmrScreenCapture.isActive(), seconds > 0) << seconds;
+        if (seconds > 0) EXPECT_EQ(server.tmrScreenCapture.interval(), seconds * 1000);
+    }
+    EXPECT_TRUE(env.presenter.boxes.isEmpty());
+    intFollowInterval = 5;
+}
+
 TEST(MainWindowSetUp, AppliesTheSettingsToTheWindowAndTheLinkTimers) {
     struct Case {
         bool dbOpen;
