@@ -70,7 +70,7 @@ TEST_F(Catalogue, ComposesTextButtonsIconAndFlags) {
          QStringLiteral("An error has occurred while opening the database\r\ndisk full\r\nต้องการชัทดาว์น") + kTitle + "?",
          kTitle, Buttons::YesNo, Icon::Critical, 1, true, true},
         {37, 3, "", "",
-         QStringLiteral("มีอยู่3 เครื่องลูกข่ายที่ติดต่อเครื่องแม่ข่ายอยู่.\r\n\r\nคุณแน่ใจว่าต้องการปิด  Zemlo Server?"), kTitle,
+         QStringLiteral("มีอยู่3 เครื่องลูกข่ายที่ติดต่อเครื่องแม่ข่ายอยู่.\r\n\r\nคุณแน่ใจว่าต้องการปิด  ") + kTitle + "?", kTitle,
          Buttons::YesNo, Icon::Question, 1, false, false},
         {39, {}, "", "",
          QStringLiteral("คุณต้องการลบคูปองที่หมดอายุ?\r\n\r\nWARNING! คูปองที่ไกล้หมดอายุคือ\r\nก่อน") +

@@ -27,6 +27,19 @@ TEST(StringTable, EveryNumberAppearsOnceAndOnlyWhereTheTableHasRoom) {
     }
 }
 
+// The product is named as the program's title names it; no text carries
+// the name of another product.
+TEST(StringTable, TextsThatNameTheProductUseTheProgramTitle) {
+    TempEnv env;
+    const QString title = modFunctions::funLoadResString(10000);
+    for (int i = 0; i < resources::stringTableSize(); ++i) {
+        const StringEntry& e = resources::stringTable()[i];
+        EXPECT_FALSE(QString::fromUtf8(e.text).contains(QLatin1String("Zemlo"), Qt::CaseInsensitive)) << e.number;
+    }
+    for (const qint32 n : {10277, 10689, 10691, 10972})
+        EXPECT_TRUE(modFunctions::funLoadResString(n).contains(title)) << n;
+}
+
 TEST(StringTable, RegistryNameIsElevenLettersAndDigits) {
     const QString name = resources::registryName();
     EXPECT_EQ(name, QStringLiteral("RorizArurSv"));
