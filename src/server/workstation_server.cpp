@@ -3,21 +3,21 @@
 #include "core/app_error.h"
 #include "core/clock.h"
 #include "core/constants.h"
+#include "core/ip_helper.h"
 #include "core/logger.h"
 #include "core/messages.h"
 #include "core/resources.h"
 #include "core/settings.h"
 #include "core/statusbar.h"
+#include "core/workstation.h"
 #include "database/journal.h"
 #include "server/admission.h"
-#include "server/ip_helper.h"
 #include "server/link_dispatch.h"
 #include "server/link_send.h"
 #include "server/protocol.h"
 #include "server/server_hooks.h"
 #include "server/session_engine.h"
 #include "server/traffic_boxes.h"
-#include "server/workstation.h"
 
 #include <QNetworkDatagram>
 #include <QScopeGuard>

@@ -6,8 +6,8 @@
 #include "core/registry_settings.h"
 #include "core/resources.h"
 #include "core/settings.h"
+#include "core/workstation.h"
 #include "server/lockdown.h"
-#include "server/workstation.h"
 #include "support/fake_remote_registry.h"
 #include "support/temp_env.h"
 

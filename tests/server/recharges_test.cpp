@@ -4,8 +4,8 @@
 #include "session_fixture.h"
 
 #include "core/clock.h"
+#include "core/user.h"
 #include "database/db_main.h"
-#include "operators/user.h"
 #include "server/account_lookup.h"
 #include "server/recharges.h"
 

@@ -5,7 +5,6 @@
 
 #include "support/db_fixture.h"
 
-#include "catalogue/lists.h"
 #include "core/helpers.h"
 #include "core/registry_settings.h"
 #include "core/resources.h"
@@ -13,6 +12,7 @@
 #include "core/statusbar.h"
 #include "database/db_main.h"
 #include "database/journal.h"
+#include "server/catalogue_lists.h"
 #include "server/server_hooks.h"
 #include "server/workstation_server.h"
 #include "shell/startup.h"
