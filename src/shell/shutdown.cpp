@@ -8,6 +8,7 @@
 // uncompacted.
 #include "core/app_error.h"
 #include "core/logger.h"
+#include "core/program_switches.h"
 #include "core/resources.h"
 #include "core/settings.h"
 #include "core/workstation.h"

@@ -6,6 +6,7 @@
 #include "core/helpers.h"
 #include "core/logger.h"
 #include "core/messages.h"
+#include "core/program_switches.h"
 #include "core/resources.h"
 #include "core/settings.h"
 #include "core/statusbar.h"
@@ -26,9 +27,6 @@
 #include <QApplication>
 #include <QDir>
 
-qint16 intEventLevel = 0;
-bool blnLogEvents = false;
-bool blnDebugMode = false;
 double dteAppStart = 0;
 
 namespace {

@@ -1,14 +1,9 @@
 #pragma once
-// The program's start: the switches, the start-up in its fixed order and the
-// event loop.
+// The program's start: the start-up in its fixed order (it sets the switches
+// of core/program_switches.h) and the event loop.
 
 #include <QStringList>
 #include <QtGlobal>
-
-// Set once from the command line before anything is journalled.
-extern qint16 intEventLevel;  // 10 with -e:a, 5 with -e:v, else 0
-extern bool blnLogEvents;     // -l: stored events also go to the log file
-extern bool blnDebugMode;     // -d: no window hook; stored events also go to the debug trace
 
 namespace modFunctions {
 // The program's entry procedure: starts the program in its order and runs

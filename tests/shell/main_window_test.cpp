@@ -3,6 +3,7 @@
 #include "shell_fixture.h"
 
 #include "core/constants.h"
+#include "core/program_switches.h"
 #include "core/settings.h"
 #include "core/user.h"
 #include "database/journal.h"

@@ -1,6 +1,7 @@
 #include "shell_fixture.h"
 
 #include "core/constants.h"
+#include "core/program_switches.h"
 #include "core/settings.h"
 #include "core/user.h"
 #include "core/workstation.h"
@@ -10,7 +11,6 @@
 #include "server/server_hooks.h"
 #include "shell/dialog_flags.h"
 #include "shell/shell.h"
-#include "shell/startup.h"
 
 ShellEnv::ShellEnv() {
     conConstRecord = clsConstRecord{};

@@ -6,6 +6,7 @@
 #include "support/db_fixture.h"
 
 #include "core/helpers.h"
+#include "core/program_switches.h"
 #include "core/registry_settings.h"
 #include "core/resources.h"
 #include "core/settings.h"
