@@ -15,6 +15,7 @@
 #include "database/journal.h"
 #include "database/row_writers.h"
 #include "operators/operator_hooks.h"
+#include "platform/platform_hooks.h"
 #include "platform/termination_signals.h"
 #include "server/server_hooks.h"
 #include "server/workstation_server.h"
@@ -54,6 +55,7 @@ void loadMainWindow() {
 }
 
 void installHooks() {
+    platform::platformHooks().writeLog = [](const QString& text) { modGlobalFunctions::subWriteLog(text); };
     serverHooks().shutdownApplication = [] { modFunctions::funShutdownApplication(); };
     serverHooks().refreshMinimizeToTray = [] {
         if (frmMain* w = frmMain::instance()) w->refreshMinimizeToTray();

@@ -23,8 +23,9 @@ bool run(const QStringList& arguments);
 // The application title: text 10000, read again once the settings (and so
 // the language pack) are known.
 QString applicationTitle();
-// Connects the hooks that the database layer and the link call into the
-// shell (shutdown, closing the main window, the tray menu's state).
+// Connects the hooks that the lower layers call up through: the platform's
+// log entries, and the database layer's and the link's calls into the shell
+// (shutdown, closing the main window, the tray menu's state).
 void installHooks();
 // Loads the main window (without showing it) when it is not loaded yet.
 void loadMainWindow();

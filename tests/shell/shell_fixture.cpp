@@ -8,6 +8,7 @@
 #include "database/db_main.h"
 #include "database/journal.h"
 #include "operators/operator_hooks.h"
+#include "platform/platform_hooks.h"
 #include "server/server_hooks.h"
 #include "shell/dialog_flags.h"
 #include "shell/shell.h"
@@ -44,6 +45,7 @@ ShellEnv::~ShellEnv() {
     window.reset();
     resetOperatorHooks();
     resetServerHooks();
+    platform::resetPlatformHooks();
     dbhooks::shutdownApplication = [] {};
     dbhooks::closeMainWindow = [] {};
     modFunctionsDB::subDBClose();
