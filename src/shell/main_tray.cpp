@@ -8,7 +8,7 @@
 #include "core/constants.h"
 #include "core/resources.h"
 #include "core/statusbar.h"
-#include "operators/user.h"
+#include "core/user.h"
 #include "shell/dialog_flags.h"
 #include "shell/frm_main.h"
 #include "shell/shell_calls.h"

@@ -8,10 +8,11 @@
 // uncompacted.
 #include "core/app_error.h"
 #include "core/logger.h"
+#include "core/program_switches.h"
 #include "core/resources.h"
 #include "core/settings.h"
+#include "core/workstation.h"
 #include "database/journal.h"
-#include "server/workstation.h"
 #include "shell/frm_main.h"
 #include "shell/shell.h"
 #include "shell/shell_calls.h"
