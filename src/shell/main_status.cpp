@@ -5,7 +5,7 @@
 #include "shell/frm_main.h"
 #include "shell/shell_calls.h"
 #include "shell/status_bar.h"
-#include "shell/timer_guard.h"
+#include "core/timer_guard.h"
 
 #include <QCoreApplication>
 

@@ -7,7 +7,7 @@
 #include "core/settings.h"
 #include "core/user.h"
 #include "database/journal.h"
-#include "shell/design.h"
+#include "core/design.h"
 #include "shell/frm_main.h"
 #include "shell/keyed_tab_strip.h"
 #include "shell/shell_calls.h"

@@ -12,7 +12,7 @@
 #include "shell/dialog_flags.h"
 #include "shell/frm_main.h"
 #include "shell/shell_calls.h"
-#include "shell/timer_guard.h"
+#include "core/timer_guard.h"
 #include "shell/tray_icon.h"
 
 #include <QAction>

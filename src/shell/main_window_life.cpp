@@ -11,15 +11,15 @@
 #include "core/workstation.h"
 #include "database/journal.h"
 #include "server/workstation_server.h"
-#include "shell/design.h"
+#include "core/design.h"
 #include "shell/frm_main.h"
 #include "shell/keyed_tab_strip.h"
-#include "shell/pictures.h"
+#include "resources/pictures.h"
 #include "shell/shell.h"
 #include "shell/shell_calls.h"
 #include "shell/status_bar.h"
 #include "shell/tray_icon.h"
-#include "shell/twips.h"
+#include "core/twips.h"
 
 #include <QAction>
 #include <QGuiApplication>

@@ -19,7 +19,7 @@
 #include "shell/startup.h"
 #include "shell/status_bar.h"
 #include "shell/tray_icon.h"
-#include "shell/twips.h"
+#include "core/twips.h"
 
 #include <QApplication>
 #include <QCoreApplication>

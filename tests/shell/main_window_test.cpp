@@ -17,7 +17,7 @@
 #include "shell/startup.h"
 #include "shell/status_bar.h"
 #include "shell/tray_icon.h"
-#include "shell/twips.h"
+#include "core/twips.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -16,7 +16,7 @@
 #include "shell/shell.h"
 #include "shell/status_bar.h"
 #include "shell/tray_icon.h"
-#include "shell/twips.h"
+#include "core/twips.h"
 #include "support/db_fixture.h"
 
 #include <QFileInfo>
