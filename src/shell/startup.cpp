@@ -28,8 +28,6 @@
 #include <QApplication>
 #include <QDir>
 
-double dteAppStart = 0;
-
 namespace {
 QString& title() {
     static QString t;
