@@ -142,6 +142,7 @@ Availability funStepsAB(const AvailabilityInputs& in, Availability a) {
     default: a.check.shown = false; break;
     }
     a.chatEnabled = s == 5 || s == 6;
+    a.button(13).enabled = a.chatEnabled;
 
     // Step B, while a session shows, for the account kinds.
     if (s >= 4) {
