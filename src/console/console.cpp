@@ -91,10 +91,14 @@ void setPlainToolTip(QWidget* w, const QString& text) {
     const QVariant kept = w->property("plainToolTip");
     if (kept.isValid() && kept.toString() == text) return;
     w->setProperty("plainToolTip", text);
+    w->setToolTip(plainTipText(text));
+}
+
+QString plainTipText(const QString& text) {
     // A tooltip that looks like markup would be drawn as rich text.
-    w->setToolTip(Qt::mightBeRichText(text)
-                      ? QStringLiteral("<p style='white-space:pre-wrap'>") + text.toHtmlEscaped() + QStringLiteral("</p>")
-                      : text);
+    return Qt::mightBeRichText(text)
+               ? QStringLiteral("<p style='white-space:pre-wrap'>") + text.toHtmlEscaped() + QStringLiteral("</p>")
+               : text;
 }
 
 QString plainToolTip(const QWidget* w) {

@@ -15,6 +15,8 @@ inline bool ownEnabled(const QWidget* w) { return !w->testAttribute(Qt::WA_Force
 // text given is kept for plainToolTip().
 void setPlainToolTip(QWidget* w, const QString& text);
 QString plainToolTip(const QWidget* w);
+// The tooltip text that shows `text` as it stands.
+QString plainTipText(const QString& text);
 
 // Runs one step of a procedure whose steps all run whatever the one before
 // did: a failure of the step is ignored.

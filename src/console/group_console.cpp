@@ -153,6 +153,8 @@ void WorkstationConsole::cmdConsoleButtons_Click(int index) {
         // workstation may connect or go meanwhile.
         std::vector<std::shared_ptr<clsWorkstation>> walk;
         for (const auto& e : colWorkstations) walk.push_back(e.item);
+        const QByteArray message = protocol::encode(c.tag);
+        const QByteArray unpause = protocol::encode(protocol::out::UnPauseWksn);
         for (const auto& w : walk) {
             if (!w->AllowGroupControl || !oneOf(w->State, c.states)) continue;
             if (index == 2) {
@@ -161,10 +163,10 @@ void WorkstationConsole::cmdConsoleButtons_Click(int index) {
                 continue;
             }
             if (oneOf(w->State, c.unpauseFirst)) {
-                sendTag(*w, protocol::out::UnPauseWksn);
+                modGlobalFunctions::funSendData(w->Cnx, unpause, true);
                 QApplication::processEvents();
             }
-            sendTag(*w, c.tag);
+            modGlobalFunctions::funSendData(w->Cnx, message, true);
         }
     });
 }

@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QFrame>
+#include <QHash>
 #include <QMainWindow>
 #include <QMenu>
 #include <QScrollBar>
@@ -123,8 +124,17 @@ void WorkstationConsole::subUpdateUIWorkstations() {
         bool available = false;
         bool selected = false;
 
+        // The connected workstation of each address (the first one, as the
+        // look-up by address finds it), once for all places.
+        QHash<QString, std::shared_ptr<clsWorkstation>> byAddress;
+        for (const auto& e : colWorkstations)
+            if (!byAddress.contains(e.item->ComputerMacAddress)) byAddress.insert(e.item->ComputerMacAddress, e.item);
+
         for (int i = 1; i <= places; ++i) {
-            const std::shared_ptr<clsWorkstation> rec = modFunctions::funFindWorkstationByMac(*colKnownWorkstations.at(i));
+            const auto& entry = *colKnownWorkstations.at(i);
+            const auto found = byAddress.constFind(entry.MacAddress);
+            const std::shared_ptr<clsWorkstation> rec =
+                found != byAddress.constEnd() ? *found : modFunctions::funFindWorkstationByMac(entry);
             ucWorkstation* tile = ucWorkstations[i];
             QAction* item = i <= kMenuPlaces ? host.mnuCrdStartSessionWorkstation.value(i) : nullptr;
             if (!rec->AuthenticationInProgress) {

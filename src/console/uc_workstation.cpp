@@ -29,7 +29,6 @@ constexpr StateRow kStates[] = {
 
 bool announced(qint16 state) { return state == 1 || state == 3 || state == 4 || state == 8 || state == 9 || state == 10; }
 
-void setTip(QWidget* w, const QString& tip) { console::setPlainToolTip(w, tip); }
 
 void setText(QLabel* l, const QString& text) {
     if (l->text() != text) l->setText(text);
@@ -225,29 +224,29 @@ void ucWorkstation::Active(bool value) {
     });
 }
 
-QString ucWorkstation::ComputerName() const { return console::plainToolTip(lblName); }
+QString ucWorkstation::ComputerName() const { return computerName_; }
 
 void ucWorkstation::ComputerName(const QString& value) {
     trap("ComputerName", [&] {
-        setTip(lblName, value);
+        setTips({lblName}, computerName_, value);
         emit PropertyChanged(QStringLiteral("ComputerName"));
     });
 }
 
-QString ucWorkstation::CustomerID() const { return console::plainToolTip(imgSessionType); }
+QString ucWorkstation::CustomerID() const { return customerId_; }
 
 void ucWorkstation::CustomerID(const QString& value) {
     trap("CustomerID", [&] {
-        for (QLabel* picture : {imgSessionType, imgStatus, imgWorkstations}) setTip(picture, value);
+        setTips({imgSessionType, imgStatus, imgWorkstations}, customerId_, value);
         emit PropertyChanged(QStringLiteral("CustomerID"));
     });
 }
 
-QString ucWorkstation::CustomerInfo() const { return console::plainToolTip(lblState); }
+QString ucWorkstation::CustomerInfo() const { return customerInfo_; }
 
 void ucWorkstation::CustomerInfo(const QString& value) {
     trap("CustomerInfo", [&] {
-        setTip(lblState, value);
+        setTips({lblState}, customerInfo_, value);
         emit PropertyChanged(QStringLiteral("CustomerInfo"));
     });
 }
@@ -262,7 +261,7 @@ void ucWorkstation::subUpdateState(bool stateChanged) {
         StatusGUI(row.severity);
         if (state_ == 1 || state_ == 2) SessionType(1);
         setText(lblState, modFunctions::funLoadResString(size_ == 1 ? row.longText : row.shortText));
-        if (state_ <= 3) setTip(lblState, QString());
+        if (state_ <= 3) setTips({lblState}, customerInfo_, QString());
         if (state_ == 0) SessionType(1);
         if (announced(state_) && stateChanged) {
             auto notice = std::make_shared<clsStatusBarMessage>();
@@ -271,6 +270,13 @@ void ucWorkstation::subUpdateState(bool stateChanged) {
             modFunctions::funStatusBarMessageAdd(notice, connectionIndex_);
         }
     });
+}
+
+void ucWorkstation::setTips(std::initializer_list<QWidget*> controls, QString& kept, const QString& text) {
+    if (kept == text) return;
+    kept = text;
+    const QString tip = console::plainTipText(text);
+    for (QWidget* w : controls) w->setToolTip(tip);
 }
 
 void ucWorkstation::setStatePicture(int index) {
@@ -328,9 +334,9 @@ void ucWorkstation::ReadProperties(const QVariantMap& bag) {
         active_ = bag.value(QStringLiteral("Active"), false).toBool();
         connectionIndex_ = bag.value(QStringLiteral("ConnectionIndex"), QStringLiteral("Key: 0")).toString();
         sessionType_ = static_cast<qint16>(bag.value(QStringLiteral("SessionType"), 1).toInt());
-        setTip(lblName, bag.value(QStringLiteral("ComputerName")).toString());
-        setTip(imgSessionType, bag.value(QStringLiteral("CustomerID")).toString());
-        setTip(lblState, bag.value(QStringLiteral("CustomerInfo")).toString());
+        setTips({lblName}, computerName_, bag.value(QStringLiteral("ComputerName")).toString());
+        setTips({imgSessionType}, customerId_, bag.value(QStringLiteral("CustomerID")).toString());
+        setTips({lblState}, customerInfo_, bag.value(QStringLiteral("CustomerInfo")).toString());
         workstationIndex_ = static_cast<qint16>(bag.value(QStringLiteral("WorkstationIndex"), 0).toInt());
     });
 }

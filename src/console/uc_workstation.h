@@ -92,6 +92,8 @@ private:
     QString shortName() const;
     void setNameText(const QString& text);
     void setStatePicture(int index);
+    // Sets the tooltip of the inner controls, kept as given in `kept`.
+    void setTips(std::initializer_list<QWidget*> controls, QString& kept, const QString& text);
     void UserControl_MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, float x, float y);
     void tmrStatus_Timer();
     template <class F>
@@ -108,4 +110,5 @@ private:
     bool active_ = false;
     bool blinkPhase_ = false;
     int statePicture_ = 0, sessionTypePicture_ = 0, statusPicture_ = 0;
+    QString computerName_, customerId_, customerInfo_;  // the tooltips as given
 };
