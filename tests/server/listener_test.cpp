@@ -11,7 +11,15 @@
 #include "server/traffic_boxes.h"
 #include "support/fake_remote_registry.h"
 
+#include <QEventLoop>
 #include <QTcpServer>
+#include <QTimer>
+#include <arpa/inet.h>
+#include <atomic>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 
 using Listener = LinkTest;
 
@@ -223,7 +231,13 @@ TEST_F(Listener, AQuestionRaisedDuringAnAdmissionDoesNotHoldUpTheNext) {
         int shown = 0;
         qint16 show(const modMessageManager::MessageBoxSpec&) override {
             ++shown;
-            if (auto f = std::exchange(whileOpen, nullptr)) f();
+            // A box runs an event loop of its own while it is open.
+            QEventLoop loop;
+            QTimer::singleShot(0, &loop, [&] {
+                if (auto f = std::exchange(whileOpen, nullptr)) f();
+                loop.quit();
+            });
+            loop.exec();
             return modMessageManager::kNo;
         }
     } modal;
@@ -246,4 +260,43 @@ TEST_F(Listener, AQuestionRaisedDuringAnAdmissionDoesNotHoldUpTheNext) {
     modMessageManager::setPresenter(&env.presenter);
     EXPECT_TRUE(admitted);
     EXPECT_EQ(colWorkstations.count(), 2);
+}
+
+// Connections made and closed as fast as a client can make them (8 threads
+// that each start a connection and close it without waiting): each admission
+// lets pending events run, and those events signal the next connection. The
+// listener takes them one after the other, never one inside the other; the
+// server then serves a workstation as usual.
+TEST_F(Listener, AConnectAndCloseBurstLeavesTheServerServing) {
+    lngWorkstationCount = 100000;  // every connection is admitted
+    const quint16 port = server->listeningPort();
+    constexpr int kThreads = 8;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+    std::atomic<int> done{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&] {
+            sockaddr_in to{};
+            to.sin_family = AF_INET;
+            to.sin_port = htons(port);
+            to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            while (std::chrono::steady_clock::now() < until) {
+                const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+                if (fd < 0) continue;
+                ::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+                ::close(fd);
+            }
+            ++done;
+        });
+    }
+    const bool finished = FakeWorkstation::waitUntil([&] { return done.load() == kThreads; }, 120000);
+    for (auto& t : threads) t.join();
+    ASSERT_TRUE(finished);
+    ASSERT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); }, 60000));
+
+    auto w = connectWorkstation();
+    ASSERT_TRUE(w);
+    sendAndWait(*w, protocol::encode(protocol::in::WorkstationName, {QStringLiteral("PC-1")}));
+    ASSERT_EQ(colWorkstations.count(), 1);
+    EXPECT_EQ(colWorkstations.at(1)->WorkstationName, QStringLiteral("PC-1"));
 }
