@@ -32,8 +32,8 @@ void setValue(RegRoot root, const QString& procedure, const QString& appKey, con
                    // caller must not believe a setting saved that is not.
                    RegistryStore& store = RegistryStore::forApp(appKey);
                    if (!store.setValue(root, section, name, stored))
-                       throw AppError(1021, QStringLiteral("The settings file %1 could not be written")
-                                                .arg(store.hivePath(root)));
+                       throw AppError(1021, QStringLiteral("The settings file %1 could not be written (%2)")
+                                                .arg(store.hivePath(root), store.lastError()));
                });
 }
 
