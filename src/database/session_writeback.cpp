@@ -7,6 +7,7 @@
 #include "server/session_engine.h"
 #include "server/workstation.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -44,7 +45,7 @@ namespace sessionwriteback {
 double billedTime(double connected, double connectedOffPeak, double disconnected) {
     double t = connected + connectedOffPeak * (intRatioOffPeak / 100.0);
     t += disconnected * (intRatioDisconnected / 100.0);
-    return t;
+    return std::max(0.0, t);  // times reported below zero bill nothing
 }
 
 bool endSessionRow(clsWorkstation& w, bool evenIfNeverRan) {
