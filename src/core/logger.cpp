@@ -92,6 +92,11 @@ QString funGetTimeStamp() {
            twoDigits(h.minute()) + twoDigits(h.second()) + u'.' + QStringLiteral("%1").arg(h.msec(), 3, 10, QLatin1Char('0'));
 }
 
+QString funLogText(const QString& outside) {
+    if (outside.size() <= kLogTextLimit) return outside;
+    return outside.left(kLogTextLimit) + QStringLiteral("… (%1 characters)").arg(outside.size());
+}
+
 void subDebugTrace(const QString& text) {
     qCDebug(lcTrace).noquote() << appinfo::programName() + u' ' + funGetTimeStamp() + QStringLiteral(" - ") + text;
 }

@@ -98,9 +98,21 @@ void onComputerName(clsWorkstation& w, const QString& payload) {
     w.ComputerName = field(f, 0);
     w.UserName = field(f, 1);
     w.AllowLockdown = readInt16(field(f, 2));
-    w.ComputerMacAddress = field(f, 3);
+    // An address that is none is refused: it would be kept in the settings
+    // (a peer could fill them with megabytes) and names no adapter anyway.
+    const QString& mac = field(f, 3);
+    if (knownworkstations::isMacAddress(mac)) {
+        w.ComputerMacAddress = mac;
+    } else {
+        w.ComputerMacAddress.clear();
+        if (!mac.isEmpty())
+            modGlobalFunctions::subWriteLog(QStringLiteral("modFunctions.subWorkstationProcessData: ") + w.Key +
+                                            QStringLiteral(" reported no adapter address: ") +
+                                            modGlobalFunctions::funLogText(mac));
+    }
     if (w.ComputerName != previous) modFunctions::subWorkstationLockdown(w);
-    modFunctions::subUpdateWksnList(w.ComputerMacAddress, w.WorkstationName, appclock::nowDay(), true, true);
+    if (!w.ComputerMacAddress.isEmpty())
+        modFunctions::subUpdateWksnList(w.ComputerMacAddress, w.WorkstationName, appclock::nowDay(), true, true);
 }
 
 void onState(clsWorkstation& w, const QString& payload) {
@@ -262,8 +274,9 @@ bool dispatch(clsWorkstation& w, In kind, const QString& payload) {
     case In::ForceCardUpdate: onForceCardUpdate(w, payload); break;
     case In::CheckCardBalance: onCheckCardBalance(w, payload); break;
     case In::MessageSend:
-        // The box waits in the queue; event 2 follows when it is closed.
-        trafficboxes::post(0, payload, [payload] { addEvent(2, 0, 0, {}, payload, 5); });
+        // The box waits in the queue; event 2 follows when it is closed. Both
+        // keep only the start of a long text (the journal keeps less).
+        trafficboxes::post(0, payload, [label = payload.left(trafficboxes::kMaxText)] { addEvent(2, 0, 0, {}, label, 5); });
         break;
     case In::SessionResume:
         modFunctions::subSessionResume(w, modGlobalFunctions::funSplitString(payload, QStringLiteral("#")));
@@ -312,7 +325,7 @@ void subWorkstationProcessData(clsWorkstation& workstation) {
     } catch (...) {
         const QString description = modGlobalFunctions::funLogError(procText, false, true);
         modGlobalFunctions::subWriteLog(procText + QStringLiteral(": Wksn Key: ") + workstation.Key +
-                                        QStringLiteral(" Name: ") + workstation.ComputerName +
+                                        QStringLiteral(" Name: ") + modGlobalFunctions::funLogText(workstation.ComputerName) +
                                         QStringLiteral(" Mac: ") + workstation.ComputerMacAddress);
         modGlobalFunctions::subWriteLog(procText + QStringLiteral(": Context: ") + QString::fromLatin1(frame.tag) +
                                         QStringLiteral(" Payload: ") + loggablePayload(frame.tag, payload).left(50));

@@ -53,7 +53,7 @@ struct Customer {
         ASSERT_TRUE(link->connectToServer());
         link->send(in::WorkstationName, {QStringLiteral("PC-") + number});
         link->send(in::ComputerName, {QStringLiteral("pc") + number, QStringLiteral("u"), QStringLiteral("0"),
-                                      QStringLiteral("MAC") + number});
+                                      QStringLiteral("0200000000%1").arg(number.toInt(), 2, 10, QLatin1Char('0'))});
     }
     void report() {
         if (!link || !link->isConnected()) return;
