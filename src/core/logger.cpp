@@ -76,9 +76,9 @@ void reportUnwritable(const QString& target) {
     // timer and socket handlers run inside that work, so the box waits until
     // the event loop is reached again.
     if (QCoreApplication* app = QCoreApplication::instance())
-        QTimer::singleShot(0, app, [box] { modMessageManager::presenter().show(box); });
+        QTimer::singleShot(0, app, [box] { modMessageManager::present(box); });
     else
-        modMessageManager::presenter().show(box);
+        modMessageManager::present(box);
 }
 }  // namespace
 
