@@ -2,6 +2,7 @@
 
 #include "core/app_error.h"
 #include "core/constants.h"
+#include "core/logger.h"
 #include "core/messages.h"
 #include "core/registry_settings.h"
 #include "core/resources.h"
@@ -12,6 +13,7 @@
 #include "database/journal.h"
 #include "database/schema.h"
 #include "database/schema_editor.h"
+#include "database/session_writeback.h"
 #include "database/upgrade.h"
 #include "database/users.h"
 #include "platform/sqlite_error.h"
@@ -255,6 +257,15 @@ bool subInitDB() {
     // Passwords a former version stored reversibly become hashes; a failure
     // leaves them as they are (the log-on still reads them) and opens anyway.
     guardLog(QStringLiteral("modFunctionsDB.subInitDBError(users)"), [] { subDBHashLegacyPasswords(); });
+    // No session runs before the listener opens: a row without an end was
+    // left by a program that did not end in order.
+    guardLog(QStringLiteral("modFunctionsDB.subInitDBError(journ_sessions)"), [] {
+        if (const int ended = sessionwriteback::endRowsLeftOpen())
+            modGlobalFunctions::subWriteLog(
+                QStringLiteral("modFunctionsDB.subInitDB: %1 session row(s) left open by the last run ended at their "
+                               "last write-back")
+                    .arg(ended));
+    });
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "database/session_writeback.h"
 
 #include "core/app_error.h"
+#include "core/clock.h"
 #include "core/constants.h"
 #include "core/settings.h"
 #include "database/db_main.h"
@@ -64,6 +65,13 @@ bool endSessionRow(clsWorkstation& w, bool evenIfNeverRan) {
     else if (ran && type == 4 && conConstRecord.srvCliKeepCredit == 0)
         dbMain.run(QStringLiteral("UPDATE clients SET time_credit = 0 WHERE login = ?"), login);
     return sessionengine::closeSessionRow(w);
+}
+
+int endRowsLeftOpen() {
+    return dbMain.run(QStringLiteral(
+        "UPDATE journ_sessions SET date_end = MIN(?1, COALESCE(date_start + MAX(0, COALESCE(time_connected, 0) + "
+        "COALESCE(time_connected_offpeak, 0) + COALESCE(time_disconnected, 0)), ?1)) WHERE date_end IS NULL"),
+        appclock::nowDay());
 }
 
 }  // namespace sessionwriteback

@@ -23,4 +23,11 @@ double billedTime(double connected, double connectedOffPeak, double disconnected
 // closed (sessionengine::closeSessionRow). A session whose workstation never
 // reported it running stays open unless `evenIfNeverRan`. True when closed.
 bool endSessionRow(clsWorkstation& workstation, bool evenIfNeverRan);
+
+// At the opening: a session row that a crash left without an end gets the
+// time of its last write-back (its start plus the times written back, never
+// later than now), as the close of its connection would have stamped it. A
+// workstation that still runs the session resumes it as after any break.
+// Returns the number of rows ended.
+int endRowsLeftOpen();
 }  // namespace sessionwriteback
