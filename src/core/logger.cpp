@@ -121,8 +121,11 @@ void subWriteLog(const QString& text, const QString& path) {
     // carry Thai texts and workstation names that a single-byte code page
     // could not always hold.
     const QByteArray bytes = out.toUtf8();
+    // Readable by the owner only, as the hives and the database: the lines
+    // name customers, workstations and failures.
     QFile file(target);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Append) && file.write(bytes) == bytes.size() && file.flush()) {
+    if (file.open(QIODevice::WriteOnly | QIODevice::Append, QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
+        file.write(bytes) == bytes.size() && file.flush()) {
         file.close();
         return;
     }

@@ -16,9 +16,9 @@
 #include "database/session_writeback.h"
 #include "database/upgrade.h"
 #include "database/users.h"
+#include "platform/owner_only.h"
 #include "platform/sqlite_error.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -318,7 +318,7 @@ void subDBCompact() {
 void subBackupDB() {
     guardLog(QStringLiteral("modFunctionsDB.subBackupDBError"), [] {
         settleDatabaseFile();
-        QDir().mkpath(QFileInfo(dbfiles::backupPath(1)).absolutePath());
+        platform::makeOwnerOnlyPath(QFileInfo(dbfiles::backupPath(1)).absolutePath());
         for (int n = intDBMaxBackups - 1; n >= 1; --n)
             if (QFileInfo::exists(dbfiles::backupPath(n))) dbfiles::replaceWith(dbfiles::backupPath(n), dbfiles::backupPath(n + 1));
         dbfiles::copyOver(strDBPath, dbfiles::backupPath(1));
@@ -326,7 +326,7 @@ void subBackupDB() {
 }
 
 void funCreateDatabase(const QString& path, const QString& password) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    platform::makeOwnerOnlyPath(QFileInfo(path).absolutePath());
     const QString part = path + QStringLiteral(".new");
     if (!dbfiles::removeDatabaseFile(part))
         throw AppError(75, QStringLiteral("Cannot remove '%1'").arg(part), QStringLiteral("modFunctionsDB"));
