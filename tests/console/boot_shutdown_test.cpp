@@ -25,13 +25,14 @@ QString res(qint32 n) { return modFunctions::funLoadResString(n); }
 struct Boot : ConsoleTest {
     MagicPacketCatcher catcher;
     std::vector<std::unique_ptr<FakeWorkstation>> ws;
-    // PC-1 connected, PC-2 gone, PC-3 gone with an address that is no adapter's.
+    // PC-1 connected, PC-2 and PC-3 gone. (An address that is no adapter's
+    // never becomes a known place: the link refuses it.)
     void SetUp() override {
         ConsoleTest::SetUp();
         places(4);
         ws.push_back(station(1, QStringLiteral("02-00-00-00-00-01")));
         ws.push_back(station(2, QStringLiteral("02:00:00:00:00:02")));
-        ws.push_back(station(3, QStringLiteral("not an address")));
+        ws.push_back(station(3, QStringLiteral("020000000003")));
         report(*ws[0], 2);
         ws[1]->close();
         ws[2]->close();
@@ -59,16 +60,16 @@ struct Shutdown : ConsoleTest {
 TEST_F(Boot, ListsTheKnownDisconnectedWorkstationsThatCanBeWokenAndAllWakesEveryValidOne) {
     frmWksnBoot dialog(window.get());
     EXPECT_EQ(dialog.windowTitle(), res(10853));
-    ASSERT_EQ(dialog.lstWksns->count(), 1);
+    ASSERT_EQ(dialog.lstWksns->count(), 2);
     EXPECT_EQ(dialog.lstWksns->item(0)->text(), QStringLiteral("PC-2"));
-    EXPECT_EQ(dialog.lstWksns->item(0)->data(Qt::UserRole).toInt(), 2);
+    EXPECT_EQ(dialog.lstWksns->item(1)->data(Qt::UserRole).toInt(), 3);
     EXPECT_FALSE(dialog.lstWksns->isEnabled());
     EXPECT_TRUE(dialog.optWho[1]->isEnabled());
     EXPECT_FALSE(dialog.optWho[2]->isEnabled());  // no tile selected
     EXPECT_EQ(dialog.intBootTarget, 0);
     dialog.cmdBoot_Click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(catcher.addresses(), QStringList({"020000000001", "020000000002"}));
+    EXPECT_EQ(catcher.addresses(), QStringList({"020000000001", "020000000002", "020000000003"}));
 }
 
 TEST_F(Boot, TheSelectedPlaceOrTheMarkedEntriesAreWokenAlone) {

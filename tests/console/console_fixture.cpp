@@ -87,12 +87,14 @@ void ConsoleTest::places(int count, int size) {
     console->subInitWorkstations();
 }
 
+QString ConsoleTest::defaultMac(int n) { return QStringLiteral("0200000000%1").arg(n, 2, 16, QLatin1Char('0')).toUpper(); }
+
 std::unique_ptr<FakeWorkstation> ConsoleTest::station(int n, const QString& mac) {
     auto w = connectWorkstation();
     const QString number = QString::number(n);
     send(*w, msg(protocol::in::WorkstationName, {QStringLiteral("PC-") + number}) +
                  msg(protocol::in::ComputerName, {QStringLiteral("pc") + number, QStringLiteral("user"),
-                                                  QStringLiteral("0"), mac.isEmpty() ? QStringLiteral("MAC") + number : mac}));
+                                                  QStringLiteral("0"), mac.isEmpty() ? defaultMac(n) : mac}));
     w->clearReceived();
     return w;
 }

@@ -30,8 +30,9 @@ protected:
     // Builds the tile area for `count` places of the given size mode.
     void places(int count, int size = 1);
     // A workstation that has reported its names: "PC-n", computer "pcN",
-    // adapter address `mac` (by default "MACn").
+    // adapter address `mac` (by default defaultMac(n)).
     std::unique_ptr<FakeWorkstation> station(int n, const QString& mac = {});
+    static QString defaultMac(int n);  // "0200000000" and n in two hexadecimal digits
     // Reports a state (and, with a session type above 0, the session type).
     void report(FakeWorkstation& w, int state, int sessionType = 0);
     // One refresh of the tile area, as the state timer runs it.

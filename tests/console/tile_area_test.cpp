@@ -76,7 +76,7 @@ TEST_F(TileArea, TheNoticeGoesOnceEveryPlaceIsConnected) {
 TEST_F(TileArea, AnAvailableWorkstationBeyondTheTwentiethPlaceStillEnablesTheFirstAvailableItem) {
     arrMacAddresses.clear();
     for (int i = 1; i <= 21; ++i)
-        arrMacAddresses << QStringLiteral("M%1").arg(i) << QStringLiteral("A%1").arg(i, 2, 10, QLatin1Char('0'))
+        arrMacAddresses << QStringLiteral("0300000000%1").arg(i, 2, 16, QLatin1Char('0')) << QStringLiteral("A%1").arg(i, 2, 10, QLatin1Char('0'))
                         << QStringLiteral("45000");
     places(22);
     auto w = station(1);
@@ -208,11 +208,11 @@ TEST_F(TileArea, TheChatNoticeGoesOnceTheOperatorHasTheWorkstationSelectedOnItsP
     mnuFunctions1->setChecked(false);  // another page is shown
     send(*w, msg(protocol::in::ChatMessage, {QStringLiteral("hello")}));
     tick();
-    EXPECT_TRUE(colStatusBarMessages.contains(QStringLiteral("WKSN_MSG_MAC1")));
+    EXPECT_TRUE(colStatusBarMessages.contains(QStringLiteral("WKSN_MSG_") + defaultMac(1)));
     EXPECT_EQ(tile(1)->statusPicture(), 2);
     mnuFunctions1->setChecked(true);
     tick();
-    EXPECT_FALSE(colStatusBarMessages.contains(QStringLiteral("WKSN_MSG_MAC1")));
+    EXPECT_FALSE(colStatusBarMessages.contains(QStringLiteral("WKSN_MSG_") + defaultMac(1)));
     EXPECT_EQ(record(1)->Status, 1);
 }
 
