@@ -37,6 +37,7 @@
 #include <QTcpSocket>
 #include <QThread>
 #include <atomic>
+#include <memory>
 #include <cstdio>
 #include <vector>
 
@@ -64,25 +65,43 @@ public:
         for (int i = 1; i <= kPlaces; ++i) {
             auto* s = new QTcpSocket(this);
             sockets.push_back(s);
-            connect(s, &QTcpSocket::readyRead, s, [s] { s->readAll(); });
-            connect(s, &QTcpSocket::connected, this, [this, s, i] {
-                const QString n = QString::number(i);
-                const qint16 state = static_cast<qint16>(i % 12);
-                const qint16 type = state >= 4 ? static_cast<qint16>(1 + i % 5) : 0;
-                QByteArray bytes = protocol::encode(WorkstationName, {QStringLiteral("PC-%1").arg(i, 3, 10, QLatin1Char('0'))}) +
-                                   protocol::encode(ComputerName, {QStringLiteral("pc") + n, QStringLiteral("user"),
-                                                                   QStringLiteral("0"),
-                                                                   QStringLiteral("0200000%1").arg(i, 5, 16, QLatin1Char('0'))}) +
-                                   protocol::encode(WorkstationState, {QString::number(state)});
-                if (type > 0)
-                    bytes += protocol::encode(SessionType, {QString::number(type)}) +
-                             protocol::encode(ConnectedTime, {QStringLiteral("0.01")}) +
-                             protocol::encode(RemainingTime, {QStringLiteral("0.02")});
-                s->write(bytes);
-                ++connected;
+            // The reports follow the configuration push, as a workstation
+            // program's do.
+            struct Head {
+                QByteArray bytes;
+                bool pushed = false;
+            };
+            auto head = std::make_shared<Head>();
+            connect(s, &QTcpSocket::readyRead, this, [this, s, i, head] {
+                const QByteArray bytes = s->readAll();
+                if (head->pushed) return;
+                head->bytes += bytes;
+                const qsizetype at = head->bytes.indexOf(protocol::out::KorvexConstants);
+                if (at < 0 || head->bytes.indexOf(protocol::kEndTag, at) < 0) return;
+                head->pushed = true;
+                head->bytes.clear();
+                report(s, i);
             });
+            connect(s, &QTcpSocket::connected, this, [this] { ++connected; });
             s->connectToHost(QHostAddress::LocalHost, port);
         }
+    }
+    void report(QTcpSocket* s, int i) {
+        using namespace protocol::in;
+        const QString n = QString::number(i);
+        const qint16 state = static_cast<qint16>(i % 12);
+        const qint16 type = state >= 4 ? static_cast<qint16>(1 + i % 5) : 0;
+        QByteArray bytes = protocol::encode(WorkstationName, {QStringLiteral("PC-%1").arg(i, 3, 10, QLatin1Char('0'))}) +
+                           protocol::encode(ComputerName, {QStringLiteral("pc") + n, QStringLiteral("user"),
+                                                           QStringLiteral("0"),
+                                                           QStringLiteral("0200000%1").arg(i, 5, 16, QLatin1Char('0'))}) +
+                           protocol::encode(WorkstationState, {QString::number(state)});
+        if (type > 0)
+            bytes += protocol::encode(SessionType, {QString::number(type)}) +
+                     protocol::encode(ConnectedTime, {QStringLiteral("0.01")}) +
+                     protocol::encode(RemainingTime, {QStringLiteral("0.02")}) +
+                     protocol::encode(RemTimeAparent, {QStringLiteral("0.02")});
+        s->write(bytes);
     }
     void closeAll() {
         for (auto* s : sockets) delete s;

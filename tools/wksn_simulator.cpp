@@ -161,7 +161,10 @@ private:
         send(SessionType, {QString::number(sessionType_)});
         if (!account_.isEmpty()) send(UserID, {account_});
         send(ConnectedTime, {number(connected_)});
-        if (counting()) send(RemainingTime, {number(credit_)});
+        if (counting()) {
+            send(RemainingTime, {number(credit_)});
+            send(RemTimeAparent, {number(credit_)});
+        }
         else if (sessionType_ == 1) send(UserBalance, {QString::number(connected_ * 24 * o_.postPaidRate, 'f', 2)});
     }
 
@@ -224,8 +227,9 @@ private:
         } else if (tag == ResumeWksn) {
             if (state_ == 8 && credit_ > 0) setState(6);
         } else if (tag == ForceConnected) {
-            say(payload == QLatin1String("1") ? QStringLiteral("connected mode forced")
-                                              : QStringLiteral("connected mode free"));
+            if (payload != forced_) say(payload == QLatin1String("1") ? QStringLiteral("connected mode forced")
+                                                                     : QStringLiteral("connected mode free"));
+            forced_ = payload;
         } else if (tag == ShutdownWksn) {
             say(QStringLiteral("shuts down, mode ") + payload);
             // Whatever ran is gone with the computer's session.
@@ -374,6 +378,7 @@ private:
     std::unique_ptr<QFile> record_;
     qint16 state_ = 2;
     qint16 beforePause_ = 6;
+    QString forced_ = QStringLiteral("0");
     double credit_ = 0;
     double connected_ = 0;
     qint16 sessionType_ = 0;

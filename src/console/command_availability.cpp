@@ -269,7 +269,12 @@ void applyAvailability(WorkstationPage& p, const Availability& a) {
         if (item->isEnabled() != f.enabled) item->setEnabled(f.enabled);
         if (item->isVisible() != f.shown) item->setVisible(f.shown);
     };
-    for (int i = 0; i <= 15; ++i) widget(p.cmdWksnButtons[i], a.button(i));
+    bool moved = false;
+    for (int i = 0; i <= 15; ++i) {
+        moved = moved || ownShown(p.cmdWksnButtons[i]) != a.button(i).shown;
+        widget(p.cmdWksnButtons[i], a.button(i));
+    }
+    if (moved) packToolButtons(p);
     widget(p.chkWksnConnect, a.check);
     // The box shows the record's flag; set from code, it starts nothing.
     if (p.chkWksnConnect->isChecked() != (a.checkValue == 1)) p.chkWksnConnect->setChecked(a.checkValue == 1);

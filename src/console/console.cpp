@@ -54,6 +54,7 @@ WorkstationConsole::WorkstationConsole(WorkstationPage& page, ConsoleHost consol
     setObjectName(QStringLiteral("WorkstationConsole"));
     // The picture-only tool buttons.
     for (int i : {6, 11, 12, 13}) p.cmdWksnButtons[i]->setIcon(QIcon(consolepictures::toolButton(i)));
+    p.cmdConsoleButtons[8]->setIcon(QIcon(consolepictures::toolButton(8)));
     createTile(1);
     tileDesign_ = ucWorkstations[1]->WriteProperties();
     connectControls();

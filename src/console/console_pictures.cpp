@@ -216,6 +216,17 @@ QPixmap toolButton(int index) {
         p.drawPath(arrow);
         break;
     }
+    case 8:  // a list with ticks: the workstations chosen
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(1.5, 1.5, 13, 13));
+        p.setPen(QPen(QColor(20, 130, 40), 1.5));
+        for (int y = 4; y <= 12; y += 4) {
+            p.drawLine(QPointF(3.5, y), QPointF(5, y + 1.5));
+            p.drawLine(QPointF(5, y + 1.5), QPointF(7.5, y - 1.5));
+        }
+        p.setPen(QColor(40, 40, 40));
+        for (int y = 4; y <= 12; y += 4) p.drawLine(QPointF(9, y + 0.5), QPointF(13, y + 0.5));
+        break;
     case 11:
     case 12:  // a list of lines
         p.setBrush(Qt::white);

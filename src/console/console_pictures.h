@@ -19,7 +19,8 @@ const QPixmap& status(int index);
 // 1 card, 2 member (16 x 16, on tool buttons 9 and 10).
 const QPixmap& recharge(int index);
 const QPixmap& disable(int index);
-// The picture-only tool buttons: 6 the pause choices, 11 and 12 history,
-// 13 send the chat line.
+// The picture-only buttons: tool buttons 6 (the pause choices), 11 and 12
+// (history) and 13 (send the chat line); 8 is the group console's button
+// that chooses the workstations.
 QPixmap toolButton(int index);
 }  // namespace consolepictures

@@ -28,6 +28,12 @@ void step(F&& body) {
     }
 }
 
+struct WorkstationPage;
+// Places the shown tool buttons of the selected workstation's row one after
+// the other in their design order, each as wide as its caption needs (at
+// least its design width), the force-connected box after them.
+void packToolButtons(WorkstationPage& page);
+
 // A text of the string table.
 QString res(qint32 number, const QString& insert = {});
 // A value label's text: one blank, then the value.

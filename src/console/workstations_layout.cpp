@@ -8,6 +8,7 @@
 #include "core/settings.h"
 #include "core/twips.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QLineEdit>
@@ -17,6 +18,22 @@
 #include <cmath>
 
 namespace console {
+void packToolButtons(WorkstationPage& p) {
+    // Charge and cancel, then resume and end the pause, are never shown together.
+    static constexpr int kOrder[] = {0, 1, 15, 2, 3, 14, 4, 5, 6, 7, 8, 9, 10};
+    int left = 60;
+    for (int i : kOrder) {
+        QPushButton* b = p.cmdWksnButtons[i];
+        if (!ownShown(b)) continue;
+        const int design = i == 6 ? 255 : 585;
+        const int width = std::max(design, twips::fromPixelsX(b->sizeHint().width()));
+        twips::setLeft(b, left);
+        twips::setWidth(b, width);
+        left += width + 30;
+    }
+    twips::setLeft(p.chkWksnConnect, left + 30);
+}
+
 void WorkstationConsole::subResizeWorkstations() {
     WorkstationPage* w = &p;
     using namespace twips;
@@ -100,6 +117,8 @@ void WorkstationConsole::subResizeWorkstations() {
         setLeft(send, width(history) + left(history) - width(send));
         setWidth(w->shpWksnChatHist, width(history) - width(send) - 60);
     });
+
+    step([&] { packToolButtons(p); });
 
     // Console panel frames.
     step([&] { setWidth(w->lblConsoleSel[0], width(w->fraWksnControls)); });
