@@ -29,12 +29,9 @@ using design::make;
 using design::shape;
 using design::titleLabel;
 
+using design::button;
+
 namespace {
-QPushButton* button(QWidget* parent, const QString& name, int left, int top, int width, int height) {
-    auto* b = make<QPushButton>(parent, name, left, top, width, height);
-    b->setAutoDefault(false);
-    return b;
-}
 
 QTableWidget* grid(QWidget* parent, const QString& name, int left, int top, int width, int height) {
     auto* g = make<QTableWidget>(parent, name, left, top, width, height);
@@ -53,26 +50,10 @@ QDateEdit* datePicker(QWidget* parent, const QString& name, int left, int top, i
     return d;
 }
 
-// An action of a menu, named as designed.
-QAction* item(QMenu* menu, const QString& name) {
-    QAction* a = menu->addAction(QString());
-    a->setObjectName(name);
-    return a;
-}
-
-QAction* separator(QMenu* menu, const QString& name = {}) {
-    QAction* a = menu->addSeparator();
-    if (!name.isEmpty()) a->setObjectName(name);
-    return a;
-}
-
-// A top-level menu that is only ever opened as a pop-up.
-QMenu* popup(QWidget* owner, const QString& name) {
-    auto* m = new QMenu(owner);
-    m->setObjectName(name);
-    m->menuAction()->setObjectName(name);
-    return m;
-}
+// Menu items, separators and pop-up menus named as designed.
+QAction* item(QMenu* menu, const QString& name) { return design::menuItem(menu, name); }
+QAction* separator(QMenu* menu, const QString& name = {}) { return design::menuSeparator(menu, name); }
+QMenu* popup(QWidget* owner, const QString& name) { return design::popupMenu(owner, name); }
 
 QMenu* barMenu(QMenuBar* bar, const QString& name) {
     QMenu* m = bar->addMenu(QString());
