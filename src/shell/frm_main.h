@@ -24,6 +24,10 @@ class QRadioButton;
 class QScrollBar;
 class QSpinBox;
 class QTableWidget;
+class FlexGrid;
+class SessionChart;
+class SessionJournalTab;
+class IncomeJournalTab;
 class KeyedTabStrip;
 class StatusBarPanels;
 class StatusPanel;
@@ -174,7 +178,8 @@ public:
     QPushButton *cmdSessionFilter, *cmdSessionExport, *cmdSessionPrint;
     KeyedTabStrip* tbsSessionResultType;
     ControlArray<QFrame> fraSessionResults;
-    ControlArray<QTableWidget> fxgSession;
+    ControlArray<FlexGrid> fxgSession;  // 1 to 4
+    SessionChart* fxgSessionChart;     // the fifth result: the session chart
     ControlArray<QFrame> shpSessionResultsBorder;  // the border shape of each result frame
     QFrame *shpSessionResultsStatsBorder, *shpSessionResultsListBorder, *shpSessionResultsTimesBorder,
         *shpSessionResultsURLsBorder, *shpSessionResultsLinesBorder;
@@ -194,7 +199,7 @@ public:
     QFrame* fraIncomeControls;
     QPushButton *cmdIncomeFilter, *cmdIncomeExport, *cmdIncomePrint;
     QFrame* shpIncomeListBorder;
-    QTableWidget* fxgIncome;
+    FlexGrid* fxgIncome;
 
     // ------------------------------------------------------------ timers
     QTimer tmrStatusBarUpdate;
@@ -318,6 +323,8 @@ private:
     void designIncomePage(QFrame* page);
     void connectHandlers();
     void connectPendingHandlers();
+    // The journal tabs' behaviour, given their controls (frm_main_journals.cpp).
+    void attachJournalTabs();
     void placeFrame();
     void hideToTray();
     void showFromTray();
@@ -326,6 +333,8 @@ private:
     bool loaded_ = false;
     bool hiddenToTray_ = false;
     bool hooked_ = false;
+    SessionJournalTab* sessionTab_ = nullptr;
+    IncomeJournalTab* incomeTab_ = nullptr;
 };
 
 namespace shell {

@@ -1,7 +1,7 @@
 // Stand-ins for what later parts of the program give the main window: the
-// tile area and console, the card, member and goods lists, the journals, the
-// options dialog and the first-run wizard. Each does nothing (the tiles' set-up
-// only loads the known-workstation list) until its part replaces it here.
+// tile area and console, the card, member and goods lists, the options
+// dialog and the first-run wizard. Each does nothing (the tiles' set-up only
+// loads the known-workstation list) until its part replaces it here.
 #include "catalogue/lists.h"
 #include "shell/frm_main.h"
 #include "shell/shell_calls.h"
@@ -20,7 +20,6 @@ void frmMain::mnuWksnShutdown_Click() {}
 void frmMain::mnuWknControlValue_Click() {}
 void frmMain::mnuCrd_Click(int) {}
 void frmMain::mnuCli_Click(int) {}
-void frmMain::tbsSessionResultType_Click() {}
 void frmMain::ucWorkstations_Select(int) {}
 
 namespace shell {
@@ -30,9 +29,7 @@ void setPendingDefaults(Calls& c) {
     c.initWorkstations = [] { knownworkstations::subLoadKnownWorkstations(); };
     c.initCards = [] {};
     c.initClients = [] {};
-    c.initIncome = [] {};
     c.initServices = [] {};
-    c.initSessions = [](bool) {};
     // The lists fill themselves through the hooks they set.
     c.fillCards = [](bool letEventsRun) { catalogueHooks().fillCards(letEventsRun); };
     c.fillClients = [](bool letEventsRun) { catalogueHooks().fillClients(letEventsRun); };

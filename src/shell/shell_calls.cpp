@@ -8,6 +8,8 @@
 #include "database/frm_db_maintenance.h"
 #include "database/journal.h"
 #include "database/purges.h"
+#include "journals/income_tab.h"
+#include "journals/session_tab.h"
 #include "operators/logon.h"
 #include "operators/frm_passwd_change.h"
 #include "operators/frm_passwd_change_user.h"
@@ -38,6 +40,8 @@ shell::Calls defaults() {
     c.addEvent = [](qint32 type, const QString& label) {
         modFunctionsDB::subDBAddEvent(type, 0, 0, QString(), 0, label, 0);
     };
+    c.initIncome = &modFunctions::subInitIncome;
+    c.initSessions = &modFunctions::subInitSessions;
     c.initFrmMain = &modFunctions::subInitFrmMain;
     c.showMainWindow = [] {
         if (frmMain* w = frmMain::instance()) w->show();

@@ -1,0 +1,64 @@
+#include "journals/cell_formats.h"
+
+#include "core/clock.h"
+#include "core/constants.h"
+#include "core/conversions.h"
+#include "core/settings.h"
+
+#include <QLocale>
+#include <cfenv>
+#include <cmath>
+
+namespace journals {
+
+namespace {
+// The long time form without a time zone: day numbers are local wall-clock times.
+QString longTimeFormat(const QLocale& locale) {
+    QString format = locale.timeFormat(QLocale::LongFormat);
+    format.remove(u't');
+    return format.trimmed();
+}
+}  // namespace
+
+double roundHalfEven(double value) {
+    // nearbyint follows the rounding mode, which is to-nearest-even unless changed.
+    if (std::fegetround() != FE_TONEAREST) std::fesetround(FE_TONEAREST);
+    return std::nearbyint(value);
+}
+
+double share(double part, double whole) { return roundHalfEven(part / whole * 100.0); }
+
+QString shortDate(double day) {
+    return QLocale().toString(fromDayNumber(day).date(), QLocale::ShortFormat);
+}
+
+QString generalDate(double day) {
+    const QDateTime t = fromDayNumber(day);
+    const QLocale locale;
+    QString text = locale.toString(t.date(), QLocale::ShortFormat);
+    if (t.time() != QTime(0, 0)) text += u' ' + t.time().toString(longTimeFormat(locale));
+    return text;
+}
+
+QString formatValue(double value, CellFormat format) {
+    switch (format) {
+    case CellFormat::Integer: return QString::number(static_cast<qint64>(roundHalfEven(value)));
+    case CellFormat::Duration: return modGlobalFunctions::funFormatTime(value);
+    case CellFormat::ShortDate: return shortDate(value);
+    case CellFormat::DateTime: return generalDate(value);
+    case CellFormat::Amount: {
+        QString pattern = strMonetaryFormat;
+        return modGlobalFunctions::funFormatAmountPrecise(value, pattern, conConstRecord, QString());
+    }
+    case CellFormat::Rate: {
+        const qint64 hundredths = static_cast<qint64>(roundHalfEven(value * 100.0));
+        const qint64 whole = std::llabs(hundredths) / 100, cents = std::llabs(hundredths) % 100;
+        return (hundredths < 0 ? QStringLiteral("-") : QString()) + QString::number(whole) + QLocale().decimalPoint() +
+               QStringLiteral("%1").arg(cents, 2, 10, QLatin1Char('0'));
+    }
+    case CellFormat::Text: break;
+    }
+    return modGlobalFunctions::funDblToStr(value);
+}
+
+}  // namespace journals
