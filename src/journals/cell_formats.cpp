@@ -26,7 +26,14 @@ double roundHalfEven(double value) {
     return std::nearbyint(value);
 }
 
-double share(double part, double whole) { return roundHalfEven(part / whole * 100.0); }
+namespace {
+// Quotients of day numbers carry a little binary noise (25 h / 8 h is not
+// exactly 3.125 in day numbers): cleaned to a millionth before the rounding,
+// so that an exact half in hours is a half here too.
+double cleaned(double value) { return std::round(value * 1e6) / 1e6; }
+}  // namespace
+
+double share(double part, double whole) { return roundHalfEven(cleaned(part / whole * 100.0)); }
 
 QString shortDate(double day) {
     return QLocale().toString(fromDayNumber(day).date(), QLocale::ShortFormat);
@@ -51,7 +58,7 @@ QString formatValue(double value, CellFormat format) {
         return modGlobalFunctions::funFormatAmountPrecise(value, pattern, conConstRecord, QString());
     }
     case CellFormat::Rate: {
-        const qint64 hundredths = static_cast<qint64>(roundHalfEven(value * 100.0));
+        const qint64 hundredths = static_cast<qint64>(roundHalfEven(cleaned(value * 100.0)));
         const qint64 whole = std::llabs(hundredths) / 100, cents = std::llabs(hundredths) % 100;
         return (hundredths < 0 ? QStringLiteral("-") : QString()) + QString::number(whole) + QLocale().decimalPoint() +
                QStringLiteral("%1").arg(cents, 2, 10, QLatin1Char('0'));

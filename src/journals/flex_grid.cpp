@@ -306,6 +306,8 @@ int FlexGrid::topRow() const { return verticalScrollBar()->value() + 1; }
 
 void FlexGrid::setTopRow(int row) {
     if (row < 1 || row >= std::max(2, rows())) throw AppError(30009, QStringLiteral("Invalid Row value"));
+    // The scroll range follows the rows only at the next layout: bring it up to date.
+    if (verticalScrollBar()->maximum() < row - 1) updateGeometries();
     verticalScrollBar()->setValue(row - 1);
 }
 
@@ -323,7 +325,7 @@ bool FlexGrid::rowIsVisible(int row) const {
     if (row == 0) return true;
     if (row < 0 || row >= rows()) return false;
     const int y = rowViewportPosition(row - 1);
-    return y >= 0 && y + rowHeight(row - 1) <= viewport()->height();
+    return y >= 0 && y + QTableView::rowHeight(row - 1) <= viewport()->height();
 }
 
 void FlexGrid::bringIntoView(int row) {

@@ -39,6 +39,7 @@ void GridCells::resize(int rows, int columns) {
     const bool shrunk = static_cast<qint64>(rows) * columns < static_cast<qint64>(rows_) * columns_;
     rows_ = rows;
     columns_ = columns;
+    if (shrunk && cells_.capacity() > 4 * cells_.size() + 1024) cells_.shrink_to_fit();
     if (shrunk && arena_.size() > (1 << 16)) compactArena();
 }
 
