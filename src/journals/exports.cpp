@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <cerrno>
 
 namespace journals {
 
@@ -50,13 +51,12 @@ QString squeezed(QString text) {
     return text;
 }
 
-// Whether the file cannot be written for lack of permission (the operator
-// can choose another one).
-bool permissionDenied(const QString& path) {
+// Whether the file could not be opened for want of access (the operator can
+// choose another one): denied, a read-only place, or a folder of that name.
+bool accessDenied(int openErrno, const QString& path) {
+    if (openErrno == EACCES || openErrno == EPERM || openErrno == EROFS || openErrno == EISDIR) return true;
     const QFileInfo file(path);
-    if (file.exists()) return !file.isWritable() || file.isDir();
-    const QFileInfo folder(file.absolutePath());
-    return folder.exists() && !folder.isWritable();
+    return file.isDir() || (file.exists() && !file.isWritable());
 }
 }  // namespace
 
@@ -101,8 +101,9 @@ void exportGrid(const ExportSpec& spec) {
             header += "\r\n";
 
             QFile file(path);
+            errno = 0;
             if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-                if (permissionDenied(path)) {
+                if (accessDenied(errno, path)) {
                     modMessageManager::funMsg(48, path);
                     continue;
                 }

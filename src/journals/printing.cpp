@@ -83,8 +83,36 @@ frmStatsPrint::frmStatsPrint() : QWidget(nullptr, Qt::FramelessWindowHint) {
     fxgContent->setFrameShape(QFrame::Box);
 }
 
+int frmStatsPrint::layOut(const QSizeF& paper, double m) {
+    resize(cmX(paper.width()), cmY(paper.height()));
+    const int logoWidth = imgLogo->width();
+    const int contentWidth = cmX(paper.width() - 2 * m);
+    imgLogo->move(cmX(m), cmY(m));
+    lblTitle->setGeometry(cmX(m) + logoWidth, cmY(m), contentWidth - logoWidth, cmY(0.77));
+    lblDtePage->setGeometry(cmX(m), cmY(m), contentWidth, cmY(0.45));
+    fxgContent->setGeometry(cmX(m), cmY(m + 1), contentWidth, cmY(paper.height() - (m + 1) - m));
+    show();  // laid out, never on screen
+
+    // Rows a page holds: the first of 50 rows the page-sized grid does not show, less two.
+    fxgContent->setCols(std::max(1, fxgContent->cols()));
+    fxgContent->setRows(50);
+    int v = 50;
+    for (int r = 1; r < 50; ++r)
+        if (!fxgContent->rowIsVisible(r)) {
+            v = r;
+            break;
+        }
+    return v - 2;
+}
+
 namespace journals {
 bool printing() { return printingNow; }
+
+int printRowsPerPage(const QSizeF& paperCm, double margin) {
+    frmStatsPrint page;
+    return page.layOut(paperCm, margin);
+}
+
 QSizeF printPageCm(bool letter) { return letter ? QSizeF(27.94, 21.59) : QSizeF(29.7, 21.0); }
 }  // namespace journals
 
@@ -101,29 +129,9 @@ void subStatsPrint(FlexGrid* grid, const QString& title) {
 
         frmStatsPrint page;
         const bool letter = printer->pageLayout().pageSize().id() == QPageSize::Letter;
-        const QSizeF paper = journals::printPageCm(letter);
-        const double m = conConstRecord.srvPrintMargin;
-        page.resize(cmX(paper.width()), cmY(paper.height()));
-        const int logoWidth = page.imgLogo->width();
-        const int contentWidth = cmX(paper.width() - 2 * m);
-        page.imgLogo->move(cmX(m), cmY(m));
-        page.lblTitle->setGeometry(cmX(m) + logoWidth, cmY(m), contentWidth - logoWidth, cmY(0.77));
-        page.lblDtePage->setGeometry(cmX(m), cmY(m), contentWidth, cmY(0.45));
-        page.fxgContent->setGeometry(cmX(m), cmY(m + 1), contentWidth, cmY(paper.height() - (m + 1) - m));
-        page.show();  // laid out, never on screen
-
-        // Rows a page holds: measured on the page-sized grid.
-        FlexGrid* content = page.fxgContent;
-        content->setCols(std::max(1, grid->cols()));
-        content->setRows(50);
-        int v = 50;
-        for (int r = 1; r < 50; ++r)
-            if (!content->rowIsVisible(r)) {
-                v = r;
-                break;
-            }
-        const int R = v - 2;
+        const int R = page.layOut(journals::printPageCm(letter), conConstRecord.srvPrintMargin);
         if (R < 1) throw AppError(380, QStringLiteral("Invalid property value: the print margin leaves no room for the grid"));
+        FlexGrid* content = page.fxgContent;
 
         const QDateTime now = appclock::now();
         const QString stamp = QLocale().toString(now.date(), QLocale::ShortFormat) + u' ' +

@@ -4,6 +4,7 @@
 // print date and page number, and a grid with the source's header row and
 // its next rows) rendered scaled to the paper, all pages in one job.
 
+#include <QSizeF>
 #include <QString>
 #include <QWidget>
 
@@ -15,6 +16,9 @@ class frmStatsPrint : public QWidget {
     Q_OBJECT
 public:
     frmStatsPrint();
+    // Places the elements on a page of that size (centimetres) with the
+    // margin and returns the source rows a page holds (less than 1: none).
+    int layOut(const QSizeF& paperCm, double margin);
     QLabel* imgLogo;
     QLabel* lblTitle;
     QLabel* lblDtePage;
@@ -33,4 +37,6 @@ namespace journals {
 bool printing();
 // Page size in centimetres for the printer's paper: Letter, or the other size.
 QSizeF printPageCm(bool letter);
+// The source rows one page holds for that paper and margin.
+int printRowsPerPage(const QSizeF& paperCm, double margin);
 }  // namespace journals
