@@ -11,12 +11,12 @@
 
 #include "core/constants.h"
 #include "core/settings.h"
+#include "core/workstation.h"
 #include "database/journal.h"
 #include "server/admission.h"
 #include "server/protocol.h"
 #include "server/server_hooks.h"
 #include "server/traffic_boxes.h"
-#include "server/workstation.h"
 #include "server/workstation_server.h"
 #include "support/temp_env.h"
 #include "bench_support.h"

@@ -4,12 +4,12 @@
 #include "core/app_error.h"
 #include "core/settings.h"
 #include "core/statusbar.h"
+#include "core/workstation.h"
 #include "server/link_dispatch.h"
 #include "server/protocol.h"
 #include "server/server_hooks.h"
 #include "server/session_engine.h"
 #include "server/traffic_boxes.h"
-#include "server/workstation.h"
 #include "server/workstation_server.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #pragma once
-// The one exception type of the program and the guard that every handler and
-// module procedure runs its body in.
+// The guard that every handler and module procedure runs its body in, and
+// the logger of the program's one exception type (AppError, platform/error.h).
 //
 // A procedure names its failure text ("frmMain.Form_LoadError") and one of the
 // three logger modes; the guard catches whatever the body throws, logs it with
@@ -8,25 +8,11 @@
 // only logs. The report is made after the catch block has ended, so a message
 // box (and the event loop it runs) never runs inside an exception handler.
 
+#include "platform/error.h"
+
 #include <QString>
-#include <exception>
-#include <string>
 #include <type_traits>
 #include <utility>
-
-struct AppError : std::exception {
-    AppError(qint32 number, QString description, QString source = {})
-        : number(number), description(std::move(description)), source(std::move(source)),
-          what_(this->description.toStdString()) {}
-    const char* what() const noexcept override { return what_.c_str(); }
-
-    qint32 number;
-    QString description;
-    QString source;
-
-private:
-    std::string what_;
-};
 
 // Number passed to the caller by the raise mode of the logger.
 inline constexpr qint32 kRaisedErrorNumber = 4646;

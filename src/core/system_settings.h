@@ -2,8 +2,8 @@
 // The system and user settings as bindings (their order of loading), and the
 // pieces of their loading that stand on their own.
 
+#include "core/ip_helper.h"
 #include "core/setting_binding.h"
-#include "server/ip_helper.h"
 
 #include <QVector>
 

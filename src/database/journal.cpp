@@ -3,8 +3,8 @@
 #include "core/app_error.h"
 #include "core/clock.h"
 #include "core/logger.h"
+#include "core/program_switches.h"
 #include "database/db_main.h"
-#include "shell/startup.h"
 
 namespace EventTypeCode {
 qint32 level(qint32 code) {

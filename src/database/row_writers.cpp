@@ -1,12 +1,12 @@
 #include "database/row_writers.h"
 
-#include "catalogue/records.h"
 #include "core/app_error.h"
+#include "core/password_hash.h"
+#include "core/records.h"
 #include "core/resources.h"
+#include "core/user.h"
 #include "database/db_main.h"
 #include "database/journal.h"
-#include "operators/password_hash.h"
-#include "operators/user.h"
 
 namespace modFunctionsDB {
 

@@ -26,7 +26,7 @@ void subDBDeleteClient(const clsClient& client);
 void subDBDeleteIncome(qint32 incomeId);
 
 // The stored form of an operator's password (users.passwd): a salted hash
-// (operators/password_hash.h); every writer of that column goes through here.
+// (core/password_hash.h); every writer of that column goes through here.
 QString operatorPasswordForStorage(const QString& plain);
 
 }  // namespace modFunctionsDB

@@ -1,11 +1,11 @@
 #include "database/users.h"
 
 #include "core/app_error.h"
+#include "core/password_hash.h"
 #include "core/resources.h"
 #include "core/scrambler.h"
 #include "database/db_main.h"
 #include "database/row_writers.h"
-#include "operators/password_hash.h"
 
 namespace {
 bool flag(const QVariant& value) { return !value.isNull() && value.toLongLong() != 0; }

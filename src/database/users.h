@@ -3,7 +3,7 @@
 // operator administration window, and the narrow writes that touch one column.
 // The other writers of the table are in row_writers.h.
 
-#include "operators/user.h"
+#include "core/user.h"
 #include "platform/sqlite_query_result.h"
 
 #include <QString>

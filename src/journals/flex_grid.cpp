@@ -1,7 +1,7 @@
 #include "journals/flex_grid.h"
 
 #include "core/app_error.h"
-#include "journals/units.h"
+#include "core/twips.h"
 
 #include <QAbstractTableModel>
 #include <QHeaderView>
@@ -104,7 +104,7 @@ FlexGrid::FlexGrid(QWidget* parent) : QTableView(parent), model_(new FlexGridMod
     setCornerButtonEnabled(false);
     verticalHeader()->setVisible(false);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setDefaultSectionSize(journals::units::toPixelsY(240));
+    verticalHeader()->setDefaultSectionSize(twips::toPixelsY(240));
     verticalHeader()->setMinimumSectionSize(1);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     horizontalHeader()->setMinimumSectionSize(1);
@@ -214,10 +214,10 @@ int FlexGrid::colWidth(int col) const {
     return widths_.at(col);
 }
 
-void FlexGrid::setColWidth(int col, int twips) {
+void FlexGrid::setColWidth(int col, int widthTwips) {
     checkCol(col);
-    widths_[col] = twips;
-    setColumnWidth(col, std::max(0, journals::units::toPixelsX(twips)));
+    widths_[col] = widthTwips;
+    setColumnWidth(col, std::max(0, twips::toPixelsX(widthTwips)));
 }
 
 Qt::Alignment FlexGrid::colAlignment(int col) const {
@@ -231,7 +231,7 @@ void FlexGrid::setColAlignment(int col, Qt::Alignment alignment) {
 }
 
 void FlexGrid::applyWidths() {
-    for (int c = 0; c < widths_.size(); ++c) setColumnWidth(c, std::max(0, journals::units::toPixelsX(widths_.at(c))));
+    for (int c = 0; c < widths_.size(); ++c) setColumnWidth(c, std::max(0, twips::toPixelsX(widths_.at(c))));
 }
 
 namespace {
@@ -340,13 +340,13 @@ void FlexGrid::bringIntoView(int row) {
 }
 
 int FlexGrid::rowHeight(int row) const {
-    if (row == 0) return journals::units::fromPixelsY(horizontalHeader()->height());
-    return journals::units::fromPixelsY(QTableView::rowHeight(row - 1));
+    if (row == 0) return twips::fromPixelsY(horizontalHeader()->height());
+    return twips::fromPixelsY(QTableView::rowHeight(row - 1));
 }
 
-void FlexGrid::setRowHeight(int row, int twips) {
+void FlexGrid::setRowHeight(int row, int heightTwips) {
     if (row < 0 || row >= rows()) throw AppError(30009, QStringLiteral("Invalid Row value"));
-    const int pixels = std::max(1, journals::units::toPixelsY(twips));
+    const int pixels = std::max(1, twips::toPixelsY(heightTwips));
     if (row == 0) horizontalHeader()->setFixedHeight(pixels);
     else QTableView::setRowHeight(row - 1, pixels);
 }

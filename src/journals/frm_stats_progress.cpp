@@ -5,7 +5,7 @@
 #include "core/resources.h"
 #include "core/settings.h"
 #include "journals/stats.h"
-#include "journals/units.h"
+#include "core/twips.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -16,7 +16,7 @@ namespace {
 frmStatsProgress* loaded = nullptr;
 
 QRect twipsRect(int left, int top, int width, int height) {
-    using namespace journals::units;
+    using namespace twips;
     return {toPixelsX(left), toPixelsY(top), toPixelsX(width), toPixelsY(height)};
 }
 }  // namespace

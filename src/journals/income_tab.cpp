@@ -12,7 +12,7 @@
 #include "journals/journal_reader.h"
 #include "journals/periods.h"
 #include "journals/printing.h"
-#include "operators/user.h"
+#include "core/user.h"
 
 #include <QAction>
 #include <QCheckBox>

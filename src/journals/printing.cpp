@@ -9,7 +9,7 @@
 #include "journals/busy_pointer.h"
 #include "journals/cell_formats.h"
 #include "journals/flex_grid.h"
-#include "journals/units.h"
+#include "core/twips.h"
 #include "platform/default_printer.h"
 
 #include <QApplication>
@@ -22,9 +22,10 @@
 
 namespace {
 bool printingNow = false;
+constexpr double kTwipsPerCm = 567.0;
 
-int cmX(double cm) { return journals::units::toPixelsX(cm * journals::units::kTwipsPerCm); }
-int cmY(double cm) { return journals::units::toPixelsY(cm * journals::units::kTwipsPerCm); }
+int cmX(double cm) { return twips::toPixelsX(cm * kTwipsPerCm); }
+int cmY(double cm) { return twips::toPixelsY(cm * kTwipsPerCm); }
 
 // The layout's logo: a small screen, 32 x 32 pixels.
 QPixmap logo() {
@@ -62,7 +63,7 @@ frmStatsPrint::frmStatsPrint() : QWidget(nullptr, Qt::FramelessWindowHint) {
     imgLogo = new QLabel(this);
     imgLogo->setObjectName(QStringLiteral("imgLogo"));
     imgLogo->setPixmap(logo());
-    imgLogo->resize(journals::units::toPixelsX(480), journals::units::toPixelsY(480));
+    imgLogo->resize(twips::toPixelsX(480), twips::toPixelsY(480));
     lblTitle = new QLabel(this);
     lblTitle->setObjectName(QStringLiteral("lblTitle"));
     lblTitle->setAlignment(Qt::AlignLeft | Qt::AlignTop);

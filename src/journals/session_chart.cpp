@@ -2,7 +2,7 @@
 
 #include "core/clock.h"
 #include "journals/cell_formats.h"
-#include "journals/units.h"
+#include "core/twips.h"
 
 #include <QPainter>
 #include <QScrollBar>
@@ -36,7 +36,7 @@ std::optional<BarSpan> chartBar(double start, double end, int startHour, int hou
 
 SessionChart::SessionChart(QWidget* parent) : QAbstractScrollArea(parent) {
     setFrameShape(QFrame::NoFrame);
-    horizontalScrollBar()->setSingleStep(journals::units::toPixelsX(60));
+    horizontalScrollBar()->setSingleStep(twips::toPixelsX(60));
     updateLayout();
 }
 
@@ -60,8 +60,8 @@ void SessionChart::clear() {
 
 void SessionChart::appendRow(const Row& row) { rows_.push_back(row); }
 
-int SessionChart::rowHeight() const { return std::max(1, journals::units::toPixelsY(50)); }
-int SessionChart::headerHeight() const { return std::max(1, journals::units::toPixelsY(240)); }
+int SessionChart::rowHeight() const { return std::max(1, twips::toPixelsY(50)); }
+int SessionChart::headerHeight() const { return std::max(1, twips::toPixelsY(240)); }
 int SessionChart::columnLeft(int col) const { return left_.at(static_cast<size_t>(col)); }
 int SessionChart::columnWidth(int col) const { return width_.at(static_cast<size_t>(col)); }
 
@@ -69,12 +69,12 @@ void SessionChart::updateLayout() {
     const int n = cols();
     left_.assign(static_cast<size_t>(n), 0);
     width_.assign(static_cast<size_t>(n), 0);
-    const int separator = 1, cell = std::max(1, journals::units::toPixelsX(60));
+    const int separator = 1, cell = std::max(1, twips::toPixelsX(60));
     int x = 0;
     for (int c = 0; c < n; ++c) {
         int w = cell;
-        if (c == 0) w = journals::units::toPixelsX(1000);
-        else if (c == n - 1) w = std::max(1, journals::units::toPixelsX(15));
+        if (c == 0) w = twips::toPixelsX(1000);
+        else if (c == n - 1) w = std::max(1, twips::toPixelsX(15));
         else if ((c - 1) % 13 == 0) w = separator;
         left_[static_cast<size_t>(c)] = x;
         width_[static_cast<size_t>(c)] = w;

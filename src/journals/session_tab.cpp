@@ -18,7 +18,7 @@
 #include "journals/printing.h"
 #include "journals/session_chart.h"
 #include "journals/stats.h"
-#include "operators/user.h"
+#include "core/user.h"
 
 #include <QAction>
 #include <QApplication>

@@ -5,9 +5,9 @@
 #include "core/messages.h"
 #include "core/resources.h"
 #include "core/settings.h"
+#include "core/user.h"
 #include "operators/dialog_common.h"
 #include "operators/logon.h"
-#include "operators/user.h"
 
 #include <QCloseEvent>
 #include <QFrame>

@@ -1,8 +1,8 @@
 #include "operators/frm_passwd_change_user.h"
 
 #include "core/app_error.h"
+#include "core/user.h"
 #include "database/users.h"
-#include "operators/user.h"
 #include "server/link_send.h"
 #include "server/protocol.h"
 

@@ -7,13 +7,13 @@
 #include "core/resources.h"
 #include "core/settings.h"
 #include "core/statusbar.h"
+#include "core/user.h"
 #include "database/db_main.h"
 #include "database/row_writers.h"
 #include "database/users.h"
 #include "operators/dialog_common.h"
 #include "operators/frm_user_admin_config.h"
 #include "operators/lock_pictures.h"
-#include "operators/user.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>

@@ -6,10 +6,10 @@
 #include "core/resources.h"
 #include "core/settings.h"
 #include "core/statusbar.h"
+#include "core/user.h"
 #include "database/row_writers.h"
 #include "operators/dialog_common.h"
 #include "operators/logon.h"
-#include "operators/user.h"
 
 #include <QCheckBox>
 #include <QEvent>

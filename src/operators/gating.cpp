@@ -3,10 +3,10 @@
 #include "core/app_error.h"
 #include "core/constants.h"
 #include "core/settings.h"
+#include "core/user.h"
 #include "database/journal.h"
 #include "operators/main_window_controls.h"
 #include "operators/operator_hooks.h"
-#include "operators/user.h"
 #include "server/link_send.h"
 #include "server/protocol.h"
 

@@ -5,9 +5,11 @@
 #include "core/constants.h"
 #include "core/helpers.h"
 #include "core/messages.h"
+#include "core/password_hash.h"
 #include "core/registry_settings.h"
 #include "core/resources.h"
 #include "core/settings.h"
+#include "core/user.h"
 #include "database/db_main.h"
 #include "database/journal.h"
 #include "database/users.h"
@@ -16,8 +18,6 @@
 #include "operators/gating.h"
 #include "operators/main_window_controls.h"
 #include "operators/operator_hooks.h"
-#include "operators/password_hash.h"
-#include "operators/user.h"
 
 #include <QLineEdit>
 #include <QLocale>

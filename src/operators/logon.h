@@ -1,6 +1,6 @@
 #pragma once
 // Log-on and log-off of operators. There is always one current operator,
-// objCurrentUser (operators/user.h); nobody while its login is empty.
+// objCurrentUser (core/user.h); nobody while its login is empty.
 //
 // Two kinds of operator: the built-in administrator (login genAdminLogon,
 // password strAdminPassword, every right, no row in the database, the only

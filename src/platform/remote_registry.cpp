@@ -1,6 +1,6 @@
 #include "platform/remote_registry.h"
 
-#include "core/logger.h"
+#include "platform/platform_hooks.h"
 
 namespace platform {
 
@@ -14,7 +14,7 @@ public:
         root = 0;
         if (!said) {
             said = true;
-            modGlobalFunctions::subWriteLog(QStringLiteral(
+            platformHooks().writeLog(QStringLiteral(
                 "Remote registry: this counter computer cannot reach the registry of a Windows workstation; "
                 "the lock-down of workstations needs a Windows counter computer."));
         }

@@ -1,6 +1,6 @@
 #include "platform/sqlite_error.h"
 
-#include "core/app_error.h"
+#include "platform/error.h"
 
 #include <sqlite3.h>
 

@@ -1,14 +1,14 @@
 #include "server/account_lookup.h"
 
-#include "catalogue/lists.h"
 #include "core/app_error.h"
 #include "core/messages.h"
 #include "core/resources.h"
+#include "core/workstation.h"
 #include "database/db_main.h"
 #include "database/journal.h"
+#include "server/catalogue_lists.h"
 #include "server/session_engine.h"
 #include "server/session_support.h"
-#include "server/workstation.h"
 
 #include <functional>
 

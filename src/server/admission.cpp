@@ -6,12 +6,12 @@
 #include "core/conversions.h"
 #include "core/logger.h"
 #include "core/settings.h"
+#include "core/user.h"
+#include "core/workstation.h"
 #include "database/db_main.h"
-#include "operators/user.h"
 #include "server/link_send.h"
 #include "server/protocol.h"
 #include "server/server_hooks.h"
-#include "server/workstation.h"
 
 #include <QCoreApplication>
 

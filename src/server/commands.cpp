@@ -2,10 +2,10 @@
 
 #include "core/app_error.h"
 #include "core/messages.h"
+#include "core/workstation.h"
 #include "server/link_send.h"
 #include "server/protocol.h"
 #include "server/server_hooks.h"
-#include "server/workstation.h"
 
 namespace {
 QByteArray shutdownMessage(qint16 mode) {

@@ -7,10 +7,10 @@
 #include "core/registry_settings.h"
 #include "core/resources.h"
 #include "core/settings.h"
-#include "operators/user.h"
+#include "core/user.h"
+#include "core/workstation.h"
 #include "server/link_send.h"
 #include "server/protocol.h"
-#include "server/workstation.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,6 +7,7 @@
 #include "core/logger.h"
 #include "core/resources.h"
 #include "core/statusbar.h"
+#include "core/workstation.h"
 #include "server/commands.h"
 #include "server/known_workstations.h"
 #include "server/link_send.h"
@@ -16,7 +17,6 @@
 #include "server/session_engine.h"
 #include "server/traffic_boxes.h"
 #include "server/url_log.h"
-#include "server/workstation.h"
 
 #include <QHash>
 #include <QScopeGuard>

@@ -1,9 +1,9 @@
 #include "server/link_send.h"
 
 #include "core/app_error.h"
+#include "core/workstation.h"
 #include "server/protocol.h"
 #include "server/traffic_boxes.h"
-#include "server/workstation.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -5,8 +5,8 @@
 #include "core/registry_settings.h"
 #include "core/resources.h"
 #include "core/settings.h"
+#include "core/workstation.h"
 #include "platform/remote_registry.h"
-#include "server/workstation.h"
 
 #include <QList>
 #include <utility>

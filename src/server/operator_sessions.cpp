@@ -1,11 +1,11 @@
 #include "server/operator_sessions.h"
 
-#include "catalogue/lists.h"
 #include "core/app_error.h"
 #include "core/messages.h"
+#include "core/workstation.h"
+#include "server/catalogue_lists.h"
 #include "server/protocol.h"
 #include "server/session_support.h"
-#include "server/workstation.h"
 
 #include <QCoreApplication>
 

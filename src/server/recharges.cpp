@@ -1,17 +1,17 @@
 #include "server/recharges.h"
 
-#include "catalogue/records.h"
 #include "core/app_error.h"
 #include "core/clock.h"
 #include "core/conversions.h"
 #include "core/messages.h"
+#include "core/records.h"
 #include "core/resources.h"
+#include "core/workstation.h"
 #include "database/db_main.h"
 #include "database/journal.h"
 #include "server/protocol.h"
 #include "server/session_engine.h"
 #include "server/session_support.h"
-#include "server/workstation.h"
 
 #include <functional>
 

@@ -8,14 +8,14 @@
 #include "core/registry_settings.h"
 #include "core/resources.h"
 #include "core/settings.h"
+#include "core/workstation.h"
 #include "database/journal.h"
-#include "database/session_writeback.h"
 #include "server/link_send.h"
 #include "server/protocol.h"
 #include "server/screen_capture.h"
 #include "server/server_hooks.h"
+#include "server/session_writeback.h"
 #include "server/traffic_boxes.h"
-#include "server/workstation.h"
 
 #include <QCoreApplication>
 #include <QCursor>

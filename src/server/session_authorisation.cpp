@@ -7,9 +7,9 @@
 #include "core/constants.h"
 #include "core/conversions.h"
 #include "core/messages.h"
+#include "core/workstation.h"
 #include "server/protocol.h"
 #include "server/session_support.h"
-#include "server/workstation.h"
 
 #include <QScopeGuard>
 #include <functional>

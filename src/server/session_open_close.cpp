@@ -5,14 +5,14 @@
 #include "core/app_error.h"
 #include "core/clock.h"
 #include "core/statusbar.h"
+#include "core/workstation.h"
 #include "database/db_main.h"
 #include "database/journal.h"
-#include "database/session_writeback.h"
-#include "dialogs/recharge_selection.h"
 #include "server/lockdown.h"
 #include "server/protocol.h"
+#include "server/recharge_selection.h"
 #include "server/session_support.h"
-#include "server/workstation.h"
+#include "server/session_writeback.h"
 
 namespace {
 

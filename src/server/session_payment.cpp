@@ -3,10 +3,10 @@
 #include "core/app_error.h"
 #include "core/clock.h"
 #include "core/resources.h"
+#include "core/workstation.h"
 #include "database/db_main.h"
 #include "database/journal.h"
 #include "server/session_support.h"
-#include "server/workstation.h"
 
 namespace {
 

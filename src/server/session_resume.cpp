@@ -3,16 +3,16 @@
 // (the row gets its final figures and the account is debited once).
 #include "server/session_engine.h"
 
-#include "catalogue/records.h"
 #include "core/app_error.h"
 #include "core/conversions.h"
 #include "core/logger.h"
+#include "core/records.h"
+#include "core/workstation.h"
 #include "database/db_main.h"
 #include "database/journal.h"
-#include "database/session_writeback.h"
 #include "server/protocol.h"
 #include "server/session_support.h"
-#include "server/workstation.h"
+#include "server/session_writeback.h"
 #include "server/workstation_server.h"
 
 #include <algorithm>

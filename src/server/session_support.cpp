@@ -1,14 +1,14 @@
 #include "server/session_support.h"
 
-#include "catalogue/records.h"
 #include "core/clock.h"
+#include "core/records.h"
 #include "core/resources.h"
+#include "core/user.h"
+#include "core/workstation.h"
 #include "database/db_main.h"
-#include "operators/user.h"
 #include "server/link_send.h"
 #include "server/protocol.h"
 #include "server/server_hooks.h"
-#include "server/workstation.h"
 
 namespace sessionsupport {
 

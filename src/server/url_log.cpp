@@ -3,10 +3,10 @@
 #include "core/app_error.h"
 #include "core/resources.h"
 #include "core/settings.h"
+#include "core/workstation.h"
 #include "server/protocol.h"
 #include "server/server_hooks.h"
 #include "server/traffic_boxes.h"
-#include "server/workstation.h"
 
 namespace modFunctions {
 

@@ -5,7 +5,7 @@
 // that code of every subsystem can reach them by name. The window shows and
 // asks; the server, its sockets and timers live on WorkstationServer.
 
-#include "shell/control_array.h"
+#include "core/control_array.h"
 
 #include <QMainWindow>
 #include <QTimer>

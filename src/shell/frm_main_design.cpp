@@ -1,12 +1,12 @@
 // The main window's design: the frame, the six pages with every control in
 // its design place (twips), and the menus. Texts come later, from the
 // localisation; behaviour from the handlers.
+#include "core/design.h"
 #include "journals/flex_grid.h"
 #include "journals/session_chart.h"
-#include "shell/design.h"
 #include "shell/frm_main.h"
 #include "shell/keyed_tab_strip.h"
-#include "shell/pictures.h"
+#include "resources/pictures.h"
 #include "shell/status_bar.h"
 
 #include <QAction>

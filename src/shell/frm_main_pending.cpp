@@ -2,7 +2,7 @@
 // tile area and console, the card, member and goods lists, the options
 // dialog and the first-run wizard. Each does nothing (the tiles' set-up only
 // loads the known-workstation list) until its part replaces it here.
-#include "catalogue/lists.h"
+#include "server/catalogue_lists.h"
 #include "shell/frm_main.h"
 #include "shell/shell_calls.h"
 

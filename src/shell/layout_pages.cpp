@@ -10,7 +10,7 @@
 #include "shell/frm_main.h"
 #include "shell/keyed_tab_strip.h"
 #include "shell/shell.h"
-#include "shell/twips.h"
+#include "core/twips.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -5,7 +5,7 @@
 #include "core/settings.h"
 #include "shell/frm_main.h"
 #include "shell/shell.h"
-#include "shell/twips.h"
+#include "core/twips.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>

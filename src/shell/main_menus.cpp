@@ -2,7 +2,7 @@
 // on a change of the desktop's settings and the page shortcuts.
 #include "core/app_error.h"
 #include "core/helpers.h"
-#include "operators/user.h"
+#include "core/user.h"
 #include "shell/frm_about.h"
 #include "shell/frm_main.h"
 #include "shell/keyed_tab_strip.h"

@@ -1,11 +1,11 @@
 // The status bar: the queued notices in panel 1, one every two seconds, and
 // the operator panel (2), which logs the operator off when clicked.
 #include "core/statusbar.h"
-#include "operators/user.h"
+#include "core/user.h"
 #include "shell/frm_main.h"
 #include "shell/shell_calls.h"
 #include "shell/status_bar.h"
-#include "shell/timer_guard.h"
+#include "core/timer_guard.h"
 
 #include <QCoreApplication>
 

@@ -8,11 +8,11 @@
 #include "core/constants.h"
 #include "core/resources.h"
 #include "core/statusbar.h"
-#include "operators/user.h"
+#include "core/user.h"
 #include "shell/dialog_flags.h"
 #include "shell/frm_main.h"
 #include "shell/shell_calls.h"
-#include "shell/timer_guard.h"
+#include "core/timer_guard.h"
 #include "shell/tray_icon.h"
 
 #include <QAction>

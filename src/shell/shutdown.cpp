@@ -8,17 +8,18 @@
 // uncompacted.
 #include "core/app_error.h"
 #include "core/logger.h"
+#include "core/program_switches.h"
 #include "core/resources.h"
 #include "core/settings.h"
+#include "core/workstation.h"
 #include "database/journal.h"
-#include "server/workstation.h"
 #include "shell/frm_main.h"
 #include "shell/shell.h"
 #include "shell/shell_calls.h"
 #include "shell/startup.h"
 #include "shell/status_bar.h"
 #include "shell/tray_icon.h"
-#include "shell/twips.h"
+#include "core/twips.h"
 
 #include <QApplication>
 #include <QCoreApplication>

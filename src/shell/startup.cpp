@@ -6,14 +6,16 @@
 #include "core/helpers.h"
 #include "core/logger.h"
 #include "core/messages.h"
+#include "core/program_switches.h"
 #include "core/resources.h"
 #include "core/settings.h"
 #include "core/statusbar.h"
+#include "core/user.h"
 #include "database/db_main.h"
 #include "database/journal.h"
 #include "database/row_writers.h"
 #include "operators/operator_hooks.h"
-#include "operators/user.h"
+#include "platform/platform_hooks.h"
 #include "platform/termination_signals.h"
 #include "server/server_hooks.h"
 #include "server/workstation_server.h"
@@ -26,9 +28,6 @@
 #include <QApplication>
 #include <QDir>
 
-qint16 intEventLevel = 0;
-bool blnLogEvents = false;
-bool blnDebugMode = false;
 double dteAppStart = 0;
 
 namespace {
@@ -56,6 +55,7 @@ void loadMainWindow() {
 }
 
 void installHooks() {
+    platform::platformHooks().writeLog = [](const QString& text) { modGlobalFunctions::subWriteLog(text); };
     serverHooks().shutdownApplication = [] { modFunctions::funShutdownApplication(); };
     serverHooks().refreshMinimizeToTray = [] {
         if (frmMain* w = frmMain::instance()) w->refreshMinimizeToTray();

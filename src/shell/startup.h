@@ -1,14 +1,9 @@
 #pragma once
-// The program's start: the switches, the start-up in its fixed order and the
-// event loop.
+// The program's start: the start-up in its fixed order (it sets the switches
+// of core/program_switches.h) and the event loop.
 
 #include <QStringList>
 #include <QtGlobal>
-
-// Set once from the command line before anything is journalled.
-extern qint16 intEventLevel;  // 10 with -e:a, 5 with -e:v, else 0
-extern bool blnLogEvents;     // -l: stored events also go to the log file
-extern bool blnDebugMode;     // -d: no window hook; stored events also go to the debug trace
 
 namespace modFunctions {
 // The program's entry procedure: starts the program in its order and runs
@@ -28,8 +23,9 @@ bool run(const QStringList& arguments);
 // The application title: text 10000, read again once the settings (and so
 // the language pack) are known.
 QString applicationTitle();
-// Connects the hooks that the database layer and the link call into the
-// shell (shutdown, closing the main window, the tray menu's state).
+// Connects the hooks that the lower layers call up through: the platform's
+// log entries, and the database layer's and the link's calls into the shell
+// (shutdown, closing the main window, the tray menu's state).
 void installHooks();
 // Loads the main window (without showing it) when it is not loaded yet.
 void loadMainWindow();

@@ -1,7 +1,7 @@
 #include "shell/status_bar.h"
 
 #include "core/app_error.h"
-#include "shell/pictures.h"
+#include "resources/pictures.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

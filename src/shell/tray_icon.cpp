@@ -1,6 +1,6 @@
 #include "shell/tray_icon.h"
 
-#include "shell/pictures.h"
+#include "resources/pictures.h"
 
 #include <QSystemTrayIcon>
 #include <QTextDocument>

@@ -1,12 +1,12 @@
 // The event journal with its levels and log echo, and the URL log.
 #include "core/app_error.h"
+#include "core/messages.h"
+#include "core/program_switches.h"
+#include "core/settings.h"
 #include "database/db_main.h"
 #include "database/failure.h"
 #include "database/journal.h"
-#include "core/messages.h"
-#include "core/settings.h"
 #include "database/printers.h"
-#include "shell/startup.h"
 #include "support/db_fixture.h"
 #include "support/temp_env.h"
 

@@ -1,13 +1,13 @@
 // The row writers of goods, operators, members and income rows.
-#include "catalogue/records.h"
 #include "core/app_error.h"
+#include "core/password_hash.h"
+#include "core/program_switches.h"
+#include "core/records.h"
 #include "core/resources.h"
+#include "core/user.h"
 #include "database/db_main.h"
 #include "database/printers.h"
 #include "database/row_writers.h"
-#include "operators/password_hash.h"
-#include "operators/user.h"
-#include "shell/startup.h"
 #include "support/db_fixture.h"
 #include "support/temp_env.h"
 

@@ -1,5 +1,6 @@
 // The schema upgrade on a copy: from the installed version-6 file to 40,
 // with the rows kept, and the failures that must leave the file untouched.
+#include "core/password_hash.h"
 #include "core/resources.h"
 #include "core/scrambler.h"
 #include "database/db_files.h"
@@ -9,7 +10,6 @@
 #include "database/row_writers.h"
 #include "database/schema_editor.h"
 #include "database/upgrade.h"
-#include "operators/password_hash.h"
 #include "support/db_fixture.h"
 #include "support/temp_env.h"
 

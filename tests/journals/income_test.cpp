@@ -6,7 +6,7 @@
 #include "journals/flex_grid.h"
 #include "journals/periods.h"
 #include "journals_fixture.h"
-#include "operators/user.h"
+#include "core/user.h"
 #include "platform/sqlite_transaction.h"
 
 #include <QAction>

@@ -8,7 +8,7 @@
 #include "journals/journal_hooks.h"
 #include "journals/session_chart.h"
 #include "journals/stats.h"
-#include "operators/user.h"
+#include "core/user.h"
 
 #include <QAction>
 #include <QCheckBox>

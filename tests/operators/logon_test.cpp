@@ -3,6 +3,7 @@
 #include "core/app_error.h"
 #include "core/clock.h"
 #include "core/constants.h"
+#include "core/password_hash.h"
 #include "core/registry_settings.h"
 #include "core/resources.h"
 #include "core/scrambler.h"
@@ -11,7 +12,6 @@
 #include "database/journal.h"
 #include "operators/frm_logon.h"
 #include "operators/logon.h"
-#include "operators/password_hash.h"
 #include "operators_fixture.h"
 
 #include <QLineEdit>

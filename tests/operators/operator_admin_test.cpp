@@ -1,12 +1,12 @@
 // The operator administration window and the operator editor.
 #include "core/clock.h"
 #include "core/helpers.h"
+#include "core/password_hash.h"
 #include "core/settings.h"
 #include "core/statusbar.h"
 #include "database/db_main.h"
 #include "operators/frm_user_admin.h"
 #include "operators/frm_user_admin_config.h"
-#include "operators/password_hash.h"
 #include "operators_fixture.h"
 
 #include <QCheckBox>

@@ -1,12 +1,12 @@
 #include "operators_fixture.h"
 
 #include "core/constants.h"
+#include "core/password_hash.h"
 #include "core/settings.h"
+#include "core/workstation.h"
 #include "database/db_main.h"
 #include "database/row_writers.h"
-#include "operators/password_hash.h"
 #include "server/protocol.h"
-#include "server/workstation.h"
 
 #include <QAction>
 #include <QApplication>

@@ -5,8 +5,8 @@
 // workstation that records what is broadcast, and a way to act on a modal
 // window while it is open.
 
+#include "core/user.h"
 #include "operators/operator_hooks.h"
-#include "operators/user.h"
 #include "support/db_fixture.h"
 #include "support/temp_env.h"
 

@@ -2,6 +2,7 @@
 // and the operator's own password windows, driven as an operator would.
 #include "core/constants.h"
 #include "core/helpers.h"
+#include "core/password_hash.h"
 #include "core/registry_settings.h"
 #include "core/resources.h"
 #include "core/scrambler.h"
@@ -13,7 +14,6 @@
 #include "operators/frm_passwd_change_user.h"
 #include "operators/frm_passwd_close.h"
 #include "operators/logon.h"
-#include "operators/password_hash.h"
 #include "operators_fixture.h"
 
 #include <QDir>

@@ -1,5 +1,5 @@
 #include "platform/registry_store.h"
-#include "support/temp_env.h"
+#include "support/temp_home.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,7 +10,7 @@ using platform::RegRoot;
 using platform::RegistryStore;
 
 TEST(RegistryStore, ValuesRoundTripThroughTheFileAndNamesIgnoreCase) {
-    TempEnv env;
+    TempHome home;
     auto& store = RegistryStore::forApp(QStringLiteral("TestKey0001"));
     const QString tricky = QStringLiteral("a\\b\"c\x01\x02 ไทย\u00ff\u0000z");
     ASSERT_TRUE(store.setValue(RegRoot::LocalMachine, QStringLiteral("Workstations\\Locks"), QStringLiteral("No Close"), qint32(-5)));
@@ -30,7 +30,7 @@ TEST(RegistryStore, ValuesRoundTripThroughTheFileAndNamesIgnoreCase) {
 // A hive that exists but cannot be read is never overwritten: a save would
 // replace all its values by the few set in this run.
 TEST(RegistryStore, AHiveThatCannotBeReadIsNotOverwritten) {
-    TempEnv env;
+    TempHome home;
     auto& store = RegistryStore::forApp(QStringLiteral("TestKey0002"));
     ASSERT_TRUE(store.setValue(RegRoot::CurrentUser, QStringLiteral("General"), QStringLiteral("Kept"), QStringLiteral("yes")));
     const QString path = store.hivePath(RegRoot::CurrentUser);

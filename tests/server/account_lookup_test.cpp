@@ -2,9 +2,9 @@
 // and the credit a workstation asks to be written at once.
 #include "session_fixture.h"
 
-#include "catalogue/lists.h"
 #include "database/db_main.h"
 #include "server/account_lookup.h"
+#include "server/catalogue_lists.h"
 
 using namespace protocol;
 using AccountLookup = SessionTest;

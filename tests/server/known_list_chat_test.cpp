@@ -6,7 +6,7 @@
 #include "core/registry_settings.h"
 #include "core/resources.h"
 #include "core/settings.h"
-#include "operators/user.h"
+#include "core/user.h"
 #include "server/known_workstations.h"
 
 using namespace protocol;

@@ -4,8 +4,8 @@
 // a fresh database is open, and every event and client-row write is
 // recorded (events go to the recorder, not the database).
 
+#include "core/workstation.h"
 #include "server/protocol.h"
-#include "server/workstation.h"
 #include "server/workstation_server.h"
 #include "support/db_fixture.h"
 #include "support/fake_workstation.h"

@@ -6,8 +6,10 @@
 #include "core/registry_settings.h"
 #include "core/resources.h"
 #include "core/settings.h"
+#include "core/logger.h"
+#include "core/workstation.h"
+#include "platform/platform_hooks.h"
 #include "server/lockdown.h"
-#include "server/workstation.h"
 #include "support/fake_remote_registry.h"
 #include "support/temp_env.h"
 
@@ -36,6 +38,8 @@ protected:
             std::make_tuple(1, 1, 1, 1, 1, 1, 0, 1, 0);
         lngLockedDrives = 4;
         lockdown::resetRunWarnings();
+        // The platform's notices reach the log file, as the start-up connects them.
+        platform::platformHooks().writeLog = [](const QString& text) { modGlobalFunctions::subWriteLog(text); };
 
         ws.WorkstationName = QStringLiteral("Station 1");
         ws.ComputerName = QStringLiteral("PC01");
@@ -53,6 +57,7 @@ protected:
                  intLockNoCommonGroup, intLockNoFileSystemAccess, intLockNoFileSystemAccessType) = saved;
         lngLockedDrives = savedDrives;
         lockdown::resetRunWarnings();
+        platform::resetPlatformHooks();
     }
     void TearDown() override { EXPECT_EQ(reg.openHandles(), 0) << "a registry key was left open"; }
 

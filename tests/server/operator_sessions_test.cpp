@@ -1,7 +1,7 @@
 // The session-open messages the operator sends to a workstation.
 #include "session_fixture.h"
 
-#include "catalogue/lists.h"
+#include "server/catalogue_lists.h"
 #include "server/operator_sessions.h"
 
 using namespace protocol;

@@ -5,8 +5,8 @@
 #include "core/clock.h"
 #include "core/conversions.h"
 #include "core/settings.h"
+#include "core/user.h"
 #include "database/db_main.h"
-#include "operators/user.h"
 #include "server/admission.h"
 #include "server/server_hooks.h"
 

@@ -5,8 +5,8 @@
 
 #include "core/clock.h"
 #include "core/constants.h"
+#include "core/user.h"
 #include "database/db_main.h"
-#include "operators/user.h"
 #include "server/account_lookup.h"
 #include "server/recharges.h"
 

@@ -1,8 +1,8 @@
 #include "session_fixture.h"
 
-#include "catalogue/lists.h"
 #include "database/db_main.h"
-#include "dialogs/recharge_selection.h"
+#include "server/catalogue_lists.h"
+#include "server/recharge_selection.h"
 
 void SessionTest::SetUp() {
     LinkTest::SetUp();

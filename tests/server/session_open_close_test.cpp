@@ -5,11 +5,11 @@
 
 #include "core/clock.h"
 #include "core/statusbar.h"
+#include "core/user.h"
 #include "database/db_main.h"
 #include "database/journal.h"
-#include "dialogs/recharge_selection.h"
-#include "operators/user.h"
 #include "server/lockdown.h"
+#include "server/recharge_selection.h"
 #include "support/fake_remote_registry.h"
 
 using namespace protocol;

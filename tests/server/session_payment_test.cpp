@@ -3,8 +3,8 @@
 #include "session_fixture.h"
 
 #include "core/clock.h"
+#include "core/user.h"
 #include "database/db_main.h"
-#include "operators/user.h"
 #include "server/session_payment.h"
 
 using namespace protocol;

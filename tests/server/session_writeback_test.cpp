@@ -4,10 +4,10 @@
 #include "session_fixture.h"
 
 #include "core/constants.h"
+#include "core/messages.h"
 #include "core/settings.h"
 #include "database/db_main.h"
-#include "database/session_writeback.h"
-#include "core/messages.h"
+#include "server/session_writeback.h"
 #include "support/fake_remote_registry.h"
 
 using namespace protocol;

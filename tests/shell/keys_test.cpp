@@ -3,7 +3,7 @@
 // menu keys, which act only while their item can be chosen.
 #include "shell_fixture.h"
 
-#include "operators/user.h"
+#include "core/user.h"
 #include "shell/keyed_tab_strip.h"
 #include "shell/shell.h"
 

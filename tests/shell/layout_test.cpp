@@ -10,7 +10,7 @@
 #include "shell/keyed_tab_strip.h"
 #include "shell/shell.h"
 #include "shell/status_bar.h"
-#include "shell/twips.h"
+#include "core/twips.h"
 #include "support/db_fixture.h"
 
 #include <QComboBox>

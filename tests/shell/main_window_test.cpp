@@ -3,20 +3,21 @@
 #include "shell_fixture.h"
 
 #include "core/constants.h"
+#include "core/program_switches.h"
 #include "core/settings.h"
+#include "core/user.h"
 #include "database/journal.h"
-#include "operators/user.h"
-#include "server/workstation_server.h"
 #include "operators/gating.h"
 #include "operators/logon.h"
 #include "operators/operator_hooks.h"
 #include "server/server_hooks.h"
+#include "server/workstation_server.h"
 #include "shell/keyed_tab_strip.h"
-#include "shell/status_bar.h"
 #include "shell/shell.h"
 #include "shell/startup.h"
+#include "shell/status_bar.h"
 #include "shell/tray_icon.h"
-#include "shell/twips.h"
+#include "core/twips.h"
 
 #include <QAction>
 #include <QCheckBox>

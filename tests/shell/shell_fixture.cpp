@@ -1,16 +1,17 @@
 #include "shell_fixture.h"
 
 #include "core/constants.h"
+#include "core/program_switches.h"
 #include "core/settings.h"
+#include "core/user.h"
+#include "core/workstation.h"
 #include "database/db_main.h"
 #include "database/journal.h"
 #include "operators/operator_hooks.h"
-#include "operators/user.h"
+#include "platform/platform_hooks.h"
 #include "server/server_hooks.h"
-#include "server/workstation.h"
 #include "shell/dialog_flags.h"
 #include "shell/shell.h"
-#include "shell/startup.h"
 
 ShellEnv::ShellEnv() {
     conConstRecord = clsConstRecord{};
@@ -44,6 +45,7 @@ ShellEnv::~ShellEnv() {
     window.reset();
     resetOperatorHooks();
     resetServerHooks();
+    platform::resetPlatformHooks();
     dbhooks::shutdownApplication = [] {};
     dbhooks::closeMainWindow = [] {};
     modFunctionsDB::subDBClose();

@@ -6,19 +6,17 @@
 #include "support/db_fixture.h"
 
 #include "core/settings.h"
+#include "core/user.h"
+#include "core/workstation.h"
 #include "database/db_files.h"
 #include "database/db_main.h"
 #include "database/journal.h"
-#include "operators/user.h"
 #include "platform/sqlite_transaction.h"
-#include "server/workstation.h"
 #include "server/workstation_server.h"
 #include "shell/shell.h"
 #include "shell/status_bar.h"
 #include "shell/tray_icon.h"
-#include "shell/twips.h"
-#include "database/db_files.h"
-#include "database/db_main.h"
+#include "core/twips.h"
 #include "support/db_fixture.h"
 
 #include <QFileInfo>

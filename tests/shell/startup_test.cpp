@@ -5,14 +5,16 @@
 
 #include "support/db_fixture.h"
 
-#include "catalogue/lists.h"
 #include "core/helpers.h"
+#include "core/program_switches.h"
 #include "core/registry_settings.h"
 #include "core/resources.h"
 #include "core/settings.h"
 #include "core/statusbar.h"
 #include "database/db_main.h"
 #include "database/journal.h"
+#include "platform/remote_registry.h"
+#include "server/catalogue_lists.h"
 #include "server/server_hooks.h"
 #include "server/workstation_server.h"
 #include "shell/startup.h"
@@ -247,4 +249,14 @@ TEST_F(Startup, ConnectsTheLinkToTheDatabase) {
     member.Password = QStringLiteral("new");
     link.updateClientRow(member);
     EXPECT_EQ(dbMain.scalar(QStringLiteral("SELECT passwd FROM clients WHERE login = '345678'")).toString(), "new");
+}
+
+TEST_F(Startup, ConnectsThePlatformNoticesToTheLogFile) {
+    startup::installHooks();
+    platform::setRemoteRegistry(nullptr);  // the program's own backend
+    platform::forgetRemoteRegistryNotice();
+    platform::RegHandle root = 0;
+    EXPECT_EQ(platform::remoteRegistry().connectUsers(QStringLiteral("\\\\PC01"), root), platform::regerror::kNotSupported);
+    EXPECT_TRUE(env.logText().contains(QStringLiteral("needs a Windows counter computer")));
+    platform::forgetRemoteRegistryNotice();
 }

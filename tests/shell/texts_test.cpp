@@ -4,10 +4,10 @@
 
 #include "core/language_pack.h"
 #include "core/settings.h"
+#include "core/user.h"
 #include "database/db_main.h"
 #include "database/journal.h"
 #include "journals/flex_grid.h"
-#include "operators/user.h"
 #include "shell/keyed_tab_strip.h"
 #include "shell/shell.h"
 #include "shell/status_bar.h"

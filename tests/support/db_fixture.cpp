@@ -1,6 +1,7 @@
 #include "support/db_fixture.h"
 
 #include "core/constants.h"
+#include "core/program_switches.h"
 #include "core/registry_settings.h"
 #include "core/resources.h"
 #include "core/settings.h"
@@ -10,7 +11,6 @@
 #include "database/journal.h"
 #include "database/schema.h"
 #include "database/schema_editor.h"
-#include "shell/startup.h"
 #include "support/temp_env.h"
 
 namespace {

@@ -8,19 +8,10 @@
 
 #include <QDir>
 #include <QFile>
-#include <QStandardPaths>
 
 TempEnv::TempEnv() {
-    oldData = qgetenv("XDG_DATA_HOME");
-    oldConfig = qgetenv("XDG_CONFIG_HOME");
-    oldHome = qgetenv("HOME");
     oldDataFolder = strDataFolder;
     oldLogPath = strLogFilePath;
-    qputenv("XDG_DATA_HOME", (dir.path() + QStringLiteral("/data")).toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (dir.path() + QStringLiteral("/config")).toLocal8Bit());
-    qputenv("HOME", (dir.path() + QStringLiteral("/home")).toLocal8Bit());
-    QDir().mkpath(dir.path() + QStringLiteral("/home/Desktop"));
-    platform::RegistryStore::resetAll();
     appclock::reset();
     strDataFolder = dataFolder();
     strLogFilePath = strDataFolder + QStringLiteral("/test.log");
@@ -29,13 +20,9 @@ TempEnv::TempEnv() {
 
 TempEnv::~TempEnv() {
     colStatusBarMessages.clear();
-    platform::RegistryStore::resetAll();
     appclock::reset();
     strDataFolder = oldDataFolder;
     strLogFilePath = oldLogPath;
-    qputenv("XDG_DATA_HOME", oldData);
-    qputenv("XDG_CONFIG_HOME", oldConfig);
-    qputenv("HOME", oldHome);
 }
 
 QString TempEnv::dataFolder() const {

@@ -1,4 +1,4 @@
-#include "server/ip_helper.h"
+#include "core/ip_helper.h"
 
 #include "core/app_error.h"
 

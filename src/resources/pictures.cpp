@@ -1,6 +1,6 @@
 // The pictures are drawn, not loaded: a coloured disc with a sign for each
 // kind of notice, so that the kinds stay apart at 16 pixels.
-#include "shell/pictures.h"
+#include "resources/pictures.h"
 
 #include "core/app_error.h"
 

@@ -1,4 +1,4 @@
-#include "shell/design.h"
+#include "core/design.h"
 
 #include <QFont>
 

@@ -1,4 +1,4 @@
-#include "dialogs/recharge_selection.h"
+#include "server/recharge_selection.h"
 
 bool blnRechargeOpen = false;
 std::shared_ptr<clsCard> objSelectedCard = std::make_shared<clsCard>();

@@ -1,4 +1,4 @@
-#include "server/workstation.h"
+#include "core/workstation.h"
 
 KeyedCollection<clsWorkstation> colWorkstations;
 KeyedCollection<clsMacAddress> colKnownWorkstations;

@@ -2,7 +2,7 @@
 // Building blocks of the main window's design: every control gets its design
 // name as object name and its design rectangle in twips.
 
-#include "shell/twips.h"
+#include "core/twips.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "catalogue/lists.h"
+#include "server/catalogue_lists.h"
 
 KeyedCollection<clsCard> colCards;
 KeyedCollection<clsClient> colClients;

@@ -1,7 +1,7 @@
 // The stored form of operator passwords.
+#include "core/password_hash.h"
 #include "core/resources.h"
 #include "core/scrambler.h"
-#include "operators/password_hash.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>

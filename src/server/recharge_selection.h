@@ -3,7 +3,7 @@
 // dialog is open. For an account in use these are the running session's own
 // records, so the dialog shows and changes the credit the workstation counts.
 
-#include "catalogue/records.h"
+#include "core/records.h"
 
 #include <functional>
 #include <memory>

@@ -4,8 +4,8 @@
 // them. The lists themselves (filling, drawing, refresh) set the hooks; until
 // then a hook keeps the current row in memory and does nothing else.
 
-#include "catalogue/records.h"
 #include "core/collection.h"
+#include "core/records.h"
 
 #include <functional>
 

@@ -1,8 +1,8 @@
 #pragma once
 // One connected workstation and one known workstation.
 
-#include "catalogue/records.h"
 #include "core/collection.h"
+#include "core/records.h"
 
 #include <QPointer>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "operators/password_hash.h"
+#include "core/password_hash.h"
 
 #include "core/app_error.h"
 #include "core/resources.h"

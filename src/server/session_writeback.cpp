@@ -1,11 +1,11 @@
-#include "database/session_writeback.h"
+#include "server/session_writeback.h"
 
 #include "core/app_error.h"
 #include "core/constants.h"
 #include "core/settings.h"
+#include "core/workstation.h"
 #include "database/db_main.h"
 #include "server/session_engine.h"
-#include "server/workstation.h"
 
 #include <vector>
 

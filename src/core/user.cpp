@@ -1,0 +1,3 @@
+#include "core/user.h"
+
+clsUser objCurrentUser;

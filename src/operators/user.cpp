@@ -1,3 +1,0 @@
-#include "operators/user.h"
-
-clsUser objCurrentUser;

@@ -1,0 +1,19 @@
+#pragma once
+// What the operating-system layers need of the layers above them. The
+// start-up sets the real ones; until then a hook does nothing, so the
+// platform layers run, and are tested, on their own.
+
+#include <QString>
+#include <functional>
+
+namespace platform {
+
+struct PlatformHooks {
+    std::function<void(const QString& text)> writeLog;  // one entry in the program's log file
+};
+
+PlatformHooks& platformHooks();
+// Back to the defaults (tests).
+void resetPlatformHooks();
+
+}  // namespace platform
