@@ -72,8 +72,9 @@ void subProcessSessionTimes(const double& first, const double& last) {
             sqlite::CachedStatement s = dbMain.cached(
                 QStringLiteral("SELECT date_start, date_end, COALESCE(time_connected, 0) + COALESCE(time_disconnected, 0) + "
                                "COALESCE(time_connected_offpeak, 0) FROM journ_sessions WHERE %1")
-                    .arg(f.conditions.join(QStringLiteral(" AND "))));
-            for (int v = 0; v < f.values.size(); ++v) s->bindVariant(v + 1, f.values.at(v));
+                    .arg(f.sql()));
+            const QVariantList values = f.values();
+            for (int v = 0; v < values.size(); ++v) s->bindVariant(v + 1, values.at(v));
             qint32 count = 0;
             while (s->next()) {
                 ++count;

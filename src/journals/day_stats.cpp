@@ -56,8 +56,9 @@ DaySessions sessionsOfDay(double day) {
     sqlite::CachedStatement s = dbMain.cached(
         QStringLiteral("SELECT COUNT(*), TOTAL(COALESCE(time_connected, 0) + COALESCE(time_connected_offpeak, 0) + "
                        "COALESCE(time_disconnected, 0)) FROM journ_sessions WHERE %1")
-            .arg(f.conditions.join(QStringLiteral(" AND "))));
-    for (int i = 0; i < f.values.size(); ++i) s->bindVariant(i + 1, f.values.at(i));
+            .arg(f.sql()));
+    const QVariantList values = f.values();
+    for (int i = 0; i < values.size(); ++i) s->bindVariant(i + 1, values.at(i));
     DaySessions d;
     if (s->next()) {
         d.count = static_cast<qint32>(s->int64(0));

@@ -15,9 +15,18 @@ void requireDatabase() {
 }
 }  // namespace
 
-void RowFilter::add(const QString& condition, const QVariant& value) {
-    conditions << condition;
-    values << value;
+void RowFilter::add(const QString& condition, const QVariant& value) { terms.append({condition, {value}}); }
+
+QString RowFilter::sql() const {
+    QStringList conditions;
+    for (const Term& t : terms) conditions << t.condition;
+    return conditions.join(QStringLiteral(" AND "));
+}
+
+QVariantList RowFilter::values() const {
+    QVariantList all;
+    for (const Term& t : terms) all << t.values;
+    return all;
 }
 
 void RowFilter::addDays(const QString& column, double fromDay, double toDay) {
@@ -27,38 +36,69 @@ void RowFilter::addDays(const QString& column, double fromDay, double toDay) {
 
 void RowFilter::addNumberList(const QString& column, const QString& list) {
     if (list.isEmpty()) return;
+    Term term;
     QStringList marks;
     for (const QString& item : list.split(u',')) {
         bool ok = false;
         const qint64 n = item.trimmed().toLongLong(&ok);
         if (!ok)
             throw AppError(3075, QStringLiteral("Syntax error in query expression: '%1' is not a number").arg(item), QStringLiteral("sqlite"));
-        values << n;
+        term.values << n;
         marks << QStringLiteral("?");
     }
-    conditions << QStringLiteral("%1 IN (%2)").arg(column, marks.join(QStringLiteral(", ")));
+    term.condition = QStringLiteral("%1 IN (%2)").arg(column, marks.join(QStringLiteral(", ")));
+    terms.append(term);
 }
 
 JournalCursor::JournalCursor(const QString& table, const QStringList& columns, const QString& orderColumn, const QString& idColumn,
                              const RowFilter& filter, int chunkRows)
-    : table_(table), order_(orderColumn), id_(idColumn), values_(filter.values), chunkRows_(std::max(1, chunkRows)) {
+    : table_(table), order_(orderColumn), id_(idColumn), chunkRows_(std::max(1, chunkRows)) {
     requireDatabase();
     maxId_ = dbMain.scalar(QStringLiteral("SELECT MAX(%1) FROM %2").arg(id_, table_)).toLongLong();
     QStringList selected = columns;
     selected << (order_.isEmpty() ? id_ : order_) << id_;
     width_ = static_cast<int>(selected.size());
     select_ = selected.join(QStringLiteral(", "));
-    QStringList conditions = filter.conditions;
-    conditions << QStringLiteral("%1 <= ?").arg(id_);
+    // "+": the bound on the identifier must not draw the planner away from
+    // the order column's index to a walk of the whole table.
+    QStringList conditions;
+    conditions << (order_.isEmpty() ? QStringLiteral("%1 <= ?") : QStringLiteral("+%1 <= ?")).arg(id_);
     values_ << maxId_;
+    // The lower bound on the order column is kept apart: from the second
+    // chunk on, the last row read takes its place, so that every chunk seeks
+    // straight to where the one before ended.
+    const QString lower = order_ + QStringLiteral(" >= ?");
+    for (const RowFilter::Term& term : filter.terms) {
+        if (!order_.isEmpty() && term.condition == lower && !lowerBound_.isValid()) {
+            lowerBound_ = term.values.value(0);
+            continue;
+        }
+        // In identifier order the rows are walked by their identifier: the
+        // other columns' indexes would make every chunk sort the whole period.
+        conditions << (order_.isEmpty() ? u'+' + term.condition : term.condition);
+        values_ << term.values;
+    }
     where_ = conditions.join(QStringLiteral(" AND "));
+    if (order_.isEmpty() && !filter.terms.isEmpty()) {
+        // The walk starts at the first identifier the filter selects (found by its indexes).
+        sqlite::CachedStatement s = dbMain.cached(QStringLiteral("SELECT MIN(%1) FROM %2 WHERE %3").arg(id_, table_, filter.sql()));
+        const QVariantList values = filter.values();
+        for (int i = 0; i < values.size(); ++i) s->bindVariant(i + 1, values.at(i));
+        firstId_ = s->next() && !s->isNull(0) ? s->int64(0) : maxId_ + 1;
+    }
 }
 
 qint64 JournalCursor::count() {
     if (count_ < 0) {
         requireDatabase();
-        sqlite::CachedStatement s = dbMain.cached(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(table_, where_));
-        for (int i = 0; i < values_.size(); ++i) s->bindVariant(i + 1, values_.at(i));
+        QString sql = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(table_, where_);
+        QVariantList values = values_;
+        if (lowerBound_.isValid()) {
+            sql += QStringLiteral(" AND %1 >= ?").arg(order_);
+            values << lowerBound_;
+        }
+        sqlite::CachedStatement s = dbMain.cached(sql);
+        for (int i = 0; i < values.size(); ++i) s->bindVariant(i + 1, values.at(i));
         count_ = s->next() ? s->int64(0) : 0;
     }
     return count_;
@@ -82,9 +122,16 @@ void JournalCursor::readChunk() {
             sql += QStringLiteral(" AND %1 > ?").arg(id_);
             values << lastId_;
         } else {
-            sql += QStringLiteral(" AND (%1 > ? OR (%1 = ? AND %2 > ?))").arg(order_, id_);
-            values << lastOrder_ << lastOrder_ << lastId_;
+            // A row value: the order column's index (which holds the row id) seeks straight to it.
+            sql += QStringLiteral(" AND (%1, %2) > (?, ?)").arg(order_, id_);
+            values << lastOrder_ << lastId_;
         }
+    } else if (lowerBound_.isValid()) {
+        sql += QStringLiteral(" AND %1 >= ?").arg(order_);
+        values << lowerBound_;
+    } else if (order_.isEmpty()) {
+        sql += QStringLiteral(" AND %1 >= ?").arg(id_);
+        values << firstId_;
     }
     sql += order_.isEmpty() ? QStringLiteral(" ORDER BY %1").arg(id_) : QStringLiteral(" ORDER BY %1, %2").arg(order_, id_);
     sql += QStringLiteral(" LIMIT %1").arg(chunkRows_);

@@ -22,8 +22,15 @@ public:
     // A comma-separated list of whole numbers; an empty list adds nothing.
     void addNumberList(const QString& column, const QString& list);
 
-    QStringList conditions;
-    QVariantList values;
+    // The conditions joined by AND, and their values in order.
+    QString sql() const;
+    QVariantList values() const;
+
+    struct Term {
+        QString condition;
+        QVariantList values;
+    };
+    QList<Term> terms;
 };
 
 class JournalCursor {
@@ -48,7 +55,9 @@ private:
 
     QString table_, order_, id_, select_, where_;
     QVariantList values_;
+    QVariant lowerBound_;  // the filter's "order >= ?", first chunk only
     qint64 maxId_ = 0;
+    qint64 firstId_ = 0;  // identifier order: where the walk starts
     int chunkRows_;
     int width_;
     QVector<QVariant> chunk_;  // row after row: the columns, then the order value and the identifier
