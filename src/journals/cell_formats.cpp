@@ -35,6 +35,8 @@ double cleaned(double value) { return std::round(value * 1e6) / 1e6; }
 
 double share(double part, double whole) { return roundHalfEven(cleaned(part / whole * 100.0)); }
 
+QString longTime(const QTime& time) { return time.toString(longTimeFormat(QLocale())); }
+
 QString shortDate(double day) {
     return QLocale().toString(fromDayNumber(day).date(), QLocale::ShortFormat);
 }
@@ -43,7 +45,7 @@ QString generalDate(double day) {
     const QDateTime t = fromDayNumber(day);
     const QLocale locale;
     QString text = locale.toString(t.date(), QLocale::ShortFormat);
-    if (t.time() != QTime(0, 0)) text += u' ' + t.time().toString(longTimeFormat(locale));
+    if (t.time() != QTime(0, 0)) text += u' ' + longTime(t.time());
     return text;
 }
 

@@ -3,6 +3,7 @@
 // rates, each as the operator reads it on screen and in an export.
 
 #include <QString>
+#include <QTime>
 
 namespace journals {
 
@@ -20,6 +21,8 @@ QString formatValue(double value, CellFormat format);
 
 QString shortDate(double day);
 QString generalDate(double day);
+// The locale's long time form, without a time zone (times are wall-clock times).
+QString longTime(const QTime& time);
 // value x 100 rounded to a whole number, halves to the even neighbour.
 double share(double part, double whole);
 // A whole number rounded from value, halves to the even neighbour.

@@ -52,11 +52,14 @@ QString squeezed(QString text) {
 }
 
 // Whether the file could not be opened for want of access (the operator can
-// choose another one): denied, a read-only place, or a folder of that name.
+// choose another one): denied, a read-only place, a folder of that name or a
+// folder that is not there.
 bool accessDenied(int openErrno, const QString& path) {
-    if (openErrno == EACCES || openErrno == EPERM || openErrno == EROFS || openErrno == EISDIR) return true;
+    if (openErrno == EACCES || openErrno == EPERM || openErrno == EROFS || openErrno == EISDIR || openErrno == ENOENT ||
+        openErrno == ENOTDIR)
+        return true;
     const QFileInfo file(path);
-    return file.isDir() || (file.exists() && !file.isWritable());
+    return file.isDir() || !QFileInfo(file.absolutePath()).isDir() || (file.exists() && !file.isWritable());
 }
 }  // namespace
 
@@ -79,7 +82,9 @@ void exportGrid(const ExportSpec& spec) {
         if (!g) throw AppError(91, QStringLiteral("Object variable or With block variable not set"));
         const QString filter = res(10322) + QStringLiteral(" (*.csv)");
         for (;;) {
-            const QString initial = defaultExportName(strLastExportPath, appclock::now().date(), res(spec.fileWord));
+            // An export folder that is gone (no desktop folder) starts the dialog at home.
+            const QString folder0 = QDir(strLastExportPath).exists() ? strLastExportPath : QDir::homePath();
+            const QString initial = defaultExportName(folder0, appclock::now().date(), res(spec.fileWord));
             const QString path = journalHooks().chooseSaveFile(exportDialogOwner(), res(spec.dialogTitle), initial, filter);
             if (path.isEmpty()) return;
             QString folder = QFileInfo(path).absolutePath();

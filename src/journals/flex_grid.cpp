@@ -111,6 +111,9 @@ FlexGrid::FlexGrid(QWidget* parent) : QTableView(parent), model_(new FlexGridMod
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setStretchLastSection(false);
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    repaintTimer_.setSingleShot(true);
+    repaintTimer_.setInterval(100);
+    connect(&repaintTimer_, &QTimer::timeout, viewport(), qOverload<>(&QWidget::update));
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     model_->setBodyRows(1);
 }
@@ -364,16 +367,10 @@ int FlexGrid::rowAtPoint(const QPoint& viewportPoint) const {
     return r < 0 ? 0 : r + 1;
 }
 
+// A fill writes a row between two turns of the event loop: the grid is
+// redrawn a few times a second while it fills, not once per row.
 void FlexGrid::repaintSoon() {
-    if (repaintPending_) return;
-    repaintPending_ = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            repaintPending_ = false;
-            viewport()->update();
-        },
-        Qt::QueuedConnection);
+    if (!repaintTimer_.isActive()) repaintTimer_.start();
 }
 
 void FlexGrid::mousePressEvent(QMouseEvent* event) {

@@ -16,6 +16,7 @@
 
 #include <QHash>
 #include <QTableView>
+#include <QTimer>
 #include <QVector>
 
 class FlexGridModel;
@@ -113,6 +114,6 @@ private:
     QVector<int> widths_;  // twips
     QVector<Qt::Alignment> alignments_;
     QVector<journals::CellFormat> formats_;
-    bool repaintPending_ = false;
+    QTimer repaintTimer_;
     bool pressed_ = false;
 };

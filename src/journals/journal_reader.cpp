@@ -79,6 +79,10 @@ JournalCursor::JournalCursor(const QString& table, const QStringList& columns, c
         values_ << term.values;
     }
     where_ = conditions.join(QStringLiteral(" AND "));
+    // The count is free to use every index.
+    countWhere_ = filter.terms.isEmpty() ? QStringLiteral("%1 <= ?").arg(id_) : filter.sql() + QStringLiteral(" AND %1 <= ?").arg(id_);
+    countValues_ = filter.values();
+    countValues_ << maxId_;
     if (order_.isEmpty() && !filter.terms.isEmpty()) {
         // The walk starts at the first identifier the filter selects (found by its indexes).
         sqlite::CachedStatement s = dbMain.cached(QStringLiteral("SELECT MIN(%1) FROM %2 WHERE %3").arg(id_, table_, filter.sql()));
@@ -91,14 +95,8 @@ JournalCursor::JournalCursor(const QString& table, const QStringList& columns, c
 qint64 JournalCursor::count() {
     if (count_ < 0) {
         requireDatabase();
-        QString sql = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(table_, where_);
-        QVariantList values = values_;
-        if (lowerBound_.isValid()) {
-            sql += QStringLiteral(" AND %1 >= ?").arg(order_);
-            values << lowerBound_;
-        }
-        sqlite::CachedStatement s = dbMain.cached(sql);
-        for (int i = 0; i < values.size(); ++i) s->bindVariant(i + 1, values.at(i));
+        sqlite::CachedStatement s = dbMain.cached(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(table_, countWhere_));
+        for (int i = 0; i < countValues_.size(); ++i) s->bindVariant(i + 1, countValues_.at(i));
         count_ = s->next() ? s->int64(0) : 0;
     }
     return count_;

@@ -53,7 +53,8 @@ private:
     const QVariant& current(int column) const { return chunk_.at(position_ * width_ + column); }
     void readChunk();
 
-    QString table_, order_, id_, select_, where_;
+    QString table_, order_, id_, select_, where_, countWhere_;
+    QVariantList countValues_;
     QVariantList values_;
     QVariant lowerBound_;  // the filter's "order >= ?", first chunk only
     qint64 maxId_ = 0;

@@ -135,8 +135,7 @@ void subStatsPrint(FlexGrid* grid, const QString& title) {
         FlexGrid* content = page.fxgContent;
 
         const QDateTime now = appclock::now();
-        const QString stamp = QLocale().toString(now.date(), QLocale::ShortFormat) + u' ' +
-                              QLocale().toString(now.time(), QLocale::LongFormat).remove(u't').trimmed();
+        const QString stamp = QLocale().toString(now.date(), QLocale::ShortFormat) + u' ' + journals::longTime(now.time());
         content->setCols(grid->cols());
         for (int c = 0; c < grid->cols(); ++c) {
             content->setColWidth(c, grid->colWidth(c));

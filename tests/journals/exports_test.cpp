@@ -105,12 +105,13 @@ TEST_F(Exports, EmptyViewsExportWithEmptyDatesAndCancelWritesNothing) {
 TEST_F(Exports, AFileThatCannotBeOpenedAsksForAnotherOne) {
     const QString folder = env.root() + QStringLiteral("/taken");
     QDir().mkpath(folder + QStringLiteral("/x.csv"));  // a folder where the file would go
-    choices << folder + QStringLiteral("/x.csv") << folder + QStringLiteral("/y.csv");
+    choices << folder + QStringLiteral("/gone/x.csv") << folder + QStringLiteral("/x.csv") << folder + QStringLiteral("/y.csv");
     modStats::subExportURLList();
-    ASSERT_EQ(env.presenter.count(48), 1);
+    ASSERT_EQ(env.presenter.count(48), 2);  // a folder that is not there, then a folder in the file's place
     EXPECT_TRUE(env.presenter.last()->text.contains(folder + QStringLiteral("/x.csv")));
-    ASSERT_EQ(offered.size(), 2);
-    EXPECT_TRUE(offered[1].startsWith(folder + QStringLiteral("/2024")));
+    ASSERT_EQ(offered.size(), 3);
+    EXPECT_TRUE(offered[2].startsWith(folder + QStringLiteral("/2024")));
+    EXPECT_TRUE(offered[1].startsWith(QDir::homePath()));  // the folder chosen first is gone: home
     EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/y.csv")));
 }
 
