@@ -12,6 +12,7 @@
 #include "journals/journal_reader.h"
 #include "journals/periods.h"
 #include "journals/printing.h"
+#include "journals/stats.h"
 #include "core/user.h"
 
 #include <QAction>
@@ -72,7 +73,7 @@ void fillIncome(double start, double end, const QString& types, const std::optio
             for (QPushButton* b : {c.cmdIncomeExport, c.cmdIncomePrint}) b->setEnabled(false);
             for (QAction* a : {c.mnuIncomeExport, c.mnuIncomePrint}) a->setEnabled(false);
         } else {
-            g->setRows(static_cast<int>(N) + 2 + (average ? 1 : 0));
+            journals::growRows(g, static_cast<int>(N) + 2 + (average ? 1 : 0));
             g->setEnabled(true);
             // Summed in double: a single-precision sum loses the cents of a
             // long journal (10,000 rows of 19.99 would total 199,885.31).
@@ -131,6 +132,7 @@ IncomeJournalTab::IncomeJournalTab(const IncomeTabControls& controls, QObject* p
         c_.chkTypeIncome[i]->setChecked(false);
         c_.chkTypeIncome[i]->hide();
     }
+    c_.chkTypeEmp->setText(QStringLiteral("ประจำกะพนักงาน"));  // a fixed caption, not a text of the table
     c_.chkTypeEmp->setChecked(false);
     c_.txtEmp->clear();
     c_.txtEmp->setEnabled(false);

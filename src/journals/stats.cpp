@@ -1,5 +1,6 @@
 #include "journals/stats.h"
 
+#include "journals/flex_grid.h"
 #include "journals/frm_stats_progress.h"
 
 #include <QCoreApplication>
@@ -13,6 +14,15 @@ namespace journals {
 ResultGrids& resultGrids() {
     static ResultGrids grids;
     return grids;
+}
+
+void growRows(FlexGrid* grid, int rows) {
+    constexpr int kStep = 100000;
+    for (int now = grid->rows(); now + kStep < rows; now += kStep) {
+        grid->setRows(now + kStep);
+        QCoreApplication::processEvents();
+    }
+    grid->setRows(rows);
 }
 
 bool yieldAndStopped() {

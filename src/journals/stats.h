@@ -80,6 +80,11 @@ void openSessionQuery(double first, double last);
 void openUrlQuery(double first, double last);
 void closeQueries();
 
+// Sizes a grid for a long fill in steps, letting the event loop run between
+// them: a million rows laid out at once would hold the timers for a third
+// of a second.
+void growRows(FlexGrid* grid, int rows);
+
 // Lets the event loop run (the progress window's Stop, timers, sockets) and
 // tells whether the run was asked to stop.
 bool yieldAndStopped();

@@ -175,7 +175,7 @@ TEST_F(Texts, ReLocalisationAfterALanguageChangeTakesEveryTextFromTheNewLanguage
     // Left when the pack's texts ("@" and a number), the inserted values and
     // the fixed signs are taken out: nothing readable.
     const QRegularExpression packText(QStringLiteral("@\\d+"));
-    const QStringList designTexts = {"mnuIni", "mnuWknControlValue", "optSessionFilter_5", "optIncomeFilter_5", "btnOK"};
+    const QStringList designTexts = {"mnuIni", "mnuWknControlValue", "optSessionFilter_5", "optIncomeFilter_5", "chkTypeEmp", "btnOK"};
     for (const QString& line : translated) {
         const QString name = line.section(QStringLiteral(": "), 0, 0);
         if (designTexts.contains(name)) continue;
