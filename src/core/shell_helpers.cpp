@@ -8,9 +8,9 @@
 #include "core/resources.h"
 #include "core/settings.h"
 #include "platform/default_printer.h"
+#include "platform/owner_only.h"
 
 #include <QDesktopServices>
-#include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QStandardPaths>
@@ -94,7 +94,7 @@ void subCheckForRunningServer() {
         const QString folder = strDataFolder.isEmpty()
                                    ? QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u'/' + resources::registryName()
                                    : strDataFolder;
-        QDir().mkpath(folder);
+        platform::makeOwnerOnlyPath(folder);
         const QString path = folder + u'/' + appinfo::programName() + QStringLiteral(".lock");
         InstanceLock& lock = instanceLock();
         if (lock.file && lock.path == path && lock.file->isLocked()) return;
