@@ -30,6 +30,7 @@
 #include <QTabBar>
 #include <QTableWidget>
 #include <QTimeEdit>
+#include <QTimer>
 #include <algorithm>
 
 bool blnOptionsOpen = false;
@@ -246,6 +247,14 @@ bool frmOptions::eventFilter(QObject* watched, QEvent* event) {
     if (box == txtDisconConRatio) return percentKey(udDisconConRatio, box, event);
     if (box == txtOffPeak) return percentKey(udOffPeak, box, event);
     return false;
+}
+
+void frmOptions::refocus(QLineEdit* box) {
+    // Once the move of the focus that is under way has ended.
+    QTimer::singleShot(0, box, [box] {
+        box->selectAll();
+        modGlobalFunctions::funSetFocus(box);
+    });
 }
 
 void frmOptions::onFocusLost(QLineEdit* box) {

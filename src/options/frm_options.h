@@ -373,7 +373,7 @@ private:
     T* ctl(QWidget* parent, const QString& name);
     template <class T>
     T* ctl(QWidget* parent, const QString& name, int index);
-    QLabel* caption(QWidget* parent, int index);
+    QLabel* newLabel(QWidget* parent, int index);
     // A spinner with the label beside it that shows its value.
     UpDown* spinner(QWidget* parent, const QString& name, QLabel*& buddy, const QString& buddyName, int minimum,
                     int maximum, int step = 1);
@@ -386,6 +386,8 @@ private:
 
     // Focus-loss checks and key filters of text boxes, by box.
     void onFocusLost(QLineEdit* box);
+    // Gives the box the focus back with its whole text selected.
+    void refocus(QLineEdit* box);
     bool percentKey(UpDown* spinner, QLineEdit* box, QEvent* event);
     void setDefaultButton(QPushButton* button);
     void setLockPicture(int picture);

@@ -147,7 +147,7 @@ T* frmOptions::ctl(QWidget* parent, const QString& name, int index) {
     return ctl<T>(parent, name + u'_' + QString::number(index));
 }
 
-QLabel* frmOptions::caption(QWidget* parent, int index) {
+QLabel* frmOptions::newLabel(QWidget* parent, int index) {
     QLabel* l = ctl<QLabel>(parent, QStringLiteral("lbl"), index);
     lbl.add(index, l);
     return l;
@@ -176,6 +176,7 @@ void frmOptions::designFrame() {
 
     tbsTabs = ctl<QTabBar>(this, QStringLiteral("tbsTabs"));
     tbsTabs->setExpanding(false);
+    tbsTabs->setUsesScrollButtons(false);  // every tab in sight
     static const QStyle::StandardPixmap kTabPictures[] = {
         QStyle::SP_ComputerIcon, QStyle::SP_DesktopIcon, QStyle::SP_DriveNetIcon, QStyle::SP_FileDialogListView,
         QStyle::SP_FileDialogDetailedView, QStyle::SP_DirIcon, QStyle::SP_FileDialogInfoView};
@@ -261,7 +262,7 @@ void frmOptions::designGeneralPage(QFrame* page) {
     QVBoxLayout* left = column(cols);
     QVBoxLayout* right = column(cols);
 
-    Group various = group(left, caption(page, 37));
+    Group various = group(left, newLabel(page, 37));
     cmbLanguage = ctl<QComboBox>(page, QStringLiteral("cmbLanguage"));
     txtMonSymbol = ctl<QLineEdit>(page, QStringLiteral("txtMonSymbol"));
     txtMonSymbol->setMaxLength(4);
@@ -271,13 +272,13 @@ void frmOptions::designGeneralPage(QFrame* page) {
     dtpNumDaysInMonth->setDisplayFormat(QStringLiteral("dd"));
     dtpNumDaysInMonth->setDateRange(QDate(2004, 12, 1), QDate(2004, 12, 31));
     dtpNumDaysInMonth->setMaximumWidth(60);
-    various.line({caption(page, 41), cmbLanguage});
-    various.line({caption(page, 9), txtMonSymbol});
-    various.line({caption(page, 10), txtMonFormat});
-    various.line({caption(page, 44), dtpNumDaysInMonth});
+    various.line({newLabel(page, 41), cmbLanguage});
+    various.line({newLabel(page, 9), txtMonSymbol});
+    various.line({newLabel(page, 10), txtMonFormat});
+    various.line({newLabel(page, 44), dtpNumDaysInMonth});
     various.grid->setColumnStretch(1, 1);
 
-    Group usage = group(left, caption(page, 14));
+    Group usage = group(left, newLabel(page, 14));
     chkUsageSelfServicePrePaid = ctl<QCheckBox>(page, QStringLiteral("chkUsageSelfServicePrePaid"));
     chkUsageSelfServicePostPaid = ctl<QCheckBox>(page, QStringLiteral("chkUsageSelfServicePostPaid"));
     chkUsageCards = ctl<QCheckBox>(page, QStringLiteral("chkUsageCards"));
@@ -307,7 +308,7 @@ void frmOptions::designGeneralPage(QFrame* page) {
     usage.grid->addWidget(defaults, 0, 1);
     usage.grid->setColumnStretch(0, 1);
 
-    Group ratio = group(left, caption(page, 36));
+    Group ratio = group(left, newLabel(page, 36));
     fra.add(3, adopt(ratio.box, QStringLiteral("fra_3")));
     txtDisconConRatio = ctl<QLineEdit>(page, QStringLiteral("txtDisconConRatio"));
     udDisconConRatio = ctl<UpDown>(page, QStringLiteral("udDisconConRatio"));
@@ -323,18 +324,18 @@ void frmOptions::designGeneralPage(QFrame* page) {
     dtpOffPeakHourStart = ctl<QTimeEdit>(page, QStringLiteral("dtpOffPeakHourStart"));
     timePicker(dtpOffPeakHourStop);
     timePicker(dtpOffPeakHourStart);
-    ratio.add(caption(page, 11));
-    ratio.tail(1, {txtDisconConRatio, udDisconConRatio, caption(page, 21)});
+    ratio.add(newLabel(page, 11));
+    ratio.tail(1, {txtDisconConRatio, udDisconConRatio, newLabel(page, 21)});
     ++ratio.row;
-    ratio.add(caption(page, 12));
-    ratio.tail(1, {txtOffPeak, udOffPeak, caption(page, 22)});
+    ratio.add(newLabel(page, 12));
+    ratio.tail(1, {txtOffPeak, udOffPeak, newLabel(page, 22)});
     ++ratio.row;
-    ratio.add(caption(page, 17));
-    ratio.tail(1, {dtpOffPeakHourStop, caption(page, 13), dtpOffPeakHourStart});
+    ratio.add(newLabel(page, 17));
+    ratio.tail(1, {dtpOffPeakHourStop, newLabel(page, 13), dtpOffPeakHourStart});
     ++ratio.row;
     left->addStretch();
 
-    Group link = group(right, caption(page, 34));
+    Group link = group(right, newLabel(page, 34));
     cmbBindInterface = ctl<QComboBox>(page, QStringLiteral("cmbBindInterface"));
     cmbBindInterface->setMinimumWidth(200);
     optWksnCnxAuto = ctl<QRadioButton>(page, QStringLiteral("optWksnCnxAuto"));
@@ -344,15 +345,15 @@ void frmOptions::designGeneralPage(QFrame* page) {
     cnxGroup->addButton(optWksnCnxManual);
     txtPortNum = ctl<QLineEdit>(page, QStringLiteral("txtPortNum"));
     txtPortNum->setMaximumWidth(80);
-    link.line({caption(page, 30), cmbBindInterface});
+    link.line({newLabel(page, 30), cmbBindInterface});
     link.lineSpan(optWksnCnxAuto);
     link.lineSpan(optWksnCnxManual);
-    link.add(caption(page, 3));
+    link.add(newLabel(page, 3));
     link.tail(1, {txtPortNum});
     ++link.row;
     link.grid->setColumnStretch(1, 1);
 
-    Group db = group(right, caption(page, 35));
+    Group db = group(right, newLabel(page, 35));
     txtDBPath = ctl<QLineEdit>(page, QStringLiteral("txtDBPath"));
     cmdDBPath = ctl<QPushButton>(page, QStringLiteral("cmdDBPath"));
     pictureButton(cmdDBPath, QStyle::SP_DirOpenIcon);
@@ -363,23 +364,23 @@ void frmOptions::designGeneralPage(QFrame* page) {
     pictureButton(cmdDBBackupPath, QStyle::SP_DirOpenIcon);
     chkBackupDBSendToWksn = ctl<QCheckBox>(page, QStringLiteral("chkBackupDBSendToWksn"));
     chkCompactDB = ctl<QCheckBox>(page, QStringLiteral("chkCompactDB"));
-    db.line({caption(page, 4), txtDBPath, cmdDBPath});
-    db.line({caption(page, 43), txtDBPasswd});
+    db.line({newLabel(page, 4), txtDBPath, cmdDBPath});
+    db.line({newLabel(page, 43), txtDBPasswd});
     db.lineSpan(chkBackupDB);
-    db.line({caption(page, 47), txtDBBackupPath, cmdDBBackupPath});
+    db.line({newLabel(page, 47), txtDBBackupPath, cmdDBBackupPath});
     db.lineSpan(chkBackupDBSendToWksn);
     db.lineSpan(chkCompactDB);
     db.grid->setColumnStretch(1, 1);
 
-    Group test = group(right, caption(page, 39));
+    Group test = group(right, newLabel(page, 39));
     chkCnxTesting = ctl<QCheckBox>(page, QStringLiteral("chkCnxTesting"));
     txtTestServerName = ctl<QLineEdit>(page, QStringLiteral("txtTestServerName"));
     txtTestServerPort = ctl<QLineEdit>(page, QStringLiteral("txtTestServerPort"));
     txtTestServerPort->setMaximumWidth(80);
     chkWksnNotification = ctl<QCheckBox>(page, QStringLiteral("chkWksnNotification"));
     test.lineSpan(chkCnxTesting);
-    test.line({caption(page, 40), txtTestServerName});
-    test.add(caption(page, 42));
+    test.line({newLabel(page, 40), txtTestServerName});
+    test.add(newLabel(page, 42));
     test.tail(1, {txtTestServerPort});
     ++test.row;
     test.lineSpan(chkWksnNotification);
@@ -392,7 +393,7 @@ void frmOptions::designWorkstationsPage(QFrame* page) {
     QVBoxLayout* left = column(cols);
     QVBoxLayout* right = column(cols);
 
-    Group general = group(left, caption(page, 38));
+    Group general = group(left, newLabel(page, 38));
     udNberWorkstations = spinner(page, QStringLiteral("udNberWorkstations"), lblNberWorkstations,
                                  QStringLiteral("lblNberWorkstations"), 1, 50);
     udFollowInterval = spinner(page, QStringLiteral("udFollowInterval"), lblFollowInterval, QStringLiteral("lblFollowInterval"), 1, 30);
@@ -402,20 +403,20 @@ void frmOptions::designWorkstationsPage(QFrame* page) {
     chkEnablePause = ctl<QCheckBox>(page, QStringLiteral("chkEnablePause"));
     chkEnableLoggingURLs = ctl<QCheckBox>(page, QStringLiteral("chkEnableLoggingURLs"));
     cmbURLtimespan = ctl<QComboBox>(page, QStringLiteral("cmbURLtimespan"));
-    general.add(caption(page, 0));
+    general.add(newLabel(page, 0));
     general.tail(1, {lblNberWorkstations, udNberWorkstations});
     ++general.row;
-    general.add(caption(page, 77));
-    general.tail(1, {lblFollowInterval, udFollowInterval, caption(page, 78)});
+    general.add(newLabel(page, 77));
+    general.tail(1, {lblFollowInterval, udFollowInterval, newLabel(page, 78)});
     ++general.row;
-    general.line({caption(page, 31), cmbWksnDefaultState});
-    general.line({caption(page, 83), cmbWksnDefaultMode});
+    general.line({newLabel(page, 31), cmbWksnDefaultState});
+    general.line({newLabel(page, 83), cmbWksnDefaultMode});
     general.lineSpan(chkStartForceWksnsConnected);
     general.lineSpan(chkEnablePause);
     general.line({chkEnableLoggingURLs, cmbURLtimespan});
     general.grid->setColumnStretch(1, 1);
 
-    Group messages = group(left, caption(page, 32));
+    Group messages = group(left, newLabel(page, 32));
     chkMsgCard = ctl<QCheckBox>(page, QStringLiteral("chkMsgCard"));
     udMsg1CardMinutes = spinner(page, QStringLiteral("udMsg1CardMinutes"), lblMsg1CardMinutes, QStringLiteral("lblMsg1CardMinutes"), 1, 10);
     udMsg2CardMinutes = spinner(page, QStringLiteral("udMsg2CardMinutes"), lblMsg2CardMinutes, QStringLiteral("lblMsg2CardMinutes"), 0, 9);
@@ -423,37 +424,36 @@ void frmOptions::designWorkstationsPage(QFrame* page) {
     txtMsgSSAmount = ctl<QLineEdit>(page, QStringLiteral("txtMsgSSAmount"));
     txtMsgSSAmount->setMaximumWidth(80);
     messages.lineSpan(chkMsgCard);
-    messages.add(caption(page, 24));
-    messages.tail(1, {lblMsg1CardMinutes, udMsg1CardMinutes, caption(page, 23)});
+    messages.add(newLabel(page, 24));
+    messages.tail(1, {lblMsg1CardMinutes, udMsg1CardMinutes, newLabel(page, 23)});
     ++messages.row;
-    messages.add(caption(page, 26));
-    messages.tail(1, {lblMsg2CardMinutes, udMsg2CardMinutes, caption(page, 25)});
+    messages.add(newLabel(page, 26));
+    messages.tail(1, {lblMsg2CardMinutes, udMsg2CardMinutes, newLabel(page, 25)});
     ++messages.row;
     messages.lineSpan(chkMsgSS);
-    messages.add(caption(page, 27));
+    messages.add(newLabel(page, 27));
     messages.tail(1, {txtMsgSSAmount});
     ++messages.row;
     messages.grid->setColumnStretch(1, 1);
     left->addStretch();
 
-    Group lockdown = group(right, caption(page, 69));
+    Group lockdown = group(right, newLabel(page, 69));
     chkWksnLockdown = ctl<QCheckBox>(page, QStringLiteral("chkWksnLockdown"));
     lockdown.lineSpan(chkWksnLockdown);
+    // The choices stand indented under the switch that governs them.
+    lockdown.grid->setColumnMinimumWidth(0, 10);
     for (int i = 0; i <= 6; ++i) {
         QCheckBox* c = ctl<QCheckBox>(page, QStringLiteral("chkWksnLock"), i);
         chkWksnLock.add(i, c);
-        lockdown.grid->addWidget(c, lockdown.row++, 0, 1, -1);
-        c->setContentsMargins(16, 0, 0, 0);
+        lockdown.grid->addWidget(c, lockdown.row++, 1, 1, -1);
     }
     cmbWksnLockDrives = ctl<QComboBox>(page, QStringLiteral("cmbWksnLockDrives"));
     cmdWksnLockDrives = ctl<QPushButton>(page, QStringLiteral("cmdWksnLockDrives"));
     pictureButton(cmdWksnLockDrives, QStyle::SP_DriveHDIcon);
-    auto* indent = new QWidget;
-    indent->setFixedWidth(16);
-    lockdown.tail(0, {indent, cmbWksnLockDrives, cmdWksnLockDrives});
+    lockdown.tail(1, {cmbWksnLockDrives, cmdWksnLockDrives});
     ++lockdown.row;
 
-    Group files = group(right, caption(page, 76));
+    Group files = group(right, newLabel(page, 76));
     chkWksnMsgLogoUpload = ctl<QCheckBox>(page, QStringLiteral("chkWksnMsgLogoUpload"));
     files.lineSpan(chkWksnMsgLogoUpload);
     struct Row {
@@ -479,7 +479,7 @@ void frmOptions::designWorkstationsPage(QFrame* page) {
         pictureButton(*r.browse, QStyle::SP_DirOpenIcon);
         pictureButton(*r.shell, QStyle::SP_DialogOpenButton);
         pictureButton(*r.preview, QStyle::SP_FileDialogContentsView);
-        files.line({caption(page, r.label), *r.path, *r.browse, *r.shell, *r.preview});
+        files.line({newLabel(page, r.label), *r.path, *r.browse, *r.shell, *r.preview});
     }
     files.grid->setColumnStretch(1, 1);
     right->addStretch();
@@ -490,7 +490,7 @@ void frmOptions::designServicePage(QFrame* page) {
     QVBoxLayout* left = column(cols);
     QVBoxLayout* right = column(cols);
 
-    Group postpaid = group(left, caption(page, 2));
+    Group postpaid = group(left, newLabel(page, 2));
     QFrame* modes = ctl<QFrame>(page, QStringLiteral("fra"), 0);
     fra.add(0, modes);
     auto* modesLayout = new QVBoxLayout(modes);
@@ -502,7 +502,7 @@ void frmOptions::designServicePage(QFrame* page) {
         modeGroup->addButton(o, i);
         modesLayout->addWidget(o);
     }
-    postpaid.lineSpan(caption(page, 84));
+    postpaid.lineSpan(newLabel(page, 84));
     postpaid.lineSpan(modes);
     auto* subModeGroup = new QButtonGroup(this);
     for (int i : {1, 2}) {
@@ -519,7 +519,7 @@ void frmOptions::designServicePage(QFrame* page) {
             subModeGroup->addButton(o, i);
             g->addWidget(o, i - 1, 0, 1, -1);
         }
-        QLabel* endLabel = caption(fraPostpaidSsMode[1], 89);
+        QLabel* endLabel = newLabel(fraPostpaidSsMode[1], 89);
         endLabel->setWordWrap(true);
         dtpPostpaidSsEndIncr = ctl<QTimeEdit>(fraPostpaidSsMode[1], QStringLiteral("dtpPostpaidSsEndIncr"));
         timePicker(dtpPostpaidSsEndIncr, 1);
@@ -538,12 +538,12 @@ void frmOptions::designServicePage(QFrame* page) {
         dtpPostpaidSsMinTime = ctl<QTimeEdit>(fraPostpaidSsMode[2], QStringLiteral("dtpPostpaidSsMinTime"));
         timePicker(dtpPostpaidSsBaseIncr, 1);
         timePicker(dtpPostpaidSsMinTime, 1);
-        g->addWidget(caption(fraPostpaidSsMode[2], 85), 0, 0, 1, -1);
+        g->addWidget(newLabel(fraPostpaidSsMode[2], 85), 0, 0, 1, -1);
         g->addWidget(lstPostpaidSsRecharges, 1, 0, 1, 2);
         g->addWidget(udPostpaidSsRecharges, 1, 2, Qt::AlignTop);
-        g->addWidget(caption(fraPostpaidSsMode[2], 86), 2, 0);
+        g->addWidget(newLabel(fraPostpaidSsMode[2], 86), 2, 0);
         g->addWidget(dtpPostpaidSsBaseIncr, 2, 1);
-        g->addWidget(caption(fraPostpaidSsMode[2], 87), 3, 0);
+        g->addWidget(newLabel(fraPostpaidSsMode[2], 87), 3, 0);
         g->addWidget(dtpPostpaidSsMinTime, 3, 1);
         g->setColumnStretch(0, 1);
     }
@@ -551,12 +551,12 @@ void frmOptions::designServicePage(QFrame* page) {
     postpaid.lineSpan(fraPostpaidSsMode[2]);
     dtpPostpaidSsGraceTime = ctl<QTimeEdit>(page, QStringLiteral("dtpPostpaidSsGraceTime"));
     timePicker(dtpPostpaidSsGraceTime, 0);
-    postpaid.add(caption(page, 90));
+    postpaid.add(newLabel(page, 90));
     postpaid.tail(1, {dtpPostpaidSsGraceTime});
     ++postpaid.row;
     postpaid.grid->setColumnStretch(0, 1);
 
-    Group forbid = group(left, caption(page, 80));
+    Group forbid = group(left, newLabel(page, 80));
     chkForbidIE = ctl<QCheckBox>(page, QStringLiteral("chkForbidIE"));
     chkForbidNetscape = ctl<QCheckBox>(page, QStringLiteral("chkForbidNetscape"));
     chkForbidMozilla = ctl<QCheckBox>(page, QStringLiteral("chkForbidMozilla"));
@@ -572,17 +572,17 @@ void frmOptions::designServicePage(QFrame* page) {
     cmdForbidAppDelete = ctl<QPushButton>(page, QStringLiteral("cmdForbidAppDelete"));
     pictureButton(cmdForbidAppDelete, QStyle::SP_TrashIcon);
     cmdForbidAppDelete->setEnabled(false);
-    forbid.lineSpan(caption(page, 81));
+    forbid.lineSpan(newLabel(page, 81));
     forbid.line({chkForbidIE, chkForbidNetscape});
     forbid.line({chkForbidMozilla, chkForbidOE});
-    forbid.lineSpan(caption(page, 79));
+    forbid.lineSpan(newLabel(page, 79));
     forbid.tail(0, {txtAppName, cmdPathForbidApps, cmdForbidAppAdd}, false);
     ++forbid.row;
     forbid.tail(0, {lstKilledApps, cmdForbidAppDelete}, false);
     ++forbid.row;
     left->addStretch();
 
-    Group cleanup = group(right, caption(page, 82));
+    Group cleanup = group(right, newLabel(page, 82));
     chkSessClnAlignDesktopIcons = ctl<QCheckBox>(page, QStringLiteral("chkSessClnAlignDesktopIcons"));
     chkSessClnDeleteDocHistory = ctl<QCheckBox>(page, QStringLiteral("chkSessClnDeleteDocHistory"));
     chkSessClnRestoreIESettings = ctl<QCheckBox>(page, QStringLiteral("chkSessClnRestoreIESettings"));
@@ -608,7 +608,7 @@ void frmOptions::designServicePage(QFrame* page) {
     cleanup.tail(0, {txtSessClnRestoreBackgroundPath, cmdPathBackground, cmdRetreaveCurrentBackground}, false);
     ++cleanup.row;
 
-    Group batch = group(right, caption(page, 20));
+    Group batch = group(right, newLabel(page, 20));
     chkSessBatchStart = ctl<QCheckBox>(page, QStringLiteral("chkSessBatchStart"));
     txtSessBatchStart = ctl<QLineEdit>(page, QStringLiteral("txtSessBatchStart"));
     cmdSessBachStartPath = ctl<QPushButton>(page, QStringLiteral("cmdSessBachStartPath"));
@@ -626,7 +626,7 @@ void frmOptions::designServicePage(QFrame* page) {
     batch.lineSpan(chkSessBatchEnd);
     batch.tail(0, {txtSessBatchEnd, cmdSessBachEndPath, cmdSessBachEndOpen}, false);
     ++batch.row;
-    batch.add(caption(page, 29));
+    batch.add(newLabel(page, 29));
     batch.tail(1, {cmbSessBatchStyle});
     ++batch.row;
     right->addStretch();
@@ -637,7 +637,7 @@ void frmOptions::designCardsPage(QFrame* page) {
     QVBoxLayout* left = column(cols);
     QVBoxLayout* right = column(cols);
 
-    Group cards = group(left, caption(page, 46));
+    Group cards = group(left, newLabel(page, 46));
     chkHideCardNum = ctl<QCheckBox>(page, QStringLiteral("chkHideCardNum"));
     udCrdPurgeDelta = spinner(page, QStringLiteral("udCrdPurgeDelta"), lblCrdPurgeDelta, QStringLiteral("lblCrdPurgeDelta"), 0, 24);
     chkCrdAutoPurge = ctl<QCheckBox>(page, QStringLiteral("chkCrdAutoPurge"));
@@ -656,28 +656,28 @@ void frmOptions::designCardsPage(QFrame* page) {
     cmdCrdTypeAdd = ctl<QPushButton>(page, QStringLiteral("cmdCrdTypeAdd"));
     cmdCrdTypeDelete = ctl<QPushButton>(page, QStringLiteral("cmdCrdTypeDelete"));
     cards.lineSpan(chkHideCardNum);
-    cards.add(caption(page, 28));
+    cards.add(newLabel(page, 28));
     cards.tail(1, {lblCrdPurgeDelta, udCrdPurgeDelta});
     ++cards.row;
     cards.lineSpan(chkCrdAutoPurge);
-    cards.add(caption(page, 45));
+    cards.add(newLabel(page, 45));
     cards.tail(1, {lblCrdListFillInterval, udCrdListFillInterval});
     ++cards.row;
     cards.lineSpan(chkCrdBonus);
-    cards.add(caption(page, 67));
+    cards.add(newLabel(page, 67));
     cards.tail(1, {txtCrdBonusThreshold});
     ++cards.row;
-    cards.add(caption(page, 68));
+    cards.add(newLabel(page, 68));
     cards.tail(1, {dtpCrdBonusTime});
     ++cards.row;
-    cards.lineSpan(caption(page, 65));
+    cards.lineSpan(newLabel(page, 65));
     cards.lineSpan(lstCardTypes);
     cards.tail(0, {txtCrdTypeNew, cmdCrdTypeAdd, cmdCrdTypeDelete}, false);
     ++cards.row;
     cards.grid->setColumnStretch(1, 1);
     left->addStretch();
 
-    Group members = group(right, caption(page, 66));
+    Group members = group(right, newLabel(page, 66));
     chkCliEnableExpiry = ctl<QCheckBox>(page, QStringLiteral("chkCliEnableExpiry"));
     udCliPurgeDelta = spinner(page, QStringLiteral("udCliPurgeDelta"), lblCliPurgeDelta, QStringLiteral("lblCliPurgeDelta"), 0, 24);
     chkCliAutoPurge = ctl<QCheckBox>(page, QStringLiteral("chkCliAutoPurge"));
@@ -689,18 +689,18 @@ void frmOptions::designCardsPage(QFrame* page) {
     dtpCliBonusTime = ctl<QTimeEdit>(page, QStringLiteral("dtpCliBonusTime"));
     timePicker(dtpCliBonusTime);
     members.lineSpan(chkCliEnableExpiry);
-    members.add(caption(page, 15));
+    members.add(newLabel(page, 15));
     members.tail(1, {lblCliPurgeDelta, udCliPurgeDelta});
     ++members.row;
     members.lineSpan(chkCliAutoPurge);
-    members.add(caption(page, 16));
+    members.add(newLabel(page, 16));
     members.tail(1, {lblCliListFillInterval, udCliListFillInterval});
     ++members.row;
     members.lineSpan(chkCliBonus);
-    members.add(caption(page, 19));
+    members.add(newLabel(page, 19));
     members.tail(1, {txtCliBonusThreshold});
     ++members.row;
-    members.add(caption(page, 18));
+    members.add(newLabel(page, 18));
     members.tail(1, {dtpCliBonusTime});
     ++members.row;
     members.grid->setColumnStretch(1, 1);
@@ -710,12 +710,13 @@ void frmOptions::designCardsPage(QFrame* page) {
 void frmOptions::designTariffsPage(QFrame* page) {
     auto* v = new QVBoxLayout(page);
     v->setContentsMargins(4, 4, 4, 4);
-    v->addWidget(caption(page, 53));
-    QLabel* warning = caption(page, 33);
+    v->addWidget(newLabel(page, 53));
+    QLabel* warning = newLabel(page, 33);
     warning->setWordWrap(true);
     v->addWidget(warning);
     shpRechargeGrid = ctl<QFrame>(page, QStringLiteral("shpRechargeGrid"));
     fxgRecharges = gridIn(shpRechargeGrid, ctl<QTableWidget>(shpRechargeGrid, QStringLiteral("fxgRecharges")));
+    fxgRecharges->setColumnCount(6);
     v->addWidget(shpRechargeGrid, 1);
 
     auto* g = new QGridLayout;
@@ -743,15 +744,15 @@ void frmOptions::designTariffsPage(QFrame* page) {
         h->addStretch();
         return h;
     };
-    g->addWidget(caption(page, 52), 0, 0);
+    g->addWidget(newLabel(page, 52), 0, 0);
     g->addWidget(txtRechargeCaption, 0, 1, 1, 3);
-    g->addWidget(caption(page, 5), 1, 0);
+    g->addWidget(newLabel(page, 5), 1, 0);
     g->addLayout(cell({dtpRechargeTime, chkRechargeTimeUnlimited}), 1, 1);
-    g->addWidget(caption(page, 6), 1, 2);
+    g->addWidget(newLabel(page, 6), 1, 2);
     g->addLayout(cell({txtRechargePrice}), 1, 3);
-    g->addWidget(caption(page, 7), 2, 0);
+    g->addWidget(newLabel(page, 7), 2, 0);
     g->addLayout(cell({dtpRechargeValidity, cmbRechargeValidityType}), 2, 1);
-    g->addWidget(caption(page, 8), 2, 2);
+    g->addWidget(newLabel(page, 8), 2, 2);
     g->addLayout(cell({chkRechargeCrd, chkRechargeCli, chkRechargePreSs, chkRechargePostSs}), 2, 3);
     g->addLayout(cell({cmdRechargeAdd, cmdRechargeModify, cmdRechargeDelete}), 3, 0, 1, 4);
     g->setColumnStretch(1, 1);
@@ -762,12 +763,13 @@ void frmOptions::designTariffsPage(QFrame* page) {
 void frmOptions::designGoodsPage(QFrame* page) {
     auto* v = new QVBoxLayout(page);
     v->setContentsMargins(4, 4, 4, 4);
-    v->addWidget(caption(page, 1));
-    QLabel* warning = caption(page, 48);
+    v->addWidget(newLabel(page, 1));
+    QLabel* warning = newLabel(page, 48);
     warning->setWordWrap(true);
     v->addWidget(warning);
     shpServiceGrid = ctl<QFrame>(page, QStringLiteral("shpServiceGrid"));
     fxgServices = gridIn(shpServiceGrid, ctl<QTableWidget>(shpServiceGrid, QStringLiteral("fxgServices")));
+    fxgServices->setColumnCount(5);
     v->addWidget(shpServiceGrid, 1);
 
     txtServiceLabel = ctl<QLineEdit>(page, QStringLiteral("txtServiceLabel"));
@@ -790,19 +792,19 @@ void frmOptions::designGoodsPage(QFrame* page) {
     cmdServiceModify = ctl<QPushButton>(page, QStringLiteral("cmdServiceModify"));
     cmdServiceDelete = ctl<QPushButton>(page, QStringLiteral("cmdServiceDelete"));
     auto* g = new QGridLayout;
-    g->addWidget(caption(page, 49), 0, 0);
+    g->addWidget(newLabel(page, 49), 0, 0);
     g->addWidget(txtServiceLabel, 0, 1, 1, 3);
-    g->addWidget(caption(page, 50), 1, 0);
+    g->addWidget(newLabel(page, 50), 1, 0);
     g->addWidget(txtServicePrice, 1, 1);
-    g->addWidget(caption(page, 51), 1, 2);
+    g->addWidget(newLabel(page, 51), 1, 2);
     auto* stock = new QHBoxLayout;
     stock->addWidget(optServiceStockMode[1]);
     stock->addWidget(optServiceStockMode[0]);
     stock->addStretch();
     g->addLayout(stock, 1, 3);
-    g->addWidget(caption(page, 55), 2, 0);
+    g->addWidget(newLabel(page, 55), 2, 0);
     g->addWidget(txtServiceStock, 2, 1);
-    g->addWidget(caption(page, 56), 2, 2);
+    g->addWidget(newLabel(page, 56), 2, 2);
     g->addWidget(txtServiceStockAlert, 2, 3);
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b : {cmdServiceNew, cmdServiceAdd, cmdServiceAddCancel, cmdServiceModify, cmdServiceDelete})
@@ -818,7 +820,7 @@ void frmOptions::designStatsPage(QFrame* page) {
     QVBoxLayout* left = column(cols);
     QVBoxLayout* right = column(cols);
 
-    Group times = group(left, caption(page, 63));
+    Group times = group(left, newLabel(page, 63));
     lstStatsTimes = ctl<QListWidget>(page, QStringLiteral("lstStatsTimes"));
     lstStatsTimes->setSortingEnabled(true);
     dtpStatsTime = ctl<QTimeEdit>(page, QStringLiteral("dtpStatsTime"));
@@ -827,23 +829,23 @@ void frmOptions::designStatsPage(QFrame* page) {
     cmdStatsTimeDelete = ctl<QPushButton>(page, QStringLiteral("cmdStatsTimeDelete"));
     cmdStatsTimeDelete->setEnabled(false);
     times.lineSpan(lstStatsTimes);
-    times.add(caption(page, 54));
+    times.add(newLabel(page, 54));
     times.tail(1, {dtpStatsTime, cmdStatsTimeAdd, cmdStatsTimeDelete});
     ++times.row;
     left->addStretch();
 
-    Group chart = group(right, caption(page, 61));
+    Group chart = group(right, newLabel(page, 61));
     udStatsGraphStart = spinner(page, QStringLiteral("udStatsGraphStart"), lblStatsGraphStart, QStringLiteral("lblStatsGraphStart"), 0, 23);
     udStatsGraphStop = spinner(page, QStringLiteral("udStatsGraphStop"), lblStatsGraphStop, QStringLiteral("lblStatsGraphStop"), 1, 24);
-    chart.lineSpan(caption(page, 62));
-    chart.add(caption(page, 57));
-    chart.tail(1, {lblStatsGraphStart, udStatsGraphStart, caption(page, 59)});
+    chart.lineSpan(newLabel(page, 62));
+    chart.add(newLabel(page, 57));
+    chart.tail(1, {lblStatsGraphStart, udStatsGraphStart, newLabel(page, 59)});
     ++chart.row;
-    chart.add(caption(page, 58));
-    chart.tail(1, {lblStatsGraphStop, udStatsGraphStop, caption(page, 60)});
+    chart.add(newLabel(page, 58));
+    chart.tail(1, {lblStatsGraphStop, udStatsGraphStop, newLabel(page, 60)});
     ++chart.row;
     auto* typeGroup = new QButtonGroup(this);
-    chart.lineSpan(caption(page, 64));
+    chart.lineSpan(newLabel(page, 64));
     for (int i : {0, 1}) {
         QRadioButton* o = ctl<QRadioButton>(page, QStringLiteral("optStatsGraphType"), i);
         optStatsGraphType.add(i, o);

@@ -34,8 +34,7 @@ void frmOptions::txtCrdBonusThreshold_LostFocus() {
     guardShow(QStringLiteral("frmOptions.txtCrdBonusThreshold_LostFocusError"), [&] {
         if (optionsmodel::readLocaleNumber(txtCrdBonusThreshold->text(), nullptr)) return;
         modMessageManager::funMsg(1, modFunctions::funLoadResString(10648));
-        txtCrdBonusThreshold->selectAll();
-        modGlobalFunctions::funSetFocus(txtCrdBonusThreshold);
+        refocus(txtCrdBonusThreshold);
     });
 }
 

@@ -61,8 +61,7 @@ void frmOptions::txtMsgSSAmount_LostFocus() {
         if (txtMsgSSAmount->text().isEmpty()) txtMsgSSAmount->setText(QStringLiteral("0"));
         if (optionsmodel::readLocaleNumber(txtMsgSSAmount->text(), nullptr)) return;
         modMessageManager::funMsg(1, modFunctions::funLoadResString(10648));
-        txtMsgSSAmount->selectAll();
-        modGlobalFunctions::funSetFocus(txtMsgSSAmount);
+        refocus(txtMsgSSAmount);
     });
 }
 
