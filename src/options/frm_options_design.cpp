@@ -187,6 +187,10 @@ void frmOptions::designFrame() {
     for (int i = 1; i <= 7; ++i) {
         QFrame* page = ctl<QFrame>(this, QStringLiteral("fraOptions"), i);
         page->setFrameShape(QFrame::NoFrame);
+        // Every page counts for the dialog's size: switching pages does not resize it.
+        QSizePolicy policy = page->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        page->setSizePolicy(policy);
         page->setVisible(i == 1);
         fraOptions.add(i, page);
         pages->addWidget(page, 0, 0);
