@@ -6,6 +6,7 @@
 #include "core/messages.h"
 #include "core/settings.h"
 #include "options/frm_previews.h"
+#include "options/options_hooks.h"
 #include "platform/text_editor.h"
 #include "platform/wallpaper.h"
 
@@ -164,4 +165,34 @@ TEST_F(OptionsTest, TheBlankHomePageButtonWritesTheBlankAddress) {
     dialog->txtSessClnRestoreIEHomePagePath->setText(QStringLiteral("http://example.org/"));
     dialog->cmdBlankIEHomePage_Click();
     EXPECT_EQ(dialog->txtSessClnRestoreIEHomePagePath->text(), QStringLiteral("about:blank"));
+}
+
+TEST_F(OptionsTest, TheBackupFolderBrowserStartsAtTheBoxAndACancelChangesNothing) {
+    QStringList asked;
+    QString answer;
+    optionsHooks().browseFolder = [&](QWidget*, const QString& title, const QString& prompt, const QString& start) {
+        asked << title << prompt << start;
+        return answer;
+    };
+    auto dialog = openDialog();
+    dialog->txtDBBackupPath->setText(QStringLiteral("/typed/folder"));
+    dialog->cmdDBBackupPath->click();
+    EXPECT_EQ(asked, (QStringList{"Backup folder", "Please select the desired database backup location:", "/typed/folder"}));
+    EXPECT_EQ(dialog->txtDBBackupPath->text(), QStringLiteral("/typed/folder"));
+    answer = env.dataFolder();
+    dialog->cmdDBBackupPath->click();
+    EXPECT_EQ(dialog->txtDBBackupPath->text(), env.dataFolder());
+    EXPECT_EQ(dialog->txtDBBackupPath->toolTip(), env.dataFolder());
+}
+
+TEST_F(OptionsTest, TypingIntoTheDatabaseBoxesSetsTheirFlagsEvenWhenRestored) {
+    auto dialog = openDialog();
+    const QString path = dialog->txtDBPath->text();
+    dialog->txtDBPath->setText(path + QStringLiteral("x"));
+    dialog->txtDBPath->setText(path);
+    EXPECT_TRUE(dialog->blnDBPathChanged);
+    EXPECT_EQ(dialog->txtDBPath->toolTip(), path);
+    EXPECT_FALSE(dialog->blnDBPasswordChanged);
+    dialog->txtDBPasswd->setText(QStringLiteral("x"));
+    EXPECT_TRUE(dialog->blnDBPasswordChanged);
 }
