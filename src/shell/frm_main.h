@@ -235,6 +235,9 @@ public:
     void mnuAbout_Click();
     void tbsFunctions_Click();
     void sysInfo_SettingChanged();
+    // subLocalizeInterface of every loaded window that has one, by name;
+    // raises when a call fails.
+    static void subLocalizeLoadedWindows();
 
     void mnuSysTrayHide_Click();
     void mnuSysTrayShow_Click();

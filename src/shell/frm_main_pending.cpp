@@ -1,7 +1,7 @@
 // Stand-ins for what later parts of the program give the main window: the
-// tile area and console, the card, member and goods lists, the options
-// dialog and the first-run wizard. Each does nothing (the tiles' set-up only
-// loads the known-workstation list) until its part replaces it here.
+// tile area and console, the card, member and goods lists and the first-run
+// wizard. Each does nothing (the tiles' set-up only loads the
+// known-workstation list) until its part replaces it here.
 #include "server/catalogue_lists.h"
 #include "shell/frm_main.h"
 #include "shell/shell_calls.h"
@@ -35,6 +35,5 @@ void setPendingDefaults(Calls& c) {
     c.fillClients = [](bool letEventsRun) { catalogueHooks().fillClients(letEventsRun); };
     c.fillServices = [] {};
     c.setupWizard = [](QWidget*) {};
-    c.showOptions = [](QWidget*) {};
 }
 }  // namespace shell

@@ -14,6 +14,7 @@
 #include "operators/frm_passwd_change.h"
 #include "operators/frm_passwd_change_user.h"
 #include "operators/frm_user_admin.h"
+#include "options/frm_options.h"
 #include "server/session_engine.h"
 #include "server/workstation_server.h"
 #include "shell/frm_main.h"
@@ -54,6 +55,7 @@ shell::Calls defaults() {
         else server->tmrActivateServer.stop();
     };
 
+    c.showOptions = &modFunctions::subShowOptions;
     c.showUserAdmin = &modFunctions::subShowUserAdmin;
     c.showPasswdChange = &modFunctions::subShowPasswdChange;
     c.showPasswdChangeUser = &modFunctions::subShowPasswdChangeUser;
