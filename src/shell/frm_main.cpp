@@ -13,7 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QAbstractItemView>
 
 namespace {
 frmMain* theWindow = nullptr;
@@ -51,6 +51,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     connectHandlers();
     attachConsole();
     connectPendingHandlers();
+    attachJournalTabs();
     qApp->installEventFilter(this);
     theWindow = this;
 }
@@ -181,7 +182,7 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
     // on a focused button (which takes its own Enter).
     if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier &&
         defaultButton_ && !qobject_cast<QPlainTextEdit*>(widget) && !qobject_cast<QPushButton*>(widget) &&
-        !qobject_cast<QTableWidget*>(widget->parentWidget()) && defaultButton_->isVisible() && defaultButton_->isEnabled()) {
+        !qobject_cast<QAbstractItemView*>(widget->parentWidget()) && defaultButton_->isVisible() && defaultButton_->isEnabled()) {
         defaultButton_->click();
         return true;
     }

@@ -25,6 +25,10 @@ class QRadioButton;
 class QScrollBar;
 class QSpinBox;
 class QTableWidget;
+class FlexGrid;
+class SessionChart;
+class SessionJournalTab;
+class IncomeJournalTab;
 class KeyedTabStrip;
 class StatusBarPanels;
 class StatusPanel;
@@ -146,7 +150,8 @@ public:
     QPushButton *cmdSessionFilter, *cmdSessionExport, *cmdSessionPrint;
     KeyedTabStrip* tbsSessionResultType;
     ControlArray<QFrame> fraSessionResults;
-    ControlArray<QTableWidget> fxgSession;
+    ControlArray<FlexGrid> fxgSession;  // 1 to 4
+    SessionChart* fxgSessionChart;     // the fifth result: the session chart
     ControlArray<QFrame> shpSessionResultsBorder;  // the border shape of each result frame
     QFrame *shpSessionResultsStatsBorder, *shpSessionResultsListBorder, *shpSessionResultsTimesBorder,
         *shpSessionResultsURLsBorder, *shpSessionResultsLinesBorder;
@@ -166,7 +171,7 @@ public:
     QFrame* fraIncomeControls;
     QPushButton *cmdIncomeFilter, *cmdIncomeExport, *cmdIncomePrint;
     QFrame* shpIncomeListBorder;
-    QTableWidget* fxgIncome;
+    FlexGrid* fxgIncome;
 
     // ------------------------------------------------------------ timers
     QTimer tmrStatusBarUpdate;
@@ -202,6 +207,9 @@ public:
     void mnuAbout_Click();
     void tbsFunctions_Click();
     void sysInfo_SettingChanged();
+    // subLocalizeInterface of every loaded window that has one, by name;
+    // raises when a call fails.
+    static void subLocalizeLoadedWindows();
 
     void mnuSysTrayHide_Click();
     void mnuSysTrayShow_Click();
@@ -293,6 +301,8 @@ private:
     // The workstation console, given its page and the controls it keeps in
     // step elsewhere (frm_main_console.cpp).
     void attachConsole();
+    // The journal tabs' behaviour, given their controls (frm_main_journals.cpp).
+    void attachJournalTabs();
     void placeFrame();
     void hideToTray();
     void showFromTray();
@@ -302,6 +312,8 @@ private:
     bool hiddenToTray_ = false;
     bool hooked_ = false;
     console::WorkstationConsole* console_ = nullptr;
+    SessionJournalTab* sessionTab_ = nullptr;
+    IncomeJournalTab* incomeTab_ = nullptr;
 };
 
 namespace shell {

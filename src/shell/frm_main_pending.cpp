@@ -1,6 +1,6 @@
 // Stand-ins for what later parts of the program give the main window: the
-// card, member and goods lists, the journals, the options dialog and the
-// first-run wizard. Each does nothing until its part replaces it here.
+// card, member and goods lists and the first-run wizard. Each does nothing
+// until its part replaces it here.
 #include "server/catalogue_lists.h"
 #include "shell/frm_main.h"
 #include "shell/shell_calls.h"
@@ -9,20 +9,16 @@ void frmMain::connectPendingHandlers() {}
 
 void frmMain::mnuCrd_Click(int) {}
 void frmMain::mnuCli_Click(int) {}
-void frmMain::tbsSessionResultType_Click() {}
 
 namespace shell {
 void setPendingDefaults(Calls& c) {
     c.initCards = [] {};
     c.initClients = [] {};
-    c.initIncome = [] {};
     c.initServices = [] {};
-    c.initSessions = [](bool) {};
     // The lists fill themselves through the hooks they set.
     c.fillCards = [](bool letEventsRun) { catalogueHooks().fillCards(letEventsRun); };
     c.fillClients = [](bool letEventsRun) { catalogueHooks().fillClients(letEventsRun); };
     c.fillServices = [] {};
     c.setupWizard = [](QWidget*) {};
-    c.showOptions = [](QWidget*) {};
 }
 }  // namespace shell
