@@ -95,6 +95,17 @@ TEST_F(Boot, TheSelectedPlaceOrTheMarkedEntriesAreWokenAlone) {
     dialog.cmdBoot_Click();
     EXPECT_EQ(catcher.addresses(), QStringList({"020000000002"}));  // nothing marked: nothing sent
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
+
+    // The known list shrinks while the dialog is open: the positions are read
+    // again at boot time, and a place that is gone is passed over.
+    frmWksnBoot later(window.get());
+    later.optWho_Click(1);
+    for (int i = 0; i < later.lstWksns->count(); ++i) later.lstWksns->item(i)->setCheckState(Qt::Checked);
+    colKnownWorkstations.removeAt(3);
+    later.cmdBoot_Click();
+    EXPECT_EQ(later.result(), QDialog::Accepted);
+    EXPECT_TRUE(env.presenter.boxes.isEmpty());
+    EXPECT_EQ(catcher.addresses(), QStringList({"020000000002", "020000000002"}));
 }
 
 TEST_F(Shutdown, WithoutAPresentSelectedWorkstationItOpensOnAllAndAsksThePassword) {

@@ -225,3 +225,16 @@ TEST_F(TileArea, OutsideNamesShowAsTheyStand) {
     EXPECT_EQ(tile(1)->lblName->text(), QStringLiteral("Tom & <b>Jerry</b>"));
     EXPECT_EQ(tile(1)->lblName->textFormat(), Qt::PlainText);
 }
+
+TEST_F(TileArea, MorePlacesThanTilesWaitForTheRebuildInsteadOfStoppingTheRefresh) {
+    places(2);
+    lngWorkstationCount = 3;  // raised by the options, the area not rebuilt yet
+    std::vector<std::unique_ptr<FakeWorkstation>> ws;
+    for (int i = 1; i <= 3; ++i) ws.push_back(station(i));
+    ASSERT_EQ(colKnownWorkstations.count(), 3);
+    EXPECT_NO_THROW(tick());
+    EXPECT_EQ(tile(2)->Caption(), QStringLiteral("PC-2"));
+    places(3);
+    tick();
+    EXPECT_EQ(tile(3)->Caption(), QStringLiteral("PC-3"));
+}
