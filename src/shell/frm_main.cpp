@@ -49,6 +49,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     tmrSystTrayLogoff.setObjectName(QStringLiteral("tmrSystTrayLogoff"));
     connectHandlers();
     connectPendingHandlers();
+    attachCatalogue();
     qApp->installEventFilter(this);
     theWindow = this;
 }
@@ -95,14 +96,6 @@ void frmMain::connectHandlers() {
     connect(mnuWksnBoot, &QAction::triggered, this, &frmMain::mnuWksnBoot_Click);
     connect(mnuWksnShutdown, &QAction::triggered, this, &frmMain::mnuWksnShutdown_Click);
     connect(mnuWknControlValue, &QAction::triggered, this, &frmMain::mnuWknControlValue_Click);
-    for (auto it = mnuCrd.begin(); it != mnuCrd.end(); ++it) {
-        const int index = it.key();
-        connect(it.value(), &QAction::triggered, this, [this, index] { mnuCrd_Click(index); });
-    }
-    for (auto it = mnuCli.begin(); it != mnuCli.end(); ++it) {
-        const int index = it.key();
-        connect(it.value(), &QAction::triggered, this, [this, index] { mnuCli_Click(index); });
-    }
 }
 
 void frmMain::setDefaultButton(QPushButton* button) {

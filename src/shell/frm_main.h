@@ -5,6 +5,7 @@
 // that code of every subsystem can reach them by name. The window shows and
 // asks; the server, its sockets and timers live on WorkstationServer.
 
+#include "catalogue/list_grid.h"
 #include "core/control_array.h"
 
 #include <QMainWindow>
@@ -124,13 +125,13 @@ public:
     QLineEdit* txtCrdFindNum;
     QPushButton* cmdCrdFind;
     QFrame* shpCrdListBorder;
-    QTableWidget* fxgCards;
+    catalogue::ListGrid* fxgCards;
     QFrame* fraCrdListTotal;
     QLabel* lblCrdListTotal;
     QFrame *fraCrdPending, *shpCrdPending;
     QLineEdit* txtCrdPending;
     QPushButton* cmdCrdPendingEnable;
-    QTableWidget* fxgCrdPending;
+    catalogue::ListGrid* fxgCrdPending;
     QFrame* shpCrdControlsBorder;
     ControlArray<QLabel> lblCrdSel;
     QLabel *imgCrdStateActive, *imgCrdStateInactive;
@@ -145,7 +146,7 @@ public:
     QLineEdit* txtCliFind;
     QPushButton* cmdCliFind;
     QFrame* shpCliListBorder;
-    QTableWidget* fxgClients;
+    catalogue::ListGrid* fxgClients;
     QFrame* fracliListTotal;
     QLabel* lblCliListTotal;
     QFrame* shpCliControlsBorder;
@@ -157,7 +158,7 @@ public:
     // --------------------------------------------------------- page 4: goods
     QFrame* shpServicesListBorder;
     QLabel* lblServicesTitle;
-    QTableWidget* fxgServices;
+    catalogue::ListGrid* fxgServices;
     QFrame* shpServicesControlsBorder;
     ControlArray<QLabel> lblServSel;
     QLineEdit* txtServicesControlsQuantity;
@@ -299,7 +300,7 @@ private:
         QLineEdit*& find;
         QPushButton*& findButton;
         QFrame*& listBorder;
-        QTableWidget*& grid;
+        catalogue::ListGrid*& grid;
         QFrame*& totalRow;
         QLabel*& total;
         QFrame*& controlsBorder;
@@ -318,6 +319,9 @@ private:
     void designIncomePage(QFrame* page);
     void connectHandlers();
     void connectPendingHandlers();
+    // The card, member, pending-card and goods pages' behaviour, given their
+    // controls (frm_main_catalogue.cpp).
+    void attachCatalogue();
     void placeFrame();
     void hideToTray();
     void showFromTray();

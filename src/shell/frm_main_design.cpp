@@ -47,6 +47,13 @@ QTableWidget* grid(QWidget* parent, const QString& name, int left, int top, int 
     return g;
 }
 
+// A grid of the card, member, pending-card and goods lists.
+catalogue::ListGrid* listGrid(QWidget* parent, const QString& name, int left, int top, int width, int height) {
+    auto* g = make<catalogue::ListGrid>(parent, name, left, top, width, height);
+    g->setFrameShape(QFrame::NoFrame);
+    return g;
+}
+
 QDateEdit* datePicker(QWidget* parent, const QString& name, int left, int top, int width, int height) {
     auto* d = make<QDateEdit>(parent, name, left, top, width, height);
     d->setCalendarPopup(true);
@@ -241,7 +248,7 @@ void frmMain::designListPage(QFrame* page, const ListPageDesign& d) {
     d.findButton = button(page, QStringLiteral("cmd%1Find").arg(prefix), 2280, 0, 435, 315);
 
     d.listBorder = shape(page, QStringLiteral("shp%1ListBorder").arg(prefix), 0, 360, 2715, 3075);
-    d.grid = grid(page, QLatin1String(d.gridName), 15, 375, 2685, 3045);
+    d.grid = listGrid(page, QLatin1String(d.gridName), 15, 375, 2685, 3045);
     d.totalRow = frame(page, QLatin1String(d.totalRowName), 0, 3420, 2715, 315);
     L(d.totalRow, d.totalLabel, 60, 30, 1500);
     d.total = label(d.totalRow, QStringLiteral("lbl%1ListTotal").arg(prefix), 1560, 30, 1095, 255);
@@ -277,7 +284,7 @@ void frmMain::designCardsPage(QFrame* page) {
     cmdCrdPendingEnable = button(fraCrdPending, QStringLiteral("cmdCrdPendingEnable"), 2220, 0, 435, 315);
     L(fraCrdPending, 53, 60, 360, 2595);
     shpCrdPending = shape(fraCrdPending, QStringLiteral("shpCrdPending"), 0, 660, 2715, 1395);
-    fxgCrdPending = grid(fraCrdPending, QStringLiteral("fxgCrdPending"), 15, 675, 2685, 1365);
+    fxgCrdPending = listGrid(fraCrdPending, QStringLiteral("fxgCrdPending"), 15, 675, 2685, 1365);
     fraCrdPending->hide();
 
     L(page, 19, 2820, 1860, 2355);
@@ -342,7 +349,7 @@ void frmMain::designGoodsPage(QFrame* page) {
     };
     shpServicesListBorder = shape(page, QStringLiteral("shpServicesListBorder"), 0, 0, 3915, 4875);
     lblServicesTitle = titleLabel(page, QStringLiteral("lblServicesTitle"), 0, 0, 3135, 315);
-    fxgServices = grid(page, QStringLiteral("fxgServices"), 15, 330, 3885, 4530);
+    fxgServices = listGrid(page, QStringLiteral("fxgServices"), 15, 330, 3885, 4530);
 
     shpServicesControlsBorder = shape(page, QStringLiteral("shpServicesControlsBorder"), 3975, 0, 5595, 5535);
     lblServSel.add(0, titleLabel(page, QStringLiteral("lblServSel_0"), 3975, 0, 5595, 315));

@@ -1,8 +1,7 @@
 // Stand-ins for what later parts of the program give the main window: the
-// tile area and console, the card, member and goods lists, the journals, the
-// options dialog and the first-run wizard. Each does nothing (the tiles' set-up
-// only loads the known-workstation list) until its part replaces it here.
-#include "server/catalogue_lists.h"
+// tile area and console, the journals, the options dialog and the first-run
+// wizard. Each does nothing (the tiles' set-up only loads the
+// known-workstation list) until its part replaces it here.
 #include "shell/frm_main.h"
 #include "shell/shell_calls.h"
 
@@ -18,8 +17,6 @@ void frmMain::mnuWksnActivateConsole_Click() {}
 void frmMain::mnuWksnBoot_Click() {}
 void frmMain::mnuWksnShutdown_Click() {}
 void frmMain::mnuWknControlValue_Click() {}
-void frmMain::mnuCrd_Click(int) {}
-void frmMain::mnuCli_Click(int) {}
 void frmMain::tbsSessionResultType_Click() {}
 void frmMain::ucWorkstations_Select(int) {}
 
@@ -28,15 +25,8 @@ void setPendingDefaults(Calls& c) {
     // No tiles yet; the known-workstation list they show is loaded already,
     // so that the first workstation's report does not store a list of one.
     c.initWorkstations = [] { knownworkstations::subLoadKnownWorkstations(); };
-    c.initCards = [] {};
-    c.initClients = [] {};
     c.initIncome = [] {};
-    c.initServices = [] {};
     c.initSessions = [](bool) {};
-    // The lists fill themselves through the hooks they set.
-    c.fillCards = [](bool letEventsRun) { catalogueHooks().fillCards(letEventsRun); };
-    c.fillClients = [](bool letEventsRun) { catalogueHooks().fillClients(letEventsRun); };
-    c.fillServices = [] {};
     c.setupWizard = [](QWidget*) {};
     c.showOptions = [](QWidget*) {};
 }

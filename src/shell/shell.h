@@ -3,12 +3,12 @@
 // window's set-up and views, the page layouts, the orderly shutdown and the
 // globals of the start-up.
 
+#include "catalogue/catalogue_globals.h"  // intEmptyGridRows, kept by the cards page's layout
+
 #include <QtGlobal>
 
 // The local date and time at the start of the program (day number).
 extern double dteAppStart;
-// Grid rows that fit in the card grid: 19 until the cards page is laid out.
-extern qint16 intEmptyGridRows;
 
 namespace modFunctions {
 // Applies the settings to the main window (views, console, timers, tray
