@@ -326,7 +326,11 @@ void ListGrid::mouseDoubleClickEvent(QMouseEvent* event) {
 void ListGrid::mouseMoveEvent(QMouseEvent* event) { event->accept(); }
 
 void ListGrid::focusInEvent(QFocusEvent* event) {
+    // The view makes its first cell current when it gets the focus without
+    // one; that is no move of the operator's.
+    moving_ = true;
     QTableView::focusInEvent(event);
+    moving_ = false;
     emit gotFocus();
 }
 void ListGrid::focusOutEvent(QFocusEvent* event) {
