@@ -29,7 +29,7 @@ namespace {
 using namespace catalogue;
 
 // Rows read per statement run.
-constexpr int kBatch = 2048;
+constexpr int kBatch = 1024;
 
 struct CardList {
     using Record = clsCard;
@@ -191,12 +191,17 @@ void fill(bool letEventsRun) {
                 return;
             }
             if (got < kBatch) break;
-            pump.step();
+            pump.stepNow();
         }
 
         // Redraw pass: the flagged rows only.
         ListGrid* g = L::grid(*c);
         const int n = fresh.count();
+        // Many new rows come a step at a time.
+        for (int rows = g->rows(); rows < n; rows = g->rows()) {
+            g->setRows(std::min(n + 1, rows + kBatch * 8));
+            pump.stepNow();
+        }
         g->setRows(n + 1);
         g->setEnabled(true);
         g->setCol(0);
@@ -214,7 +219,15 @@ void fill(bool letEventsRun) {
         }
 
         setTotals<L>(*c, total, withCredit, n);
+        auto previous = std::move(L::list());
         L::list() = std::move(fresh);
+        // The records of the previous list that nobody holds any more are
+        // freed a step at a time too: a hundred thousand take a while.
+        if (letEventsRun)
+            for (int i = previous.count(); i >= 1; --i) {
+                previous.removeAt(i);
+                pump.step();
+            }
     });
 }
 }  // namespace

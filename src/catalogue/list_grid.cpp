@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPalette>
 #include <QScrollBar>
+#include <deque>
 #include <vector>
 
 namespace catalogue {
@@ -68,7 +69,6 @@ public:
         } else {
             beginRemoveRows({}, n, dataRows_ - 1);
             cells_.resize(size_t(n) * size_t(cols_));
-            cells_.shrink_to_fit();
             dataRows_ = n;
             endRemoveRows();
         }
@@ -76,7 +76,7 @@ public:
     void setCols(int n) {
         flush();
         beginResetModel();
-        std::vector<Cell> cells(size_t(dataRows_) * size_t(n));
+        std::deque<Cell> cells(size_t(dataRows_) * size_t(n));
         for (int r = 0; r < dataRows_; ++r)
             for (int c = 0; c < std::min(n, cols_); ++c) cells[size_t(r) * n + c] = std::move(cells_[size_t(r) * cols_ + c]);
         cells_ = std::move(cells);
@@ -119,7 +119,8 @@ public:
     }
 
 private:
-    std::vector<Cell> cells_;
+    // A deque: a row more or less moves none of the others.
+    std::deque<Cell> cells_;
     std::vector<Cell> title_;
     std::vector<Qt::Alignment> alignments_;
     int dataRows_ = 0;

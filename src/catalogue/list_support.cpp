@@ -25,6 +25,15 @@ bool EventPump::step() {
     if (!enabled_) return false;
     // The clock is read every 16th call only: a step costs less than a row.
     if ((++calls_ & 15u) != 0 || since_.elapsed() < kStepMs) return false;
+    return run();
+}
+
+bool EventPump::stepNow() {
+    if (!enabled_ || since_.elapsed() < kStepMs) return false;
+    return run();
+}
+
+bool EventPump::run() {
     QCoreApplication::processEvents();
     since_.restart();
     return true;

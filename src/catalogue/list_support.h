@@ -15,10 +15,15 @@ namespace catalogue {
 class EventPump {
 public:
     explicit EventPump(bool enabled);
-    // Runs pending events when the step is over; true when it did.
+    // Runs pending events when the step is over; true when it did. Cheap
+    // enough to call after every row.
     bool step();
+    // The same, reading the clock at every call: for places a good many
+    // rows apart.
+    bool stepNow();
 
 private:
+    bool run();
     bool enabled_;
     unsigned calls_ = 0;
     QElapsedTimer since_;
