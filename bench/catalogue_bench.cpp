@@ -30,6 +30,7 @@
 #include "shell/shell.h"
 #include "support/db_fixture.h"
 #include "support/temp_env.h"
+#include "raw_connection.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -83,22 +84,7 @@ double longestGap(const std::function<void()>& body) {
     return double(gap);
 }
 
-// The bare side: one raw connection on the same file.
-struct Raw {
-    sqlite3* db = nullptr;
-    explicit Raw(const TestDatabase& t) {
-        sqlite3_open_v2(QFile::encodeName(t.path()).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-        const QByteArray key = t.password().toUtf8();
-        sqlite3_key(db, key.constData(), static_cast<int>(key.size()));
-        sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
-    }
-    ~Raw() { sqlite3_close_v2(db); }
-    sqlite3_stmt* prepare(const char* sql) {
-        sqlite3_stmt* s = nullptr;
-        sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
-        return s;
-    }
-};
+using bench::Raw;
 
 QString text(sqlite3_stmt* s, int column) {
     const auto* p = reinterpret_cast<const char16_t*>(sqlite3_column_text16(s, column));
