@@ -72,7 +72,7 @@ public:
         for (int i = 1; i <= kWorkstations; ++i) {
             Client& c = clients[i];
             c.socket->write(frame(protocol::in::WorkstationName, {QStringLiteral("PC-%1").arg(i)}) +
-                            frame(protocol::in::ComputerName, {QStringLiteral("pc%1").arg(i), "u", "0", QStringLiteral("MAC%1").arg(i)}) +
+                            frame(protocol::in::ComputerName, {QStringLiteral("pc%1").arg(i), "u", "0", QStringLiteral("02000000%1").arg(i, 4, 16, QLatin1Char('0'))}) +
                             frame(protocol::in::SessionOpen, {"2", "", QString::number(kFirstCard + i), "2"}));
         }
     }

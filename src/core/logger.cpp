@@ -76,9 +76,9 @@ void reportUnwritable(const QString& target) {
     // timer and socket handlers run inside that work, so the box waits until
     // the event loop is reached again.
     if (QCoreApplication* app = QCoreApplication::instance())
-        QTimer::singleShot(0, app, [box] { modMessageManager::presenter().show(box); });
+        QTimer::singleShot(0, app, [box] { modMessageManager::present(box); });
     else
-        modMessageManager::presenter().show(box);
+        modMessageManager::present(box);
 }
 }  // namespace
 
@@ -90,6 +90,11 @@ QString funGetTimeStamp() {
     const QTime h = t.time();
     return twoDigits(d.year() % 100) + twoDigits(d.month()) + twoDigits(d.day()) + u'.' + twoDigits(h.hour()) +
            twoDigits(h.minute()) + twoDigits(h.second()) + u'.' + QStringLiteral("%1").arg(h.msec(), 3, 10, QLatin1Char('0'));
+}
+
+QString funLogText(const QString& outside) {
+    if (outside.size() <= kLogTextLimit) return outside;
+    return outside.left(kLogTextLimit) + QStringLiteral("… (%1 characters)").arg(outside.size());
 }
 
 void subDebugTrace(const QString& text) {
@@ -116,8 +121,11 @@ void subWriteLog(const QString& text, const QString& path) {
     // carry Thai texts and workstation names that a single-byte code page
     // could not always hold.
     const QByteArray bytes = out.toUtf8();
+    // Readable by the owner only, as the hives and the database: the lines
+    // name customers, workstations and failures.
     QFile file(target);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Append) && file.write(bytes) == bytes.size() && file.flush()) {
+    if (file.open(QIODevice::WriteOnly | QIODevice::Append, QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
+        file.write(bytes) == bytes.size() && file.flush()) {
         file.close();
         return;
     }

@@ -13,6 +13,10 @@ namespace modGlobalFunctions {
 // lost and nothing is reported further.
 void subWriteLog(const QString& text, const QString& path = {});
 QString funGetTimeStamp();             // UTC, yyMMdd.HHmmss.fff
+// Outside text (a workstation's names, messages, payloads) as a log line
+// carries it: cut to its first kLogTextLimit characters, the cut said.
+inline constexpr qsizetype kLogTextLimit = 300;
+QString funLogText(const QString& outside);
 void subDebugTrace(const QString& text);
 }  // namespace modGlobalFunctions
 

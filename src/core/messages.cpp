@@ -1,6 +1,7 @@
 #include "core/messages.h"
 
 #include "core/app_error.h"
+#include "core/logger.h"
 #include "core/message_catalogue.h"
 
 #include <QApplication>
@@ -10,6 +11,11 @@
 namespace modMessageManager {
 
 namespace {
+// The answer of a box closed without a button.
+qint16 wayOut(const MessageBoxSpec& box) {
+    return box.buttons == Buttons::YesNo ? kNo : (box.buttons == Buttons::OKCancel ? kCancel : kOK);
+}
+
 // Every box is modal to the application; its event loop keeps timers and
 // sockets running. A system-modal box stays on top of other applications; a
 // foreground box is raised and activated once shown.
@@ -48,12 +54,13 @@ public:
         case QMessageBox::Yes: return kYes;
         case QMessageBox::No: return kNo;
         default:  // closed without a button: the box's way out
-            return box.buttons == Buttons::YesNo ? kNo : (box.buttons == Buttons::OKCancel ? kCancel : kOK);
+            return wayOut(box);
         }
     }
 };
 
 Presenter* current = nullptr;
+bool boxesLogged = false;
 }  // namespace
 
 void setPresenter(Presenter* presenter) { current = presenter; }
@@ -63,9 +70,19 @@ Presenter& presenter() {
     return current ? *current : widgets;
 }
 
+void setBoxesLogged(bool logged) { boxesLogged = logged; }
+
+qint16 present(const MessageBoxSpec& box) {
+    if (!boxesLogged) return presenter().show(box);
+    modGlobalFunctions::subWriteLog(QStringLiteral("modMessageManager: box %1 not shown during the shutdown: %2 - %3")
+                                        .arg(box.number)
+                                        .arg(box.title, modGlobalFunctions::funLogText(box.text)));
+    return wayOut(box);
+}
+
 qint16 funMsg(qint32 number, const QVariant& text, const QString& title, const QString& fourth) {
     return guardRaise(QStringLiteral("modMessageManager.funMsgError"),
-                      [&] { return presenter().show(composeMessage(number, text, title, fourth)); });
+                      [&] { return present(composeMessage(number, text, title, fourth)); });
 }
 
 }  // namespace modMessageManager

@@ -35,6 +35,14 @@ public:
 void setPresenter(Presenter* presenter);
 Presenter& presenter();
 
+// Once the orderly shutdown has begun, no box is shown: a box that traffic
+// queued (or any other) would wait for a click that never comes, and the
+// program would never end. Each is written to the log instead and answered
+// with the box's way out (No, Cancel, OK).
+void setBoxesLogged(bool logged);
+// Shows the box through the presenter, or logs it while boxes are logged.
+qint16 present(const MessageBoxSpec& box);
+
 // text: a text, or a number for boxes that show a count.
 qint16 funMsg(qint32 number, const QVariant& text = {}, const QString& title = {}, const QString& fourth = {});
 

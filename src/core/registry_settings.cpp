@@ -1,6 +1,7 @@
 #include "core/registry_settings.h"
 
 #include "core/app_error.h"
+#include "core/logger.h"
 #include "core/setting_values.h"
 #include "platform/registry_store.h"
 
@@ -11,7 +12,8 @@ namespace {
 // The failure text names the value written; a password (stored scrambled,
 // which any holder of the registry name can undo) is not put into the log.
 QString shownValue(const QString& name, const QString& value) {
-    return name.compare(QLatin1String("Password"), Qt::CaseInsensitive) == 0 ? QStringLiteral("********") : value;
+    return name.compare(QLatin1String("Password"), Qt::CaseInsensitive) == 0 ? QStringLiteral("********")
+                                                                            : modGlobalFunctions::funLogText(value);
 }
 
 void setValue(RegRoot root, const QString& procedure, const QString& appKey, const QString& section,
@@ -32,8 +34,8 @@ void setValue(RegRoot root, const QString& procedure, const QString& appKey, con
                    // caller must not believe a setting saved that is not.
                    RegistryStore& store = RegistryStore::forApp(appKey);
                    if (!store.setValue(root, section, name, stored))
-                       throw AppError(1021, QStringLiteral("The settings file %1 could not be written")
-                                                .arg(store.hivePath(root)));
+                       throw AppError(1021, QStringLiteral("The settings file %1 could not be written (%2)")
+                                                .arg(store.hivePath(root), store.lastError()));
                });
 }
 

@@ -7,9 +7,9 @@
 #include "core/messages.h"
 #include "core/resources.h"
 #include "core/settings.h"
+#include "platform/owner_only.h"
 
 #include <QDesktopServices>
-#include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QPrinterInfo>
@@ -94,7 +94,7 @@ void subCheckForRunningServer() {
         const QString folder = strDataFolder.isEmpty()
                                    ? QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u'/' + resources::registryName()
                                    : strDataFolder;
-        QDir().mkpath(folder);
+        platform::makeOwnerOnlyPath(folder);
         const QString path = folder + u'/' + appinfo::programName() + QStringLiteral(".lock");
         InstanceLock& lock = instanceLock();
         if (lock.file && lock.path == path && lock.file->isLocked()) return;

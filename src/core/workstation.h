@@ -44,6 +44,10 @@ public:
     std::shared_ptr<clsCard> CurrentCard = std::make_shared<clsCard>();
     std::shared_ptr<clsClient> CurrentClient = std::make_shared<clsClient>();
     std::shared_ptr<clsClient> SelfServicePrePaid = std::make_shared<clsClient>();
+    // Time the counter sold to the card or member session that the
+    // workstation's reports have not yet taken in: the most by which a
+    // report may raise the session's credit.
+    double CreditSold = 0;
     QString LastVisitedURL;
     QString LastVisitedTitle;
     double LastDBBackupDate = 0;

@@ -1,7 +1,9 @@
 #include "database/db_open.h"
 
 #include "core/app_error.h"
+#include "core/clock.h"
 #include "core/constants.h"
+#include "core/logger.h"
 #include "core/messages.h"
 #include "core/registry_settings.h"
 #include "core/resources.h"
@@ -15,9 +17,9 @@
 #include "database/schema_editor.h"
 #include "database/upgrade.h"
 #include "database/users.h"
+#include "platform/owner_only.h"
 #include "platform/sqlite_error.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -70,6 +72,18 @@ void openCursor(TableCursor& cursor) {
 }  // namespace dbdetail
 
 namespace {
+
+// A session row that a crash left without an end gets the time of its last
+// write-back (its start plus the times written back, never later than now),
+// as the close of its connection would have stamped it. A workstation that
+// still runs the session resumes it as after any break. Returns the number of
+// rows ended.
+int endSessionRowsLeftOpen() {
+    return dbMain.run(QStringLiteral(
+        "UPDATE journ_sessions SET date_end = MIN(?1, COALESCE(date_start + MAX(0, COALESCE(time_connected, 0) + "
+        "COALESCE(time_connected_offpeak, 0) + COALESCE(time_disconnected, 0)), ?1)) WHERE date_end IS NULL"),
+        appclock::nowDay());
+}
 using dbdetail::askShutdown;
 
 QString appKey() { return resources::registryName(); }
@@ -258,6 +272,15 @@ bool subInitDB() {
     // Passwords a former version stored reversibly become hashes; a failure
     // leaves them as they are (the log-on still reads them) and opens anyway.
     guardLog(QStringLiteral("modFunctionsDB.subInitDBError(users)"), [] { subDBHashLegacyPasswords(); });
+    // No session runs before the listener opens: a row without an end was
+    // left by a program that did not end in order.
+    guardLog(QStringLiteral("modFunctionsDB.subInitDBError(journ_sessions)"), [] {
+        if (const int ended = endSessionRowsLeftOpen())
+            modGlobalFunctions::subWriteLog(
+                QStringLiteral("modFunctionsDB.subInitDB: %1 session row(s) left open by the last run ended at their "
+                               "last write-back")
+                    .arg(ended));
+    });
     return true;
 }
 
@@ -310,7 +333,7 @@ void subDBCompact() {
 void subBackupDB() {
     guardLog(QStringLiteral("modFunctionsDB.subBackupDBError"), [] {
         settleDatabaseFile();
-        QDir().mkpath(QFileInfo(dbfiles::backupPath(1)).absolutePath());
+        platform::makeOwnerOnlyPath(QFileInfo(dbfiles::backupPath(1)).absolutePath());
         for (int n = intDBMaxBackups - 1; n >= 1; --n)
             if (QFileInfo::exists(dbfiles::backupPath(n))) dbfiles::replaceWith(dbfiles::backupPath(n), dbfiles::backupPath(n + 1));
         dbfiles::copyOver(strDBPath, dbfiles::backupPath(1));
@@ -318,7 +341,7 @@ void subBackupDB() {
 }
 
 void funCreateDatabase(const QString& path, const QString& password) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    platform::makeOwnerOnlyPath(QFileInfo(path).absolutePath());
     const QString part = path + QStringLiteral(".new");
     if (!dbfiles::removeDatabaseFile(part))
         throw AppError(75, QStringLiteral("Cannot remove '%1'").arg(part), QStringLiteral("modFunctionsDB"));

@@ -37,7 +37,8 @@ void subDBAddEvent(qint32 type, qint32 sessionId, qint32 cardId, const QString& 
                                   "VALUES (?, ?, ?, ?, ?, ?, ?)"),
                    type, sessionId, cardId, clientLogin, incomeId, appclock::nowDay(), label.left(200));
         const QString text = QStringLiteral("Event: Type %1 | Label: %2 | SessionID: %3 | CardID: %4 | ClientLogin: %5")
-                                 .arg(QString::number(type), label, QString::number(sessionId), QString::number(cardId), clientLogin);
+                                 .arg(QString::number(type), modGlobalFunctions::funLogText(label), QString::number(sessionId),
+                                      QString::number(cardId), modGlobalFunctions::funLogText(clientLogin));
         if (blnDebugMode) modGlobalFunctions::subDebugTrace(text);
         if (blnLogEvents) modGlobalFunctions::subWriteLog(text);
     });

@@ -1,13 +1,18 @@
 #include "platform/registry_store.h"
 
+#include "platform/owner_only.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTextStream>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <map>
 #include <memory>
+#include <unistd.h>
 
 namespace platform {
 
@@ -120,14 +125,71 @@ void loadHive(Hive& hive) {
     }
 }
 
-bool saveHive(const Hive& hive) {
-    if (hive.unreadable) return false;
-    QDir().mkpath(QFileInfo(hive.path).absolutePath());
-    QSaveFile file(hive.path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    // Owner only before the first byte: the hives hold scrambled passwords.
-    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        file.cancelWriting();
+// Writes the whole file beside the old one and only then puts it in the old
+// one's place. Every write, the flush to the disk and the close are checked:
+// on a full or failing disk the old file stays as it was (it holds the
+// database key) and the reason is returned in `error`.
+bool replaceFile(const QString& path, const QByteArray& bytes, QString& error) {
+    const QByteArray target = QFile::encodeName(path);
+    QByteArray temporary = target + ".XXXXXX";
+    const auto failed = [&](const char* step) {
+        error = QStringLiteral("%1 %2: %3").arg(QLatin1String(step), path, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    };
+    // Owner only from the first byte (mkstemp creates 0600): the hives hold
+    // scrambled passwords.
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0) return failed("cannot create a temporary file beside");
+    bool ok = true;
+    const char* step = nullptr;
+    for (qsizetype done = 0; ok && done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = ENOSPC;
+            ok = false;
+            step = "cannot write";
+        } else {
+            done += n;
+        }
+    }
+    if (ok && ::fsync(fd) != 0) {
+        ok = false;
+        step = "cannot flush to the disk";
+    }
+    const int savedErrno = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        step = "cannot close";
+    } else {
+        errno = savedErrno;
+    }
+    if (ok && ::rename(temporary.constData(), target.constData()) != 0) {
+        ok = false;
+        step = "cannot rename the temporary file over";
+    }
+    if (!ok) {
+        failed(step);
+        ::unlink(temporary.constData());
+        return false;
+    }
+    // The rename itself reaches the disk with the folder's entry.
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
+bool saveHive(const Hive& hive, QString& error) {
+    if (hive.unreadable) {
+        error = QStringLiteral("the file %1 exists but cannot be read; it is not overwritten").arg(hive.path);
+        return false;
+    }
+    if (!makeOwnerOnlyPath(QFileInfo(hive.path).absolutePath())) {
+        error = QStringLiteral("cannot create the folder of %1").arg(hive.path);
         return false;
     }
     QString text;
@@ -144,12 +206,7 @@ bool saveHive(const Hive& hive) {
         }
         text += u'\n';
     }
-    const QByteArray bytes = text.toUtf8();
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return replaceFile(hive.path, text.toUtf8(), error);
 }
 
 std::map<QString, std::unique_ptr<RegistryStore>>& stores() {
@@ -186,6 +243,7 @@ struct RegistryStore::Impl {
         return QString::number(info.lastModified().toMSecsSinceEpoch()) + u'/' + QString::number(info.size());
     }
     QString stamps[2];
+    QString lastError;
 };
 
 RegistryStore::RegistryStore(QString appKey) : d(new Impl) { d->appKey = std::move(appKey); }
@@ -203,6 +261,8 @@ void RegistryStore::resetAll() { stores().clear(); }
 
 QString RegistryStore::hivePath(RegRoot root) const { return d->hive(root).path; }
 
+QString RegistryStore::lastError() const { return d->lastError; }
+
 bool RegistryStore::keyExists(RegRoot root, const QString& section) const {
     return d->hive(root).sections.count(norm(section)) > 0;
 }
@@ -219,7 +279,7 @@ bool RegistryStore::createKey(RegRoot root, const QString& section) {
         if (inserted) { it->second.name = path; h.order.push_back(norm(path)); changed = true; }
     }
     if (!changed) return true;
-    if (!saveHive(h)) { h = backup; return false; }
+    if (!saveHive(h, d->lastError)) { h = backup; return false; }
     d->stamp(root);
     return true;
 }
@@ -247,7 +307,7 @@ bool RegistryStore::setValue(RegRoot root, const QString& section, const QString
         if (it->second.value == value) return true;
         it->second.value = value;
     }
-    if (!saveHive(h)) { h = backup; return false; }
+    if (!saveHive(h, d->lastError)) { h = backup; return false; }
     d->stamp(root);
     return true;
 }
@@ -261,7 +321,7 @@ bool RegistryStore::deleteValue(RegRoot root, const QString& section, const QStr
     Hive backup = h;
     s->second.values.erase(key);
     std::erase(s->second.order, key);
-    if (!saveHive(h)) { h = backup; return false; }
+    if (!saveHive(h, d->lastError)) { h = backup; return false; }
     d->stamp(root);
     return true;
 }

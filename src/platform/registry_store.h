@@ -8,7 +8,9 @@
 //   "Log file path"="text"
 //
 // Section and value names compare without case; values round-trip exactly;
-// every save is atomic and leaves the file readable by its owner only.
+// every save is atomic (a whole new file, flushed to the disk, then renamed
+// over the old one; on any failure the old file stays) and leaves the file
+// readable by its owner only.
 
 #include <QString>
 #include <QStringList>
@@ -33,6 +35,8 @@ public:
     RegistryStore& operator=(const RegistryStore&) = delete;
 
     QString hivePath(RegRoot root) const;
+    // Why the last write that returned false failed.
+    QString lastError() const;
 
     bool keyExists(RegRoot root, const QString& section) const;
     bool createKey(RegRoot root, const QString& section);  // creates the parents too

@@ -13,6 +13,7 @@
 #include "server/protocol.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 namespace knownworkstations {
@@ -23,6 +24,20 @@ QString storable(QString text) { return text.replace(u'#', u'_'); }
 
 bool fullWarned = false;
 }  // namespace
+
+bool isMacAddress(const QString& text) {
+    if (text.size() != 12 && text.size() != 17) return false;
+    const bool separated = text.size() == 17;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (separated && i % 3 == 2) {
+            if (c != text.at(2) || (c != u':' && c != u'-')) return false;
+        } else if (c.unicode() > 0x7F || !std::isxdigit(c.unicode())) {
+            return false;
+        }
+    }
+    return true;
+}
 
 QString storedText() {
     QStringList parts;
@@ -47,6 +62,7 @@ namespace modFunctions {
 void subUpdateWksnList(const QString& macAddress, const QString& workstationName, double dateLastConnection,
                        bool connected, bool save) {
     guardRaise(QStringLiteral("modFunctions.subUpdateWksnListError"), [&] {
+        if (!knownworkstations::isMacAddress(macAddress)) return;
         if (auto entry = colKnownWorkstations.item(macAddress)) {
             entry->DateLastConnection = dateLastConnection;
             entry->WorkstationName = workstationName;

@@ -9,6 +9,8 @@ class clsWorkstation;
 class clsMacAddress;
 
 namespace modFunctions {
+// An address that is no adapter address (isMacAddress) is neither added nor
+// stored.
 void subUpdateWksnList(const QString& macAddress, const QString& workstationName, double dateLastConnection,
                        bool connected, bool save);
 // The connected workstation with the entry's address, else a record that
@@ -18,6 +20,10 @@ void subWorkstationChat(clsWorkstation& workstation, const QString& text);
 }  // namespace modFunctions
 
 namespace knownworkstations {
+// An adapter address: twelve hexadecimal digits, alone or in pairs with ":"
+// or "-" between them (at most 17 characters). Nothing else is an address a
+// workstation may report, and the list stores nothing else.
+bool isMacAddress(const QString& text);
 // The stored form: address, name and date of every entry joined with "#".
 QString storedText();
 // Rebuilds the list from the stored form as the settings loaded it

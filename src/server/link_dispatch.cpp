@@ -98,9 +98,21 @@ void onComputerName(clsWorkstation& w, const QString& payload) {
     w.ComputerName = field(f, 0);
     w.UserName = field(f, 1);
     w.AllowLockdown = readInt16(field(f, 2));
-    w.ComputerMacAddress = field(f, 3);
+    // An address that is none is refused: it would be kept in the settings
+    // (a peer could fill them with megabytes) and names no adapter anyway.
+    const QString& mac = field(f, 3);
+    if (knownworkstations::isMacAddress(mac)) {
+        w.ComputerMacAddress = mac;
+    } else {
+        w.ComputerMacAddress.clear();
+        if (!mac.isEmpty())
+            modGlobalFunctions::subWriteLog(QStringLiteral("modFunctions.subWorkstationProcessData: ") + w.Key +
+                                            QStringLiteral(" reported no adapter address: ") +
+                                            modGlobalFunctions::funLogText(mac));
+    }
     if (w.ComputerName != previous) modFunctions::subWorkstationLockdown(w);
-    modFunctions::subUpdateWksnList(w.ComputerMacAddress, w.WorkstationName, appclock::nowDay(), true, true);
+    if (!w.ComputerMacAddress.isEmpty())
+        modFunctions::subUpdateWksnList(w.ComputerMacAddress, w.WorkstationName, appclock::nowDay(), true, true);
 }
 
 void onState(clsWorkstation& w, const QString& payload) {
@@ -129,11 +141,14 @@ void onUserID(clsWorkstation& w, const QString& payload) {
     }
 }
 
+// A card's or member's credit may only go down, or up by what the counter
+// sold to the session meanwhile; a self-service balance lives only in the
+// workstation.
 void onRemainingTime(clsWorkstation& w, const QString& payload) {
-    const double v = std::max(0.0, modGlobalFunctions::funStrToDbl(payload));
+    const double v = std::max(0.0, readDay(payload));
     switch (w.SessionType) {
-    case 2: w.CurrentCard->TimeCredit = v; break;
-    case 4: w.CurrentClient->TimeCredit = v; break;
+    case 2:
+    case 4: sessionengine::takeReportedCredit(w, v); break;
     case 5: w.SelfServicePrePaid->TimeCredit = v; break;
     default: break;
     }
@@ -171,16 +186,16 @@ void onSessionOpen(clsWorkstation& w, const QString& payload) {
 // Only the account of the session running here is written, never below 0.
 void onForceCardUpdate(clsWorkstation& w, const QString& payload) {
     const QStringList f = splitFields(payload);
-    w.RemainingTimeAparent = modGlobalFunctions::funStrToDbl(field(f, 1));
+    const double credit = std::max(0.0, readDay(field(f, 0)));
+    w.RemainingTimeAparent = readDay(field(f, 1));
     if (!sessionengine::sessionRunning(w)) return;
-    const double credit = std::max(0.0, modGlobalFunctions::funStrToDbl(field(f, 0)));
     switch (w.SessionType) {
     case 2:
-        w.CurrentCard->TimeCredit = credit;
+        sessionengine::takeReportedCredit(w, credit);
         modFunctions::subForceCardUpdate(w);
         break;
     case 4:
-        w.CurrentClient->TimeCredit = credit;
+        sessionengine::takeReportedCredit(w, credit);
         modFunctions::subForceClientUpdate(w);
         break;
     case 5: w.SelfServicePrePaid->TimeCredit = credit; break;
@@ -232,7 +247,6 @@ void onChat(clsWorkstation& w, const QString& payload) {
 
 // Returns false when the receive loop must stop (a refused version).
 bool dispatch(clsWorkstation& w, In kind, const QString& payload) {
-    using modGlobalFunctions::funStrToDbl;
     switch (kind) {
     case In::AppVersion:
         if (readInt32(payload) < kMinWorkstationVersion) {
@@ -249,25 +263,26 @@ bool dispatch(clsWorkstation& w, In kind, const QString& payload) {
         if (!w.AuthenticationInProgress && !sessionengine::holdsSession(w)) w.SessionType = readInt16(payload);
         break;
     case In::UserID: onUserID(w, payload); break;
-    case In::UserBalance: w.UserBalance = modGlobalFunctions::funStrToSng(payload); break;
-    case In::ElapsedTime: w.ElapsedTime = funStrToDbl(payload); break;
-    case In::ConnectedTime: w.ConnectedTime = funStrToDbl(payload); break;
-    case In::CnxtTimeOffPeak: w.ConnectedTimeOffPeak = funStrToDbl(payload); break;
-    case In::DisconnectedTime: w.DisconnectedTime = funStrToDbl(payload); break;
+    case In::UserBalance: w.UserBalance = sessionengine::amountDue(payload); break;
+    case In::ElapsedTime: w.ElapsedTime = readDay(payload); break;
+    case In::ConnectedTime: w.ConnectedTime = readDay(payload); break;
+    case In::CnxtTimeOffPeak: w.ConnectedTimeOffPeak = readDay(payload); break;
+    case In::DisconnectedTime: w.DisconnectedTime = readDay(payload); break;
     case In::RemainingTime: onRemainingTime(w, payload); break;
-    case In::RemTimeAparent: w.RemainingTimeAparent = std::max(0.0, funStrToDbl(payload)); break;
+    case In::RemTimeAparent: w.RemainingTimeAparent = std::max(0.0, readDay(payload)); break;
     case In::SessionOpen: onSessionOpen(w, payload); break;
     case In::ForceCardUpdate: onForceCardUpdate(w, payload); break;
     case In::CheckCardBalance: onCheckCardBalance(w, payload); break;
     case In::MessageSend:
-        // The box waits in the queue; event 2 follows when it is closed.
-        trafficboxes::post(0, payload, [payload] { addEvent(2, 0, 0, {}, payload, 5); });
+        // The box waits in the queue; event 2 follows when it is closed. Both
+        // keep only the start of a long text (the journal keeps less).
+        trafficboxes::post(0, payload, [label = payload.left(trafficboxes::kMaxText)] { addEvent(2, 0, 0, {}, label, 5); });
         break;
     case In::SessionResume:
         modFunctions::subSessionResume(w, modGlobalFunctions::funSplitString(payload, QStringLiteral("#")));
         break;
     case In::SessionURL: modFunctions::subProcessURL(w, splitFields(payload)); break;
-    case In::DBBackupDte: w.LastDBBackupDate = funStrToDbl(payload); break;
+    case In::DBBackupDte: w.LastDBBackupDate = readDay(payload); break;
     case In::PasswordChange: onPasswordChange(w, payload); break;
     case In::ServerDate:
         modGlobalFunctions::funSendData(
@@ -310,7 +325,7 @@ void subWorkstationProcessData(clsWorkstation& workstation) {
     } catch (...) {
         const QString description = modGlobalFunctions::funLogError(procText, false, true);
         modGlobalFunctions::subWriteLog(procText + QStringLiteral(": Wksn Key: ") + workstation.Key +
-                                        QStringLiteral(" Name: ") + workstation.ComputerName +
+                                        QStringLiteral(" Name: ") + modGlobalFunctions::funLogText(workstation.ComputerName) +
                                         QStringLiteral(" Mac: ") + workstation.ComputerMacAddress);
         modGlobalFunctions::subWriteLog(procText + QStringLiteral(": Context: ") + QString::fromLatin1(frame.tag) +
                                         QStringLiteral(" Payload: ") + loggablePayload(frame.tag, payload).left(50));

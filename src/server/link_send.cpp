@@ -7,13 +7,96 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 #include <QTcpSocket>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <deque>
+
+namespace linkoutput {
+namespace {
+struct Piece {
+    qint64 notBefore;
+    QByteArray bytes;
+};
+struct Hold {
+    std::deque<Piece> pieces;
+    qint64 notBefore = 0;  // of the next piece queued
+    qsizetype bytes = 0;
+    QTimer* timer = nullptr;
+};
+QHash<QTcpSocket*, Hold> holds;
+
+void arm(Hold& hold) {
+    const qint64 next = hold.pieces.empty() ? hold.notBefore : hold.pieces.front().notBefore;
+    hold.timer->start(static_cast<int>(std::clamp<qint64>(next - steadyNowMs(), 0, 60000)));
+}
+
+// Writes what is due, in order; the hold ends once nothing waits and its
+// instant has passed.
+void release(QTcpSocket* socket) {
+    auto it = holds.find(socket);
+    if (it == holds.end()) return;
+    Hold& hold = it.value();
+    const qint64 now = steadyNowMs();
+    while (!hold.pieces.empty() && hold.pieces.front().notBefore <= now) {
+        Piece piece = std::move(hold.pieces.front());
+        hold.pieces.pop_front();
+        hold.bytes -= piece.bytes.size();
+        if (socket->state() == QAbstractSocket::ConnectedState) socket->write(piece.bytes);
+    }
+    if (hold.pieces.empty() && hold.notBefore <= now) {
+        hold.timer->deleteLater();
+        holds.erase(it);
+        return;
+    }
+    arm(hold);
+}
+}  // namespace
+
+qint64 steadyNowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void holdUntil(QTcpSocket* socket, qint64 notBeforeMs) {
+    if (!socket || notBeforeMs <= steadyNowMs()) return;
+    auto it = holds.find(socket);
+    if (it == holds.end()) {
+        it = holds.insert(socket, Hold{});
+        it->timer = new QTimer(socket);
+        it->timer->setSingleShot(true);
+        QObject::connect(it->timer, &QTimer::timeout, socket, [socket] { release(socket); });
+        QObject::connect(socket, &QObject::destroyed, [socket] { holds.remove(socket); });
+    }
+    it->notBefore = std::max(it->notBefore, notBeforeMs);
+    arm(*it);
+}
+
+qsizetype held(QTcpSocket* socket) { return holds.value(socket).bytes; }
+
+bool queueBehind(QTcpSocket* socket, const QByteArray& data) {
+    auto it = holds.find(socket);
+    if (it == holds.end()) return false;
+    it->pieces.push_back({it->notBefore, data});
+    it->bytes += data.size();
+    if (it->bytes > kMaxHeldBytes) {
+        // Answers the peer keeps asking for faster than they may leave.
+        holds.erase(it);
+        socket->abort();
+    }
+    return true;
+}
+
+}  // namespace linkoutput
 
 namespace modGlobalFunctions {
 
 bool funSendData(QTcpSocket* socket, const QByteArray& data, bool logFlag) {
     if (!socket || socket->state() != QAbstractSocket::ConnectedState) return false;
+    if (linkoutput::queueBehind(socket, data)) return true;
     if (!logFlag) return socket->write(data) == data.size();
     return guardRaise(QStringLiteral("modGlobalFunctions.funSendDataError - Data: ") +
                           QString::fromLatin1(data.left(protocol::kTagLength)),

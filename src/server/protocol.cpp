@@ -2,10 +2,12 @@
 
 #include "core/app_error.h"
 #include "core/codepage.h"
+#include "core/conversions.h"
 #include "core/helpers.h"
 
 #include <QLocale>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -110,6 +112,27 @@ T readWhole(const QString& text) {
 
 qint16 readInt16(const QString& text) { return readWhole<qint16>(text); }
 qint32 readInt32(const QString& text) { return readWhole<qint32>(text); }
+
+double readDay(const QString& text) {
+    const double v = modGlobalFunctions::funStrToDbl(text);
+    if (v != 0) return v;
+    // 0 is also what the conversion gives for a number out of its range.
+    QByteArray t = text.trimmed().toLatin1();
+    if (t.startsWith('+')) t.remove(0, 1);
+    double raw = 0;
+    const auto [end, error] = std::from_chars(t.constData(), t.constData() + t.size(), raw);
+    if (end != t.constData() + t.size()) return 0;  // no number
+    bool outside = false;
+    if (error == std::errc::result_out_of_range) {
+        // Too small to tell from 0 is 0; too large is outside.
+        const qsizetype e = std::max(t.lastIndexOf('e'), t.lastIndexOf('E'));
+        outside = e < 0 || t.mid(e + 1, 1) != "-";
+    } else if (error == std::errc()) {
+        outside = raw != 0;  // infinities and NaN included
+    }
+    if (outside) throw AppError(6, QStringLiteral("Overflow"));
+    return 0;
+}
 
 bool isNumeric(const QString& text) {
     bool ok = false;

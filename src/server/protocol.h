@@ -151,6 +151,11 @@ QStringList splitFields(const QString& payload);
 qint16 readInt16(const QString& text);
 qint32 readInt32(const QString& text);
 bool isNumeric(const QString& text);
+// A time, a date or a time credit as the workstation writes it (a day number,
+// "." as separator): 0 for a text that is no number, as the conversions read
+// it; a number outside the calendar's day numbers (year 100 to year 9999)
+// makes the message malformed: AppError(6, "Overflow").
+double readDay(const QString& text);
 // "0" false, any other number true, and the words True and False.
 bool readBool(const QString& text);
 

@@ -13,6 +13,7 @@
 #include "server/session_engine.h"
 #include "server/session_support.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -125,8 +126,14 @@ void rechargeAccount(const Sale& sale, const char* table, const char* key, const
         }
         tr.commit();
     }
-    if (target == Target::Session) sendRecharge(*w, sale.timeSold, expiry, unlimited);
-    else if (target == Target::Unreachable) tellUnreachable(*w, true);
+    if (target == Target::Session) {
+        // The workstation adds the time to the credit it counts; its next
+        // reports may raise the credit by that much.
+        w->CreditSold += std::max(0.0, sale.timeSold);
+        sendRecharge(*w, sale.timeSold, expiry, unlimited);
+    } else if (target == Target::Unreachable) {
+        tellUnreachable(*w, true);
+    }
 }
 
 }  // namespace

@@ -141,7 +141,7 @@ void WorkstationServer::tmrBackupDBToWorkstation_Timer() {
             const QString generalDate = locale.toString(modified.date(), QLocale::ShortFormat) + u' ' +
                                         locale.toString(modified.time(), QLocale::LongFormat);
             QFile note(strDBPath + QStringLiteral("_network_backup_location.txt"));
-            if (!note.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            if (!note.open(QIODevice::WriteOnly | QIODevice::Truncate, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
                 throw AppError(75, QStringLiteral("Path/File access error: ") + note.fileName());
             const QString text = funLoadResString(10000) + QStringLiteral(" - ") + funLoadResString(10706) +
                                  QStringLiteral("\r\n") + funLoadResString(10707) + location + QStringLiteral("\r\n") +

@@ -8,6 +8,7 @@
 #include "core/conversions.h"
 #include "core/messages.h"
 #include "core/workstation.h"
+#include "server/lookup_throttle.h"
 #include "server/protocol.h"
 #include "server/session_support.h"
 
@@ -101,6 +102,7 @@ bool funCheckCardBalance(clsWorkstation& w) {
             expireCard(card.ID);
             reason = 3;
         }
+        lookupthrottle::holdAnswer(w, reason != 0);
         if (reason != 0) {
             card.ID = 0;
             refuse(w, reason);
@@ -126,6 +128,7 @@ bool funCheckClientBalance(clsWorkstation& w) {
             expireClient(row->login);
             reason = 7;
         }
+        lookupthrottle::holdAnswer(w, reason != 0);
         if (reason != 0) {
             client.login.clear();
             client.Password.clear();

@@ -58,4 +58,13 @@ void finishClose(clsWorkstation& workstation);
 // that no row is left open; false when the record is no longer connected
 // afterwards (the close may have let other handlers run).
 bool endHeldSession(clsWorkstation& workstation);
+
+// A remaining credit the workstation reported for its card or member
+// session: it may only spend. The record takes the report, but never more
+// than the credit the server last held for the account plus the time the
+// counter sold to the session since (CreditSold, which the raise uses up).
+// A record that holds no session takes the report as it is.
+void takeReportedCredit(clsWorkstation& workstation, double reported);
+// An amount due as the workstation reports it; below zero counts as zero.
+float amountDue(const QString& text);
 }  // namespace sessionengine

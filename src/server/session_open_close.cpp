@@ -80,6 +80,7 @@ bool endHeldSession(clsWorkstation& w) {
 
 void finishClose(clsWorkstation& w) {
     w.SessionID = -1;
+    w.CreditSold = 0;
     w.Status = 1;
     w.UnlimitedPlay = false;
     if (w.UserRightsUnlocked) {
@@ -126,6 +127,7 @@ void subSessionOpen(clsWorkstation& w) {
             tr.commit();
         }
         w.SessionID = w.StickySessionID = id;
+        w.CreditSold = 0;
         w.LastVisitedTitle.clear();
         w.LastVisitedURL.clear();
         w.Status = 1;

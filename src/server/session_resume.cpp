@@ -113,6 +113,7 @@ void resumeRunning(clsWorkstation& w, const QStringList& f, const SessionRow& ro
     w.StartTime = row.dateStart;
     w.SessionType = row.type;
     w.State = state;
+    w.CreditSold = 0;
     // The credit is loaded too: until the workstation's next report, the
     // write-back would otherwise store the empty record's 0 in the account.
     const QString& kind = f.at(3);
@@ -149,11 +150,11 @@ bool incomePaid(qint32 sessionId) {
 
 // Returns an empty text when the ended session was written, else why not.
 QString resumeEnded(clsWorkstation& w, const QStringList& f, const SessionRow& row) {
-    using modGlobalFunctions::funStrToDbl;
-    const double connected = funStrToDbl(field(f, 5));
-    const double offPeak = funStrToDbl(field(f, 6));
-    const double disconnected = funStrToDbl(field(f, 7));
-    const double end = funStrToDbl(field(f, 8));
+    using protocol::readDay;
+    const double connected = readDay(field(f, 5));
+    const double offPeak = readDay(field(f, 6));
+    const double disconnected = readDay(field(f, 7));
+    const double end = readDay(field(f, 8));
     const QString& kind = f.at(3);
     // A repeated report finds the end it wrote and changes nothing again.
     if (row.dateEnd && *row.dateEnd == end) return QStringLiteral("the end was written already");
@@ -163,13 +164,13 @@ QString resumeEnded(clsWorkstation& w, const QStringList& f, const SessionRow& r
     float amount = 0;
     if (kind == QLatin1String("2") || kind == QLatin1String("4")) {
         account = field(f, 9);
-        used = funStrToDbl(field(f, 10));
+        used = std::max(0.0, readDay(field(f, 10)));  // a report may only spend
         const bool ours = kind == QLatin1String("2")
                               ? protocol::isNumeric(account) && protocol::readInt32(account) == row.cardId
                               : account.compare(row.clientLogin, Qt::CaseInsensitive) == 0;
         if (!ours) return QStringLiteral("the account is not the session's");
     } else if (kind == QLatin1String("1")) {
-        amount = modGlobalFunctions::funStrToSng(field(f, 9));
+        amount = sessionengine::amountDue(field(f, 9));
         if (incomePaid(row.id)) return QStringLiteral("the session is paid");
     }
 

@@ -1,12 +1,14 @@
 #include "server/session_writeback.h"
 
 #include "core/app_error.h"
+#include "core/clock.h"
 #include "core/constants.h"
 #include "core/settings.h"
 #include "core/workstation.h"
 #include "database/db_main.h"
 #include "server/session_engine.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -44,7 +46,7 @@ namespace sessionwriteback {
 double billedTime(double connected, double connectedOffPeak, double disconnected) {
     double t = connected + connectedOffPeak * (intRatioOffPeak / 100.0);
     t += disconnected * (intRatioDisconnected / 100.0);
-    return t;
+    return std::max(0.0, t);  // times reported below zero bill nothing
 }
 
 bool endSessionRow(clsWorkstation& w, bool evenIfNeverRan) {

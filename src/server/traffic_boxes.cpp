@@ -35,7 +35,10 @@ void pump() {
 }  // namespace
 
 void post(qint32 number, const QString& text, std::function<void()> afterClose) {
-    queue.push_back({number, text, std::move(afterClose)});
+    // A box shows the start of a long text: a megabyte would freeze the
+    // program while it is laid out, and queued boxes would hold it all.
+    QString shown = text.size() > kMaxText ? text.left(kMaxText) + QStringLiteral("…") : text;
+    queue.push_back({number, std::move(shown), std::move(afterClose)});
     if (showing || scheduled || !QCoreApplication::instance()) return;
     scheduled = true;
     QMetaObject::invokeMethod(QCoreApplication::instance(), &pump, Qt::QueuedConnection);

@@ -9,7 +9,10 @@
 #include <functional>
 
 namespace trafficboxes {
-// Queues box `number` with `text`; afterClose runs once the operator closed it.
+// The most characters of its text that a box shows.
+inline constexpr qsizetype kMaxText = 4000;
+// Queues box `number` with `text` (its first kMaxText characters);
+// afterClose runs once the operator closed it.
 void post(qint32 number, const QString& text, std::function<void()> afterClose = {});
 int pending();
 // Forgets queued boxes (tests, between cases).

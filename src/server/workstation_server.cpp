@@ -22,6 +22,7 @@
 
 #include <QNetworkDatagram>
 #include <QScopeGuard>
+#include <QThread>
 
 bool blnServerRunning = false;
 bool blnInternetConnected = false;
@@ -170,11 +171,21 @@ void WorkstationServer::tmrActivateServer_Timer() {
 
 // ------------------------------------------------------------ connections
 
-// An admission lets pending events run; a connection that arrives meanwhile
-// is taken by a nested run of this handler, so that a box the first
-// workstation's messages left open holds up no other workstation.
+// One run takes the pending connections one after the other. An admission
+// lets pending events run, and the listener signals connections that arrive
+// meanwhile: those are left to the run under way, which takes them when the
+// admission is over (taking them there, one inside the other, nested without
+// bound under a stream of connections and exhausted the stack). Only when the
+// admission waits in an event loop of its own (a box that its workstation's
+// messages raised, open while the operator thinks) does a run at that loop's
+// level take them, so that the box holds up no other workstation; such runs
+// nest no deeper than the boxes do.
 void WorkstationServer::wskServ_ConnectionRequest(int index) {
     if (index != 0) return;
+    const int level = QThread::currentThread()->loopLevel();
+    if (acceptingLevels_.contains(level)) return;
+    acceptingLevels_.insert(level);
+    const auto over = qScopeGuard([&] { acceptingLevels_.remove(level); });
     while (wskServ0_.hasPendingConnections()) {
         QTcpSocket* socket = wskServ0_.nextPendingConnection();
         if (!socket) break;

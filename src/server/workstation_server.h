@@ -104,6 +104,7 @@ private:
     QHash<QTcpSocket*, int> handling_;    // data handlers running per socket
     QSet<QTcpSocket*> dropWhenIdle_;      // closed while a handler ran
     QSet<int> closing_;                   // connections whose close is under way
+    QSet<int> acceptingLevels_;           // event-loop levels with a run of the accept under way
     QSet<QString> failingTickSteps_;
 };
 

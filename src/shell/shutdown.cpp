@@ -9,6 +9,7 @@
 #include "core/app_error.h"
 #include "core/logger.h"
 #include "core/program_switches.h"
+#include "core/messages.h"
 #include "core/resources.h"
 #include "core/settings.h"
 #include "core/workstation.h"
@@ -62,6 +63,9 @@ void funShutdownApplication() {
     // joins the shutdown under way.
     if (shuttingDown) return;
     shuttingDown = true;
+    // From here on nobody may be waited for: the events pumped below would
+    // open boxes that traffic queued, and a box waits for a click.
+    modMessageManager::setBoxesLogged(true);
     shell::Calls& c = shell::calls();
     frmMain* w = frmMain::instance();
     const bool pointer = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
@@ -126,6 +130,7 @@ void funShutdownApplication() {
     });
     c.endProcess();
     // Reached only where the process end is replaced (tests).
+    modMessageManager::setBoxesLogged(false);
     shuttingDown = false;
 }
 

@@ -16,6 +16,7 @@
 #include "database/row_writers.h"
 #include "operators/operator_hooks.h"
 #include "platform/platform_hooks.h"
+#include "platform/owner_only.h"
 #include "platform/termination_signals.h"
 #include "server/server_hooks.h"
 #include "server/workstation_server.h"
@@ -26,7 +27,6 @@
 #include "shell/status_bar.h"
 
 #include <QApplication>
-#include <QDir>
 
 double dteAppStart = 0;
 
@@ -132,7 +132,7 @@ void funInitApp() {
         // The data folder (neither call reports a failure).
         strDataFolder = modSpecialFolders::funGetSpecialFolderPath(modSpecialFolders::CSIDL_COMMON_APPDATA) + u'/' +
                         resources::registryName();
-        QDir().mkpath(strDataFolder);
+        platform::makeOwnerOnlyPath(strDataFolder);
         // A second instance ends here, before it upgrades settings or opens
         // and maintains the database of the one that runs.
         if (!skipInstanceCheck) c.checkRunningServer();

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 #include <ctime>
 
@@ -50,6 +51,10 @@ TEST(LogFile, NewFileGetsTheHeaderThenEntriesInUtcWithCrLf) {
     EXPECT_EQ(lines[4], QStringLiteral("rorizarur 1.9.300 240305.010000.007 - ผิดพลาด second"));
     EXPECT_EQ(lines[5], QString());
     EXPECT_EQ(modGlobalFunctions::funGetTimeStamp(), QStringLiteral("240305.010000.007"));
+    // Readable by its owner only, as the hives and the database.
+    EXPECT_EQ(QFileInfo(strLogFilePath).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup |
+                                                         QFileDevice::WriteOther),
+              QFileDevice::Permissions());
 }
 
 TEST(LogFile, DeletedFileStartsAgainWithAHeaderAndAnEmptyTextWritesAnEmptyLine) {

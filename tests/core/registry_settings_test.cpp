@@ -1,10 +1,15 @@
 #include "core/app_error.h"
 #include "core/registry_settings.h"
+#include "core/settings.h"
 #include "settings_fixture.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
+#include <cerrno>
+#include <cstring>
+#include <sys/mount.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -130,4 +135,48 @@ TEST(RegistrySettings, AFailedWriteIsRaisedWithoutLoggingThePassword) {
                   QVariant(QStringLiteral("none")));
         QFile::setPermissions(QFileInfo(hive).absolutePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
+}
+
+// The data folder on a file system that is full: a save that cannot be
+// written whole leaves the hive as it was (the database key in it included)
+// and says why in the log. The test mounts a small tmpfs of its own and skips
+// where it cannot.
+TEST(RegistrySettings, ASaveOnAFullDiskKeepsTheOldHiveAndLogsWhy) {
+    SettingsEnv env;
+    const QString mountPoint = env.root() + QStringLiteral("/data");
+    if (::mount("tmpfs", QFile::encodeName(mountPoint).constData(), "tmpfs", 0, "size=64k,mode=0700") != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+    const auto unmount = qScopeGuard([&] { ::umount2(QFile::encodeName(mountPoint).constData(), MNT_DETACH); });
+    strLogFilePath = env.root() + QStringLiteral("/test.log");  // the log stays off the full disk
+    platform::RegistryStore::resetAll();
+
+    SettingsEnv::put(QStringLiteral("DB"), QStringLiteral("Password"), QStringLiteral("the-stored-key"));
+    const QString hive = env.machineHive();
+    QFile before(hive);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray kept = before.readAll();
+    before.close();
+    {
+        // Fill what is left of the file system.
+        QFile filler(mountPoint + QStringLiteral("/filler"));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size()) {
+        }
+    }
+
+    try {
+        SetRegSettings(SettingsEnv::key(), QStringLiteral("Workstations"), QStringLiteral("Mac Addresses"),
+                       QStringLiteral("0200000000A1#PC-1#46000"));
+        ADD_FAILURE() << "no error raised";
+    } catch (const AppError& e) {
+        EXPECT_EQ(e.number, kRaisedErrorNumber);
+    }
+    QFile after(hive);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), kept);
+    EXPECT_EQ(QDir(QFileInfo(hive).absolutePath()).entryList(QDir::Files), QStringList{QStringLiteral("machine.reg")});
+    EXPECT_TRUE(env.logText().contains(QStringLiteral("No space left on device"))) << env.logText().toStdString();
+    platform::RegistryStore::resetAll();
+    EXPECT_EQ(SettingsEnv::stored(QStringLiteral("DB"), QStringLiteral("Password")), QStringLiteral("the-stored-key"));
 }

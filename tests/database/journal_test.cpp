@@ -46,7 +46,7 @@ TEST(EventJournal, TheCommandLineLevelDecidesWhichCodesAreStored) {
     }
 }
 
-TEST(EventJournal, RowsCarryTheirIdentifiersAndLongLabelsAreCutButLoggedWhole) {
+TEST(EventJournal, RowsCarryTheirIdentifiersAndLongLabelsAreCutAndLoggedUpToAFewHundredCharacters) {
     TempEnv env;
     TestDatabase db(env);
     ASSERT_TRUE(db.open());
@@ -67,6 +67,14 @@ TEST(EventJournal, RowsCarryTheirIdentifiersAndLongLabelsAreCutButLoggedWhole) {
     EXPECT_TRUE(log.contains(QStringLiteral("Event: Type 10 | Label: ") + label +
                              QStringLiteral(" | SessionID: 17 | CardID: 123456 | ClientLogin: bob")));
     EXPECT_FALSE(log.contains(QStringLiteral("filtered")));
+
+    // A workstation's megabyte (a name in a label) reaches the log cut short.
+    modFunctionsDB::subDBAddEvent(EventTypeCode::SessionOpened, 18, 0, QString(1000000, u'n'), 0,
+                                  QStringLiteral("Open on ") + QString(1000000, u'x'), 0);
+    const QString cut = env.logText().mid(log.size());
+    EXPECT_TRUE(cut.contains(QStringLiteral("Label: Open on ") + QString(292, u'x') + QStringLiteral("… (1000008 characters) | ")));
+    EXPECT_TRUE(cut.contains(QStringLiteral("ClientLogin: ") + QString(300, u'n') + QStringLiteral("… (1000000 characters)")));
+    EXPECT_LT(cut.size(), 1000);
 }
 
 TEST(EventJournal, WritingWithTheDatabaseClosedRaises4646) {

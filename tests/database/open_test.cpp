@@ -2,6 +2,7 @@
 // failures by engine number, size notices, scheduled restore, backup
 // rotation and compaction.
 #include "core/app_error.h"
+#include "core/clock.h"
 #include "core/constants.h"
 #include "core/registry_settings.h"
 #include "core/resources.h"
@@ -285,4 +286,39 @@ TEST(Opening, ABackupMadeUnderAnotherPasswordReplacesTheFileAndTheOpeningStopsAt
     EXPECT_EQ(env.presenter.numbers(), (QList<qint32>{0, 50}));
     strDBPassword = db.password();
     EXPECT_EQ(stampIn(db, db.path()), QStringLiteral("old key"));
+}
+
+// A program that did not end in order (a kill, a power cut) leaves the rows
+// of its running sessions without an end. The next opening ends each at its
+// last write-back, as the close of the connection would have, and leaves the
+// ended rows alone.
+TEST(Opening, SessionRowsLeftOpenEndAtTheirLastWriteBack) {
+    TempEnv env;
+    TestDatabase db(env);
+    ASSERT_TRUE(db.open());
+    const double hour = 1.0 / 24;
+    const auto add = [](double start, double connected, double offPeak, double disconnected, const QVariant& end) {
+        dbMain.run(QStringLiteral("INSERT INTO journ_sessions (date_start, time_connected, time_connected_offpeak, "
+                                  "time_disconnected, date_end, type) VALUES (?, ?, ?, ?, ?, 2)"),
+                   start, connected, offPeak, disconnected, end);
+        return static_cast<qint32>(dbMain.lastInsertId());
+    };
+    const qint32 ran = add(45000.5, hour, 0.5 * hour, 0.25 * hour, QVariant());
+    const qint32 neverRan = add(45000.6, 0, 0, 0, QVariant());
+    const qint32 ended = add(45000.2, hour, 0, 0, 45000.3);
+    const qint32 future = add(45000.9, 2 * hour, 0, 0, QVariant());  // figures beyond "now": now
+    const qint32 negative = add(45000.7, -hour, 0, 0, QVariant());
+    db.close();
+
+    appclock::setNow(fromDayNumber(45000.95));
+    ASSERT_TRUE(db.open());
+    const auto end = [](qint32 id) {
+        return dbMain.scalar(QStringLiteral("SELECT date_end FROM journ_sessions WHERE ID = ?"), id);
+    };
+    EXPECT_NEAR(end(ran).toDouble(), 45000.5 + 1.75 * hour, 1e-9);
+    EXPECT_DOUBLE_EQ(end(neverRan).toDouble(), 45000.6);
+    EXPECT_DOUBLE_EQ(end(ended).toDouble(), 45000.3);
+    EXPECT_NEAR(end(future).toDouble(), 45000.95, 1e-9);
+    EXPECT_DOUBLE_EQ(end(negative).toDouble(), 45000.7);
+    EXPECT_TRUE(env.logText().contains(QStringLiteral("4 session row(s) left open by the last run")));
 }

@@ -53,7 +53,7 @@ struct Customer {
         ASSERT_TRUE(link->connectToServer());
         link->send(in::WorkstationName, {QStringLiteral("PC-") + number});
         link->send(in::ComputerName, {QStringLiteral("pc") + number, QStringLiteral("u"), QStringLiteral("0"),
-                                      QStringLiteral("MAC") + number});
+                                      QStringLiteral("0200000000%1").arg(number.toInt(), 2, 10, QLatin1Char('0'))});
     }
     void report() {
         if (!link || !link->isConnected()) return;
@@ -207,7 +207,11 @@ TEST(CrashRestart, SessionsSurviveAKillOfTheProgram) {
 
     ASSERT_TRUE(program.start());
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM journ_income WHERE Type = 1")).toInt(), 2);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM journ_sessions WHERE date_end IS NULL")).toInt(), 6);
+    // The rows the kill left open end at their last write-back.
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM journ_sessions WHERE date_end IS NULL")).toInt(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM journ_sessions WHERE time_connected > 0 AND "
+                                    "ABS(date_end - date_start - time_connected) < 1e-9")).toInt(), 6);
+    const double endedAtOpening = scalar(QStringLiteral("SELECT MAX(date_end) FROM journ_sessions")).toDouble();
     for (size_t i = 0; i < customers.size(); ++i) {
         const Customer& c = customers[i];
         if (c.type == QLatin1String("1")) continue;
@@ -237,11 +241,13 @@ TEST(CrashRestart, SessionsSurviveAKillOfTheProgram) {
     }
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM events WHERE Type = 19")).toInt(), 6);
 
-    // The sessions end as any other: the next tick closes them.
+    // The resumed sessions end as any other: the next tick closes them and
+    // stamps their end anew.
     for (auto& c : customers) c.link->send(in::WorkstationState, {QStringLiteral("2")});
     EXPECT_TRUE(FakeWorkstation::waitUntil([&] {
-        return scalar(QStringLiteral("SELECT COUNT(*) FROM journ_sessions WHERE date_end IS NULL")).toInt() == 0;
+        return scalar(QStringLiteral("SELECT COUNT(*) FROM events WHERE Type = 11")).toInt() == 6;
     }, 10000));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM journ_sessions WHERE date_end > ?"), endedAtOpening).toInt(), 6);
     ASSERT_TRUE(program.terminate());
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM journ_sessions")).toInt(), 6);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM journ_income")).toInt(), 2);

@@ -3,11 +3,14 @@
 
 #include "core/app_error.h"
 #include "core/clock.h"
+#include "core/logger.h"
 #include "core/registry_settings.h"
 #include "core/resources.h"
 #include "core/settings.h"
 #include "core/user.h"
 #include "server/known_workstations.h"
+
+#include <QFileInfo>
 
 using namespace protocol;
 
@@ -29,67 +32,106 @@ protected:
 };
 
 TEST_F(KnownList, EntriesAreKeptInNameOrderAndStoredAsTriples) {
-    add(QStringLiteral("M1"), QStringLiteral("beta"), 1, false);
-    add(QStringLiteral("M2"), QStringLiteral("Alpha"), 2, false);
-    modFunctions::subUpdateWksnList(QStringLiteral("M3"), QStringLiteral("alpha2"), 3.5, true, true);
+    add(QStringLiteral("0200000000B1"), QStringLiteral("beta"), 1, false);
+    add(QStringLiteral("0200000000B2"), QStringLiteral("Alpha"), 2, false);
+    modFunctions::subUpdateWksnList(QStringLiteral("0200000000B3"), QStringLiteral("alpha2"), 3.5, true, true);
     EXPECT_EQ(names(), QStringList({"Alpha", "alpha2", "beta"}));
     // The stored text shows the order before the sort of this update.
-    EXPECT_EQ(stored(), QStringLiteral("M2#Alpha#2#M1#beta#1#M3#alpha2#3.5"));
+    EXPECT_EQ(stored(), QStringLiteral("0200000000B2#Alpha#2#0200000000B1#beta#1#0200000000B3#alpha2#3.5"));
     EXPECT_EQ(arrMacAddresses.size(), 9);
 }
 
 TEST_F(KnownList, AddressLookUpIgnoresCaseAndSameNameEntriesThatAreGoneGiveWay) {
-    add(QStringLiteral("AA"), QStringLiteral("PC1"), 1, false);
-    add(QStringLiteral("BB"), QStringLiteral("PC1"), 2, false);  // same name, new adapter: added
+    add(QStringLiteral("0200000000AA"), QStringLiteral("PC1"), 1, false);
+    add(QStringLiteral("0200000000BB"), QStringLiteral("PC1"), 2, false);  // same name, new adapter: added
     EXPECT_EQ(colKnownWorkstations.count(), 2);
-    add(QStringLiteral("bb"), QStringLiteral("PC1"), 3, true);   // reported again: the old entry goes
+    add(QStringLiteral("0200000000bb"), QStringLiteral("PC1"), 3, true);   // reported again: the old entry goes
     ASSERT_EQ(colKnownWorkstations.count(), 1);
-    EXPECT_EQ(colKnownWorkstations.at(1)->MacAddress, QStringLiteral("BB"));
+    EXPECT_EQ(colKnownWorkstations.at(1)->MacAddress, QStringLiteral("0200000000BB"));
     EXPECT_EQ(colKnownWorkstations.at(1)->DateLastConnection, 3);
 
     // The look-up from an entry to the connected workstation is exact.
     auto w = connectWorkstation();
-    record(1)->ComputerMacAddress = QStringLiteral("bb");
+    record(1)->ComputerMacAddress = QStringLiteral("0200000000bb");
     EXPECT_EQ(modFunctions::funFindWorkstationByMac(*colKnownWorkstations.at(1))->Key, QString());
-    record(1)->ComputerMacAddress = QStringLiteral("BB");
+    record(1)->ComputerMacAddress = QStringLiteral("0200000000BB");
     EXPECT_EQ(modFunctions::funFindWorkstationByMac(*colKnownWorkstations.at(1)), record(1));
 }
 
 TEST_F(KnownList, FullListReplacesTheOldestAbsentEntryOrAddsNothing) {
     lngWorkstationCount = 3;
-    add(QStringLiteral("A"), QStringLiteral("a"), 5, false);
-    add(QStringLiteral("B"), QStringLiteral("b"), 2, false);
-    add(QStringLiteral("C"), QStringLiteral("c"), 2, false);
-    add(QStringLiteral("D"), QStringLiteral("d"), 9, true);
+    add(QStringLiteral("02000000000A"), QStringLiteral("a"), 5, false);
+    add(QStringLiteral("02000000000B"), QStringLiteral("b"), 2, false);
+    add(QStringLiteral("02000000000C"), QStringLiteral("c"), 2, false);
+    add(QStringLiteral("02000000000D"), QStringLiteral("d"), 9, true);
     EXPECT_EQ(names(), QStringList({"a", "c", "d"}));  // b: oldest, first of the tie
 
     // Every other entry connected or newer: nothing is added, logged once.
-    colKnownWorkstations.item(QStringLiteral("A"))->CurrentlyConnected = true;
-    colKnownWorkstations.item(QStringLiteral("C"))->CurrentlyConnected = true;
-    add(QStringLiteral("E"), QStringLiteral("e"), 10, true);
-    add(QStringLiteral("F"), QStringLiteral("f"), 11, true);
+    colKnownWorkstations.item(QStringLiteral("02000000000A"))->CurrentlyConnected = true;
+    colKnownWorkstations.item(QStringLiteral("02000000000C"))->CurrentlyConnected = true;
+    add(QStringLiteral("02000000000E"), QStringLiteral("e"), 10, true);
+    add(QStringLiteral("02000000000F"), QStringLiteral("f"), 11, true);
     EXPECT_EQ(names(), QStringList({"a", "c", "d"}));
     EXPECT_EQ(env.logText().count(QStringLiteral("known-workstation list is full")), 1);
 }
 
 TEST_F(KnownList, HashInAReportedNameCannotShiftTheStoredFields) {
-    modFunctions::subUpdateWksnList(QStringLiteral("M#1"), QStringLiteral("PC#7"), 4, true, true);
+    modFunctions::subUpdateWksnList(QStringLiteral("0200000000B1"), QStringLiteral("PC#7"), 4, true, true);
     EXPECT_EQ(stored().split(u'#').size(), 3);
-    EXPECT_EQ(stored(), QStringLiteral("M_1#PC_7#4"));
+    EXPECT_EQ(stored(), QStringLiteral("0200000000B1#PC_7#4"));
+}
+
+// Only adapter addresses are kept: anything else a workstation reports as
+// one is refused, never stored, and logged cut short. Twelve hexadecimal
+// digits, alone or in pairs with ":" or "-" between them, are addresses.
+TEST_F(KnownList, WhatIsNoAdapterAddressIsRefusedAndNeverStored) {
+    const QString huge(1000000, u'A');  // a megabyte, under the receive limit
+    const struct {
+        QString reported;
+        bool kept;
+    } cases[] = {
+        {QStringLiteral("0200000000A1"), true},      {QStringLiteral("02:00:00:00:00:a2"), true},
+        {QStringLiteral("02-00-00-00-00-A3"), true}, {QStringLiteral("MAC9"), false},
+        {QStringLiteral("0200000000A"), false},
+        {QStringLiteral("0200000000A1G"), false},    {QStringLiteral("02:00-00:00:00:A4"), false},
+        {QStringLiteral("02 00 00 00 00 A5"), false}, {QStringLiteral("0200000000A1#x"), false},
+        {QStringLiteral("０200000000A6"), false},     {huge, false},
+    };
+    auto w = connectWorkstation();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reported.left(20).toStdString());
+        colKnownWorkstations.clear();
+        modINIFileFunctions::SetRegSettings(resources::registryName(), QStringLiteral("Workstations"),
+                                            QStringLiteral("Mac Addresses"), QStringLiteral("0"));
+        sendAndWait(*w, protocol::encode(in::ComputerName, {"pc9", "u", "0", c.reported}));
+        EXPECT_EQ(record(1)->ComputerMacAddress, c.kept ? c.reported : QString());
+        EXPECT_EQ(colKnownWorkstations.count(), c.kept ? 1 : 0);
+        EXPECT_EQ(stored().startsWith(c.reported + u'#') && !c.reported.isEmpty(), c.kept);
+    }
+    EXPECT_LT(QFileInfo(env.machineHive()).size(), 4096);
+    EXPECT_TRUE(env.logText().contains(QStringLiteral("reported no adapter address: MAC9")));
+    EXPECT_TRUE(env.logText().contains(QString(modGlobalFunctions::kLogTextLimit, u'A') + QStringLiteral("… (1000000 characters)")));
+    EXPECT_LT(QFileInfo(strLogFilePath).size(), 8192);
+
+    // Nor is one taken from the stored list.
+    colKnownWorkstations.clear();
+    arrMacAddresses = QStringList({"MAC1", "beta", "45000.5", "0200000000BB", "Alpha", "45001"});
+    knownworkstations::subLoadKnownWorkstations();
+    EXPECT_EQ(names(), QStringList({"Alpha"}));
 }
 
 TEST_F(KnownList, TheStoredListIsLoadedBackAtStartAndKeptByTheNextReport) {
     lngWorkstationCount = 2;
-    arrMacAddresses = QStringList({"AA", "beta", "45000.5", "BB", "Alpha", "45001", "CC", "gamma", "45002"});
+    arrMacAddresses = QStringList({"0200000000AA", "beta", "45000.5", "0200000000BB", "Alpha", "45001", "0200000000CC", "gamma", "45002"});
     knownworkstations::subLoadKnownWorkstations();
     EXPECT_EQ(names(), QStringList({"Alpha", "beta"}));  // the first two triples, in name order
-    const auto alpha = colKnownWorkstations.item(QStringLiteral("BB"));
+    const auto alpha = colKnownWorkstations.item(QStringLiteral("0200000000BB"));
     ASSERT_TRUE(alpha);
     EXPECT_DOUBLE_EQ(alpha->DateLastConnection, 45001);
     EXPECT_FALSE(alpha->CurrentlyConnected);
 
-    modFunctions::subUpdateWksnList(QStringLiteral("AA"), QStringLiteral("beta"), 45003, true, true);
-    EXPECT_EQ(stored(), QStringLiteral("BB#Alpha#45001#AA#beta#45003"));
+    modFunctions::subUpdateWksnList(QStringLiteral("0200000000AA"), QStringLiteral("beta"), 45003, true, true);
+    EXPECT_EQ(stored(), QStringLiteral("0200000000BB#Alpha#45001#0200000000AA#beta#45003"));
 }
 
 using Chat = LinkTest;

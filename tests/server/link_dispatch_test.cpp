@@ -294,6 +294,28 @@ TEST_F(Dispatch, CustomerMessagesQueueOneBoxAtATimeAndEachWritesEventTwo) {
     }
 }
 
+// A megabyte of text from one workstation: its box shows the start of it
+// (queued boxes would otherwise hold every megabyte, and laying one out froze
+// the program), and the log lines carry a few hundred characters of it.
+TEST_F(Dispatch, AMegabyteOfTextFillsNeitherABoxNorTheLog) {
+    const QByteArray megabyte(1000000, 'x');
+    sendAndWait(*w, msg(in::ComputerName, megabyte + T + "u" + T + "0" + T + "0200000000A1"));
+    sendAndWait(*w, msg(in::MessageSend, megabyte));
+    flushBoxes();
+    ASSERT_EQ(env.presenter.boxes.size(), 1);
+    EXPECT_TRUE(env.presenter.boxes[0].text.startsWith(QStringLiteral("xxxx")));
+    EXPECT_LE(env.presenter.boxes[0].text.size(), trafficboxes::kMaxText + 100);
+    ASSERT_EQ(events.size(), 1);
+    EXPECT_EQ(events[0].label, QString(trafficboxes::kMaxText, u'x'));
+
+    w->sendRaw(msg(in::WorkstationState, "abc"));  // malformed: logged with the computer name
+    EXPECT_TRUE(w->waitForReceived(msg(out::DisableWksn, "1")));
+    flushBoxes();
+    const QString log = env.logText();
+    EXPECT_TRUE(log.contains(QStringLiteral(" Name: ") + QString(300, u'x') + QStringLiteral("… (1000000 characters)")));
+    EXPECT_LT(log.size(), 8192);
+}
+
 TEST_F(Dispatch, ChatAddsAHistoryLineAndOneNotice) {
     rec->WorkstationName = QStringLiteral("PC-3");
     rec->ComputerMacAddress = QStringLiteral("00AA");

@@ -8,6 +8,7 @@
 #include "database/db_main.h"
 #include "database/journal.h"
 #include "server/link_send.h"
+#include "server/lookup_throttle.h"
 #include "server/server_hooks.h"
 #include "server/traffic_boxes.h"
 
@@ -91,6 +92,7 @@ void LinkTest::SetUp() {
     colStatusBarMessages.clear();
     trafficboxes::clear();
     filetransfer::resetReports();
+    lookupthrottle::reset();
     resetServerHooks();
     serverHooks().addEvent = [this](qint32 type, qint32 session, qint32 card, const QString& login, qint32 income,
                                     const QString& label, qint32 level) {

@@ -3,6 +3,7 @@
 #include "link_fixture.h"
 
 #include "core/app_error.h"
+#include "core/clock.h"
 #include "core/messages.h"
 #include "core/constants.h"
 #include "core/settings.h"
@@ -11,7 +12,15 @@
 #include "server/traffic_boxes.h"
 #include "support/fake_remote_registry.h"
 
+#include <QEventLoop>
 #include <QTcpServer>
+#include <QTimer>
+#include <arpa/inet.h>
+#include <atomic>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 
 using Listener = LinkTest;
 
@@ -58,7 +67,7 @@ TEST_F(Listener, NewIndexIsOneAboveTheHighestInUse) {
 TEST_F(Listener, ClosedConnectionEndsTheSessionAndLeavesNoRecord) {
     auto w = connectWorkstation();
     sendAndWait(*w, QByteArray(protocol::in::WorkstationName) + "PC-9" + E + QByteArray(protocol::in::ComputerName) +
-                        "pc9" + T + "u" + T + "0" + T + "MAC9" + E);
+                        "pc9" + T + "u" + T + "0" + T + "0200000000C9" + E);
     const qint32 session = openPostPaidSession(*w);
     ASSERT_GT(session, 0);
     events.clear();
@@ -70,7 +79,7 @@ TEST_F(Listener, ClosedConnectionEndsTheSessionAndLeavesNoRecord) {
     EXPECT_EQ(events[1].type, 50);
     EXPECT_EQ(events[1].level, 10);
     EXPECT_EQ(events[1].label, QStringLiteral("Workstation not present : PC-9"));
-    EXPECT_FALSE(colKnownWorkstations.item(QStringLiteral("MAC9"))->CurrentlyConnected);
+    EXPECT_FALSE(colKnownWorkstations.item(QStringLiteral("0200000000C9"))->CurrentlyConnected);
     EXPECT_EQ(server->wskServ(1), nullptr);
 }
 
@@ -90,7 +99,7 @@ TEST_F(Listener, AConnectionIsClosedOnceEvenWhenItEndsDuringItsOwnClose) {
     FakeRemoteRegistry reg;
     reg.machine(QStringLiteral("pc9")).connectResults = {53, 53};  // unreachable: the lock-down warns
     auto w = connectWorkstation();
-    sendAndWait(*w, QByteArray(protocol::in::ComputerName) + "pc9" + T + "u" + T + "0" + T + "MAC9" + E);
+    sendAndWait(*w, QByteArray(protocol::in::ComputerName) + "pc9" + T + "u" + T + "0" + T + "0200000000C9" + E);
     openPostPaidSession(*w);
     record(1)->AllowLockdown = 1;
     record(1)->UserRightsUnlocked = true;
@@ -223,7 +232,13 @@ TEST_F(Listener, AQuestionRaisedDuringAnAdmissionDoesNotHoldUpTheNext) {
         int shown = 0;
         qint16 show(const modMessageManager::MessageBoxSpec&) override {
             ++shown;
-            if (auto f = std::exchange(whileOpen, nullptr)) f();
+            // A box runs an event loop of its own while it is open.
+            QEventLoop loop;
+            QTimer::singleShot(0, &loop, [&] {
+                if (auto f = std::exchange(whileOpen, nullptr)) f();
+                loop.quit();
+            });
+            loop.exec();
             return modMessageManager::kNo;
         }
     } modal;
@@ -246,4 +261,55 @@ TEST_F(Listener, AQuestionRaisedDuringAnAdmissionDoesNotHoldUpTheNext) {
     modMessageManager::setPresenter(&env.presenter);
     EXPECT_TRUE(admitted);
     EXPECT_EQ(colWorkstations.count(), 2);
+}
+
+// Connections made and closed as fast as a client can make them (8 threads
+// that each start a connection and close it without waiting): each admission
+// lets pending events run, and those events signal the next connection. The
+// listener takes them one after the other, never one inside the other; the
+// server then serves a workstation as usual.
+TEST_F(Listener, AConnectAndCloseBurstLeavesTheServerServing) {
+    lngWorkstationCount = 100000;  // every connection is admitted
+    appclock::freezeMonotonic(1000000);
+    const quint16 port = server->listeningPort();
+    constexpr int kThreads = 8;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    std::atomic<int> done{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&] {
+            sockaddr_in to{};
+            to.sin_family = AF_INET;
+            to.sin_port = htons(port);
+            to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            while (std::chrono::steady_clock::now() < until) {
+                const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+                if (fd < 0) continue;
+                ::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+                ::close(fd);
+            }
+            ++done;
+        });
+    }
+    const bool finished = FakeWorkstation::waitUntil([&] { return done.load() == kThreads; }, 120000);
+    for (auto& t : threads) t.join();
+    ASSERT_TRUE(finished);
+    // A connection the client gave up while the listen queue was full can
+    // stay open on this side without a word from its peer: the state tick
+    // drops it once it has been silent too long, as any silent workstation.
+    for (int tick = 0; tick < 10 && !colWorkstations.isEmpty(); ++tick) {
+        FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); }, 2000);
+        appclock::advance(qint64(conConstRecord.srvHeartBeatCheck) * 1000 + 1000);
+        server->tmrStateUpdade_Timer();
+    }
+    ASSERT_TRUE(colWorkstations.isEmpty());
+
+    auto w = connectWorkstation();
+    ASSERT_TRUE(w);
+    sendAndWait(*w, protocol::encode(protocol::in::WorkstationName, {QStringLiteral("PC-1")}));
+    // (Connections of the burst that the listen queue still held may have
+    // joined meanwhile.)
+    EXPECT_EQ(std::count_if(colWorkstations.begin(), colWorkstations.end(),
+                            [](const auto& e) { return e.item->WorkstationName == QStringLiteral("PC-1"); }),
+              1);
 }

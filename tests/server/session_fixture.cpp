@@ -40,7 +40,7 @@ std::unique_ptr<FakeWorkstation> SessionTest::station(int n) {
     const QString number = QString::number(n);
     send(*w, msg(protocol::in::WorkstationName, {QStringLiteral("PC-") + number}) +
                  msg(protocol::in::ComputerName, {QStringLiteral("pc") + number, QStringLiteral("user"),
-                                                  QStringLiteral("0"), QStringLiteral("MAC") + number}));
+                                                  QStringLiteral("0"), QStringLiteral("0200000000%1").arg(number.toInt(), 2, 10, QLatin1Char('0'))}));
     w->clearReceived();
     return w;
 }

@@ -98,7 +98,7 @@ TEST_F(SessionOpenClose, CloseActsOnceKeepsTheStickyIdentifierAndNeedsTheDatabas
     rec->UnlimitedPlay = true;
     rec->Status = 2;
     colStatusBarMessages.clear();
-    modFunctions::funStatusBarMessageAdd(QStringLiteral("chat"), 2, QStringLiteral("WKSN_MSG_MAC1"));
+    modFunctions::funStatusBarMessageAdd(QStringLiteral("chat"), 2, QStringLiteral("WKSN_MSG_020000000001"));
 
     blnDBOpen = false;
     modFunctions::subSessionClose(*rec);

@@ -200,9 +200,9 @@ TEST_F(Resume, AResumeBeforeTheOldConnectionIsGoneMovesTheSessionToTheNewConnect
         bool oldMacKnown;
         bool sameWorkstation;
     } cases[] = {
-        {"same MAC address", {"pc1", "user", "0", "MAC1"}, true, true},
-        {"MAC unknown, same computer name", {"PC1", "user", "0", "MAC7"}, false, true},
-        {"another MAC, same computer name", {"pc1", "user", "0", "MAC9"}, true, false},
+        {"same MAC address", {"pc1", "user", "0", "020000000001"}, true, true},
+        {"MAC unknown, same computer name", {"PC1", "user", "0", "020000000007"}, false, true},
+        {"another MAC, same computer name", {"pc1", "user", "0", "020000000009"}, true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

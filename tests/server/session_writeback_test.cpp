@@ -76,15 +76,15 @@ TEST_F(WriteBack, PausedAccountsKeepTheirCreditWhileTheSessionRowGoesOn) {
     addMember({"ann", "pw", 0.5});
     auto w = station(1);
     const qint32 id = openMemberSession(*w, "ann");
-    send(*w, msg(in::WorkstationState, {"8"}) + msg(in::RemainingTime, {"0"}));
-    server->tmrStateUpdade_Timer();
-    EXPECT_DOUBLE_EQ(memberCredit("ann"), 0);  // credit used up still writes
     send(*w, msg(in::WorkstationState, {"6"}) + msg(in::RemainingTime, {"0.25"}));
     server->tmrStateUpdade_Timer();
     send(*w, msg(in::WorkstationState, {"9"}) + msg(in::RemainingTime, {"0.2"}) + msg(in::ConnectedTime, {"0.125"}));
     server->tmrStateUpdade_Timer();
     EXPECT_DOUBLE_EQ(memberCredit("ann"), 0.25);
     EXPECT_DOUBLE_EQ(value("SELECT time_connected FROM journ_sessions WHERE ID = ?", id).toDouble(), 0.125);
+    send(*w, msg(in::WorkstationState, {"8"}) + msg(in::RemainingTime, {"0"}));
+    server->tmrStateUpdade_Timer();
+    EXPECT_DOUBLE_EQ(memberCredit("ann"), 0);  // credit used up still writes
 }
 
 TEST_F(WriteBack, PostPaidAmountAndBilledTimeFollowTheRatios) {

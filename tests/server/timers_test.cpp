@@ -151,6 +151,7 @@ TEST_F(BackupTick, WaitsForAWorkstationThenSendsToTheOldestCopyOnce) {
     EXPECT_TRUE(c->received().isEmpty());
 
     QFile note(strDBPath + QStringLiteral("_network_backup_location.txt"));
+    EXPECT_EQ(note.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
     ASSERT_TRUE(note.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(note.readAll()).split(QStringLiteral("\r\n"));
     ASSERT_EQ(lines.size(), 4);

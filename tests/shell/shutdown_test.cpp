@@ -12,12 +12,13 @@
 #include "database/db_main.h"
 #include "database/journal.h"
 #include "platform/sqlite_transaction.h"
+#include "core/messages.h"
+#include "server/traffic_boxes.h"
 #include "server/workstation_server.h"
 #include "shell/shell.h"
 #include "shell/status_bar.h"
 #include "shell/tray_icon.h"
 #include "core/twips.h"
-#include "support/db_fixture.h"
 
 #include <QFileInfo>
 #include <QTcpServer>
@@ -236,4 +237,30 @@ TEST(ShutdownOfTheDatabase, CompactsTheClosedFileAndBacksUpTheCompactedOne) {
     sqlite::Database raw;
     db.raw(raw);
     EXPECT_EQ(raw.scalar(QStringLiteral("SELECT count(*) FROM events WHERE Type = 1")).toInt(), 1);  // the shutdown event
+}
+
+// Boxes that traffic queued (a failed message, a refused version) would open
+// inside the shutdown's event pump and wait for a click that never comes, so
+// that a SIGTERM never ended the program. Once the shutdown has begun every
+// box is logged instead, and answered with its way out.
+TEST_F(Shutdown, BoxesAreLoggedNotShownOnceTheShutdownHasBegun) {
+    blnDBOpen = true;
+    connectedWorkstation(1);
+    QList<qint16> answers;
+    shell::calls().sessionClose = [&](clsWorkstation&) {
+        trafficboxes::post(44, QStringLiteral("frmMain.wskServ_DataArrivalError"));
+        answers << modMessageManager::funMsg(91, QStringLiteral("PC-1"));  // a question: its way out is No
+    };
+    modFunctions::funShutdownApplication();
+    EXPECT_TRUE(env.presenter.boxes.isEmpty());
+    EXPECT_EQ(answers, QList<qint16>{modMessageManager::kNo});
+    EXPECT_EQ(trafficboxes::pending(), 0);
+    const QString log = env.logText();
+    EXPECT_TRUE(log.contains(QStringLiteral("box 44 not shown during the shutdown")));
+    EXPECT_TRUE(log.contains(QStringLiteral("frmMain.wskServ_DataArrivalError")));
+    EXPECT_TRUE(log.contains(QStringLiteral("box 91 not shown during the shutdown")));
+
+    // (Where the process end is replaced, boxes come back afterwards.)
+    modMessageManager::funMsg(44, QStringLiteral("x"));
+    EXPECT_EQ(env.presenter.count(44), 1);
 }

@@ -7,6 +7,7 @@
 
 #include "core/helpers.h"
 #include "core/program_switches.h"
+#include "core/logger.h"
 #include "core/registry_settings.h"
 #include "core/resources.h"
 #include "core/settings.h"
@@ -15,10 +16,13 @@
 #include "database/journal.h"
 #include "platform/remote_registry.h"
 #include "server/catalogue_lists.h"
+#include "platform/registry_store.h"
 #include "server/server_hooks.h"
 #include "server/workstation_server.h"
 #include "shell/startup.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -75,6 +79,24 @@ TEST_F(Startup, RunsEveryStepInOrderOnANewInstallation) {
     EXPECT_EQ(colStatusBarMessages.item("NO_PWD")->ImageIndex, 4);
     EXPECT_FALSE(colStatusBarMessages.contains("NO_DB"));
     EXPECT_TRUE(env.presenter.boxes.isEmpty());
+}
+
+// The data folder the program makes, and what it writes there, are for the
+// program's own user only: the hives with the database key, the database,
+// the log.
+TEST_F(Startup, TheDataFolderItMakesAndTheFilesInItAreOwnerOnly) {
+    ASSERT_TRUE(QDir(QFileInfo(env.dataFolder()).absolutePath()).removeRecursively());
+    platform::RegistryStore::resetAll();
+    ASSERT_TRUE(startup::run({}));
+    modGlobalFunctions::subWriteLog(QStringLiteral("a line"));
+    const auto othersMay = QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup |
+                           QFileDevice::WriteOther | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+    for (const QString& path : {QFileInfo(strDataFolder).absolutePath(), strDataFolder, env.machineHive(),
+                                strDBPath, strLogFilePath}) {
+        SCOPED_TRACE(path.toStdString());
+        ASSERT_TRUE(QFileInfo::exists(path));
+        EXPECT_EQ(QFileInfo(path).permissions() & othersMay, QFileDevice::Permissions());
+    }
 }
 
 TEST_F(Startup, WithoutTheDatabaseRunsAsAConsoleWithoutServer) {

@@ -1,0 +1,162 @@
+// A workstation's reports may only spend: a remaining credit above what the
+// server held plus what the counter sold since, a negative use in an ended
+// resume, a negative amount due or billed time create nothing, and a number
+// outside the calendar's day numbers is a malformed message.
+#include "session_fixture.h"
+
+#include "core/settings.h"
+#include "database/db_main.h"
+#include "server/account_lookup.h"
+#include "server/recharges.h"
+
+using namespace protocol;
+using ReportLimits = SessionTest;
+
+namespace {
+const double kHour = 1.0 / 24;
+QByteArray resume(const QString& payload) { return QByteArray(in::SessionResume) + payload.toLatin1() + E; }
+}  // namespace
+
+// "RemainingTime" and "ForceCardUpdate" alike, on a card and on a member.
+TEST_F(ReportLimits, AReportedCreditNeverExceedsTheStoredOnePlusTheTimeSoldSince) {
+    addCard({123456, 0.5});
+    addMember({"ann", "pw", 0.5});
+    struct Case {
+        const char* what;
+        std::function<qint32(FakeWorkstation&)> open;
+        std::function<QByteArray(const QString& credit)> report;
+        std::function<double()> stored;
+        std::function<void(double sold)> sell;
+    };
+    const auto remaining = [](const QString& c) { return msg(in::RemainingTime, {c}); };
+    const auto forced = [](const QString& c) { return msg(in::ForceCardUpdate, {c, c}); };
+    const auto sellCard = [&](double sold) {
+        clsCard card;
+        card.ID = 123456;
+        modFunctions::subCardRecharge(card, 10, sold, "t",
+                                      sessionengine::workstationAt(modFunctions::funCardInUse(card, true)));
+    };
+    const auto sellMember = [&](double sold) {
+        clsClient member;
+        member.login = QStringLiteral("ann");
+        modFunctions::subClientRecharge(member, 10, sold, "t",
+                                        sessionengine::workstationAt(modFunctions::funClientInUse(member, true)));
+    };
+    const Case cases[] = {
+        {"card, remaining time", [&](FakeWorkstation& w) { return openCardSession(w, 123456); }, remaining,
+         [] { return cardCredit(123456); }, sellCard},
+        {"member, forced update", [&](FakeWorkstation& w) { return openMemberSession(w, "ann"); }, forced,
+         [] { return memberCredit("ann"); }, sellMember},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dbMain.run(QStringLiteral("UPDATE cards SET time_credit = 0.5"));
+        dbMain.run(QStringLiteral("UPDATE clients SET time_credit = 0.5"));
+        auto w = station(1);
+        c.open(*w);
+        send(*w, msg(in::WorkstationState, {"6"}) + c.report(QStringLiteral("2958465")));  // 31 December 9999
+        server->tmrStateUpdade_Timer();
+        EXPECT_DOUBLE_EQ(c.stored(), 0.5);
+        send(*w, c.report(QStringLiteral("0.4")));
+        server->tmrStateUpdade_Timer();
+        EXPECT_DOUBLE_EQ(c.stored(), 0.4);
+        send(*w, c.report(QStringLiteral("0.45")));  // spent is spent
+        server->tmrStateUpdade_Timer();
+        EXPECT_DOUBLE_EQ(c.stored(), 0.4);
+
+        // An hour sold: the workstation takes it in, and no more.
+        c.sell(kHour);
+        send(*w, c.report(QString::number(0.39 + kHour, 'g', 17)));
+        server->tmrStateUpdade_Timer();
+        EXPECT_DOUBLE_EQ(c.stored(), 0.39 + kHour);
+        send(*w, c.report(QStringLiteral("1")));
+        server->tmrStateUpdade_Timer();
+        EXPECT_NEAR(c.stored(), 0.4 + kHour, 1e-12);
+
+        // What the session leaves is the last credit written, not the claim.
+        send(*w, c.report(QStringLiteral("100")) + msg(in::WorkstationState, {"2"}));
+        server->tmrStateUpdade_Timer();
+        EXPECT_NEAR(c.stored(), 0.4 + kHour, 1e-12);
+        w->close();
+        FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); });
+    }
+}
+
+// An ended session resumed with a negative use gives nothing back, whatever
+// end date each report carries.
+TEST_F(ReportLimits, AnEndedResumeWithANegativeUseLeavesTheCredit) {
+    addCard({123456, 0.5});
+    auto w = station(1);
+    const qint32 id = openCardSession(*w, 123456);
+    send(*w, msg(in::WorkstationState, {"6"}));
+    server->tmrStateUpdade_Timer();
+    w->close();
+    FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); });
+    auto again = station(1);
+    for (const char* end : {"45000.5", "45000.6", "45000.7"}) {
+        send(*again, resume(QStringLiteral("2#0#%1#2##0.1#0#0#%2#123456#-0.25#").arg(id).arg(QLatin1String(end))));
+        EXPECT_DOUBLE_EQ(cardCredit(123456), 0.5) << end;
+    }
+}
+
+// Amounts due and billed times below zero count as zero: in the half-second
+// write-back and in an ended post-paid resume.
+TEST_F(ReportLimits, NegativeAmountsAndBilledTimesBookNothing) {
+    auto w = station(1);
+    const qint32 id = openPostPaidSession(*w);
+    send(*w, msg(in::WorkstationState, {"6"}) + msg(in::UserBalance, {"-50000"}) + msg(in::ConnectedTime, {"-0.5"}));
+    server->tmrStateUpdade_Timer();
+    const auto income = [&] {
+        return dbMain.query(QStringLiteral("SELECT income, Time FROM journ_income WHERE session_id = ?"), id);
+    };
+    EXPECT_DOUBLE_EQ(income().value(0, 0).toDouble(), 0);
+    EXPECT_DOUBLE_EQ(income().value(0, 1).toDouble(), 0);
+
+    w->close();
+    FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); });
+    auto again = station(1);
+    send(*again, resume(QStringLiteral("2#0#%1#1##-0.2#0#0#45000.5#-50000#").arg(id)));
+    EXPECT_DOUBLE_EQ(income().value(0, 0).toDouble(), 0);
+    EXPECT_DOUBLE_EQ(income().value(0, 1).toDouble(), 0);
+    EXPECT_FLOAT_EQ(colWorkstations.at(1)->UserBalance, 0);
+}
+
+// A time or credit outside the calendar's day numbers (year 100 to 9999) is
+// no figure the workstation program can count: the message is malformed, the
+// workstation is disabled, and nothing of it is kept.
+TEST_F(ReportLimits, ADayNumberOutsideTheCalendarIsAMalformedMessage) {
+    addCard({123456, 0.5});
+    const struct {
+        const char* what;
+        std::function<QByteArray(qint32 session)> message;
+    } cases[] = {
+        {"remaining time", [](qint32) { return msg(in::RemainingTime, {"2958466"}); }},
+        {"connected time", [](qint32) { return msg(in::ConnectedTime, {"-700000"}); }},
+        {"disconnected time, beyond any number", [](qint32) { return msg(in::DisconnectedTime, {"1e400"}); }},
+        {"forced update", [](qint32) { return msg(in::ForceCardUpdate, {"1e300", "0"}); }},
+        {"remaining time, infinite", [](qint32) { return msg(in::RemTimeAparent, {"inf"}); }},
+        {"resume, used credit",
+         [](qint32 id) { return resume(QStringLiteral("2#0#%1#2##0.1#0#0#45000.5#123456#1e9#").arg(id)); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto w = station(1);
+        const qint32 id = openCardSession(*w, 123456);
+        send(*w, msg(in::WorkstationState, {"6"}) + msg(in::RemainingTime, {"0.3"}));
+        server->tmrStateUpdade_Timer();
+        w->clearReceived();
+        w->sendRaw(c.message(id));
+        EXPECT_TRUE(w->waitForReceived(msg(out::DisableWksn, {"1"})));
+        flushBoxes();
+        EXPECT_TRUE(env.logText().contains(QStringLiteral("Overflow")));
+        server->tmrStateUpdade_Timer();
+        EXPECT_DOUBLE_EQ(cardCredit(123456), 0.3);
+        EXPECT_DOUBLE_EQ(value("SELECT time_connected FROM journ_sessions WHERE ID = ?", id).toDouble(), 0);
+        w->close();
+        FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); });
+    }
+    // A text that is no number still counts as 0, as before.
+    auto w = station(1);
+    send(*w, msg(in::ConnectedTime, {"abc"}));
+    EXPECT_FALSE(w->received().contains(out::DisableWksn));
+}
