@@ -4,6 +4,7 @@
 
 #include "core/control_array.h"
 
+#include <QStringList>
 #include <Qt>
 #include <initializer_list>
 #include <utility>
@@ -20,6 +21,8 @@ class ListGrid;
 void placeInBorder(QWidget* grid, const QWidget* border, bool height);
 // Column count, widths (twips) and alignments; no current row.
 void setColumns(ListGrid* grid, std::initializer_list<std::pair<int, Qt::Alignment>> columns);
+// The texts a credit column shows at its widest.
+QStringList creditSamples();
 // Every item but the separators.
 void enableItems(const ControlArray<QAction>& items, bool enabled);
 }  // namespace catalogue

@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPalette>
 #include <QScrollBar>
+#include <QStyle>
 #include <deque>
 #include <vector>
 
@@ -181,8 +182,9 @@ void ListGrid::setCols(int cols) {
     if (cols < 0) outOfRange();
     model_->setCols(cols);
     widths_.resize(cols);
+    minWidths_.resize(cols);
     for (int c = 0; c < cols; ++c)
-        if (widths_[c] > 0) setColumnWidth(c, twips::toPixelsX(widths_[c]));
+        if (widths_[c] > 0) applyWidth(c);
 }
 
 QString ListGrid::text(int row, int col) const {
@@ -249,8 +251,17 @@ int ListGrid::colWidth(int col) const {
 void ListGrid::setColWidth(int col, int tw) {
     checkCol(col);
     widths_[col] = tw;
-    setColumnWidth(col, twips::toPixelsX(tw));
+    applyWidth(col);
 }
+void ListGrid::fitColTo(int col, const QStringList& texts) {
+    checkCol(col);
+    const QFontMetrics metrics(font());
+    int widest = 0;
+    for (const QString& t : texts) widest = std::max(widest, metrics.horizontalAdvance(t));
+    minWidths_[col] = widest + 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 6;
+    applyWidth(col);
+}
+void ListGrid::applyWidth(int col) { setColumnWidth(col, std::max(twips::toPixelsX(widths_[col]), minWidths_[col])); }
 Qt::Alignment ListGrid::colAlignment(int col) const {
     checkCol(col);
     return model_->alignment(col);

@@ -45,6 +45,10 @@ public:
 
     int colWidth(int col) const;  // twips
     void setColWidth(int col, int twips);
+    // The column is made wide enough for the widest of these texts in the
+    // grid's font, when its width in twips is not (the widths were designed
+    // for a smaller face than the desktop's).
+    void fitColTo(int col, const QStringList& texts);
     Qt::Alignment colAlignment(int col) const;
     void setColAlignment(int col, Qt::Alignment alignment);
 
@@ -89,7 +93,9 @@ private:
     void moveCurrent(int row, int col);
 
     ListGridModel* model_;
-    QList<int> widths_;  // twips
+    void applyWidth(int col);
+    QList<int> widths_;     // twips
+    QList<int> minWidths_;  // pixels
     bool moving_ = false;  // a move made by code
     int pressedRow_ = -1;
 };

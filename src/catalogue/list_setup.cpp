@@ -38,6 +38,8 @@ void setColumns(ListGrid* grid, std::initializer_list<std::pair<int, Qt::Alignme
     grid->setRow(0);
 }
 
+QStringList creditSamples() { return {QStringLiteral("000:00:00"), res(11000)}; }
+
 void enableItems(const ControlArray<QAction>& items, bool enabled) {
     for (QAction* a : items)
         if (!a->isSeparator()) a->setEnabled(enabled);
@@ -71,6 +73,10 @@ void subInitCards() {
         ListGrid* g = c->fxgCards;
         placeInBorder(g, c->shpCrdListBorder, false);
         setColumns(g, {{670, kCentre}, {800, kRight}, {1500, kLeft}, {1500, kLeft}});
+        g->fitColTo(0, {QStringLiteral("000000")});
+        g->fitColTo(1, creditSamples());
+        g->fitColTo(2, {shortDate(46749)});  // a date of two-digit day and month
+        g->fitColTo(3, {res(10205), res(10206)});
         g->setEnabled(blnDBOpen);
 
         pendinggrid::setUp(*c);
@@ -96,6 +102,7 @@ void subInitClients() {
         ListGrid* g = c->fxgClients;
         placeInBorder(g, c->shpCliListBorder, false);
         setColumns(g, {{1600, kLeft}, {2000, kLeft}});
+        g->fitColTo(1, creditSamples());
         g->setEnabled(blnDBOpen);
 
         c->cmdCliFind->setEnabled(blnDBOpen);

@@ -19,6 +19,8 @@ void setUp(catalogue::Controls& c) {
     ListGrid* g = c.fxgCrdPending;
     placeInBorder(g, c.shpCrdPending, true);
     setColumns(g, {{670, Qt::AlignHCenter | Qt::AlignTop}, {800, Qt::AlignRight | Qt::AlignTop}, {1500, Qt::AlignLeft | Qt::AlignTop}});
+    g->fitColTo(0, {QStringLiteral("000000")});
+    g->fitColTo(1, creditSamples());
     g->setEnabled(blnDBOpen);
 }
 }  // namespace pendinggrid

@@ -90,4 +90,15 @@ QIcon tab(int index) {
 QPixmap stateOn() { return disc(QColor(60, 160, 80), QString()); }
 QPixmap stateOff() { return disc(QColor(200, 40, 40), QString()); }
 QPixmap console() { return screenPicture(QColor(40, 110, 200)); }
+
+QPixmap dropDownArrow() {
+    QPixmap pixmap(9, 5);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(40, 40, 40));
+    p.drawPolygon(QPolygonF({QPointF(0, 0), QPointF(9, 0), QPointF(4.5, 5)}));
+    return pixmap;
+}
 }  // namespace pictures

@@ -17,4 +17,6 @@ QIcon tab(int index);
 QPixmap stateOn();
 QPixmap stateOff();
 QPixmap console();
+// The small down arrow of a button that opens a drop-down menu.
+QPixmap dropDownArrow();
 }  // namespace pictures

@@ -300,6 +300,7 @@ void frmMain::designCardsPage(QFrame* page) {
         const int left = 60 + i * 900;
         cmdCrdButtons.add(i, button(fraCrdControls, indexed(QStringLiteral("cmdCrdButtons"), i), left, 60, width, 495));
     }
+    cmdCrdButtons[7]->setIcon(pictures::dropDownArrow());
     cmdCrdDelete = button(fraCrdControls, QStringLiteral("cmdCrdDelete"), 6660, 60, 855, 495);
 }
 
@@ -326,7 +327,9 @@ void frmMain::designMembersPage(QFrame* page) {
     // Button 8 opens the drop-down beside the modify button (2), button 7
     // the start-session drop-down after button 6.
     const auto B = [this](int index, int left, int width) {
-        cmdCliButtons.add(index, button(fraCliControls, indexed(QStringLiteral("cmdCliButtons"), index), left, 60, width, 495));
+        QPushButton* b = button(fraCliControls, indexed(QStringLiteral("cmdCliButtons"), index), left, 60, width, 495);
+        if (index >= 7) b->setIcon(pictures::dropDownArrow());
+        cmdCliButtons.add(index, b);
     };
     int left = 60;
     for (int i = 0; i <= 6; ++i) {
