@@ -296,8 +296,8 @@ QString funFormatTime(double day, qint16 mode) {
 QString funGetDecimalSeparator() { return QLocale().decimalPoint(); }
 QString funGetCurrencySymbol() { return QLocale().currencySymbol(); }
 
-QString funFormatAmount(float amount, QString& strFormat, const clsConstRecord& constants, const QString& symbol) {
-    if (!std::isfinite(amount)) return {};
+namespace {
+QString formatAmount(const Decimal& amount, QString& strFormat, const clsConstRecord& constants, const QString& symbol) {
     const QString& placeholder = constants.genCurrencySymb;
     QVector<PatternToken> tokens;
     bool pointSeen = false;
@@ -316,9 +316,20 @@ QString funFormatAmount(float amount, QString& strFormat, const clsConstRecord& 
         pattern.remove(placeholder);
         tokenize(pattern.trimmed(), tokens, pointSeen);
     }
-    QString text = applyPattern(shortestOf(amount), tokens).trimmed();
+    QString text = applyPattern(amount, tokens).trimmed();
     while (text.contains(QStringLiteral("  "))) text.replace(QStringLiteral("  "), QStringLiteral(" "));
     return text;
+}
+}  // namespace
+
+QString funFormatAmount(float amount, QString& strFormat, const clsConstRecord& constants, const QString& symbol) {
+    if (!std::isfinite(amount)) return {};
+    return formatAmount(shortestOf(amount), strFormat, constants, symbol);
+}
+
+QString funFormatAmountPrecise(double amount, QString& strFormat, const clsConstRecord& constants, const QString& symbol) {
+    if (!std::isfinite(amount)) return {};
+    return formatAmount(shortestOf(amount), strFormat, constants, symbol);
 }
 
 }  // namespace modGlobalFunctions

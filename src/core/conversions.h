@@ -24,4 +24,7 @@ QString funGetDecimalSeparator();
 QString funGetCurrencySymbol();
 // strFormat is the caller's variable: the placeholder may be appended to it.
 QString funFormatAmount(float amount, QString& strFormat, const clsConstRecord& constants, const QString& symbol);
+// The same for an amount held in double precision (a sum of many amounts,
+// which single precision would round to the nearest few units).
+QString funFormatAmountPrecise(double amount, QString& strFormat, const clsConstRecord& constants, const QString& symbol);
 }  // namespace modGlobalFunctions

@@ -11,7 +11,7 @@
 
 class QWidget;
 class QLineEdit;
-class QTableWidget;
+class QTableView;
 class QLabel;
 class QUrl;
 
@@ -48,8 +48,9 @@ namespace modFunctions {
 // has fewer breaks. CR LF and a lone LF each count as one break.
 QString funTruncateLines(const QString& text, int count);
 // Header row (the horizontal header labels, when the header is shown), then
-// every row; cells joined by TAB, rows by CR LF.
-QString funExportFlexGrigToText(const QTableWidget* grid);
+// every row as shown; cells joined by TAB, rows by CR LF. Takes any table
+// view: the journal grids (whose row 0 is the header) and plain tables.
+QString funExportFlexGrigToText(const QTableView* grid);
 QString funGetDefaultPrinterName();  // "" when there is none
 // When another instance runs (a lock file in the data folder held by a live
 // process), shows message 38 and ends the process at once.

@@ -7,12 +7,12 @@
 #include "core/messages.h"
 #include "core/resources.h"
 #include "core/settings.h"
+#include "platform/default_printer.h"
 #include "platform/owner_only.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QPrinterInfo>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -87,7 +87,7 @@ void subGotoWeb(const QString& address) {
 }  // namespace modWebAccess
 
 namespace modFunctions {
-QString funGetDefaultPrinterName() { return QPrinterInfo::defaultPrinterName(); }
+QString funGetDefaultPrinterName() { return printerlayer::defaultPrinterName(); }
 
 void subCheckForRunningServer() {
     guardRaise(QStringLiteral("modFunctions.subCheckForRunningServerError"), [] {

@@ -8,6 +8,7 @@
 #include "core/resources.h"
 #include "core/scrambler.h"
 #include "core/settings.h"
+#include "platform/registry_store.h"
 
 #include <QDir>
 #include <QFile>
@@ -259,8 +260,16 @@ void subGetSystemSettings() {
 void subSetSystemSettings() {
     guardRaise(QStringLiteral("modFunctions.subSetSystemSettingsError"), [] {
         const QString appKey = resources::registryName();
+        // One write of the machine hive for all of them: the settings reach
+        // the disk together or not at all, and a first save of some hundred
+        // values does not stall the program with as many flushes.
+        platform::RegistryStore& store = platform::RegistryStore::forApp(appKey);
+        platform::RegistryStore::Batch batch(store);
         settingstore::save(appKey, settingstore::systemBindings(appKey));
         modGlobalFunctions::subSetConstServ(conConstRecord);
+        if (!batch.commit())
+            throw AppError(1021, QStringLiteral("The settings file %1 could not be written (%2)")
+                                     .arg(store.hivePath(platform::RegRoot::LocalMachine), store.lastError()));
     });
 }
 

@@ -9,7 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
-#include <QTableWidget>
+#include <QTableView>
 
 namespace {
 apphooks::FileChooser& fileChooser() {
@@ -105,23 +105,21 @@ bool funLoadImg(const QString& path, QLabel* pictureBox) {
 }  // namespace modGlobalFunctions
 
 namespace modFunctions {
-QString funExportFlexGrigToText(const QTableWidget* grid) {
+QString funExportFlexGrigToText(const QTableView* grid) {
     return guardRaise(QStringLiteral("modFunctions.funExportFlexGrigToTextError"), [&] {
-        if (!grid) throw AppError(91, QStringLiteral("Object variable not set"));
-        const int columns = grid->columnCount();
+        if (!grid || !grid->model()) throw AppError(91, QStringLiteral("Object variable not set"));
+        const QAbstractItemModel* model = grid->model();
+        const int columns = model->columnCount();
         if (columns == 0) return QString();
         QStringList rows;
         if (!grid->horizontalHeader()->isHidden()) {
             QStringList cells;
-            for (int c = 0; c < columns; ++c) cells << grid->model()->headerData(c, Qt::Horizontal).toString();
+            for (int c = 0; c < columns; ++c) cells << model->headerData(c, Qt::Horizontal).toString();
             rows << cells.join(u'\t');
         }
-        for (int r = 0; r < grid->rowCount(); ++r) {
+        for (int r = 0; r < model->rowCount(); ++r) {
             QStringList cells;
-            for (int c = 0; c < columns; ++c) {
-                const QTableWidgetItem* item = grid->item(r, c);
-                cells << (item ? item->text() : QString());
-            }
+            for (int c = 0; c < columns; ++c) cells << model->data(model->index(r, c)).toString();
             rows << cells.join(u'\t');
         }
         return rows.join(QStringLiteral("\r\n"));

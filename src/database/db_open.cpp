@@ -207,29 +207,6 @@ bool restoreScheduledBackup() {
     return true;
 }
 
-void compactInto(const QString& source, const QString& target) {
-    if (!QFileInfo(source).isFile())
-        throw AppError(sqlite::kErrFileMissing, QStringLiteral("Could not find file '%1'.").arg(source), QStringLiteral("sqlite"));
-    {
-        // An attached file is opened with the flags of the main one: the
-        // target is created, so the source is opened in creating mode (it
-        // exists, see above).
-        sqlite::Database db;
-        db.open(source, strDBPassword, sqlite::Database::Mode::Create);
-        db.run(QStringLiteral("ATTACH DATABASE ? AS compacted KEY ?"), target, strDBPassword);
-        db.exec(QStringLiteral("SELECT sqlcipher_export('compacted')"));
-        db.exec(QStringLiteral("DETACH DATABASE compacted"));
-    }
-    sqlite::Database check;
-    check.open(target, strDBPassword);
-    if (check.scalar(QStringLiteral("PRAGMA quick_check")).toString() != QLatin1String("ok"))
-        throw AppError(3049, QStringLiteral("The compacted file is damaged."), QStringLiteral("sqlite"));
-    // The engine makes the new file with the default permissions; it takes
-    // those of the database it replaces (readable by the owner only).
-    if (!QFile::setPermissions(target, QFileInfo(source).permissions()))
-        throw AppError(75, QStringLiteral("Cannot set the permissions of '%1'").arg(target), QStringLiteral("modFunctionsDB"));
-}
-
 // A closed database whose log was not written back (after a crash) gets it
 // written back before the file is copied.
 void settleDatabaseFile() {
@@ -311,6 +288,29 @@ bool funDBOpenTabUrls() {
     return funDBRegenTabUrls();
 }
 
+void funExportDatabase(const QString& source, const QString& sourceKey, const QString& target, const QString& targetKey) {
+    if (!QFileInfo(source).isFile())
+        throw AppError(sqlite::kErrFileMissing, QStringLiteral("Could not find file '%1'.").arg(source), QStringLiteral("sqlite"));
+    {
+        // An attached file is opened with the flags of the main one: the
+        // target is created, so the source is opened in creating mode (it
+        // exists, see above). Its log is read with it, written back or not.
+        sqlite::Database db;
+        db.open(source, sourceKey, sqlite::Database::Mode::Create);
+        db.run(QStringLiteral("ATTACH DATABASE ? AS exported KEY ?"), target, targetKey);
+        db.exec(QStringLiteral("SELECT sqlcipher_export('exported')"));
+        db.exec(QStringLiteral("DETACH DATABASE exported"));
+    }
+    sqlite::Database check;
+    check.open(target, targetKey);
+    if (check.scalar(QStringLiteral("PRAGMA quick_check")).toString() != QLatin1String("ok"))
+        throw AppError(3049, QStringLiteral("The exported file is damaged."), QStringLiteral("sqlite"));
+    // The engine makes the new file with the default permissions; it takes
+    // those of the database it copies (readable by the owner only).
+    if (!QFile::setPermissions(target, QFileInfo(source).permissions()))
+        throw AppError(75, QStringLiteral("Cannot set the permissions of '%1'").arg(target), QStringLiteral("modFunctionsDB"));
+}
+
 void subDBCompact() {
     if (!blnDBOpen) return;
     // A shutdown step: failures are ignored. The database file is replaced
@@ -321,7 +321,7 @@ void subDBCompact() {
         const QString target = dbfiles::compactionTargetPath();
         if (!dbfiles::removeDatabaseFile(target)) return;
         try {
-            compactInto(strDBPath, target);
+            funExportDatabase(strDBPath, strDBPassword, target, strDBPassword);
             dbfiles::replaceWith(target, strDBPath);
         } catch (...) {
         }

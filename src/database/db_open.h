@@ -24,6 +24,12 @@ std::unique_ptr<sqlite::Database> funDBTestOpen(const QString& path, const QStri
 // Opens rsUrls; rebuilds the URL table when it cannot be opened.
 bool funDBOpenTabUrls();
 
+// Copies the database file `source` (opened with sourceKey) into a new file
+// `target` keyed with targetKey (an empty key gives a plain file), then
+// checks that the target opens with its key and is sound. Throws AppError
+// when a step fails; the target may then be left behind.
+void funExportDatabase(const QString& source, const QString& sourceKey, const QString& target, const QString& targetKey);
+
 // Shutdown, on the closed database: compaction into a new file that replaces
 // the database only when it was made and checked; then the backup rotation.
 void subDBCompact();

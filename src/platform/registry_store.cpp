@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <map>
 #include <memory>
+#include <optional>
 #include <unistd.h>
 
 namespace platform {
@@ -244,6 +245,33 @@ struct RegistryStore::Impl {
     }
     QString stamps[2];
     QString lastError;
+
+    // The open batch: its depth, and each hive as it was before the batch
+    // changed it.
+    int batchDepth = 0;
+    std::optional<Hive> beforeBatch[2];
+
+    // Writes the changed hive (or keeps it for the batch's commit); on a
+    // failure `before` is put back and false returned.
+    bool persist(RegRoot root, Hive& h, const Hive& before) {
+        const int i = root == RegRoot::LocalMachine ? 0 : 1;
+        if (batchDepth > 0) {
+            if (h.unreadable) {
+                // Refused now, as the write would be.
+                lastError = QStringLiteral("the file %1 exists but cannot be read; it is not overwritten").arg(h.path);
+                h = before;
+                return false;
+            }
+            if (!beforeBatch[i]) beforeBatch[i] = before;
+            return true;
+        }
+        if (!saveHive(h, lastError)) {
+            h = before;
+            return false;
+        }
+        stamp(root);
+        return true;
+    }
 };
 
 RegistryStore::RegistryStore(QString appKey) : d(new Impl) { d->appKey = std::move(appKey); }
@@ -279,9 +307,7 @@ bool RegistryStore::createKey(RegRoot root, const QString& section) {
         if (inserted) { it->second.name = path; h.order.push_back(norm(path)); changed = true; }
     }
     if (!changed) return true;
-    if (!saveHive(h, d->lastError)) { h = backup; return false; }
-    d->stamp(root);
-    return true;
+    return d->persist(root, h, backup);
 }
 
 std::optional<RegValue> RegistryStore::value(RegRoot root, const QString& section, const QString& name) const {
@@ -307,9 +333,7 @@ bool RegistryStore::setValue(RegRoot root, const QString& section, const QString
         if (it->second.value == value) return true;
         it->second.value = value;
     }
-    if (!saveHive(h, d->lastError)) { h = backup; return false; }
-    d->stamp(root);
-    return true;
+    return d->persist(root, h, backup);
 }
 
 bool RegistryStore::deleteValue(RegRoot root, const QString& section, const QString& name) {
@@ -321,9 +345,44 @@ bool RegistryStore::deleteValue(RegRoot root, const QString& section, const QStr
     Hive backup = h;
     s->second.values.erase(key);
     std::erase(s->second.order, key);
-    if (!saveHive(h, d->lastError)) { h = backup; return false; }
-    d->stamp(root);
-    return true;
+    return d->persist(root, h, backup);
+}
+
+RegistryStore::Batch::Batch(RegistryStore& store) : store_(store) { ++store_.d->batchDepth; }
+
+RegistryStore::Batch::~Batch() {
+    if (open_) {
+        open_ = false;
+        Impl& d = *store_.d;
+        if (--d.batchDepth > 0) return;
+        // Not committed: the hives go back to their state before the batch.
+        for (int i = 0; i < 2; ++i) {
+            if (!d.beforeBatch[i]) continue;
+            d.hives[i] = std::move(*d.beforeBatch[i]);
+            d.beforeBatch[i].reset();
+        }
+    }
+}
+
+bool RegistryStore::Batch::commit() {
+    if (!open_) return true;
+    open_ = false;
+    Impl& d = *store_.d;
+    if (--d.batchDepth > 0) return true;
+    bool ok = true;
+    for (int i = 0; i < 2; ++i) {
+        if (!d.beforeBatch[i]) continue;
+        const RegRoot root = i == 0 ? RegRoot::LocalMachine : RegRoot::CurrentUser;
+        if (ok && saveHive(d.hives[i], d.lastError)) {
+            d.stamp(root);
+        } else {
+            // The file keeps what it held; so does memory.
+            ok = false;
+            d.hives[i] = std::move(*d.beforeBatch[i]);
+        }
+        d.beforeBatch[i].reset();
+    }
+    return ok;
 }
 
 QStringList RegistryStore::valueNames(RegRoot root, const QString& section) const {

@@ -47,6 +47,25 @@ public:
     QStringList valueNames(RegRoot root, const QString& section) const;
     QStringList subKeys(RegRoot root, const QString& section) const;
 
+    // Many values in one write: while a batch is open the writes change the
+    // hives in memory only; commit() writes each hive they changed once,
+    // atomically. A batch that ends without commit() puts the hives it
+    // changed back as they were when it began; a hive its commit cannot
+    // write stays as it was, in memory and on the disk. A batch opened
+    // inside another is part of the outer one.
+    class Batch {
+    public:
+        explicit Batch(RegistryStore& store);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+        bool commit();  // false when a hive could not be written (lastError() says why)
+
+    private:
+        RegistryStore& store_;
+        bool open_ = true;
+    };
+
 private:
     explicit RegistryStore(QString appKey);
     struct Impl;

@@ -3,7 +3,6 @@
 bool blnCardHistoryOpen = false;
 bool blnSetupWizardOpen = false;
 bool blnCardMassAddOpen = false;
-bool blnOptionsOpen = false;
 
 namespace shell {
 bool anyDialogOpen() {

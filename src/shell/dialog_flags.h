@@ -8,7 +8,7 @@ extern bool blnCardHistoryOpen;
 extern bool blnSetupWizardOpen;
 extern bool blnLogonOpen;          // defined with the log-on dialog
 extern bool blnCardMassAddOpen;
-extern bool blnOptionsOpen;
+extern bool blnOptionsOpen;         // defined with the options dialog
 
 namespace shell {
 bool anyDialogOpen();

@@ -12,7 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QAbstractItemView>
 
 namespace {
 frmMain* theWindow = nullptr;
@@ -49,6 +49,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     tmrSystTrayLogoff.setObjectName(QStringLiteral("tmrSystTrayLogoff"));
     connectHandlers();
     connectPendingHandlers();
+    attachJournalTabs();
     attachCatalogue();
     qApp->installEventFilter(this);
     theWindow = this;
@@ -176,7 +177,7 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
     // on a focused button (which takes its own Enter).
     if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier &&
         defaultButton_ && !qobject_cast<QPlainTextEdit*>(widget) && !qobject_cast<QPushButton*>(widget) &&
-        !qobject_cast<QTableWidget*>(widget->parentWidget()) && defaultButton_->isVisible() && defaultButton_->isEnabled()) {
+        !qobject_cast<QAbstractItemView*>(widget->parentWidget()) && defaultButton_->isVisible() && defaultButton_->isEnabled()) {
         defaultButton_->click();
         return true;
     }

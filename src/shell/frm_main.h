@@ -25,6 +25,10 @@ class QRadioButton;
 class QScrollBar;
 class QSpinBox;
 class QTableWidget;
+class FlexGrid;
+class SessionChart;
+class SessionJournalTab;
+class IncomeJournalTab;
 class KeyedTabStrip;
 class StatusBarPanels;
 class StatusPanel;
@@ -175,7 +179,8 @@ public:
     QPushButton *cmdSessionFilter, *cmdSessionExport, *cmdSessionPrint;
     KeyedTabStrip* tbsSessionResultType;
     ControlArray<QFrame> fraSessionResults;
-    ControlArray<QTableWidget> fxgSession;
+    ControlArray<FlexGrid> fxgSession;  // 1 to 4
+    SessionChart* fxgSessionChart;     // the fifth result: the session chart
     ControlArray<QFrame> shpSessionResultsBorder;  // the border shape of each result frame
     QFrame *shpSessionResultsStatsBorder, *shpSessionResultsListBorder, *shpSessionResultsTimesBorder,
         *shpSessionResultsURLsBorder, *shpSessionResultsLinesBorder;
@@ -195,7 +200,7 @@ public:
     QFrame* fraIncomeControls;
     QPushButton *cmdIncomeFilter, *cmdIncomeExport, *cmdIncomePrint;
     QFrame* shpIncomeListBorder;
-    QTableWidget* fxgIncome;
+    FlexGrid* fxgIncome;
 
     // ------------------------------------------------------------ timers
     QTimer tmrStatusBarUpdate;
@@ -231,6 +236,9 @@ public:
     void mnuAbout_Click();
     void tbsFunctions_Click();
     void sysInfo_SettingChanged();
+    // subLocalizeInterface of every loaded window that has one, by name;
+    // raises when a call fails.
+    static void subLocalizeLoadedWindows();
 
     void mnuSysTrayHide_Click();
     void mnuSysTrayShow_Click();
@@ -319,6 +327,8 @@ private:
     void designIncomePage(QFrame* page);
     void connectHandlers();
     void connectPendingHandlers();
+    // The journal tabs' behaviour, given their controls (frm_main_journals.cpp).
+    void attachJournalTabs();
     // The card, member, pending-card and goods pages' behaviour, given their
     // controls (frm_main_catalogue.cpp).
     void attachCatalogue();
@@ -330,6 +340,8 @@ private:
     bool loaded_ = false;
     bool hiddenToTray_ = false;
     bool hooked_ = false;
+    SessionJournalTab* sessionTab_ = nullptr;
+    IncomeJournalTab* incomeTab_ = nullptr;
 };
 
 namespace shell {

@@ -2,6 +2,8 @@
 // its design place (twips), and the menus. Texts come later, from the
 // localisation; behaviour from the handlers.
 #include "core/design.h"
+#include "journals/flex_grid.h"
+#include "journals/session_chart.h"
 #include "shell/frm_main.h"
 #include "shell/keyed_tab_strip.h"
 #include "resources/pictures.h"
@@ -50,6 +52,13 @@ QTableWidget* grid(QWidget* parent, const QString& name, int left, int top, int 
 // A grid of the card, member, pending-card and goods lists.
 catalogue::ListGrid* listGrid(QWidget* parent, const QString& name, int left, int top, int width, int height) {
     auto* g = make<catalogue::ListGrid>(parent, name, left, top, width, height);
+    g->setFrameShape(QFrame::NoFrame);
+    return g;
+}
+
+// A result grid of the journals: fixed header row, colours of its own.
+FlexGrid* resultGrid(QWidget* parent, const QString& name, int left, int top, int width, int height) {
+    auto* g = make<FlexGrid>(parent, name, left, top, width, height);
     g->setFrameShape(QFrame::NoFrame);
     return g;
 }
@@ -428,7 +437,7 @@ void frmMain::designSessionPage(QFrame* page) {
         QFrame* f = frame(page, indexed(QStringLiteral("fraSessionResults"), i), 2820, 375, 6750, 5160);
         fraSessionResults.add(i, f);
         shpSessionResultsBorder.add(i, shape(f, QLatin1String(borders[i - 1]), 0, 0, 6750, 5160));
-        fxgSession.add(i, grid(f, indexed(QStringLiteral("fxgSession"), i), 15, 15, 6720, 5130));
+        if (i <= 4) fxgSession.add(i, resultGrid(f, indexed(QStringLiteral("fxgSession"), i), 15, 15, 6720, 5130));
         f->setVisible(i == 1);
     }
     shpSessionResultsStatsBorder = shpSessionResultsBorder[1];
@@ -448,8 +457,7 @@ void frmMain::designSessionPage(QFrame* page) {
     linX2 = 4275;
     linY = 900;
     shpSessionLines = shape(fraSessionResults[5], QStringLiteral("shpSessionLines"), 15, 15, 6720, 5130);
-    fxgSession[5]->setColumnCount(2);  // the date and the timeline
-    fxgSession[5]->hide();             // the timeline is drawn, not listed
+    fxgSessionChart = make<SessionChart>(fraSessionResults[5], QStringLiteral("fxgSession_5"), 15, 15, 6720, 5130);
 }
 
 void frmMain::designIncomePage(QFrame* page) {
@@ -458,14 +466,17 @@ void frmMain::designIncomePage(QFrame* page) {
                                 "fraIncomeControls", 5280, 1395, "cmdIncomeFilter", "cmdIncomeExport", "cmdIncomePrint",
                                 optIncomeFilter, dtpStartDate, dtpEndDate, chkTypeIncome, fraIncomeControls,
                                 cmdIncomeFilter, cmdIncomeExport, cmdIncomePrint});
-    // Design captions of the two income kinds the localisation leaves alone.
-    chkTypeIncome[1]->setText(QStringLiteral("Recharges"));
-    chkTypeIncome[5]->setText(QStringLiteral("Self-service"));
+    // Kinds top to bottom: cards (2), members (4), others (3); post-paid
+    // sessions (1) and self-service recharges (5) are hidden.
+    const int kindOrder[] = {2, 4, 3};
+    for (int slot = 0; slot < 3; ++slot) twips::setTop(chkTypeIncome[kindOrder[slot]], 3330 + slot * 225);
+    chkTypeIncome[1]->hide();
+    chkTypeIncome[5]->hide();
     chkTypeEmp = make<QCheckBox>(page, QStringLiteral("chkTypeEmp"), 120, 4500, 1020, 240);
     txtEmp = make<QLineEdit>(page, QStringLiteral("txtEmp"), 1140, 4470, 1575, 300);
 
     shpIncomeListBorder = shape(page, QStringLiteral("shpIncomeListBorder"), 2820, 0, 4275, 4875);
-    fxgIncome = grid(page, QStringLiteral("fxgIncome"), 2835, 15, 4245, 4845);
+    fxgIncome = resultGrid(page, QStringLiteral("fxgIncome"), 2835, 15, 4245, 4845);
 }
 
 void frmMain::designMenus() {
@@ -612,13 +623,15 @@ void frmMain::designMenus() {
     // Pages 4 to 6.
     mnuServicesCollect = item(mnuSubFunctions[4], QStringLiteral("mnuServicesCollect"));
     mnuSessionApply = item(mnuSubFunctions[5], QStringLiteral("mnuSessionApply"));
-    mnuSessionExport = item(mnuSubFunctions[5], QStringLiteral("mnuSessionExport"));
+    separator(mnuSubFunctions[5]);
     mnuSessionPrint = item(mnuSubFunctions[5], QStringLiteral("mnuSessionPrint"));
+    mnuSessionExport = item(mnuSubFunctions[5], QStringLiteral("mnuSessionExport"));
     mnuSessionExport->setEnabled(false);
     mnuSessionPrint->setEnabled(false);
     mnuSessionURLDropDown = popup(this, QStringLiteral("mnuSessionURLDropDown"));
-    mnuSessionURLOpen = item(mnuSessionURLDropDown, QStringLiteral("mnuSessionURLOpen"));
     mnuSessionURLCopy = item(mnuSessionURLDropDown, QStringLiteral("mnuSessionURLCopy"));
+    mnuSessionURLOpen = item(mnuSessionURLDropDown, QStringLiteral("mnuSessionURLOpen"));
+    separator(mnuSessionURLDropDown);
     mnuSessionCardNumCopy = item(mnuSessionURLDropDown, QStringLiteral("mnuSessionCardNumCopy"));
     mnuIncomeApply = item(mnuSubFunctions[6], QStringLiteral("mnuIncomeApply"));
     mnuIncomeExport = item(mnuSubFunctions[6], QStringLiteral("mnuIncomeExport"));

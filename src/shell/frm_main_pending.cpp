@@ -1,7 +1,7 @@
 // Stand-ins for what later parts of the program give the main window: the
-// tile area and console, the journals, the options dialog and the first-run
-// wizard. Each does nothing (the tiles' set-up only loads the
-// known-workstation list) until its part replaces it here.
+// tile area and console and the first-run wizard. Each does nothing (the
+// tiles' set-up only loads the known-workstation list) until its part
+// replaces it here.
 #include "shell/frm_main.h"
 #include "shell/shell_calls.h"
 
@@ -17,7 +17,6 @@ void frmMain::mnuWksnActivateConsole_Click() {}
 void frmMain::mnuWksnBoot_Click() {}
 void frmMain::mnuWksnShutdown_Click() {}
 void frmMain::mnuWknControlValue_Click() {}
-void frmMain::tbsSessionResultType_Click() {}
 void frmMain::ucWorkstations_Select(int) {}
 
 namespace shell {
@@ -25,9 +24,6 @@ void setPendingDefaults(Calls& c) {
     // No tiles yet; the known-workstation list they show is loaded already,
     // so that the first workstation's report does not store a list of one.
     c.initWorkstations = [] { knownworkstations::subLoadKnownWorkstations(); };
-    c.initIncome = [] {};
-    c.initSessions = [](bool) {};
     c.setupWizard = [](QWidget*) {};
-    c.showOptions = [](QWidget*) {};
 }
 }  // namespace shell

@@ -5,6 +5,8 @@
 #include "core/app_error.h"
 #include "database/db_main.h"
 #include "database/journal.h"
+#include "journals/flex_grid.h"
+#include "journals/session_chart.h"
 #include "shell/frm_main.h"
 #include "shell/keyed_tab_strip.h"
 #include "shell/shell.h"
@@ -150,7 +152,8 @@ void subResizeSession() {
 
         place(w->fxgSession[2], pixelX(), pixelY(), FW - 2 * pixelX(), FH - 2 * pixelY());
         const QRect gridRect = rect(w->fxgSession[2]);
-        for (int i : {1, 3, 5}) setRect(w->fxgSession[i], gridRect);
+        for (int i : {1, 3}) setRect(w->fxgSession[i], gridRect);
+        setRect(w->fxgSessionChart, gridRect);
         setRect(w->shpSessionLines, gridRect);
         place(w->fxgSession[4], gridRect.x(), gridRect.y(), gridRect.width(), w->linY - pixelY());
         setWidth(w->tbsSessionResultType, FW);

@@ -81,14 +81,16 @@ void frmMain::tbsFunctions_Click() {
 // about box, the group-selection popup and the print layout have none and
 // are passed over.
 void frmMain::sysInfo_SettingChanged() {
-    guardShow(QStringLiteral("frmMain.sysInfo_SettingChangedError"), [&] {
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-            const QMetaObject* meta = window->metaObject();
-            if (meta->indexOfMethod("subLocalizeInterface()") < 0) continue;
-            if (!QMetaObject::invokeMethod(window, "subLocalizeInterface", Qt::DirectConnection))
-                throw AppError(438, QStringLiteral("Object doesn't support this property or method"));
-        }
-    });
+    guardShow(QStringLiteral("frmMain.sysInfo_SettingChangedError"), [] { subLocalizeLoadedWindows(); });
+}
+
+void frmMain::subLocalizeLoadedWindows() {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        const QMetaObject* meta = window->metaObject();
+        if (meta->indexOfMethod("subLocalizeInterface()") < 0) continue;
+        if (!QMetaObject::invokeMethod(window, "subLocalizeInterface", Qt::DirectConnection))
+            throw AppError(438, QStringLiteral("Object doesn't support this property or method"));
+    }
 }
 
 // Page shortcuts. A card or member command runs only while its menu item

@@ -8,6 +8,8 @@
 #include "core/user.h"
 #include "database/journal.h"
 #include "core/design.h"
+#include "journals/flex_grid.h"
+#include "journals/session_chart.h"
 #include "shell/frm_main.h"
 #include "shell/keyed_tab_strip.h"
 #include "shell/shell_calls.h"
@@ -23,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <type_traits>
 
 using design::shown;
 
@@ -42,8 +45,13 @@ void header(QTableWidget* grid, int column, const QString& text) {
     cell->setText(text);
 }
 
-void headers(QTableWidget* grid, std::initializer_list<qint32> numbers) {
-    grid->setColumnCount(static_cast<int>(numbers.size()));
+// A journal grid's header row is its row 0.
+void header(FlexGrid* grid, int column, const QString& text) { grid->setTextMatrix(0, column, text); }
+
+template <class Grid>
+void headers(Grid* grid, std::initializer_list<qint32> numbers) {
+    if constexpr (std::is_same_v<Grid, FlexGrid>) grid->setCols(static_cast<int>(numbers.size()));
+    else grid->setColumnCount(static_cast<int>(numbers.size()));
     int column = 0;
     for (qint32 n : numbers) header(grid, column++, res(n));
 }
@@ -272,13 +280,13 @@ void frmMain::subLocalizeInterface() {
         fxgServices->setToolTip(res(10461));
         headers(fxgSession[3], {10403, 10404, 10405, 10409, 10406, 10386, 10407, 10386, 10408, 10386, 10754});
         headers(fxgSession[4], {10403, 10405, 10404, 10695, 10696});
-        header(fxgSession[5], 0, res(10378));
+        fxgSessionChart->setHeaderText(res(10378));
 
         // Per-day statistics: a value and a percentage column for every
         // number of busy workstations from 0 to n.
-        QTableWidget* perDay = fxgSession[1];
+        FlexGrid* perDay = fxgSession[1];
         const qint32 n = lngWorkstationCount;
-        perDay->setColumnCount(std::max(0, 2 * n + 9));
+        perDay->setCols(std::max(0, 2 * n + 9));
         const qint32 perDayFixed[] = {10378, 10379, 10380, 10381, 10382, 10386, 10653};
         for (int c = 0; c < 7; ++c) header(perDay, c, res(perDayFixed[c]));
         header(perDay, 7, u' ' + res(10383) + res(10385));
@@ -294,9 +302,9 @@ void frmMain::subLocalizeInterface() {
 
         // Attendance by time of day: one period between two bounds of the
         // "Time intervals" list, from 00:00 to 24:00.
-        QTableWidget* byTime = fxgSession[2];
+        FlexGrid* byTime = fxgSession[2];
         const int m = modGlobalFunctions::funArrayCount(arrStatsTimeIntervals);
-        byTime->setColumnCount(2 * m + 4);
+        byTime->setCols(2 * m + 4);
         header(byTime, 0, res(10378));
         header(byTime, 1, res(10380));
         QString start = QStringLiteral(" 00:00");

@@ -9,10 +9,13 @@
 #include "database/frm_db_maintenance.h"
 #include "database/journal.h"
 #include "database/purges.h"
+#include "journals/income_tab.h"
+#include "journals/session_tab.h"
 #include "operators/logon.h"
 #include "operators/frm_passwd_change.h"
 #include "operators/frm_passwd_change_user.h"
 #include "operators/frm_user_admin.h"
+#include "options/frm_options.h"
 #include "server/catalogue_lists.h"
 #include "server/session_engine.h"
 #include "server/workstation_server.h"
@@ -40,6 +43,8 @@ shell::Calls defaults() {
     c.addEvent = [](qint32 type, const QString& label) {
         modFunctionsDB::subDBAddEvent(type, 0, 0, QString(), 0, label, 0);
     };
+    c.initIncome = &modFunctions::subInitIncome;
+    c.initSessions = &modFunctions::subInitSessions;
     c.initCards = &modFunctions::subInitCards;
     c.initClients = &modFunctions::subInitClients;
     c.initServices = &modFunctions::subInitServices;
@@ -59,6 +64,7 @@ shell::Calls defaults() {
         else server->tmrActivateServer.stop();
     };
 
+    c.showOptions = &modFunctions::subShowOptions;
     c.showUserAdmin = &modFunctions::subShowUserAdmin;
     c.showPasswdChange = &modFunctions::subShowPasswdChange;
     c.showPasswdChangeUser = &modFunctions::subShowPasswdChangeUser;

@@ -15,6 +15,7 @@
 #include "database/journal.h"
 #include "database/row_writers.h"
 #include "operators/operator_hooks.h"
+#include "options/options_hooks.h"
 #include "platform/platform_hooks.h"
 #include "platform/owner_only.h"
 #include "platform/termination_signals.h"
@@ -27,6 +28,7 @@
 #include "shell/status_bar.h"
 
 #include <QApplication>
+#include <QFrame>
 
 double dteAppStart = 0;
 
@@ -79,6 +81,24 @@ void installHooks() {
         if (frmMain* w = frmMain::instance()) w->close();
         else modFunctions::funShutdownApplication();
     };
+    // The options dialog's Save re-initialises the views through the
+    // start-up's own calls, whichever of them is built.
+    OptionsHooks& options = optionsHooks();
+    options.initCards = [] { shell::calls().initCards(); };
+    options.initClients = [] { shell::calls().initClients(); };
+    options.initWorkstations = [] { shell::calls().initWorkstations(); };
+    options.initSessions = [](bool setDates) { shell::calls().initSessions(setDates); };
+    options.initFrmMain = [] { shell::calls().initFrmMain(); };
+    options.showSingleWorkstationView = [] {
+        frmMain* w = frmMain::instance();
+        if (!w) return;
+        w->ucWorkstations_Select(1);
+        w->shpWksnConsoleBackground->setBackgroundRole(QPalette::Button);
+        w->fraWksnControls->setVisible(true);
+        w->fraWksnConsoleControls->setVisible(false);
+    };
+    options.closeMainWindow = [] { dbhooks::closeMainWindow(); };
+    options.localizeAllWindows = [] { frmMain::subLocalizeLoadedWindows(); };
 }
 
 bool run(const QStringList& arguments) {

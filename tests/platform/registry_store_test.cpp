@@ -59,3 +59,60 @@ TEST(RegistryStore, AHiveThatCannotBeReadIsNotOverwritten) {
               QStringLiteral("yes"));
     EXPECT_FALSE(restored.value(RegRoot::CurrentUser, QStringLiteral("General"), QStringLiteral("New")));
 }
+
+// A batch writes the hive once, at its commit; without the commit nothing
+// of it stays.
+TEST(RegistryStore, ABatchWritesOnceAtItsCommitOrNotAtAll) {
+    TempHome home;
+    auto& store = RegistryStore::forApp(QStringLiteral("TestKey0003"));
+    ASSERT_TRUE(store.setValue(RegRoot::LocalMachine, QStringLiteral("General"), QStringLiteral("Old"), qint32(1)));
+    const QString path = store.hivePath(RegRoot::LocalMachine);
+    const auto fileText = [&] {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    };
+    const QByteArray before = fileText();
+    {
+        RegistryStore::Batch batch(store);
+        for (int i = 0; i < 50; ++i)
+            ASSERT_TRUE(store.setValue(RegRoot::LocalMachine, QStringLiteral("Many"), QStringLiteral("V%1").arg(i), qint32(i)));
+        EXPECT_EQ(fileText(), before);  // nothing on the disk yet
+        EXPECT_EQ(std::get<qint32>(*store.value(RegRoot::LocalMachine, QStringLiteral("Many"), QStringLiteral("V7"))), 7);
+        {
+            RegistryStore::Batch inner(store);
+            ASSERT_TRUE(store.setValue(RegRoot::LocalMachine, QStringLiteral("General"), QStringLiteral("Old"), qint32(2)));
+            EXPECT_TRUE(inner.commit());
+        }
+        EXPECT_EQ(fileText(), before);
+        EXPECT_TRUE(batch.commit());
+    }
+    RegistryStore::resetAll();
+    auto& again = RegistryStore::forApp(QStringLiteral("TestKey0003"));
+    EXPECT_EQ(std::get<qint32>(*again.value(RegRoot::LocalMachine, QStringLiteral("Many"), QStringLiteral("V49"))), 49);
+    EXPECT_EQ(std::get<qint32>(*again.value(RegRoot::LocalMachine, QStringLiteral("General"), QStringLiteral("Old"))), 2);
+
+    {
+        RegistryStore::Batch abandoned(again);
+        ASSERT_TRUE(again.setValue(RegRoot::LocalMachine, QStringLiteral("General"), QStringLiteral("Old"), qint32(3)));
+    }
+    EXPECT_EQ(std::get<qint32>(*again.value(RegRoot::LocalMachine, QStringLiteral("General"), QStringLiteral("Old"))), 2);
+
+    // A hive that cannot be written at the commit: it says so, and the file
+    // keeps what it held.
+    const QString aside = path + QStringLiteral(".aside");
+    {
+        RegistryStore::Batch failing(again);
+        ASSERT_TRUE(again.setValue(RegRoot::LocalMachine, QStringLiteral("General"), QStringLiteral("Old"), qint32(4)));
+        ASSERT_TRUE(QFile::rename(path, aside));
+        ASSERT_TRUE(QDir().mkdir(path));  // nothing can be renamed over it now
+        EXPECT_FALSE(failing.commit());
+        EXPECT_FALSE(again.lastError().isEmpty());
+    }
+    ASSERT_TRUE(QDir().rmdir(path));
+    ASSERT_TRUE(QFile::rename(aside, path));
+    RegistryStore::resetAll();
+    EXPECT_EQ(std::get<qint32>(*RegistryStore::forApp(QStringLiteral("TestKey0003"))
+                                    .value(RegRoot::LocalMachine, QStringLiteral("General"), QStringLiteral("Old"))),
+              2);
+}

@@ -5,6 +5,8 @@
 #include "core/settings.h"
 #include "database/db_main.h"
 #include "database/journal.h"
+#include "journals/flex_grid.h"
+#include "journals/session_chart.h"
 #include "shell/keyed_tab_strip.h"
 #include "shell/shell.h"
 #include "shell/status_bar.h"
@@ -192,7 +194,8 @@ TEST_F(Layout, SessionResultFramesShareOneRectangleAndTheURLGridLeavesRoomForIts
         EXPECT_EQ(rect(w->shpSessionResultsBorder[i]), QRect(0, 0, frame.width(), frame.height())) << i;
     }
     const QRect grid(px, py, frame.width() - 2 * px, frame.height() - 2 * py);
-    for (int i : {1, 2, 3, 5}) EXPECT_EQ(rect(w->fxgSession[i]), grid) << i;
+    for (int i : {1, 2, 3}) EXPECT_EQ(rect(w->fxgSession[i]), grid) << i;
+    EXPECT_EQ(rect(w->fxgSessionChart), grid);
     EXPECT_EQ(rect(w->shpSessionLines), grid);
     EXPECT_EQ(height(w->fxgSession[4]), grid.height() - (315 + 120 - py));
     EXPECT_EQ(w->linY, frame.height() - 315 - 120);

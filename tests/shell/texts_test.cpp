@@ -7,6 +7,7 @@
 #include "core/user.h"
 #include "database/db_main.h"
 #include "database/journal.h"
+#include "journals/flex_grid.h"
 #include "shell/keyed_tab_strip.h"
 #include "shell/shell.h"
 #include "shell/status_bar.h"
@@ -28,12 +29,9 @@
 namespace {
 const QString kTitle = QStringLiteral("RorizArur -Derava & Dovera");
 
-QStringList headerRow(const QTableWidget* grid) {
+QStringList headerRow(const QTableView* grid) {
     QStringList row;
-    for (int c = 0; c < grid->columnCount(); ++c) {
-        const QTableWidgetItem* cell = grid->horizontalHeaderItem(c);
-        row << (cell ? cell->text() : QString());
-    }
+    for (int c = 0; c < grid->model()->columnCount(); ++c) row << grid->model()->headerData(c, Qt::Horizontal).toString();
     return row;
 }
 
@@ -49,7 +47,7 @@ QStringList everyText(frmMain* w) {
         add(name + QStringLiteral(" tip"), c->toolTip());
         if (auto* l = qobject_cast<QLabel*>(c)) add(name, l->text());
         if (auto* b = qobject_cast<QAbstractButton*>(c)) add(name, b->text());
-        if (auto* g = qobject_cast<QTableWidget*>(c))
+        if (auto* g = qobject_cast<QTableView*>(c))
             for (const QString& h : headerRow(g)) add(name + QStringLiteral(" header"), h);
         if (auto* t = qobject_cast<QTabBar*>(c))
             for (int i = 0; i < t->count(); ++i) {
@@ -177,8 +175,7 @@ TEST_F(Texts, ReLocalisationAfterALanguageChangeTakesEveryTextFromTheNewLanguage
     // Left when the pack's texts ("@" and a number), the inserted values and
     // the fixed signs are taken out: nothing readable.
     const QRegularExpression packText(QStringLiteral("@\\d+"));
-    const QStringList designTexts = {"mnuIni", "mnuWknControlValue", "chkTypeIncome_1", "chkTypeIncome_5",
-                                     "optSessionFilter_5", "optIncomeFilter_5", "btnOK"};
+    const QStringList designTexts = {"mnuIni", "mnuWknControlValue", "optSessionFilter_5", "optIncomeFilter_5", "chkTypeEmp", "btnOK"};
     for (const QString& line : translated) {
         const QString name = line.section(QStringLiteral(": "), 0, 0);
         if (designTexts.contains(name)) continue;

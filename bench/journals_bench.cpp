@@ -1,0 +1,257 @@
+// Timings of the journals over a year of a busy café, each beside a bare
+// baseline measured in the same run: the same rows read by a plain
+// prepared-statement loop on the SQLite C API.
+//
+//   build/bench/bench_journals_bench [runs]     (default 1 run of each)
+//   build/bench/bench_journals_bench --write FILE [sessions]
+//       writes the generated database (plain SQLite, schema 40) to FILE for
+//       a trial of the program by hand, and ends
+//
+// The database (1,000,000 sessions, 2,000,000 events, 1,000,000 visited
+// pages, 1,000,000 income rows over 365 days) is generated under /tmp by
+// journals_generator.h and removed at the end. Goals: per-day statistics
+// and attendance under 5 s each; session list, URL list and chart under
+// 10 s each; income fill and its export under 10 s each; the 500 ms state
+// timer never more than 100 ms late during a run. Peak memory is printed.
+#include "core/clock.h"
+#include "core/constants.h"
+#include "core/user.h"
+#include "core/settings.h"
+#include "database/db_main.h"
+#include "database/db_open.h"
+#include "journals/exports.h"
+#include "journals/flex_grid.h"
+#include "journals/journal_hooks.h"
+#include "journals/session_chart.h"
+#include "journals/stats.h"
+#include "journals_fixture.h"
+#include "journals_generator.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <sys/resource.h>
+#include <vector>
+
+namespace {
+
+double medianMs(int runs, const std::function<void()>& body) {
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        body();
+        times.push_back(t.nsecsElapsed() / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+double peakMb() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss / 1024.0;
+}
+
+// The state timer's stand-in: how late a 500 ms timer fires while the work runs.
+struct LatenessProbe {
+    QTimer timer;
+    QElapsedTimer clock;
+    qint64 last = 0, worst = 0;
+    LatenessProbe() {
+        timer.setInterval(500);
+        timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            const qint64 now = clock.elapsed();
+            worst = std::max(worst, now - last - 500);
+            last = now;
+        });
+    }
+    void start() {
+        worst = 0;
+        clock.start();
+        last = 0;
+        timer.start();
+    }
+    qint64 stop() {
+        timer.stop();
+        // The time since the last tick counts too: a run that never let it fire.
+        return std::max(worst, clock.elapsed() - last - 500);
+    }
+};
+
+// The bare side: a plain loop over the rows on the same connection.
+double bareRead(const char* sql, double from, double to) {
+    sqlite3* db = dbMain.handle();
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
+    QElapsedTimer t;
+    t.start();
+    sqlite3_bind_double(s, 1, from);
+    sqlite3_bind_double(s, 2, to);
+    double sum = 0;
+    qint64 bytes = 0;
+    const int w = sqlite3_column_count(s);
+    while (sqlite3_step(s) == SQLITE_ROW)
+        for (int c = 0; c < w; ++c) {
+            if (sqlite3_column_type(s, c) == SQLITE_TEXT) bytes += sqlite3_column_bytes(s, c);
+            else sum += sqlite3_column_double(s, c);
+        }
+    const double ms = t.nsecsElapsed() / 1e6;
+    sqlite3_finalize(s);
+    if (sum < 0 && bytes < 0) std::printf("?");
+    return ms;
+}
+
+void report(const char* what, double ours, double bare, double goalMs, qint64 lateMs) {
+    std::printf("%-34s %9.0f ms   bare %8.0f ms   ratio %6.1f   goal < %5.0f ms: %-6s   timer late %4lld ms   peak %6.0f MB\n", what,
+                ours, bare, bare > 0 ? ours / bare : 0.0, goalMs, ours < goalMs && lateMs <= 100 ? "met" : "MISSED",
+                static_cast<long long>(lateMs), peakMb());
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    const bool writeOnly = argc > 2 && QByteArray(argv[1]) == "--write";
+    const int runs = !writeOnly && argc > 1 ? std::max(1, std::atoi(argv[1])) : 1;
+
+    TempEnv env;
+    TestDatabase testDb(env, QString());
+    // Made without a key: a plain file that the bare side, and a trial of the program, open as well.
+    modFunctionsDB::funCreateDatabase(testDb.path(), QString());
+    if (!testDb.open()) {
+        std::fprintf(stderr, "no database\n");
+        return 1;
+    }
+    const QDate first(2024, 1, 1);
+    const double firstDay = toDayNumber(QDateTime(first, QTime(0, 0)));
+    QElapsedTimer generation;
+    generation.start();
+    benchdata::Sizes sizes;
+    if (writeOnly && argc > 3) {
+        sizes.sessions = std::max<qint64>(365, std::atoll(argv[3]));
+        sizes.urls = sizes.income = sizes.sessions;
+    }
+    benchdata::generate(sizes, firstDay);
+    std::printf("database %s generated in %.0f s\n", qPrintable(testDb.path()), generation.elapsed() / 1000.0);
+    if (writeOnly) {
+        testDb.close();
+        QFile::remove(QString::fromLocal8Bit(argv[2]));
+        const bool copied = QFile::copy(testDb.path(), QString::fromLocal8Bit(argv[2]));
+        std::printf("%s %s\n", copied ? "written to" : "could not write", argv[2]);
+        return copied ? 0 : 1;
+    }
+
+    const QDate last = first.addDays(364);
+    appclock::setNow(QDateTime(last.addDays(1), QTime(12, 0)));
+    objCurrentUser.login = QStringLiteral("op1");
+    objCurrentUser.AccessJournals = true;
+    lngWorkstationCount = 150;
+    conConstRecord.srvMaxNumWksns = 150;
+    arrStatsTimeIntervals = QStringList{QStringLiteral("0.5")};
+    strDefaultPrinterName = QStringLiteral("PDF");
+    JournalWindow w;
+    w.window.show();
+    w.sessionTab->subInitSessions(true);
+    w.session.optSessionFilter[6]->setChecked(true);
+    w.session.dtpSessionStartDate->setDate(first);
+    w.session.dtpSessionEndDate->setDate(last);
+    const double from = firstDay, to = firstDay + 365;
+    LatenessProbe probe;
+    std::printf("%lld MB after generation\n", static_cast<long long>(peakMb()));
+
+    const auto view = [&](int k) {
+        for (int i = 1; i <= 5; ++i) w.session.chkSessStatType[i]->setChecked(i == k);
+        return [&w] { w.session.cmdSessionFilter->click(); };
+    };
+    struct Stage {
+        const char* name;
+        int viewIndex;
+        double goal;
+        std::vector<const char*> bare;
+    };
+    const Stage stages[] = {
+        {"per-day statistics (365 days)", 1, 5000,
+         {"SELECT Type, date_stamp, session_id, income_id, card_id FROM events WHERE date_stamp >= ? AND date_stamp < ? ORDER BY date_stamp",
+          "SELECT date_start, time_connected, time_connected_offpeak, time_disconnected FROM journ_sessions WHERE date_start >= ? AND "
+          "date_start < ?"}},
+        {"attendance per time interval", 2, 5000,
+         {"SELECT date_start, date_end, time_connected, time_disconnected, time_connected_offpeak FROM journ_sessions WHERE date_start >= ? "
+          "AND date_start < ?"}},
+        {"session list (1,000,000 rows)", 3, 10000,
+         {"SELECT date_start, date_end, type, card_id, client_login, workstation_name, time_connected, time_connected_offpeak, "
+          "time_disconnected, login FROM journ_sessions WHERE date_start >= ? AND date_start < ? ORDER BY date_start, ID"}},
+        {"URL list (1,000,000 rows)", 4, 10000,
+         {"SELECT date_stamp, workstation_name, card_id, client_login, title, url FROM urls WHERE date_stamp >= ? AND date_stamp < ? "
+          "ORDER BY date_stamp, ID"}},
+        {"session chart (1,000,000 rows)", 5, 10000,
+         {"SELECT date_start, date_end, time_connected, time_disconnected, time_connected_offpeak FROM journ_sessions WHERE date_start >= ? "
+          "AND date_start < ? ORDER BY date_start, ID"}},
+    };
+    for (const Stage& s : stages) {
+        const auto run = view(s.viewIndex);
+        probe.start();
+        const double ours = medianMs(runs, run);
+        const qint64 late = probe.stop();
+        double bare = 0;
+        for (const char* sql : s.bare) bare += bareRead(sql, from, to);
+        report(s.name, ours, bare, s.goal, late);
+    }
+    std::printf("rows: per-day %d, attendance %d, sessions %d, URLs %d, chart %zu\n", w.session.fxgSession[1]->rows(),
+                w.session.fxgSession[2]->rows(), w.session.fxgSession[3]->rows(), w.session.fxgSession[4]->rows(),
+                w.session.chart->rowsData().size());
+
+    // The income journal of the year, all types, and its export.
+    w.incomeTab->subInitIncome();
+    w.income.optIncomeFilter[6]->setChecked(true);
+    w.income.dtpStartDate->setDate(first);
+    w.income.dtpEndDate->setDate(last);
+    const char* incomeSql =
+        "SELECT date_stamp, Type, income, Label, paid, login, Time, card_id, client_login, unlimited_play FROM journ_income WHERE "
+        "date_stamp >= ? AND date_stamp < ? ORDER BY ID";
+    probe.start();
+    const double fill = medianMs(runs, [&] { w.income.cmdIncomeFilter->click(); });
+    report("income journal fill", fill, bareRead(incomeSql, from, to), 10000, probe.stop());
+    std::printf("rows: income %d, total %s\n", w.income.fxgIncome->rows(),
+                qPrintable(w.income.fxgIncome->textMatrix(w.income.fxgIncome->rows() - 1, 1)));
+
+    const QString exportPath = env.root() + QStringLiteral("/income.csv");
+    journalHooks().chooseSaveFile = [&](QWidget*, const QString&, const QString&, const QString&) { return exportPath; };
+    probe.start();
+    const double exported = medianMs(runs, [] { modStats::subExportIncome(); });
+    const qint64 lateExport = probe.stop();
+    // Bare: the same rows read and written as text lines.
+    QElapsedTimer bareExport;
+    bareExport.start();
+    {
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(dbMain.handle(), incomeSql, -1, &s, nullptr);
+        sqlite3_bind_double(s, 1, from);
+        sqlite3_bind_double(s, 2, to);
+        FILE* out = std::fopen(qPrintable(exportPath + QStringLiteral(".bare")), "wb");
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            for (int c = 0; c < 10; ++c) std::fprintf(out, "%s,", reinterpret_cast<const char*>(sqlite3_column_text(s, c)));
+            std::fputs("\r\n", out);
+        }
+        std::fclose(out);
+        sqlite3_finalize(s);
+    }
+    report("income export (1,000,000 rows)", exported, bareExport.nsecsElapsed() / 1e6, 10000, lateExport);
+    std::printf("export file %.0f MB\n", QFileInfo(exportPath).size() / 1048576.0);
+    w.sessionTab.reset();
+    w.incomeTab.reset();
+    return 0;
+}

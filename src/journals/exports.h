@@ -1,0 +1,46 @@
+#pragma once
+// The text exports of the journals: what a grid shows, written to a
+// comma-separated file the operator names, after a three-line header (the
+// program and the export, the first date, the last date) and an empty line.
+// Files are UTF-8 without a byte-order mark, lines end with CR LF; a cell
+// holding a comma, a double quote or a line break is quoted, its quotes
+// doubled, so every line has as many fields as the grid has columns.
+
+#include <QDate>
+#include <QString>
+
+class FlexGrid;
+class QWidget;
+
+namespace modStats {
+void subExportIncome();
+void subExportSessionStats();
+void subExportSessionTimes();
+void subExportSessionList();
+void subExportURLList();
+}  // namespace modStats
+
+namespace journals {
+// The closing rows below an export's last data row.
+enum class ClosingRows { None, One, Two };
+
+struct ExportSpec {
+    FlexGrid* grid = nullptr;
+    QString procedure;   // the failure text, "modStats.subExportIncomeError"
+    qint32 dialogTitle = 0, fileWord = 0, exportTitle = 0;  // resource numbers
+    ClosingRows closing = ClosingRows::Two;
+    bool squeezeColumn1 = false;  // the income amount: every blank taken out
+};
+void exportGrid(const ExportSpec& spec);
+
+// The default file name: the folder, the date as yyyyMMdd, "_", the product
+// name in lower case, "-", the word and ".csv".
+QString defaultExportName(const QString& folder, const QDate& date, const QString& word);
+// One field of a line: as shown, quoted only when it must be.
+QString csvField(const QString& text);
+
+// The income grid and whether it ends with an average row (set by the income tab).
+FlexGrid*& incomeGrid();
+bool& incomeGridHasAverage();
+QWidget*& exportDialogOwner();
+}  // namespace journals

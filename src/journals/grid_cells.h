@@ -1,0 +1,48 @@
+#pragma once
+// The cells of a result grid, kept small enough for a million rows: every
+// cell is eight bytes, either a number (formatted by its column when shown)
+// or a text held as UTF-8 in one arena, or empty. Numbers stay numbers, so
+// a fill stores a duration or a date once and the grid formats only the
+// cells it shows or exports.
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+#include <vector>
+
+class GridCells {
+public:
+    // Rows and columns of the body (the header row is not held here).
+    void resize(int rows, int columns);
+    int rows() const { return rows_; }
+    int columns() const { return columns_; }
+
+    void clear(int row, int column) { at(row, column) = kEmpty; }
+    void clearRows(int fromRow);
+    void setNumber(int row, int column, double value);
+    void setText(int row, int column, const QString& text);
+
+    bool isEmpty(int row, int column) const { return at(row, column) == kEmpty; }
+    bool isNumber(int row, int column) const { return !isTagged(at(row, column)); }
+    double number(int row, int column) const;
+    QString text(int row, int column) const;  // "" for numbers and empty cells
+
+    // Bytes held (cells and arena), for the benchmark's figures.
+    qint64 bytes() const;
+
+private:
+    // A quiet NaN with the sign bit set is never a number we store (every
+    // NaN given as a number is stored as empty): it tags empty and text cells.
+    static constexpr quint64 kTag = 0xFFF8000000000000ULL;
+    static constexpr quint64 kEmpty = kTag;
+    static bool isTagged(quint64 bits) { return (bits & kTag) == kTag; }
+
+    quint64& at(int row, int column) { return cells_[static_cast<size_t>(row) * columns_ + column]; }
+    const quint64& at(int row, int column) const { return cells_[static_cast<size_t>(row) * columns_ + column]; }
+    // Rebuilds the arena from the texts still referenced (after the grid shrank).
+    void compactArena();
+
+    int rows_ = 0, columns_ = 0;
+    std::vector<quint64> cells_;
+    QByteArray arena_;  // per text: its UTF-8 length as a varint, then the bytes
+};

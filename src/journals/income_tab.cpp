@@ -1,0 +1,347 @@
+#include "journals/income_tab.h"
+
+#include "core/app_error.h"
+#include "core/clock.h"
+#include "core/conversions.h"
+#include "core/resources.h"
+#include "core/settings.h"
+#include "database/journal.h"
+#include "journals/busy_pointer.h"
+#include "journals/exports.h"
+#include "journals/flex_grid.h"
+#include "journals/journal_reader.h"
+#include "journals/periods.h"
+#include "journals/printing.h"
+#include "journals/stats.h"
+#include "core/user.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <cmath>
+#include <optional>
+
+using journals::CellFormat;
+
+namespace {
+IncomeJournalTab* theTab = nullptr;
+
+QString res(qint32 number) { return modFunctions::funLoadResString(number); }
+
+QString typeText(const QVariant& type) {
+    if (type.isNull()) return res(10316);
+    switch (type.toLongLong()) {
+    case 1: return res(10313);
+    case 2: return res(10314);
+    case 3: return res(10315);
+    case 4: return res(10831);
+    case 5: return res(10986);
+    default: return res(10316);
+    }
+}
+
+// The fill of both procedures; login only for the one-operator journal.
+void fillIncome(double start, double end, const QString& types, const std::optional<QString>& login) {
+    guardRaise(QStringLiteral("modStats.subFillIncomeError"), [&] {
+        IncomeJournalTab* tab = IncomeJournalTab::instance();
+        if (!blnDBOpen || !tab) return;
+        const IncomeTabControls& c = tab->controls();
+        FlexGrid* g = c.fxgIncome;
+
+        journals::RowFilter f;
+        f.addDays(QStringLiteral("date_stamp"), start, end);
+        f.addNumberList(QStringLiteral("Type"), types);
+        if (login) f.add(QStringLiteral("login = ?"), *login);
+        enum { Stamp, Type, Income, Label, Paid, Login, Time, Card, Client, Unlimited };
+        journals::JournalCursor q(QStringLiteral("journ_income"),
+                                  {QStringLiteral("date_stamp"), QStringLiteral("Type"), QStringLiteral("income"), QStringLiteral("Label"),
+                                   QStringLiteral("paid"), QStringLiteral("login"), QStringLiteral("Time"), QStringLiteral("card_id"),
+                                   QStringLiteral("client_login"), QStringLiteral("unlimited_play")},
+                                  QString(), QStringLiteral("ID"), f);
+        const qint64 N = q.count();
+
+        g->cutToOneRow();
+        const bool average = c.chkTypeIncome[3]->checkState() != Qt::Checked;
+        journals::incomeGridHasAverage() = average;
+        if (N == 0) {
+            for (QPushButton* b : {c.cmdIncomeExport, c.cmdIncomePrint}) b->setEnabled(false);
+            for (QAction* a : {c.mnuIncomeExport, c.mnuIncomePrint}) a->setEnabled(false);
+        } else {
+            journals::growRows(g, static_cast<int>(N) + 2 + (average ? 1 : 0));
+            g->setEnabled(true);
+            // Summed in double: a single-precision sum loses the cents of a
+            // long journal (10,000 rows of 19.99 would total 199,885.31).
+            double totalIncome = 0, totalTime = 0;
+            int i = 0;
+            const QString unlimited = res(11000), yes = res(10311), no = res(10312);
+            while (i < N && q.next()) {
+                ++i;
+                const double income = q.isNull(Income) ? 0.0 : q.real(Income);
+                totalIncome += income;
+                g->setNumber(i, 0, q.real(Stamp));
+                g->setNumber(i, 1, income);
+                g->setTextMatrix(i, 2, q.text(Label));
+                const QVariant type = q.isNull(Type) ? QVariant() : QVariant(q.integer(Type));
+                g->setTextMatrix(i, 3, typeText(type));
+                if (!type.isNull() && type.toLongLong() == 2) {
+                    if (!q.isNull(Card)) g->setNumber(i, 4, static_cast<double>(q.integer(Card)));
+                } else {
+                    g->setTextMatrix(i, 4, q.text(Client));
+                }
+                const double time = q.isNull(Time) ? 0.0 : q.real(Time);
+                if (!q.isNull(Unlimited) && q.yesNo(Unlimited)) g->setTextMatrix(i, 5, unlimited);
+                else if (std::llround(std::fabs(time) * 86400.0) != 0) g->setNumber(i, 5, time);  // "00:00:00" shows empty
+                g->setTextMatrix(i, 6, !q.isNull(Paid) && q.yesNo(Paid) ? yes : no);
+                g->setTextMatrix(i, 7, q.text(Login));
+                totalTime += time;
+                QCoreApplication::processEvents();
+            }
+            const int total = static_cast<int>(N) + 1;
+            g->setClosingRow(total, QPalette::Dark, res(10387) + QStringLiteral(" (") + QString::number(N) + res(10303) + u')');
+            g->setNumber(total, 1, totalIncome);
+            g->setTextMatrix(total, 5, modGlobalFunctions::funFormatTime(totalTime));
+            if (average) {
+                const int row = total + 1;
+                g->setClosingRow(row, QPalette::Button, res(10654));
+                // Without any time there is no hourly price: the cell stays empty.
+                const double hours = modGlobalFunctions::funTimeToHours(totalTime);
+                if (hours != 0) g->setNumber(row, 1, totalIncome / hours);
+            }
+            c.cmdIncomeExport->setEnabled(true);
+            c.mnuIncomeExport->setEnabled(true);
+            c.mnuIncomePrint->setEnabled(true);
+            c.cmdIncomePrint->setEnabled(!strDefaultPrinterName.isEmpty());
+        }
+        g->showEnd();
+    });
+}
+}  // namespace
+
+IncomeJournalTab::IncomeJournalTab(const IncomeTabControls& controls, QObject* parent) : QObject(parent), c_(controls) {
+    theTab = this;
+    journals::incomeGrid() = c_.fxgIncome;
+    c_.optIncomeFilter[7]->setChecked(true);
+    for (int i : {2, 3, 4}) c_.chkTypeIncome[i]->setChecked(true);
+    for (int i : {1, 5}) {
+        c_.chkTypeIncome[i]->setChecked(false);
+        c_.chkTypeIncome[i]->hide();
+    }
+    c_.chkTypeEmp->setText(QStringLiteral("ประจำกะพนักงาน"));  // a fixed caption, not a text of the table
+    c_.chkTypeEmp->setChecked(false);
+    c_.txtEmp->clear();
+    c_.txtEmp->setEnabled(false);
+    connectControls();
+}
+
+IncomeJournalTab::~IncomeJournalTab() {
+    if (theTab == this) {
+        theTab = nullptr;
+        journals::incomeGrid() = nullptr;
+    }
+}
+
+IncomeJournalTab* IncomeJournalTab::instance() { return theTab; }
+
+void IncomeJournalTab::connectControls() {
+    for (auto it = c_.optIncomeFilter.begin(); it != c_.optIncomeFilter.end(); ++it) {
+        const int index = it.key();
+        connect(it.value(), &QRadioButton::clicked, this, [this, index] { optIncomeFilter_Click(index); });
+        it.value()->installEventFilter(this);
+    }
+    for (auto it = c_.chkTypeIncome.begin(); it != c_.chkTypeIncome.end(); ++it) {
+        const int index = it.key();
+        connect(it.value(), &QCheckBox::clicked, this, [this, index] { chkTypeIncome_Click(index); });
+    }
+    connect(c_.chkTypeEmp, &QCheckBox::clicked, this, [this] { chkTypeEmp_Click(); });
+    connect(c_.cmdIncomeFilter, &QPushButton::clicked, this, [this] { cmdIncomeFilter_Click(); });
+    connect(c_.mnuIncomeApply, &QAction::triggered, this, [this] { mnuIncomeApply_Click(); });
+    connect(c_.cmdIncomeExport, &QPushButton::clicked, this, [this] { cmdIncomeExport_Click(); });
+    connect(c_.mnuIncomeExport, &QAction::triggered, this, [this] { mnuIncomeExport_Click(); });
+    connect(c_.cmdIncomePrint, &QPushButton::clicked, this, [this] { cmdIncomePrint_Click(); });
+    connect(c_.mnuIncomePrint, &QAction::triggered, this, [this] { mnuIncomePrint_Click(); });
+}
+
+bool IncomeJournalTab::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonDblClick)
+        for (auto it = c_.optIncomeFilter.begin(); it != c_.optIncomeFilter.end(); ++it)
+            if (it.value() == watched) {
+                optIncomeFilter_DblClick(it.key());
+                return true;
+            }
+    return QObject::eventFilter(watched, event);
+}
+
+int IncomeJournalTab::periodIndex() const {
+    for (int i = 0; i <= 8; ++i)
+        if (c_.optIncomeFilter.contains(i) && c_.optIncomeFilter[i]->isChecked()) return i;
+    return 0;
+}
+
+QString IncomeJournalTab::typeList() const {
+    QStringList types;
+    for (auto it = c_.chkTypeIncome.begin(); it != c_.chkTypeIncome.end(); ++it)
+        if (it.value()->checkState() == Qt::Checked) types << QString::number(it.key());
+    return types.join(u',');
+}
+
+void IncomeJournalTab::subInitIncome() {
+    guardRaise(QStringLiteral("modFunctions.subInitIncomeError"), [&] {
+        FlexGrid* g = c_.fxgIncome;
+        g->setCols(8);
+        g->setRows(2);
+        g->setRow(0);
+        struct Column {
+            int width;
+            Qt::Alignment alignment;
+            CellFormat format;
+        };
+        const Column columns[] = {{1900, Qt::AlignLeft, CellFormat::DateTime}, {900, Qt::AlignRight, CellFormat::Amount},
+                                  {2500, Qt::AlignLeft, CellFormat::Text},     {1200, Qt::AlignLeft, CellFormat::Text},
+                                  {1500, Qt::AlignLeft, CellFormat::Integer},  {1000, Qt::AlignRight, CellFormat::Duration},
+                                  {500, Qt::AlignLeft, CellFormat::Text},      {1500, Qt::AlignLeft, CellFormat::Text}};
+        for (int col = 0; col < 8; ++col) {
+            g->setColWidth(col, columns[col].width);
+            g->setColAlignment(col, columns[col].alignment);
+            g->setColFormat(col, columns[col].format);
+        }
+        g->clearRows(1);
+        g->setEnabled(blnDBOpen);
+
+        const QDate today = appclock::now().date();
+        c_.dtpStartDate->setDate(today);
+        c_.dtpEndDate->setDate(today);
+        double first = 0, last = 0;
+        if (blnDBOpen &&
+            journals::firstAndLastByIdentifier(QStringLiteral("journ_income"), QStringLiteral("date_stamp"), QStringLiteral("ID"), first, last)) {
+            c_.dtpStartDate->setDate(fromDayNumber(first).date());
+            c_.dtpEndDate->setDate(fromDayNumber(last).date());
+        }
+        for (QPushButton* b : {c_.cmdIncomeExport, c_.cmdIncomePrint}) b->setEnabled(false);
+        for (QAction* a : {c_.mnuIncomeExport, c_.mnuIncomePrint}) a->setEnabled(false);
+        const bool allowed = blnDBOpen && objCurrentUser.AccessJournals;
+        c_.cmdIncomeFilter->setEnabled(allowed && !running_);
+        c_.mnuIncomeApply->setEnabled(allowed && !running_);
+    });
+}
+
+void IncomeJournalTab::optIncomeFilter_Click(int index) {
+    guardShow(QStringLiteral("frmMain.optIncomeFilter_ClickError"), [&] {
+        c_.dtpStartDate->setEnabled(index == 6);
+        c_.dtpEndDate->setEnabled(index == 6);
+    });
+}
+
+void IncomeJournalTab::optIncomeFilter_DblClick(int index) {
+    guardShow(QStringLiteral("frmMain.optIncomeFilter_DblClickError"), [&] {
+        if (!c_.optIncomeFilter[index]->isEnabled()) return;
+        c_.optIncomeFilter[index]->setChecked(true);
+        c_.dtpStartDate->setEnabled(index == 6);
+        c_.dtpEndDate->setEnabled(index == 6);
+        if (blnDBOpen) cmdIncomeFilter_Click();
+    });
+}
+
+void IncomeJournalTab::chkTypeIncome_Click(int) {
+    guardShow(QStringLiteral("frmMain.chkTypeIncome_ClickError"), [&] {
+        // A run in progress keeps its commands off until it ends.
+        if (running_) return;
+        const bool any = !typeList().isEmpty();
+        c_.cmdIncomeFilter->setEnabled(any);
+        c_.mnuIncomeApply->setEnabled(any);
+    });
+}
+
+void IncomeJournalTab::chkTypeEmp_Click() {
+    guardShow(QStringLiteral("frmMain.chkTypeEmpFilter_ClickError"), [&] {
+        c_.txtEmp->setEnabled(c_.chkTypeEmp->checkState() == Qt::Checked);
+    });
+}
+
+void IncomeJournalTab::cmdIncomeFilter_Click() {
+    // One run at a time, and none while a printout copies the grid.
+    if (running_ || journals::printing()) return;
+    std::unique_ptr<BusyPointer> pointer;
+    const auto restore = [&] {
+        pointer.reset();
+        c_.cmdIncomeFilter->setEnabled(true);
+        c_.mnuIncomeApply->setEnabled(true);
+        for (QRadioButton* o : c_.optIncomeFilter) o->setEnabled(true);
+        running_ = false;
+    };
+    guardShow(QStringLiteral("frmMain.cmdIncomeFilter_ClickError"), [&] {
+        try {
+            running_ = true;
+            pointer = std::make_unique<BusyPointer>(QList<QWidget*>{c_.fxgIncome});
+            for (QPushButton* b : {c_.cmdIncomeExport, c_.cmdIncomePrint, c_.cmdIncomeFilter}) b->setEnabled(false);
+            for (QAction* a : {c_.mnuIncomeApply, c_.mnuIncomeExport, c_.mnuIncomePrint}) a->setEnabled(false);
+            const int selected = periodIndex();
+            for (auto it = c_.optIncomeFilter.begin(); it != c_.optIncomeFilter.end(); ++it)
+                if (it.key() != selected) it.value()->setEnabled(false);
+            c_.optIncomeFilter[selected]->setEnabled(false);
+
+            const auto [first, last] =
+                journals::periodInstants(selected, appclock::now().date(), c_.dtpStartDate->date(), c_.dtpEndDate->date());
+            const QString types = typeList();
+            if (c_.chkTypeEmp->checkState() == Qt::Checked) {
+                if (c_.txtEmp->text().isEmpty()) c_.txtEmp->setText(objCurrentUser.login);
+                modStats::subFillIncome1(first, last, types, c_.txtEmp->text());
+            } else {
+                modStats::subFillIncome(first, last, types);
+            }
+            restore();
+        } catch (...) {
+            // The commands come back before the failure is reported.
+            restore();
+            c_.cmdIncomeExport->setEnabled(true);
+            c_.mnuIncomeExport->setEnabled(true);
+            c_.mnuIncomePrint->setEnabled(true);
+            c_.cmdIncomePrint->setEnabled(!strDefaultPrinterName.isEmpty());
+            throw;
+        }
+    });
+}
+
+void IncomeJournalTab::mnuIncomeApply_Click() {
+    guardShow(QStringLiteral("frmMain.mnuIncomeApply_ClickError"), [&] { cmdIncomeFilter_Click(); });
+}
+
+void IncomeJournalTab::cmdIncomeExport_Click() {
+    guardShow(QStringLiteral("frmMain.cmdIncomeExport_ClickError"), [&] { modStats::subExportIncome(); });
+}
+
+void IncomeJournalTab::mnuIncomeExport_Click() {
+    guardShow(QStringLiteral("frmMain.mnuIncomeExport_ClickError"), [&] {
+        if (c_.cmdIncomeExport->isEnabled()) c_.cmdIncomeExport->click();
+    });
+}
+
+void IncomeJournalTab::cmdIncomePrint_Click() {
+    guardShow(QStringLiteral("frmMain.cmdIncomePrint_ClickError"), [&] {
+        QString title = c_.tbsFunctions->tabText(c_.tbsFunctions->currentIndex());
+        title.replace(QStringLiteral("&&"), QStringLiteral("&"));
+        modStats::subStatsPrint(c_.fxgIncome, title);
+    });
+}
+
+void IncomeJournalTab::mnuIncomePrint_Click() {
+    guardShow(QStringLiteral("frmMain.mnuIncomePrint_ClickError"), [&] {
+        if (c_.cmdIncomePrint->isEnabled()) c_.cmdIncomePrint->click();
+    });
+}
+
+namespace modFunctions {
+void subInitIncome() {
+    if (IncomeJournalTab* tab = IncomeJournalTab::instance()) tab->subInitIncome();
+}
+}  // namespace modFunctions
+
+namespace modStats {
+void subFillIncome(double start, double end, const QString& types) { fillIncome(start, end, types, std::nullopt); }
+void subFillIncome1(double start, double end, const QString& types, const QString& login) { fillIncome(start, end, types, login); }
+}  // namespace modStats

@@ -1,0 +1,77 @@
+#pragma once
+// Forward reads of a journal table in bounded chunks. A cursor sees the rows
+// present when it was made (identifiers up to the largest one then), in the
+// order of one column and the identifier, and reads them a chunk at a time
+// with short statements: no statement stays open while the caller lets the
+// event loop run, and a million rows never sit in memory at once.
+//
+// Values are always bound; a type list is checked to hold numbers only.
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+namespace journals {
+
+class RowFilter {
+public:
+    void add(const QString& condition, const QVariant& value);
+    // Whole calendar days, both ends included (0 leaves a bound out).
+    void addDays(const QString& column, double fromDay, double toDay);
+    // A comma-separated list of whole numbers; an empty list adds nothing.
+    void addNumberList(const QString& column, const QString& list);
+
+    // The conditions joined by AND, and their values in order.
+    QString sql() const;
+    QVariantList values() const;
+
+    struct Term {
+        QString condition;
+        QVariantList values;
+    };
+    QList<Term> terms;
+};
+
+class JournalCursor {
+public:
+    // orderColumn empty: identifier order.
+    JournalCursor(const QString& table, const QStringList& columns, const QString& orderColumn, const QString& idColumn,
+                  const RowFilter& filter, int chunkRows = 4096);
+
+    qint64 count();
+    bool next();
+    void rewind();
+
+    bool isNull(int column) const { return current(column).isNull(); }
+    double real(int column) const { return current(column).toDouble(); }
+    qint64 integer(int column) const { return current(column).toLongLong(); }
+    QString text(int column) const { return current(column).toString(); }
+    bool yesNo(int column) const { return current(column).toLongLong() != 0; }
+
+private:
+    const QVariant& current(int column) const { return chunk_.at(position_ * width_ + column); }
+    void readChunk();
+
+    QString table_, order_, id_, select_, where_, countWhere_;
+    QVariantList countValues_;
+    QVariantList values_;
+    QVariant lowerBound_;  // the filter's "order >= ?", first chunk only
+    qint64 maxId_ = 0;
+    qint64 firstId_ = 0;  // identifier order: where the walk starts
+    int chunkRows_;
+    int width_;
+    QVector<QVariant> chunk_;  // row after row: the columns, then the order value and the identifier
+    int rowsInChunk_ = 0;
+    int position_ = -1;
+    bool started_ = false, exhausted_ = false;
+    QVariant lastOrder_;
+    qint64 lastId_ = 0;
+    qint64 count_ = -1;
+};
+
+// The date_start (or other column) of the first and the last row of a table
+// in identifier order; false when the table is empty.
+bool firstAndLastByIdentifier(const QString& table, const QString& column, const QString& idColumn, double& first, double& last);
+
+}  // namespace journals

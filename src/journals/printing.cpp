@@ -1,0 +1,182 @@
+#include "journals/printing.h"
+
+#include "core/app_error.h"
+#include "core/clock.h"
+#include "core/constants.h"
+#include "core/messages.h"
+#include "core/resources.h"
+#include "core/settings.h"
+#include "journals/busy_pointer.h"
+#include "journals/cell_formats.h"
+#include "journals/flex_grid.h"
+#include "core/twips.h"
+#include "platform/default_printer.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QLocale>
+#include <QPainter>
+#include <QPrinter>
+#include <cmath>
+
+namespace {
+bool printingNow = false;
+constexpr double kTwipsPerCm = 567.0;
+
+int cmX(double cm) { return twips::toPixelsX(cm * kTwipsPerCm); }
+int cmY(double cm) { return twips::toPixelsY(cm * kTwipsPerCm); }
+
+// The layout's logo: a small screen, 32 x 32 pixels.
+QPixmap logo() {
+    const QIcon icon = QApplication::windowIcon();
+    if (!icon.isNull()) return icon.pixmap(32, 32);
+    QPixmap picture(32, 32);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(QColor(40, 90, 160));
+    p.setPen(Qt::NoPen);
+    p.drawRoundedRect(2, 4, 28, 20, 3, 3);
+    p.setBrush(QColor(150, 200, 240));
+    p.drawRect(5, 7, 22, 14);
+    p.setBrush(QColor(60, 60, 60));
+    p.drawRect(12, 25, 8, 3);
+    return picture;
+}
+
+struct Flag {
+    bool& flag;
+    explicit Flag(bool& f) : flag(f) { flag = true; }
+    ~Flag() { flag = false; }
+};
+}  // namespace
+
+frmStatsPrint::frmStatsPrint() : QWidget(nullptr, Qt::FramelessWindowHint) {
+    setObjectName(QStringLiteral("frmStatsPrint"));
+    setAttribute(Qt::WA_DontShowOnScreen);
+    QPalette white = palette();
+    white.setColor(QPalette::Window, QColor(255, 255, 255));
+    white.setColor(QPalette::Base, QColor(255, 255, 255));
+    setPalette(white);
+    setAutoFillBackground(true);
+    imgLogo = new QLabel(this);
+    imgLogo->setObjectName(QStringLiteral("imgLogo"));
+    imgLogo->setPixmap(logo());
+    imgLogo->resize(twips::toPixelsX(480), twips::toPixelsY(480));
+    lblTitle = new QLabel(this);
+    lblTitle->setObjectName(QStringLiteral("lblTitle"));
+    lblTitle->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QFont titleFont = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    titleFont.setPointSizeF(18);
+    titleFont.setBold(true);
+    lblTitle->setFont(titleFont);
+    lblDtePage = new QLabel(this);
+    lblDtePage->setObjectName(QStringLiteral("lblDtePage"));
+    lblDtePage->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    fxgContent = new FlexGrid(this);
+    fxgContent->setObjectName(QStringLiteral("fxgContent"));
+    QFont gridFont = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    gridFont.setPointSizeF(8.25);
+    fxgContent->setFont(gridFont);
+    fxgContent->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    fxgContent->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    fxgContent->setFrameShape(QFrame::Box);
+}
+
+int frmStatsPrint::layOut(const QSizeF& paper, double m) {
+    resize(cmX(paper.width()), cmY(paper.height()));
+    const int logoWidth = imgLogo->width();
+    const int contentWidth = cmX(paper.width() - 2 * m);
+    imgLogo->move(cmX(m), cmY(m));
+    lblTitle->setGeometry(cmX(m) + logoWidth, cmY(m), contentWidth - logoWidth, cmY(0.77));
+    lblDtePage->setGeometry(cmX(m), cmY(m), contentWidth, cmY(0.45));
+    fxgContent->setGeometry(cmX(m), cmY(m + 1), contentWidth, cmY(paper.height() - (m + 1) - m));
+    show();  // laid out, never on screen
+
+    // Rows a page holds: the first of 50 rows the page-sized grid does not show, less two.
+    fxgContent->setCols(std::max(1, fxgContent->cols()));
+    fxgContent->setRows(50);
+    int v = 50;
+    for (int r = 1; r < 50; ++r)
+        if (!fxgContent->rowIsVisible(r)) {
+            v = r;
+            break;
+        }
+    return v - 2;
+}
+
+namespace journals {
+bool printing() { return printingNow; }
+
+int printRowsPerPage(const QSizeF& paperCm, double margin) {
+    frmStatsPrint page;
+    return page.layOut(paperCm, margin);
+}
+
+QSizeF printPageCm(bool letter) { return letter ? QSizeF(27.94, 21.59) : QSizeF(29.7, 21.0); }
+}  // namespace journals
+
+namespace modStats {
+
+void subStatsPrint(FlexGrid* grid, const QString& title) {
+    if (strDefaultPrinterName.isEmpty() || printingNow) return;
+    guardRaise(QStringLiteral("modStats.subStatsPrintError"), [&] {
+        if (!grid) throw AppError(91, QStringLiteral("Object variable or With block variable not set"));
+        Flag busy(printingNow);
+        BusyPointer pointer({grid}, Qt::WaitCursor);
+        std::unique_ptr<QPrinter> printer = printerlayer::openDefaultPrinter();
+        if (!printer) throw AppError(482, QStringLiteral("Printer error"));
+
+        frmStatsPrint page;
+        const bool letter = printer->pageLayout().pageSize().id() == QPageSize::Letter;
+        const int R = page.layOut(journals::printPageCm(letter), conConstRecord.srvPrintMargin);
+        if (R < 1) throw AppError(380, QStringLiteral("Invalid property value: the print margin leaves no room for the grid"));
+        FlexGrid* content = page.fxgContent;
+
+        const QDateTime now = appclock::now();
+        const QString stamp = QLocale().toString(now.date(), QLocale::ShortFormat) + u' ' + journals::longTime(now.time());
+        content->setCols(grid->cols());
+        for (int c = 0; c < grid->cols(); ++c) {
+            content->setColWidth(c, grid->colWidth(c));
+            content->setTextMatrix(0, c, grid->textMatrix(0, c));
+            content->setColAlignment(c, grid->colAlignment(c));
+        }
+        page.lblTitle->setText(u' ' + modFunctions::funLoadResString(10005) + QStringLiteral(" - ") + title);
+
+        const int sourceRows = grid->rows();
+        const int P = static_cast<int>(-std::floor((1.0 - sourceRows) / R));
+        if (P <= 0) return;
+        if (P > conConstRecord.srvPrintPageWarn && modMessageManager::funMsg(90, QString::number(P)) != modMessageManager::kYes) return;
+
+        printer->setPageOrientation(QPageLayout::Landscape);
+        printer->setFullPage(true);
+        printer->setResolution(300);  // medium quality
+        QPainter painter;
+        if (!painter.begin(printer.get())) throw AppError(482, QStringLiteral("Printer error"));
+        int next = 1;
+        for (int k = 1; k <= P; ++k) {
+            if (k > 1 && !printer->newPage()) throw AppError(482, QStringLiteral("Printer error"));
+            page.lblDtePage->setText(modFunctions::funLoadResString(10964, stamp, QString::number(k), QString::number(P)) + u' ');
+            const int take = std::min(R, sourceRows - next);
+            content->setRows(1 + take);
+            for (int i = 0; i < take; ++i)
+                for (int c = 0; c < grid->cols(); ++c) {
+                    QCoreApplication::processEvents();
+                    content->setTextMatrix(1 + i, c, grid->textMatrix(next + i, c));
+                }
+            content->setTopRow(1);
+            QCoreApplication::sendPostedEvents();
+            const QRectF paperRect = printer->paperRect(QPrinter::DevicePixel);
+            painter.save();
+            painter.scale(paperRect.width() / page.width(), paperRect.height() / page.height());
+            page.render(&painter, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+            painter.restore();
+            next += take;
+            content->clearRows(1);
+        }
+        painter.end();
+    });
+}
+
+}  // namespace modStats

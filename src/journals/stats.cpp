@@ -1,0 +1,44 @@
+#include "journals/stats.h"
+
+#include "journals/flex_grid.h"
+#include "journals/frm_stats_progress.h"
+
+#include <QCoreApplication>
+#include <QProgressBar>
+#include <cmath>
+
+bool blnStatsStop = false;
+
+namespace journals {
+
+ResultGrids& resultGrids() {
+    static ResultGrids grids;
+    return grids;
+}
+
+void growRows(FlexGrid* grid, int rows) {
+    constexpr int kStep = 100000;
+    for (int now = grid->rows(); now + kStep < rows; now += kStep) {
+        grid->setRows(now + kStep);
+        QCoreApplication::processEvents();
+    }
+    grid->setRows(rows);
+}
+
+bool yieldAndStopped() {
+    QCoreApplication::processEvents();
+    return blnStatsStop;
+}
+
+void setProgress(double view, double run) {
+    frmStatsProgress* w = frmStatsProgress::current();
+    if (!w) return;
+    const auto set = [](QProgressBar* bar, double share) {
+        const float value = static_cast<float>(bar->maximum() * share);
+        bar->setValue(std::clamp(static_cast<int>(value), bar->minimum(), bar->maximum()));
+    };
+    set(w->pgbStatProgress, view);
+    set(w->pgbStatType, run);
+}
+
+}  // namespace journals

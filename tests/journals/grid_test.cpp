@@ -1,0 +1,145 @@
+// The result grid: row 0 as header, values kept and formatted when shown,
+// colours by range, out-of-range access, scrolling, the highlight.
+#include "core/app_error.h"
+#include "core/constants.h"
+#include "core/helpers.h"
+#include "core/settings.h"
+#include "journals/cell_formats.h"
+#include "journals/flex_grid.h"
+#include "journals/grid_cells.h"
+#include "support/temp_env.h"
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+using journals::CellFormat;
+
+TEST(GridCells, NumbersTextsAndEmptyCellsSurviveResizesAndShrinking) {
+    GridCells cells;
+    cells.resize(3, 2);
+    cells.setNumber(0, 0, 0.0);
+    cells.setNumber(0, 1, -1.5);
+    cells.setText(1, 0, QStringLiteral("บรรทัด, \"quoted\""));
+    cells.setNumber(2, 1, std::nan(""));  // a NaN is no value: empty
+    EXPECT_TRUE(cells.isNumber(0, 0));
+    EXPECT_EQ(cells.number(0, 0), 0.0);
+    EXPECT_EQ(cells.number(0, 1), -1.5);
+    EXPECT_FALSE(cells.isNumber(1, 0));
+    EXPECT_EQ(cells.text(1, 0), QStringLiteral("บรรทัด, \"quoted\""));
+    EXPECT_TRUE(cells.isEmpty(1, 1));
+    EXPECT_TRUE(cells.isEmpty(2, 1));
+
+    // Wider: the old cells keep their places.
+    cells.resize(3, 4);
+    EXPECT_EQ(cells.text(1, 0), QStringLiteral("บรรทัด, \"quoted\""));
+    EXPECT_EQ(cells.number(0, 1), -1.5);
+    EXPECT_TRUE(cells.isEmpty(0, 3));
+
+    // A large arena is compacted when the grid shrinks; the texts kept stay right.
+    cells.resize(20000, 4);
+    for (int r = 0; r < 20000; ++r) cells.setText(r, 2, QStringLiteral("https://example.invalid/page/%1").arg(r));
+    const qint64 before = cells.bytes();
+    cells.resize(2, 4);
+    EXPECT_LT(cells.bytes(), before / 10);
+    EXPECT_EQ(cells.text(1, 0), QStringLiteral("บรรทัด, \"quoted\""));
+    EXPECT_EQ(cells.text(1, 2), QStringLiteral("https://example.invalid/page/1"));
+}
+
+TEST(CellFormats, DurationsSharesRatesAndAmounts) {
+    TempEnv env;
+    EXPECT_EQ(journals::formatValue(26.5 / 24, CellFormat::Duration), QStringLiteral("26:30:00"));
+    EXPECT_EQ(journals::formatValue(0, CellFormat::Duration), QStringLiteral("00:00:00"));
+    // Halves go to the even neighbour.
+    EXPECT_EQ(journals::formatValue(25.0 / 8.0, CellFormat::Rate).remove(QLocale().decimalPoint()), QStringLiteral("312"));
+    EXPECT_EQ(journals::formatValue(3.25, CellFormat::Rate).remove(QLocale().decimalPoint()), QStringLiteral("325"));
+    EXPECT_EQ(journals::share(1, 1.5), 67);
+    EXPECT_EQ(journals::share(0.125, 1), 12);
+    EXPECT_EQ(journals::roundHalfEven(2.5), 2);
+    EXPECT_EQ(journals::roundHalfEven(3.5), 4);
+    strMonetaryFormat = QStringLiteral("# ### ##0.#0 ") + conConstRecord.genCurrencySymb;
+    EXPECT_EQ(journals::formatValue(1234.5, CellFormat::Amount), QStringLiteral("1 234.50"));
+    // A double total keeps its cents where single precision would not.
+    EXPECT_EQ(journals::formatValue(19990000.01, CellFormat::Amount), QStringLiteral("19 990 000.01"));
+}
+
+TEST(FlexGrid, RowZeroIsTheHeaderAndCellsOutsideTheGridRaise381) {
+    FlexGrid g;
+    g.setCols(3);
+    g.setRows(3);
+    EXPECT_EQ(g.rows(), 3);
+    g.setTextMatrix(0, 1, QStringLiteral("รวม"));
+    EXPECT_EQ(g.textMatrix(0, 1), QStringLiteral("รวม"));
+    EXPECT_EQ(g.model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("รวม"));
+    g.setTextMatrix(2, 2, QStringLiteral("x"));
+    EXPECT_EQ(g.model()->data(g.model()->index(1, 2)).toString(), QStringLiteral("x"));
+    for (const auto& [r, c] : {std::pair{3, 0}, std::pair{-1, 0}, std::pair{0, 3}, std::pair{1, -1}}) {
+        try {
+            g.textMatrix(r, c);
+            ADD_FAILURE() << r << "," << c;
+        } catch (const AppError& e) {
+            EXPECT_EQ(e.number, 381);
+        }
+        EXPECT_THROW(g.setTextMatrix(r, c, QStringLiteral("y")), AppError);
+    }
+    // Fewer rows drop the cells below; the header stays.
+    g.setRows(2);
+    g.setRows(3);
+    EXPECT_EQ(g.textMatrix(2, 2), QString());
+    EXPECT_EQ(g.textMatrix(0, 1), QStringLiteral("รวม"));
+}
+
+TEST(FlexGrid, NumbersShowInTheirColumnsFormatAndTheExportTextIsWhatIsShown) {
+    TempEnv env;
+    FlexGrid g;
+    g.setCols(3);
+    g.setRows(2);
+    g.setColFormat(0, CellFormat::Duration);
+    g.setColFormat(1, CellFormat::Integer);
+    g.setTextMatrix(0, 0, QStringLiteral("time"));
+    g.setNumber(1, 0, 1.5 / 24);
+    g.setNumber(1, 1, 123456);
+    g.setTextMatrix(1, 2, QStringLiteral("PC-01"));
+    EXPECT_TRUE(g.isNumber(1, 0));
+    EXPECT_EQ(g.number(1, 0), 1.5 / 24);
+    EXPECT_EQ(g.textMatrix(1, 0), QStringLiteral("01:30:00"));
+    EXPECT_EQ(g.textMatrix(1, 1), QStringLiteral("123456"));
+    EXPECT_EQ(modFunctions::funExportFlexGrigToText(&g), QStringLiteral("time\t\t\r\n01:30:00\t123456\tPC-01"));
+}
+
+TEST(FlexGrid, ColoursApplyToTheWholeRangeAndTheHighlightMovesRowByRow) {
+    FlexGrid g;
+    g.setCols(4);
+    g.setRows(5);
+    g.setBackColor(2, 0, 2, 3, Qt::darkGray);
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(g.cellBackColor(2, c), QColor(Qt::darkGray)) << c;
+    EXPECT_FALSE(g.cellBackColor(1, 0).isValid());
+    EXPECT_EQ(g.model()->data(g.model()->index(1, 3), Qt::BackgroundRole).value<QColor>(), QColor(Qt::darkGray));
+
+    g.moveHighlight(0, 3);
+    EXPECT_EQ(g.cellBackColor(3, 2), g.palette().color(QPalette::Highlight));
+    EXPECT_EQ(g.cellForeColor(3, 0), g.palette().color(QPalette::HighlightedText));
+    g.moveHighlight(3, 1);
+    EXPECT_EQ(g.cellBackColor(3, 2), g.palette().color(QPalette::Base));
+    EXPECT_EQ(g.cellForeColor(3, 2), g.palette().color(QPalette::Text));
+    EXPECT_EQ(g.cellBackColor(1, 1), g.palette().color(QPalette::Highlight));
+}
+
+TEST(FlexGrid, AMillionRowsAreHeldAndShowTheirEnd) {
+    FlexGrid g;
+    g.resize(400, 200);
+    g.show();
+    g.setCols(2);
+    g.setColFormat(0, CellFormat::Integer);
+    g.setRows(1000001);
+    for (int r = 1; r <= 1000000; ++r) g.setNumber(r, 0, r);
+    g.setTextMatrix(1000000, 1, QStringLiteral("last"));
+    EXPECT_LT(g.cells().bytes(), 40LL * 1024 * 1024);
+    g.showEnd();
+    EXPECT_GT(g.topRow(), 999000);
+    EXPECT_TRUE(g.rowIsVisible(1000000));
+    EXPECT_EQ(g.textMatrix(999999, 0), QStringLiteral("999999"));
+    g.setTopRow(1);
+    EXPECT_EQ(g.topRow(), 1);
+    g.bringIntoView(500);
+    EXPECT_TRUE(g.rowIsVisible(500));
+}

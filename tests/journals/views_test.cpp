@@ -1,0 +1,221 @@
+// Attendance per time interval, the session list, the URL list and the chart.
+#include "core/settings.h"
+#include "database/db_main.h"
+#include "journals/attendance.h"
+#include "journals/flex_grid.h"
+#include "journals/journal_reader.h"
+#include "journals/session_chart.h"
+#include "journals/stats.h"
+#include "journals_fixture.h"
+
+#include <random>
+
+using namespace journals;
+
+namespace {
+QStringList rowOf(const FlexGrid* g, int row, int from = 0) {
+    QStringList out;
+    for (int c = from; c < g->cols(); ++c) out << g->textMatrix(row, c);
+    return out;
+}
+}  // namespace
+
+TEST(Attendance, SessionsCountInEveryIntervalTheyTouch) {
+    struct Case {
+        const char* name;
+        QStringList bounds;
+        double start, end;
+        QVector<qint32> counts;
+    };
+    const QStringList noon{QStringLiteral("0.5")};
+    const Case cases[] = {
+        {"11:00-13:00 spans noon", noon, at(5, 11), at(5, 13), {1, 1, 0}},
+        {"09:00-10:00 morning only", noon, at(5, 9), at(5, 10), {1, 0, 0}},
+        {"ending at noon exactly counts on both sides", noon, at(5, 11), at(5, 12), {1, 1, 0}},
+        {"across midnight: its start and its end only", noon, at(5, 23, 30), at(6, 0, 30), {1, 1, 0}},
+        {"no boundary: one interval", {}, at(5, 9), at(5, 10), {1, 0}},
+        {"three intervals", {QStringLiteral("0.25"), QStringLiteral("0.75")}, at(5, 5), at(5, 19), {1, 1, 1, 0}},
+        {"a boundary that is no number reads as 00:00", {QStringLiteral("x")}, at(5, 9), at(5, 10), {0, 1, 0}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<double> b = intervalBounds(c.bounds);
+        QVector<qint32> counts(static_cast<qsizetype>(b.size()), 0);
+        qint32 total = 0;
+        countIntervals(b, c.start, c.end, counts, total);
+        EXPECT_EQ(counts, c.counts) << c.name;
+        EXPECT_EQ(total, std::accumulate(c.counts.begin(), c.counts.end(), 0)) << c.name;
+    }
+}
+
+class Views : public JournalTest {
+protected:
+    void SetUp() override {
+        JournalTest::SetUp();
+        w->sessionTab->subInitSessions(false);
+    }
+};
+
+TEST_F(Views, AttendanceGridSharesTotalsAndAverages) {
+    addSession(at(5, 11), hours(2));  // both intervals
+    addSession(at(5, 9), hours(1));
+    addSession(at(6, 14), hours(1), 0, 0, 2, 100001, {}, QStringLiteral("PC-01"), std::nullopt);
+    addSession(at(7, 11, 30), hours(1.5), 0.5 / 24, 0, 4, 0, QStringLiteral("somchai"), QStringLiteral("PC-02"), std::optional<double>());
+    dbMain.run(QStringLiteral("UPDATE journ_sessions SET date_end = NULL WHERE client_login = 'somchai'"));
+    modStats::subProcessSessionTimes(at(1), at(31, 23, 59, 59));
+    modStats::subFillSessionTimes();
+    FlexGrid* g = w->session.fxgSession[2];
+    ASSERT_EQ(g->rows(), 6);
+    EXPECT_EQ(rowOf(g, 1, 1), (QStringList{"2", "2", "67", "1", "33"}));
+    EXPECT_EQ(rowOf(g, 2, 1), (QStringList{"1", "", "", "1", "100"}));
+    // Running (no end): started 11:30 with two hours used, so it ends 13:30.
+    EXPECT_EQ(rowOf(g, 3, 1), (QStringList{"1", "1", "50", "1", "50"}));
+    EXPECT_EQ(rowOf(g, 4), (QStringList{"รวม (3วัน)", "4", "3", "50", "3", "50"}));
+    // Three sessions days: 4 / 3 = 1 (cut), 3 / 3 = 1 in each interval.
+    EXPECT_EQ(rowOf(g, 5), (QStringList{"Average", "1", "1", "", "1", ""}));
+}
+
+TEST_F(Views, SessionListRowsTotalsAndAveragesOfTheWorkedExample) {
+    for (int i = 0; i < 3; ++i) addSession(at(5, 9 + 2 * i), hours(1), hours(0.5));
+    addSession(at(6, 9), 0, 0, hours(2), 4, 0, QStringLiteral("somchai"));
+    addSession(at(6, 10), 0, 0, 0, 3);
+    addSession(at(6, 11), hours(1), 0, 0, 7);
+    const QString start = QString::number(at(1)), end = QString::number(at(31));
+    openSessionQuery(at(5), at(5));
+    modStats::subFillSessionList();
+    FlexGrid* g = w->session.fxgSession[3];
+    ASSERT_EQ(g->rows(), 6);
+    EXPECT_EQ(rowOf(g, 1, 1), (QStringList{"100001", "PC-01", "01:30:00", "01:00:00", "67", "00:30:00", "33", "", "", "op1"}));
+    EXPECT_EQ(rowOf(g, 4), (QStringList{"รวม (3รายการ)", "", "", "04:30:00", "03:00:00", "67", "01:30:00", "33", "00:00:00", "0", ""}));
+    EXPECT_EQ(rowOf(g, 5), (QStringList{"Average", "", "", "01:30:00", "01:00:00", "", "00:30:00", "", "", "", ""}));
+
+    openSessionQuery(at(6), at(6));
+    modStats::subFillSessionList();
+    EXPECT_EQ(rowOf(g, 1, 1).mid(0, 8), (QStringList{"somchai", "PC-01", "02:00:00", "", "", "", "", "02:00:00"}));
+    EXPECT_EQ(g->textMatrix(2, 1), QStringLiteral("บริการฟรี."));
+    EXPECT_EQ(g->textMatrix(2, 3), QStringLiteral("00:00:00"));
+    EXPECT_EQ(g->textMatrix(3, 1), QString());  // a type the list does not know
+
+    openSessionQuery(at(20), at(20));
+    modStats::subFillSessionList();
+    EXPECT_EQ(g->rows(), 2);
+}
+
+TEST_F(Views, UrlListShowsCardOrMemberAndCountsItsRows) {
+    addUrl(at(5, 10), 123456, {}, QStringLiteral("News, today"), QStringLiteral("http://a.invalid/"));
+    addUrl(at(5, 9), 0, QStringLiteral("somchai"), QStringLiteral("Mail"), QStringLiteral("http://b.invalid/"));
+    addUrl(at(5, 11), 0, {}, {}, QStringLiteral("http://c.invalid/"));
+    openUrlQuery(at(5), at(5));
+    modStats::subFillURLList();
+    FlexGrid* g = w->session.fxgSession[4];
+    ASSERT_EQ(g->rows(), 4);
+    EXPECT_EQ(g->textMatrix(1, 2), QStringLiteral("somchai"));  // oldest first
+    EXPECT_EQ(g->textMatrix(2, 2), QStringLiteral("123456"));
+    EXPECT_EQ(g->textMatrix(3, 2), QString());
+    EXPECT_EQ(g->toolTip(), QStringLiteral("3บรรทัด"));
+    openUrlQuery(at(6), at(6));
+    modStats::subFillURLList();
+    EXPECT_EQ(g->toolTip(), QStringLiteral("0บรรทัด"));
+}
+
+TEST_F(Views, ChunkedReadsKeepTimeOrderAcrossEqualStampsAndSeeOnlyRowsPresentAtTheStart) {
+    for (int i = 0; i < 7; ++i) addEvent(10, at(5, 10));  // equal stamps across chunk ends
+    addEvent(11, at(5, 9));
+    RowFilter f;
+    f.addDays(QStringLiteral("date_stamp"), at(5), at(5));
+    JournalCursor cursor(QStringLiteral("events"), {QStringLiteral("Type")}, QStringLiteral("date_stamp"), QStringLiteral("rowid"), f, 3);
+    addEvent(11, at(5, 23));  // after the cursor was made
+    QList<qint64> types;
+    while (cursor.next()) types << cursor.integer(0);
+    EXPECT_EQ(types, (QList<qint64>{11, 10, 10, 10, 10, 10, 10, 10}));
+    EXPECT_EQ(cursor.count(), 8);
+}
+
+TEST(SessionChartBar, TheWorkedColumns) {
+    struct Case {
+        const char* name;
+        double start, end;
+        int startHour, hours;
+        int first, last;  // -1: no bar
+    };
+    const Case cases[] = {
+        {"10:02-10:03", at(1, 10, 2), at(1, 10, 3), 0, 24, 132, 133},
+        {"10:05-10:10 touches both neighbours", at(1, 10, 5), at(1, 10, 10), 0, 24, 132, 134},
+        {"10:52-11:18 crosses the separator", at(1, 10, 52), at(1, 11, 18), 0, 24, 142, 149},
+        {"07:30-08:12 from 8", at(1, 7, 30), at(1, 8, 12), 8, 12, 2, 5},
+        {"ended before the graph", at(1, 7), at(1, 7, 30), 8, 12, 2, 2},
+        {"starts after the graph", at(1, 20, 10), at(1, 21), 8, 12, -1, -1},
+        {"past the graph's end: drawn to the last cell", at(1, 23), at(2, 1), 0, 24, 13 * 22 + 11 + 2, 13 * 23 + 11 + 2},
+        {"no hours", at(1, 10), at(1, 11), 8, 0, -1, -1},
+    };
+    for (const Case& c : cases) {
+        const auto bar = chartBar(c.start, c.end, c.startHour, c.hours);
+        if (c.first < 0) {
+            EXPECT_FALSE(bar) << c.name;
+            continue;
+        }
+        ASSERT_TRUE(bar) << c.name;
+        EXPECT_EQ(bar->first, c.first) << c.name;
+        EXPECT_EQ(bar->last, c.last) << c.name;
+    }
+    // 07:30-08:12 from 8 ends in the 08:15 cell: column 13 x 0 + 3 + 2.
+    EXPECT_EQ(chartCellColumn(3), 5);
+}
+
+TEST(SessionChartBar, AgreesWithTheCellByCellSearch) {
+    // The search as written: cell by cell, the first whose end is not before
+    // the start, then from it the first whose start is not before the end.
+    const auto search = [](double s, double e, int startHour, int hours) -> std::optional<BarSpan> {
+        const double g = std::floor(s) + startHour / 24.0;
+        const double five = 5.0 / 1440.0;
+        const int cells = 12 * hours;
+        for (int k = 0; k < cells; ++k) {
+            if (!(g + five * (k + 1) >= s - 1e-9)) continue;
+            for (int j = k; j < cells; ++j)
+                if (g + five * j >= e - 1e-9) return BarSpan{chartCellColumn(k), chartCellColumn(j)};
+            return BarSpan{chartCellColumn(k), chartCellColumn(cells - 1)};
+        }
+        return std::nullopt;
+    };
+    std::mt19937 random(46);
+    for (int i = 0; i < 2000; ++i) {
+        const int startHour = static_cast<int>(random() % 12), hours = static_cast<int>(random() % 13);
+        const double s = at(1) + (random() % 1440) / 1440.0;
+        const double e = s + (random() % 600) / 1440.0;
+        const auto a = chartBar(s, e, startHour, hours), b = search(s, e, startHour, hours);
+        ASSERT_EQ(a.has_value(), b.has_value()) << i;
+        if (a) {
+            EXPECT_EQ(a->first, b->first) << i;
+            EXPECT_EQ(a->last, b->last) << i;
+        }
+    }
+}
+
+TEST_F(Views, ChartRowsShadeByDayAndTheGridLaysOutItsHours) {
+    addSession(at(1, 10, 52), hours(26.0 / 60));
+    addSession(at(1, 12), hours(1));
+    addSession(at(2, 9), hours(2), 0, 0, 2, 100001, {}, QStringLiteral("PC-01"), std::nullopt);
+    dbMain.run(QStringLiteral("UPDATE journ_sessions SET date_end = NULL WHERE date_start = ?"), at(2, 9));
+    openSessionQuery(at(1), at(2));
+    modStats::subFillSessionLines();
+    SessionChart* chart = w->session.chart;
+    ASSERT_EQ(chart->rowsData().size(), 3u);
+    EXPECT_EQ(chart->cols(), 314);
+    EXPECT_TRUE(chart->rowsData()[0].windowShade);
+    EXPECT_TRUE(chart->rowsData()[1].windowShade);
+    EXPECT_FALSE(chart->rowsData()[2].windowShade);
+    EXPECT_EQ(chart->rowsData()[0].firstCol, 142);
+    EXPECT_EQ(chart->rowsData()[0].lastCol, 149);
+    // No end: drawn up to the time it has used, 11:00.
+    EXPECT_EQ(chart->rowsData()[2].lastCol, chartCellColumn(12 * 11));
+    EXPECT_EQ(chart->columnWidth(1), 1);
+
+    intGraphStartTime = 8;
+    intGraphStopTime = 20;
+    w->sessionTab->subInitSessions(false);
+    EXPECT_EQ(chart->cols(), 158);
+    intGraphStopTime = 6;  // below the start: no hour columns
+    w->sessionTab->subInitSessions(false);
+    EXPECT_EQ(chart->cols(), 2);
+    QImage image(chart->size(), QImage::Format_RGB32);
+    chart->render(&image);  // paints without hours
+}

@@ -1,0 +1,131 @@
+// Save with workstations connected: the listener is set up again, every
+// workstation receives the new configuration and stays connected, the new
+// number of places limits later connections, and a changed lock-down asks
+// whether to restart the workstations.
+#include "options_fixture.h"
+
+#include "core/messages.h"
+#include "core/settings.h"
+#include "core/workstation.h"
+#include "database/db_main.h"
+#include "database/journal.h"
+#include "options/up_down.h"
+#include "server/protocol.h"
+#include "server/workstation_server.h"
+#include "support/fake_workstation.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+
+namespace {
+QByteArray message(const char* tag, const QByteArray& payload) { return QByteArray(tag) + payload + protocol::kEndTag; }
+
+class SaveLinkTest : public OptionsTest {
+protected:
+    void SetUp() override {
+        OptionsTest::SetUp();
+        intCnxTestActive = 0;
+        server = std::make_unique<WorkstationServer>();
+        WorkstationServer::Endpoints ends;
+        ends.bindAddress = QHostAddress(QHostAddress::LocalHost);
+        ends.tcpPort = 0;
+        ends.discoveryPort = 0;
+        server->setEndpoints(ends);
+        server->subInitServer();
+        ASSERT_TRUE(server->isListening());
+    }
+    void TearDown() override {
+        workstations.clear();
+        server.reset();
+        FakeWorkstation::settle(5);
+        OptionsTest::TearDown();
+    }
+    // Connects and waits for the whole configuration push.
+    FakeWorkstation* connect() {
+        auto w = std::make_unique<FakeWorkstation>(server->listeningPort());
+        EXPECT_TRUE(w->connectToServer());
+        EXPECT_TRUE(w->waitForReceived(protocol::out::KorvexConstants));
+        FakeWorkstation::settle(20);
+        w->clearReceived();
+        workstations.push_back(std::move(w));
+        return workstations.back().get();
+    }
+
+    std::unique_ptr<WorkstationServer> server;
+    std::vector<std::unique_ptr<FakeWorkstation>> workstations;
+};
+}  // namespace
+
+TEST_F(SaveLinkTest, EveryConnectedWorkstationGetsTheNewSettingsAndStaysConnected) {
+    for (int i = 0; i < 3; ++i) connect();
+    ASSERT_EQ(colWorkstations.count(), 3);
+    auto dialog = openDialog();
+    dialog->cmbWksnDefaultMode->setCurrentIndex(dialog->cmbWksnDefaultMode->findData(0));
+    dialog->chkEnablePause->setChecked(true);
+    dialog->udNberWorkstations->setValue(3);
+    dialog->cmdSave->click();
+    ASSERT_FALSE(dialog->isVisible());
+    for (auto& w : workstations) {
+        EXPECT_TRUE(w->waitForReceived(message(protocol::out::WksnDefaultMode, "0")));
+        EXPECT_TRUE(w->waitForReceived(protocol::out::KorvexConstants));
+        EXPECT_TRUE(w->isConnected());
+    }
+    FakeWorkstation::settle(100);
+    EXPECT_EQ(colWorkstations.count(), 3);
+    // Three places: a fourth workstation is turned away at once, on the
+    // listener Save set up again.
+    FakeWorkstation fourth(server->listeningPort());
+    fourth.socket().connectToHost(QHostAddress::LocalHost, server->listeningPort());
+    FakeWorkstation::settle(300);
+    EXPECT_FALSE(fourth.isConnected());
+    EXPECT_TRUE(fourth.received().isEmpty());
+    EXPECT_EQ(colWorkstations.count(), 3);
+    lngWorkstationCount = 4;
+    connect();
+    EXPECT_EQ(colWorkstations.count(), 4);
+    EXPECT_TRUE(env.presenter.boxes.isEmpty());
+}
+
+TEST_F(SaveLinkTest, AWorkstationThatLeavesDuringThePushesIsPassedOver) {
+    FakeWorkstation* first = connect();
+    connect();
+    // The first push lets events run: the second workstation is gone by then.
+    auto* second = workstations[1].get();
+    auto dialog = openDialog();
+    second->close();
+    dialog->cmdSave->click();
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_TRUE(first->waitForReceived(protocol::out::KorvexConstants));
+    FakeWorkstation::settle(100);
+    EXPECT_EQ(colWorkstations.count(), 1);
+    EXPECT_TRUE(env.presenter.boxes.isEmpty());
+}
+
+TEST_F(SaveLinkTest, AChangedLockDownAsksToRestartTheWorkstations) {
+    auto dialog = openDialog();
+    dialog->chkWksnLock[1]->toggle();
+    dialog->cmdSave->click();
+    // Nobody connected: nothing to ask.
+    EXPECT_TRUE(env.presenter.boxes.isEmpty());
+
+    connect();
+    dialog = openDialog();
+    dialog->chkWksnLockdown->toggle();
+    env.presenter.answer(modMessageManager::kYes);
+    dialog->cmdSave->click();
+    EXPECT_EQ(env.presenter.numbers(), QList<qint32>{57});
+    EXPECT_TRUE(calls.contains(QStringLiteral("showWksnShutdownAllRestart")));
+}
+
+TEST_F(SaveLinkTest, WithTheDatabaseClosedNoWorkstationIsPushed) {
+    FakeWorkstation* w = connect();
+    blnDBOpen = false;
+    auto dialog = openDialog();
+    dialog->cmdSave->click();
+    EXPECT_FALSE(dialog->isVisible());
+    FakeWorkstation::settle(200);
+    EXPECT_EQ(w->count(protocol::out::KorvexConstants), 0);
+    EXPECT_TRUE(calls.contains(QStringLiteral("localizeAllWindows")));
+    blnDBOpen = true;
+}
