@@ -9,6 +9,7 @@
 #include "catalogue/list_support.h"
 #include "catalogue/tab_commands.h"
 #include "core/app_error.h"
+#include "core/clock.h"
 #include "core/helpers.h"
 #include "core/messages.h"
 #include "core/settings.h"
@@ -68,7 +69,9 @@ void newCard(Controls& c) {
             dbdetail::requireOpen(rsCards);
             {
                 sqlite::Transaction tr(dbMain);
-                dbMain.run(QStringLiteral("INSERT INTO cards (ID, active) VALUES (?, ?)"), number, true);
+                // Made now: the table has no default creation date.
+                dbMain.run(QStringLiteral("INSERT INTO cards (ID, active, date_creation) VALUES (?, ?, ?)"), number, true,
+                           appclock::nowDay());
                 modFunctionsDB::subDBAddEvent(EventTypeCode::CardCreated, 0, number, QString(), 0, res(10341), 10);
                 tr.commit();
             }

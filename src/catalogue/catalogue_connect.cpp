@@ -136,6 +136,8 @@ void connectPending(Controls& c) {
     EventHooks::on(box, QEvent::KeyPress, [](QEvent* e) {
         auto* key = static_cast<QKeyEvent*>(e);
         pendingcards::txtCrdPending_KeyDown(key->key());
+        // A shortcut (Ctrl with a letter) is no character typed.
+        if (key->modifiers() & Qt::ControlModifier) return false;
         return pendingcards::txtCrdPending_KeyPress(key->key(), key->text());
     });
     EventHooks::on(box, QEvent::KeyRelease, [](QEvent* e) {

@@ -184,10 +184,11 @@ bool txtCrdPending_KeyPress(int key, const QString& text) {
     bool discard = false;
     handle(QStringLiteral("frmMain.txtCrdPending_KeyPressError"), [&] {
         if (key == Qt::Key_Backspace || text.isEmpty()) return;
+        // Characters other than digits are discarded; keys that type none
+        // (Enter for the default button, Tab, Delete, the editing shortcuts)
+        // keep their work.
         const QChar ch = text.front();
-        // Enter goes to the default button, as the window handles it.
-        if (ch == u'\r' || ch == u'\n') return;
-        discard = !(ch >= u'0' && ch <= u'9');
+        discard = ch.isPrint() && !(ch >= u'0' && ch <= u'9');
     });
     return discard;
 }

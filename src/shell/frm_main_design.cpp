@@ -371,7 +371,8 @@ void frmMain::designGoodsPage(QFrame* page) {
     S(page, 2, 5880, 780, 3595);
     L(page, 12, 4080, 1140, 1695);
     txtServicesControlsQuantity = make<QLineEdit>(page, QStringLiteral("txtServicesControlsQuantity"), 5880, 1140, 600, 315);
-    udServicesControlsQuantity = make<QSpinBox>(page, QStringLiteral("udServicesControlsQuantity"), 6480, 1140, 900, 315);
+    // The quantity box's spinner: its arrows beside the box, which shows the number.
+    udServicesControlsQuantity = make<QSpinBox>(page, QStringLiteral("udServicesControlsQuantity"), 6480, 1140, 255, 315);
     udServicesControlsQuantity->setEnabled(false);
     L(page, 23, 4080, 1560, 1695);
     S(page, 3, 5880, 1560, 3595);

@@ -6,6 +6,7 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/catalogue_globals.h"
 #include "catalogue/catalogue_handlers.h"
+#include "core/clock.h"
 #include "core/settings.h"
 #include "core/workstation.h"
 #include "database/db_main.h"
@@ -111,6 +112,7 @@ TEST_F(CardsTab, ANewCardWhoseRechargeIsCancelledStaysActiveAndSelected) {
     EXPECT_EQ(dialogs, QList<qint32>{1});
     EXPECT_EQ(dialogCards, QList<qint32>{number});
     EXPECT_EQ(value("SELECT active FROM cards WHERE ID = ?", number).toInt(), -1);
+    EXPECT_NEAR(value("SELECT date_creation FROM cards WHERE ID = ?", number).toDouble(), appclock::nowDay(), 1e-3);
     EXPECT_EQ(value("SELECT Type FROM events WHERE card_id = ?", number).toInt(), 21);
     EXPECT_EQ(value("SELECT Label FROM events WHERE card_id = ?", number).toString(), QStringLiteral("เพิ่มคูปอง"));
     ASSERT_GE(lngSelCardIndex, 1);

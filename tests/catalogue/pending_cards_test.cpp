@@ -146,7 +146,9 @@ TEST_F(PendingCards, TheBoxTakesDigitsOnlyAndItsKeysMoveThroughTheGrid) {
     EXPECT_EQ(lngSelPendingCardRow, 0);
     EXPECT_EQ(g->foreColor(4, 0), syscolor::windowText());
 
-    ui().txtCrdPending->clear();
+    // Editing keys keep working: select all, then a digit replaces the text.
+    QTest::keyClick(ui().txtCrdPending, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(ui().txtCrdPending->selectedText(), ui().txtCrdPending->text());
     type("20000");
     ASSERT_EQ(lngSelPendingCardRow, 1);
     QTest::keyClick(ui().txtCrdPending, Qt::Key_Up);  // on the first row: nothing
