@@ -255,6 +255,7 @@ void frmMain::designListPage(QFrame* page, const ListPageDesign& d) {
     L(page, d.searchLabel, 0, 60, 600);
     d.find = make<QLineEdit>(page, QLatin1String(d.findBoxName), 660, 0, 1560, 315);
     d.findButton = button(page, QStringLiteral("cmd%1Find").arg(prefix), 2280, 0, 435, 315);
+    d.findButton->setIcon(pictures::find());
 
     d.listBorder = shape(page, QStringLiteral("shp%1ListBorder").arg(prefix), 0, 360, 2715, 3075);
     d.grid = listGrid(page, QLatin1String(d.gridName), 15, 375, 2685, 3045);
@@ -291,6 +292,7 @@ void frmMain::designCardsPage(QFrame* page) {
     L(fraCrdPending, 52, 60, 60, 900);
     txtCrdPending = make<QLineEdit>(fraCrdPending, QStringLiteral("txtCrdPending"), 960, 0, 1200, 315);
     cmdCrdPendingEnable = button(fraCrdPending, QStringLiteral("cmdCrdPendingEnable"), 2220, 0, 435, 315);
+    cmdCrdPendingEnable->setIcon(pictures::accept());
     L(fraCrdPending, 53, 60, 360, 2595);
     shpCrdPending = shape(fraCrdPending, QStringLiteral("shpCrdPending"), 0, 660, 2715, 1395);
     fxgCrdPending = listGrid(fraCrdPending, QStringLiteral("fxgCrdPending"), 15, 675, 2685, 1365);
