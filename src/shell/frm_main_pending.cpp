@@ -1,24 +1,12 @@
-// Stand-ins for what later parts of the program give the main window: the
-// card, member and goods lists and the first-run wizard. Each does nothing
-// until its part replaces it here.
-#include "server/catalogue_lists.h"
+// Stand-in for the first-run wizard: it does nothing until the wizard
+// replaces it here.
 #include "shell/frm_main.h"
 #include "shell/shell_calls.h"
 
 void frmMain::connectPendingHandlers() {}
 
-void frmMain::mnuCrd_Click(int) {}
-void frmMain::mnuCli_Click(int) {}
-
 namespace shell {
 void setPendingDefaults(Calls& c) {
-    c.initCards = [] {};
-    c.initClients = [] {};
-    c.initServices = [] {};
-    // The lists fill themselves through the hooks they set.
-    c.fillCards = [](bool letEventsRun) { catalogueHooks().fillCards(letEventsRun); };
-    c.fillClients = [](bool letEventsRun) { catalogueHooks().fillClients(letEventsRun); };
-    c.fillServices = [] {};
     c.setupWizard = [](QWidget*) {};
 }
 }  // namespace shell

@@ -1,6 +1,7 @@
 #include "shell/shell_calls.h"
 
 #include "console/console.h"
+#include "catalogue/catalogue.h"
 #include "core/constants.h"
 #include "core/helpers.h"
 #include "core/settings.h"
@@ -16,6 +17,7 @@
 #include "operators/frm_passwd_change_user.h"
 #include "operators/frm_user_admin.h"
 #include "options/frm_options.h"
+#include "server/catalogue_lists.h"
 #include "server/session_engine.h"
 #include "server/workstation_server.h"
 #include "shell/frm_main.h"
@@ -45,10 +47,17 @@ shell::Calls defaults() {
     c.initWorkstations = &modFunctions::subInitWorkstations;
     c.initIncome = &modFunctions::subInitIncome;
     c.initSessions = &modFunctions::subInitSessions;
+    c.initCards = &modFunctions::subInitCards;
+    c.initClients = &modFunctions::subInitClients;
+    c.initServices = &modFunctions::subInitServices;
     c.initFrmMain = &modFunctions::subInitFrmMain;
     c.showMainWindow = [] {
         if (frmMain* w = frmMain::instance()) w->show();
     };
+    // Through the hooks the lists set, as the session engine reaches them.
+    c.fillCards = [](bool letEventsRun) { catalogueHooks().fillCards(letEventsRun); };
+    c.fillClients = [](bool letEventsRun) { catalogueHooks().fillClients(letEventsRun); };
+    c.fillServices = &modFunctions::subFillServices;
     c.userLogoff = [](clsUser& user, bool ask) { modFunctions::funUserLogoff(user, ask); };
     c.armListener = [](bool enabled) {
         WorkstationServer* server = WorkstationServer::instance();
