@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QSet>
 
 using journals::CellFormat;
 
@@ -41,6 +42,11 @@ public:
         if (orientation != Qt::Horizontal || section < 0 || section >= headers.size()) return {};
         if (role == Qt::DisplayRole) return headers.at(section);
         if (role == Qt::TextAlignmentRole) return QVariant::fromValue(grid_->colAlignment(section) | Qt::AlignVCenter);
+        if (role == Qt::FontRole && boldHeaders.contains(section)) {
+            QFont font = grid_->horizontalHeader()->font();
+            font.setBold(true);
+            return font;
+        }
         return {};
     }
 
@@ -72,6 +78,7 @@ public:
         cells.resize(cells.rows(), count);
         while (headers.size() < count) headers.append(QString());
         headers.resize(count);
+        boldHeaders.removeIf([count](int c) { return c >= count; });
         dropColoursFrom(0, count);
         endResetModel();
     }
@@ -89,6 +96,7 @@ public:
 
     GridCells cells;
     QStringList headers;
+    QSet<int> boldHeaders;
     QHash<quint64, QColor> back, fore;
 
 private:
@@ -231,6 +239,18 @@ void FlexGrid::setColAlignment(int col, Qt::Alignment alignment) {
     checkCol(col);
     alignments_[col] = alignment & Qt::AlignHorizontal_Mask;
     repaintSoon();
+}
+
+bool FlexGrid::headerBold(int col) const {
+    checkCol(col);
+    return model_->boldHeaders.contains(col);
+}
+
+void FlexGrid::setHeaderBold(int col, bool bold) {
+    checkCol(col);
+    if (bold) model_->boldHeaders.insert(col);
+    else model_->boldHeaders.remove(col);
+    emit model_->headerDataChanged(Qt::Horizontal, col, col);
 }
 
 void FlexGrid::applyWidths() {

@@ -54,6 +54,9 @@ public:
     void setColWidth(int col, int twips);
     Qt::Alignment colAlignment(int col) const;
     void setColAlignment(int col, Qt::Alignment alignment);
+    // The weight of a header cell's text (a sorted column shows in bold).
+    bool headerBold(int col) const;
+    void setHeaderBold(int col, bool bold);
 
     // Back and fore colours of the cells row1..row2 x col1..col2 (both ends
     // included). An invalid colour returns the cells to the grid's own.

@@ -4,10 +4,10 @@
 // window does not hide itself to the notification area.
 
 extern bool blnRechargeOpen;       // defined with the recharge selection
-extern bool blnCardHistoryOpen;
+extern bool blnCardHistoryOpen;    // defined with the history window
 extern bool blnSetupWizardOpen;
 extern bool blnLogonOpen;          // defined with the log-on dialog
-extern bool blnCardMassAddOpen;
+extern bool blnCardMassAddOpen;    // defined with the batch generation dialog
 extern bool blnOptionsOpen;         // defined with the options dialog
 
 namespace shell {

@@ -15,6 +15,7 @@
 #include "database/db_main.h"
 #include "database/journal.h"
 #include "database/row_writers.h"
+#include "dialogs/dialogs_install.h"
 #include "operators/operator_hooks.h"
 #include "options/options_hooks.h"
 #include "platform/platform_hooks.h"
@@ -99,6 +100,7 @@ void installHooks() {
     options.showWksnShutdownAllRestart = [](QWidget* owner) { frmWksnShutdown::showAllRestartOver(owner); };
     options.closeMainWindow = [] { dbhooks::closeMainWindow(); };
     options.localizeAllWindows = [] { frmMain::subLocalizeLoadedWindows(); };
+    dialogs::install();
 }
 
 bool run(const QStringList& arguments) {

@@ -1,0 +1,102 @@
+#include "dialogs/card_batch.h"
+
+#include "core/app_error.h"
+#include "core/conversions.h"
+#include "core/records.h"
+#include "core/settings.h"
+#include "database/db_main.h"
+#include "database/journal.h"
+#include "dialogs/dialog_support.h"
+#include "server/account_lookup.h"
+#include "server/card_numbers.h"
+#include "server/recharges.h"
+
+#include <cmath>
+
+namespace dialogs {
+
+QString batchCreditText(const SelectedTariff& tariff) {
+    return tariff.unlimited ? res(11000) : modGlobalFunctions::funFormatTime(tariff.time, 5);
+}
+
+double batchCardExpiry(const SelectedTariff& tariff, double start) {
+    const double day = std::floor(start);
+    return validityEnd(tariff.validityType == 0 ? start : day, tariff.validityType, tariff.validity);
+}
+
+CardBatch::CardBatch(const BatchChoices& choices, double start)
+    : choices_(choices), start_(start), startDay_(std::floor(start)) {}
+
+CardBatch::~CardBatch() = default;
+
+bool CardBatch::begin() {
+    CardOutputSpec spec;
+    spec.start = start_;
+    spec.quantity = choices_.quantity;
+    spec.modeWord = res(choices_.pending ? 10944 : 10943);
+    spec.credit = choices_.tariff.time;
+    spec.creditText = batchCreditText(choices_.tariff);
+    spec.priceText = moneyText(choices_.tariff.price, strMonetarySymbol);
+    spec.caption = choices_.tariff.caption;
+    spec.sheets = choices_.sheets;
+    spec.listFolder = choices_.listFolder;
+    spec.templatePath = choices_.templatePath;
+    output_ = CardOutput::begin(spec);
+    return output_ != nullptr;
+}
+
+void CardBatch::makeCard() {
+    const qint32 number = modFunctions::funNewCardNumber();
+    const SelectedTariff& t = choices_.tariff;
+    {
+        sqlite::Transaction tr(dbMain);
+        if (!choices_.pending) {
+            dbdetail::requireOpen(rsCards);
+            dbMain.run(QStringLiteral("INSERT INTO cards (ID, active, date_creation, comment, type) VALUES (?, ?, ?, ?, ?)"),
+                       number, true, startDay_, choices_.comment, choices_.cardType);
+            modFunctionsDB::subDBAddEvent(EventTypeCode::CardCreated, 0, number, QString(), 0, res(10341), 10);
+            if (choices_.recharge) {
+                clsCard card;
+                card.ID = number;
+                card.DateCreation = startDay_;
+                card.TimeCredit = t.time;
+                card.UnlimitedPlay = t.unlimited;
+                card.DateExpiry = batchCardExpiry(t, start_);
+                const QString label = res(10289) + u' ' + modGlobalFunctions::funFormatTime(t.time) + u' ' + t.caption;
+                modFunctions::subCardRecharge(card, t.price, t.time, label,
+                                              sessionengine::workstationAt(modFunctions::funCardInUse(card, false)));
+            }
+        } else {
+            dbdetail::requireOpen(rsCardsPending);
+            dbMain.run(QStringLiteral("INSERT INTO cards_pending (ID, time_credit, unlimited_play, price, validity, "
+                                      "validity_type, caption, comment, type) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                       number, t.time, t.unlimited, t.price, t.validity, t.validityType, t.caption, choices_.comment,
+                       choices_.cardType);
+        }
+        tr.commit();
+    }
+    numbers_ << number;
+    output_->add(number);
+}
+
+void CardBatch::run(const std::function<void()>& yield) {
+    try {
+        for (qint32 i = 0; i < choices_.quantity; ++i) {
+            makeCard();
+            if (yield) yield();
+        }
+        output_->end();
+    } catch (...) {
+        // The numbers stored so far reach their files before the failure is
+        // reported; a second failure here must not hide the first.
+        try {
+            output_->abandon();
+        } catch (...) {
+        }
+        throw;
+    }
+}
+
+QString CardBatch::openPath() const { return output_ ? output_->openPath() : QString(); }
+
+}  // namespace dialogs

@@ -1,0 +1,283 @@
+// The recharge dialog: the account panel, the tariff grid, the quantity box,
+// the preview and the sale unit by unit with the bonus rule.
+#include "dialogs_fixture.h"
+
+#include "core/clock.h"
+#include "core/conversions.h"
+#include "core/settings.h"
+#include "core/workstation.h"
+#include "database/db_main.h"
+#include "dialogs/frm_recharge.h"
+#include "journals/flex_grid.h"
+#include "options/up_down.h"
+#include "server/protocol.h"
+#include "server/recharge_selection.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+constexpr double kHour = 1.0 / 24;
+constexpr double kHalfHour = kHour / 2;
+}  // namespace
+
+class Recharge : public DialogTest {
+protected:
+    void choose(frmRecharge& d, int row) {
+        d.fxgRecharges->setRow(row);
+        QCoreApplication::processEvents();
+    }
+    void typeQuantity(frmRecharge& d, const QString& text) {
+        d.txtQuantity->setFocus();
+        d.txtQuantity->setText(text);
+    }
+};
+
+// Threshold 100, bonus 30 minutes, paid 180, a tariff of 1 hour at 25, two
+// units: the first earns 30 minutes (message 55: 205 and 30 min), the second
+// nothing; the card ends with 2 h 30 min more.
+TEST_F(Recharge, WorkedBonusExampleSellsUnitByUnit) {
+    addCard({500001, kHour});
+    addIncome(2, 100, kHour, QStringLiteral("old"), 500001);
+    addIncome(2, 80, kHour, QStringLiteral("old"), 500001);
+    addIncome(2, 1000, kHour, QStringLiteral("before the card was made"), 500001, {}, 44000);
+    addTariff({QStringLiteral("One hour"), kHour, 25});
+    intCrdBonusActive = 1;
+    sngCrdBonusThreshold = 100;
+    dblCrdBonusTime = kHalfHour;
+    strMonetarySymbol.clear();
+    selectCardRecord(500001);
+
+    frmRecharge d(window.get());
+    d.subSetRechargeType(1);
+    showAndActivate(d);
+    EXPECT_TRUE(blnRechargeOpen);
+    EXPECT_DOUBLE_EQ(d.paidTotal(), 180);
+    EXPECT_EQ(d.lblCrdID->text(), QStringLiteral("หมายเลขคูปอง500001"));
+    choose(d, 1);
+    EXPECT_EQ(d.selectedRow(), 1);
+    typeQuantity(d, QStringLiteral("2"));
+    EXPECT_EQ(d.lblRechargeCreditNew->text(), QStringLiteral(" 3h"));
+    d.cmdCrdRecharge->click();
+
+    ASSERT_EQ(env.presenter.count(55), 1);
+    const auto& box = *env.presenter.last();
+    EXPECT_TRUE(box.text.contains(QStringLiteral("205.00"))) << box.text.toStdString();
+    EXPECT_TRUE(box.text.contains(QStringLiteral("0h 30min"))) << box.text.toStdString();
+    ASSERT_EQ(count(QStringLiteral("journ_income"), QStringLiteral("WHERE Label LIKE 'เพิ่มเวลา:%'")), 2);
+    const qint32 firstId = value(QStringLiteral("SELECT MIN(ID) FROM journ_income WHERE Label LIKE 'เพิ่มเวลา:%'")).toInt();
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT Time FROM journ_income WHERE ID = ?"), firstId).toDouble(), kHour + kHalfHour);
+    EXPECT_EQ(value(QStringLiteral("SELECT Label FROM journ_income WHERE ID = ?"), firstId).toString(),
+              QStringLiteral("เพิ่มเวลา: 01:00:00 One hour + เวลาฟรี(โบนัส): 00:30:00").left(50));
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT Time FROM journ_income WHERE ID = ?"), firstId + 1).toDouble(), kHour);
+    EXPECT_EQ(value(QStringLiteral("SELECT Label FROM journ_income WHERE ID = ?"), firstId + 1).toString(),
+              QStringLiteral("เพิ่มเวลา: 01:00:00 One hour"));
+    EXPECT_NEAR(value(QStringLiteral("SELECT time_credit FROM cards WHERE ID = ?"), 500001).toDouble(),
+                kHour + 2 * kHour + kHalfHour, 1e-9);
+    EXPECT_TRUE(objSelectedCard->ForceRefresh);
+    EXPECT_FALSE(blnRechargeOpen);
+    EXPECT_FALSE(d.isVisible());
+}
+
+TEST_F(Recharge, WithoutTariffsTheGridIsEmptyAndTheSaleRefuses) {
+    addCard({500001});
+    addTariff({QStringLiteral("members only"), kHour, 25, 30, 1, false, false, true});
+    selectCardRecord(500001);
+    frmRecharge d(window.get());
+    d.subSetRechargeType(1);
+    showAndActivate(d);
+    EXPECT_EQ(d.fxgRecharges->rows(), 21);
+    EXPECT_FALSE(d.fxgRecharges->isEnabled());
+    d.cmdCrdRecharge->click();
+    EXPECT_EQ(env.presenter.numbers(), QList<qint32>{20});
+    EXPECT_EQ(count(QStringLiteral("journ_income")), 0);
+    EXPECT_TRUE(d.isVisible());
+}
+
+// Which tariffs each account is offered.
+TEST_F(Recharge, TariffsOfferedFollowTheAccountAndItsUnlimitedPlay) {
+    addTariff({QStringLiteral("A limited"), kHour, 20, 30, 1, false, true, true, true});
+    addTariff({QStringLiteral("B unlimited"), kHour, 90, 1, 1, true, true, true, true});
+    addCard({500001});
+    addCard({500002, 0, true, 50000.0, true});
+    struct Case {
+        qint32 type;
+        qint32 card;
+        QStringList captions;
+    };
+    const Case cases[] = {
+        {1, 500001, {QStringLiteral("A limited"), QStringLiteral("B unlimited")}},
+        {1, 500002, {QStringLiteral("B unlimited")}},
+        {3, 0, {QStringLiteral("A limited")}},
+    };
+    for (const Case& c : cases) {
+        if (c.card) selectCardRecord(c.card);
+        else objSelectedClient = std::make_shared<clsClient>();
+        frmRecharge d(window.get());
+        d.subSetRechargeType(c.type);
+        showAndActivate(d);
+        QStringList shown;
+        for (int r = 1; r < d.fxgRecharges->rows(); ++r) shown << d.fxgRecharges->textMatrix(r, 3);
+        EXPECT_EQ(shown, c.captions) << c.type << " " << c.card;
+        if (c.type == 3) EXPECT_EQ(d.cmdCrdRecharge->text(), QStringLiteral("เริ่มใช้งาน"));
+    }
+}
+
+TEST_F(Recharge, HeaderDoubleClickSortsAndClearsTheChoice) {
+    addCard({500001});
+    addTariff({QStringLiteral("A"), 3 * kHour, 10});
+    addTariff({QStringLiteral("B"), kHour, 30});
+    addTariff({QStringLiteral("C"), 2 * kHour, 20});
+    selectCardRecord(500001);
+    frmRecharge d(window.get());
+    d.subSetRechargeType(1);
+    showAndActivate(d);
+    EXPECT_TRUE(d.fxgRecharges->headerBold(3));
+    choose(d, 2);
+    EXPECT_EQ(d.lblRechargeCaption->text(), QStringLiteral(" B"));
+    emit d.fxgRecharges->horizontalHeader()->sectionDoubleClicked(1);
+    EXPECT_EQ(d.sortOrder(), 3);
+    EXPECT_TRUE(d.fxgRecharges->headerBold(1));
+    EXPECT_FALSE(d.fxgRecharges->headerBold(3));
+    EXPECT_EQ(d.fxgRecharges->textMatrix(1, 3), QStringLiteral("A"));
+    EXPECT_EQ(d.fxgRecharges->textMatrix(3, 3), QStringLiteral("B"));
+    EXPECT_EQ(d.selectedRow(), 0);
+    EXPECT_TRUE(d.lblRechargeCaption->text().isEmpty());
+    EXPECT_TRUE(d.lblRechargePrice->text().isEmpty());
+}
+
+TEST_F(Recharge, QuantityBoxKeysAndItsOpenValues) {
+    addCard({500001, kHour});
+    addTariff({QStringLiteral("One hour"), kHour, 25});
+    selectCardRecord(500001);
+    frmRecharge d(window.get());
+    d.subSetRechargeType(1);
+    showAndActivate(d);
+    choose(d, 1);
+    d.txtQuantity->setFocus();
+    d.txtQuantity->selectAll();
+    QTest::keyClicks(d.txtQuantity, QStringLiteral("7a"));
+    QTest::keyClick(d.txtQuantity, Qt::Key_Backspace);
+    EXPECT_EQ(d.txtQuantity->text(), QStringLiteral("7"));
+    QTest::keyClick(d.txtQuantity, Qt::Key_Up);
+    EXPECT_EQ(d.txtQuantity->text(), QStringLiteral("8"));
+    EXPECT_EQ(d.udQuantity->value(), 8);
+    EXPECT_EQ(d.lblRechargePrice->text(), QStringLiteral(" 200.00"));
+
+    // An empty box: the half-second refresh shows no box at every tick,
+    // and the sale sells nothing and stays open.
+    d.txtQuantity->clear();
+    d.tmrUpdateCard_Timer();
+    d.tmrUpdateCard_Timer();
+    EXPECT_TRUE(env.presenter.boxes.isEmpty());
+    d.cmdCrdRecharge->click();
+    EXPECT_EQ(count(QStringLiteral("journ_income")), 0);
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_TRUE(env.presenter.boxes.isEmpty());
+
+    // Enter with a number out of range: the box is taken as leaving it
+    // would take it (back to the spinner's 8) before the sale.
+    d.txtQuantity->setText(QStringLiteral("150"));
+    EXPECT_EQ(d.udQuantity->value(), 8);
+    QTest::keyClick(d.txtQuantity, Qt::Key_Return);
+    EXPECT_EQ(count(QStringLiteral("journ_income")), 8);
+    EXPECT_FALSE(d.isVisible());
+}
+
+TEST_F(Recharge, UnlimitedTariffIsSoldOnceAndSetsItsExpiry) {
+    addCard({500001, kHour, true, appclock::nowDay() + 100});
+    addTariff({QStringLiteral("Day pass"), 0, 90, 1, 1, true});
+    selectCardRecord(500001);
+    frmRecharge d(window.get());
+    d.subSetRechargeType(1);
+    showAndActivate(d);
+    choose(d, 1);
+    EXPECT_EQ(d.txtQuantity->text(), QStringLiteral("1"));
+    EXPECT_FALSE(d.txtQuantity->isEnabled());
+    EXPECT_EQ(d.lblRechargeCredit->text(), QStringLiteral(" ไม่จำกัดเวลา"));
+    EXPECT_EQ(d.lblRechargeCreditNew->text(), QStringLiteral(" ไม่จำกัดเวลา"));
+    // The candidate (one day from now) although the current expiry is later.
+    EXPECT_NEAR(d.newExpiry(), appclock::nowDay() + 1, 1e-3);
+    d.cmdCrdRecharge->click();
+    EXPECT_EQ(value(QStringLiteral("SELECT unlimited_play FROM cards WHERE ID = ?"), 500001).toInt(), -1);
+    EXPECT_NEAR(value(QStringLiteral("SELECT date_expiry FROM cards WHERE ID = ?"), 500001).toDouble(), appclock::nowDay() + 1,
+                1e-3);
+}
+
+TEST_F(Recharge, MemberWithoutExpiryStillStoresTheNewExpiry) {
+    addMember({QStringLiteral("somsak"), kHour, true, 0.0});
+    addTariff({QStringLiteral("Two months"), kHour, 25, 2, 3});
+    intCliEnableExpiry = 0;
+    selectMemberRecord(QStringLiteral("somsak"));
+    frmRecharge d(window.get());
+    d.subSetRechargeType(2);
+    showAndActivate(d);
+    EXPECT_EQ(d.lblCrdDteExpiry->text(), QStringLiteral("ไม่ใช้งาน"));
+    EXPECT_FALSE(d.lblCrdDteExpiry->isEnabled());
+    choose(d, 1);
+    EXPECT_EQ(d.lblRechargeValidity->text(), QStringLiteral("ไม่ใช้งาน"));
+    EXPECT_EQ(d.lblCrdDteExpiryNew->text(), QStringLiteral("ไม่ใช้งาน"));
+    d.cmdCrdRecharge->click();
+    EXPECT_NEAR(value(QStringLiteral("SELECT date_expiry FROM clients WHERE login = 'somsak'")).toDouble(),
+                appclock::nowDay() + 60, 1e-3);
+    EXPECT_EQ(value(QStringLiteral("SELECT Type FROM journ_income")).toInt(), 4);
+}
+
+TEST_F(Recharge, SelfServiceUnitsEachSendTheirTimeWithoutBonus) {
+    Station pc(QStringLiteral("PC-01"), 6);
+    pc.record->SessionID = 79;
+    pc.record->SessionType = 5;
+    pc.record->SelfServicePrePaid->login = pc.record->Key;
+    objSelectedClient = pc.record->SelfServicePrePaid;
+    addTariff({QStringLiteral("Half hour"), kHalfHour, 10, 1, 1, false, false, false, true});
+    intCliBonusActive = intCrdBonusActive = 1;
+    sngCliBonusThreshold = sngCrdBonusThreshold = 5;
+    dblCliBonusTime = dblCrdBonusTime = kHour;
+    frmRecharge d(window.get());
+    d.subSetRechargeType(3);
+    showAndActivate(d);
+    choose(d, 1);
+    typeQuantity(d, QStringLiteral("2"));
+    d.cmdCrdRecharge->click();
+    EXPECT_TRUE(env.presenter.boxes.isEmpty());
+    EXPECT_EQ(count(QStringLiteral("journ_income"), QStringLiteral("WHERE Type = 5")), 2);
+    const QByteArray sent = pc.take();
+    EXPECT_EQ(sent.count(protocol::out::RechargeCard), 2);
+}
+
+// A card in use: the table keeps its credit, each unit's time goes to the
+// workstation; the session ending during a bonus box closes the dialog, and
+// the sale finishes its units on the values it holds.
+TEST_F(Recharge, CardInUseSessionEndingDuringABonusBoxClosesTheDialogAfterTheSale) {
+    addCard({500001, kHour});
+    addTariff({QStringLiteral("One hour"), kHour, 60});
+    Station pc(QStringLiteral("PC-01"), 6);
+    runCard(pc, 500001);
+    pc.record->CurrentCard->TimeCredit = kHalfHour;
+    objSelectedCard = pc.record->CurrentCard;
+    intCrdBonusActive = 1;
+    sngCrdBonusThreshold = 100;
+    dblCrdBonusTime = kHalfHour;
+
+    frmRecharge d(window.get());
+    d.subSetRechargeType(1);
+    showAndActivate(d);
+    EXPECT_EQ(d.lblCrdCredit->text(), QStringLiteral(" 0h 30min"));
+    pc.record->CurrentCard->TimeCredit = 20.0 / 1440;  // the workstation reports
+    d.tmrUpdateCard_Timer();
+    EXPECT_EQ(d.lblCrdCredit->text(), QStringLiteral(" 0h 20min"));
+    choose(d, 1);
+    typeQuantity(d, QStringLiteral("2"));
+    env.presenter.whileOpen = [](const modMessageManager::MessageBoxSpec& box) {
+        if (box.number == 55) dialoghooks::unloadRecharge();
+    };
+    d.cmdCrdRecharge->click();
+    EXPECT_EQ(env.presenter.count(55), 1);
+    EXPECT_EQ(count(QStringLiteral("journ_income")), 2);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT time_credit FROM cards WHERE ID = ?"), 500001).toDouble(), kHour);
+    EXPECT_EQ(pc.take().count(protocol::out::RechargeCard), 2);
+    EXPECT_FALSE(blnRechargeOpen);
+    EXPECT_FALSE(d.isVisible());
+}
