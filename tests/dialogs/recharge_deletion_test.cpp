@@ -1,0 +1,219 @@
+// The lock of the history window's recharges and the deletion of a recharge.
+#include "dialogs_fixture.h"
+
+#include "core/settings.h"
+#include "core/user.h"
+#include "core/workstation.h"
+#include "database/db_main.h"
+#include "database/journal.h"
+#include "core/program_switches.h"
+#include "dialogs/frm_card_history.h"
+#include "server/recharge_selection.h"
+#include "journals/flex_grid.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace {
+constexpr double kHour = 1.0 / 24;
+}
+
+class Deletion : public DialogTest {
+protected:
+    void SetUp() override {
+        DialogTest::SetUp();
+        strAdminPassword = QStringLiteral("Secret");
+        objCurrentUser.AccessDelRecharge = false;
+        objCurrentUser.Passwd = QStringLiteral("mine");
+    }
+    void TearDown() override {
+        strAdminPassword.clear();
+        DialogTest::TearDown();
+    }
+    void open(frmCardHistory& d, qint32 type) {
+        d.subSetHistoryType(type);
+        showAndActivate(d);
+    }
+    void unlock(frmCardHistory& d, const QString& password) {
+        if (!d.chkLocked->isChecked()) d.chkLocked->click();
+        d.txtLockedPassword->setText(password);
+        d.cmdUnlockOptions->click();
+    }
+    void choose(frmCardHistory& d, int row) { d.fxgRecharges->setRow(row); }
+    static int events(qint32 type) {
+        return dbMain.scalar(QStringLiteral("SELECT COUNT(*) FROM events WHERE Type = ?"), type).toInt();
+    }
+};
+
+// Administrator's password for an operator without the right: a wrong one
+// (here only its letter case) keeps the panel open and the button hidden.
+TEST_F(Deletion, LockTakesThePasswordAfreshAndExactly) {
+    addCard({500001});
+    selectCardRecord(500001);
+    frmCardHistory d(window.get());
+    open(d, 1);
+    EXPECT_FALSE(d.chkLocked->isChecked());
+    EXPECT_TRUE(d.cmdDeleteRecharge->isHidden());
+    d.chkLocked->click();
+    EXPECT_FALSE(d.fraAdminPassword->isHidden());
+    EXPECT_TRUE(d.cmdUnlockOptions->isDefault());
+    unlock(d, QStringLiteral("secret"));
+    EXPECT_EQ(env.presenter.numbers(), QList<qint32>{3});
+    EXPECT_TRUE(d.cmdDeleteRecharge->isHidden());
+    EXPECT_FALSE(d.fraAdminPassword->isHidden());
+    EXPECT_TRUE(d.txtLockedPassword->text().isEmpty());
+    unlock(d, QStringLiteral("Secret"));
+    EXPECT_FALSE(d.cmdDeleteRecharge->isHidden());
+    EXPECT_TRUE(d.fraAdminPassword->isHidden());
+    EXPECT_TRUE(d.cmdClose->isDefault());
+    d.chkLocked->click();  // back to locked
+    EXPECT_TRUE(d.cmdDeleteRecharge->isHidden());
+    EXPECT_FALSE(d.lblLocked->isHidden());
+
+    // The operator's right is read each time: now his own password unlocks.
+    objCurrentUser.AccessDelRecharge = true;
+    unlock(d, QStringLiteral("Secret"));
+    EXPECT_TRUE(d.cmdDeleteRecharge->isHidden());
+    unlock(d, QStringLiteral("mine"));
+    EXPECT_FALSE(d.cmdDeleteRecharge->isHidden());
+}
+
+TEST_F(Deletion, AnEmptyPasswordOpensUnlockedAndAsksNothing) {
+    strAdminPassword.clear();
+    addCard({500001});
+    selectCardRecord(500001);
+    frmCardHistory d(window.get());
+    open(d, 1);
+    EXPECT_TRUE(d.chkLocked->isChecked());
+    EXPECT_FALSE(d.cmdDeleteRecharge->isHidden());
+    d.chkLocked->click();
+    EXPECT_TRUE(d.cmdDeleteRecharge->isHidden());
+    d.chkLocked->click();
+    EXPECT_FALSE(d.cmdDeleteRecharge->isHidden());
+    EXPECT_TRUE(env.presenter.boxes.isEmpty());
+}
+
+// A timed recharge sold for 20 leaves the journal with its hour, an event 23
+// records it, and a second press finds no row chosen.
+TEST_F(Deletion, TimedRechargeTakesItsTimeBack) {
+    intEventLevel = 5;
+    addCard({500001, kHour});
+    const qint32 id = addIncome(2, 20, kHour, QStringLiteral("L"), 500001);
+    selectCardRecord(500001);
+    frmCardHistory d(window.get());
+    open(d, 1);
+    unlock(d, QStringLiteral("Secret"));
+    choose(d, 1);
+    env.presenter.answer(modMessageManager::kYes);
+    d.cmdDeleteRecharge->click();
+    ASSERT_EQ(env.presenter.numbers(), QList<qint32>{56});
+    EXPECT_TRUE(env.presenter.last()->text.contains(QStringLiteral("500001")));
+    EXPECT_TRUE(env.presenter.last()->text.endsWith(QStringLiteral("เวลาใหม่ที่มี0h")));
+    EXPECT_FALSE(value(QStringLiteral("SELECT 1 FROM journ_income WHERE ID = ?"), id).isValid());
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT time_credit FROM cards WHERE ID = ?"), 500001).toDouble(), 0);
+    EXPECT_EQ(value(QStringLiteral("SELECT Label FROM events WHERE Type = 23")).toString(),
+              QStringLiteral("Recharge deleted: 20 | L"));
+    EXPECT_EQ(d.lblCrdCredit->text(), QStringLiteral(" 0h"));
+    EXPECT_DOUBLE_EQ(objSelectedCard->TimeCredit, 0);
+    EXPECT_EQ(d.selectedRechargeRow(), 0);
+    d.cmdDeleteRecharge->click();
+    EXPECT_EQ(env.presenter.numbers(), (QList<qint32>{56, 20}));
+}
+
+// The stored credit decides, not the record the window was opened with.
+TEST_F(Deletion, TheStoredCreditIsTakenNotAStaleRecord) {
+    addCard({500001, kHour});
+    addIncome(2, 20, 2 * kHour, QStringLiteral("two hours"), 500001);
+    selectCardRecord(500001);
+    objSelectedCard->TimeCredit = 5 * kHour;  // stale: the table holds one hour
+    frmCardHistory d(window.get());
+    open(d, 1);
+    unlock(d, QStringLiteral("Secret"));
+    choose(d, 1);
+    d.cmdDeleteRecharge->click();
+    ASSERT_EQ(env.presenter.numbers(), QList<qint32>{1});
+    EXPECT_EQ(env.presenter.last()->text, QStringLiteral("ไม่มีเวลาเพียงพอสำหรับคูปองนี้ "));
+    EXPECT_EQ(count(QStringLiteral("journ_income")), 1);
+
+    // The other way round: the table holds three hours, the record none.
+    dbMain.run(QStringLiteral("UPDATE cards SET time_credit = ? WHERE ID = 500001"), 3 * kHour);
+    objSelectedCard->TimeCredit = 0;
+    env.presenter.answer(modMessageManager::kYes);
+    d.cmdDeleteRecharge->click();
+    EXPECT_EQ(count(QStringLiteral("journ_income")), 0);
+    EXPECT_NEAR(value(QStringLiteral("SELECT time_credit FROM cards WHERE ID = 500001")).toDouble(), kHour, 1e-12);
+    EXPECT_NEAR(objSelectedCard->TimeCredit, kHour, 1e-12);
+}
+
+TEST_F(Deletion, RefusalsAndNoChangeNothing) {
+    addMember({QStringLiteral("somsak"), kHour});
+    addIncome(4, 20, QVariant().toDouble(), QStringLiteral("no time"), 0, QStringLiteral("somsak"));
+    dbMain.run(QStringLiteral("UPDATE journ_income SET Time = NULL"));
+    addIncome(4, 30, kHour, QStringLiteral("hour"), 0, QStringLiteral("somsak"));
+    selectMemberRecord(QStringLiteral("somsak"));
+    frmCardHistory d(window.get());
+    open(d, 2);
+    unlock(d, QStringLiteral("Secret"));
+    choose(d, 1);
+    d.cmdDeleteRecharge->click();
+    EXPECT_EQ(env.presenter.last()->text, QStringLiteral("ลบไม่ได้."));
+    choose(d, 2);
+    env.presenter.answer(modMessageManager::kNo);
+    d.cmdDeleteRecharge->click();
+    EXPECT_EQ(env.presenter.last()->number, 80);
+    EXPECT_EQ(count(QStringLiteral("journ_income")), 2);
+    EXPECT_EQ(count(QStringLiteral("events")), 0);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT time_credit FROM clients")).toDouble(), kHour);
+}
+
+// The in-use test runs again after the answer: a session that opened on the
+// card meanwhile keeps its recharge.
+TEST_F(Deletion, ASessionOpenedDuringTheConfirmationIsRefused) {
+    addCard({500001, kHour});
+    addIncome(2, 20, kHour, QStringLiteral("L"), 500001);
+    selectCardRecord(500001);
+    Station pc(QStringLiteral("PC-01"), 2);
+    frmCardHistory d(window.get());
+    open(d, 1);
+    unlock(d, QStringLiteral("Secret"));
+    choose(d, 1);
+    env.presenter.answer(modMessageManager::kYes);
+    env.presenter.whileOpen = [&](const modMessageManager::MessageBoxSpec& box) {
+        if (box.number == 56) runCard(pc, 500001);
+    };
+    d.cmdDeleteRecharge->click();
+    EXPECT_EQ(env.presenter.numbers(), (QList<qint32>{56, 34}));
+    EXPECT_EQ(count(QStringLiteral("journ_income")), 1);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT time_credit FROM cards")).toDouble(), kHour);
+
+    // A session whose credit is used up does not count.
+    env.presenter.whileOpen = nullptr;
+    pc.record->State = 8;
+    env.presenter.answer(modMessageManager::kYes);
+    d.cmdDeleteRecharge->click();
+    EXPECT_EQ(count(QStringLiteral("journ_income")), 0);
+}
+
+TEST_F(Deletion, UnlimitedRechargeClearsTheFlagAndKeepsCreditAndExpiry) {
+    intEventLevel = 5;
+    addMember({QStringLiteral("somsak"), kHour, true, 47000.0, true});
+    addIncome(4, 90, 0, QStringLiteral("day pass"), 0, QStringLiteral("somsak"), 46000, true);
+    addIncome(4, 90, 0, QStringLiteral("day pass"), 0, QStringLiteral("somsak"), 46001, true);
+    selectMemberRecord(QStringLiteral("somsak"));
+    frmCardHistory d(window.get());
+    open(d, 2);
+    unlock(d, QStringLiteral("Secret"));
+    choose(d, 1);
+    env.presenter.answer(modMessageManager::kYes);
+    d.cmdDeleteRecharge->click();
+    EXPECT_EQ(env.presenter.numbers(), QList<qint32>{80});
+    EXPECT_EQ(value(QStringLiteral("SELECT unlimited_play FROM clients")).toInt(), 0);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT time_credit FROM clients")).toDouble(), kHour);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT date_expiry FROM clients")).toDouble(), 47000);
+    EXPECT_EQ(value(QStringLiteral("SELECT Label FROM events WHERE Type = 63")).toString(),
+              QStringLiteral("Recharge deleted: ไม่จำกัดเวลา | day pass"));
+    EXPECT_EQ(count(QStringLiteral("journ_income")), 1);
+    EXPECT_EQ(d.lblCrdCredit->text(), QStringLiteral(" 1h"));
+}
