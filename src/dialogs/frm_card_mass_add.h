@@ -67,6 +67,7 @@ public:
 
     // The tariff the batch would use (row 0: none).
     const dialogs::SelectedTariff& selectedTariff() const { return selected_; }
+    bool activated() const { return activated_; }
     // The cards of the last batch, in the order made.
     const QList<qint32>& madeNumbers() const { return made_; }
 

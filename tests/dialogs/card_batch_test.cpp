@@ -1,0 +1,293 @@
+// Batch card generation: the rows of each card, the expiry of recharged
+// cards, a batch stopped by a failure, and the batch dialog with its saved
+// choices.
+#include "dialogs_fixture.h"
+
+#include "catalogue/catalogue_globals.h"
+#include "core/clock.h"
+#include "core/program_switches.h"
+#include "core/registry_settings.h"
+#include "core/resources.h"
+#include "core/settings.h"
+#include "database/db_main.h"
+#include "dialogs/card_batch.h"
+#include "dialogs/frm_card_mass_add.h"
+#include "journals/flex_grid.h"
+#include "options/options_hooks.h"
+#include "options/up_down.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+
+using namespace dialogs;
+
+namespace {
+constexpr double kHour = 1.0 / 24;
+
+double at(int hour, int minute = 0) { return toDayNumber(QDateTime(QDate(2024, 3, 2), QTime(hour, minute))); }
+
+QVariant saved(const QString& name) {
+    return modINIFileFunctions::GetRegUserSettings(resources::registryName(), QStringLiteral("Card Generation"), name,
+                                                   QVariant(), modINIFileFunctions::REG_SZ);
+}
+void save(const QString& name, const QString& value, qint32 type = modINIFileFunctions::REG_SZ) {
+    modINIFileFunctions::SetRegUserSettings(resources::registryName(), QStringLiteral("Card Generation"), name, value, type);
+}
+}  // namespace
+
+class Batch : public DialogTest {
+protected:
+    BatchChoices readyRecharged(qint32 quantity, qint16 validityType, qint32 validity) {
+        BatchChoices c;
+        c.recharge = true;
+        c.quantity = quantity;
+        c.comment = QStringLiteral("fair");
+        c.cardType = QStringLiteral("VIP");
+        c.listFolder = dir.path();
+        c.tariff = {1, 2 * kHour, 40, validity, validityType, false, QStringLiteral("Two hours")};
+        return c;
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(Batch, ReadyRechargedCardsEachGetTheirRowsAndAnHoursValidityFromTheStart) {
+    intEventLevel = 10;
+    CardBatch batch(readyRecharged(3, 0, 3), at(15));
+    ASSERT_TRUE(batch.begin());
+    batch.run({});
+    ASSERT_EQ(batch.numbers().size(), 3);
+    QSet<qint32> distinct(batch.numbers().begin(), batch.numbers().end());
+    EXPECT_EQ(distinct.size(), 3);
+    for (qint32 n : batch.numbers()) {
+        EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT date_creation FROM cards WHERE ID = ?"), n).toDouble(), at(0));
+        // A three-hour card made at 15:00 lasts until 18:00, not 03:00.
+        EXPECT_NEAR(value(QStringLiteral("SELECT date_expiry FROM cards WHERE ID = ?"), n).toDouble(), at(18), 1e-9);
+        EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT time_credit FROM cards WHERE ID = ?"), n).toDouble(), 2 * kHour);
+        EXPECT_EQ(value(QStringLiteral("SELECT type FROM cards WHERE ID = ?"), n).toString(), QStringLiteral("VIP"));
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM events WHERE card_id = ? AND Type IN (20, 21)"), n).toInt(), 2);
+        EXPECT_EQ(value(QStringLiteral("SELECT Label FROM journ_income WHERE card_id = ?"), n).toString(),
+                  QStringLiteral("เพิ่มเวลา: 02:00:00 Two hours"));
+    }
+    const QStringList lines =
+        QString::fromUtf8([&] {
+            QFile f(batch.openPath());
+            f.open(QIODevice::ReadOnly);
+            return f.readAll();
+        }())
+            .split(QStringLiteral("\r\n"));
+    EXPECT_EQ(lines.mid(1, 3), (QStringList{QString::number(batch.numbers()[0]), QString::number(batch.numbers()[1]),
+                                            QString::number(batch.numbers()[2])}));
+}
+
+TEST_F(Batch, OtherValidityUnitsCountFromTheStartDay) {
+    struct Case {
+        qint16 unit;
+        qint32 count;
+        double expiry;
+    };
+    const Case cases[] = {{1, 2, at(0) + 2}, {2, 1, at(0) + 7}, {3, 2, at(0) + 60}, {4, 1, at(0) + 365}, {7, 1, 0}};
+    for (const Case& c : cases) {
+        SelectedTariff t;
+        t.validityType = c.unit;
+        t.validity = c.count;
+        EXPECT_DOUBLE_EQ(batchCardExpiry(t, at(15)), c.expiry) << c.unit;
+    }
+}
+
+TEST_F(Batch, PendingCardsWithoutATariffCarryZeroValues) {
+    BatchChoices c;
+    c.pending = true;
+    c.quantity = 2;
+    c.listFolder = dir.path();
+    CardBatch batch(c, at(15));
+    ASSERT_TRUE(batch.begin());
+    batch.run({});
+    EXPECT_EQ(count(QStringLiteral("cards_pending"),
+                    QStringLiteral("WHERE time_credit = 0 AND price = 0 AND validity = 0 AND validity_type = 0 AND "
+                                   "caption = '' AND unlimited_play = 0")),
+              2);
+    EXPECT_EQ(count(QStringLiteral("cards")), 0);
+    EXPECT_EQ(count(QStringLiteral("events")), 0);
+}
+
+// The fourth card's insert fails: three cards are stored whole, the fourth
+// left nothing behind, and the page holding the three numbers is written.
+TEST_F(Batch, AFailureStopsAtTheFailingCardAndTheStoredNumbersReachTheirPage) {
+    QFile t(dir.filePath(QStringLiteral("card.html")));
+    t.open(QIODevice::WriteOnly);
+    t.write(QByteArray("</crdNumber> ").repeated(10));
+    t.close();
+    dbMain.exec(QStringLiteral("CREATE TRIGGER boom BEFORE INSERT ON journ_income WHEN (SELECT COUNT(*) FROM cards) > 3 "
+                               "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    BatchChoices c = readyRecharged(25, 1, 30);
+    c.sheets = true;
+    c.templatePath = dir.filePath(QStringLiteral("card.html"));
+    CardBatch batch(c, at(15));
+    ASSERT_TRUE(batch.begin());
+    EXPECT_ANY_THROW(batch.run({}));
+    EXPECT_EQ(count(QStringLiteral("cards")), 3);
+    EXPECT_EQ(count(QStringLiteral("journ_income")), 3);
+    EXPECT_EQ(count(QStringLiteral("events"), QStringLiteral("WHERE Type = 21")), 3);
+    ASSERT_EQ(batch.output()->pages().size(), 1);
+    QFile page(batch.output()->pages().first());
+    page.open(QIODevice::ReadOnly);
+    const QByteArray text = page.readAll();
+    for (qint32 n : batch.numbers()) EXPECT_TRUE(text.contains(QByteArray::number(n)));
+    EXPECT_EQ(batch.numbers().size(), 3);
+}
+
+// ------------------------------------------------------------ the dialog
+
+class MassAdd : public DialogTest {
+protected:
+    void SetUp() override {
+        DialogTest::SetUp();
+        strLastExportPath = dir.path();
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(MassAdd, FirstOpeningForAUser) {
+    addTariff({QStringLiteral("One hour"), kHour, 25});
+    addTariff({QStringLiteral("Two hours"), 2 * kHour, 45});
+    frmCardMassAdd d(window.get());
+    EXPECT_TRUE(blnCardMassAddOpen);
+    showAndActivate(d);
+    EXPECT_TRUE(d.optCrdCreatePending->isChecked());
+    EXPECT_TRUE(d.optRecharge->isChecked());
+    EXPECT_TRUE(d.optCrdNumTemplate->isChecked());
+    EXPECT_EQ(d.txtCardQuantity->text(), QStringLiteral("1"));
+    EXPECT_EQ(d.txtCrdListPath->text(), dir.path());
+    EXPECT_EQ(d.txtCrdTemplatePath->text(), env.dataFolder() + QStringLiteral("/Generated cards/card_template.html"));
+    EXPECT_TRUE(QFile::exists(d.txtCrdTemplatePath->text()));
+    EXPECT_EQ(d.cmbCrdType->currentText(), QStringLiteral("Normal"));
+    EXPECT_EQ(d.fxgRecharges->rows(), 3);
+    EXPECT_FALSE(d.cmdGenerate->isEnabled());
+    EXPECT_FALSE(d.txtCrdListPath->isEnabled());
+    d.reject();
+    EXPECT_FALSE(blnCardMassAddOpen);
+}
+
+TEST_F(MassAdd, SavedChoicesComeBackWithinTheirLimits) {
+    for (int i = 1; i <= 4; ++i) addTariff({QStringLiteral("T%1").arg(i), i * kHour, 10.0 * i});
+    arrCardTypes = {QStringLiteral("VIP"), QStringLiteral("Staff")};
+    save(QStringLiteral("Recharge Index"), QStringLiteral("7"));
+    save(QStringLiteral("Card Quantity"), QStringLiteral("20000"));
+    save(QStringLiteral("Card Type"), QStringLiteral("Gone"));
+    save(QStringLiteral("Card Recharged"), QStringLiteral("0"), modINIFileFunctions::REG_DWORD);
+    frmCardMassAdd d(window.get());
+    showAndActivate(d);
+    EXPECT_TRUE(d.optNoRecharge->isChecked());
+    EXPECT_EQ(d.txtCardQuantity->text(), QStringLiteral("1"));
+    EXPECT_EQ(d.cmbCrdType->currentText(), QStringLiteral("Normal"));
+    EXPECT_EQ(d.cmbCrdType->count(), 3);
+    // Recharge chosen now selects the restored row (lowered to the last one).
+    d.optRecharge->setChecked(true);
+    EXPECT_EQ(d.selectedTariff().row, 4);
+    EXPECT_EQ(d.selectedTariff().caption, QStringLiteral("T4"));
+    EXPECT_DOUBLE_EQ(d.selectedTariff().time, 4 * kHour);
+    EXPECT_TRUE(d.cmdGenerate->isEnabled());
+    // No recharge clears the tariff, its unlimited flag included.
+    d.optNoRecharge->setChecked(true);
+    EXPECT_EQ(d.selectedTariff().row, 0);
+    EXPECT_DOUBLE_EQ(d.selectedTariff().time, 0);
+}
+
+TEST_F(MassAdd, NoCardTariffForcesNoRecharge) {
+    addTariff({QStringLiteral("members only"), kHour, 25, 30, 1, false, false, true});
+    frmCardMassAdd d(window.get());
+    showAndActivate(d);
+    EXPECT_EQ(d.fxgRecharges->rows(), 21);
+    EXPECT_FALSE(d.fxgRecharges->isEnabled());
+    EXPECT_TRUE(d.optNoRecharge->isChecked());
+    EXPECT_FALSE(d.optRecharge->isEnabled());
+    EXPECT_TRUE(d.cmdGenerate->isEnabled());
+}
+
+TEST_F(MassAdd, QuantityBoxKeepsItsLimits) {
+    frmCardMassAdd d(window.get());
+    showAndActivate(d);
+    d.txtCardQuantity->setFocus();
+    d.txtCardQuantity->selectAll();
+    QTest::keyClicks(d.txtCardQuantity, QStringLiteral("abc"));
+    EXPECT_EQ(d.txtCardQuantity->text(), QStringLiteral("1"));
+    d.txtCardQuantity->selectAll();
+    QTest::keyClicks(d.txtCardQuantity, QStringLiteral("12345"));
+    d.txtCardQuantity_LostFocus();
+    EXPECT_EQ(d.txtCardQuantity->text(), QStringLiteral("10000"));
+    d.txtCardQuantity->setText(QStringLiteral("9999"));
+    QTest::keyClick(d.txtCardQuantity, Qt::Key_Up);
+    QTest::keyClick(d.txtCardQuantity, Qt::Key_Up);
+    EXPECT_EQ(d.udCardQuantity->value(), 10000);
+    EXPECT_EQ(d.txtCardQuantity->text(), QStringLiteral("10000"));
+}
+
+TEST_F(MassAdd, CancelAtTheConfirmationChangesNothing) {
+    frmCardMassAdd d(window.get());
+    showAndActivate(d);
+    d.optCrdNumList->setChecked(true);
+    env.presenter.answer(modMessageManager::kCancel);
+    d.cmdGenerate->click();
+    EXPECT_EQ(env.presenter.numbers(), QList<qint32>{86});
+    EXPECT_EQ(count(QStringLiteral("cards_pending")), 0);
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+    EXPECT_FALSE(saved(QStringLiteral("Card Quantity")).isValid());
+    EXPECT_TRUE(d.isVisible());
+}
+
+// 25 ready cards recharged on the default template of ten: three pages,
+// the choices saved, the dialog's controls off while it runs.
+TEST_F(MassAdd, GeneratesReadyCardsOnSheetsAndSavesTheChoices) {
+    addTariff({QStringLiteral("One hour"), kHour, 25});
+    frmCardMassAdd d(window.get());
+    showAndActivate(d);
+    d.optCrdCreateEnabled->setChecked(true);
+    d.fxgRecharges->setRow(1);
+    d.txtCardQuantity->setText(QStringLiteral("25"));
+    d.txtCardQuantity_LostFocus();
+    d.txtCrdComment->setText(QStringLiteral("fair"));
+    bool controlsOff = false;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] { controlsOff = controlsOff || !d.cmdGenerate->isEnabled(); });
+    probe.start(0);
+    env.presenter.answer(modMessageManager::kOK);
+    env.presenter.answer(modMessageManager::kCancel);
+    d.cmdGenerate->click();
+    probe.stop();
+    EXPECT_TRUE(controlsOff);
+    EXPECT_EQ(env.presenter.numbers(), (QList<qint32>{86, 89}));
+    EXPECT_TRUE(env.presenter.boxes.first().text.contains(QStringLiteral("คูปองพร้อมใช้งาน")));
+    EXPECT_EQ(count(QStringLiteral("cards"), QStringLiteral("WHERE comment = 'fair'")), 25);
+    EXPECT_EQ(count(QStringLiteral("journ_income")), 25);
+    const QStringList pages =
+        QDir(env.dataFolder() + QStringLiteral("/Generated cards")).entryList({QStringLiteral("*_card_numbers_*.html")});
+    ASSERT_EQ(pages.size(), 3);
+    EXPECT_TRUE(pages.last().endsWith(QStringLiteral("_03-03.html")));
+    EXPECT_EQ(saved(QStringLiteral("Card Quantity")).toString(), QStringLiteral("25"));
+    EXPECT_EQ(saved(QStringLiteral("Recharge Index")).toString(), QStringLiteral("1"));
+    EXPECT_EQ(saved(QStringLiteral("Card Pending")).toString(), QStringLiteral("0"));
+    EXPECT_EQ(saved(QStringLiteral("Card Comment")).toString(), QStringLiteral("fair"));
+    EXPECT_FALSE(d.isVisible());
+}
+
+TEST_F(MassAdd, ListFolderComesFromTheFolderChooser) {
+    frmCardMassAdd d(window.get());
+    showAndActivate(d);
+    QString title, prompt;
+    optionsHooks().browseFolder = [&](QWidget*, const QString& t, const QString& p, const QString&) {
+        title = t;
+        prompt = p;
+        return QStringLiteral("/tmp/chosen");
+    };
+    d.optCrdNumList->setChecked(true);
+    d.cmdCrdListPath->click();
+    resetOptionsHooks();
+    EXPECT_EQ(d.txtCrdListPath->text(), QStringLiteral("/tmp/chosen"));
+    EXPECT_EQ(title, QStringLiteral("Card number output folder"));
+    EXPECT_TRUE(prompt.startsWith(QStringLiteral("Specify the output folder")));
+}
