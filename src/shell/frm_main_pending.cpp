@@ -1,7 +1,7 @@
 // Stand-ins for what later parts of the program give the main window: the
-// tile area and console, the card, member and goods lists and the first-run
-// wizard. Each does nothing (the tiles' set-up only loads the
-// known-workstation list) until its part replaces it here.
+// tile area and console, and the card, member and goods lists. Each does
+// nothing (the tiles' set-up only loads the known-workstation list) until its
+// part replaces it here.
 #include "server/catalogue_lists.h"
 #include "shell/frm_main.h"
 #include "shell/shell_calls.h"
@@ -34,6 +34,5 @@ void setPendingDefaults(Calls& c) {
     c.fillCards = [](bool letEventsRun) { catalogueHooks().fillCards(letEventsRun); };
     c.fillClients = [](bool letEventsRun) { catalogueHooks().fillClients(letEventsRun); };
     c.fillServices = [] {};
-    c.setupWizard = [](QWidget*) {};
 }
 }  // namespace shell

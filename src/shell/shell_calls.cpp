@@ -16,6 +16,7 @@
 #include "operators/frm_user_admin.h"
 #include "options/frm_options.h"
 #include "server/session_engine.h"
+#include "setup/frm_setup_wizard.h"
 #include "server/workstation_server.h"
 #include "shell/frm_main.h"
 #include "shell/shell.h"
@@ -48,6 +49,7 @@ shell::Calls defaults() {
         if (frmMain* w = frmMain::instance()) w->show();
     };
     c.userLogoff = [](clsUser& user, bool ask) { modFunctions::funUserLogoff(user, ask); };
+    c.setupWizard = &modFunctions::subShowSetupWizard;
     c.armListener = [](bool enabled) {
         WorkstationServer* server = WorkstationServer::instance();
         if (!server) return;
