@@ -90,10 +90,6 @@ void frmSetupWizard::design() {
     fraWelcome->setObjectName(QStringLiteral("fraWelcome"));
     imgIcon.add(1, picture(fraWelcome, QStyle::SP_ComputerIcon, 64));
     lblWelcomeTitle = dialogcommon::plainLabel(fraWelcome);
-    QFont big = lblWelcomeTitle->font();
-    big.setBold(true);
-    big.setPointSizeF(big.pointSizeF() * 1.5);
-    lblWelcomeTitle->setFont(big);
     lblWelcomeText = dialogcommon::plainLabel(fraWelcome);
     lblWelcomeHelp = dialogcommon::plainLabel(fraWelcome);
     for (QLabel* l : {lblWelcomeTitle, lblWelcomeText, lblWelcomeHelp}) l->setWordWrap(true);
@@ -118,9 +114,6 @@ void frmSetupWizard::design() {
     header->setAutoFillBackground(true);
     header->setBackgroundRole(QPalette::Base);
     lblConfigStepTitle = dialogcommon::plainLabel(header);
-    QFont bold = lblConfigStepTitle->font();
-    bold.setBold(true);
-    lblConfigStepTitle->setFont(bold);
     lblConfigStepDescription = dialogcommon::plainLabel(header);
     lblConfigStepDescription->setWordWrap(true);
     imgIcon.add(0, picture(header, QStyle::SP_ComputerIcon, 40));
@@ -298,6 +291,12 @@ void frmSetupWizard::Form_Load() {
     guardShow(QStringLiteral("frmSetupWizard.Form_LoadError"), [&] {
         blnSetupWizardOpen = true;
         modGlobalFunctions::subResetFonts(this);
+        // The two titles stand out in the face the reset gave every control.
+        QFont title = lblWelcomeTitle->font();
+        title.setBold(true);
+        lblConfigStepTitle->setFont(title);
+        title.setPointSizeF(title.pointSizeF() * 1.5);
+        lblWelcomeTitle->setFont(title);
         subLocalizeInterface();
         subInitSteps();
         cmdBack->setVisible(false);

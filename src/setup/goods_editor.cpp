@@ -112,6 +112,7 @@ void GoodsEditor::subFillLocalServices() {
             paintNormal(r + 1);
         }
         if (d.lngSelectedService > 0) setupcommon::paintRow(grid, d.lngSelectedService - 1, true);
+        setupcommon::widenToTexts(grid, 4);
         grid->setCurrentCell(-1, -1);
     });
 }

@@ -7,10 +7,12 @@
 #include "options/options_model.h"
 
 #include <QFocusEvent>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPalette>
 #include <QTableWidget>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -61,6 +63,13 @@ void paintRow(QTableWidget* grid, int row, bool selected) {
 QString cellText(const QTableWidget* grid, int row, int column) {
     const QTableWidgetItem* item = grid->item(row, column);
     return item ? item->text() : QString();
+}
+
+void widenToTexts(QTableWidget* grid, int columns) {
+    for (int c = 0; c < columns && c < grid->columnCount(); ++c) {
+        const int wanted = std::max(static_cast<const QAbstractItemView*>(grid)->sizeHintForColumn(c), grid->horizontalHeader()->sectionSizeHint(c));
+        if (wanted > grid->columnWidth(c)) grid->setColumnWidth(c, wanted);
+    }
 }
 
 void setCellText(QTableWidget* grid, int row, int column, const QString& text) {

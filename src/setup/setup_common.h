@@ -26,6 +26,9 @@ float readPrice(const QString& text, bool dropBlanks = false);
 void paintRow(QTableWidget* grid, int row, bool selected);
 // The cell's text; "" for a cell without an item.
 QString cellText(const QTableWidget* grid, int row, int column);
+// Widens each of the first `columns` columns that is narrower than its texts
+// (the design's widths are the least; the desktop's font may be larger).
+void widenToTexts(QTableWidget* grid, int columns);
 // Sets the cell's text, keeping its item (and colours) when it has one.
 void setCellText(QTableWidget* grid, int row, int column, const QString& text);
 }  // namespace setupcommon

@@ -68,6 +68,10 @@ TariffEditor::TariffEditor(frmOptions& dialog) : QObject(&dialog), d(dialog) {
     connect(d.cmdRechargeModify, &QPushButton::clicked, this, [this] { cmdRechargeModify_Click(); });
     connect(d.cmdRechargeDelete, &QPushButton::clicked, this, [this] { cmdRechargeDelete_Click(); });
     d.txtRechargePrice->installEventFilter(this);
+    // The id finds the row again; it is no text for the operator.
+    grid->setColumnHidden(kIdColumn, true);
+    // Only the sort column's header is bold.
+    grid->horizontalHeader()->setHighlightSections(false);
 }
 
 bool TariffEditor::eventFilter(QObject* watched, QEvent* event) {
@@ -145,6 +149,7 @@ void TariffEditor::subFillRecharges() {
         if (selectedRow == 0) clearSelection();
         lngSelectedRecharge = selectedRow;
         for (int r = 1; r <= grid->rowCount(); ++r) paintRow(r, r == lngSelectedRecharge);
+        setupcommon::widenToTexts(grid, kIdColumn);
         grid->setCurrentCell(-1, -1);
     });
 }
@@ -211,6 +216,11 @@ void TariffEditor::fxgRecharges_RowColChange() {
             }
         // The pre-paid and post-paid boxes show the row's flags, so that a
         // Modify keeps what the operator did not change.
+        // The grid's abbreviations name them, the usage modes' texts explain them.
+        d.chkRechargePreSs->setText(res(10993));
+        d.chkRechargePreSs->setToolTip(res(10210));
+        d.chkRechargePostSs->setText(res(10994));
+        d.chkRechargePostSs->setToolTip(res(10978));
         d.chkRechargePreSs->setVisible(true);
         d.chkRechargePostSs->setVisible(true);
         d.chkRechargePreSs->setChecked(types.contains(res(10993)));
