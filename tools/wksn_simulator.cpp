@@ -36,6 +36,17 @@
 // recharge arrived, "await end" until the running session was ended by the
 // counter ("SessionClose" or "LockWksn"); "reconnect" drops the
 // connection and connects again, resuming a running session.
+//
+// The console's commands are answered with the state the workstation program
+// then reports: "ActivateWksn" makes a blocked or inactive workstation (or
+// one whose post-paid session awaits payment) available (2); "LockWksn" ends
+// a session and blocks it (3); "SessionFree" starts a free session (7, type
+// 3); "PauseWksn", "PauseLocKWksn" and "PauseFollowWksn" pause a session (9,
+// 10, 11) and "UnPauseWksn" resumes it; "ResumeWksn" resumes a session whose
+// credit ran out once it has credit again (6); "SessionClose" ends the
+// session, a post-paid one into "session ended" (4) until the counter takes
+// the payment ("ActivateWksn" and "EmptySerialzdUsr"); "ShutdownWksn" drops
+// the link (a restart, mode 2, connects again three seconds later).
 // The discovery request goes to the address given, never to a broadcast
 // address unless one is given explicitly.
 
@@ -150,8 +161,16 @@ private:
         send(SessionType, {QString::number(sessionType_)});
         if (!account_.isEmpty()) send(UserID, {account_});
         send(ConnectedTime, {number(connected_)});
-        if (counting()) send(RemainingTime, {number(credit_)});
-        else send(UserBalance, {QString::number(connected_ * 24 * o_.postPaidRate, 'f', 2)});
+        if (counting()) {
+            send(RemainingTime, {number(credit_)});
+            send(RemTimeAparent, {number(credit_)});
+        }
+        else if (sessionType_ == 1) send(UserBalance, {QString::number(connected_ * 24 * o_.postPaidRate, 'f', 2)});
+    }
+
+    void setState(qint16 state) {
+        state_ = state;
+        send(protocol::in::WorkstationState, {QString::number(state_)});
     }
 
     void request(const QStringList& fields) {
@@ -160,15 +179,78 @@ private:
         send(protocol::in::SessionOpen, {fields.value(0), fields.value(1), fields.value(2), QString::number(state_)});
     }
 
-    void endSession() {
+    // Ends a running session into `next` (2 available, 3 blocked, 4 session
+    // ended: a post-paid session awaiting its payment).
+    void endSession(qint16 next = 2) {
         if (state_ < 5) return;
         if (sessionType_ == 2 || sessionType_ == 4)
             send(protocol::in::ForceCardUpdate, {number(credit_), number(credit_)});
-        state_ = 2;
         sessionId_ = 0;
-        send(protocol::in::WorkstationState, {QString::number(state_)});
+        if (next != 4) clearCustomer();
+        setState(next);
         say(QStringLiteral("session ended"));
         if (awaiting_ == Await::End) resume();
+    }
+
+    void clearCustomer() {
+        sessionType_ = 0;
+        account_.clear();
+        connected_ = 0;
+    }
+
+    // The console's commands, answered with the state the workstation then
+    // reports.
+    bool onCommand(const QByteArray& tag, const QString& payload) {
+        using namespace protocol::out;
+        if (tag == ActivateWksn) {
+            if (state_ == 4) clearCustomer();
+            if (state_ < 5) setState(2);
+        } else if (tag == LockWksn) {
+            if (state_ >= 5) endSession(3);
+            else setState(3);
+        } else if (tag == SessionClose) {
+            endSession(sessionType_ == 1 ? 4 : 2);
+        } else if (tag == EmptySerialzdUsr) {
+            if (state_ < 5) clearCustomer();
+        } else if (tag == SessionFree) {
+            clearCustomer();
+            sessionType_ = 3;
+            setState(7);
+            reportState();
+            say(QStringLiteral("free session"));
+        } else if (tag == PauseWksn || tag == PauseLocKWksn || tag == PauseFollowWksn) {
+            if (state_ < 5) return true;
+            if (state_ < 9) beforePause_ = state_;
+            setState(tag == PauseWksn ? 9 : tag == PauseLocKWksn ? 10 : 11);
+        } else if (tag == UnPauseWksn) {
+            if (state_ >= 9) setState(beforePause_);
+        } else if (tag == ResumeWksn) {
+            if (state_ == 8 && credit_ > 0) setState(6);
+        } else if (tag == ForceConnected) {
+            if (payload != forced_) say(payload == QLatin1String("1") ? QStringLiteral("connected mode forced")
+                                                                     : QStringLiteral("connected mode free"));
+            forced_ = payload;
+        } else if (tag == ShutdownWksn) {
+            say(QStringLiteral("shuts down, mode ") + payload);
+            // Whatever ran is gone with the computer's session.
+            sessionId_ = 0;
+            clearCustomer();
+            state_ = 2;
+            leaving_ = true;
+            reporting_.stop();
+            socket_.disconnectFromHost();
+            if (payload == QLatin1String("2")) {
+                QTimer::singleShot(3000, this, [this] {
+                    leaving_ = false;
+                    start();
+                });
+            } else {
+                finished_ = true;
+            }
+        } else {
+            return false;
+        }
+        return true;
     }
 
     void onData() {
@@ -209,9 +291,8 @@ private:
                 request(protocol::splitFields(payload));
             } else if (tag == protocol::out::ChatMessage) {
                 say(QStringLiteral("operator says: ") + payload);
-            } else if (tag == protocol::out::SessionClose || tag == protocol::out::LockWksn) {
-                endSession();
-                state_ = 2;
+            } else {
+                onCommand(tag, payload);
             }
         }
     }
@@ -296,6 +377,8 @@ private:
     QByteArray buffer_;
     std::unique_ptr<QFile> record_;
     qint16 state_ = 2;
+    qint16 beforePause_ = 6;
+    QString forced_ = QStringLiteral("0");
     double credit_ = 0;
     double connected_ = 0;
     qint16 sessionType_ = 0;

@@ -1,6 +1,9 @@
 #include "core/design.h"
 
+#include <QAction>
 #include <QFont>
+#include <QMenu>
+#include <QPushButton>
 
 namespace design {
 QFrame* frame(QWidget* parent, const QString& name, int left, int top, int width, int height) {
@@ -31,5 +34,30 @@ QLabel* titleLabel(QWidget* parent, const QString& name, int left, int top, int 
     l->setForegroundRole(QPalette::HighlightedText);
     l->setIndent(4);
     return l;
+}
+
+QPushButton* button(QWidget* parent, const QString& name, int left, int top, int width, int height) {
+    auto* b = make<QPushButton>(parent, name, left, top, width, height);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QAction* menuItem(QMenu* menu, const QString& name) {
+    QAction* a = menu->addAction(QString());
+    a->setObjectName(name);
+    return a;
+}
+
+QAction* menuSeparator(QMenu* menu, const QString& name) {
+    QAction* a = menu->addSeparator();
+    if (!name.isEmpty()) a->setObjectName(name);
+    return a;
+}
+
+QMenu* popupMenu(QWidget* owner, const QString& name) {
+    auto* m = new QMenu(owner);
+    m->setObjectName(name);
+    m->menuAction()->setObjectName(name);
+    return m;
 }
 }  // namespace design

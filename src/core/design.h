@@ -8,6 +8,10 @@
 #include <QLabel>
 #include <QString>
 
+class QAction;
+class QMenu;
+class QPushButton;
+
 namespace design {
 // A caption of a menu, button or tab: an "&" of the text is shown, not taken
 // for a keyboard mnemonic.
@@ -31,4 +35,12 @@ QFrame* shape(QWidget* parent, const QString& name, int left, int top, int width
 QLabel* label(QWidget* parent, const QString& name, int left, int top, int width, int height);
 // A detail panel's title row.
 QLabel* titleLabel(QWidget* parent, const QString& name, int left, int top, int width, int height);
+// A button that Enter presses only when it is made the default one.
+QPushButton* button(QWidget* parent, const QString& name, int left, int top, int width, int height);
+
+// Menus: an item or a separator named as designed, and a top-level menu that
+// is only ever opened as a pop-up.
+QAction* menuItem(QMenu* menu, const QString& name);
+QAction* menuSeparator(QMenu* menu, const QString& name = {});
+QMenu* popupMenu(QWidget* owner, const QString& name);
 }  // namespace design

@@ -3,3 +3,4 @@
 qint16 intEventLevel = 0;
 bool blnLogEvents = false;
 bool blnDebugMode = false;
+double dteAppStart = 0;

@@ -51,9 +51,14 @@ QString storedText() {
 void subLoadKnownWorkstations() {
     colKnownWorkstations.clear();
     const QStringList& f = arrMacAddresses;
+    const auto connectedNow = [](const QString& mac) {
+        for (const auto& e : colWorkstations)
+            if (e.item->ComputerMacAddress == mac) return true;
+        return false;
+    };
     for (qsizetype i = 0, triples = 0; i + 2 < f.size() && triples < lngWorkstationCount; i += 3, ++triples)
-        modFunctions::subUpdateWksnList(f.at(i), f.at(i + 1), modGlobalFunctions::funStrToDbl(f.at(i + 2)), false,
-                                        false);
+        modFunctions::subUpdateWksnList(f.at(i), f.at(i + 1), modGlobalFunctions::funStrToDbl(f.at(i + 2)),
+                                        connectedNow(f.at(i)), false);
 }
 }  // namespace knownworkstations
 

@@ -28,7 +28,9 @@ bool isMacAddress(const QString& text);
 QString storedText();
 // Rebuilds the list from the stored form as the settings loaded it
 // (arrMacAddresses): at most "Number of workstations" triples from the
-// start, each entry not connected. The start-up runs it before any
+// start, each entry marked connected exactly when a workstation of that
+// address is connected now (a rebuild while workstations run must not let a
+// newcomer take a running one's place). The start-up runs it before any
 // workstation reports, so that the first report stores the whole list again.
 void subLoadKnownWorkstations();
 }

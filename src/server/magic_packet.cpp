@@ -56,8 +56,20 @@ QString clsMagicPacket::ValidateNICAddress(const QString& address) {
     return digits.size() == 12 ? digits : QString();
 }
 
+quint16 clsMagicPacket::loopbackPort() {
+    bool ok = false;
+    const int port = qEnvironmentVariableIntValue(kLoopbackSwitch, &ok);
+    return ok && port > 0 && port <= 65535 ? static_cast<quint16>(port) : 0;
+}
+
 QHostAddress clsMagicPacket::destinationHost(const QString& broadcastAddress) const {
+    if (loopbackPort() != 0) return QHostAddress(QHostAddress::LocalHost);
     return QHostAddress(broadcastAddress);
+}
+
+quint16 clsMagicPacket::destinationPort() const {
+    const quint16 port = loopbackPort();
+    return port != 0 ? port : kWakeOnLanPort;
 }
 
 void clsMagicPacket::SendMagicPacketTo(const QString& subnetAddress, const QString& subnetMask,

@@ -28,6 +28,13 @@ public:
     static constexpr quint16 kWakeOnLanPort = 9;
     static constexpr int kPacketSize = 102;
 
+    // The environment switch that keeps Wake-on-LAN on this machine: with a
+    // port number in it, every packet goes to 127.0.0.1 at that port instead
+    // of the broadcast address (trial runs and tests read them there).
+    static constexpr char kLoopbackSwitch[] = "RORIZARUR_WOL_LOOPBACK_PORT";
+    // The switch's port, 0 when it is not set to a valid port.
+    static quint16 loopbackPort();
+
     virtual ~clsMagicPacket() = default;
 
     // The socket that sends the datagram: a QUdpSocket, nothing else.
@@ -52,7 +59,7 @@ protected:
     // Where the datagram for the computed broadcast address goes. Tests
     // override it to read the datagram back on the loopback interface.
     virtual QHostAddress destinationHost(const QString& broadcastAddress) const;
-    virtual quint16 destinationPort() const { return kWakeOnLanPort; }
+    virtual quint16 destinationPort() const;
 
 private:
     void SendMagicPacketTo(const QString& subnetAddress, const QString& subnetMask, const QString& nicAddress);

@@ -26,8 +26,8 @@ bool funCheckSelfServicePrePaidBalance(clsWorkstation& workstation);
 // Writes the session's journal row (and a post-paid session's income row),
 // sends the workstation "SessionID" and journals the start.
 void subSessionOpen(clsWorkstation& workstation);
-// The operator's free session: "SessionFree" to the workstation, state 7, no
-// session type and no account, then the open.
+// The operator's free session: "SessionFree" to the workstation, state 7,
+// session type 3 (free service) and no account, then the open.
 void subSessionOpenFree(clsWorkstation& workstation);
 // Stamps the end of the record's open session and resets its session state;
 // does nothing for a record without one, or with the database closed.

@@ -141,7 +141,9 @@ void subSessionOpenFree(clsWorkstation& w) {
         send(w, protocol::out::SessionFree);
         w.StartTime = appclock::nowDay();
         w.State = 7;
-        w.SessionType = 0;
+        // The free service: the tile and the panel show it as such, and no
+        // account of an earlier session stays on the record.
+        w.SessionType = 3;
         subSessionOpen(w);
     });
 }

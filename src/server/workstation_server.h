@@ -63,6 +63,9 @@ public:
     QTimer tmrScreenCapture;
     QTimer tmrBackupDBToWorkstation;
 
+    // The datagram socket the console's Wake-on-LAN packets go out on.
+    QUdpSocket wskWakeOnLan;
+
     // Listener and discovery socket set-up; never raises.
     void subInitServer();
     // Arms the Internet connection test; never raises.

@@ -1,5 +1,6 @@
 #include "shell/frm_main.h"
 
+#include "console/console.h"
 #include "shell/keyed_tab_strip.h"
 #include "shell/status_bar.h"
 #include "shell/tray_icon.h"
@@ -48,6 +49,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     tmrSystTrayUpdate.setObjectName(QStringLiteral("tmrSystTrayUpdate"));
     tmrSystTrayLogoff.setObjectName(QStringLiteral("tmrSystTrayLogoff"));
     connectHandlers();
+    attachConsole();
     connectPendingHandlers();
     attachJournalTabs();
     qApp->installEventFilter(this);
@@ -55,6 +57,9 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
 }
 
 frmMain::~frmMain() {
+    // The console watches controls of this window; it goes first.
+    delete console_;
+    console_ = nullptr;
     qApp->removeEventFilter(this);
     if (theWindow == this) theWindow = nullptr;
 }
@@ -89,13 +94,6 @@ void frmMain::connectHandlers() {
     connect(nidSystTray, &TrayIconRecord::doubleClicked, this, [this] { Form_MouseMove(1, 0, 515, 0); });
     connect(nidSystTray, &TrayIconRecord::rightPressed, this, [this] { Form_MouseMove(2, 0, 516, 0); });
 
-    connect(mnuWksnShowNext, &QAction::triggered, this, &frmMain::mnuWksnShowNext_Click);
-    connect(mnuWksnShowPrev, &QAction::triggered, this, &frmMain::mnuWksnShowPrev_Click);
-    connect(mnuWksnShowConsole, &QAction::triggered, this, &frmMain::mnuWksnShowConsole_Click);
-    connect(mnuWksnActivateConsole, &QAction::triggered, this, &frmMain::mnuWksnActivateConsole_Click);
-    connect(mnuWksnBoot, &QAction::triggered, this, &frmMain::mnuWksnBoot_Click);
-    connect(mnuWksnShutdown, &QAction::triggered, this, &frmMain::mnuWksnShutdown_Click);
-    connect(mnuWknControlValue, &QAction::triggered, this, &frmMain::mnuWknControlValue_Click);
     for (auto it = mnuCrd.begin(); it != mnuCrd.end(); ++it) {
         const int index = it.key();
         connect(it.value(), &QAction::triggered, this, [this, index] { mnuCrd_Click(index); });

@@ -5,6 +5,7 @@
 // that code of every subsystem can reach them by name. The window shows and
 // asks; the server, its sockets and timers live on WorkstationServer.
 
+#include "console/workstation_page.h"
 #include "core/control_array.h"
 
 #include <QMainWindow>
@@ -32,8 +33,11 @@ class KeyedTabStrip;
 class StatusBarPanels;
 class StatusPanel;
 class TrayIconRecord;
+namespace console {
+class WorkstationConsole;
+}
 
-class frmMain : public QMainWindow {
+class frmMain : public QMainWindow, public console::WorkstationPage {
     Q_OBJECT
 public:
     explicit frmMain(QWidget* parent = nullptr);
@@ -72,21 +76,7 @@ public:
     QAction* mnuSysTrayShow;
     QAction* mnuSysTrayHide;
 
-    // Workstation menus (page 1 and the pop-ups of the tiles and tool button 6).
-    QAction *mnuWksnShowConsole, *mnuWksnShowPrev, *mnuWksnShowNext, *mnuWksnActivate, *mnuWksnBloc,
-        *mnuWksnPaySession, *mnuWksnCancelPaySession, *mnuWksnUnblock, *mnuWksnStartSelfServPrePaid, *mnuWksnClose,
-        *mnuWksnPause, *mnuWksnLock, *mnuWksnFollow, *mnuWksnPlay, *mnuWksnCrdRecharge, *mnuWksnCrdDisable,
-        *mnuWksnCrdHistory, *mnuWksnConnect, *mnuWksnActivateConsole, *mnuWksnShutdown, *mnuWksnBoot,
-        *mnuWknControlValue, *mnuWksnUserRelease, *mnuWksnKillConnect;
-    QMenu* mnuWksnSetSize;
-    ControlArray<QAction> mnuWksnSize;
-    QMenu* mnuWksnDropDown;
-    QAction *mnuWksnActivateDD, *mnuWksnBlocDD, *mnuWksnPaySessionDD, *mnuWksnUnblockDD,
-        *mnuWksnStartSelfServPrePaidDD, *mnuWksnCloseDD, *mnuWksnPauseDD, *mnuWksnLockDD, *mnuWksnFollowDD,
-        *mnuWksnPlayDD, *mnuWksnCrdRechargeDD, *mnuWksnCrdDisableDD, *mnuWksnCrdHistoryDD, *mnuWksnBootDD,
-        *mnuWksnShutdownDD, *mnuWksnUserReleaseDD, *mnuWksnKillConnectDD;
-    QMenu* mnuWksnPauseDropDown;
-    QAction *mnuWksnPauseOne, *mnuWksnLockOne, *mnuWksnFollowOne;
+    // The workstation menus and page 1 are the console's (console::WorkstationPage).
 
     // Card, member, goods and journal menus.
     ControlArray<QAction> mnuCrd;
@@ -105,24 +95,6 @@ public:
     QMenu* mnuSessionURLDropDown;
     QAction *mnuSessionURLOpen, *mnuSessionURLCopy, *mnuSessionCardNumCopy;
     QAction *mnuIncomeApply, *mnuIncomeExport, *mnuIncomePrint;
-
-    // ------------------------------------------------- page 1: workstations
-    QFrame *fraWksnConsole, *shpWksnConsoleBackground;
-    QLabel *imgConsole, *lblConsoleName, *lblConsoleWksnControl;
-    QFrame *fraWksnContainer, *fraWksn;
-    QScrollBar* fsbWksn;
-    QFrame *fraWksnControls, *shpWksnControlsBorder, *fraWksnSessionInfo, *fraWksnCrdInfo, *fraWksnCliInfo,
-        *fraWksnSelfserveInfo, *fraWksnSelfservePrepaidInfo, *fraWksnChat, *fraWksnChatEntry, *shpWksnChatHist,
-        *fraWksnButtons;
-    ControlArray<QLabel> lblWksnSel;
-    ControlArray<QPushButton> cmdWksnButtons;
-    QPlainTextEdit* txtWksnChatHist;
-    QLineEdit* txtWksnChat;
-    QCheckBox* chkWksnConnect;
-    QFrame *fraWksnConsoleControls, *shpWksnConsoleControlsBorder, *fraWksnConsoleWaitList, *fraWksnConsoleButtons;
-    ControlArray<QLabel> lblConsoleSel;
-    QRadioButton *optConsoleWorkstationsAll, *optConsoleWorkstationsSome;
-    ControlArray<QPushButton> cmdConsoleButtons;
 
     // --------------------------------------------------------- page 2: cards
     QLineEdit* txtCrdFindNum;
@@ -251,7 +223,7 @@ public:
     // area (minimised to the task bar when the desktop has none).
     bool isShownForTray() const;
 
-    // Handlers of the pages that later parts of the program fill in.
+    // The workstations page's handlers the shell calls (the console's).
     void fraWksnConsole_Click();
     void mnuWksnShowNext_Click();
     void mnuWksnShowPrev_Click();
@@ -260,10 +232,11 @@ public:
     void mnuWksnBoot_Click();
     void mnuWksnShutdown_Click();
     void mnuWknControlValue_Click();
+    void ucWorkstations_Select(int index);  // makes tile `index` the selected one
+    // Handlers of the pages that later parts of the program fill in.
     void mnuCrd_Click(int index);
     void mnuCli_Click(int index);
     void tbsSessionResultType_Click();
-    void ucWorkstations_Select(int index);  // makes tile `index` the selected one
 
     // The window hook: keeps the minimum tracking size (not in debug mode).
     void subHook();
@@ -318,7 +291,6 @@ private:
     void designListPage(QFrame* page, const ListPageDesign& design);
     void designFrame();
     void designMenus();
-    void designWorkstationsPage(QFrame* page);
     void designCardsPage(QFrame* page);
     void designMembersPage(QFrame* page);
     void designGoodsPage(QFrame* page);
@@ -326,6 +298,9 @@ private:
     void designIncomePage(QFrame* page);
     void connectHandlers();
     void connectPendingHandlers();
+    // The workstation console, given its page and the controls it keeps in
+    // step elsewhere (frm_main_console.cpp).
+    void attachConsole();
     // The journal tabs' behaviour, given their controls (frm_main_journals.cpp).
     void attachJournalTabs();
     void placeFrame();
@@ -336,6 +311,7 @@ private:
     bool loaded_ = false;
     bool hiddenToTray_ = false;
     bool hooked_ = false;
+    console::WorkstationConsole* console_ = nullptr;
     SessionJournalTab* sessionTab_ = nullptr;
     IncomeJournalTab* incomeTab_ = nullptr;
 };

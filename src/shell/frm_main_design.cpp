@@ -31,12 +31,9 @@ using design::make;
 using design::shape;
 using design::titleLabel;
 
+using design::button;
+
 namespace {
-QPushButton* button(QWidget* parent, const QString& name, int left, int top, int width, int height) {
-    auto* b = make<QPushButton>(parent, name, left, top, width, height);
-    b->setAutoDefault(false);
-    return b;
-}
 
 QTableWidget* grid(QWidget* parent, const QString& name, int left, int top, int width, int height) {
     auto* g = make<QTableWidget>(parent, name, left, top, width, height);
@@ -62,26 +59,10 @@ QDateEdit* datePicker(QWidget* parent, const QString& name, int left, int top, i
     return d;
 }
 
-// An action of a menu, named as designed.
-QAction* item(QMenu* menu, const QString& name) {
-    QAction* a = menu->addAction(QString());
-    a->setObjectName(name);
-    return a;
-}
-
-QAction* separator(QMenu* menu, const QString& name = {}) {
-    QAction* a = menu->addSeparator();
-    if (!name.isEmpty()) a->setObjectName(name);
-    return a;
-}
-
-// A top-level menu that is only ever opened as a pop-up.
-QMenu* popup(QWidget* owner, const QString& name) {
-    auto* m = new QMenu(owner);
-    m->setObjectName(name);
-    m->menuAction()->setObjectName(name);
-    return m;
-}
+// Menu items, separators and pop-up menus named as designed.
+QAction* item(QMenu* menu, const QString& name) { return design::menuItem(menu, name); }
+QAction* separator(QMenu* menu, const QString& name = {}) { return design::menuSeparator(menu, name); }
+QMenu* popup(QWidget* owner, const QString& name) { return design::popupMenu(owner, name); }
 
 QMenu* barMenu(QMenuBar* bar, const QString& name) {
     QMenu* m = bar->addMenu(QString());
@@ -118,120 +99,13 @@ void frmMain::designFrame() {
     outside->hide();
     lbl.add(8, outside);
 
-    designWorkstationsPage(fraFunctions[1]);
+    console::designWorkstationsPage(*this, fraFunctions[1], lbl);
     designCardsPage(fraFunctions[2]);
     designMembersPage(fraFunctions[3]);
     designGoodsPage(fraFunctions[4]);
     designSessionPage(fraFunctions[5]);
     designIncomePage(fraFunctions[6]);
     designMenus();
-}
-
-void frmMain::designWorkstationsPage(QFrame* page) {
-    const auto L = [this](QWidget* parent, int index, int left, int top, int width) {
-        lbl.add(index, label(parent, indexed(QStringLiteral("lbl"), index), left, top, width, 255));
-    };
-    const auto W = [this](QWidget* parent, int index, int left, int top, int width) {
-        lblWksnSel.add(index, label(parent, indexed(QStringLiteral("lblWksnSel"), index), left, top, width, 255));
-    };
-    const auto B = [this](QWidget* parent, int index, int left, int top, int width, int height) {
-        cmdWksnButtons.add(index, button(parent, indexed(QStringLiteral("cmdWksnButtons"), index), left, top, width, height));
-    };
-
-    // The console row.
-    fraWksnConsole = frame(page, QStringLiteral("fraWksnConsole"), 0, 0, 2715, 615);
-    shpWksnConsoleBackground = shape(fraWksnConsole, QStringLiteral("shpWksnConsoleBackground"), 0, 0, 2715, 615);
-    shpWksnConsoleBackground->setAutoFillBackground(true);
-    imgConsole = label(fraWksnConsole, QStringLiteral("imgConsole"), 60, 60, 480, 480);
-    imgConsole->setPixmap(pictures::console());
-    imgConsole->setAlignment(Qt::AlignCenter);
-    lblConsoleName = label(fraWksnConsole, QStringLiteral("lblConsoleName"), 600, 60, 2055, 255);
-    lblConsoleWksnControl = label(fraWksnConsole, QStringLiteral("lblConsoleWksnControl"), 600, 330, 2055, 255);
-
-    // The tile viewport and its scroll bar.
-    fraWksnContainer = frame(page, QStringLiteral("fraWksnContainer"), 0, 675, 2430, 4860);
-    fraWksn = frame(fraWksnContainer, QStringLiteral("fraWksn"), 0, 0, 2475, 1875);
-    fsbWksn = make<QScrollBar>(page, QStringLiteral("fsbWksn"), 2450, 600, 255, 6075);
-    fsbWksn->setOrientation(Qt::Vertical);
-
-    // The selected workstation's panel.
-    fraWksnControls = frame(page, QStringLiteral("fraWksnControls"), 2765, 0, 6750, 5535);
-    shpWksnControlsBorder = shape(fraWksnControls, QStringLiteral("shpWksnControlsBorder"), 0, 0, 6750, 5535);
-    lblWksnSel.add(0, titleLabel(fraWksnControls, QStringLiteral("lblWksnSel_0"), 0, 0, 6750, 315));
-    L(fraWksnControls, 0, 60, 420, 2355);
-    W(fraWksnControls, 1, 2460, 420, 4090);
-
-    fraWksnSessionInfo = frame(fraWksnControls, QStringLiteral("fraWksnSessionInfo"), 60, 780, 6375, 4095);
-    L(fraWksnSessionInfo, 1, 0, 0, 2355);
-    W(fraWksnSessionInfo, 2, 2400, 0, 4090);
-    L(fraWksnSessionInfo, 2, 0, 360, 2355);
-    W(fraWksnSessionInfo, 3, 2400, 360, 4090);
-    L(fraWksnSessionInfo, 32, 0, 720, 2355);
-    W(fraWksnSessionInfo, 4, 2400, 720, 4090);
-
-    // The session frames: caption and value rows 360 twips apart.
-    const auto rows = [&](QFrame* f, int top, std::initializer_list<std::pair<int, int>> captionValue) {
-        for (const auto& [caption, value] : captionValue) {
-            L(f, caption, 60, top, 2295);
-            W(f, value, 2400, top, 4090);
-            top += 360;
-        }
-    };
-    fraWksnCrdInfo = frame(fraWksnSessionInfo, QStringLiteral("fraWksnCrdInfo"), 0, 1080, 6375, 1500);
-    rows(fraWksnCrdInfo, 120, {{3, 6}, {4, 7}, {28, 8}, {29, 9}});
-    B(fraWksnCrdInfo, 11, 4740, 60, 375, 315);
-    fraWksnCliInfo = frame(fraWksnSessionInfo, QStringLiteral("fraWksnCliInfo"), 0, 1080, 6375, 1500);
-    rows(fraWksnCliInfo, 60, {{48, 13}, {46, 12}, {47, 11}, {45, 10}});
-    B(fraWksnCliInfo, 12, 4740, 60, 375, 315);
-    fraWksnSelfserveInfo = frame(fraWksnSessionInfo, QStringLiteral("fraWksnSelfserveInfo"), 0, 1080, 6375, 435);
-    rows(fraWksnSelfserveInfo, 60, {{6, 5}});
-    fraWksnSelfservePrepaidInfo = frame(fraWksnSessionInfo, QStringLiteral("fraWksnSelfservePrepaidInfo"), 0, 1080, 6375, 435);
-    rows(fraWksnSelfservePrepaidInfo, 60, {{56, 14}});
-    for (QFrame* f : {fraWksnCrdInfo, fraWksnCliInfo, fraWksnSelfserveInfo, fraWksnSelfservePrepaidInfo}) f->hide();
-
-    fraWksnChat = frame(fraWksnSessionInfo, QStringLiteral("fraWksnChat"), 0, 2580, 6015, 1335);
-    L(fraWksnChat, 55, 60, 120, 2295);
-    txtWksnChatHist = make<QPlainTextEdit>(fraWksnChat, QStringLiteral("txtWksnChatHist"), 2400, 120, 2655, 615);
-    txtWksnChatHist->setReadOnly(true);
-    fraWksnChatEntry = frame(fraWksnChat, QStringLiteral("fraWksnChatEntry"), 0, 780, 5475, 315);
-    shpWksnChatHist = shape(fraWksnChatEntry, QStringLiteral("shpWksnChatHist"), 2400, 0, 2220, 315);
-    txtWksnChat = make<QLineEdit>(fraWksnChatEntry, QStringLiteral("txtWksnChat"), 2460, 60, 2115, 195);
-    txtWksnChat->setFrame(false);
-    B(fraWksnChatEntry, 13, 4680, 0, 375, 315);
-
-    fraWksnButtons = frame(fraWksnControls, QStringLiteral("fraWksnButtons"), 0, 5640, 8835, 615);
-    const int row[] = {0, 1, 2, 3, 14, 15, 4, 5, 6, 7, 8, 9, 10};
-    int left = 60;
-    for (int i : row) {
-        const int width = (i == 6) ? 255 : 585;
-        B(fraWksnButtons, i, left, 60, width, 495);
-        // Buttons 7 and 8 (resume) share one place, as do 1 and 15 (charge, cancel).
-        if (i != 7 && i != 1) left += width + 30;
-    }
-    chkWksnConnect = make<QCheckBox>(fraWksnButtons, QStringLiteral("chkWksnConnect"), left, 180, 1215, 255);
-
-    // The group console's panel, in the same rectangle.
-    fraWksnConsoleControls = frame(page, QStringLiteral("fraWksnConsoleControls"), 2765, 0, 6750, 5535);
-    shpWksnConsoleControlsBorder = shape(fraWksnConsoleControls, QStringLiteral("shpWksnConsoleControlsBorder"), 0, 0, 6750, 5535);
-    lblConsoleSel.add(0, titleLabel(fraWksnConsoleControls, QStringLiteral("lblConsoleSel_0"), 0, 0, 6750, 315));
-    const int consoleRows[][2] = {{31, 1}, {37, 2}, {30, 3}};
-    int top = 420;
-    for (const auto& r : consoleRows) {
-        L(fraWksnConsoleControls, r[0], 60, top, 2355);
-        lblConsoleSel.add(r[1], label(fraWksnConsoleControls, indexed(QStringLiteral("lblConsoleSel"), r[1]), 2460, top, 4090, 255));
-        top += 360;
-    }
-    fraWksnConsoleWaitList = frame(fraWksnConsoleControls, QStringLiteral("fraWksnConsoleWaitList"), 2460, 1500, 4090, 1500);
-    optConsoleWorkstationsAll = make<QRadioButton>(fraWksnConsoleControls, QStringLiteral("optConsoleWorkstationsAll"), 60, 3120, 3000, 255);
-    optConsoleWorkstationsSome = make<QRadioButton>(fraWksnConsoleControls, QStringLiteral("optConsoleWorkstationsSome"), 3120, 3120, 3400, 255);
-    optConsoleWorkstationsAll->setChecked(true);
-    fraWksnConsoleButtons = frame(fraWksnConsoleControls, QStringLiteral("fraWksnConsoleButtons"), 0, 3720, 8595, 1695);
-    for (int i = 0; i <= 8; ++i) {
-        const int col = i % 5, line = i / 5;
-        cmdConsoleButtons.add(i, button(fraWksnConsoleButtons, indexed(QStringLiteral("cmdConsoleButtons"), i),
-                                        60 + col * 1230, 60 + line * 555, 1185, 495));
-    }
-    fraWksnConsoleControls->hide();
 }
 
 // What the cards and members pages share: the find row, the list with its
@@ -496,83 +370,8 @@ void frmMain::designMenus() {
 
     for (int i = 1; i <= 6; ++i) mnuSubFunctions.add(i, barMenu(bar, indexed(QStringLiteral("mnuSubFunctions"), i)));
 
-    // Page 1: the workstations menu.
-    QMenu* w = mnuSubFunctions[1];
-    mnuWksnShowConsole = item(w, QStringLiteral("mnuWksnShowConsole"));
-    mnuWksnShowConsole->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F2));
-    mnuWksnShowPrev = item(w, QStringLiteral("mnuWksnShowPrev"));
-    mnuWksnShowPrev->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F2));
-    mnuWksnShowNext = item(w, QStringLiteral("mnuWksnShowNext"));
-    mnuWksnShowNext->setShortcut(QKeySequence(Qt::Key_F2));
-    separator(w, QStringLiteral("mnu6"));
-    mnuWksnActivate = item(w, QStringLiteral("mnuWksnActivate"));
-    mnuWksnBloc = item(w, QStringLiteral("mnuWksnBloc"));
-    separator(w, QStringLiteral("mnu0"));
-    mnuWksnPaySession = item(w, QStringLiteral("mnuWksnPaySession"));
-    mnuWksnCancelPaySession = item(w, QStringLiteral("mnuWksnCancelPaySession"));
-    mnuWksnUnblock = item(w, QStringLiteral("mnuWksnUnblock"));
-    mnuWksnStartSelfServPrePaid = item(w, QStringLiteral("mnuWksnStartSelfServPrePaid"));
-    mnuWksnClose = item(w, QStringLiteral("mnuWksnClose"));
-    mnuWksnPause = item(w, QStringLiteral("mnuWksnPause"));
-    mnuWksnLock = item(w, QStringLiteral("mnuWksnLock"));
-    mnuWksnFollow = item(w, QStringLiteral("mnuWksnFollow"));
-    mnuWksnPlay = item(w, QStringLiteral("mnuWksnPlay"));
-    mnuWksnCrdRecharge = item(w, QStringLiteral("mnuWksnCrdRecharge"));
-    mnuWksnCrdDisable = item(w, QStringLiteral("mnuWksnCrdDisable"));
-    mnuWksnCrdHistory = item(w, QStringLiteral("mnuWksnCrdHistory"));
-    mnuWksnConnect = item(w, QStringLiteral("mnuWksnConnect"));
-    mnuWksnConnect->setCheckable(true);
-    separator(w, QStringLiteral("mnu2"));
-    mnuWksnActivateConsole = item(w, QStringLiteral("mnuWksnActivateConsole"));
-    mnuWksnActivateConsole->setCheckable(true);
-    mnuWksnActivateConsole->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
-    mnuWksnSetSize = w->addMenu(QString());
-    mnuWksnSetSize->setObjectName(QStringLiteral("mnuWksnSetSize"));
-    mnuWksnSetSize->menuAction()->setObjectName(QStringLiteral("mnuWksnSetSize"));
-    for (int i = 1; i <= 2; ++i) {
-        QAction* a = item(mnuWksnSetSize, indexed(QStringLiteral("mnuWksnSize"), i));
-        a->setCheckable(true);
-        a->setChecked(i == 1);
-        mnuWksnSize.add(i, a);
-    }
-    mnuWksnShutdown = item(w, QStringLiteral("mnuWksnShutdown"));
-    mnuWksnShutdown->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Delete));
-    mnuWksnBoot = item(w, QStringLiteral("mnuWksnBoot"));
-    mnuWksnBoot->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Insert));
-    mnuWknControlValue = item(w, QStringLiteral("mnuWknControlValue"));
-    mnuWknControlValue->setText(QStringLiteral("ควบคุมความดังของลำโพง.."));
-    mnuWknControlValue->setShortcut(QKeySequence(Qt::Key_F12));
-    mnuWksnUserRelease = item(w, QStringLiteral("mnuWksnUserRelease"));
-    mnuWksnKillConnect = item(w, QStringLiteral("mnuWksnKillConnect"));
-
-    mnuWksnDropDown = popup(this, QStringLiteral("mnuWksnDropDown"));
-    QMenu* d = mnuWksnDropDown;
-    mnuWksnActivateDD = item(d, QStringLiteral("mnuWksnActivateDD"));
-    mnuWksnBlocDD = item(d, QStringLiteral("mnuWksnBlocDD"));
-    separator(d, QStringLiteral("mnu9"));
-    mnuWksnPaySessionDD = item(d, QStringLiteral("mnuWksnPaySessionDD"));
-    mnuWksnUnblockDD = item(d, QStringLiteral("mnuWksnUnblockDD"));
-    mnuWksnStartSelfServPrePaidDD = item(d, QStringLiteral("mnuWksnStartSelfServPrePaidDD"));
-    mnuWksnCloseDD = item(d, QStringLiteral("mnuWksnCloseDD"));
-    mnuWksnPauseDD = item(d, QStringLiteral("mnuWksnPauseDD"));
-    mnuWksnLockDD = item(d, QStringLiteral("mnuWksnLockDD"));
-    mnuWksnFollowDD = item(d, QStringLiteral("mnuWksnFollowDD"));
-    mnuWksnPlayDD = item(d, QStringLiteral("mnuWksnPlayDD"));
-    mnuWksnCrdRechargeDD = item(d, QStringLiteral("mnuWksnCrdRechargeDD"));
-    mnuWksnCrdDisableDD = item(d, QStringLiteral("mnuWksnCrdDisableDD"));
-    mnuWksnCrdHistoryDD = item(d, QStringLiteral("mnuWksnCrdHistoryDD"));
-    separator(d, QStringLiteral("mnu10"));
-    mnuWksnBootDD = item(d, QStringLiteral("mnuWksnBootDD"));
-    mnuWksnShutdownDD = item(d, QStringLiteral("mnuWksnShutdownDD"));
-    mnuWksnUserReleaseDD = item(d, QStringLiteral("mnuWksnUserReleaseDD"));
-    mnuWksnKillConnectDD = item(d, QStringLiteral("mnuWksnKillConnectDD"));
-
-    mnuWksnPauseDropDown = popup(this, QStringLiteral("mnuWksnPauseDropDown"));
-    mnuWksnPauseOne = item(mnuWksnPauseDropDown, QStringLiteral("mnuWksnPauseOne"));
-    mnuWksnLockOne = item(mnuWksnPauseDropDown, QStringLiteral("mnuWksnLockOne"));
-    mnuWksnFollowOne = item(mnuWksnPauseDropDown, QStringLiteral("mnuWksnFollowOne"));
-    mnuWksnPauseOne->setEnabled(false);
-    mnuWksnLockOne->setEnabled(false);
+    // Page 1: the workstations menu and its pop-ups.
+    console::designWorkstationMenus(*this, mnuSubFunctions[1], this);
 
     // Page 2: the card menu; items 7 and 8 are separators.
     QMenu* c = mnuSubFunctions[2];

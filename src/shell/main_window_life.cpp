@@ -1,6 +1,7 @@
 // The main window's life: loading (hook, texts, placement, tray record),
 // resizing (minimum size, pages and their layouts), the refused close, the
 // set-up from the settings and the cards and members views.
+#include "console/console.h"
 #include "core/app_error.h"
 #include "core/logger.h"
 #include "core/messages.h"

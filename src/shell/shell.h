@@ -5,8 +5,6 @@
 
 #include <QtGlobal>
 
-// The local date and time at the start of the program (day number).
-extern double dteAppStart;
 // Grid rows that fit in the card grid: 19 until the cards page is laid out.
 extern qint16 intEmptyGridRows;
 
@@ -19,7 +17,6 @@ void subInitFrmMain();
 void subInitViews();
 
 // The page layouts, run by the main window's resize in this order.
-void subResizeWorkstations();
 void subResizeCards();
 void subResizeClients();
 void subResizeIncome();

@@ -1,5 +1,6 @@
 #include "shell/shell_calls.h"
 
+#include "console/console.h"
 #include "core/constants.h"
 #include "core/helpers.h"
 #include "core/settings.h"
@@ -42,6 +43,7 @@ shell::Calls defaults() {
     c.addEvent = [](qint32 type, const QString& label) {
         modFunctionsDB::subDBAddEvent(type, 0, 0, QString(), 0, label, 0);
     };
+    c.initWorkstations = &modFunctions::subInitWorkstations;
     c.initIncome = &modFunctions::subInitIncome;
     c.initSessions = &modFunctions::subInitSessions;
     c.initFrmMain = &modFunctions::subInitFrmMain;

@@ -1,5 +1,6 @@
 #include "shell/startup.h"
 
+#include "console/frm_wksn_shutdown.h"
 #include "core/app_error.h"
 #include "core/clock.h"
 #include "core/constants.h"
@@ -30,8 +31,6 @@
 
 #include <QApplication>
 #include <QFrame>
-
-double dteAppStart = 0;
 
 namespace {
 QString& title() {
@@ -98,6 +97,7 @@ void installHooks() {
         w->fraWksnControls->setVisible(true);
         w->fraWksnConsoleControls->setVisible(false);
     };
+    options.showWksnShutdownAllRestart = [](QWidget* owner) { frmWksnShutdown::showAllRestartOver(owner); };
     options.closeMainWindow = [] { dbhooks::closeMainWindow(); };
     options.localizeAllWindows = [] { frmMain::subLocalizeLoadedWindows(); };
     // The tariff, reference and goods editors on the options pages; they and

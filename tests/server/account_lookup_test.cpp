@@ -1,6 +1,6 @@
 // Find-next in the card and member lists, card deletion, the in-use tests
 // and the credit a workstation asks to be written at once.
-#include "session_fixture.h"
+#include "support/session_fixture.h"
 
 #include "database/db_main.h"
 #include "server/account_lookup.h"

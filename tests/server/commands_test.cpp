@@ -1,5 +1,5 @@
 // Operator commands: forced connection, shutdowns, disable.
-#include "link_fixture.h"
+#include "support/link_fixture.h"
 
 #include "server/commands.h"
 #include "server/server_hooks.h"

@@ -1,5 +1,5 @@
 // UDP discovery and the Internet connection test, both on loopback.
-#include "link_fixture.h"
+#include "support/link_fixture.h"
 
 #include "core/constants.h"
 #include "core/settings.h"

@@ -2,7 +2,7 @@
 // stand in for the café's network, the server on one side, a workstation on
 // the other. Workstations broadcast their request; the server answers the
 // requests that reach the adapter of its "Mac address", and no other.
-#include "link_fixture.h"
+#include "support/link_fixture.h"
 
 #include "core/constants.h"
 #include "core/settings.h"

@@ -1,5 +1,5 @@
 // Whole files inside the link.
-#include "link_fixture.h"
+#include "support/link_fixture.h"
 
 #include "server/link_send.h"
 

@@ -1,5 +1,5 @@
 // The known-workstation list, its stored form, and the operator's chat.
-#include "link_fixture.h"
+#include "support/link_fixture.h"
 
 #include "core/app_error.h"
 #include "core/clock.h"

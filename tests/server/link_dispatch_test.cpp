@@ -1,6 +1,6 @@
 // Bytes in, effects and bytes out, over a real loopback connection: every
 // inbound message of the protocol and the failure paths of the receive side.
-#include "link_fixture.h"
+#include "support/link_fixture.h"
 
 #include "core/clock.h"
 #include "core/statusbar.h"

@@ -1,6 +1,6 @@
 // The listener: admission limit, socket indexes, closes and errors, set-up
 // failures and the failed push.
-#include "link_fixture.h"
+#include "support/link_fixture.h"
 
 #include "core/app_error.h"
 #include "core/clock.h"

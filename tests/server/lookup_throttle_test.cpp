@@ -1,7 +1,7 @@
 // Card numbers and member logins cannot be walked: after ten failed look-ups
 // in a minute from one address, each further answer to that address waits a
 // second longer, in order, while the server goes on serving everyone else.
-#include "session_fixture.h"
+#include "support/session_fixture.h"
 
 #include "core/clock.h"
 #include "server/link_send.h"

@@ -1,5 +1,5 @@
 // The session-open messages the operator sends to a workstation.
-#include "session_fixture.h"
+#include "support/session_fixture.h"
 
 #include "server/catalogue_lists.h"
 #include "server/operator_sessions.h"

@@ -1,6 +1,6 @@
 // The configuration push and the files after it, as a workstation receives
 // them.
-#include "link_fixture.h"
+#include "support/link_fixture.h"
 
 #include "core/clock.h"
 #include "core/conversions.h"

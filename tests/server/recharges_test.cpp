@@ -1,7 +1,7 @@
 // Recharges of cards, members and self-service balances, in use or not: the
 // income rows, the account rows, the "RechargeCard" message, and a sale for a
 // workstation that can no longer be reached.
-#include "session_fixture.h"
+#include "support/session_fixture.h"
 
 #include "core/clock.h"
 #include "core/constants.h"

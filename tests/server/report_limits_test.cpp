@@ -2,7 +2,7 @@
 // server held plus what the counter sold since, a negative use in an ended
 // resume, a negative amount due or billed time create nothing, and a number
 // outside the calendar's day numbers is a malformed message.
-#include "session_fixture.h"
+#include "support/session_fixture.h"
 
 #include "core/settings.h"
 #include "database/db_main.h"

@@ -1,7 +1,7 @@
 // Session requests and balance enquiries: every refusal code, the exact
 // answers, the operator's consent for a post-paid session, and who counts as
 // holding an account.
-#include "session_fixture.h"
+#include "support/session_fixture.h"
 
 #include "core/constants.h"
 #include "core/clock.h"

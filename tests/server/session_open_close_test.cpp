@@ -1,7 +1,7 @@
 // The journal row of a session from its open to its close: the rows, the
 // SessionID message, the events, the record's reset, and what a close does
 // after its commit.
-#include "session_fixture.h"
+#include "support/session_fixture.h"
 
 #include "core/clock.h"
 #include "core/statusbar.h"
@@ -83,7 +83,9 @@ TEST_F(SessionOpenClose, AFreeSessionHoldsNoAccountSoThePreviousCardKeepsItsCred
     EXPECT_TRUE(w->waitForReceived(msg(out::SessionFree) + msg(out::SessionID, {QString::number(rec->SessionID)})));
     EXPECT_EQ(eventTypes(), QList<qint32>({10, 18}));
     EXPECT_EQ(events[1].label, QStringLiteral("บริการฟรี : PC-1"));
-    EXPECT_EQ(value("SELECT type FROM journ_sessions WHERE ID = ?", rec->SessionID).toInt(), 0);
+    EXPECT_EQ(value("SELECT type FROM journ_sessions WHERE ID = ?", rec->SessionID).toInt(), 3);
+    EXPECT_EQ(rec->SessionType, 3);
+    EXPECT_EQ(rec->CurrentCard->ID, 0);
     EXPECT_EQ(value("SELECT card_id FROM journ_sessions WHERE ID = ?", rec->SessionID).toInt(), 0);
     send(*w, msg(in::WorkstationState, {"7"}) + msg(in::UserID, {"123456"}) + msg(in::RemainingTime, {"0.01"}));
     server->tmrStateUpdade_Timer();

@@ -1,6 +1,6 @@
 // Payment and cancelled payment of the last post-paid session of a
 // workstation.
-#include "session_fixture.h"
+#include "support/session_fixture.h"
 
 #include "core/clock.h"
 #include "core/user.h"

@@ -1,7 +1,7 @@
 // A reconnected workstation reports its session: re-attached while running,
 // finished once when it ended offline, and never taken over from another
 // workstation or onto the wrong account.
-#include "session_fixture.h"
+#include "support/session_fixture.h"
 
 #include "core/settings.h"
 #include "database/db_main.h"

@@ -1,7 +1,7 @@
 // The half-second write-back: figures into the session row, the credit into
 // the account, the post-paid amount and billed time, the keep-credit
 // constants at the end of a session, and one transaction per pass.
-#include "session_fixture.h"
+#include "support/session_fixture.h"
 
 #include "core/constants.h"
 #include "core/messages.h"

@@ -2,7 +2,7 @@
 // workstation simulator against the server: authorisation, the journal row,
 // the running write-back, a recharge at the counter that comes back in the
 // workstation's reports, the end, and the payment of the post-paid session.
-#include "session_fixture.h"
+#include "support/session_fixture.h"
 
 #include "database/db_main.h"
 #include "server/account_lookup.h"

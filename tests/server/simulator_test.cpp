@@ -1,7 +1,7 @@
 // The workstation simulator against the server: discovery, connection, the
 // push byte for byte, liveness by state reports and the drop 30 s after it
 // falls silent.
-#include "link_fixture.h"
+#include "support/link_fixture.h"
 
 #include "core/clock.h"
 #include "core/constants.h"

@@ -1,6 +1,6 @@
 // The state tick (liveness, heartbeat, hooks), the follow-mode screen and the
 // backup sent to a workstation.
-#include "link_fixture.h"
+#include "support/link_fixture.h"
 
 #include "core/app_error.h"
 #include "core/clock.h"

@@ -1,5 +1,5 @@
 // The visited-page report and the URL log switch.
-#include "link_fixture.h"
+#include "support/link_fixture.h"
 
 #include "core/app_error.h"
 #include "core/settings.h"

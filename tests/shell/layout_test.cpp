@@ -2,6 +2,7 @@
 // journal pages, for a given page size.
 #include "shell_fixture.h"
 
+#include "console/console.h"
 #include "core/settings.h"
 #include "database/db_main.h"
 #include "database/journal.h"
@@ -42,11 +43,12 @@ struct Layout : ::testing::Test {
 TEST_F(Layout, WorkstationsPageViewportFollowsTheConsoleRowAndPanelsFillTheRest) {
     const int PW = 9570, PH = 5535;
     pageSize(PW, PH);
-    // The tile area's own state, which the layout leaves alone.
-    setTop(w->fraWksn, -675);
-    setHeight(w->fraWksn, 9000);
+    // The tile area's own state, which the layout leaves alone (the scroll
+    // bar moves the tiles: its value first).
     w->fsbWksn->setRange(0, 10);
     w->fsbWksn->setValue(3);
+    setTop(w->fraWksn, -675);
+    setHeight(w->fraWksn, 9000);
 
     for (bool console : {false, true}) {
         blnConsoleActive = console;

@@ -4,6 +4,7 @@ using namespace modMessageManager;
 
 qint16 ScriptedPresenter::show(const MessageBoxSpec& box) {
     boxes.append(box);
+    if (whileOpen) whileOpen(box);
     if (!answers.empty()) {
         const qint16 r = answers.front();
         answers.pop_front();

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <deque>
+#include <functional>
 
 class ScriptedPresenter final : public modMessageManager::Presenter {
 public:
@@ -21,4 +22,7 @@ public:
 
     QList<modMessageManager::MessageBoxSpec> boxes;
     std::deque<qint16> answers;
+    // Runs while a box is "open", before it is answered: what the event loop
+    // would do meanwhile (a refresh, a workstation going away).
+    std::function<void(const modMessageManager::MessageBoxSpec&)> whileOpen;
 };

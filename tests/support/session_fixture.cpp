@@ -1,4 +1,4 @@
-#include "session_fixture.h"
+#include "support/session_fixture.h"
 
 #include "database/db_main.h"
 #include "server/catalogue_lists.h"

@@ -2,11 +2,13 @@
 // scroll bar, and the two right-hand panels (the selected workstation and the
 // group console), which share one rectangle. Tiles, the strip's height and
 // the scroll range are the tile area's own.
+#include "console/console.h"
+#include "console/console_support.h"
+
 #include "core/settings.h"
-#include "shell/frm_main.h"
-#include "shell/shell.h"
 #include "core/twips.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QLineEdit>
@@ -15,23 +17,27 @@
 #include <QTextCursor>
 #include <cmath>
 
-namespace {
-// Every step runs by itself: a step that fails is skipped and the next runs.
-template <class F>
-void step(F&& body) {
-    try {
-        body();
-    } catch (...) {
+namespace console {
+void packToolButtons(WorkstationPage& p) {
+    // Charge and cancel, then resume and end the pause, are never shown together.
+    static constexpr int kOrder[] = {0, 1, 15, 2, 3, 14, 4, 5, 6, 7, 8, 9, 10};
+    int left = 60;
+    for (int i : kOrder) {
+        QPushButton* b = p.cmdWksnButtons[i];
+        if (!ownShown(b)) continue;
+        const int design = i == 6 ? 255 : 585;
+        const int width = std::max(design, twips::fromPixelsX(b->sizeHint().width()));
+        twips::setLeft(b, left);
+        twips::setWidth(b, width);
+        left += width + 30;
     }
+    twips::setLeft(p.chkWksnConnect, left + 30);
 }
-}  // namespace
 
-namespace modFunctions {
-void subResizeWorkstations() {
-    frmMain* w = frmMain::instance();
-    if (!w) return;
+void WorkstationConsole::subResizeWorkstations() {
+    WorkstationPage* w = &p;
     using namespace twips;
-    const QFrame* page = w->fraFunctions[1];
+    const QFrame* page = host.fraFunctions1;
     const int PW = width(page), PH = height(page);
     int V = 0;
 
@@ -57,26 +63,26 @@ void subResizeWorkstations() {
 
     // Console panel labels.
     step([&] {
-        const int width1 = width(w->fraWksnConsoleControls) - width(w->lbl[31]) - 180 - 20;
+        const int width1 = width(w->fraWksnConsoleControls) - width(w->lblWksnCaption[31]) - 180 - 20;
         for (int i = 1; i <= 3; ++i) setWidth(w->lblConsoleSel[i], width1);
     });
 
     // Detail panel labels.
     step([&] { setWidth(w->lblWksnSel[0], width(w->fraWksnControls)); });
     step([&] {
-        V = width(w->fraWksnControls) - width(w->lbl[0]) - 180 - 20;
+        V = width(w->fraWksnControls) - width(w->lblWksnCaption[0]) - 180 - 20;
         for (int i = 1; i <= 4; ++i) setWidth(w->lblWksnSel[i], V);
     });
     step([&] {
         QPushButton* b = w->cmdWksnButtons[11];
         setWidth(w->lblWksnSel[6], V - width(b) - 60);
-        setLeft(b, V + width(w->lbl[3]) - width(b) + 100);
+        setLeft(b, V + width(w->lblWksnCaption[3]) - width(b) + 100);
         for (int i : {7, 5, 9, 8}) setWidth(w->lblWksnSel[i], V);
     });
     step([&] {
         QPushButton* b = w->cmdWksnButtons[12];
         setWidth(w->lblWksnSel[13], V - width(b) - 60);
-        setLeft(b, V + width(w->lbl[48]) - width(b) + 100);
+        setLeft(b, V + width(w->lblWksnCaption[48]) - width(b) + 100);
         for (int i : {12, 11, 10, 14}) setWidth(w->lblWksnSel[i], V);
     });
 
@@ -112,6 +118,8 @@ void subResizeWorkstations() {
         setWidth(w->shpWksnChatHist, width(history) - width(send) - 60);
     });
 
+    step([&] { packToolButtons(p); });
+
     // Console panel frames.
     step([&] { setWidth(w->lblConsoleSel[0], width(w->fraWksnControls)); });
     step([&] {
@@ -120,5 +128,11 @@ void subResizeWorkstations() {
         setLeft(w->fraWksnConsoleButtons, left(border) + 60);
         setWidth(w->fraWksnConsoleButtons, width(border) - 120);
     });
+}
+}  // namespace console
+
+namespace modFunctions {
+void subResizeWorkstations() {
+    if (auto* c = console::WorkstationConsole::instance()) c->subResizeWorkstations();
 }
 }  // namespace modFunctions

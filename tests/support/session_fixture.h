@@ -3,7 +3,7 @@
 // members as a test needs them, fake workstations over loopback, and
 // helpers that send a workstation's messages and read the journal rows.
 
-#include "link_fixture.h"
+#include "support/link_fixture.h"
 
 #include "core/conversions.h"
 #include "server/session_engine.h"

@@ -1,0 +1,280 @@
+// The workstation console under load: 150 places, 150 workstations
+// connected over loopback in every state and session kind, offscreen.
+// Prints medians (and the 99th percentile of the refresh) of
+//   - one refresh of the tile area with the detail panel of a selected tile,
+//     and with the group console's lines,
+//   - rebuilding the tile area from 24 to 150 places,
+//   - a console command reaching the 150 workstations,
+// each beside a bare baseline from the same run: the same texts, pictures
+// and tooltips set on 150 plain label sets; the same bytes written to the
+// same sockets by a plain loop.
+
+#include "bench_support.h"
+#include "console/console.h"
+#include "console/console_pictures.h"
+#include "console/uc_workstation.h"
+#include "core/constants.h"
+#include "core/conversions.h"
+#include "core/resources.h"
+#include "core/settings.h"
+#include "core/twips.h"
+#include "core/user.h"
+#include "core/workstation.h"
+#include "server/known_workstations.h"
+#include "server/protocol.h"
+#include "server/server_hooks.h"
+#include "support/db_fixture.h"
+#include "support/link_fixture.h"
+#include "support/temp_env.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTcpSocket>
+#include <QThread>
+#include <atomic>
+#include <memory>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+using bench::median;
+using bench::onFarm;
+using bench::print;
+using bench::pump;
+
+constexpr int kPlaces = 150;
+
+double percentile99(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[std::min(v.size() - 1, v.size() * 99 / 100)];
+}
+
+// The workstations: each connects, reports its names and its state and
+// session kind, and reads what it is sent.
+class Farm : public QObject {
+public:
+    std::atomic<int> connected{0};
+    void connectAll(quint16 port) {
+        using namespace protocol::in;
+        for (int i = 1; i <= kPlaces; ++i) {
+            auto* s = new QTcpSocket(this);
+            sockets.push_back(s);
+            // The reports follow the configuration push, as a workstation
+            // program's do.
+            struct Head {
+                QByteArray bytes;
+                bool pushed = false;
+            };
+            auto head = std::make_shared<Head>();
+            connect(s, &QTcpSocket::readyRead, this, [this, s, i, head] {
+                const QByteArray bytes = s->readAll();
+                if (head->pushed) return;
+                head->bytes += bytes;
+                const qsizetype at = head->bytes.indexOf(protocol::out::KorvexConstants);
+                if (at < 0 || head->bytes.indexOf(protocol::kEndTag, at) < 0) return;
+                head->pushed = true;
+                head->bytes.clear();
+                report(s, i);
+            });
+            connect(s, &QTcpSocket::connected, this, [this] { ++connected; });
+            s->connectToHost(QHostAddress::LocalHost, port);
+        }
+    }
+    void report(QTcpSocket* s, int i) {
+        using namespace protocol::in;
+        const QString n = QString::number(i);
+        const qint16 state = static_cast<qint16>(i % 12);
+        const qint16 type = state >= 4 ? static_cast<qint16>(1 + i % 5) : 0;
+        QByteArray bytes = protocol::encode(WorkstationName, {QStringLiteral("PC-%1").arg(i, 3, 10, QLatin1Char('0'))}) +
+                           protocol::encode(ComputerName, {QStringLiteral("pc") + n, QStringLiteral("user"),
+                                                           QStringLiteral("0"),
+                                                           QStringLiteral("0200000%1").arg(i, 5, 16, QLatin1Char('0'))}) +
+                           protocol::encode(WorkstationState, {QString::number(state)});
+        if (type > 0)
+            bytes += protocol::encode(SessionType, {QString::number(type)}) +
+                     protocol::encode(ConnectedTime, {QStringLiteral("0.01")}) +
+                     protocol::encode(RemainingTime, {QStringLiteral("0.02")}) +
+                     protocol::encode(RemTimeAparent, {QStringLiteral("0.02")});
+        s->write(bytes);
+    }
+    void closeAll() {
+        for (auto* s : sockets) delete s;
+        sockets.clear();
+    }
+
+private:
+    std::vector<QTcpSocket*> sockets;
+};
+
+// What the tile of a place shows, for the baseline.
+struct TileTexts {
+    QString caption, stateText, computer, customerId, customerInfo;
+    int state, sessionMark, badge;
+};
+
+TileTexts textsOf(const clsWorkstation& r) {
+    static const qint32 stateTexts[] = {10171, 10172, 10173, 10179, 10178, 10175, 10174, 10620, 10176, 10177, 10596, 10626};
+    static const int pictures[] = {1, 1, 1, 1, 1, 2, 3, 3, 2, 2, 2, 2};
+    static const int severities[] = {4, 4, 1, 3, 3, 1, 1, 1, 3, 3, 3, 1};
+    TileTexts t;
+    const int s = std::clamp<int>(r.State, 0, 11);
+    t.caption = r.WorkstationName;
+    t.stateText = modFunctions::funLoadResString(stateTexts[s]);
+    t.computer = QStringLiteral("\\\\") + r.ComputerName;
+    t.customerId = r.SessionType == 2 ? modFunctions::funLoadResString(10850) + QString::number(r.CurrentCard->ID)
+                                      : QString();
+    t.customerInfo = modFunctions::funLoadResString(10188) + u' ' + modGlobalFunctions::funFormatTime(r.RemainingTimeAparent);
+    t.state = pictures[s];
+    t.sessionMark = 1 + r.SessionType % 6;
+    t.badge = severities[s];
+    return t;
+}
+
+struct PlainTile {
+    QLabel *name, *state, *picture, *mark, *badge;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    TempEnv env;
+    TestDatabase db(env);
+    applyDefaultSettings();
+    if (!db.open()) {
+        std::fprintf(stderr, "no database\n");
+        return 1;
+    }
+    intModifyLockdown = 0;
+    lngWorkstationCount = kPlaces;
+    conConstRecord.srvMaxNumWksns = kPlaces;
+    objCurrentUser.login = QStringLiteral("admin");
+    objCurrentUser.AccessCards = objCurrentUser.AccessClients = objCurrentUser.AccessUnblock = true;
+    serverHooks().addEvent = [](qint32, qint32, qint32, const QString&, qint32, const QString&, qint32) {};
+
+    WorkstationServer server;
+    if (!bench::listenOnLoopback(server)) return 1;
+
+    // The workstations page on a window of its own.
+    QMainWindow window;
+    auto* client = new QWidget(&window);
+    window.setCentralWidget(client);
+    window.resize(1200, 900);
+    auto* pageFrame = new QFrame(client);
+    twips::place(pageFrame, 120, 435, 14000, 12000);
+    console::WorkstationPage page;
+    ControlArray<QLabel> lbl;
+    console::designWorkstationsPage(page, pageFrame, lbl);
+    console::designWorkstationMenus(page, window.menuBar()->addMenu(QStringLiteral("W")), &window);
+    console::ConsoleHost host;
+    host.window = &window;
+    host.fraFunctions1 = pageFrame;
+    host.tbsFunctions = client;
+    auto* startMenu = new QMenu(&window);
+    for (int i = 1; i <= 20; ++i) host.mnuCrdStartSessionWorkstation.insert(i, startMenu->addAction(QString()));
+    console::WorkstationConsole* console = console::attach(page, host);
+    window.show();
+    console->subInitWorkstations();
+
+    QThread farmThread;
+    Farm farm;
+    farm.moveToThread(&farmThread);
+    farmThread.start();
+    onFarm(farm, [&] { farm.connectAll(server.listeningPort()); });
+    pump([&] { return colWorkstations.count() == kPlaces && colKnownWorkstations.count() == kPlaces; }, 60000);
+    pump([] { return false; }, 1000);
+    std::printf("workstations connected: %d, places known: %d of %d\n", colWorkstations.count(),
+                colKnownWorkstations.count(), kPlaces);
+
+    // The baseline's label sets.
+    QWidget plain;
+    std::vector<PlainTile> plainTiles;
+    for (int i = 0; i < kPlaces; ++i)
+        plainTiles.push_back({new QLabel(&plain), new QLabel(&plain), new QLabel(&plain), new QLabel(&plain),
+                              new QLabel(&plain)});
+    plain.show();
+
+    // 1. The refresh, a tile selected and then the console; every record's
+    // times move between refreshes, as the workstations' reports do.
+    const auto advance = [] {
+        for (const auto& e : colWorkstations) {
+            e.item->RemainingTimeAparent = std::max(0.0, e.item->RemainingTimeAparent - 1.0 / 86400);
+            e.item->ConnectedTime += 1.0 / 86400;
+        }
+    };
+    std::vector<double> refreshPanel, refreshConsole, bare;
+    console->ucWorkstations_Click(7);
+    for (int i = 0; i < 400; ++i) {
+        advance();
+        QElapsedTimer t;
+        t.start();
+        console->subUpdateUIWorkstations();
+        (i < 200 ? refreshPanel : refreshConsole).push_back(t.nsecsElapsed() / 1e6);
+        if (i == 199) console->fraWksnConsole_Click();
+
+        t.restart();
+        for (int p = 1; p <= kPlaces; ++p) {
+            const TileTexts x = textsOf(*modFunctions::funFindWorkstationByMac(*colKnownWorkstations.at(p)));
+            const PlainTile& l = plainTiles[p - 1];
+            l.name->setText(x.caption);
+            l.name->setToolTip(x.computer);
+            l.state->setText(x.stateText);
+            l.state->setToolTip(x.customerInfo);
+            l.picture->setPixmap(consolepictures::state(x.state));
+            l.mark->setPixmap(consolepictures::sessionType(x.sessionMark));
+            l.badge->setPixmap(consolepictures::status(x.badge));
+            for (QLabel* pic : {l.picture, l.mark, l.badge}) pic->setToolTip(x.customerId);
+        }
+        bare.push_back(t.nsecsElapsed() / 1e6);
+        QCoreApplication::processEvents();
+    }
+
+    // 2. Rebuilding 24 to 150 places.
+    std::vector<double> rebuild;
+    for (int i = 0; i < 10; ++i) {
+        lngWorkstationCount = 24;
+        console->subInitWorkstations();
+        lngWorkstationCount = kPlaces;
+        QElapsedTimer t;
+        t.start();
+        console->subInitWorkstations();
+        rebuild.push_back(t.nsecsElapsed() / 1e6);
+        QCoreApplication::processEvents();
+    }
+
+    // 3. A console command to all 150 (pause: every one in use).
+    for (const auto& e : colWorkstations) e.item->State = 6;
+    const QByteArray pause = protocol::encode(protocol::out::PauseWksn);
+    std::vector<double> command, commandBare;
+    for (int i = 0; i < 100; ++i) {
+        QElapsedTimer t;
+        t.start();
+        console->cmdConsoleButtons_Click(5);
+        command.push_back(t.nsecsElapsed() / 1e6);
+        t.restart();
+        for (const auto& e : colWorkstations) e.item->Cnx->write(pause);
+        commandBare.push_back(t.nsecsElapsed() / 1e6);
+        pump([] { return false; }, 5);
+    }
+
+    print("refresh, 150 tiles + detail panel (median)", median(refreshPanel), median(bare), "< 5 ms, 2x");
+    print("refresh, 150 tiles + detail panel (99th pct)", percentile99(refreshPanel), percentile99(bare), "< 15 ms");
+    print("refresh, 150 tiles + console lines (median)", median(refreshConsole), median(bare), "< 5 ms, 2x");
+    print("refresh, 150 tiles + console lines (99th pct)", percentile99(refreshConsole), percentile99(bare), "< 15 ms");
+    print("rebuild of the tile area, 24 to 150 places", median(rebuild), 0, "< 300 ms");
+    print("console command to 150 workstations", median(command), median(commandBare), "< 20 ms");
+
+    delete console;
+    onFarm(farm, [&] { farm.closeAll(); });
+    farmThread.quit();
+    farmThread.wait();
+    colWorkstations.clear();
+    return 0;
+}

@@ -1,0 +1,157 @@
+#pragma once
+// The workstation console: the tiles of the workstation places and their
+// half-second refresh, the group console, the detail panel of the selected
+// workstation, its tool buttons, chat and menus, and the boot and shutdown
+// dialogs. One console drives the workstations page of one main window; the
+// shell attaches it when it builds the window and calls its procedures. The
+// handlers keep the names the main window's design gives them.
+//
+// A command acts on the workstation the operator chose: the record is taken
+// once, when the command starts, and kept across its questions and dialogs
+// (the 500 ms refresh may meanwhile put another workstation in that tile).
+// When that record is no longer connected by the time the command would send
+// to it, the command fails (message 44) and sends nothing.
+
+#include "console/command_availability.h"
+#include "console/frm_wksn_selection_popup.h"
+#include "console/workstation_page.h"
+#include "core/control_array.h"
+
+#include <QObject>
+#include <QPointer>
+#include <memory>
+
+class clsWorkstation;
+class ucWorkstation;
+
+// The record of the selected tile; set by the refresh and by a click on a
+// tile. Never null: an empty record until a tile was selected.
+extern std::shared_ptr<clsWorkstation> objSelectedWorkstation;
+
+namespace console {
+
+class WorkstationConsole : public QObject {
+    Q_OBJECT
+public:
+    WorkstationConsole(WorkstationPage& page, ConsoleHost host, QObject* parent = nullptr);
+    ~WorkstationConsole() override;
+
+    // The attached console, nullptr when none.
+    static WorkstationConsole* instance();
+
+    WorkstationPage& p;
+    ConsoleHost host;
+    ControlArray<ucWorkstation> ucWorkstations;  // tile i shows place i; tile 1 always exists
+
+    // ---------------------------------------------------------- tile area
+    void subInitWorkstations();
+    void subUpdateUIWorkstations();
+    void ucWorkstations_Click(int index);
+    void ucWorkstations_RightClick(int index, qint16 shift, float x, float y);
+    void fsbWksn_Change();
+    // Sets Active on tile `index` and clears it on the others.
+    void setActiveTile(int index);
+    bool anyActiveTile() const;
+    // The keyboard focus to tile 1; a failure is ignored.
+    void focusFirstTile();
+
+    // ------------------------------------------------------ group console
+    void fraWksnConsole_Click();
+    void subUpdateUIConsole();
+    void cmdConsoleButtons_Click(int index);
+    void optConsoleWorkstationsAll_Click();
+    void optConsoleWorkstationsSome_Click();
+    frmWksnSelectionPopup* selectionPopup() const { return popup_; }
+
+    // ------------------------------------------------------- detail panel
+    void subUpdateUISelectedWorkstation(const clsWorkstation& ws);
+
+    // ------------------------------------------------ tool buttons, chat
+    void cmdWksnButtons_Click(int index);
+    void cmdWksnButtons_MouseDown(int index);
+    void chkWksnConnect_MouseUp();
+    void txtWksnChat_GotFocus();
+    // What the force-connected toggle shows afterwards.
+    void showForceConnected(qint16 forced);
+    // True while the operator has this workstation's chat in front of him.
+    bool isChatShown(const clsWorkstation& w) const;
+
+    // ------------------------------------------------------------- menus
+    void mnuWksnActivate_Click();
+    void mnuWksnBloc_Click();
+    void mnuWksnUnblock_Click();
+    void mnuWksnClose_Click();
+    void mnuWksnPause_Click();
+    void mnuWksnLock_Click();
+    void mnuWksnFollow_Click();
+    void mnuWksnPlay_Click();
+    void mnuWksnPauseOne_Click();
+    void mnuWksnLockOne_Click();
+    void mnuWksnFollowOne_Click();
+    void mnuWksnPaySession_Click();
+    void mnuWksnCancelPaySession_Click();
+    void mnuWksnStartSelfServPrePaid_Click();
+    void mnuWksnCrdRecharge_Click();
+    void mnuWksnCrdDisable_Click();
+    void mnuWksnCrdHistory_Click();
+    void mnuWksnConnect_Click();
+    void mnuWksnUserRelease_Click();
+    void mnuWksnKillConnect_Click();
+    void mnuWksnShutdown_Click();
+    void mnuWksnBoot_Click();
+    void mnuWksnShowConsole_Click();
+    void mnuWksnShowPrev_Click();
+    void mnuWksnShowNext_Click();
+    void mnuWksnActivateConsole_Click();
+    void mnuWksnSize_Click(int index);
+    void mnuWknControlValue_Click();
+    void mnuWksnBootDD_Click();
+
+    // ------------------------------------------------------------ layout
+    void subResizeWorkstations();
+
+    // The refresh memory of the detail panel.
+    qint32 lngLastChatLength = 0;
+    qint16 intLastSessionType = 0;
+    bool blnLastPanelVisible = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void connectControls();
+    void connectTile(int index);
+    ucWorkstation* createTile(int index);
+    void selectTile(int index);
+    // Fails (AppError) when the record is no longer the connected
+    // workstation it was when the command started.
+    static void requireConnected(const clsWorkstation& record);
+    void openSelectionPopup();
+    void runMenu(const char* procedure, void (WorkstationConsole::*handler)());
+
+    QPointer<frmWksnSelectionPopup> popup_;
+    QObject* pauseChoices_ = nullptr;  // tool button 6
+    QVariantMap tileDesign_;  // the stored values every new tile starts from
+};
+
+}  // namespace console
+
+namespace modFunctions {
+// The console's procedures; each does nothing while no console is attached.
+// Failures are logged and raised (error 4646).
+void subInitWorkstations();
+void subUpdateUIWorkstations();
+void subUpdateUIConsole();
+void subUpdateUISelectedWorkstation(const clsWorkstation& ws);
+// Lays the workstations page out for the window's size (never raises; a
+// step that fails is skipped).
+void subResizeWorkstations();
+}  // namespace modFunctions
+
+namespace console {
+// Creates the console for the page (owned by `host.window`) and points the
+// server's console hooks at it.
+WorkstationConsole* attach(WorkstationPage& page, const ConsoleHost& host);
+// The companion program the workstations menu starts, beside the program.
+QString companionProgramPath();
+}  // namespace console

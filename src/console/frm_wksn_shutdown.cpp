@@ -1,0 +1,197 @@
+#include "console/frm_wksn_shutdown.h"
+
+#include "console/console.h"
+#include "console/console_support.h"
+#include "core/app_error.h"
+#include "core/helpers.h"
+#include "core/messages.h"
+#include "core/resources.h"
+#include "core/settings.h"
+#include "core/user.h"
+#include "core/workstation.h"
+#include "operators/dialog_common.h"
+#include "server/commands.h"
+#include "server/session_engine.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+using namespace dialogcommon;
+using console::step;
+
+namespace {
+constexpr int kModes[] = {0, 8, 2};  // top to bottom
+}  // namespace
+
+frmWksnShutdown::frmWksnShutdown(QWidget* owner) : QDialog(owner) {
+    setObjectName(QStringLiteral("frmWksnShutdown"));
+    fixedFrame(this);
+    for (int i : {0, 2}) lbl.insert(i, plainLabel(this));
+    fra = new QGroupBox(this);
+    auto* targets = new QVBoxLayout(fra);
+    for (int i = 0; i <= 2; ++i) {
+        optWho.insert(i, new QRadioButton(fra));
+        optWho[i]->setObjectName(QStringLiteral("optWho_%1").arg(i));
+        targets->addWidget(optWho[i]);
+    }
+    auto* modes = new QVBoxLayout;
+    for (int m : kModes) {
+        optShutdown.insert(m, new QRadioButton(this));
+        optShutdown[m]->setObjectName(QStringLiteral("optShutdown_%1").arg(m));
+        modes->addWidget(optShutdown[m]);
+    }
+    fraPasswordFrame = new QFrame(this);
+    fraPasswordFrame->setObjectName(QStringLiteral("fraPasswordFrame"));
+    lblHelp = plainLabel(fraPasswordFrame);
+    lbl.insert(1, plainLabel(fraPasswordFrame));
+    txtPassword = passwordBox(fraPasswordFrame, 0);
+    txtPassword->setObjectName(QStringLiteral("txtPassword"));
+    auto* password = new QVBoxLayout(fraPasswordFrame);
+    password->setContentsMargins(0, 0, 0, 0);
+    password->addWidget(lblHelp);
+    auto* entry = new QHBoxLayout;
+    entry->addWidget(lbl[1]);
+    entry->addWidget(txtPassword, 1);
+    password->addLayout(entry);
+    cmdQuit = button(this);
+    cmdQuit->setObjectName(QStringLiteral("cmdQuit"));
+    cmdQuit->setDefault(true);
+    cmdCancel = button(this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lbl[0]);
+    layout->addWidget(fra);
+    layout->addWidget(lbl[2]);
+    layout->addLayout(modes);
+    layout->addWidget(fraPasswordFrame);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdQuit);
+    buttons->addWidget(cmdCancel);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    txtPassword->setMinimumWidth(200);
+
+    for (int i = 0; i <= 2; ++i) connect(optWho[i], &QRadioButton::clicked, this, [this, i] { optWho_Click(i); });
+    for (int m : kModes) connect(optShutdown[m], &QRadioButton::clicked, this, [this, m] { optShutdown_Click(m); });
+    connect(cmdQuit, &QPushButton::clicked, this, &frmWksnShutdown::cmdQuit_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &frmWksnShutdown::cmdCancel_Click);
+    Form_Load();
+}
+
+void frmWksnShutdown::showOver(QWidget* owner) {
+    frmWksnShutdown window(owner);
+    window.exec();
+}
+
+void frmWksnShutdown::showAllRestartOver(QWidget* owner) {
+    frmWksnShutdown window(owner);
+    window.optWho[1]->setChecked(true);
+    window.optWho_Click(1);
+    window.optShutdown[2]->setChecked(true);
+    window.optShutdown_Click(2);
+    window.exec();
+}
+
+void frmWksnShutdown::subLocalizeInterface() {
+    guardShow(QStringLiteral("frmWksnShutdown.subLocalizeInterfaceError"), [&] {
+        modGlobalFunctions::subSetCharset(this, intInterfaceLanguageCharset);
+        setWindowTitle(res(10113));
+        lbl[0]->setText(res(10114));
+        optWho[0]->setText(res(10118));
+        optWho[1]->setText(res(10119));
+        optWho[2]->setText(res(10852));
+        lbl[2]->setText(res(10115));
+        optShutdown[0]->setText(res(10120));
+        optShutdown[8]->setText(res(10121));
+        optShutdown[2]->setText(res(10122));
+        lblHelp->setText(res(10117));
+        lbl[1]->setText(res(10116));
+        cmdCancel->setText(res(10123));
+    });
+}
+
+void frmWksnShutdown::Form_Load() {
+    step([&] {
+        modGlobalFunctions::subResetFonts(this);
+        subLocalizeInterface();
+    });
+    step([&] {
+        target_ = objSelectedWorkstation;
+        const bool present = modFunctions::funAnyActiveWorkstation() && target_->State > 0;
+        if (present) {
+            optWho[0]->setChecked(true);
+            optWho_Click(0);
+        }
+        optWho[0]->setEnabled(present);
+        if (!present) {
+            optWho[1]->setChecked(true);
+            optWho_Click(1);
+        }
+    });
+    step([&] {
+        optShutdown[8]->setChecked(true);
+        optShutdown_Click(8);
+    });
+}
+
+void frmWksnShutdown::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // Form_Activate: the password box takes the focus.
+    modGlobalFunctions::funSetFocus(txtPassword);
+}
+
+void frmWksnShutdown::optWho_Click(int index) {
+    step([&] { intShutdownTarget = static_cast<qint16>(index); });
+    step([&] {
+        const bool ask = index == 1 || (index == 0 && target_ && target_->State >= 4);
+        fraPasswordFrame->setVisible(ask);
+    });
+    step([&] { modGlobalFunctions::funSetFocus(txtPassword); });
+}
+
+void frmWksnShutdown::optShutdown_Click(int index) {
+    step([&] {
+        intShutdownMode = static_cast<qint16>(index);
+        strShutdownCaption = optShutdown.value(index)->text();
+    });
+    step([&] {
+        cmdQuit->setText(strShutdownCaption);
+        lblHelp->setText(res(10117) + strShutdownCaption.toLower());
+    });
+    step([&] { modGlobalFunctions::funSetFocus(txtPassword); });
+}
+
+void frmWksnShutdown::cmdQuit_Click() {
+    guardShow(QStringLiteral("frmWksnShutdown.cmdQuit_ClickError"), [&] {
+        const bool asked = !fraPasswordFrame->isHidden() || !fraPasswordFrame->testAttribute(Qt::WA_WState_ExplicitShowHide);
+        if (asked && txtPassword->text() != objCurrentUser.Passwd) {
+            modMessageManager::funMsg(3);
+            txtPassword->clear();
+            modGlobalFunctions::funSetFocus(txtPassword);
+            return;
+        }
+        accept();
+        switch (intShutdownTarget) {
+        case 0:
+            if (!sessionengine::isConnected(*target_))
+                throw AppError(kRaisedErrorNumber, QStringLiteral("The workstation \"%1\" is no longer connected")
+                                                       .arg(target_->WorkstationName));
+            modFunctions::subWorkstationShutdown(*target_, intShutdownMode);
+            break;
+        case 1: modFunctions::subWorkstationShutdownAll(intShutdownMode); break;
+        case 2: modFunctions::subWorkstationShutdownUnused(intShutdownMode); break;
+        default: break;
+        }
+    });
+}
+
+void frmWksnShutdown::cmdCancel_Click() {
+    guardShow(QStringLiteral("frmWksnShutdown.cmdCancel_ClickError"), [&] { reject(); });
+}

@@ -1,0 +1,215 @@
+// The group console: selecting it, its three status lines, its nine
+// commands to the workstations under group control, and the choice of all
+// or some workstations with the selection pop-up.
+#include "console/console.h"
+
+#include "console/console_support.h"
+#include "console/frm_wksn_selection_popup.h"
+#include "console/uc_workstation.h"
+#include "core/app_error.h"
+#include "core/clock.h"
+#include "core/conversions.h"
+#include "core/helpers.h"
+#include "core/messages.h"
+#include "core/program_switches.h"
+#include "core/user.h"
+#include "core/workstation.h"
+#include "server/link_send.h"
+#include "server/protocol.h"
+#include "server/session_engine.h"
+#include "server/workstation_server.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QRadioButton>
+#include <vector>
+
+namespace console {
+
+namespace {
+bool oneOf(qint16 value, std::initializer_list<qint16> set) {
+    return std::find(set.begin(), set.end(), value) != set.end();
+}
+
+// A timed session: one whose credit counts down.
+bool timed(const clsWorkstation& w) {
+    return !w.UnlimitedPlay && (w.SessionType == 2 || w.SessionType == 4 || w.SessionType == 5);
+}
+
+struct ConsoleCommand {
+    qint32 ask;                             // message asked first, 0 none
+    std::initializer_list<qint16> states;   // states that receive the command
+    const char* tag;
+    std::initializer_list<qint16> unpauseFirst;  // states that are first unpaused
+};
+
+const ConsoleCommand& command(int index) {
+    using namespace protocol::out;
+    static const ConsoleCommand commands[] = {
+        {0, {1, 3}, ActivateWksn, {}},
+        {60, {2, 4, 5, 6, 7, 8, 9, 10, 11}, LockWksn, {}},
+        {0, {2}, SessionFree, {}},
+        {61, {5, 6, 7, 8, 9, 10, 11}, SessionClose, {}},
+        {0, {9, 10, 11}, UnPauseWksn, {}},
+        {0, {5, 6, 7, 10, 11}, PauseWksn, {10, 11}},
+        {0, {5, 6, 7, 9, 11}, PauseLocKWksn, {9, 11}},
+        {0, {5, 6, 7, 9, 10}, PauseFollowWksn, {9, 10}},
+    };
+    return commands[index];
+}
+}  // namespace
+
+void WorkstationConsole::fraWksnConsole_Click() {
+    guardShow(QStringLiteral("frmMain.fraWksnConsole_ClickError"), [&] {
+        for (ucWorkstation* tile : ucWorkstations) tile->Active(false);
+        p.shpWksnConsoleBackground->setBackgroundRole(QPalette::Light);
+        p.fraWksnControls->setVisible(false);
+        p.fraWksnConsoleControls->setVisible(true);
+        p.lblConsoleSel[0]->setText(valueText(res(10610)));
+
+        // The workstation menus for group use.
+        for (QAction* item : {p.mnuWksnCrdRecharge, p.mnuWksnConnect, p.mnuWksnPaySession, p.mnuWksnCancelPaySession,
+                              p.mnuWksnCrdDisable, p.mnuWksnCrdHistory, p.mnuWksnStartSelfServPrePaid,
+                              p.mnuWksnUserRelease, p.mnuWksnKillConnect})
+            item->setVisible(false);
+        for (QAction* item : {p.mnuWksnClose, p.mnuWksnPause, p.mnuWksnLock, p.mnuWksnFollow, p.mnuWksnPlay,
+                              p.mnuWksnActivate, p.mnuWksnBloc})
+            item->setEnabled(true);
+        p.mnuWksnUnblock->setEnabled(objCurrentUser.AccessUnblock);
+        const std::pair<QAction*, QAction*> twins[] = {
+            {p.mnuWksnActivateDD, p.mnuWksnActivate},     {p.mnuWksnBlocDD, p.mnuWksnBloc},
+            {p.mnuWksnCrdRechargeDD, p.mnuWksnCrdRecharge}, {p.mnuWksnCrdDisableDD, p.mnuWksnCrdDisable},
+            {p.mnuWksnCrdHistoryDD, p.mnuWksnCrdHistory}, {p.mnuWksnCloseDD, p.mnuWksnClose},
+            {p.mnuWksnFollowDD, p.mnuWksnFollow},         {p.mnuWksnLockDD, p.mnuWksnLock},
+            {p.mnuWksnPauseDD, p.mnuWksnPause},           {p.mnuWksnPaySessionDD, p.mnuWksnPaySession},
+            {p.mnuWksnPlayDD, p.mnuWksnPlay},             {p.mnuWksnShutdownDD, p.mnuWksnShutdown},
+            {p.mnuWksnUnblockDD, p.mnuWksnUnblock},       {p.mnuWksnStartSelfServPrePaidDD, p.mnuWksnStartSelfServPrePaid},
+            {p.mnuWksnUserReleaseDD, p.mnuWksnUserRelease}, {p.mnuWksnKillConnectDD, p.mnuWksnKillConnect}};
+        for (const auto& [twin, item] : twins) twin->setVisible(item->isVisible());
+        p.mnuWksnBootDD->setVisible(p.mnuWksnBootDD->isEnabled());
+        bool any = false;
+        for (QAction* twin : {p.mnuWksnUnblockDD, p.mnuWksnPlayDD, p.mnuWksnPaySessionDD, p.mnuWksnPauseDD,
+                              p.mnuWksnLockDD, p.mnuWksnFollowDD, p.mnuWksnCloseDD, p.mnuWksnCrdHistoryDD,
+                              p.mnuWksnCrdDisableDD, p.mnuWksnCrdRechargeDD})
+            any = any || twin->isVisible();
+        p.mnu10->setVisible(any);
+        p.mnu9->setVisible(p.mnuWksnBootDD->isVisible());
+
+        modFunctions::subUpdateUIConsole();
+    });
+}
+
+void WorkstationConsole::subUpdateUIConsole() {
+    guardRaise(QStringLiteral("modFunctions.subUpdateUIConsoleError"), [&] {
+        bool anyTimed = false;
+        double kept = 0;
+        QString keptName;
+        for (const auto& e : colWorkstations) {
+            const clsWorkstation& w = *e.item;
+            if (!timed(w)) continue;
+            anyTimed = true;
+            if (w.RemainingTimeAparent > kept) {
+                kept = w.RemainingTimeAparent;
+                keptName = w.WorkstationName;
+            }
+        }
+        int present = 0, inUse = 0;
+        for (const auto& e : colWorkstations) {
+            const clsWorkstation& w = *e.item;
+            if (w.State > 0) ++present;
+            if (w.State >= 5) {
+                ++inUse;
+                if (timed(w) && w.RemainingTimeAparent < kept) {
+                    kept = w.RemainingTimeAparent;
+                    keptName = w.WorkstationName;
+                }
+            }
+        }
+        p.lblConsoleSel[1]->setText(u' ' + res(10629) + modGlobalFunctions::funFormatTime(appclock::nowDay() - dteAppStart) +
+                                    QStringLiteral(" - ") + res(10633) + QString::number(inUse) + res(10631) +
+                                    QStringLiteral(" / ") + QString::number(present) + res(10632));
+        p.lblConsoleSel[2]->setText(valueText(res(blnInternetConnected ? 10627 : 10628)));
+        p.lblConsoleSel[3]->setText(anyTimed ? u' ' + keptName + QStringLiteral(" - ") + modGlobalFunctions::funFormatTime(kept)
+                                             : QString());
+    });
+}
+
+void WorkstationConsole::cmdConsoleButtons_Click(int index) {
+    guardShow(QStringLiteral("frmMain.cmdConsoleButtons_ClickError"), [&] {
+        modGlobalFunctions::funSetFocus(host.tbsFunctions);
+        if (index == 8) {
+            openSelectionPopup();
+            return;
+        }
+        if (index < 0 || index > 8) return;
+        const ConsoleCommand& c = command(index);
+        if (c.ask != 0 && modMessageManager::funMsg(c.ask) != modMessageManager::kYes) return;
+        // A copy of the list: unpausing lets other handlers run, and a
+        // workstation may connect or go meanwhile.
+        std::vector<std::shared_ptr<clsWorkstation>> walk;
+        for (const auto& e : colWorkstations) walk.push_back(e.item);
+        const QByteArray message = protocol::encode(c.tag);
+        const QByteArray unpause = protocol::encode(protocol::out::UnPauseWksn);
+        for (const auto& w : walk) {
+            if (!w->AllowGroupControl || !oneOf(w->State, c.states)) continue;
+            if (index == 2) {
+                // The free session: state 7 and its journal row at once.
+                modFunctions::subSessionOpenFree(*w);
+                continue;
+            }
+            if (oneOf(w->State, c.unpauseFirst)) {
+                modGlobalFunctions::funSendData(w->Cnx, unpause, true);
+                QApplication::processEvents();
+            }
+            modGlobalFunctions::funSendData(w->Cnx, message, true);
+        }
+    });
+}
+
+void WorkstationConsole::openSelectionPopup() {
+    if (popup_) popup_->close();
+    auto* popup = new frmWksnSelectionPopup(host.window, [this] {
+        // Choosing the option runs its click handler.
+        p.optConsoleWorkstationsAll->setChecked(true);
+        optConsoleWorkstationsAll_Click();
+    });
+    popup_ = popup;
+    // Directly below button 8, its right edge on the button's right edge.
+    QPushButton* b = p.cmdConsoleButtons[8];
+    const QPoint corner = b->mapToGlobal(QPoint(b->width(), b->height()));
+    popup->move(corner.x() - popup->width(), corner.y());
+    popup->show();
+    popup->activateWindow();
+    popup->lstWorkstations->setFocus();
+}
+
+void WorkstationConsole::optConsoleWorkstationsAll_Click() {
+    guardShow(QStringLiteral("frmMain.optConsoleWorkstationsAll_ClickError"), [&] {
+        for (const auto& e : colWorkstations) e.item->AllowGroupControl = true;
+        p.lblConsoleWksnControl->setText(res(10634));
+        p.cmdConsoleButtons[8]->setEnabled(false);
+        modGlobalFunctions::funSetFocus(host.tbsFunctions);
+    });
+}
+
+void WorkstationConsole::optConsoleWorkstationsSome_Click() {
+    guardShow(QStringLiteral("frmMain.optConsoleWorkstationsSome_ClickError"), [&] {
+        p.cmdConsoleButtons[8]->setEnabled(true);
+        p.lblConsoleWksnControl->setText(res(10635));
+        modGlobalFunctions::funSetFocus(host.tbsFunctions);
+        cmdConsoleButtons_Click(8);
+    });
+}
+
+}  // namespace console
+
+namespace modFunctions {
+void subUpdateUIConsole() {
+    if (auto* c = console::WorkstationConsole::instance()) c->subUpdateUIConsole();
+}
+}  // namespace modFunctions

@@ -1,0 +1,312 @@
+// The tile area: one tile per workstation place in one or two columns, kept
+// in step with the live workstation records twice a second, together with
+// the start-session menu of the card and member lists; selecting a tile, its
+// pop-up menu and scrolling.
+#include "console/console.h"
+
+#include "console/console_support.h"
+#include "console/uc_workstation.h"
+#include "core/app_error.h"
+#include "core/constants.h"
+#include "core/conversions.h"
+#include "core/design.h"
+#include "core/program_switches.h"
+#include "core/settings.h"
+#include "core/statusbar.h"
+#include "core/twips.h"
+#include "core/user.h"
+#include "core/workstation.h"
+#include "server/known_workstations.h"
+#include "server/workstation_server.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QFrame>
+#include <QHash>
+#include <QMainWindow>
+#include <QMenu>
+#include <QScrollBar>
+#include <cmath>
+
+namespace console {
+
+namespace {
+constexpr int kMenuPlaces = 20;  // places offered in the start-session menu
+
+// Restores the normal mouse pointer however the rebuild ends.
+struct Hourglass {
+    Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~Hourglass() { QApplication::restoreOverrideCursor(); }
+};
+
+int tileHeight(const ControlArray<ucWorkstation>& tiles) { return twips::height(tiles[1]); }
+
+// The texts a refresh needs for every tile, read once per refresh.
+struct RefreshTexts {
+    QString on = res(10588), cardNumber = res(10850), memberLogin = res(10849), timeLeft = res(10188),
+            unlimited = res(11000), postPaid = res(10203), amount = res(10189), prePaid = res(10984);
+};
+}  // namespace
+
+void WorkstationConsole::subInitWorkstations() {
+    guardRaise(QStringLiteral("modFunctions.subInitWorkstationsError"), [&] {
+        Hourglass hourglass;
+        const auto placeItem = [&](int i) {
+            QAction* item = host.mnuCrdStartSessionWorkstation.value(i);
+            if (!item) return;
+            item->setEnabled(false);
+            item->setText(design::shown(res(10588) + res(10589) + QString::number(i)));
+        };
+        ucWorkstations[1]->State(0);
+        placeItem(1);
+        for (int i = 2; i <= kMenuPlaces; ++i)
+            if (QAction* item = host.mnuCrdStartSessionWorkstation.value(i)) item->setVisible(false);
+
+        // Destroy tiles 2 and up; tile 1 stays, with its selection.
+        ucWorkstation* first = ucWorkstations[1];
+        for (int i : ucWorkstations.indexes())
+            if (i >= 2) delete ucWorkstations[i];
+        ucWorkstations = ControlArray<ucWorkstation>();
+        ucWorkstations.add(1, first);
+
+        const int n = lngWorkstationCount;
+        for (int i = 2; i <= n; ++i) {
+            ucWorkstation* tile = createTile(i);
+            tile->ReadProperties(tileDesign_);
+            tile->State(0);
+            tile->Active(false);
+            if (i <= kMenuPlaces) {
+                if (QAction* item = host.mnuCrdStartSessionWorkstation.value(i)) item->setVisible(true);
+                placeItem(i);
+            }
+        }
+
+        // Lay the tiles out.
+        const int h = tileHeight(ucWorkstations);
+        if (lngWorkstationSize == 1) {
+            p.fsbWksn->setMaximum(n);
+            twips::setHeight(p.fraWksn, h * n + 60 * (n - 1));
+            for (int i = 1; i <= n && ucWorkstations.contains(i); ++i) {
+                ucWorkstation* tile = ucWorkstations[i];
+                twips::place(tile, 0, (h + 60) * (i - 1), ucWorkstation::kNormalWidth, h);
+                tile->Size(1);
+                tile->show();
+            }
+        } else if (lngWorkstationSize == 2) {
+            const int rows = (n + 1) / 2;
+            p.fsbWksn->setMaximum(rows);
+            twips::setHeight(p.fraWksn, h * rows + 60 * (rows - 1));
+            for (int i = 1; i <= n && ucWorkstations.contains(i); ++i) {
+                ucWorkstation* tile = ucWorkstations[i];
+                twips::place(tile, i % 2 == 1 ? 0 : 1245, (h + 60) * ((i - 1) / 2), ucWorkstation::kCompactWidth, h);
+                tile->Size(2);
+                tile->show();
+            }
+        }
+
+        // The known-workstation list, rebuilt from the setting. Workstations
+        // connected now keep their entries marked connected, so that a
+        // newcomer cannot take the place of one that is running.
+        knownworkstations::subLoadKnownWorkstations();
+        modFunctions::subResizeWorkstations();
+    });
+}
+
+void WorkstationConsole::subUpdateUIWorkstations() {
+    guardRaise(QStringLiteral("modFunctions.subUpdateUIWorkstationsError"), [&] {
+        const RefreshTexts t;
+        const int tiles = ucWorkstations.size();
+        // A place beyond the tiles (the number of places was raised and the
+        // area not rebuilt yet) waits for the rebuild.
+        const int places = std::min(colKnownWorkstations.count(), tiles);
+        const bool onWorkstationsPage = !host.mnuFunctions1 || host.mnuFunctions1->isChecked();
+        bool available = false;
+        bool selected = false;
+
+        // The connected workstation of each address (the first one, as the
+        // look-up by address finds it), once for all places.
+        QHash<QString, std::shared_ptr<clsWorkstation>> byAddress;
+        for (const auto& e : colWorkstations)
+            if (!byAddress.contains(e.item->ComputerMacAddress)) byAddress.insert(e.item->ComputerMacAddress, e.item);
+
+        for (int i = 1; i <= places; ++i) {
+            const auto& entry = *colKnownWorkstations.at(i);
+            const auto found = byAddress.constFind(entry.MacAddress);
+            const std::shared_ptr<clsWorkstation> rec =
+                found != byAddress.constEnd() ? *found : modFunctions::funFindWorkstationByMac(entry);
+            ucWorkstation* tile = ucWorkstations[i];
+            QAction* item = i <= kMenuPlaces ? host.mnuCrdStartSessionWorkstation.value(i) : nullptr;
+            if (!rec->AuthenticationInProgress) {
+                tile->WorkstationIndex(static_cast<qint16>(i));
+                QString caption = rec->WorkstationName;
+                if (rec->State != 0 && blnDebugMode)
+                    caption += QStringLiteral(" (") + QString::number(WorkstationServer::indexOf(*rec)) + u')';
+                tile->Caption(caption);
+                tile->Status(rec->Status);
+                if (item) {
+                    const QString text = design::shown(t.on + rec->WorkstationName);
+                    if (item->text() != text) item->setText(text);
+                }
+                tile->ConnectionIndex(rec->Key);
+                QString computer;
+                if (!rec->ComputerName.isEmpty()) {
+                    if (lngWorkstationSize == 2) computer = rec->WorkstationName + QStringLiteral(" - ");
+                    computer += QStringLiteral("\\\\") + rec->ComputerName;
+                }
+                tile->ComputerName(computer);
+
+                const bool follow = rec->State == 11;
+                const QString remaining = modGlobalFunctions::funFormatTime(rec->RemainingTimeAparent);
+                switch (rec->SessionType) {
+                case 2:
+                    tile->CustomerID(objCurrentUser.AccessCards ? t.cardNumber + QString::number(rec->CurrentCard->ID)
+                                                                : QString());
+                    tile->CustomerInfo(t.timeLeft + u' ' + (rec->UnlimitedPlay ? t.unlimited : remaining));
+                    tile->SessionType(follow ? 5 : (!rec->CurrentCard->CardType.isEmpty() ? 3 : 2));
+                    break;
+                case 4:
+                    tile->CustomerID(objCurrentUser.AccessClients ? t.memberLogin + rec->CurrentClient->login : QString());
+                    tile->CustomerInfo(t.timeLeft + u' ' + (rec->UnlimitedPlay ? t.unlimited : remaining));
+                    tile->SessionType(follow ? 5 : 6);
+                    break;
+                case 1:
+                    tile->CustomerID(t.postPaid);
+                    tile->CustomerInfo(t.amount + u' ' +
+                                       modGlobalFunctions::funFormatAmount(rec->UserBalance, strMonetaryFormat,
+                                                                           conConstRecord, strMonetarySymbol));
+                    tile->SessionType(follow ? 5 : 1);
+                    break;
+                case 5:
+                    tile->CustomerID(t.prePaid);
+                    tile->CustomerInfo(t.timeLeft + u' ' + remaining);
+                    tile->SessionType(follow ? 5 : 1);
+                    break;
+                case 3:
+                    tile->CustomerID(QString());
+                    tile->CustomerInfo(QString());
+                    tile->SessionType(follow ? 5 : 4);
+                    break;
+                case 0:
+                    tile->CustomerID(QString());
+                    tile->CustomerInfo(QString());
+                    tile->SessionType(1);
+                    break;
+                default: break;
+                }
+
+                if (rec->State >= 0 && rec->State <= 11) {
+                    tile->State(rec->State);
+                    if (item && item->isEnabled() != (rec->State == 2)) item->setEnabled(rec->State == 2);
+                    if (rec->State == 2) available = true;
+                }
+            }
+            if (tile->Active()) {
+                if (onWorkstationsPage) {
+                    // The operator has seen the chat notice.
+                    rec->Status = 1;
+                    tile->Status(1);
+                    modFunctions::subStatusBarMessageRemove(QStringLiteral("WKSN_MSG_") + rec->ComputerMacAddress);
+                }
+                objSelectedWorkstation = rec;
+                if (!rec->AuthenticationInProgress) subUpdateUISelectedWorkstation(*rec);
+                selected = true;
+            }
+        }
+
+        // The start-session commands of the card and member lists.
+        if (host.mnuCrdStartSessionFirstCilent) host.mnuCrdStartSessionFirstCilent->setEnabled(available);
+        for (QObject* command : host.startSessionCommands) {
+            if (auto* a = qobject_cast<QAction*>(command)) a->setEnabled(available);
+            else if (auto* w = qobject_cast<QWidget*>(command)) w->setEnabled(available);
+        }
+        for (QAction* twin : host.startSessionTwins) twin->setVisible(available);
+
+        if (colWorkstations.count() < tiles)
+            modFunctions::funStatusBarMessageAdd(res(10204), 4, QStringLiteral("NO_WORKSTATION"));
+        else
+            modFunctions::subStatusBarMessageRemove(QStringLiteral("NO_WORKSTATION"));
+
+        // Places without a known workstation.
+        for (int i = places + 1; i <= tiles; ++i) {
+            if (QAction* item = i <= kMenuPlaces ? host.mnuCrdStartSessionWorkstation.value(i) : nullptr) {
+                item->setEnabled(false);
+                const QString text = design::shown(t.on + res(10589) + QString::number(i));
+                if (item->text() != text) item->setText(text);
+            }
+            ucWorkstation* tile = ucWorkstations[i];
+            tile->State(0);
+            tile->Caption(QString());
+            tile->ComputerName(QString());
+            if (tile->Active()) {
+                objSelectedWorkstation = std::make_shared<clsWorkstation>();
+                subUpdateUISelectedWorkstation(*objSelectedWorkstation);
+                selected = true;
+            }
+        }
+
+        if (!selected) subUpdateUIConsole();
+    });
+}
+
+void WorkstationConsole::setActiveTile(int index) {
+    ucWorkstation* chosen = ucWorkstations[index];
+    for (ucWorkstation* tile : ucWorkstations) tile->Active(tile == chosen);
+}
+
+void WorkstationConsole::ucWorkstations_Click(int index) {
+    guardShow(QStringLiteral("frmMain.ucWorkstations_ClickError"), [&] { selectTile(index); });
+}
+
+void WorkstationConsole::selectTile(int index) {
+    const int pitch = tileHeight(ucWorkstations) + 60;
+    const int visibleRows = static_cast<int>(
+        std::lround(double(twips::height(host.fraFunctions1) - twips::top(p.fraWksnContainer)) / pitch));
+    const int row = lngWorkstationSize == 1 ? index : (index + 1) / 2;
+    setActiveTile(index);
+
+    p.shpWksnConsoleBackground->setBackgroundRole(QPalette::Button);
+    p.fraWksnControls->setVisible(true);
+    p.fraWksnConsoleControls->setVisible(false);
+
+    const int v = p.fsbWksn->value();
+    if (row > v + visibleRows) p.fsbWksn->setValue(row - visibleRows);
+    else if (row <= v) p.fsbWksn->setValue(row - 1);
+
+    // The record becomes the selected one now, not at the next refresh, so
+    // that a command given before that refresh reaches this workstation.
+    std::shared_ptr<clsWorkstation> rec = colKnownWorkstations.count() < index
+                                              ? std::make_shared<clsWorkstation>()
+                                              : modFunctions::funFindWorkstationByMac(*colKnownWorkstations.at(index));
+    objSelectedWorkstation = rec;
+    subUpdateUISelectedWorkstation(*rec);
+}
+
+void WorkstationConsole::ucWorkstations_RightClick(int index, qint16, float, float y) {
+    guardShow(QStringLiteral("frmMain.ucWorkstations_RightClickError"), [&] {
+        if (index > colKnownWorkstations.count()) return;
+        ucWorkstation* tile = ucWorkstations[index];
+        if (!tile->Active()) selectTile(index);
+        const int top = tile->mapToGlobal(QPoint(0, twips::toPixelsY(y))).y();
+        p.mnuWksnDropDown->popup(QPoint(QCursor::pos().x(), top));
+    });
+}
+
+void WorkstationConsole::fsbWksn_Change() {
+    guardShow(QStringLiteral("frmMain.fsbWksn_ChangeError"), [&] {
+        twips::setTop(p.fraWksn, -(tileHeight(ucWorkstations) + 60) * p.fsbWksn->value());
+    });
+}
+
+}  // namespace console
+
+namespace modFunctions {
+void subInitWorkstations() {
+    if (auto* c = console::WorkstationConsole::instance()) c->subInitWorkstations();
+    else knownworkstations::subLoadKnownWorkstations();
+}
+
+void subUpdateUIWorkstations() {
+    if (auto* c = console::WorkstationConsole::instance()) c->subUpdateUIWorkstations();
+}
+}  // namespace modFunctions

@@ -1,0 +1,426 @@
+#include "console/uc_workstation.h"
+
+#include "console/console_pictures.h"
+#include "console/console_support.h"
+#include "core/app_error.h"
+#include "core/constants.h"
+#include "core/design.h"
+#include "core/resources.h"
+#include "core/statusbar.h"
+#include "core/twips.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QMouseEvent>
+
+namespace {
+struct StateRow {
+    int picture;
+    qint16 severity;
+    qint32 longText, shortText;
+};
+// By state 0 to 11.
+constexpr StateRow kStates[] = {
+    {1, 4, 10171, 10887}, {1, 4, 10172, 10888}, {1, 1, 10173, 10889}, {1, 3, 10179, 10895},
+    {1, 3, 10178, 10894}, {2, 1, 10175, 10891}, {3, 1, 10174, 10890}, {3, 1, 10620, 10896},
+    {2, 3, 10176, 10892}, {2, 3, 10177, 10893}, {2, 3, 10596, 10897}, {2, 1, 10626, 10898},
+};
+
+bool announced(qint16 state) { return state == 1 || state == 3 || state == 4 || state == 8 || state == 9 || state == 10; }
+
+
+void setText(QLabel* l, const QString& text) {
+    if (l->text() != text) l->setText(text);
+}
+
+qint16 shiftState(Qt::KeyboardModifiers m) {
+    qint16 s = 0;
+    if (m & Qt::ShiftModifier) s |= 1;
+    if (m & Qt::ControlModifier) s |= 2;
+    if (m & Qt::AltModifier) s |= 4;
+    return s;
+}
+
+const QString kDefaultCaption = QStringLiteral("Workstation Name");
+const QString kDefaultStateText = QStringLiteral("Workstation State");
+}  // namespace
+
+template <class F>
+void ucWorkstation::trap(const char* procedure, F&& body) const {
+    guardShow(QStringLiteral("ucWorkstation.") + QLatin1String(procedure) + QStringLiteral("Error"),
+              std::forward<F>(body));
+}
+
+ucWorkstation::ucWorkstation(QWidget* parent) : QWidget(parent) {
+    // The z-order, bottom to top: shpBack, imgWorkstations, imgSessionType,
+    // lblName, shpBorder, imgStatus, lblState.
+    shpBack = design::frame(this, QStringLiteral("shpBack"), 0, 0, kNormalWidth, kHeight);
+    shpBack->setAutoFillBackground(true);
+    shpBack->setBackgroundRole(QPalette::Button);
+    imgWorkstations = design::label(this, QStringLiteral("imgWorkstations"), 60, 60, 480, 480);
+    imgSessionType = design::label(this, QStringLiteral("imgSessionType"), 60, 60, 480, 480);
+    lblName = design::label(this, QStringLiteral("lblName"), 600, 60, kNormalWidth - 600, 195);
+    shpBorder = design::shape(this, QStringLiteral("shpBorder"), 0, 0, kNormalWidth, kHeight);
+    shpBorder->raise();
+    shpBorder->setForegroundRole(QPalette::Mid);
+    imgStatus = design::label(this, QStringLiteral("imgStatus"), 60, 60, 480, 480);
+    lblState = design::label(this, QStringLiteral("lblState"), 600, 300, kNormalWidth - 600, 195);
+    for (QLabel* picture : {imgWorkstations, imgSessionType, imgStatus}) picture->setAlignment(Qt::AlignCenter);
+    // The session mark raises nothing, and the rectangles count as the tile.
+    for (QWidget* w : {static_cast<QWidget*>(shpBack), static_cast<QWidget*>(imgSessionType)})
+        w->setAttribute(Qt::WA_TransparentForMouseEvents);
+    for (QWidget* w : {static_cast<QWidget*>(lblName), static_cast<QWidget*>(lblState),
+                       static_cast<QWidget*>(imgStatus), static_cast<QWidget*>(imgWorkstations)})
+        w->installEventFilter(this);
+
+    QFont bold = lblName->font();
+    bold.setBold(true);
+    bold.setPointSizeF(8.25);
+    lblName->setFont(bold);
+    lblName->setProperty("charset", 222);
+    QPalette grey = lblState->palette();
+    grey.setColor(QPalette::WindowText, grey.color(QPalette::Disabled, QPalette::WindowText));
+    lblState->setPalette(grey);
+    lblName->setText(kDefaultCaption);
+    lblState->setText(kDefaultStateText);
+
+    tmrStatus.setInterval(500);
+    connect(&tmrStatus, &QTimer::timeout, this, [this] { tmrStatus_Timer(); });
+    twips::place(this, 0, 0, kNormalWidth, kHeight);
+    InitProperties();
+}
+
+// ------------------------------------------------------------ properties
+
+QString ucWorkstation::Caption() const { return caption_; }
+
+void ucWorkstation::Caption(const QString& value) {
+    trap("Caption", [&] {
+        caption_ = value;
+        setNameText(size_ == 1 || conConstRecord.srvGuiDispWksnNameInCompactView != 0 ? value : shortName());
+        emit PropertyChanged(QStringLiteral("Caption"));
+    });
+}
+
+qint16 ucWorkstation::State() const { return state_; }
+
+void ucWorkstation::State(qint16 value) {
+    trap("State", [&] {
+        const bool changed = value != state_;
+        if (changed) modFunctions::subStatusBarMessageRemove(connectionIndex_);
+        state_ = value;
+        subUpdateState(changed);
+        emit PropertyChanged(QStringLiteral("State"));
+    });
+}
+
+QString ucWorkstation::ConnectionIndex() const { return connectionIndex_; }
+
+void ucWorkstation::ConnectionIndex(const QString& value) {
+    trap("ConnectionIndex", [&] {
+        if (value != connectionIndex_) modFunctions::subStatusBarMessageRemove(connectionIndex_);
+        connectionIndex_ = value;
+        emit PropertyChanged(QStringLiteral("ConnectionIndex"));
+    });
+}
+
+qint16 ucWorkstation::Status() const { return status_; }
+
+void ucWorkstation::Status(qint16 value) {
+    trap("Status", [&] {
+        if (value == 0) return;
+        status_ = value;
+        if (value > statusGUI_) StatusGUI(value);
+        emit PropertyChanged(QStringLiteral("Status"));
+    });
+}
+
+qint16 ucWorkstation::StatusGUI() const { return statusGUI_; }
+
+void ucWorkstation::StatusGUI(qint16 value) {
+    trap("StatusGUI", [&] {
+        if (value == 0) return;
+        statusGUI_ = value;
+        if (value >= status_ && value != statusPicture_) {
+            imgStatus->setPixmap(consolepictures::status(value));
+            statusPicture_ = value;
+        }
+        emit PropertyChanged(QStringLiteral("StatusGUI"));
+    });
+}
+
+qint16 ucWorkstation::Size() const { return size_; }
+
+void ucWorkstation::Size(qint16 value) {
+    trap("Size", [&] {
+        size_ = value;
+        layoutFor(value);
+        subUpdateState(false);
+        emit PropertyChanged(QStringLiteral("Size"));
+    });
+}
+
+qint16 ucWorkstation::SessionType() const { return sessionType_; }
+
+void ucWorkstation::SessionType(qint16 value) {
+    trap("SessionType", [&] {
+        sessionType_ = value;
+        if (value != sessionTypePicture_) {
+            imgSessionType->setPixmap(consolepictures::sessionType(value));
+            sessionTypePicture_ = value;
+        }
+        emit PropertyChanged(QStringLiteral("SessionType"));
+    });
+}
+
+qint16 ucWorkstation::WorkstationIndex() const { return workstationIndex_; }
+
+void ucWorkstation::WorkstationIndex(qint16 value) {
+    trap("WorkstationIndex", [&] {
+        workstationIndex_ = value;
+        emit PropertyChanged(QStringLiteral("WorkstationIndex"));
+    });
+}
+
+QString ucWorkstation::StateText() const { return lblState->text(); }
+
+void ucWorkstation::StateText(const QString& value) {
+    trap("StateText", [&] {
+        setText(lblState, value);
+        emit PropertyChanged(QStringLiteral("StateText"));
+    });
+}
+
+bool ucWorkstation::StatusBlink() const { return tmrStatus.isActive(); }
+
+void ucWorkstation::StatusBlink(bool value) {
+    trap("StatusBlink", [&] {
+        if (value) tmrStatus.start();
+        else tmrStatus.stop();
+        imgStatus->setVisible(true);
+        emit PropertyChanged(QStringLiteral("StatusBlink"));
+    });
+}
+
+qint32 ucWorkstation::StatusBlinkSpeed() const { return tmrStatus.interval(); }
+
+void ucWorkstation::StatusBlinkSpeed(qint32 value) {
+    trap("StatusBlinkSpeed", [&] {
+        tmrStatus.setInterval(value);
+        emit PropertyChanged(QStringLiteral("StatusBlinkSpeed"));
+    });
+}
+
+bool ucWorkstation::Active() const { return active_; }
+
+void ucWorkstation::Active(bool value) {
+    trap("Active", [&] {
+        active_ = value;
+        // Button highlight for the selected tile, button face otherwise.
+        const QPalette::ColorRole role = value ? QPalette::Light : QPalette::Button;
+        if (shpBack->backgroundRole() != role) shpBack->setBackgroundRole(role);
+        emit PropertyChanged(QStringLiteral("Active"));
+    });
+}
+
+QString ucWorkstation::ComputerName() const { return computerName_; }
+
+void ucWorkstation::ComputerName(const QString& value) {
+    trap("ComputerName", [&] {
+        setTips({lblName}, computerName_, value);
+        emit PropertyChanged(QStringLiteral("ComputerName"));
+    });
+}
+
+QString ucWorkstation::CustomerID() const { return customerId_; }
+
+void ucWorkstation::CustomerID(const QString& value) {
+    trap("CustomerID", [&] {
+        setTips({imgSessionType, imgStatus, imgWorkstations}, customerId_, value);
+        emit PropertyChanged(QStringLiteral("CustomerID"));
+    });
+}
+
+QString ucWorkstation::CustomerInfo() const { return customerInfo_; }
+
+void ucWorkstation::CustomerInfo(const QString& value) {
+    trap("CustomerInfo", [&] {
+        setTips({lblState}, customerInfo_, value);
+        emit PropertyChanged(QStringLiteral("CustomerInfo"));
+    });
+}
+
+// ------------------------------------------------------------ drawing
+
+void ucWorkstation::subUpdateState(bool stateChanged) {
+    trap("subUpdateState", [&] {
+        if (state_ < 0 || state_ > 11) return;
+        const StateRow& row = kStates[state_];
+        setStatePicture(row.picture);
+        StatusGUI(row.severity);
+        if (state_ == 1 || state_ == 2) SessionType(1);
+        setText(lblState, modFunctions::funLoadResString(size_ == 1 ? row.longText : row.shortText));
+        if (state_ <= 3) setTips({lblState}, customerInfo_, QString());
+        if (state_ == 0) SessionType(1);
+        if (announced(state_) && stateChanged) {
+            auto notice = std::make_shared<clsStatusBarMessage>();
+            notice->ImageIndex = statusGUI_;
+            notice->Text = lblName->text() + QStringLiteral(" - ") + lblState->text();
+            modFunctions::funStatusBarMessageAdd(notice, connectionIndex_);
+        }
+    });
+}
+
+void ucWorkstation::setTips(std::initializer_list<QWidget*> controls, QString& kept, const QString& text) {
+    if (kept == text) return;
+    kept = text;
+    const QString tip = console::plainTipText(text);
+    for (QWidget* w : controls) w->setToolTip(tip);
+}
+
+void ucWorkstation::setStatePicture(int index) {
+    if (index == statePicture_) return;
+    imgWorkstations->setPixmap(consolepictures::state(index));
+    statePicture_ = index;
+}
+
+QString ucWorkstation::shortName() const {
+    return caption_.isEmpty() ? QString() : modFunctions::funLoadResString(10886, QString::number(workstationIndex_));
+}
+
+void ucWorkstation::setNameText(const QString& text) { setText(lblName, text); }
+
+void ucWorkstation::layoutFor(qint16 size) {
+    int width = 0;
+    if (size == 1) width = kNormalWidth;
+    else if (size == 2) width = kCompactWidth;
+    else return;
+    for (QWidget* shape : {static_cast<QWidget*>(shpBorder), static_cast<QWidget*>(shpBack)}) twips::setWidth(shape, width);
+    for (QLabel* l : {lblName, lblState}) twips::setWidth(l, width - twips::left(l));
+    setNameText(size == 1 ? caption_ : shortName());
+}
+
+void ucWorkstation::tmrStatus_Timer() {
+    trap("tmrStatus_Timer", [&] {
+        blinkPhase_ = !blinkPhase_;
+        imgStatus->setVisible(blinkPhase_);
+    });
+}
+
+// ------------------------------------------------------------ stored values
+
+void ucWorkstation::InitProperties() {
+    trap("UserControl_InitProperties", [&] {
+        Size(1);
+        Status(1);
+        State(0);
+        active_ = false;
+        SessionType(1);
+    });
+}
+
+void ucWorkstation::ReadProperties(const QVariantMap& bag) {
+    trap("UserControl_ReadProperties", [&] {
+        lblName->setText(bag.value(QStringLiteral("Caption"), kDefaultCaption).toString());
+        state_ = static_cast<qint16>(bag.value(QStringLiteral("State"), 0).toInt());
+        status_ = static_cast<qint16>(bag.value(QStringLiteral("Status"), 1).toInt());
+        statusGUI_ = static_cast<qint16>(bag.value(QStringLiteral("StatusGUI"), 1).toInt());
+        size_ = static_cast<qint16>(bag.value(QStringLiteral("GUISize"), 1).toInt());
+        lblState->setText(bag.value(QStringLiteral("StateText"), kDefaultStateText).toString());
+        if (bag.value(QStringLiteral("StatusBlink"), false).toBool()) tmrStatus.start();
+        else tmrStatus.stop();
+        tmrStatus.setInterval(bag.value(QStringLiteral("StatusBlinkSpeed"), 500).toInt());
+        active_ = bag.value(QStringLiteral("Active"), false).toBool();
+        connectionIndex_ = bag.value(QStringLiteral("ConnectionIndex"), QStringLiteral("Key: 0")).toString();
+        sessionType_ = static_cast<qint16>(bag.value(QStringLiteral("SessionType"), 1).toInt());
+        setTips({lblName}, computerName_, bag.value(QStringLiteral("ComputerName")).toString());
+        setTips({imgSessionType}, customerId_, bag.value(QStringLiteral("CustomerID")).toString());
+        setTips({lblState}, customerInfo_, bag.value(QStringLiteral("CustomerInfo")).toString());
+        workstationIndex_ = static_cast<qint16>(bag.value(QStringLiteral("WorkstationIndex"), 0).toInt());
+    });
+}
+
+QVariantMap ucWorkstation::WriteProperties() const {
+    QVariantMap bag;
+    trap("UserControl_WriteProperties", [&] {
+        const auto put = [&bag](const char* name, const QVariant& value, const QVariant& byDefault) {
+            if (value != byDefault) bag.insert(QLatin1String(name), value);
+        };
+        put("Caption", lblName->text(), kDefaultCaption);
+        put("State", state_, 0);
+        put("Status", status_, 1);
+        put("StatusGUI", statusGUI_, 1);
+        put("GUISize", size_, 1);
+        put("StateText", lblState->text(), kDefaultStateText);
+        put("StatusBlink", tmrStatus.isActive(), false);
+        put("StatusBlinkSpeed", tmrStatus.interval(), 500);
+        put("Active", active_, false);
+        put("ConnectionIndex", connectionIndex_, QStringLiteral("Key: 0"));
+        put("SessionType", sessionType_, 1);
+        put("ComputerName", ComputerName(), QString());
+        put("CustomerID", CustomerID(), QString());
+        put("CustomerInfo", CustomerInfo(), QString());
+        put("WorkstationIndex", workstationIndex_, 0);
+    });
+    return bag;
+}
+
+// ------------------------------------------------------------ mouse
+
+void ucWorkstation::UserControl_MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, float x, float y) {
+    trap("UserControl_MouseDown", [&] {
+        if (button == Qt::RightButton) emit RightClick(shiftState(modifiers), x, y);
+    });
+}
+
+void ucWorkstation::mousePressEvent(QMouseEvent* event) {
+    const QPointF at = event->position();
+    UserControl_MouseDown(event->button(), event->modifiers(), static_cast<float>(at.x() * twips::perPixelX()),
+                          static_cast<float>(at.y() * twips::perPixelY()));
+}
+
+void ucWorkstation::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        trap("UserControl_Click", [&] { emit Click(); });
+}
+
+void ucWorkstation::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) trap("UserControl_DblClick", [&] { emit DblClick(); });
+}
+
+bool ucWorkstation::eventFilter(QObject* watched, QEvent* event) {
+    auto* inner = qobject_cast<QWidget*>(watched);
+    if (!inner) return false;
+    const QString name = inner->objectName();
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        // The control's coordinates moved into the tile's.
+        auto* m = static_cast<QMouseEvent*>(event);
+        trap((name + QStringLiteral("_MouseDown")).toLatin1().constData(), [&] {
+            UserControl_MouseDown(m->button(), m->modifiers(),
+                                  static_cast<float>(twips::left(inner) + m->position().x() * twips::perPixelX()),
+                                  static_cast<float>(twips::top(inner) + m->position().y() * twips::perPixelY()));
+        });
+        return true;
+    }
+    case QEvent::MouseButtonRelease: {
+        auto* m = static_cast<QMouseEvent*>(event);
+        if (m->button() == Qt::LeftButton && inner->rect().contains(m->position().toPoint()))
+            trap((name + QStringLiteral("_Click")).toLatin1().constData(), [&] { emit Click(); });
+        return true;
+    }
+    case QEvent::MouseButtonDblClick:
+        return true;  // raises nothing on the inner controls
+    case QEvent::FontChange:
+        // A window-wide font reset gives every control the plain face; the
+        // name stays bold.
+        if (watched == lblName && !lblName->font().bold()) {
+            QFont bold = lblName->font();
+            bold.setBold(true);
+            lblName->setFont(bold);
+        }
+        return false;
+    default: return false;
+    }
+}

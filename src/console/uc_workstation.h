@@ -1,0 +1,114 @@
+#pragma once
+// One workstation place as a tile: a framed rectangle holding three stacked
+// 32 x 32 pictures (the state, the session type and a severity badge), the
+// workstation's name and a state text. The tile knows no workstation record:
+// everything it shows comes from its properties, which its owner sets twice
+// a second. It announces a change into a state worth the operator's eye in
+// the status bar, under its connection key, and raises Click, DblClick and
+// RightClick (coordinates in twips of the tile).
+//
+// A property is a getter and a setter of the same name (Caption() and
+// Caption(text)). Every setter and getter traps its own failure: it is
+// logged, message 44 names it, and the caller goes on.
+
+#include <QTimer>
+#include <QVariantMap>
+#include <QWidget>
+
+class QFrame;
+class QLabel;
+
+class ucWorkstation : public QWidget {
+    Q_OBJECT
+public:
+    // Tile widths of the two sizes and the tile height, in twips.
+    static constexpr int kNormalWidth = 2415, kCompactWidth = 1185, kHeight = 615;
+
+    explicit ucWorkstation(QWidget* parent = nullptr);
+
+    QString Caption() const;
+    void Caption(const QString& value);
+    qint16 State() const;
+    void State(qint16 value);
+    QString ConnectionIndex() const;
+    void ConnectionIndex(const QString& value);
+    qint16 Status() const;
+    void Status(qint16 value);
+    qint16 StatusGUI() const;
+    void StatusGUI(qint16 value);
+    qint16 Size() const;
+    void Size(qint16 value);
+    qint16 SessionType() const;
+    void SessionType(qint16 value);
+    qint16 WorkstationIndex() const;
+    void WorkstationIndex(qint16 value);
+    QString StateText() const;
+    void StateText(const QString& value);
+    bool StatusBlink() const;
+    void StatusBlink(bool value);
+    qint32 StatusBlinkSpeed() const;
+    void StatusBlinkSpeed(qint32 value);
+    bool Active() const;
+    void Active(bool value);
+    QString ComputerName() const;
+    void ComputerName(const QString& value);
+    QString CustomerID() const;
+    void CustomerID(const QString& value);
+    QString CustomerInfo() const;
+    void CustomerInfo(const QString& value);
+
+    // A new tile: size 1, status 1, state 0 (drawn), not active, no session.
+    void InitProperties();
+    // The stored values, under their names; a tile read from them draws
+    // nothing until its owner sets it.
+    void ReadProperties(const QVariantMap& bag);
+    QVariantMap WriteProperties() const;
+
+    // The inner controls (for the owner's tests and screenshots).
+    QFrame *shpBack, *shpBorder;
+    QLabel *imgWorkstations, *imgSessionType, *imgStatus, *lblName, *lblState;
+    QTimer tmrStatus;
+    // Picture numbers shown now (0: none yet).
+    int statePicture() const { return statePicture_; }
+    int sessionTypePicture() const { return sessionTypePicture_; }
+    int statusPicture() const { return statusPicture_; }
+
+signals:
+    void DblClick();
+    void Click();
+    void RightClick(qint16 shift, float x, float y);
+    // The host's cue that a property changed.
+    void PropertyChanged(const QString& name);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void subUpdateState(bool stateChanged);
+    void layoutFor(qint16 size);
+    QString shortName() const;
+    void setNameText(const QString& text);
+    void setStatePicture(int index);
+    // Sets the tooltip of the inner controls, kept as given in `kept`.
+    void setTips(std::initializer_list<QWidget*> controls, QString& kept, const QString& text);
+    void UserControl_MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, float x, float y);
+    void tmrStatus_Timer();
+    template <class F>
+    void trap(const char* procedure, F&& body) const;
+
+    QString caption_;
+    qint16 state_ = 0;
+    QString connectionIndex_;
+    qint16 status_ = 1;
+    qint16 statusGUI_ = 1;
+    qint16 size_ = 1;
+    qint16 sessionType_ = 1;
+    qint16 workstationIndex_ = 0;
+    bool active_ = false;
+    bool blinkPhase_ = false;
+    int statePicture_ = 0, sessionTypePicture_ = 0, statusPicture_ = 0;
+    QString computerName_, customerId_, customerInfo_;  // the tooltips as given
+};

@@ -1,0 +1,184 @@
+// The boot dialog (which workstations it lists and wakes, one packet each,
+// read back on loopback) and the shutdown dialog (targets, modes, the
+// operator's password, and the workstation it keeps).
+#include "console_fixture.h"
+
+#include "console/frm_wksn_boot.h"
+#include "console/frm_wksn_shutdown.h"
+#include "core/resources.h"
+#include "core/user.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+using namespace protocol;
+QString res(qint32 n) { return modFunctions::funLoadResString(n); }
+
+struct Boot : ConsoleTest {
+    MagicPacketCatcher catcher;
+    std::vector<std::unique_ptr<FakeWorkstation>> ws;
+    // PC-1 connected, PC-2 and PC-3 gone. (An address that is no adapter's
+    // never becomes a known place: the link refuses it.)
+    void SetUp() override {
+        ConsoleTest::SetUp();
+        places(4);
+        ws.push_back(station(1, QStringLiteral("02-00-00-00-00-01")));
+        ws.push_back(station(2, QStringLiteral("02:00:00:00:00:02")));
+        ws.push_back(station(3, QStringLiteral("020000000003")));
+        report(*ws[0], 2);
+        ws[1]->close();
+        ws[2]->close();
+        ASSERT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.count() == 1; }));
+        tick();
+    }
+};
+
+struct Shutdown : ConsoleTest {
+    std::unique_ptr<FakeWorkstation> a, b;
+    void SetUp() override {
+        ConsoleTest::SetUp();
+        places(2);
+        a = station(1);
+        b = station(2);
+        record(1)->State = 2;
+        record(2)->State = 6;
+        objCurrentUser.Passwd = QStringLiteral("Secret");
+    }
+    static QByteArray order(int mode) { return encode(out::ShutdownWksn, {QString::number(mode)}); }
+    static bool asks(const frmWksnShutdown& d) { return !d.fraPasswordFrame->isHidden(); }
+};
+}  // namespace
+
+TEST_F(Boot, ListsTheKnownDisconnectedWorkstationsThatCanBeWokenAndAllWakesEveryValidOne) {
+    frmWksnBoot dialog(window.get());
+    EXPECT_EQ(dialog.windowTitle(), res(10853));
+    ASSERT_EQ(dialog.lstWksns->count(), 2);
+    EXPECT_EQ(dialog.lstWksns->item(0)->text(), QStringLiteral("PC-2"));
+    EXPECT_EQ(dialog.lstWksns->item(1)->data(Qt::UserRole).toInt(), 3);
+    EXPECT_FALSE(dialog.lstWksns->isEnabled());
+    EXPECT_TRUE(dialog.optWho[1]->isEnabled());
+    EXPECT_FALSE(dialog.optWho[2]->isEnabled());  // no tile selected
+    EXPECT_EQ(dialog.intBootTarget, 0);
+    dialog.cmdBoot_Click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(catcher.addresses(), QStringList({"020000000001", "020000000002", "020000000003"}));
+}
+
+TEST_F(Boot, TheSelectedPlaceOrTheMarkedEntriesAreWokenAlone) {
+    console->ucWorkstations_Click(2);
+    {
+        frmWksnBoot dialog(window.get());
+        EXPECT_TRUE(dialog.optWho[2]->isChecked());
+        EXPECT_EQ(dialog.intBootTarget, 2);
+        dialog.cmdBoot_Click();
+    }
+    EXPECT_EQ(catcher.addresses(), QStringList({"020000000002"}));
+
+    // A present workstation is not offered as the selected machine.
+    console->ucWorkstations_Click(1);
+    frmWksnBoot dialog(window.get());
+    EXPECT_FALSE(dialog.optWho[2]->isEnabled());
+    dialog.optWho_Click(1);
+    EXPECT_TRUE(dialog.lstWksns->isEnabled());
+    dialog.lstWksns->item(0)->setCheckState(Qt::Checked);
+    dialog.optWho_Click(0);  // choosing another target unmarks the list
+    EXPECT_EQ(dialog.lstWksns->item(0)->checkState(), Qt::Unchecked);
+    dialog.optWho_Click(1);
+    dialog.cmdBoot_Click();
+    EXPECT_EQ(catcher.addresses(), QStringList({"020000000002"}));  // nothing marked: nothing sent
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+
+    // The known list shrinks while the dialog is open: the positions are read
+    // again at boot time, and a place that is gone is passed over.
+    frmWksnBoot later(window.get());
+    later.optWho_Click(1);
+    for (int i = 0; i < later.lstWksns->count(); ++i) later.lstWksns->item(i)->setCheckState(Qt::Checked);
+    colKnownWorkstations.removeAt(3);
+    later.cmdBoot_Click();
+    EXPECT_EQ(later.result(), QDialog::Accepted);
+    EXPECT_TRUE(env.presenter.boxes.isEmpty());
+    EXPECT_EQ(catcher.addresses(), QStringList({"020000000002", "020000000002"}));
+}
+
+TEST_F(Shutdown, WithoutAPresentSelectedWorkstationItOpensOnAllAndAsksThePassword) {
+    frmWksnShutdown dialog(window.get());
+    EXPECT_FALSE(dialog.optWho[0]->isEnabled());
+    EXPECT_TRUE(dialog.optWho[1]->isChecked());
+    EXPECT_EQ(dialog.intShutdownTarget, 1);
+    EXPECT_EQ(dialog.intShutdownMode, 8);
+    EXPECT_EQ(dialog.cmdQuit->text(), res(10121));
+    EXPECT_EQ(dialog.lblHelp->text(), res(10117) + res(10121).toLower());
+    EXPECT_TRUE(asks(dialog));
+
+    dialog.txtPassword->setText(QStringLiteral("secret"));
+    dialog.cmdQuit_Click();
+    EXPECT_EQ(env.presenter.numbers(), QList<qint32>({3}));
+    EXPECT_TRUE(dialog.txtPassword->text().isEmpty());
+    EXPECT_EQ(dialog.result(), 0);
+    dialog.optShutdown_Click(2);
+    EXPECT_EQ(dialog.cmdQuit->text(), res(10122));
+    dialog.txtPassword->setText(QStringLiteral("Secret"));
+    dialog.cmdQuit_Click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    ASSERT_TRUE(a->waitForReceived(order(2)));
+    ASSERT_TRUE(b->waitForReceived(order(2)));
+}
+
+TEST_F(Shutdown, TheSelectedWorkstationInUseNeedsThePasswordAnAvailableOneDoesNot) {
+    console->ucWorkstations_Click(1);
+    {
+        frmWksnShutdown dialog(window.get());
+        EXPECT_TRUE(dialog.optWho[0]->isChecked());
+        EXPECT_FALSE(asks(dialog));
+        dialog.cmdQuit_Click();
+    }
+    ASSERT_TRUE(a->waitForReceived(order(8)));
+    console->ucWorkstations_Click(2);
+    frmWksnShutdown dialog(window.get());
+    EXPECT_TRUE(asks(dialog));
+    // Machines not in use: never asked, only the available ones.
+    dialog.optWho_Click(2);
+    EXPECT_FALSE(asks(dialog));
+    a->clearReceived();
+    dialog.cmdQuit_Click();
+    ASSERT_TRUE(a->waitForReceived(order(8)));
+    FakeWorkstation::settle(20);
+    EXPECT_FALSE(b->received().contains(out::ShutdownWksn));
+}
+
+TEST_F(Shutdown, TheOrderReachesTheWorkstationChosenWhenTheDialogOpenedOrNone) {
+    console->ucWorkstations_Click(1);
+    frmWksnShutdown dialog(window.get());
+    // The selection moves, then the chosen workstation goes, while the dialog is open.
+    console->ucWorkstations_Click(2);
+    a->close();
+    ASSERT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.count() == 1; }));
+    dialog.cmdQuit_Click();
+    EXPECT_EQ(env.presenter.numbers(), QList<qint32>({44}));
+    FakeWorkstation::settle(20);
+    EXPECT_FALSE(b->received().contains(out::ShutdownWksn));
+}
+
+TEST_F(Shutdown, TheOptionsDialogOpensItOnEveryWorkstationAndARestart) {
+    console->ucWorkstations_Click(1);
+    bool checked = false;
+    QTimer::singleShot(0, [&] {
+        auto* d = qobject_cast<frmWksnShutdown*>(QApplication::activeModalWidget());
+        if (!d) return;
+        checked = d->intShutdownTarget == 1 && d->intShutdownMode == 2 && !d->fraPasswordFrame->isHidden() &&
+                  d->optShutdown[2]->isChecked();
+        d->cmdCancel_Click();
+    });
+    frmWksnShutdown::showAllRestartOver(window.get());
+    EXPECT_TRUE(checked);
+    FakeWorkstation::settle(20);
+    EXPECT_FALSE(a->received().contains(out::ShutdownWksn));
+}

@@ -1,0 +1,240 @@
+// The tile area: places and their tiles, the start-session menu kept in
+// step, the "not every place connected" notice, selecting and scrolling,
+// rebuilding, and the tile texts by session kind.
+#include "console_fixture.h"
+
+#include "core/clock.h"
+#include "core/constants.h"
+#include "core/conversions.h"
+#include "core/resources.h"
+#include "core/settings.h"
+#include "core/statusbar.h"
+#include "core/twips.h"
+#include "core/user.h"
+
+#include <QLabel>
+#include <QScrollBar>
+#include <gtest/gtest.h>
+
+namespace {
+QString res(qint32 n) { return modFunctions::funLoadResString(n); }
+}  // namespace
+
+using TileArea = ConsoleTest;
+
+TEST_F(TileArea, PlacesShowTheirWorkstationsAndTheStartSessionMenuFollows) {
+    places(3);
+    auto a = station(1);
+    auto b = station(2);
+    report(*a, 2);
+    report(*b, 6);
+    b->close();
+    ASSERT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.count() == 1; }));
+    tick();
+
+    EXPECT_EQ(tile(1)->Caption(), QStringLiteral("PC-1"));
+    EXPECT_EQ(tile(1)->State(), 2);
+    EXPECT_EQ(tile(1)->ComputerName(), QStringLiteral("\\\\pc1"));
+    EXPECT_EQ(startItems[1]->text(), QStringLiteral("On PC-1"));
+    EXPECT_TRUE(startItems[1]->isEnabled());
+    // A known workstation that has gone: its stored name, state 0, no customer.
+    EXPECT_EQ(tile(2)->Caption(), QStringLiteral("PC-2"));
+    EXPECT_EQ(tile(2)->State(), 0);
+    EXPECT_EQ(tile(2)->CustomerInfo(), QString());
+    EXPECT_FALSE(startItems[2]->isEnabled());
+    // A place without a known workstation.
+    EXPECT_EQ(tile(3)->Caption(), QString());
+    EXPECT_EQ(tile(3)->State(), 0);
+    EXPECT_EQ(startItems[3]->text(), res(10588) + res(10589) + u'3');
+    EXPECT_FALSE(startItems[3]->isEnabled());
+    EXPECT_FALSE(startItems[4]->isVisible());
+
+    EXPECT_TRUE(startFirst->isEnabled());
+    EXPECT_TRUE(startCommand->isEnabled());
+    EXPECT_TRUE(startButton->isEnabled());
+    EXPECT_TRUE(startTwin->isVisible());
+    EXPECT_TRUE(colStatusBarMessages.contains(QStringLiteral("NO_WORKSTATION")));
+
+    report(*a, 3);
+    tick();
+    EXPECT_FALSE(startFirst->isEnabled());
+    EXPECT_FALSE(startButton->isEnabled());
+    EXPECT_FALSE(startTwin->isVisible());
+    EXPECT_FALSE(startItems[1]->isEnabled());
+}
+
+TEST_F(TileArea, TheNoticeGoesOnceEveryPlaceIsConnected) {
+    places(2);
+    auto a = station(1);
+    tick();
+    EXPECT_TRUE(colStatusBarMessages.contains(QStringLiteral("NO_WORKSTATION")));
+    auto b = station(2);
+    tick();
+    EXPECT_FALSE(colStatusBarMessages.contains(QStringLiteral("NO_WORKSTATION")));
+}
+
+TEST_F(TileArea, AnAvailableWorkstationBeyondTheTwentiethPlaceStillEnablesTheFirstAvailableItem) {
+    arrMacAddresses.clear();
+    for (int i = 1; i <= 21; ++i)
+        arrMacAddresses << QStringLiteral("0300000000%1").arg(i, 2, 16, QLatin1Char('0')) << QStringLiteral("A%1").arg(i, 2, 10, QLatin1Char('0'))
+                        << QStringLiteral("45000");
+    places(22);
+    auto w = station(1);
+    report(*w, 2);
+    tick();
+    EXPECT_EQ(tile(22)->Caption(), QStringLiteral("PC-1"));
+    EXPECT_TRUE(startFirst->isEnabled());
+    for (int i = 1; i <= 20; ++i) EXPECT_FALSE(startItems[i]->isEnabled()) << i;
+}
+
+TEST_F(TileArea, TheTileTellsTheCustomerBySessionKind) {
+    places(1);
+    auto w = station(1);
+    const auto r = record(1);
+    r->RemainingTimeAparent = 0.5 / 24;
+    r->UserBalance = 12.5f;
+    r->CurrentCard->ID = 123456;
+    r->CurrentClient->login = QStringLiteral("somsak");
+    const QString left = res(10188) + QStringLiteral(" 00:30:00");
+    const QString amount = res(10189) + u' ' +
+                           modGlobalFunctions::funFormatAmount(12.5f, strMonetaryFormat, conConstRecord, strMonetarySymbol);
+    struct Row {
+        qint16 type, state;
+        bool unlimited;
+        const char* cardType;
+        bool rights;
+        QString customerId, customerInfo;
+        qint16 picture;
+    };
+    const Row rows[] = {
+        {2, 6, false, "", true, res(10850) + QStringLiteral("123456"), left, 2},
+        {2, 6, true, "VIP", false, QString(), res(10188) + u' ' + res(11000), 3},
+        {2, 11, false, "", true, res(10850) + QStringLiteral("123456"), left, 5},
+        {4, 6, false, "", true, res(10849) + QStringLiteral("somsak"), left, 6},
+        {4, 9, true, "", false, QString(), res(10188) + u' ' + res(11000), 6},
+        {1, 6, false, "", true, res(10203), amount, 1},
+        {5, 6, true, "", true, res(10984), left, 1},  // unlimited is not tested for pre-paid
+        {5, 11, false, "", true, res(10984), left, 5},
+        {3, 7, false, "", true, QString(), QString(), 4},
+        {3, 11, false, "", true, QString(), QString(), 5},
+        {0, 11, false, "", true, QString(), QString(), 1},
+    };
+    for (const Row& row : rows) {
+        r->SessionType = row.type;
+        r->State = row.state;
+        r->UnlimitedPlay = row.unlimited;
+        r->CurrentCard->CardType = QLatin1String(row.cardType);
+        objCurrentUser.AccessCards = objCurrentUser.AccessClients = row.rights;
+        tick();
+        const std::string at = "type " + std::to_string(row.type) + " state " + std::to_string(row.state);
+        EXPECT_EQ(tile(1)->CustomerID(), row.customerId) << at;
+        EXPECT_EQ(tile(1)->CustomerInfo(), row.customerInfo) << at;
+        EXPECT_EQ(tile(1)->SessionType(), row.picture) << at;
+    }
+    // While a session request is judged the tile keeps its look.
+    r->SessionType = 1;
+    r->AuthenticationInProgress = true;
+    tick();
+    EXPECT_EQ(tile(1)->SessionType(), 1);
+    EXPECT_EQ(tile(1)->CustomerID(), QString());
+    r->AuthenticationInProgress = false;
+}
+
+TEST_F(TileArea, SelectingATileScrollsItsRowIntoViewAndMakesItsRecordTheSelectedOneAtOnce) {
+    places(12, 2);
+    auto w = station(1);
+    twips::setHeight(fraFunctions1, twips::top(page.fraWksnContainer) + 3 * (615 + 60));
+    console->ucWorkstations_Click(9);
+    EXPECT_EQ(page.fsbWksn->value(), 2);
+    EXPECT_EQ(twips::top(page.fraWksn), -2 * 675);
+    EXPECT_TRUE(tile(9)->Active());
+    EXPECT_TRUE(page.fraWksnControls->isVisible());
+    EXPECT_FALSE(page.fraWksnConsoleControls->isVisible());
+
+    // The click, not the next refresh, chooses the workstation the commands reach.
+    console->ucWorkstations_Click(1);
+    EXPECT_EQ(page.fsbWksn->value(), 0);
+    EXPECT_FALSE(tile(9)->Active());
+    EXPECT_EQ(objSelectedWorkstation.get(), record(1).get());
+    EXPECT_EQ(page.lblWksnSel[0]->text(), QStringLiteral(" PC-1"));
+
+    // A right click beyond the known places does nothing.
+    console->ucWorkstations_RightClick(5, 0, 0, 0);
+    EXPECT_TRUE(tile(1)->Active());
+    EXPECT_FALSE(page.mnuWksnDropDown->isVisible());
+}
+
+TEST_F(TileArea, ARebuildKeepsTheRunningWorkstationsPlaces) {
+    places(2);
+    appclock::setNow(fromDayNumber(45000.1));
+    auto a = station(1);
+    appclock::setNow(fromDayNumber(45000.2));
+    auto b = station(2);
+    b->close();
+    ASSERT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.count() == 1; }));
+    places(2);
+    ASSERT_EQ(colKnownWorkstations.count(), 2);
+    EXPECT_TRUE(colKnownWorkstations.at(1)->CurrentlyConnected);
+    EXPECT_FALSE(colKnownWorkstations.at(2)->CurrentlyConnected);
+    // A newcomer takes the place of the one that left, not of the one running
+    // (which connected earlier).
+    appclock::setNow(fromDayNumber(45000.3));
+    auto c = station(3);
+    ASSERT_EQ(colKnownWorkstations.count(), 2);
+    EXPECT_EQ(colKnownWorkstations.at(1)->WorkstationName, QStringLiteral("PC-1"));
+    EXPECT_EQ(colKnownWorkstations.at(2)->WorkstationName, QStringLiteral("PC-3"));
+}
+
+TEST_F(TileArea, ARebuildWithFewerPlacesDestroysTheSurplusTilesAndHidesTheirItems) {
+    places(5);
+    EXPECT_EQ(console->ucWorkstations.size(), 5);
+    EXPECT_TRUE(startItems[5]->isVisible());
+    console->ucWorkstations_Click(1);
+    places(2, 2);
+    EXPECT_EQ(console->ucWorkstations.size(), 2);
+    EXPECT_EQ(page.fraWksn->findChildren<ucWorkstation*>().size(), 2);
+    EXPECT_FALSE(startItems[3]->isVisible());
+    EXPECT_EQ(tile(2)->Size(), 2);
+    EXPECT_EQ(twips::left(tile(2)), 1245);
+    EXPECT_TRUE(tile(1)->Active());  // tile 1 keeps its selection
+}
+
+TEST_F(TileArea, TheChatNoticeGoesOnceTheOperatorHasTheWorkstationSelectedOnItsPage) {
+    places(1);
+    auto w = station(1);
+    report(*w, 6);
+    tick();
+    console->ucWorkstations_Click(1);
+    mnuFunctions1->setChecked(false);  // another page is shown
+    send(*w, msg(protocol::in::ChatMessage, {QStringLiteral("hello")}));
+    tick();
+    EXPECT_TRUE(colStatusBarMessages.contains(QStringLiteral("WKSN_MSG_") + defaultMac(1)));
+    EXPECT_EQ(tile(1)->statusPicture(), 2);
+    mnuFunctions1->setChecked(true);
+    tick();
+    EXPECT_FALSE(colStatusBarMessages.contains(QStringLiteral("WKSN_MSG_") + defaultMac(1)));
+    EXPECT_EQ(record(1)->Status, 1);
+}
+
+TEST_F(TileArea, OutsideNamesShowAsTheyStand) {
+    places(1);
+    auto w = station(1);
+    send(*w, msg(protocol::in::WorkstationName, {QStringLiteral("Tom & <b>Jerry</b>")}));
+    tick();
+    EXPECT_EQ(startItems[1]->text(), QStringLiteral("On Tom && <b>Jerry</b>"));
+    EXPECT_EQ(tile(1)->lblName->text(), QStringLiteral("Tom & <b>Jerry</b>"));
+    EXPECT_EQ(tile(1)->lblName->textFormat(), Qt::PlainText);
+}
+
+TEST_F(TileArea, MorePlacesThanTilesWaitForTheRebuildInsteadOfStoppingTheRefresh) {
+    places(2);
+    lngWorkstationCount = 3;  // raised by the options, the area not rebuilt yet
+    std::vector<std::unique_ptr<FakeWorkstation>> ws;
+    for (int i = 1; i <= 3; ++i) ws.push_back(station(i));
+    ASSERT_EQ(colKnownWorkstations.count(), 3);
+    EXPECT_NO_THROW(tick());
+    EXPECT_EQ(tile(2)->Caption(), QStringLiteral("PC-2"));
+    places(3);
+    tick();
+    EXPECT_EQ(tile(3)->Caption(), QStringLiteral("PC-3"));
+}

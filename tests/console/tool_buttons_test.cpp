@@ -1,0 +1,253 @@
+// The single-workstation tool buttons: what each sends, asks and opens, the
+// record a command keeps across its boxes and dialogs, the chat line and the
+// force-connected box.
+#include "console_fixture.h"
+
+#include "core/settings.h"
+#include "core/user.h"
+#include "database/db_main.h"
+#include "database/journal.h"
+#include "dialogs/dialog_openers.h"
+#include "server/recharge_selection.h"
+
+#include <QCheckBox>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+using namespace protocol;
+
+struct ToolButtons : ConsoleTest {
+    std::unique_ptr<FakeWorkstation> w;
+    void SetUp() override {
+        ConsoleTest::SetUp();
+        places(2);
+        w = station(1);
+        console->ucWorkstations_Click(1);
+        objCurrentUser.AccessCards = objCurrentUser.AccessClients = objCurrentUser.AccessJournals = true;
+    }
+    void press(int button) { console->cmdWksnButtons_Click(button); }
+    // The bytes the workstation received for the command: at least `expected`
+    // bytes are waited for (nothing expected: a short while).
+    QByteArray got(qsizetype expected = 0) {
+        const auto bytes = [this] {
+            QByteArray b = w->received();
+            return b.replace(QByteArray(out::ServerHeartBeat) + E, QByteArray());
+        };
+        if (expected > 0) FakeWorkstation::waitUntil([&] { return bytes().size() >= expected; }, 3000);
+        else FakeWorkstation::settle(40);
+        const QByteArray result = bytes();
+        w->clearReceived();
+        return result;
+    }
+    void expectGot(const QByteArray& expected) { EXPECT_EQ(got(expected.size()), expected); }
+    static QByteArray bare(const char* tag) { return QByteArray(tag) + E; }
+};
+}  // namespace
+
+TEST_F(ToolButtons, ThePaymentSettlesTheRowAndSendsTheDefaultStateAndTheCustomersEndTogether) {
+    const qint32 id = openPostPaidSession(*w);
+    record(1)->State = 4;
+    intDefaultState = 2;
+    press(1);
+    expectGot(bare(out::ActivateWksn) + bare(out::EmptySerialzdUsr));
+    EXPECT_TRUE(dbMain.scalar(QStringLiteral("SELECT paid FROM journ_income WHERE session_id = ?"), id).toBool());
+    EXPECT_EQ(record(1)->StickySessionID, -1);
+
+    // Cancelling, with the blocked default state.
+    const qint32 second = openPostPaidSession(*w);
+    intDefaultState = 3;
+    press(15);
+    expectGot(bare(out::LockWksn) + bare(out::EmptySerialzdUsr));
+    EXPECT_EQ(dbMain.scalar(QStringLiteral("SELECT income FROM journ_income WHERE session_id = ?"), second).toDouble(), 0);
+}
+
+TEST_F(ToolButtons, BlockAndCloseAskFirstAndSendOnlyOnYes) {
+    env.presenter.answer(modMessageManager::kNo);
+    press(2);
+    env.presenter.answer(modMessageManager::kNo);
+    press(4);
+    EXPECT_EQ(got(), QByteArray());
+    EXPECT_EQ(env.presenter.numbers(), QList<qint32>({29, 31}));
+    env.presenter.answer(modMessageManager::kYes);
+    press(2);
+    env.presenter.answer(modMessageManager::kYes);
+    press(4);
+    expectGot(bare(out::LockWksn) + bare(out::SessionClose));
+    press(0);
+    press(5);
+    press(8);
+    press(6);  // a click on the pause choices does nothing
+    expectGot(bare(out::ActivateWksn) + bare(out::PauseWksn) + bare(out::UnPauseWksn));
+    press(7);
+    expectGot(bare(out::ResumeWksn));
+    EXPECT_FALSE(page.cmdWksnButtons[7]->isEnabled());
+}
+
+TEST_F(ToolButtons, ACommandKeepsTheWorkstationItStartedWithAcrossItsQuestion) {
+    auto other = station(2);
+    // While the question is open the refresh moves the selection.
+    env.presenter.whileOpen = [this](const auto&) { console->ucWorkstations_Click(2); };
+    env.presenter.answer(modMessageManager::kYes);
+    press(2);
+    expectGot(bare(out::LockWksn));
+    FakeWorkstation::settle(20);
+    EXPECT_TRUE(tags(*other).isEmpty());
+
+    // The workstation goes while the question is open: nothing is sent, and
+    // the command fails instead of reaching the one now in its tile.
+    console->ucWorkstations_Click(1);
+    env.presenter.whileOpen = [this](const auto& box) {
+        if (box.number != 31) return;
+        w->close();
+        FakeWorkstation::waitUntil([] { return colWorkstations.count() == 1; });
+        console->subUpdateUIWorkstations();
+    };
+    env.presenter.answer(modMessageManager::kYes);
+    press(4);
+    env.presenter.whileOpen = nullptr;
+    EXPECT_EQ(env.presenter.numbers().last(), 44);
+    FakeWorkstation::settle(20);
+    EXPECT_TRUE(tags(*other).isEmpty());
+}
+
+TEST_F(ToolButtons, AFreeSessionIsInUseAtOnce) {
+    record(1)->State = 2;
+    press(3);
+    EXPECT_EQ(record(1)->State, 7);
+    EXPECT_EQ(record(1)->SessionType, 3);
+    EXPECT_GT(record(1)->SessionID, 0);
+    EXPECT_TRUE(got(40).startsWith(bare(out::SessionFree)));
+}
+
+TEST_F(ToolButtons, DisablingTheCardInUseAsksOnlyAboutClosingTheSession) {
+    addCard({123456});
+    openCardSession(*w, 123456);
+    record(1)->State = 6;
+    env.presenter.answer(modMessageManager::kNo);
+    press(10);
+    EXPECT_FALSE(dbMain.scalar(QStringLiteral("SELECT active FROM cards WHERE ID = 123456")).toBool());
+    EXPECT_FALSE(record(1)->CurrentCard->Active);
+    EXPECT_EQ(env.presenter.numbers(), QList<qint32>({31}));
+    EXPECT_EQ(got(), QByteArray());  // the session goes on
+    EXPECT_GT(record(1)->SessionID, 0);
+
+    // A card the table does not hold: no question.
+    record(1)->CurrentCard->ID = 654321;
+    press(10);
+    EXPECT_EQ(env.presenter.numbers(), QList<qint32>({31}));
+    // The database closed: no question, no change.
+    blnDBOpen = false;
+    press(10);
+    blnDBOpen = true;
+    EXPECT_EQ(env.presenter.numbers(), QList<qint32>({31}));
+
+    // Another kind of session: the question, and the close on Yes.
+    record(1)->SessionType = 5;
+    env.presenter.answer(modMessageManager::kYes);
+    press(10);
+    expectGot(bare(out::SessionClose));
+}
+
+TEST_F(ToolButtons, RechargeAndHistoryOpenTheirDialogOnTheRunningSessionsOwnAccount) {
+    addCard({123456});
+    openCardSession(*w, 123456);
+    bool disabledWhileOpen = false;
+    dialogs::openers().showRecharge = [&](QWidget*, qint32 type) {
+        dialogsOpened << QStringLiteral("recharge %1").arg(type);
+        disabledWhileOpen = !page.cmdWksnButtons[9]->isEnabled() && !page.mnuWksnCrdRecharge->isEnabled();
+    };
+    press(9);
+    EXPECT_EQ(dialogsOpened, QStringList({"recharge 1"}));
+    EXPECT_EQ(objSelectedCard.get(), record(1)->CurrentCard.get());
+    EXPECT_TRUE(disabledWhileOpen);
+    EXPECT_TRUE(page.cmdWksnButtons[9]->isEnabled());
+    press(11);
+    EXPECT_EQ(dialogsOpened.last(), QStringLiteral("history 1"));
+
+    // Post-paid in state 8 has no account to recharge: no dialog.
+    record(1)->SessionType = 1;
+    press(9);
+    EXPECT_EQ(dialogsOpened.size(), 2);
+    EXPECT_TRUE(page.cmdWksnButtons[9]->isEnabled());
+}
+
+TEST_F(ToolButtons, ThePrePaidStartSellsTimeOrGivesTheWorkstationBack) {
+    record(1)->State = 2;
+    dialogs::openers().showRecharge = [](QWidget*, qint32 type) {
+        if (type == 3) objSelectedClient->TimeCredit = 1.0 / 24;
+    };
+    press(14);
+    EXPECT_EQ(record(1)->SelfServicePrePaid->TimeCredit, 1.0 / 24);
+    EXPECT_TRUE(record(1)->SelfServicePrePaid->Active);
+    expectGot(bare(out::LockWksn) + encode(out::SessionOpen, {"5", "", "", ""}));
+
+    dialogs::openers().showRecharge = [](QWidget*, qint32) {};
+    press(14);
+    expectGot(bare(out::LockWksn) + bare(out::ActivateWksn));
+
+    // The workstation goes while the dialog is open: the failure path.
+    dialogs::openers().showRecharge = [this](QWidget*, qint32) {
+        w->close();
+        FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); });
+        console->subUpdateUIWorkstations();
+    };
+    press(14);
+    EXPECT_EQ(env.presenter.numbers(), QList<qint32>({44}));
+    EXPECT_TRUE(page.cmdWksnButtons[14]->isEnabled());
+    EXPECT_TRUE(page.mnuWksnStartSelfServPrePaid->isEnabled());
+}
+
+TEST_F(ToolButtons, TheChatLineGoesWithoutTheEndTagAndEnterSendsIt) {
+    QFocusEvent focus(QEvent::FocusIn);
+    QCoreApplication::sendEvent(page.txtWksnChat, &focus);
+    EXPECT_EQ(defaultButton, page.cmdWksnButtons[13]);
+    objCurrentUser.login = QStringLiteral("nok");
+    page.txtWksnChat->setText(QStringLiteral("hello") + QLatin1String(E) + QStringLiteral("!"));
+    press(13);
+    expectGot(encode(out::ChatMessage, {"hello!"}));
+    EXPECT_TRUE(record(1)->ChatHistory.last().endsWith(QStringLiteral(" nok: hello!")));
+    EXPECT_TRUE(page.txtWksnChat->text().isEmpty());
+    const qsizetype lines = record(1)->ChatHistory.size();
+    press(13);
+    EXPECT_EQ(got(), QByteArray());
+    EXPECT_EQ(record(1)->ChatHistory.size(), lines);
+}
+
+TEST_F(ToolButtons, TheForceConnectedBoxAsksBeforeForcingAndShowsTheRecordsFlag) {
+    record(1)->State = 6;
+    console->subUpdateUIWorkstations();
+    env.presenter.answer(modMessageManager::kYes);
+    QTest::mouseClick(page.chkWksnConnect, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    expectGot(encode(out::ForceConnected, {"1"}));
+    EXPECT_TRUE(page.chkWksnConnect->isChecked());
+    EXPECT_TRUE(page.mnuWksnConnect->isChecked());
+    QTest::mouseClick(page.chkWksnConnect, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    expectGot(encode(out::ForceConnected, {"0"}));
+    EXPECT_FALSE(page.chkWksnConnect->isChecked());
+    // Not forced and the question answered No: unchecked again.
+    env.presenter.answer(modMessageManager::kNo);
+    QTest::mouseClick(page.chkWksnConnect, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(got(), QByteArray());
+    EXPECT_FALSE(page.chkWksnConnect->isChecked());
+    EXPECT_EQ(env.presenter.count(32), 2);
+}
+
+TEST_F(ToolButtons, AnyMouseButtonOnButtonSixOpensThePauseChoicesRightAligned) {
+    record(1)->State = 6;
+    console->subUpdateUIWorkstations();
+    QPushButton* six = page.cmdWksnButtons[6];
+    QTest::mousePress(six, Qt::RightButton);
+    QMenu* menu = page.mnuWksnPauseDropDown;
+    ASSERT_TRUE(menu->isVisible());
+    EXPECT_EQ(menu->defaultAction(), page.mnuWksnPauseOne);
+    EXPECT_EQ(menu->geometry().right() + 1, six->mapToGlobal(QPoint(six->width(), 0)).x());
+    EXPECT_TRUE(page.mnuWksnPauseOne->isEnabled());
+    menu->hide();
+}
