@@ -19,6 +19,7 @@
 
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -62,6 +63,7 @@ GoodsEditor::GoodsEditor(frmOptions& dialog) : QObject(&dialog), d(dialog) {
     for (QLineEdit* box : {d.txtServiceStock, d.txtServiceStockAlert})
         connect(box, &QLineEdit::textEdited, this, [this, box] { txtServiceStock_Change(box); });
     d.txtServicePrice->installEventFilter(this);
+    grid->horizontalHeader()->setHighlightSections(false);
 }
 
 bool GoodsEditor::eventFilter(QObject* watched, QEvent* event) {

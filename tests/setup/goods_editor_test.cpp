@@ -102,12 +102,12 @@ TEST_F(SetupTest, LowStockIsRedOnlyForManagedStockAtOrBelowItsAlert) {
 }
 
 TEST_F(SetupTest, SelectingAnArticleFillsTheBoxesAndTheStockChoiceRulesThem) {
-    article(QStringLiteral("Cola"), 1.5f, 0);
+    article(QStringLiteral("Cola"), 10, 0);
     article(QStringLiteral("Water"), 0.75f, 1, 12, 2);
     auto dialog = openOptions(6);
     clickRow(dialog->fxgServices, 1);
     EXPECT_EQ(dialog->txtServiceLabel->text(), QStringLiteral("Cola"));
-    EXPECT_EQ(dialog->txtServicePrice->text(), QStringLiteral("1.5"));
+    EXPECT_EQ(dialog->txtServicePrice->text(), QStringLiteral("10"));
     EXPECT_TRUE(dialog->optServiceStockMode[0]->isChecked());
     EXPECT_TRUE(dialog->txtServiceStock->text().isEmpty());
     EXPECT_TRUE(dialog->txtServiceStock->isReadOnly());
