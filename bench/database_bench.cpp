@@ -13,6 +13,7 @@
 #include "database/queries.h"
 #include "support/db_fixture.h"
 #include "support/temp_env.h"
+#include "raw_connection.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -44,23 +45,7 @@ void report(const char* what, double ours, double bare, double goalMs) {
     std::printf("\n");
 }
 
-// The bare side: one raw connection on the same file.
-struct Raw {
-    sqlite3* db = nullptr;
-    explicit Raw(const TestDatabase& t) {
-        sqlite3_open_v2(QFile::encodeName(t.path()).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-        const QByteArray key = t.password().toUtf8();
-        sqlite3_key(db, key.constData(), static_cast<int>(key.size()));
-        sqlite3_exec(db, "PRAGMA synchronous=NORMAL; PRAGMA cache_size=-16000", nullptr, nullptr, nullptr);
-    }
-    ~Raw() { sqlite3_close_v2(db); }
-    sqlite3_stmt* prepare(const char* sql) {
-        sqlite3_stmt* s = nullptr;
-        sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
-        return s;
-    }
-    void exec(const char* sql) { sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
-};
+using bench::Raw;
 
 const char* kSessionSeek = "SELECT computer_name, type, card_id, client_login FROM journ_sessions WHERE ID = ?";
 const char* kSessionWrite =

@@ -42,8 +42,11 @@ public:
     }
     void removeAt(int position) {
         checkPosition(position);
+        // The last item leaves the index of keys as it is but for its key;
+        // any other shifts positions, and the index is rebuilt when asked.
+        if (!dirty_ && position == count()) positions_.remove(norm(items_.back().key));
+        else dirty_ = true;
         items_.erase(items_.begin() + (position - 1));
-        dirty_ = true;
     }
     void clear() {
         items_.clear();

@@ -12,6 +12,17 @@ constexpr int kSize = 16;
 
 void raiseIndex() { throw AppError(35600, QStringLiteral("Index out of bounds")); }
 
+// A transparent picture drawn, antialiased, by `paint`.
+template <class F>
+QPixmap drawn(int width, int height, F&& paint) {
+    QPixmap pixmap(width, height);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    paint(p);
+    return pixmap;
+}
+
 QPixmap disc(const QColor& fill, const QString& sign) {
     QPixmap pixmap(kSize, kSize);
     pixmap.fill(Qt::transparent);
@@ -90,4 +101,29 @@ QIcon tab(int index) {
 QPixmap stateOn() { return disc(QColor(60, 160, 80), QString()); }
 QPixmap stateOff() { return disc(QColor(200, 40, 40), QString()); }
 QPixmap console() { return screenPicture(QColor(40, 110, 200)); }
+
+QPixmap find() {
+    return drawn(kSize, kSize, [](QPainter& p) {
+        p.setPen(QPen(QColor(50, 50, 50), 2));
+        p.setBrush(QColor(210, 230, 250));
+        p.drawEllipse(QRectF(2, 2, kSize * 0.55, kSize * 0.55));
+        p.setPen(QPen(QColor(50, 50, 50), 3, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(kSize * 0.58, kSize * 0.58), QPointF(kSize - 2.5, kSize - 2.5));
+    });
+}
+
+QPixmap accept() {
+    return drawn(kSize, kSize, [](QPainter& p) {
+        p.setPen(QPen(QColor(40, 140, 60), 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPolyline(QPolygonF({QPointF(3, kSize * 0.55), QPointF(kSize * 0.4, kSize - 4), QPointF(kSize - 3, 4)}));
+    });
+}
+
+QPixmap dropDownArrow() {
+    return drawn(9, 5, [](QPainter& p) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(40, 40, 40));
+        p.drawPolygon(QPolygonF({QPointF(0, 0), QPointF(9, 0), QPointF(4.5, 5)}));
+    });
+}
 }  // namespace pictures

@@ -17,4 +17,9 @@ QIcon tab(int index);
 QPixmap stateOn();
 QPixmap stateOff();
 QPixmap console();
+// The find buttons of the card and member lists; the sale of a pending card.
+QPixmap find();
+QPixmap accept();
+// The small down arrow of a button that opens a drop-down menu.
+QPixmap dropDownArrow();
 }  // namespace pictures

@@ -15,12 +15,21 @@ void sendAndPump(const clsWorkstation& w, const QStringList& fields) {
     sessionsupport::send(w, protocol::out::SessionOpen, fields);
     QCoreApplication::processEvents();
 }
+
+// The counter tells the operator that the workstation was asked: a
+// workstation no longer connected (a place whose connection has gone) was
+// not, and that is a failure, not a request handed over.
+void requireConnected(const clsWorkstation& w) {
+    if (!w.Cnx || w.Cnx->state() != QAbstractSocket::ConnectedState)
+        throw AppError(10057, QStringLiteral("The workstation %1 is not connected").arg(w.WorkstationName));
+}
 }  // namespace
 
 namespace modFunctions {
 
 void subWorkstationCrdSessionOpen(clsWorkstation& w, const clsCard& card) {
     guardRaise(QStringLiteral("modFunctions.subWorkstationCrdSessionOpenError"), [&] {
+        requireConnected(w);
         sendAndPump(w, {QStringLiteral("2"), QString(), QString::number(card.ID)});
         catalogueHooks().updateUISelectedCard();
         modMessageManager::funMsg(59, w.WorkstationName);
@@ -29,6 +38,7 @@ void subWorkstationCrdSessionOpen(clsWorkstation& w, const clsCard& card) {
 
 void subWorkstationCliSessionOpen(clsWorkstation& w, const clsClient& client) {
     guardRaise(QStringLiteral("modFunctions.subWorkstationCliSessionOpenError"), [&] {
+        requireConnected(w);
         sendAndPump(w, {QStringLiteral("4"), client.Password, client.login});
         catalogueHooks().updateUISelectedClient();
         modMessageManager::funMsg(59, w.WorkstationName);

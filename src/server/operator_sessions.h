@@ -9,10 +9,12 @@ class clsClient;
 
 namespace modFunctions {
 // "SessionOpen" with "2", "" and the card number; then the selected card's
-// panel is redrawn and message 59 names the workstation.
+// panel is redrawn and message 59 names the workstation. A workstation that
+// is not connected is a failure (logged, error 4646 raised): nothing is sent
+// and no message 59 claims otherwise.
 void subWorkstationCrdSessionOpen(clsWorkstation& workstation, const clsCard& card);
 // "SessionOpen" with "4", the member's password and login; the member's
-// panel, message 59.
+// panel, message 59; the same failure without a connection.
 void subWorkstationCliSessionOpen(clsWorkstation& workstation, const clsClient& client);
 // "SessionOpen" with "5" and three empty fields.
 void subWorkstationSelfServicePrePaidSessionOpen(clsWorkstation& workstation);

@@ -50,8 +50,8 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     tmrSystTrayLogoff.setObjectName(QStringLiteral("tmrSystTrayLogoff"));
     connectHandlers();
     attachConsole();
-    connectPendingHandlers();
     attachJournalTabs();
+    attachCatalogue();
     qApp->installEventFilter(this);
     theWindow = this;
 }
@@ -93,15 +93,6 @@ void frmMain::connectHandlers() {
     // the shell's event code in X, the button in Button.
     connect(nidSystTray, &TrayIconRecord::doubleClicked, this, [this] { Form_MouseMove(1, 0, 515, 0); });
     connect(nidSystTray, &TrayIconRecord::rightPressed, this, [this] { Form_MouseMove(2, 0, 516, 0); });
-
-    for (auto it = mnuCrd.begin(); it != mnuCrd.end(); ++it) {
-        const int index = it.key();
-        connect(it.value(), &QAction::triggered, this, [this, index] { mnuCrd_Click(index); });
-    }
-    for (auto it = mnuCli.begin(); it != mnuCli.end(); ++it) {
-        const int index = it.key();
-        connect(it.value(), &QAction::triggered, this, [this, index] { mnuCli_Click(index); });
-    }
 }
 
 void frmMain::setDefaultButton(QPushButton* button) {

@@ -5,6 +5,7 @@
 // that code of every subsystem can reach them by name. The window shows and
 // asks; the server, its sockets and timers live on WorkstationServer.
 
+#include "catalogue/list_grid.h"
 #include "console/workstation_page.h"
 #include "core/control_array.h"
 
@@ -100,13 +101,13 @@ public:
     QLineEdit* txtCrdFindNum;
     QPushButton* cmdCrdFind;
     QFrame* shpCrdListBorder;
-    QTableWidget* fxgCards;
+    catalogue::ListGrid* fxgCards;
     QFrame* fraCrdListTotal;
     QLabel* lblCrdListTotal;
     QFrame *fraCrdPending, *shpCrdPending;
     QLineEdit* txtCrdPending;
     QPushButton* cmdCrdPendingEnable;
-    QTableWidget* fxgCrdPending;
+    catalogue::ListGrid* fxgCrdPending;
     QFrame* shpCrdControlsBorder;
     ControlArray<QLabel> lblCrdSel;
     QLabel *imgCrdStateActive, *imgCrdStateInactive;
@@ -121,7 +122,7 @@ public:
     QLineEdit* txtCliFind;
     QPushButton* cmdCliFind;
     QFrame* shpCliListBorder;
-    QTableWidget* fxgClients;
+    catalogue::ListGrid* fxgClients;
     QFrame* fracliListTotal;
     QLabel* lblCliListTotal;
     QFrame* shpCliControlsBorder;
@@ -133,7 +134,7 @@ public:
     // --------------------------------------------------------- page 4: goods
     QFrame* shpServicesListBorder;
     QLabel* lblServicesTitle;
-    QTableWidget* fxgServices;
+    catalogue::ListGrid* fxgServices;
     QFrame* shpServicesControlsBorder;
     ControlArray<QLabel> lblServSel;
     QLineEdit* txtServicesControlsQuantity;
@@ -280,7 +281,7 @@ private:
         QLineEdit*& find;
         QPushButton*& findButton;
         QFrame*& listBorder;
-        QTableWidget*& grid;
+        catalogue::ListGrid*& grid;
         QFrame*& totalRow;
         QLabel*& total;
         QFrame*& controlsBorder;
@@ -297,12 +298,14 @@ private:
     void designSessionPage(QFrame* page);
     void designIncomePage(QFrame* page);
     void connectHandlers();
-    void connectPendingHandlers();
     // The workstation console, given its page and the controls it keeps in
     // step elsewhere (frm_main_console.cpp).
     void attachConsole();
     // The journal tabs' behaviour, given their controls (frm_main_journals.cpp).
     void attachJournalTabs();
+    // The card, member, pending-card and goods pages' behaviour, given their
+    // controls (frm_main_catalogue.cpp).
+    void attachCatalogue();
     void placeFrame();
     void hideToTray();
     void showFromTray();

@@ -46,6 +46,13 @@ QTableWidget* grid(QWidget* parent, const QString& name, int left, int top, int 
     return g;
 }
 
+// A grid of the card, member, pending-card and goods lists.
+catalogue::ListGrid* listGrid(QWidget* parent, const QString& name, int left, int top, int width, int height) {
+    auto* g = make<catalogue::ListGrid>(parent, name, left, top, width, height);
+    g->setFrameShape(QFrame::NoFrame);
+    return g;
+}
+
 // A result grid of the journals: fixed header row, colours of its own.
 FlexGrid* resultGrid(QWidget* parent, const QString& name, int left, int top, int width, int height) {
     auto* g = make<FlexGrid>(parent, name, left, top, width, height);
@@ -122,9 +129,10 @@ void frmMain::designListPage(QFrame* page, const ListPageDesign& d) {
     L(page, d.searchLabel, 0, 60, 600);
     d.find = make<QLineEdit>(page, QLatin1String(d.findBoxName), 660, 0, 1560, 315);
     d.findButton = button(page, QStringLiteral("cmd%1Find").arg(prefix), 2280, 0, 435, 315);
+    d.findButton->setIcon(pictures::find());
 
     d.listBorder = shape(page, QStringLiteral("shp%1ListBorder").arg(prefix), 0, 360, 2715, 3075);
-    d.grid = grid(page, QLatin1String(d.gridName), 15, 375, 2685, 3045);
+    d.grid = listGrid(page, QLatin1String(d.gridName), 15, 375, 2685, 3045);
     d.totalRow = frame(page, QLatin1String(d.totalRowName), 0, 3420, 2715, 315);
     L(d.totalRow, d.totalLabel, 60, 30, 1500);
     d.total = label(d.totalRow, QStringLiteral("lbl%1ListTotal").arg(prefix), 1560, 30, 1095, 255);
@@ -158,9 +166,10 @@ void frmMain::designCardsPage(QFrame* page) {
     L(fraCrdPending, 52, 60, 60, 900);
     txtCrdPending = make<QLineEdit>(fraCrdPending, QStringLiteral("txtCrdPending"), 960, 0, 1200, 315);
     cmdCrdPendingEnable = button(fraCrdPending, QStringLiteral("cmdCrdPendingEnable"), 2220, 0, 435, 315);
+    cmdCrdPendingEnable->setIcon(pictures::accept());
     L(fraCrdPending, 53, 60, 360, 2595);
     shpCrdPending = shape(fraCrdPending, QStringLiteral("shpCrdPending"), 0, 660, 2715, 1395);
-    fxgCrdPending = grid(fraCrdPending, QStringLiteral("fxgCrdPending"), 15, 675, 2685, 1365);
+    fxgCrdPending = listGrid(fraCrdPending, QStringLiteral("fxgCrdPending"), 15, 675, 2685, 1365);
     fraCrdPending->hide();
 
     L(page, 19, 2820, 1860, 2355);
@@ -176,6 +185,7 @@ void frmMain::designCardsPage(QFrame* page) {
         const int left = 60 + i * 900;
         cmdCrdButtons.add(i, button(fraCrdControls, indexed(QStringLiteral("cmdCrdButtons"), i), left, 60, width, 495));
     }
+    cmdCrdButtons[7]->setIcon(pictures::dropDownArrow());
     cmdCrdDelete = button(fraCrdControls, QStringLiteral("cmdCrdDelete"), 6660, 60, 855, 495);
 }
 
@@ -202,7 +212,9 @@ void frmMain::designMembersPage(QFrame* page) {
     // Button 8 opens the drop-down beside the modify button (2), button 7
     // the start-session drop-down after button 6.
     const auto B = [this](int index, int left, int width) {
-        cmdCliButtons.add(index, button(fraCliControls, indexed(QStringLiteral("cmdCliButtons"), index), left, 60, width, 495));
+        QPushButton* b = button(fraCliControls, indexed(QStringLiteral("cmdCliButtons"), index), left, 60, width, 495);
+        if (index >= 7) b->setIcon(pictures::dropDownArrow());
+        cmdCliButtons.add(index, b);
     };
     int left = 60;
     for (int i = 0; i <= 6; ++i) {
@@ -225,7 +237,7 @@ void frmMain::designGoodsPage(QFrame* page) {
     };
     shpServicesListBorder = shape(page, QStringLiteral("shpServicesListBorder"), 0, 0, 3915, 4875);
     lblServicesTitle = titleLabel(page, QStringLiteral("lblServicesTitle"), 0, 0, 3135, 315);
-    fxgServices = grid(page, QStringLiteral("fxgServices"), 15, 330, 3885, 4530);
+    fxgServices = listGrid(page, QStringLiteral("fxgServices"), 15, 330, 3885, 4530);
 
     shpServicesControlsBorder = shape(page, QStringLiteral("shpServicesControlsBorder"), 3975, 0, 5595, 5535);
     lblServSel.add(0, titleLabel(page, QStringLiteral("lblServSel_0"), 3975, 0, 5595, 315));
@@ -235,7 +247,8 @@ void frmMain::designGoodsPage(QFrame* page) {
     S(page, 2, 5880, 780, 3595);
     L(page, 12, 4080, 1140, 1695);
     txtServicesControlsQuantity = make<QLineEdit>(page, QStringLiteral("txtServicesControlsQuantity"), 5880, 1140, 600, 315);
-    udServicesControlsQuantity = make<QSpinBox>(page, QStringLiteral("udServicesControlsQuantity"), 6480, 1140, 900, 315);
+    // The quantity box's spinner: its arrows beside the box, which shows the number.
+    udServicesControlsQuantity = make<QSpinBox>(page, QStringLiteral("udServicesControlsQuantity"), 6480, 1140, 255, 315);
     udServicesControlsQuantity->setEnabled(false);
     L(page, 23, 4080, 1560, 1695);
     S(page, 3, 5880, 1560, 3595);

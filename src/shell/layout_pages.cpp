@@ -18,8 +18,6 @@
 #include <QTableWidget>
 #include <cmath>
 
-qint16 intEmptyGridRows = 19;
-
 namespace {
 using namespace twips;
 

@@ -56,6 +56,13 @@ void headers(Grid* grid, std::initializer_list<qint32> numbers) {
     for (qint32 n : numbers) header(grid, column++, res(n));
 }
 
+// A list grid's title row is its row 0.
+void headers(catalogue::ListGrid* grid, std::initializer_list<qint32> numbers) {
+    grid->setCols(static_cast<int>(numbers.size()));
+    int column = 0;
+    for (qint32 n : numbers) grid->setText(0, column++, res(n));
+}
+
 // The first character upper-cased, the rest unchanged.
 QString capitalised(const QString& text) {
     if (text.isEmpty()) return text;

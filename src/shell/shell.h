@@ -3,10 +3,9 @@
 // window's set-up and views, the page layouts, the orderly shutdown and the
 // globals of the start-up.
 
-#include <QtGlobal>
+#include "catalogue/catalogue_globals.h"  // intEmptyGridRows, kept by the cards page's layout
 
-// Grid rows that fit in the card grid: 19 until the cards page is laid out.
-extern qint16 intEmptyGridRows;
+#include <QtGlobal>
 
 namespace modFunctions {
 // Applies the settings to the main window (views, console, timers, tray

@@ -1,6 +1,7 @@
 #include "shell/shell_calls.h"
 
 #include "console/console.h"
+#include "catalogue/catalogue.h"
 #include "core/constants.h"
 #include "core/helpers.h"
 #include "core/settings.h"
@@ -16,9 +17,10 @@
 #include "operators/frm_passwd_change_user.h"
 #include "operators/frm_user_admin.h"
 #include "options/frm_options.h"
+#include "server/catalogue_lists.h"
 #include "server/session_engine.h"
-#include "setup/frm_setup_wizard.h"
 #include "server/workstation_server.h"
+#include "setup/frm_setup_wizard.h"
 #include "shell/frm_main.h"
 #include "shell/shell.h"
 #include "shell/startup.h"
@@ -46,10 +48,17 @@ shell::Calls defaults() {
     c.initWorkstations = &modFunctions::subInitWorkstations;
     c.initIncome = &modFunctions::subInitIncome;
     c.initSessions = &modFunctions::subInitSessions;
+    c.initCards = &modFunctions::subInitCards;
+    c.initClients = &modFunctions::subInitClients;
+    c.initServices = &modFunctions::subInitServices;
     c.initFrmMain = &modFunctions::subInitFrmMain;
     c.showMainWindow = [] {
         if (frmMain* w = frmMain::instance()) w->show();
     };
+    // Through the hooks the lists set, as the session engine reaches them.
+    c.fillCards = [](bool letEventsRun) { catalogueHooks().fillCards(letEventsRun); };
+    c.fillClients = [](bool letEventsRun) { catalogueHooks().fillClients(letEventsRun); };
+    c.fillServices = &modFunctions::subFillServices;
     c.userLogoff = [](clsUser& user, bool ask) { modFunctions::funUserLogoff(user, ask); };
     c.setupWizard = &modFunctions::subShowSetupWizard;
     c.armListener = [](bool enabled) {
@@ -83,7 +92,6 @@ shell::Calls defaults() {
     // flush, and nothing may run after the shutdown.
     c.endProcess = [] { std::_Exit(0); };
 
-    shell::setPendingDefaults(c);
     return c;
 }
 }  // namespace

@@ -46,6 +46,17 @@ TEST(KeyedCollection, KeysIgnoreCaseAndPositionsFollowInsertionsAndRemovals) {
         EXPECT_EQ(e.number, 9);
     }
     EXPECT_THROW(c.removeAt(0), AppError);
+
+    // Emptied from the end, the keys left are still found and the removed are not.
+    c.removeAt(4);
+    EXPECT_FALSE(c.contains(QStringLiteral("d")));
+    EXPECT_EQ(c.indexOf(QStringLiteral("C")), 3);
+    c.removeAt(3);
+    c.removeAt(1);
+    EXPECT_EQ(keys(c), QStringLiteral("B"));
+    EXPECT_EQ(c.indexOf(QStringLiteral("b")), 1);
+    EXPECT_TRUE(c.add(QStringLiteral("c"), rec(3)));
+    EXPECT_EQ(c.indexOf(QStringLiteral("c")), 2);
 }
 
 TEST(StatusBarNotices, AddRefusesAPresentKeyAndRemoveIgnoresAnAbsentOne) {

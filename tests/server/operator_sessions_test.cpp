@@ -31,3 +31,23 @@ TEST_F(OperatorSessions, EachKindSendsItsFieldsAndCardAndMemberNameTheWorkstatio
     EXPECT_TRUE(env.presenter.last()->text.endsWith(QStringLiteral("PC-1")));
     EXPECT_EQ(rec->SessionID, -1);  // nothing is recorded by the senders
 }
+
+TEST_F(OperatorSessions, AWorkstationNoLongerConnectedIsAFailureNeverMessage59) {
+    auto w = station(1);
+    const auto rec = record(1);
+    clsCard card;
+    card.ID = 123456;
+    clsClient member;
+    member.login = QStringLiteral("ann");
+    // The place's record as it stands for no connection, and a record whose socket has closed.
+    clsWorkstation gone;
+    gone.WorkstationName = QStringLiteral("PC-9");
+    w->close();
+    ASSERT_TRUE(FakeWorkstation::waitUntil([&] { return !rec->Cnx || rec->Cnx->state() != QAbstractSocket::ConnectedState; }));
+    for (clsWorkstation* target : {&gone, rec.get()}) {
+        EXPECT_THROW(modFunctions::subWorkstationCrdSessionOpen(*target, card), AppError);
+        EXPECT_THROW(modFunctions::subWorkstationCliSessionOpen(*target, member), AppError);
+    }
+    EXPECT_EQ(env.presenter.count(59), 0);
+    EXPECT_TRUE(env.logText().contains(QStringLiteral("modFunctions.subWorkstationCrdSessionOpenError")));
+}

@@ -120,8 +120,14 @@ TEST_F(Startup, WithoutTheDatabaseRunsAsAConsoleWithoutServer) {
 
 TEST_F(Startup, FillsTheCardAndMemberListsThroughTheListsOwnFill) {
     QStringList fills;
-    catalogueHooks().fillCards = [&fills](bool letEventsRun) { fills << QStringLiteral("cards %1").arg(letEventsRun); };
-    catalogueHooks().fillClients = [&fills](bool letEventsRun) { fills << QStringLiteral("members %1").arg(letEventsRun); };
+    // The window's lists set the hooks when the window is built; the
+    // recorders stand in for them from then on.
+    auto& load = shell::calls().loadMainWindow;
+    load = [inner = load, &fills] {
+        inner();
+        catalogueHooks().fillCards = [&fills](bool letEventsRun) { fills << QStringLiteral("cards %1").arg(letEventsRun); };
+        catalogueHooks().fillClients = [&fills](bool letEventsRun) { fills << QStringLiteral("members %1").arg(letEventsRun); };
+    };
     ASSERT_TRUE(startup::run({}));
     resetCatalogueHooks();
     EXPECT_EQ(fills, (QStringList{"cards 1", "members 1"}));

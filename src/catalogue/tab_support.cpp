@@ -1,0 +1,103 @@
+#include "catalogue/tab_support.h"
+
+#include "catalogue/catalogue_ui.h"
+#include "catalogue/list_grid.h"
+#include "catalogue/list_rows.h"
+#include "catalogue/list_support.h"
+#include "core/helpers.h"
+#include "core/twips.h"
+#include "core/workstation.h"
+#include "server/known_workstations.h"
+#include "server/link_send.h"
+#include "server/protocol.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+
+namespace tabs {
+
+bool selectCurrentRow(catalogue::ListGrid* g, qint32& selected, const std::function<bool(int)>& activeAt, int slack) {
+    using namespace catalogue;
+    const int row = g->row();
+    if (row == 0) return false;
+    if (selected > g->rows() - 1) selected = g->rows() - 1;
+    g->setCol(0);
+    if (selected > 0) g->paintRow(selected, rowTextColor(false, activeAt(selected)), syscolor::window());
+    selected = row;
+    g->setRow(row);
+    g->paintRow(row, syscolor::highlightText(), syscolor::highlight());
+    keepInView(g, row, slack);
+    return true;
+}
+
+void gridMouseDown(catalogue::ListGrid* g, Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int row,
+                   void (*rowColChange)(), QMenu* popup, void (*press)(int)) {
+    if (row >= 1 && row != g->row() && row < g->rows()) {
+        g->setRow(row);
+        rowColChange();
+    }
+    const Qt::KeyboardModifiers held = modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    if (button == Qt::RightButton && row >= 1 && row < g->rows()) popup->popup(QCursor::pos());
+    else if (button == Qt::LeftButton && held == Qt::AltModifier) press(5);
+    else if (button == Qt::LeftButton && held == Qt::ControlModifier) press(1);
+}
+
+void showState(const StateControls& c, bool active, const clsWorkstation* inUse) {
+    using catalogue::res;
+    if (active) c.state->setText(res(10199) + (inUse ? QStringLiteral(" -") + res(10686) + inUse->WorkstationName : QString()));
+    else c.state->setText(res(10200));
+    c.disable->setVisible(active);
+    c.disablePopup->setVisible(active);
+    c.disableItem->setEnabled(active);
+    c.enable->setVisible(!active);
+    c.enablePopup->setVisible(!active);
+    c.enableItem->setEnabled(!active);
+    c.activePicture->setVisible(active);
+    c.inactivePicture->setVisible(!active);
+}
+
+void keepInView(catalogue::ListGrid* g, int row, int slack) {
+    if (row < g->topRow()) {
+        g->setTopRow(row);
+        return;
+    }
+    const int page = static_cast<int>(double(twips::height(g)) / std::max(1, g->rowHeight(0)) - 2);
+    if (g->topRow() + page - slack < row) g->setTopRow(std::max(1, row - page + slack));
+}
+
+void closeSession(const clsWorkstation& w) {
+    modGlobalFunctions::funSendData(w.Cnx, protocol::encode(protocol::out::SessionClose), true);
+}
+
+std::shared_ptr<clsWorkstation> firstAvailableWorkstation() {
+    // A copy: a workstation may connect or drop while the places are read.
+    std::vector<std::shared_ptr<clsMacAddress>> places;
+    for (const auto& e : colKnownWorkstations) places.push_back(e.item);
+    for (const auto& place : places) {
+        auto w = modFunctions::funFindWorkstationByMac(*place);
+        if (w && w->State == 2) return w;
+    }
+    return nullptr;
+}
+
+void openDropDown(catalogue::Controls& c, QPushButton* button, QMenu* menu, QAction* defaultItem) {
+    button->setDown(true);
+    modGlobalFunctions::funSetFocus(c.tbsFunctions);
+    menu->setDefaultAction(defaultItem);
+    QPointer<QPushButton> pressed(button);
+    QObject::connect(menu, &QMenu::aboutToHide, button, [pressed] {
+        if (pressed) pressed->setDown(false);
+    }, Qt::SingleShotConnection);
+    const QPoint corner = button->mapToGlobal(QPoint(button->width(), button->height()));
+    menu->popup(QPoint(corner.x() - menu->sizeHint().width(), corner.y()));
+}
+
+void openStartSessionMenu(catalogue::Controls& c, QPushButton* button) {
+    openDropDown(c, button, c.mnuCrdStartSessionDropdown, c.mnuCrdStartSessionFirstCilent);
+}
+
+}  // namespace tabs

@@ -1,0 +1,312 @@
+// The cards tab: the selected card and its panel, the card commands with
+// their messages, dialogs and workstation messages, the grid's mouse, the
+// find, the menu and the start-session drop-down.
+#include "catalogue_fixture.h"
+
+#include "catalogue/catalogue.h"
+#include "catalogue/catalogue_globals.h"
+#include "catalogue/catalogue_handlers.h"
+#include "core/clock.h"
+#include "core/settings.h"
+#include "core/workstation.h"
+#include "database/db_main.h"
+#include "dialogs/dialog_openers.h"
+#include "server/catalogue_lists.h"
+#include "server/protocol.h"
+#include "server/recharge_selection.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+
+using namespace catalogue;
+
+namespace {
+const QByteArray kSessionClose = protocol::encode(protocol::out::SessionClose);
+
+// A session of the workstation on the card, in the given state.
+void runCard(Station& s, qint32 card, qint16 state = 6) {
+    s.record->SessionID = 77;
+    s.record->SessionType = 2;
+    s.record->State = state;
+    s.record->CurrentCard->ID = card;
+    s.record->CurrentCard->Active = true;
+}
+
+QPoint rowPoint(ListGrid* g, int row) { return QPoint(10, g->rowViewportPosition(row - 1) + 4); }
+}  // namespace
+
+class CardsTab : public CatalogueTest {
+protected:
+    void fill(std::initializer_list<Card> cards) {
+        for (const Card& c : cards) addCard(c);
+        modFunctions::subFillCards(false);
+    }
+    QList<qint32> dialogs;  // the types the recharge dialog was opened with
+    QList<qint32> dialogCards;
+    void recordRecharges() {
+        dialogs::openers().showRecharge = [this](QWidget*, qint32 type) {
+            dialogs << type;
+            dialogCards << objSelectedCard->ID;
+        };
+    }
+};
+
+TEST_F(CardsTab, SelectingACardPaintsItsRowAndShowsItInThePanel) {
+    arrCardTypes = QStringList{"VIP", "Staff"};
+    fill({{100001, 1.0 / 24 + 5.0 / 1440, false, 50000.0, false, "first", "vip"}, {100002, 0, true, 50000.0, true, "", "Guest"},
+          {100003}});
+    selectCard(1);
+    ListGrid* g = ui().fxgCards;
+    EXPECT_EQ(lngSelCardIndex, 1);
+    EXPECT_EQ(g->foreColor(1, 3), syscolor::highlightText());
+    EXPECT_EQ(g->backColor(1, 0), syscolor::highlight());
+    EXPECT_EQ(ui().lblCrdSel[0]->text(), QStringLiteral(" หมายเลขคูปอง 100001"));
+    EXPECT_EQ(ui().lblCrdSel[1]->text(), QStringLiteral(" 1h 5min"));
+    EXPECT_EQ(ui().lblCrdSel[4]->text(), QStringLiteral("ห้ามใช้งาน"));
+    EXPECT_TRUE(ui().cmdCrdButtons[4]->isHidden());
+    EXPECT_FALSE(ui().cmdCrdButtons[3]->isHidden());
+    EXPECT_TRUE(ui().mnuCrd[3]->isEnabled());
+    EXPECT_FALSE(ui().mnuCrd[4]->isEnabled());
+    EXPECT_TRUE(ui().imgCrdStateActive->isHidden());
+    EXPECT_EQ(ui().txtCrdComment->text(), QStringLiteral("first"));
+    // A type that differs in letter case selects the configured entry.
+    EXPECT_EQ(ui().cmbCrdType->count(), 3);
+    EXPECT_EQ(ui().cmbCrdType->currentText(), QStringLiteral("VIP"));
+
+    selectCard(2);
+    // The row left behind is drawn in grey: its card is inactive.
+    EXPECT_EQ(g->foreColor(1, 0), syscolor::grayText());
+    EXPECT_EQ(g->backColor(1, 0), syscolor::window());
+    EXPECT_EQ(ui().lblCrdSel[1]->text(), QStringLiteral(" ไม่จำกัดเวลา"));
+    EXPECT_EQ(ui().cmbCrdType->count(), 4);  // a type not configured: an entry of its own
+    EXPECT_EQ(ui().cmbCrdType->currentText(), QStringLiteral("Guest"));
+    selectCard(3);
+    EXPECT_EQ(ui().cmbCrdType->currentText(), QStringLiteral("Normal"));
+    EXPECT_TRUE(ui().tmrCrdRefresh->isEnabled());
+}
+
+TEST_F(CardsTab, EveryCommandOnACardAsksForASelectedCard) {
+    recordRecharges();
+    fill({{100001}});
+    for (int b : {1, 2, 3, 4, 5, 6}) ui().cmdCrdButtons[b]->click();
+    ui().cmdCrdDelete->click();
+    EXPECT_EQ(env.presenter.numbers(), QList<qint32>(7, 19));
+    EXPECT_TRUE(dialogs.isEmpty());
+    EXPECT_EQ(value("SELECT active FROM cards").toInt(), -1);
+    EXPECT_EQ(count("cards"), 1);
+}
+
+TEST_F(CardsTab, ANewCardWhoseRechargeIsCancelledStaysActiveAndSelected) {
+    recordRecharges();
+    fill({{100001}});
+    ui().cmdCrdButtons[0]->click();
+
+    ASSERT_EQ(count("cards"), 2);
+    const qint32 number = value("SELECT ID FROM cards WHERE ID <> 100001").toInt();
+    EXPECT_EQ(dialogs, QList<qint32>{1});
+    EXPECT_EQ(dialogCards, QList<qint32>{number});
+    EXPECT_EQ(value("SELECT active FROM cards WHERE ID = ?", number).toInt(), -1);
+    EXPECT_NEAR(value("SELECT date_creation FROM cards WHERE ID = ?", number).toDouble(), appclock::nowDay(), 1e-3);
+    EXPECT_EQ(value("SELECT Type FROM events WHERE card_id = ?", number).toInt(), 21);
+    EXPECT_EQ(value("SELECT Label FROM events WHERE card_id = ?", number).toString(), QStringLiteral("เพิ่มคูปอง"));
+    ASSERT_GE(lngSelCardIndex, 1);
+    EXPECT_EQ(colCards.at(lngSelCardIndex)->ID, number);
+    EXPECT_TRUE(ui().cmdCrdButtons[0]->isEnabled());
+    EXPECT_TRUE(ui().mnuCrd[0]->isEnabled());
+}
+
+TEST_F(CardsTab, RechargeRefusesAnInactiveCardAndWorksOnTheLiveRecordOfACardInUse) {
+    recordRecharges();
+    fill({{100001, 0, false}, {100002, 0.5}});
+    selectCard(1);
+    ui().cmdCrdButtons[1]->click();
+    EXPECT_EQ(env.presenter.numbers(), QList<qint32>{64});
+    EXPECT_TRUE(dialogs.isEmpty());
+
+    // A session whose credit is used up still runs on the card.
+    Station pc(QStringLiteral("PC-1"), 8);
+    runCard(pc, 100002, 8);
+    dialogs::openers().showRecharge = [&](QWidget*, qint32) {
+        EXPECT_EQ(objSelectedCard.get(), pc.record->CurrentCard.get());
+        // The sale, as the dialog writes it into the record it was given.
+        dbMain.run(QStringLiteral("UPDATE cards SET time_credit = 2 WHERE ID = 100002"));
+        objSelectedCard->ForceRefresh = true;
+        dialogs << 1;
+    };
+    selectCard(2);
+    ui().cmdCrdButtons[1]->click();
+    EXPECT_EQ(dialogs, QList<qint32>{1});
+    EXPECT_EQ(ui().fxgCards->text(2, 1), QStringLiteral("48:00:00"));
+    EXPECT_EQ(ui().lblCrdSel[4]->text(), QStringLiteral("ใช้งานได้ - Session running on PC-1"));
+}
+
+TEST_F(CardsTab, SavingTheCommentAndTypeWritesThemAndTheLiveRecord) {
+    arrCardTypes = QStringList{"VIP"};
+    fill({{100001, 1, true, 50000.0, false, "", "VIP"}, {100002}});
+    Station pc(QStringLiteral("PC-1"), 6);
+    runCard(pc, 100001);
+    selectCard(1);
+    ui().txtCrdComment->setText(QStringLiteral("regular"));
+    EXPECT_FALSE(ui().tmrCrdRefresh->isEnabled());  // the edit guard
+    ui().cmbCrdType->setCurrentIndex(0);            // "Normal"
+    ui().cmdCrdButtons[2]->click();
+    EXPECT_EQ(value("SELECT comment FROM cards WHERE ID = 100001").toString(), QStringLiteral("regular"));
+    EXPECT_EQ(value("SELECT type FROM cards WHERE ID = 100001").toString(), QString());
+    EXPECT_EQ(pc.record->CurrentCard->Comment, QStringLiteral("regular"));
+    EXPECT_TRUE(ui().tmrCrdRefresh->isEnabled());
+
+    // The card's row has gone meanwhile: nothing is written, the timer runs again.
+    selectCard(2);
+    dbMain.run(QStringLiteral("DELETE FROM cards WHERE ID = 100002"));
+    ui().txtCrdComment->setText(QStringLiteral("gone"));
+    ui().cmdCrdButtons[2]->click();
+    EXPECT_EQ(count("cards", "WHERE comment = 'gone'"), 0);
+    EXPECT_TRUE(ui().tmrCrdRefresh->isEnabled());
+    EXPECT_TRUE(env.presenter.boxes.isEmpty());
+}
+
+TEST_F(CardsTab, DisablingACardInUseAsksWhetherToCloseItsSession) {
+    fill({{100001}, {100002}});
+    Station pc(QStringLiteral("PC-1"), 6);
+    Station other(QStringLiteral("PC-2"), 6);
+    runCard(pc, 100001);
+    selectCard(1);
+
+    env.presenter.answer(modMessageManager::kNo);  // enable? (the card is active: button 3 is hidden, asked all the same)
+    ui().cmdCrdButtons[3]->click();
+    env.presenter.answer(modMessageManager::kYes);
+    env.presenter.answer(modMessageManager::kNo);   // close the session?
+    ui().cmdCrdButtons[4]->click();
+    EXPECT_EQ(env.presenter.numbers(), (QList<qint32>{66, 65, 31}));
+    EXPECT_EQ(value("SELECT active FROM cards WHERE ID = 100001").toInt(), 0);
+    EXPECT_EQ(ui().fxgCards->text(1, 3), QStringLiteral("ห้ามใช้งาน"));  // the row shows it at once
+    EXPECT_FALSE(pc.take().contains(kSessionClose));
+
+    env.presenter.answer(modMessageManager::kYes);
+    env.presenter.answer(modMessageManager::kYes);
+    ui().cmdCrdButtons[4]->click();
+    EXPECT_EQ(pc.take(), kSessionClose);
+    EXPECT_TRUE(other.take().isEmpty());
+}
+
+TEST_F(CardsTab, StartingASessionOnTheFirstAvailableWorkstation) {
+    fill({{100001, 0, true, 50000.0, true}, {100002, 0}, {100003, 1, false}, {100004}});
+    Station busy(QStringLiteral("PC-1"), 3);
+    Station free(QStringLiteral("PC-2"), 2);
+    Station later(QStringLiteral("PC-3"), 2);
+    runCard(busy, 100004, 8);  // a used-up session is no use of the card here
+
+    selectCard(1);  // unlimited play without credit may start
+    ui().cmdCrdButtons[6]->click();
+    EXPECT_EQ(free.take(), protocol::encode(protocol::out::SessionOpen, {"2", "", "100001"}));
+    EXPECT_TRUE(later.take(50).isEmpty());
+    EXPECT_EQ(env.presenter.numbers(), QList<qint32>{59});
+    EXPECT_TRUE(env.presenter.last()->text.endsWith(QStringLiteral("PC-2")));
+
+    env.presenter.boxes.clear();
+    for (int row : {2, 3, 4}) {
+        selectCard(row);
+        ui().cmdCrdButtons[6]->click();
+    }
+    EXPECT_EQ(env.presenter.numbers(), (QList<qint32>{58, 58, 59}));  // no credit; inactive; the third starts
+    runCard(busy, 100004, 6);
+    free.record->State = later.record->State = 3;
+    env.presenter.boxes.clear();
+    ui().cmdCrdButtons[6]->click();
+    EXPECT_EQ(env.presenter.numbers(), QList<qint32>{34});
+    runCard(busy, 100003, 6);
+    ui().cmdCrdButtons[6]->click();  // nothing available: nothing happens
+    EXPECT_EQ(env.presenter.numbers(), QList<qint32>{34});
+}
+
+TEST_F(CardsTab, TheGridsMouseSelectsFirstThenOpensThePopupOrACommand) {
+    recordRecharges();
+    QList<qint32> histories;
+    dialogs::openers().showCardHistory = [&](QWidget*, qint32 type) { histories << type << objSelectedCard->ID; };
+    fill({{100001}, {100002}, {100003}});
+    ListGrid* g = ui().fxgCards;
+
+    QTest::mousePress(g->horizontalHeader()->viewport(), Qt::RightButton, {}, QPoint(5, 5));
+    EXPECT_FALSE(ui().mnuCrdDropDown->isVisible());
+    EXPECT_EQ(lngSelCardIndex, 0);
+    QTest::mousePress(g->viewport(), Qt::RightButton, {}, rowPoint(g, 2));
+    EXPECT_EQ(lngSelCardIndex, 2);
+    EXPECT_TRUE(ui().mnuCrdDropDown->isVisible());
+    ui().mnuCrdDropDown->hide();
+
+    QTest::mousePress(g->viewport(), Qt::LeftButton, Qt::AltModifier, rowPoint(g, 3));
+    EXPECT_EQ(histories, (QList<qint32>{1, 100003}));
+    QTest::mousePress(g->viewport(), Qt::LeftButton, Qt::ControlModifier, rowPoint(g, 1));
+    EXPECT_EQ(dialogCards, QList<qint32>{100001});
+
+    // A double click on the title row refreshes the list.
+    addCard({100004});
+    QTest::mouseDClick(g->horizontalHeader()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(colCards.count(), 4);
+}
+
+TEST_F(CardsTab, FindWalksThroughTheMatchesAndWrapsRound) {
+    fill({{100001, 1, true, 50000.0, false, "tea"}, {100002}, {100003, 1, true, 50000.0, false, "Teacher"}});
+    const auto find = [&](const QString& text) {
+        ui().txtCrdFindNum->setText(text);
+        ui().cmdCrdFind->click();
+        return lngSelCardIndex;
+    };
+    EXPECT_EQ(find(QStringLiteral("TEA")), 1);
+    EXPECT_EQ(find(QStringLiteral("TEA")), 3);
+    EXPECT_EQ(find(QStringLiteral("TEA")), 1);
+    EXPECT_EQ(find(QStringLiteral("100002")), 2);
+    EXPECT_TRUE(env.presenter.boxes.isEmpty());
+    find(QString());
+    find(QStringLiteral("nothing"));
+    EXPECT_EQ(env.presenter.numbers(), (QList<qint32>{17, 17}));
+    EXPECT_EQ(QApplication::focusWidget(), ui().txtCrdFindNum);
+    EXPECT_EQ(ui().txtCrdFindNum->selectedText(), QStringLiteral("nothing"));
+}
+
+TEST_F(CardsTab, DeletingACardInUseLeavesItsSessionAlone) {
+    fill({{100001}, {100002}});
+    Station pc(QStringLiteral("PC-1"), 6);
+    runCard(pc, 100002);
+    selectCard(2);
+    env.presenter.answer(modMessageManager::kYes);
+    ui().cmdCrdDelete->click();
+    EXPECT_EQ(count("cards"), 1);
+    EXPECT_EQ(ui().fxgCards->rows(), 2);
+    EXPECT_EQ(lngSelCardIndex, 1);
+    EXPECT_TRUE(pc.take().isEmpty());
+}
+
+TEST_F(CardsTab, PurgeDeletesTheExpiredCardsOnlyWhenConfirmed) {
+    fill({{100001, 1, true, 1000.0}, {100002}});
+    env.presenter.answer(modMessageManager::kNo);
+    ui().mnuCrd[11]->trigger();
+    EXPECT_EQ(count("cards"), 2);
+    env.presenter.answer(modMessageManager::kYes);
+    ui().mnuCrd[11]->trigger();
+    EXPECT_EQ(env.presenter.numbers(), (QList<qint32>{39, 39}));
+    EXPECT_EQ(count("cards"), 1);
+    EXPECT_EQ(colCards.count(), 1);
+}
+
+TEST_F(CardsTab, TheStartSessionArrowOpensThePopupRightAlignedUnderIt) {
+    QPushButton* arrow = ui().cmdCrdButtons[7];
+    arrow->setGeometry(300, 300, 17, 33);
+    QTest::mousePress(arrow, Qt::LeftButton);
+    QMenu* menu = ui().mnuCrdStartSessionDropdown;
+    ASSERT_TRUE(menu->isVisible());
+    EXPECT_EQ(menu->defaultAction(), ui().mnuCrdStartSessionFirstCilent);
+    const QPoint corner = arrow->mapToGlobal(QPoint(arrow->width(), arrow->height()));
+    EXPECT_EQ(menu->geometry().right() + 1, corner.x());
+    EXPECT_EQ(menu->geometry().top(), corner.y());
+    EXPECT_TRUE(arrow->isDown());
+    menu->hide();
+    EXPECT_FALSE(arrow->isDown());
+    QTest::mouseRelease(arrow, Qt::LeftButton);
+}
