@@ -1,5 +1,6 @@
 #include "setup/goods_editor.h"
 
+#include "catalogue/goods.h"
 #include "core/app_error.h"
 #include "core/constants.h"
 #include "core/conversions.h"
@@ -30,8 +31,6 @@ namespace {
 constexpr int kColumns = 5;
 constexpr int kStockColumn = 2;
 constexpr int kEmptyRows = 21;  // 22 rows with the header
-
-bool isLow(const clsService& a) { return a.StockMode == 1 && a.Stock <= a.StockMinAlert; }
 
 // A stock box as a 32-bit number: 0 when empty; throws when it is none.
 qint32 readCount(const QLineEdit* box) {
@@ -84,8 +83,7 @@ void GoodsEditor::readArticles() {
 void GoodsEditor::paintNormal(int row) {
     if (row < 1 || row > d.fxgServices->rowCount()) return;
     setupcommon::paintRow(d.fxgServices, row - 1, false);
-    if (row <= articles_.size() && isLow(articles_[row - 1]))
-        d.fxgServices->item(row - 1, kStockColumn)->setForeground(QColor(255, 0, 0));
+    if (row <= articles_.size()) d.fxgServices->item(row - 1, kStockColumn)->setForeground(goods::stockColor(articles_[row - 1]));
 }
 
 void GoodsEditor::subFillLocalServices() {
