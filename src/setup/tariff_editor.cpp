@@ -106,6 +106,7 @@ void TariffEditor::subFillRecharges() {
                 setupcommon::paintRow(grid, r, false);
             }
             grid->setCurrentCell(-1, -1);
+            grid->scrollToTop();
             d.txtRechargeCaption->clear();
             d.txtRechargePrice->clear();
             for (QCheckBox* box : {d.chkRechargeCrd, d.chkRechargeCli, d.chkRechargePreSs, d.chkRechargePostSs})
