@@ -1,11 +1,7 @@
 #include "dialogs/frm_card_mass_add.h"
 
-#include "catalogue/catalogue.h"
-#include "catalogue/catalogue_ui.h"
 #include "core/app_error.h"
-#include "core/clock.h"
 #include "core/helpers.h"
-#include "core/messages.h"
 #include "core/registry_settings.h"
 #include "core/resources.h"
 #include "core/settings.h"
@@ -17,10 +13,8 @@
 #include "options/options_hooks.h"
 #include "options/up_down.h"
 
-#include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -43,10 +37,6 @@ constexpr qint32 kMaxCards = 10000;
 
 QVariant userSetting(const QString& name, const QVariant& fallback, qint32 type) {
     return modINIFileFunctions::GetRegUserSettings(resources::registryName(), kSection, name, fallback, type);
-}
-
-void saveUserSetting(const QString& name, const QString& value, qint32 type) {
-    modINIFileFunctions::SetRegUserSettings(resources::registryName(), kSection, name, value, type);
 }
 
 // A switch saved as 0 or 1, read as the dialog reads it: compared with 0
@@ -440,84 +430,5 @@ void frmCardMassAdd::cmdCrdTemplatePath_Click() {
         modGlobalFunctions::subBrowseFile(txtCrdTemplatePath, txtCrdTemplatePath->text(),
                                           modSpecialFolders::funGetSpecialFolderPath(modSpecialFolders::CSIDL_DESKTOP),
                                           res(10937), res(10000) + QStringLiteral(" - ") + res(10938), true);
-    });
-}
-
-// ------------------------------------------------------------ the batch
-
-BatchChoices frmCardMassAdd::choices() const {
-    BatchChoices c;
-    c.pending = optCrdCreatePending->isChecked();
-    c.recharge = optRecharge->isChecked();
-    c.quantity = udCardQuantity->value();
-    c.cardType = cmbCrdType->currentIndex() <= 0 ? QString() : cmbCrdType->currentText();
-    c.comment = txtCrdComment->text();
-    c.sheets = optCrdNumTemplate->isChecked();
-    c.listFolder = txtCrdListPath->text();
-    c.templatePath = txtCrdTemplatePath->text();
-    c.tariff = selected_;
-    return c;
-}
-
-void frmCardMassAdd::saveChoices() {
-    using modINIFileFunctions::REG_DWORD;
-    using modINIFileFunctions::REG_SZ;
-    const auto flag = [](bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); };
-    saveUserSetting(QStringLiteral("Card Pending"), flag(optCrdCreatePending->isChecked()), REG_DWORD);
-    saveUserSetting(QStringLiteral("Card Recharged"), flag(optRecharge->isChecked()), REG_DWORD);
-    saveUserSetting(QStringLiteral("Recharge Index"), QString::number(selected_.row), REG_SZ);
-    saveUserSetting(QStringLiteral("Card Quantity"), txtCardQuantity->text(), REG_SZ);
-    saveUserSetting(QStringLiteral("Output Template"), flag(optCrdNumTemplate->isChecked()), REG_DWORD);
-    saveUserSetting(QStringLiteral("Card Template Path"), txtCrdTemplatePath->text(), REG_SZ);
-    saveUserSetting(QStringLiteral("Card List Path"), txtCrdListPath->text(), REG_SZ);
-    saveUserSetting(QStringLiteral("Card Comment"), txtCrdComment->text(), REG_SZ);
-    saveUserSetting(QStringLiteral("Card Type"), cmbCrdType->currentIndex() <= 0 ? QString() : cmbCrdType->currentText(),
-                    REG_SZ);
-}
-
-void frmCardMassAdd::cmdGenerate_Click() {
-    guardShow(QStringLiteral("frmCardMassAdd.cmdGenerate_ClickError"), [this] {
-        const BatchChoices c = choices();
-        const bool recharge = optRecharge->isChecked();
-        const QString details =
-            res(10950, res(c.pending ? 10944 : 10943), txtCardQuantity->text(),
-                recharge ? batchCreditText(c.tariff) : QStringLiteral("-"),
-                recharge ? moneyText(c.tariff.price, strMonetarySymbol) : QStringLiteral("-"));
-        if (modMessageManager::funMsg(86, details) != modMessageManager::kOK) return;
-
-        // The hourglass and the dialog's controls come back on every way out.
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        auto pointer = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-        body_->setEnabled(false);
-        cmdGenerate->setEnabled(false);
-        cmdCancel->setEnabled(false);
-        const auto controls = qScopeGuard([this] {
-            body_->setEnabled(true);
-            cmdGenerate->setEnabled(true);
-            cmdCancel->setEnabled(true);
-        });
-
-        CardBatch batch(c, appclock::nowDay());
-        if (!batch.begin()) {
-            pointer.dismiss();
-            QApplication::restoreOverrideCursor();
-            modMessageManager::funMsg(87);
-            return;
-        }
-        const auto keepMade = qScopeGuard([&] { made_ = batch.numbers(); });
-        batch.run([] { QCoreApplication::processEvents(); });
-
-        if (!c.pending) {
-            modFunctions::subFillCards(true);
-        } else {
-            if (catalogue::Controls* lists = catalogue::ui(); lists && lists->link.resizeCards) lists->link.resizeCards();
-            modFunctions::subFillCardsPending();
-        }
-        saveChoices();
-        pointer.dismiss();
-        QApplication::restoreOverrideCursor();
-        if (modMessageManager::funMsg(89, txtCardQuantity->text()) == modMessageManager::kOK)
-            modGlobalFunctions::funStartDoc(batch.openPath());
-        accept();
     });
 }
