@@ -63,7 +63,7 @@ bool quantityOf(const QString& text, qint32& value);
 // dialog). Qt activates a window again after each message box; the
 // activation belongs to the showing, not to those.
 template <class F>
-void activateOnceShown(QDialog* dialog, bool& activated, F&& activation);
+void activateOnceShown(QDialog* dialog, bool& scheduled, F&& activation);
 
 }  // namespace dialogs
 
@@ -71,8 +71,8 @@ void activateOnceShown(QDialog* dialog, bool& activated, F&& activation);
 #include <QTimer>
 
 template <class F>
-void dialogs::activateOnceShown(QDialog* dialog, bool& activated, F&& activation) {
-    if (activated) return;
-    activated = true;
+void dialogs::activateOnceShown(QDialog* dialog, bool& scheduled, F&& activation) {
+    if (scheduled) return;
+    scheduled = true;
     QTimer::singleShot(0, dialog, std::forward<F>(activation));
 }

@@ -264,7 +264,10 @@ void frmCardHistory::subSetHistoryType(qint32 type) {
 
 void frmCardHistory::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    activateOnceShown(this, activated_, [this] { Form_Activate(); });
+    activateOnceShown(this, activationScheduled_, [this] {
+        Form_Activate();
+        activated_ = true;
+    });
 }
 
 void frmCardHistory::Form_Activate() {

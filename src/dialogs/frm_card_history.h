@@ -124,7 +124,8 @@ private:
     std::shared_ptr<clsClient> objHistoryClient;
     qint32 lngSelRechargeRow = 0;
     QVector<qint32> lngRechargeIDs;  // element i: the income row shown in grid row i
-    bool activated_ = false;
+    bool activationScheduled_ = false;
+    bool activated_ = false;  // the activation has run
     bool unloaded_ = false;
     bool inRechargeRowChange_ = false;
     bool inUrlRowChange_ = false;

@@ -248,7 +248,10 @@ void frmCardMassAdd::done(int result) {
 
 void frmCardMassAdd::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    activateOnceShown(this, activated_, [this] { Form_Activate(); });
+    activateOnceShown(this, activationScheduled_, [this] {
+        Form_Activate();
+        activated_ = true;
+    });
 }
 
 void frmCardMassAdd::Form_Activate() {

@@ -91,7 +91,8 @@ private:
     dialogs::SelectedTariff selected_;
     bool tariffLoaded_ = false;  // selected_ holds the values of its row
     bool inRowChange_ = false;
-    bool activated_ = false;
+    bool activationScheduled_ = false;
+    bool activated_ = false;  // the activation has run
     bool unloaded_ = false;
     QString listTitle_, listPrompt_;
     QList<qint32> made_;

@@ -139,7 +139,10 @@ void frmClientConfig::subSetModify(bool blnModify) { modify_ = blnModify; }
 
 void frmClientConfig::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    activateOnceShown(this, activated_, [this] { Form_Activate(); });
+    activateOnceShown(this, activationScheduled_, [this] {
+        Form_Activate();
+        activated_ = true;
+    });
 }
 
 void frmClientConfig::Form_Activate() {

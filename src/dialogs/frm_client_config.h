@@ -62,5 +62,6 @@ private:
     void modifyMember();
 
     bool modify_ = false;
-    bool activated_ = false;
+    bool activationScheduled_ = false;
+    bool activated_ = false;  // the activation has run
 };

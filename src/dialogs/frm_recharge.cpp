@@ -196,7 +196,10 @@ void frmRecharge::subSetRechargeType(qint32 type) {
 
 void frmRecharge::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    activateOnceShown(this, activated_, [this] { Form_Activate(); });
+    activateOnceShown(this, activationScheduled_, [this] {
+        Form_Activate();
+        activated_ = true;
+    });
 }
 
 void frmRecharge::Form_Activate() {

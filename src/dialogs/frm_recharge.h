@@ -116,7 +116,8 @@ private:
     double newCredit_ = 0;
     double newExpiry_ = 0;
     qint32 sortOrder_ = 1;
-    bool activated_ = false;
+    bool activationScheduled_ = false;
+    bool activated_ = false;  // the activation has run
     bool unloaded_ = false;
     bool inRowChange_ = false;
 };
