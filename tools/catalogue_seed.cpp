@@ -5,10 +5,13 @@
 // and the goods editor, which come later.
 //
 //   XDG_DATA_HOME=... XDG_CONFIG_HOME=... HOME=... catalogue_seed [--cards N] [--members N] [--pending N] [--goods N]
+//                                                                 [--tariffs]
 //
 // Cards get the numbers 500001 on, members the logins member1 on (password
 // "pw"), pending cards 700001 on, goods "Article 1" on; a few of each are
-// inactive, unlimited, without credit or low in stock.
+// inactive, unlimited, without credit or low in stock. With --tariffs, a few
+// tariffs for the recharge and batch dialogs too (those of the same caption
+// are not added twice).
 #include "core/registry_settings.h"
 #include "core/resources.h"
 #include "core/settings.h"
@@ -32,7 +35,8 @@ int main(int argc, char** argv) {
     const QCommandLineOption membersOption(QStringLiteral("members"), QStringLiteral("Members."), QStringLiteral("n"), QStringLiteral("8"));
     const QCommandLineOption pendingOption(QStringLiteral("pending"), QStringLiteral("Pending cards."), QStringLiteral("n"), QStringLiteral("6"));
     const QCommandLineOption goodsOption(QStringLiteral("goods"), QStringLiteral("Goods."), QStringLiteral("n"), QStringLiteral("5"));
-    parser.addOptions({cardsOption, membersOption, pendingOption, goodsOption});
+    const QCommandLineOption tariffsOption(QStringLiteral("tariffs"), QStringLiteral("Tariffs for cards, members and self-service."));
+    parser.addOptions({cardsOption, membersOption, pendingOption, goodsOption, tariffsOption});
     parser.process(app);
 
     strDataFolder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u'/' + resources::registryName();
@@ -62,6 +66,24 @@ int main(int argc, char** argv) {
     for (int i = 1; i <= parser.value(goodsOption).toInt(); ++i)
         db.run(QStringLiteral("INSERT INTO services (Label, Price, Stock, stock_mode, stock_min_alert) VALUES (?, ?, ?, ?, 3)"),
                QStringLiteral("Article %1").arg(i), 10.0 + 2.5 * i, 4 + 3 * i, i % 4 == 0 ? 0 : 1);
+    struct Tariff {
+        const char* caption;
+        double hours, price;
+        int validity, unit;
+        bool unlimited, cards, members, prepaid;
+    };
+    const Tariff tariffs[] = {
+        {"1 hour", 1, 25, 30, 1, false, true, true, true},      {"3 hours, 3-hour validity", 3, 60, 3, 0, false, true, true, false},
+        {"Day pass", 0, 90, 1, 1, true, true, true, false},     {"Gift 30 minutes", 0.5, 0, 7, 1, false, true, true, false},
+        {"Season 180", 10, 180, 3, 3, false, true, true, false}, {"30 minutes", 0.5, 10, 1, 1, false, false, false, true},
+    };
+    if (parser.isSet(tariffsOption))
+        for (const Tariff& t : tariffs)
+            db.run(QStringLiteral("INSERT INTO recharges (caption, time, price, validity, validity_type, unlimited_play, type_card, "
+                                  "type_client, type_prepaid_ss, type_postpaid_ss) SELECT ?, ?, ?, ?, ?, ?, ?, ?, ?, 0 "
+                                  "WHERE NOT EXISTS (SELECT 1 FROM recharges WHERE caption = ?)"),
+                   QString::fromUtf8(t.caption), t.hours / 24, t.price, t.validity, t.unit, t.unlimited, t.cards, t.members,
+                   t.prepaid, QString::fromUtf8(t.caption));
     tr.commit();
     db.close();
     std::printf("seeded %s\n", qPrintable(strDBPath));

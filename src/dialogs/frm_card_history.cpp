@@ -398,6 +398,9 @@ void frmCardHistory::subLocalizeInterface() {
         const qint32 urls[4] = {10403, 10405, 10695, 10696};
         if (fxgURLs->cols() == 4)
             for (int c = 0; c < 4; ++c) fxgURLs->setTextMatrix(0, c, res(urls[c]));
+        fitColumns(fxgRecharges, 1);
+        fitColumns(fxgSessions, 5);
+        fitColumns(fxgURLs, 2);
     });
 }
 
