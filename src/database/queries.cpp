@@ -3,6 +3,7 @@
 #include "core/app_error.h"
 #include "core/clock.h"
 #include "database/db_main.h"
+#include "database/recharges_table.h"
 #include "platform/sqlite_error.h"
 
 #include <QVariantList>
@@ -146,13 +147,10 @@ void subQueryRecharges(bool forCards, bool forMembers, bool forPrePaid, bool for
         switch (order.value_or(1)) {
         case 0: orderBy = QStringLiteral(" ORDER BY id"); break;
         case 1: orderBy = QStringLiteral(" ORDER BY caption COLLATE NOCASE, time, price"); break;
-        case 2: orderBy = QStringLiteral(" ORDER BY time, price, caption COLLATE NOCASE"); break;
-        case 3: orderBy = QStringLiteral(" ORDER BY price, time, caption COLLATE NOCASE"); break;
-        case 4: orderBy = QStringLiteral(" ORDER BY validity_type, validity, caption COLLATE NOCASE, time, price"); break;
-        case 5:
-            orderBy = QStringLiteral(" ORDER BY type_card, type_client, type_prepaid_ss, type_postpaid_ss, caption COLLATE NOCASE, "
-                                     "time, price");
-            break;
+        case 2:
+        case 3:
+        case 4:
+        case 5: orderBy = QStringLiteral(" ORDER BY ") + dbschema::rechargesIndexOrder(*order); break;
         default: break;
         }
         rsQueryRecharges = c.run(QStringLiteral("recharges"), orderBy);

@@ -748,15 +748,17 @@ void frmOptions::designTariffsPage(QFrame* page) {
         h->addStretch();
         return h;
     };
-    g->addWidget(newLabel(page, 52), 0, 0);
+    // The caption, validity and target labels read as the first-run
+    // wizard's tariff step reads them (texts 10230 and 10231 there too).
+    g->addWidget(newLabel(page, 7), 0, 0);
     g->addWidget(txtRechargeCaption, 0, 1, 1, 3);
     g->addWidget(newLabel(page, 5), 1, 0);
     g->addLayout(cell({dtpRechargeTime, chkRechargeTimeUnlimited}), 1, 1);
     g->addWidget(newLabel(page, 6), 1, 2);
     g->addLayout(cell({txtRechargePrice}), 1, 3);
-    g->addWidget(newLabel(page, 7), 2, 0);
+    g->addWidget(newLabel(page, 8), 2, 0);
     g->addLayout(cell({dtpRechargeValidity, cmbRechargeValidityType}), 2, 1);
-    g->addWidget(newLabel(page, 8), 2, 2);
+    g->addWidget(newLabel(page, 52), 2, 2);
     g->addLayout(cell({chkRechargeCrd, chkRechargeCli, chkRechargePreSs, chkRechargePostSs}), 2, 3);
     g->addLayout(cell({cmdRechargeAdd, cmdRechargeModify, cmdRechargeDelete}), 3, 0, 1, 4);
     g->setColumnStretch(1, 1);

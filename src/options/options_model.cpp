@@ -25,8 +25,11 @@ namespace optionsmodel {
 
 QString localeNumberText(float value) {
     QString text;
-    for (int precision = 1; precision <= 9; ++precision) {
-        text = QString::number(double(value), 'g', precision);
+    // Plain decimals (10, not 1e+01) for every amount a café types; only
+    // numbers beyond those take the exponent form.
+    const bool plain = std::isfinite(value) && (value == 0 || (std::fabs(value) >= 1e-4f && std::fabs(value) < 1e9f));
+    for (int digits = plain ? 0 : 1; digits <= (plain ? 13 : 9); ++digits) {
+        text = plain ? QString::number(double(value), 'f', digits) : QString::number(double(value), 'g', digits);
         if (text.toFloat() == value) break;
     }
     const QString point = QLocale().decimalPoint();

@@ -1,7 +1,6 @@
 #include "shell/dialog_flags.h"
 
 bool blnCardHistoryOpen = false;
-bool blnSetupWizardOpen = false;
 bool blnCardMassAddOpen = false;
 
 namespace shell {

@@ -5,7 +5,7 @@
 
 extern bool blnRechargeOpen;       // defined with the recharge selection
 extern bool blnCardHistoryOpen;
-extern bool blnSetupWizardOpen;
+extern bool blnSetupWizardOpen;    // defined with the first-run wizard
 extern bool blnLogonOpen;          // defined with the log-on dialog
 extern bool blnCardMassAddOpen;
 extern bool blnOptionsOpen;         // defined with the options dialog

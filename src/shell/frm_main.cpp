@@ -50,7 +50,6 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     tmrSystTrayLogoff.setObjectName(QStringLiteral("tmrSystTrayLogoff"));
     connectHandlers();
     attachConsole();
-    connectPendingHandlers();
     attachJournalTabs();
     attachCatalogue();
     qApp->installEventFilter(this);

@@ -297,7 +297,6 @@ private:
     void designSessionPage(QFrame* page);
     void designIncomePage(QFrame* page);
     void connectHandlers();
-    void connectPendingHandlers();
     // The workstation console, given its page and the controls it keeps in
     // step elsewhere (frm_main_console.cpp).
     void attachConsole();

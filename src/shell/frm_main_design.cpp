@@ -35,17 +35,6 @@ using design::button;
 
 namespace {
 
-QTableWidget* grid(QWidget* parent, const QString& name, int left, int top, int width, int height) {
-    auto* g = make<QTableWidget>(parent, name, left, top, width, height);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->verticalHeader()->setVisible(false);
-    g->verticalHeader()->setDefaultSectionSize(16);
-    g->setFrameShape(QFrame::NoFrame);
-    return g;
-}
-
 // A grid of the card, member, pending-card and goods lists.
 catalogue::ListGrid* listGrid(QWidget* parent, const QString& name, int left, int top, int width, int height) {
     auto* g = make<catalogue::ListGrid>(parent, name, left, top, width, height);

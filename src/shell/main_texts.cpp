@@ -34,17 +34,6 @@ const QString kMore = QStringLiteral("...");
 
 QString res(qint32 number, const QString& insert = {}) { return modFunctions::funLoadResString(number, insert); }
 
-// A header cell of a grid's title row; a column the grid lacks fails.
-void header(QTableWidget* grid, int column, const QString& text) {
-    if (column < 0 || column >= grid->columnCount()) throw AppError(381, QStringLiteral("Subscript out of range"));
-    auto* cell = grid->horizontalHeaderItem(column);
-    if (!cell) {
-        cell = new QTableWidgetItem;
-        grid->setHorizontalHeaderItem(column, cell);
-    }
-    cell->setText(text);
-}
-
 // A journal grid's header row is its row 0.
 void header(FlexGrid* grid, int column, const QString& text) { grid->setTextMatrix(0, column, text); }
 

@@ -20,6 +20,7 @@
 #include "server/catalogue_lists.h"
 #include "server/session_engine.h"
 #include "server/workstation_server.h"
+#include "setup/frm_setup_wizard.h"
 #include "shell/frm_main.h"
 #include "shell/shell.h"
 #include "shell/startup.h"
@@ -59,6 +60,7 @@ shell::Calls defaults() {
     c.fillClients = [](bool letEventsRun) { catalogueHooks().fillClients(letEventsRun); };
     c.fillServices = &modFunctions::subFillServices;
     c.userLogoff = [](clsUser& user, bool ask) { modFunctions::funUserLogoff(user, ask); };
+    c.setupWizard = &modFunctions::subShowSetupWizard;
     c.armListener = [](bool enabled) {
         WorkstationServer* server = WorkstationServer::instance();
         if (!server) return;
@@ -90,7 +92,6 @@ shell::Calls defaults() {
     // flush, and nothing may run after the shutdown.
     c.endProcess = [] { std::_Exit(0); };
 
-    shell::setPendingDefaults(c);
     return c;
 }
 }  // namespace

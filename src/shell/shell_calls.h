@@ -67,8 +67,4 @@ Calls& calls();
 // Back to the defaults.
 void resetCalls();
 
-// Defaults of the subsystems still to come (tiles, lists, journals, options,
-// wizard), kept in one place.
-void setPendingDefaults(Calls& calls);
-
 }  // namespace shell

@@ -22,6 +22,7 @@
 #include "platform/termination_signals.h"
 #include "server/server_hooks.h"
 #include "server/workstation_server.h"
+#include "setup/setup_hooks.h"
 #include "shell/command_line.h"
 #include "shell/frm_main.h"
 #include "shell/shell.h"
@@ -99,6 +100,13 @@ void installHooks() {
     options.showWksnShutdownAllRestart = [](QWidget* owner) { frmWksnShutdown::showAllRestartOver(owner); };
     options.closeMainWindow = [] { dbhooks::closeMainWindow(); };
     options.localizeAllWindows = [] { frmMain::subLocalizeLoadedWindows(); };
+    // The tariff, reference and goods editors on the options pages; they and
+    // the first-run wizard reach the views through the start-up's calls.
+    setup::installEditors();
+    SetupHooks& setupViews = setupHooks();
+    setupViews.initWorkstations = [] { shell::calls().initWorkstations(); };
+    setupViews.initSessions = [](bool setDates) { shell::calls().initSessions(setDates); };
+    setupViews.fillServices = [] { shell::calls().fillServices(); };
 }
 
 bool run(const QStringList& arguments) {

@@ -1,0 +1,168 @@
+// The post-paid references on the service-mode page: the list, ticks,
+// unticks and moves written at once, the pickers' bounds and the
+// end-increment label.
+#include "setup_fixture.h"
+
+#include "core/settings.h"
+#include "database/db_main.h"
+#include "options/up_down.h"
+#include "setup/postpaid_references.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QTimeEdit>
+
+namespace {
+QStringList entries(const QListWidget* list) {
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        out << list->item(i)->text() + (list->item(i)->checkState() == Qt::Checked ? QStringLiteral(" [x]") : QString());
+    return out;
+}
+// A click on the entry (0-based), after making it current, as the mouse does.
+void click(QListWidget* list, int row) {
+    list->setCurrentRow(row);
+    emit list->itemClicked(list->item(row));
+}
+void tick(QListWidget* list, int row, bool on) {
+    list->setCurrentRow(row);
+    list->item(row)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+    emit list->itemClicked(list->item(row));
+    QApplication::processEvents();
+}
+}  // namespace
+
+TEST_F(SetupTest, ReferencesComeFirstTickedThenTheOtherPostPaidTariffsByTime) {
+    strMonetaryFormat = QStringLiteral("#0");
+    strMonetarySymbol = QStringLiteral("B");
+    tariff(QStringLiteral("A"), 60, 20, true, 2);
+    tariff(QStringLiteral("B"), 30, 12, true, 1);
+    tariff(QStringLiteral("C"), 90, 25, true, 0);
+    tariff(QStringLiteral("D"), 15, 7, true, 0);
+    tariff(QStringLiteral("E"), 5, 2, false, 3);  // not post-paid: never listed
+    auto dialog = openOptions(3);
+    EXPECT_EQ(entries(dialog->lstPostpaidSsRecharges),
+              QStringList({"00:30:00 = 12 B [x]", "01:00:00 = 20 B [x]", "00:15:00 = 7 B", "01:30:00 = 25 B"}));
+    EXPECT_EQ(dialog->lstPostpaidSsRecharges->currentRow(), -1);
+    EXPECT_FALSE(dialog->udPostpaidSsRecharges->isEnabled());
+}
+
+TEST_F(SetupTest, TicksAndUnticksAreWrittenAtOnceAndTheListIsRefilledInOrder) {
+    threeReferences();
+    tariff(QStringLiteral("D"), 90, 25, true, 0);
+    tariff(QStringLiteral("E"), 45, 15, true, 0);
+    auto dialog = openOptions(3);
+    QListWidget* list = dialog->lstPostpaidSsRecharges;
+    dialog->blnOptionsChanged = false;
+    // A fourth reference joins the end.
+    tick(list, 4, true);  // D (01:30:00)
+    EXPECT_EQ(usageOrders(), QStringLiteral("A=1 B=2 C=3 D=4 E=0"));
+    EXPECT_EQ(list->item(3)->checkState(), Qt::Checked);
+    EXPECT_TRUE(list->item(3)->text().startsWith(QStringLiteral("01:30:00")));
+    EXPECT_EQ(list->currentRow(), 3);
+    // The second unticked: the ones behind it move up, it goes among the others.
+    tick(list, 1, false);
+    EXPECT_EQ(usageOrders(), QStringLiteral("A=1 B=0 C=2 D=3 E=0"));
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i) texts << list->item(i)->text().left(8);
+    EXPECT_EQ(texts, QStringList({"01:00:00", "00:15:00", "01:30:00", "00:30:00", "00:45:00"}));
+    // A tick changed without a click is refilled all the same.
+    list->setCurrentRow(-1);
+    list->item(4)->setCheckState(Qt::Checked);
+    QApplication::processEvents();
+    EXPECT_EQ(usageOrders(), QStringLiteral("A=1 B=0 C=2 D=3 E=4"));
+    EXPECT_EQ(list->item(3)->text().left(8), QStringLiteral("00:45:00"));
+    // No tick marks the options changed.
+    EXPECT_FALSE(dialog->blnOptionsChanged);
+    EXPECT_TRUE(env.presenter.boxes.isEmpty());
+}
+
+TEST_F(SetupTest, TheSpinnerSwapsNeighbouringReferencesOnly) {
+    threeReferences();
+    tariff(QStringLiteral("D"), 90, 25, true, 4);
+    tariff(QStringLiteral("E"), 45, 15, true, 0);
+    auto dialog = openOptions(3);
+    QListWidget* list = dialog->lstPostpaidSsRecharges;
+    UpDown* spinner = dialog->udPostpaidSsRecharges;
+    click(list, 2);
+    EXPECT_TRUE(spinner->isEnabled());
+    EXPECT_EQ(spinner->value(), -3);
+    EXPECT_EQ(spinner->minimum(), -4);
+    spinner->stepUp();
+    EXPECT_EQ(usageOrders(), QStringLiteral("A=1 B=3 C=2 D=4 E=0"));
+    EXPECT_EQ(list->currentRow(), 1);
+    EXPECT_TRUE(list->currentItem()->text().startsWith(QStringLiteral("00:15:00")));
+    // The first cannot go up, the last cannot go down.
+    click(list, 0);
+    spinner->stepUp();
+    click(list, 3);
+    spinner->stepDown();
+    EXPECT_EQ(usageOrders(), QStringLiteral("A=1 B=3 C=2 D=4 E=0"));
+    // An unticked entry moves nothing, whatever enabled the spinner.
+    click(list, 4);
+    EXPECT_FALSE(spinner->isEnabled());
+    spinner->setValue(-4);
+    EXPECT_EQ(usageOrders(), QStringLiteral("A=1 B=3 C=2 D=4 E=0"));
+}
+
+TEST_F(SetupTest, ANarrowerSpinnerAfterAnUntickMovesNoReference) {
+    threeReferences();
+    auto dialog = openOptions(3);
+    QListWidget* list = dialog->lstPostpaidSsRecharges;
+    click(list, 2);  // C, the spinner at -3
+    tick(list, 1, false);
+    dbMain.exec(QStringLiteral("CREATE TEMP TABLE writes (n); CREATE TEMP TRIGGER counted AFTER UPDATE OF usage_order "
+                               "ON recharges BEGIN INSERT INTO writes VALUES (1); END"));
+    // Two references left: the spinner's range shrinks to -2 for A's click,
+    // which is no move of A.
+    click(list, 0);
+    EXPECT_EQ(dialog->udPostpaidSsRecharges->value(), -1);
+    EXPECT_EQ(dbMain.scalar(QStringLiteral("SELECT count(*) FROM writes")).toInt(), 0);
+    EXPECT_EQ(usageOrders(), QStringLiteral("A=1 B=0 C=2"));
+}
+
+TEST_F(SetupTest, TheReferencesBoundTheBaseIncrementAndTheMinimumBilledTime) {
+    dblPostPaidBaseTimeIncrement = 20.0 / 1440;
+    dblPostPaidMinBilledTime = 45.0 / 1440;
+    tariff(QStringLiteral("A"), 30, 10, true, 1);
+    tariff(QStringLiteral("B"), 60, 20, true, 2);
+    tariff(QStringLiteral("C"), 15, 5, true, 3);
+    auto dialog = openOptions(3);
+    QTimeEdit* base = dialog->dtpPostpaidSsBaseIncr;
+    QTimeEdit* minimum = dialog->dtpPostpaidSsMinTime;
+    EXPECT_EQ(base->time(), QTime(0, 15));
+    EXPECT_EQ(minimum->time(), QTime(0, 30));
+    base->setTime(QTime(0, 40));
+    EXPECT_EQ(base->time(), QTime(0, 15));
+    minimum->setTime(QTime(0, 10));
+    EXPECT_EQ(minimum->time(), QTime(0, 15));
+    minimum->setTime(QTime(0, 50));
+    EXPECT_EQ(minimum->time(), QTime(0, 30));
+    base->setTime(QTime(0, 5));
+    minimum->setTime(QTime(0, 6));
+    base->setTime(QTime(0, 10));
+    EXPECT_EQ(minimum->time(), QTime(0, 10));
+
+    // Without any reference both pickers are held at one second, quietly.
+    dialog.reset();
+    for (qint32 id : {1, 2, 3}) modFunctionsDB::subDBUntickReference(id);
+    auto again = openOptions(3);
+    EXPECT_EQ(again->dtpPostpaidSsBaseIncr->time(), QTime(0, 0, 1));
+    EXPECT_EQ(again->dtpPostpaidSsMinTime->time(), QTime(0, 0, 1));
+    again->dtpPostpaidSsMinTime->setTime(QTime(0, 5));
+    EXPECT_EQ(again->dtpPostpaidSsMinTime->time(), QTime(0, 0, 1));
+    EXPECT_TRUE(env.presenter.boxes.isEmpty());
+}
+
+TEST_F(SetupTest, TheEndIncrementLabelPricesAStepAtTheLongestTariffsRate) {
+    strMonetaryFormat = QStringLiteral("#0.00");
+    strMonetarySymbol = QStringLiteral("B");
+    dblPostPaidEndTimeIncrement = 15.0 / 1440;
+    tariff(QStringLiteral("A"), 30, 12, true, 1);
+    tariff(QStringLiteral("B"), 60, 20, true, 0);
+    auto dialog = openOptions(3);
+    EXPECT_EQ(dialog->lbl[89]->text(), QStringLiteral("Beyond 1h, 5.00 B is billed every"));
+    dialog->dtpPostpaidSsEndIncr->setTime(QTime(0, 30));
+    EXPECT_EQ(dialog->lbl[89]->text(), QStringLiteral("Beyond 1h, 10.00 B is billed every"));
+}
