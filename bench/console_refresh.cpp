@@ -37,7 +37,6 @@
 #include <QTcpSocket>
 #include <QThread>
 #include <atomic>
-#include <memory>
 #include <cstdio>
 #include <vector>
 
@@ -65,24 +64,13 @@ public:
         for (int i = 1; i <= kPlaces; ++i) {
             auto* s = new QTcpSocket(this);
             sockets.push_back(s);
-            // The reports follow the configuration push, as a workstation
-            // program's do.
-            struct Head {
-                QByteArray bytes;
-                bool pushed = false;
-            };
-            auto head = std::make_shared<Head>();
-            connect(s, &QTcpSocket::readyRead, this, [this, s, i, head] {
-                const QByteArray bytes = s->readAll();
-                if (head->pushed) return;
-                head->bytes += bytes;
-                const qsizetype at = head->bytes.indexOf(protocol::out::KorvexConstants);
-                if (at < 0 || head->bytes.indexOf(protocol::kEndTag, at) < 0) return;
-                head->pushed = true;
-                head->bytes.clear();
+            // A workstation program reports its names and state at once
+            // after it connects, before its configuration push arrives.
+            connect(s, &QTcpSocket::readyRead, s, [s] { s->readAll(); });
+            connect(s, &QTcpSocket::connected, this, [this, s, i] {
+                ++connected;
                 report(s, i);
             });
-            connect(s, &QTcpSocket::connected, this, [this] { ++connected; });
             s->connectToHost(QHostAddress::LocalHost, port);
         }
     }

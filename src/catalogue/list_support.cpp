@@ -2,12 +2,12 @@
 
 #include "core/constants.h"
 #include "core/conversions.h"
+#include "core/date_texts.h"
 #include "core/resources.h"
 #include "core/settings.h"
 
 #include <QApplication>
 #include <QLocale>
-#include <QRegularExpression>
 #include <QTime>
 #include <cmath>
 
@@ -61,13 +61,7 @@ QString longTime(double day) {
     if (!std::isfinite(day)) return {};
     const double frac = std::fabs(day - std::trunc(day));
     const qint64 ms = std::llround(frac * 86400000.0) % 86400000;
-    // The long time format without the time zone, as a time of day shows it.
-    static const QString format = [] {
-        QString f = QLocale().timeFormat(QLocale::LongFormat);
-        f.replace(QRegularExpression(QStringLiteral("\\s*\\bt+\\b\\s*")), QStringLiteral(" "));
-        return f.trimmed();
-    }();
-    return QLocale().toString(QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)), format);
+    return datetexts::longTime(QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)));
 }
 QString longDateTime(double day) { return u' ' + longDate(day) + u' ' + longTime(day); }
 

@@ -36,9 +36,13 @@ bool oneOf(qint16 value, std::initializer_list<qint16> set) {
     return std::find(set.begin(), set.end(), value) != set.end();
 }
 
-// A timed session: one whose credit counts down.
+// A timed session: one whose credit counts down. A record keeps its session
+// type and the last remaining time it reported after its session has ended;
+// only a session it still holds counts, so that an ended one is never named
+// as the session that ends first.
 bool timed(const clsWorkstation& w) {
-    return !w.UnlimitedPlay && (w.SessionType == 2 || w.SessionType == 4 || w.SessionType == 5);
+    return sessionengine::holdsSession(w) && !w.UnlimitedPlay &&
+           (w.SessionType == 2 || w.SessionType == 4 || w.SessionType == 5);
 }
 
 struct ConsoleCommand {

@@ -2,6 +2,7 @@
 
 #include "core/app_error.h"
 #include "core/clock.h"
+#include "core/date_texts.h"
 #include "core/helpers.h"
 #include "core/messages.h"
 #include "core/registry_settings.h"
@@ -34,13 +35,7 @@ namespace {
 QString res(qint32 number, const QString& insert = {}) { return modFunctions::funLoadResString(number, insert); }
 
 // The cut-off as the short date, with the time only when it has one.
-QString generalDate(double day) {
-    const QDateTime t = fromDayNumber(day);
-    const QLocale locale;
-    QString text = locale.toString(t.date(), QLocale::ShortFormat);
-    if (t.time() != QTime(0, 0)) text += u' ' + locale.toString(t.time(), QLocale::LongFormat);
-    return text;
-}
+QString generalDate(double day) { return datetexts::generalDate(fromDayNumber(day)); }
 
 // Restores the normal pointer however the purge ends.
 struct BusyPointer {
@@ -163,8 +158,7 @@ void frmDBMaintenance::subLocalizeInterface() {
 // One line per existing backup, newest (number 1) first.
 void frmDBMaintenance::fillBackups() {
     const QLocale locale;
-    // The long time format of the locale, without the time zone.
-    const QString timeFormat = locale.timeFormat(QLocale::LongFormat).remove(u't').trimmed();
+    const QString timeFormat = datetexts::longTimeFormat(locale);
     for (int n = 1; n <= intDBMaxBackups; ++n) {
         const QFileInfo backup(dbfiles::backupPath(n));
         if (!backup.isFile()) continue;

@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/constants.h"
 #include "core/conversions.h"
+#include "core/date_texts.h"
 #include "core/settings.h"
 
 #include <QLocale>
@@ -10,15 +11,6 @@
 #include <cmath>
 
 namespace journals {
-
-namespace {
-// The long time form without a time zone: day numbers are local wall-clock times.
-QString longTimeFormat(const QLocale& locale) {
-    QString format = locale.timeFormat(QLocale::LongFormat);
-    format.remove(u't');
-    return format.trimmed();
-}
-}  // namespace
 
 double roundHalfEven(double value) {
     // nearbyint follows the rounding mode, which is to-nearest-even unless changed.
@@ -35,19 +27,13 @@ double cleaned(double value) { return std::round(value * 1e6) / 1e6; }
 
 double share(double part, double whole) { return roundHalfEven(cleaned(part / whole * 100.0)); }
 
-QString longTime(const QTime& time) { return time.toString(longTimeFormat(QLocale())); }
+QString longTime(const QTime& time) { return datetexts::longTime(time); }
 
 QString shortDate(double day) {
     return QLocale().toString(fromDayNumber(day).date(), QLocale::ShortFormat);
 }
 
-QString generalDate(double day) {
-    const QDateTime t = fromDayNumber(day);
-    const QLocale locale;
-    QString text = locale.toString(t.date(), QLocale::ShortFormat);
-    if (t.time() != QTime(0, 0)) text += u' ' + longTime(t.time());
-    return text;
-}
+QString generalDate(double day) { return datetexts::generalDate(fromDayNumber(day)); }
 
 QString formatValue(double value, CellFormat format) {
     switch (format) {

@@ -89,12 +89,13 @@ void sendRecharge(const clsWorkstation& w, double timeSold, double expiry, bool 
          {modGlobalFunctions::funDblToStr(timeSold), modGlobalFunctions::funDblToStr(expiry), flagText(unlimited)});
 }
 
+// The account's credit took the time sold (a card or a member), or the sale
+// is booked only (a self-service balance lives on its workstation alone).
+constexpr qint32 kUnreachableCredited = 11031, kUnreachableBookedOnly = 11032;
+
 void tellUnreachable(const clsWorkstation& w, bool credited) {
-    const QString what = credited ? QStringLiteral("The time sold was added to the account's credit.")
-                                  : QStringLiteral("The sale is booked in the income journal, but no time could be "
-                                                   "handed to the workstation.");
-    modMessageManager::funMsg(0, QStringLiteral("The session on workstation ") + w.WorkstationName +
-                                     QStringLiteral(" can no longer be reached. ") + what);
+    modMessageManager::funMsg(
+        0, modFunctions::funLoadResString(credited ? kUnreachableCredited : kUnreachableBookedOnly, w.WorkstationName));
 }
 
 // A card or member: the sale, then the account row. `table` and `key` name

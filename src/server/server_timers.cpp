@@ -5,6 +5,7 @@
 #include "core/app_error.h"
 #include "core/clock.h"
 #include "core/constants.h"
+#include "core/date_texts.h"
 #include "core/registry_settings.h"
 #include "core/resources.h"
 #include "core/settings.h"
@@ -22,7 +23,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QLocale>
 #include <QScopeGuard>
 #include <vector>
 
@@ -137,9 +137,7 @@ void WorkstationServer::tmrBackupDBToWorkstation_Timer() {
             using modFunctions::funLoadResString;
             const QString location = QStringLiteral("\\\\") + target->ComputerName;
             const QDateTime modified = QFileInfo(backup).lastModified();
-            const QLocale locale;
-            const QString generalDate = locale.toString(modified.date(), QLocale::ShortFormat) + u' ' +
-                                        locale.toString(modified.time(), QLocale::LongFormat);
+            const QString generalDate = datetexts::generalDate(modified);
             QFile note(strDBPath + QStringLiteral("_network_backup_location.txt"));
             if (!note.open(QIODevice::WriteOnly | QIODevice::Truncate, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
                 throw AppError(75, QStringLiteral("Path/File access error: ") + note.fileName());

@@ -72,6 +72,9 @@ WorkstationServer::WorkstationServer(QObject* parent) : QObject(parent) {
     connect(&tmrBackupDBToWorkstation, &QTimer::timeout, this, &WorkstationServer::tmrBackupDBToWorkstation_Timer);
 
     connect(&wskServ0_, &QTcpServer::newConnection, this, [this] { wskServ_ConnectionRequest(0); });
+    tmrAcceptWaiting_.setSingleShot(true);
+    tmrAcceptWaiting_.setInterval(20);
+    connect(&tmrAcceptWaiting_, &QTimer::timeout, this, [this] { wskServ_ConnectionRequest(0); });
     connect(&wskFindWorkstation_, &QUdpSocket::readyRead, this, &WorkstationServer::wskFindWorkstation_DataArrival);
     connect(&wskCnxTest_, &QTcpSocket::connected, this, &WorkstationServer::wskCnxTest_Connect);
     connect(&wskCnxTest_, &QTcpSocket::disconnected, this, &WorkstationServer::wskCnxTest_Close);
@@ -153,7 +156,8 @@ void WorkstationServer::subInitServer() {
 }
 
 void WorkstationServer::subStopServer() {
-    for (QTimer* timer : {&tmrActivateServer, &tmrStateUpdade, &tmrCnxTest, &tmrScreenCapture, &tmrBackupDBToWorkstation})
+    for (QTimer* timer : {&tmrActivateServer, &tmrStateUpdade, &tmrCnxTest, &tmrScreenCapture, &tmrBackupDBToWorkstation,
+                          &tmrAcceptWaiting_})
         timer->stop();
     wskServ0_.close();
     wskFindWorkstation_.close();
@@ -179,11 +183,17 @@ void WorkstationServer::tmrActivateServer_Timer() {
 // admission waits in an event loop of its own (a box that its workstation's
 // messages raised, open while the operator thinks) does a run at that loop's
 // level take them, so that the box holds up no other workstation; such runs
-// nest no deeper than the boxes do.
+// nest no deeper than the boxes do. The listener signals a connection once,
+// and a box may open after the signal was left to the run under way: a
+// connection left waiting is looked at again shortly, from whatever event
+// loop runs then.
 void WorkstationServer::wskServ_ConnectionRequest(int index) {
     if (index != 0) return;
     const int level = QThread::currentThread()->loopLevel();
-    if (acceptingLevels_.contains(level)) return;
+    if (acceptingLevels_.contains(level)) {
+        if (wskServ0_.hasPendingConnections() && !tmrAcceptWaiting_.isActive()) tmrAcceptWaiting_.start();
+        return;
+    }
     acceptingLevels_.insert(level);
     const auto over = qScopeGuard([&] { acceptingLevels_.remove(level); });
     while (wskServ0_.hasPendingConnections()) {
@@ -221,6 +231,12 @@ void WorkstationServer::acceptOne(QTcpSocket* socket) {
     connect(socket, &QTcpSocket::errorOccurred, this, [=, this](QAbstractSocket::SocketError e) {
         if (live()) wskServ_Error(n, winsock::errorNumber(e));
     }, Qt::QueuedConnection);
+    // A connection that waited to be taken has read what came meanwhile and
+    // signalled it to no one; it signals again only when more comes. A
+    // workstation sends its version and names at once after it connects and
+    // then waits for its push, so what is there is handled as if just come.
+    if (socket->bytesAvailable() > 0)
+        QMetaObject::invokeMethod(this, [=, this] { if (live()) wskServ_DataArrival(n); }, Qt::QueuedConnection);
 
     auto record = std::make_shared<clsWorkstation>();
     record->Key = keyOf(n);

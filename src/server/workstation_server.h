@@ -108,6 +108,7 @@ private:
     QSet<QTcpSocket*> dropWhenIdle_;      // closed while a handler ran
     QSet<int> closing_;                   // connections whose close is under way
     QSet<int> acceptingLevels_;           // event-loop levels with a run of the accept under way
+    QTimer tmrAcceptWaiting_;             // looks again at connections left to a run under way
     QSet<QString> failingTickSteps_;
 };
 

@@ -123,11 +123,6 @@ void frmMain::closeEvent(QCloseEvent* event) {
     event->ignore();
 }
 
-void frmMain::resizeEvent(QResizeEvent* event) {
-    QMainWindow::resizeEvent(event);
-    Form_Resize();
-}
-
 void frmMain::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
     switch (event->type()) {
@@ -148,6 +143,13 @@ void frmMain::changeEvent(QEvent* event) {
 }
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event) {
+    // The pages are laid out in the client area: it changes with the window
+    // and also with the menu bar's height alone (a page menu whose title
+    // needs a taller line, a narrow window that wraps the bar).
+    if (watched == client && event->type() == QEvent::Resize) {
+        Form_Resize();
+        return false;
+    }
     if (event->type() != QEvent::KeyRelease && event->type() != QEvent::KeyPress) return false;
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || widget->window() != this) return false;

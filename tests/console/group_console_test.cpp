@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -115,6 +116,10 @@ TEST_F(GroupConsole, TheStatusLinesCountAndNameTheSessionThatEndsFirst) {
     record(3)->State = 9;
     record(3)->SessionType = 4;
     record(3)->RemainingTimeAparent = 0.25 / 24;
+    // The sessions are held (no journal rows: nothing here writes them).
+    record(2)->SessionID = 101;
+    record(3)->SessionID = 102;
+    const auto released = qScopeGuard([&] { record(2)->SessionID = record(3)->SessionID = -1; });
     console->fraWksnConsole_Click();
     EXPECT_EQ(page.lblConsoleSel[0]->text(), u' ' + res(10610));
     EXPECT_EQ(page.lblConsoleSel[1]->text(), QStringLiteral(" On: 01:05:09 - ") + res(10633) + QStringLiteral("2") +
@@ -122,7 +127,7 @@ TEST_F(GroupConsole, TheStatusLinesCountAndNameTheSessionThatEndsFirst) {
     EXPECT_EQ(page.lblConsoleSel[2]->text(), u' ' + res(10627));
     EXPECT_EQ(page.lblConsoleSel[3]->text(), QStringLiteral(" PC-3 - 00:15:00"));
 
-    // Timed sessions none of which is in use: the largest remaining time.
+    // Timed sessions held, none of them in use: the largest remaining time.
     record(2)->State = 4;
     record(3)->State = 4;
     console->subUpdateUIConsole();
@@ -133,6 +138,27 @@ TEST_F(GroupConsole, TheStatusLinesCountAndNameTheSessionThatEndsFirst) {
     console->subUpdateUIConsole();
     EXPECT_EQ(page.lblConsoleSel[3]->text(), QString());
     EXPECT_EQ(page.lblConsoleSel[2]->text(), u' ' + res(10628));
+}
+
+// A session that has ended names no workstation as the one that ends first:
+// its record keeps the session type and the last remaining time it reported.
+TEST_F(GroupConsole, AnEndedSessionIsNoLongerTheOneThatEndsFirst) {
+    places(2);
+    addCard({123456, 1.0 / 24});
+    auto a = station(1);
+    auto b = station(2);
+    openCardSession(*a, 123456);
+    send(*a, msg(protocol::in::WorkstationState, {"6"}) + msg(protocol::in::RemTimeAparent, {"0.02"}));
+    server->tmrStateUpdade_Timer();
+    console->fraWksnConsole_Click();
+    EXPECT_EQ(page.lblConsoleSel[3]->text(), QStringLiteral(" PC-1 - 00:28:48"));
+
+    // The customer ends the session; the state tick closes it.
+    send(*a, msg(protocol::in::WorkstationState, {"2"}));
+    server->tmrStateUpdade_Timer();
+    ASSERT_FALSE(sessionengine::holdsSession(*record(1)));
+    console->subUpdateUIConsole();
+    EXPECT_EQ(page.lblConsoleSel[3]->text(), QString());
 }
 
 TEST_F(GroupConsole, SomeWorkstationsAreChosenInThePopupUnderButtonEight) {

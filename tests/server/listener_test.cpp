@@ -8,6 +8,7 @@
 #include "core/constants.h"
 #include "core/settings.h"
 #include "core/statusbar.h"
+#include "server/lockdown.h"
 #include "server/server_hooks.h"
 #include "server/traffic_boxes.h"
 #include "support/fake_remote_registry.h"
@@ -312,4 +313,76 @@ TEST_F(Listener, AConnectAndCloseBurstLeavesTheServerServing) {
     EXPECT_EQ(std::count_if(colWorkstations.begin(), colWorkstations.end(),
                             [](const auto& e) { return e.item->WorkstationName == QStringLiteral("PC-1"); }),
               1);
+}
+
+// A workstation program sends its names at once after it connects and then
+// waits for its push. One that connects while another is being admitted
+// waits for that admission; what it sent meanwhile is handled when it is
+// taken, not only when it next sends something.
+TEST_F(Listener, NamesSentWhileWaitingForAnotherAdmissionAreHandled) {
+    QTcpSocket second;  // its waits do not run the event loop
+    int pushes = 0;
+    serverHooks().postPaidTariffs = [&](qint16) {
+        if (++pushes == 1) {
+            second.connectToHost(QHostAddress::LocalHost, server->listeningPort());
+            EXPECT_TRUE(second.waitForConnected());
+            second.write(protocol::encode(protocol::in::WorkstationName, {QStringLiteral("PC-2")}));
+            EXPECT_TRUE(second.waitForBytesWritten());
+            // The first admission lets pending events run meanwhile.
+            FakeWorkstation::settle(100);
+        }
+        return QVector<PostPaidTariff>{};
+    };
+    auto first = connectWorkstation();
+    ASSERT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.count() == 2; }));
+    EXPECT_TRUE(FakeWorkstation::waitUntil([this] { return record(2)->WorkstationName == QStringLiteral("PC-2"); }, 1000));
+}
+
+// After a power cut every workstation connects at once and reports its
+// version and names. On this computer the first lock-down warns that it
+// cannot lock (once a run); while that box is open the other workstations
+// get their push, have their names handled and are served their sessions.
+TEST_F(Listener, TheUnableToLockWarningHoldsUpNoOtherWorkstation) {
+    constexpr int kCount = 4;
+    lockdown::resetRunWarnings();
+    std::vector<std::unique_ptr<FakeWorkstation>> ws;
+    const auto served = [&] {
+        for (int i = 1; i < kCount; ++i)
+            if (!ws[i]->received().contains(protocol::out::SessionID)) return false;
+        return true;
+    };
+    bool servedWhileOpen = false;
+    env.presenter.whileOpen = [&](const modMessageManager::MessageBoxSpec& box) {
+        if (box.number != 1) return;
+        // The box runs an event loop of its own while the operator reads it.
+        QEventLoop loop;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (served()) loop.quit();
+        });
+        poll.start(5);
+        QTimer::singleShot(3000, &loop, &QEventLoop::quit);
+        loop.exec();
+        servedWhileOpen = served();
+    };
+    for (int i = 0; i < kCount; ++i) {
+        ws.push_back(std::make_unique<FakeWorkstation>(server->listeningPort()));
+        QTcpSocket& s = ws.back()->socket();
+        s.connectToHost(QHostAddress::LocalHost, server->listeningPort());
+        ASSERT_TRUE(s.waitForConnected());  // does not run the event loop
+        const QString n = QString::number(i + 1);
+        QByteArray hello = protocol::encode(protocol::in::AppVersion, {QString::number(protocol::kMinWorkstationVersion)}) +
+                           protocol::encode(protocol::in::WorkstationName, {QStringLiteral("PC-") + n}) +
+                           protocol::encode(protocol::in::ComputerName, {QStringLiteral("pc") + n, QStringLiteral("u"),
+                                                                         QStringLiteral("1"),
+                                                                         QStringLiteral("02000000000") + n});
+        // The others ask for a session as soon as they are pushed; the
+        // server answers them in order, after their names.
+        if (i > 0) hello += protocol::encode(protocol::in::SessionOpen, {"1", "", "", "2"});
+        ws.back()->sendRaw(hello);
+    }
+    ASSERT_TRUE(FakeWorkstation::waitUntil([&] { return env.presenter.count(1) == 1; }));
+    EXPECT_TRUE(servedWhileOpen);
+    EXPECT_EQ(colWorkstations.count(), kCount);
+    for (const auto& e : colWorkstations) EXPECT_FALSE(e.item->WorkstationName.isEmpty()) << e.item->Key.toStdString();
 }

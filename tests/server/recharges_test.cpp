@@ -124,7 +124,8 @@ TEST_F(Recharge, ASaleForASessionThatCanNoLongerBeReachedGoesIntoTheStoredCredit
     EXPECT_DOUBLE_EQ(cardCredit(123456), 0.5 + kHour);
     EXPECT_EQ(count("journ_income"), 1);
     EXPECT_EQ(presenter.inTransaction, QList<bool>({false}));
-    EXPECT_TRUE(presenter.text.contains(QStringLiteral("PC-2"))) << presenter.text.toStdString();
+    EXPECT_EQ(presenter.text, QStringLiteral("The session on workstation PC-2 can no longer be reached: the time sold "
+                                             "was added to the account's credit."));
 }
 
 // The workstation counts a session from its SessionOK on, before its first
@@ -192,6 +193,16 @@ TEST_F(Recharge, SelfServiceSalesAreBookedAndHandedToARunningSessionOnly) {
     EXPECT_EQ(income.value(0, 1).toInt(), 0);
     EXPECT_TRUE(income.value(0, 3).isNull());
     EXPECT_EQ(eventTypes().count(70), 2);
+
+    // The workstation leaves before the next sale: booked only, and said so.
+    w->close();
+    FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); });
+    modFunctions::subSelfservicePrePaidRecharge(*rec->SelfServicePrePaid, 20, kHour, "1 h", rec);
+    EXPECT_EQ(count("journ_income"), 3);
+    ASSERT_NE(env.presenter.last(), nullptr);
+    EXPECT_EQ(env.presenter.last()->number, 0);
+    EXPECT_EQ(env.presenter.last()->text, QStringLiteral("The session on workstation PC-1 can no longer be reached: the "
+                                                         "sale is booked, but no time reached the workstation."));
 }
 
 TEST_F(Recharge, AnAccountThatIsGoneIsReportedAndNothingIsBooked) {

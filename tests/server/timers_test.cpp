@@ -14,6 +14,8 @@
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
+#include <QScopeGuard>
 
 using namespace protocol;
 
@@ -127,11 +129,17 @@ protected:
         QFile backup(strDBPath + QStringLiteral(".bak1"));
         ASSERT_TRUE(backup.open(QIODevice::WriteOnly));
         backup.write("backup bytes");
+        backup.close();
+        ASSERT_TRUE(backup.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(backup.setFileTime(QDateTime(QDate(2024, 5, 5), QTime(19, 6, 21)), QFileDevice::FileModificationTime));
     }
     static double day(int month, int dayOfMonth) { return toDayNumber(QDateTime(QDate(2024, month, dayOfMonth), {})); }
 };
 
 TEST_F(BackupTick, WaitsForAWorkstationThenSendsToTheOldestCopyOnce) {
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+    const auto restore = qScopeGuard([&] { QLocale::setDefault(saved); });
     server->tmrBackupDBToWorkstation.start();
     server->tmrBackupDBToWorkstation_Timer();
     EXPECT_TRUE(server->tmrBackupDBToWorkstation.isActive());
@@ -157,7 +165,8 @@ TEST_F(BackupTick, WaitsForAWorkstationThenSendsToTheOldestCopyOnce) {
     ASSERT_EQ(lines.size(), 4);
     EXPECT_EQ(lines[0], QStringLiteral("RorizArur -Derava & Dovera - Database network backup"));
     EXPECT_EQ(lines[1], QStringLiteral("Location: \\\\pc2"));
-    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("Date and time of backup: ")));
+    // The general date: the short date and the long time, no time zone.
+    EXPECT_EQ(lines[2], QStringLiteral("Date and time of backup: 5/5/24 7:06:21 PM"));
     EXPECT_EQ(modINIFileFunctions::GetRegSettings(resources::registryName(), QStringLiteral("DB"),
                                                   QStringLiteral("Last workstation location"), QString())
                   .toString(),

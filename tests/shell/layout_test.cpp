@@ -4,6 +4,7 @@
 
 #include "console/console.h"
 #include "core/settings.h"
+#include "core/user.h"
 #include "database/db_main.h"
 #include "database/journal.h"
 #include "journals/flex_grid.h"
@@ -14,6 +15,8 @@
 #include "core/twips.h"
 #include "support/db_fixture.h"
 
+#include <QApplication>
+#include <QMenuBar>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -218,4 +221,31 @@ TEST_F(Layout, ResizingTheWindowSizesEveryPageAndLaysItOut) {
     EXPECT_EQ(height(w->fraFunctions[1]) + twips::top(w->fraFunctions[1]) + 60 + height(w->stbSpacer) + height(w->stbStatus),
               twips::fromPixelsY(w->client->height()));
     EXPECT_TRUE(env.presenter.boxes.isEmpty());
+}
+
+// The menu bar takes the height its titles need: the members page's Thai
+// title makes it taller than the others, and a narrow window can wrap it.
+// The pages and the status bar are laid out in what the bar leaves.
+TEST_F(Layout, APageMenuThatMakesTheMenuBarTallerLeavesEverythingInsideTheWindow) {
+    objCurrentUser.AccessCards = objCurrentUser.AccessClients = true;
+    intActivateCards = intActivateClients = 1;
+    modFunctions::subInitViews();
+    w->show();
+    w->resize(1000, 700);
+    const auto fits = [&](const char* what) {
+        QApplication::processEvents();
+        const int clientHeight = twips::fromPixelsY(w->client->height());
+        EXPECT_EQ(w->stbStatus->geometry().bottom(), w->client->height() - 1) << what;
+        EXPECT_EQ(twips::top(w->fraFunctions[3]) + height(w->fraFunctions[3]) + 60 + height(w->stbSpacer) +
+                      height(w->stbStatus),
+                  clientHeight)
+            << what;
+    };
+    w->tbsFunctions->selectKey(QStringLiteral("k3"));
+    fits("members page");
+    w->menuBar()->setMinimumHeight(w->menuBar()->height() + 12);
+    fits("a taller bar");
+    w->menuBar()->setMinimumHeight(0);
+    w->tbsFunctions->selectKey(QStringLiteral("k2"));
+    fits("cards page, the bar as before");
 }

@@ -1,0 +1,82 @@
+#include "core/date_texts.h"
+
+#include <QList>
+
+namespace datetexts {
+
+namespace {
+// A format is quoted literals ('…', with '' for a quote), runs of one field
+// letter, and single characters that stand for themselves.
+struct Token {
+    QString text;
+    bool quoted = false;
+    bool separator() const { return !quoted && text.size() == 1 && (text[0].isSpace() || text[0] == u','); }
+};
+
+QList<Token> tokens(const QString& format) {
+    QList<Token> out;
+    const qsizetype n = format.size();
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = format[i];
+        qsizetype j = i + 1;
+        if (c == u'\'') {
+            // Up to the closing quote; two quotes inside stand for one.
+            while (j < n) {
+                if (format[j] != u'\'') {
+                    ++j;
+                } else if (j + 1 < n && format[j + 1] == u'\'') {
+                    j += 2;
+                } else {
+                    ++j;
+                    break;
+                }
+            }
+            out.append({format.mid(i, j - i), true});
+        } else {
+            if (c.isLetter() && c.unicode() < 128)
+                while (j < n && format[j] == c) ++j;
+            out.append({format.mid(i, j - i), false});
+        }
+        i = j;
+    }
+    return out;
+}
+
+bool isZone(const Token& t) { return !t.quoted && t.text.startsWith(u't'); }
+}  // namespace
+
+QString longTimeFormat(const QLocale& locale) {
+    QList<Token> list = tokens(locale.timeFormat(QLocale::LongFormat));
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (!isZone(list[i])) continue;
+        list.removeAt(i);
+        // "(t)": the brackets go with the zone.
+        if (i > 0 && i < list.size() && list[i - 1].text == QLatin1String("(") && list[i].text == QLatin1String(")")) {
+            list.removeAt(i);
+            list.removeAt(i - 1);
+        }
+        --i;
+    }
+    while (!list.isEmpty() && list.first().separator()) list.removeFirst();
+    while (!list.isEmpty() && list.last().separator()) list.removeLast();
+    QString format;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        // Two blanks left where the zone stood between them become one.
+        if (i > 0 && list[i].separator() && list[i - 1].separator() && list[i].text == list[i - 1].text) continue;
+        format += list[i].text;
+    }
+    return format;
+}
+
+QString longTime(const QTime& time) {
+    const QLocale locale;
+    return locale.toString(time, longTimeFormat(locale));
+}
+
+QString generalDate(const QDateTime& local) {
+    QString text = QLocale().toString(local.date(), QLocale::ShortFormat);
+    if (local.time() != QTime(0, 0)) text += u' ' + longTime(local.time());
+    return text;
+}
+
+}  // namespace datetexts
