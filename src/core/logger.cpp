@@ -2,6 +2,7 @@
 
 #include "core/app_error.h"
 #include "core/clock.h"
+#include "core/date_texts.h"
 #include "core/messages.h"
 #include "core/resources.h"
 #include "core/settings.h"
@@ -9,7 +10,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 #include <QLoggingCategory>
 #include <QSet>
 #include <QTimer>
@@ -109,7 +109,7 @@ void subWriteLog(const QString& text, const QString& path) {
     QString out;
     if (!QFileInfo::exists(target)) {
         out += appinfo::programName() + QStringLiteral(" Log file.\r\n");
-        out += QStringLiteral("Creation date: ") + QLocale().toString(appclock::now(), QLocale::ShortFormat) +
+        out += QStringLiteral("Creation date: ") + datetexts::generalDate(appclock::now()) +
                QStringLiteral("\r\n\r\n");
     }
     if (!text.isEmpty())
