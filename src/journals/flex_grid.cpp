@@ -4,6 +4,7 @@
 #include "core/twips.h"
 
 #include <QAbstractTableModel>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -229,6 +230,23 @@ void FlexGrid::setColWidth(int col, int widthTwips) {
     checkCol(col);
     widths_[col] = widthTwips;
     setColumnWidth(col, std::max(0, twips::toPixelsX(widthTwips)));
+}
+
+void FlexGrid::fitColumnsToText(int lastCol) {
+    constexpr int kSample = 200;
+    const QFontMetrics body(font());
+    QFont boldFont = horizontalHeader()->font();
+    boldFont.setBold(true);
+    const int last = lastCol < 0 ? cols() - 1 : std::min(lastCol, cols() - 1);
+    for (int c = 0; c <= last; ++c) {
+        if (widths_.at(c) <= 0) continue;
+        const QFontMetrics header(headerBold(c) ? boldFont : horizontalHeader()->font());
+        int pixels = header.horizontalAdvance(textMatrix(0, c)) + 16;
+        const auto measure = [&](int r) { pixels = std::max(pixels, body.horizontalAdvance(textMatrix(r, c)) + 12); };
+        for (int r = 1; r < rows() && r <= kSample; ++r) measure(r);
+        for (int r = std::max(kSample + 1, rows() - kSample); r < rows(); ++r) measure(r);
+        if (pixels > twips::toPixelsX(widths_.at(c))) setColWidth(c, twips::fromPixelsX(pixels));
+    }
 }
 
 Qt::Alignment FlexGrid::colAlignment(int col) const {

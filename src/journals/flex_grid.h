@@ -52,6 +52,11 @@ public:
     void setColFormat(int col, journals::CellFormat format);
     int colWidth(int col) const;  // twips
     void setColWidth(int col, int twips);
+    // Widens the shown columns (up to `lastCol`, all when -1) to the texts
+    // they hold in the grid's font: the set widths are a minimum, a column of
+    // width 0 stays hidden. Measured on the header and the first and last
+    // rows, as a fill writes every row of a column alike.
+    void fitColumnsToText(int lastCol = -1);
     Qt::Alignment colAlignment(int col) const;
     void setColAlignment(int col, Qt::Alignment alignment);
     // The weight of a header cell's text (a sorted column shows in bold).

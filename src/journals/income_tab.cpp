@@ -294,6 +294,7 @@ void IncomeJournalTab::cmdIncomeFilter_Click() {
             } else {
                 modStats::subFillIncome(first, last, types);
             }
+            c_.fxgIncome->fitColumnsToText();
             restore();
         } catch (...) {
             // The commands come back before the failure is reported.

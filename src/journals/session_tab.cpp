@@ -303,6 +303,7 @@ void SessionJournalTab::cmdSessionFilter_Click() {
                         case 4: modStats::subFillURLList(); break;
                         case 5: modStats::subFillSessionLines(); break;
                         }
+                        if (FlexGrid* g = c_.fxgSession.value(k)) g->fitColumnsToText();
                     }
                 }
                 progress->pgbStatType->setValue(k * 100);

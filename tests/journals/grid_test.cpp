@@ -4,12 +4,15 @@
 #include "core/constants.h"
 #include "core/helpers.h"
 #include "core/settings.h"
+#include "core/twips.h"
 #include "journals/cell_formats.h"
 #include "journals/flex_grid.h"
 #include "journals/grid_cells.h"
 #include "support/temp_env.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <gtest/gtest.h>
 
 using journals::CellFormat;
@@ -86,6 +89,25 @@ TEST(FlexGrid, RowZeroIsTheHeaderAndCellsOutsideTheGridRaise381) {
     g.setRows(3);
     EXPECT_EQ(g.textMatrix(2, 2), QString());
     EXPECT_EQ(g.textMatrix(0, 1), QStringLiteral("รวม"));
+}
+
+TEST(FlexGrid, ColumnsWidenToTheirTextsButNeverShrinkAndHiddenOnesStayHidden) {
+    FlexGrid g;
+    g.setCols(4);
+    g.setRows(1000);
+    for (int c = 0; c < 4; ++c) g.setColWidth(c, 300);
+    g.setColWidth(2, 0);
+    g.setColWidth(3, 6000);
+    g.setTextMatrix(0, 1, QStringLiteral("Con. off-peak"));
+    for (int c : {0, 2, 3}) g.setTextMatrix(999, c, QStringLiteral("9 Jun 2024 19:53:07 and a long tail"));
+    g.fitColumnsToText();
+    const QFontMetrics body(g.font());
+    // The last row counts as much as the first: a total row closes a fill.
+    EXPECT_GE(twips::toPixelsX(g.colWidth(0)), body.horizontalAdvance(g.textMatrix(999, 0)));
+    EXPECT_GE(twips::toPixelsX(g.colWidth(1)), QFontMetrics(g.horizontalHeader()->font()).horizontalAdvance(g.textMatrix(0, 1)));
+    EXPECT_EQ(g.columnWidth(1), twips::toPixelsX(g.colWidth(1)));
+    EXPECT_EQ(g.colWidth(2), 0);
+    EXPECT_EQ(g.colWidth(3), 6000);
 }
 
 TEST(FlexGrid, NumbersShowInTheirColumnsFormatAndTheExportTextIsWhatIsShown) {
