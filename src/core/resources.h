@@ -42,4 +42,9 @@ const QString* builtinText(qint32 number);
 QString registryName();
 // The one face of the windows' controls: the desktop's general sans-serif face.
 QString interfaceFontFace();
+// The windows are laid out in twips for a face of 8.25 points: the program's
+// default font is the interface face at that size, whatever size the desktop
+// prefers, so that captions fit the places the layouts give them.
+constexpr double kInterfaceFontPoints = 8.25;
+void useInterfaceFont();
 }  // namespace resources

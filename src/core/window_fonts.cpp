@@ -2,6 +2,7 @@
 
 #include "core/resources.h"
 
+#include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
 #include <QHeaderView>
@@ -17,6 +18,12 @@ QList<QWidget*> windowAndControls(QWidget* window) {
 
 namespace resources {
 QString interfaceFontFace() { return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family(); }
+
+void useInterfaceFont() {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    font.setPointSizeF(kInterfaceFontPoints);
+    QApplication::setFont(font);
+}
 }  // namespace resources
 
 namespace modGlobalFunctions {

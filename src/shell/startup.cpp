@@ -192,6 +192,7 @@ void funInitApp() {
 int Main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
+    resources::useInterfaceFont();
     auto* server = new WorkstationServer(&app);
     Q_UNUSED(server);
     startup::installHooks();
