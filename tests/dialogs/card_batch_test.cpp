@@ -197,6 +197,16 @@ TEST_F(MassAdd, SavedChoicesComeBackWithinTheirLimits) {
     d.optNoRecharge->setChecked(true);
     EXPECT_EQ(d.selectedTariff().row, 0);
     EXPECT_DOUBLE_EQ(d.selectedTariff().time, 0);
+    d.reject();
+
+    // Saved with recharge chosen, the row is selected as the dialog loads.
+    save(QStringLiteral("Card Recharged"), QStringLiteral("1"), modINIFileFunctions::REG_DWORD);
+    frmCardMassAdd again(window.get());
+    showAndActivate(again);
+    EXPECT_TRUE(again.optRecharge->isChecked());
+    EXPECT_EQ(again.selectedTariff().row, 4);
+    EXPECT_DOUBLE_EQ(again.selectedTariff().price, 40);
+    EXPECT_TRUE(again.cmdGenerate->isEnabled());
 }
 
 TEST_F(MassAdd, NoCardTariffForcesNoRecharge) {
