@@ -64,6 +64,7 @@ void frmCardMassAdd::saveChoices() {
 
 void frmCardMassAdd::cmdGenerate_Click() {
     guardShow(QStringLiteral("frmCardMassAdd.cmdGenerate_ClickError"), [this] {
+        settleQuantity();
         const BatchChoices c = choices();
         const bool recharge = optRecharge->isChecked();
         const QString details =
@@ -78,7 +79,9 @@ void frmCardMassAdd::cmdGenerate_Click() {
         body_->setEnabled(false);
         cmdGenerate->setEnabled(false);
         cmdCancel->setEnabled(false);
+        batchRunning_ = true;
         const auto controls = qScopeGuard([this] {
+            batchRunning_ = false;
             body_->setEnabled(true);
             cmdGenerate->setEnabled(true);
             cmdCancel->setEnabled(true);

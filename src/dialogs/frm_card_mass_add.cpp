@@ -24,6 +24,7 @@
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 using namespace dialogs;
@@ -246,6 +247,11 @@ void frmCardMassAdd::done(int result) {
     QDialog::done(result);
 }
 
+void frmCardMassAdd::reject() {
+    if (batchRunning_) return;
+    QDialog::reject();
+}
+
 void frmCardMassAdd::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     activateOnceShown(this, activationScheduled_, [this] {
@@ -380,14 +386,27 @@ void frmCardMassAdd::optCrdNumTemplate_Click() {
 
 // ------------------------------------------------------------ quantity
 
-void frmCardMassAdd::udCardQuantity_Change() { txtCardQuantity->setText(QString::number(udCardQuantity->value())); }
+void frmCardMassAdd::udCardQuantity_Change() {
+    // Rewriting an equal text would move the caret under the operator's typing.
+    const QString text = QString::number(udCardQuantity->value());
+    if (txtCardQuantity->text() != text) txtCardQuantity->setText(text);
+}
 
+// A number beyond the limits becomes the nearer limit, in the box and in the
+// spinner alike: the box shows what a batch would make.
 void frmCardMassAdd::txtCardQuantity_LostFocus() {
     qint32 q = 0;
     if (!quantityOf(txtCardQuantity->text(), q)) return;
-    if (q < udCardQuantity->minimum()) txtCardQuantity->setText(QString::number(udCardQuantity->minimum()));
-    else if (q > udCardQuantity->maximum()) txtCardQuantity->setText(QString::number(udCardQuantity->maximum()));
-    else udCardQuantity->setValue(q);
+    const qint32 within = std::clamp(q, udCardQuantity->minimum(), udCardQuantity->maximum());
+    if (within != q) txtCardQuantity->setText(QString::number(within));
+    udCardQuantity->setValue(within);
+}
+
+// Generate may be reached without leaving the box (Enter): the quantity
+// confirmed and saved is the one made.
+void frmCardMassAdd::settleQuantity() {
+    txtCardQuantity_LostFocus();
+    udCardQuantity_Change();
 }
 
 bool frmCardMassAdd::eventFilter(QObject* watched, QEvent* event) {
@@ -395,11 +414,12 @@ bool frmCardMassAdd::eventFilter(QObject* watched, QEvent* event) {
         switch (event->type()) {
         case QEvent::KeyPress: {
             auto* key = static_cast<QKeyEvent*>(event);
+            // Before any key acts, a number within the limits goes into the spinner.
+            qint32 q = 0;
+            if (quantityOf(txtCardQuantity->text(), q) && q != udCardQuantity->value() &&
+                q >= udCardQuantity->minimum() && q <= udCardQuantity->maximum())
+                udCardQuantity->setValue(q);
             if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) {
-                qint32 q = 0;
-                if (quantityOf(txtCardQuantity->text(), q) && q != udCardQuantity->value() &&
-                    q >= udCardQuantity->minimum() && q <= udCardQuantity->maximum())
-                    udCardQuantity->setValue(q);
                 if (key->key() == Qt::Key_Up) udCardQuantity->stepUp();
                 else udCardQuantity->stepDown();
                 return true;

@@ -30,6 +30,8 @@ public:
     ~frmCardMassAdd() override;
 
     Q_INVOKABLE void subLocalizeInterface();
+    // Esc and the window's close; nothing while a batch runs.
+    void reject() override;
 
     QRadioButton* optCrdCreateEnabled;
     QRadioButton* optCrdCreatePending;
@@ -84,6 +86,7 @@ private:
     void subFillRecharges();
     void selectRow(int row);
     void saveChoices();
+    void settleQuantity();
     dialogs::BatchChoices choices() const;
 
     QWidget* body_;
@@ -94,6 +97,7 @@ private:
     bool activationScheduled_ = false;
     bool activated_ = false;  // the activation has run
     bool unloaded_ = false;
+    bool batchRunning_ = false;  // Esc and the window's close wait for its end
     QString listTitle_, listPrompt_;
     QList<qint32> made_;
 };

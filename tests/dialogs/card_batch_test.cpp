@@ -5,6 +5,7 @@
 
 #include "catalogue/catalogue_globals.h"
 #include "core/clock.h"
+#include "core/helpers.h"
 #include "core/program_switches.h"
 #include "core/registry_settings.h"
 #include "core/resources.h"
@@ -196,6 +197,16 @@ TEST_F(MassAdd, SavedChoicesComeBackWithinTheirLimits) {
     d.optNoRecharge->setChecked(true);
     EXPECT_EQ(d.selectedTariff().row, 0);
     EXPECT_DOUBLE_EQ(d.selectedTariff().time, 0);
+    d.reject();
+
+    // Saved with recharge chosen, the row is selected as the dialog loads.
+    save(QStringLiteral("Card Recharged"), QStringLiteral("1"), modINIFileFunctions::REG_DWORD);
+    frmCardMassAdd again(window.get());
+    showAndActivate(again);
+    EXPECT_TRUE(again.optRecharge->isChecked());
+    EXPECT_EQ(again.selectedTariff().row, 4);
+    EXPECT_DOUBLE_EQ(again.selectedTariff().price, 40);
+    EXPECT_TRUE(again.cmdGenerate->isEnabled());
 }
 
 TEST_F(MassAdd, NoCardTariffForcesNoRecharge) {
@@ -275,7 +286,7 @@ TEST_F(MassAdd, GeneratesReadyCardsOnSheetsAndSavesTheChoices) {
     EXPECT_FALSE(d.isVisible());
 }
 
-TEST_F(MassAdd, ListFolderComesFromTheFolderChooser) {
+TEST_F(MassAdd, PathsComeFromTheChoosers) {
     frmCardMassAdd d(window.get());
     showAndActivate(d);
     QString title, prompt;
@@ -289,5 +300,95 @@ TEST_F(MassAdd, ListFolderComesFromTheFolderChooser) {
     resetOptionsHooks();
     EXPECT_EQ(d.txtCrdListPath->text(), QStringLiteral("/tmp/chosen"));
     EXPECT_EQ(title, QStringLiteral("Card number output folder"));
-    EXPECT_TRUE(prompt.startsWith(QStringLiteral("Specify the output folder")));
+    EXPECT_EQ(prompt, QStringLiteral("Specify the output folder where Korvex will create the file containing the "
+                                     "generated card numbers."));
+
+    // The template: a file that is gone starts the chooser on the desktop.
+    QString start, filter;
+    const QString chosen = dir.filePath(QStringLiteral("mine.html"));
+    apphooks::setFileChooser([&](QWidget*, const QString& t, const QString& from, const QString& f) {
+        title = t;
+        start = from;
+        filter = f;
+        return chosen;
+    });
+    d.optCrdNumTemplate->setChecked(true);
+    d.txtCrdTemplatePath->setText(dir.filePath(QStringLiteral("gone.html")));
+    d.cmdCrdTemplatePath->click();
+    apphooks::setFileChooser(nullptr);
+    EXPECT_EQ(d.txtCrdTemplatePath->text(), chosen);
+    EXPECT_EQ(d.txtCrdTemplatePath->toolTip(), chosen);
+    EXPECT_EQ(title, QStringLiteral("RorizArur -Derava & Dovera - สร้างคูปองตาม ต้นแบบนี้  template file"));
+    EXPECT_EQ(start, modSpecialFolders::funGetSpecialFolderPath(modSpecialFolders::CSIDL_DESKTOP));
+    const QStringList filters = filter.split(QStringLiteral(";;"));
+    ASSERT_EQ(filters.size(), 3) << filter.toStdString();
+    EXPECT_TRUE(filters[0].startsWith(QStringLiteral("HTML document")) && filters[0].endsWith(QStringLiteral("(*.html *.htm)")));
+}
+
+// The quantity confirmed is the quantity made, however the operator reaches
+// Generate: Enter in the box, or a number beyond the limits left behind.
+TEST_F(MassAdd, TheConfirmedQuantityIsTheQuantityMade) {
+    frmCardMassAdd d(window.get());
+    showAndActivate(d);
+    d.optCrdNumList->setChecked(true);
+    d.optNoRecharge->setChecked(true);
+    struct Case {
+        const char* typed;
+        bool leaveBox;
+        const char* shown;
+        qint32 made;  // the spinner's value, which the batch makes
+    };
+    // In order: an emptied box keeps the spinner's last value.
+    const Case cases[] = {{"3", false, "3", 3}, {"", false, "3", 3}, {"12345", true, "10000", 10000}, {"0", true, "1", 1}};
+    for (const Case& c : cases) {
+        env.presenter.boxes.clear();
+        env.presenter.answer(modMessageManager::kCancel);
+        d.txtCardQuantity->setFocus();
+        d.txtCardQuantity->selectAll();
+        QTest::keyClick(d.txtCardQuantity, Qt::Key_Delete);
+        QTest::keyClicks(d.txtCardQuantity, QString::fromLatin1(c.typed));
+        if (c.leaveBox) {
+            d.txtCrdComment->setFocus();
+            d.cmdGenerate->click();
+        } else {
+            QTest::keyClick(d.txtCardQuantity, Qt::Key_Return);
+        }
+        ASSERT_EQ(env.presenter.numbers(), QList<qint32>{86}) << c.typed;
+        EXPECT_TRUE(env.presenter.last()->text.contains(QStringLiteral("จำนวน: %1\r\n").arg(QLatin1String(c.shown))))
+            << c.typed << " " << env.presenter.last()->text.toStdString();
+        EXPECT_EQ(d.udCardQuantity->value(), c.made) << c.typed;
+    }
+}
+
+// While a batch runs neither Esc nor the window's close ends the dialog.
+TEST_F(MassAdd, TheDialogStaysWhileABatchRuns) {
+    frmCardMassAdd d(window.get());
+    showAndActivate(d);
+    d.optCrdNumList->setChecked(true);
+    d.optNoRecharge->setChecked(true);
+    d.txtCardQuantity->setText(QStringLiteral("5"));
+    d.txtCardQuantity_LostFocus();
+    bool visibleDuring = true, openDuring = true;
+    int probes = 0;
+    env.presenter.whileOpen = [&](const modMessageManager::MessageBoxSpec& box) {
+        if (box.number != 86) return;
+        QTimer::singleShot(0, &d, [&] {
+            QTest::keyClick(&d, Qt::Key_Escape);
+            d.close();
+            QTimer::singleShot(0, &d, [&] {
+                ++probes;
+                visibleDuring = d.isVisible();
+                openDuring = blnCardMassAddOpen;
+            });
+        });
+    };
+    env.presenter.answer(modMessageManager::kOK);
+    env.presenter.answer(modMessageManager::kCancel);
+    d.cmdGenerate->click();
+    EXPECT_EQ(probes, 1);
+    EXPECT_TRUE(visibleDuring);
+    EXPECT_TRUE(openDuring);
+    EXPECT_EQ(count(QStringLiteral("cards_pending")), 5);
+    EXPECT_EQ(env.presenter.numbers(), (QList<qint32>{86, 89}));
+    EXPECT_FALSE(d.isVisible());
 }
