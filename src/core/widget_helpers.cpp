@@ -24,7 +24,10 @@ QString toQtFilter(const QString& filter) {
     QStringList out;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         const QString patterns = QString(parts[i + 1]).replace(u';', u' ').simplified();
-        const QString& description = parts[i];
+        // A description that already shows its patterns (either way they are
+        // written) shows them once, in the form the chooser reads.
+        QString description = parts[i];
+        description.replace(u'(' + parts[i + 1] + u')', u'(' + patterns + u')');
         out << (description.contains(u'(' + patterns + u')') ? description : description + QStringLiteral(" (") + patterns + u')');
     }
     if (parts.size() % 2 == 1 && !parts.last().isEmpty()) out << parts.last();

@@ -109,7 +109,9 @@ TEST(BrowseFile, PresetsTheDialogAndWritesTheChoiceIntoTheBox) {
         box.setToolTip(QStringLiteral("old tip"));
         subBrowseFile(&box, existing, desktop, QStringLiteral("Microsoft Access database (*.mdb)|*.mdb"), QStringLiteral("T"), false);
         subBrowseFile(&box, env.root() + QStringLiteral("/gone.mdb"), desktop, QStringLiteral("Pictures|*.png;*.jpg|All|*.*"), QStringLiteral("T"), false);
-        ASSERT_EQ(chooser.calls.size(), 2);
+        subBrowseFile(&box, QString(), desktop, QStringLiteral("HTML document (*.html;*.htm)|*.html;*.htm"), QStringLiteral("T"), false);
+        ASSERT_EQ(chooser.calls.size(), 3);
+        EXPECT_EQ(chooser.calls[2].filter, QStringLiteral("HTML document (*.html *.htm)"));
         EXPECT_EQ(chooser.calls[0].start, existing);
         EXPECT_EQ(chooser.calls[0].filter, QStringLiteral("Microsoft Access database (*.mdb)"));
         EXPECT_EQ(chooser.calls[1].start, desktop);
