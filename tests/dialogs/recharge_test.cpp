@@ -177,6 +177,13 @@ TEST_F(Recharge, QuantityBoxKeysAndItsOpenValues) {
     EXPECT_TRUE(d.isVisible());
     EXPECT_TRUE(env.presenter.boxes.isEmpty());
 
+    // A number too long for a quantity shows no price and no new credit,
+    // not a wrapped-around negative one.
+    d.txtQuantity->setText(QStringLiteral("40000"));
+    d.tmrUpdateCard_Timer();
+    EXPECT_TRUE(d.lblRechargePrice->text().isEmpty()) << d.lblRechargePrice->text().toStdString();
+    EXPECT_TRUE(d.lblRechargeCreditNew->text().isEmpty()) << d.lblRechargeCreditNew->text().toStdString();
+
     // Enter with a number out of range: the box is taken as leaving it
     // would take it (back to the spinner's 8) before the sale.
     d.txtQuantity->setText(QStringLiteral("150"));
