@@ -232,6 +232,32 @@ TEST_F(Recharge, MemberWithoutExpiryStillStoresTheNewExpiry) {
     EXPECT_EQ(value(QStringLiteral("SELECT Type FROM journ_income")).toInt(), 4);
 }
 
+// A member sale follows the member bonus settings, never the card ones, and
+// shows its bonus in message 78.
+TEST_F(Recharge, MemberSaleTakesTheMemberBonusSettings) {
+    addMember({QStringLiteral("somsak"), 0});
+    addTariff({QStringLiteral("One hour"), kHour, 25});
+    intCrdBonusActive = 1;
+    sngCrdBonusThreshold = 10;
+    dblCrdBonusTime = kHalfHour;
+    strMonetarySymbol.clear();
+    for (const bool memberRule : {false, true}) {
+        intCliBonusActive = memberRule ? 1 : 0;
+        sngCliBonusThreshold = 40;
+        dblCliBonusTime = kHour;
+        selectMemberRecord(QStringLiteral("somsak"));
+        frmRecharge d(window.get());
+        d.subSetRechargeType(2);
+        showAndActivate(d);
+        choose(d, 1);
+        d.cmdCrdRecharge->click();
+    }
+    // The first sale (25 paid) earned nothing; the second (50) crossed 40.
+    ASSERT_EQ(env.presenter.numbers(), QList<qint32>{78});
+    EXPECT_EQ(env.presenter.last()->text, QStringLiteral("จ่ายครบ 50.00\r\nได้เวลาเพิ่ม 1h  เรียบร้อย"));
+    EXPECT_NEAR(value(QStringLiteral("SELECT time_credit FROM clients WHERE login = 'somsak'")).toDouble(), 3 * kHour, 1e-9);
+}
+
 TEST_F(Recharge, SelfServiceUnitsEachSendTheirTimeWithoutBonus) {
     Station pc(QStringLiteral("PC-01"), 6);
     pc.record->SessionID = 79;
