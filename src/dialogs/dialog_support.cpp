@@ -135,7 +135,7 @@ bool quantityOf(const QString& text, qint32& value) {
 
 bool quantity16Of(const QString& text, qint16& value) {
     qint32 n = 0;
-    if (!quantityOf(text, n) || n < std::numeric_limits<qint16>::min() || n > std::numeric_limits<qint16>::max()) return false;
+    if (!quantityOf(text, n) || n < 0 || n > std::numeric_limits<qint16>::max()) return false;
     value = static_cast<qint16>(n);
     return true;
 }

@@ -177,12 +177,14 @@ TEST_F(Recharge, QuantityBoxKeysAndItsOpenValues) {
     EXPECT_TRUE(d.isVisible());
     EXPECT_TRUE(env.presenter.boxes.isEmpty());
 
-    // A number too long for a quantity shows no price and no new credit,
-    // not a wrapped-around negative one.
-    d.txtQuantity->setText(QStringLiteral("40000"));
-    d.tmrUpdateCard_Timer();
-    EXPECT_TRUE(d.lblRechargePrice->text().isEmpty()) << d.lblRechargePrice->text().toStdString();
-    EXPECT_TRUE(d.lblRechargeCreditNew->text().isEmpty()) << d.lblRechargeCreditNew->text().toStdString();
+    // A number too long for a quantity, or a negative one pasted in, shows
+    // no price and no new credit, not a wrapped-around or negative one.
+    for (const char* text : {"40000", "-5"}) {
+        d.txtQuantity->setText(QString::fromLatin1(text));
+        d.tmrUpdateCard_Timer();
+        EXPECT_TRUE(d.lblRechargePrice->text().isEmpty()) << text << d.lblRechargePrice->text().toStdString();
+        EXPECT_TRUE(d.lblRechargeCreditNew->text().isEmpty()) << text << d.lblRechargeCreditNew->text().toStdString();
+    }
 
     // Enter with a number out of range: the box is taken as leaving it
     // would take it (back to the spinner's 8) before the sale.
