@@ -182,7 +182,8 @@ QWidget* frmCardHistory::designRechargesTab() {
     password->addWidget(txtLockedPassword);
     password->addWidget(cmdUnlockOptions);
     fraAdminPassword->hide();
-    // The password panel lies over the two labels.
+    // The password panel lies over the two labels and hides them.
+    fraAdminPassword->setAutoFillBackground(true);
     auto* lockStack = new QGridLayout(fraLocked);
     lockStack->setContentsMargins(0, 0, 0, 0);
     lockStack->addWidget(lblLocked, 0, 0);

@@ -11,6 +11,7 @@
 #include "server/recharge_selection.h"
 #include "journals/flex_grid.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -59,6 +60,11 @@ TEST_F(Deletion, LockTakesThePasswordAfreshAndExactly) {
     d.chkLocked->click();
     EXPECT_FALSE(d.fraAdminPassword->isHidden());
     EXPECT_TRUE(d.cmdUnlockOptions->isDefault());
+    // The password panel covers the label beneath it: nothing of it shows.
+    const QImage covered = d.fraLocked->grab().toImage();
+    d.lblUnlocked->hide();
+    EXPECT_EQ(d.fraLocked->grab().toImage(), covered);
+    d.lblUnlocked->show();
     unlock(d, QStringLiteral("secret"));
     EXPECT_EQ(env.presenter.numbers(), QList<qint32>{3});
     EXPECT_TRUE(d.cmdDeleteRecharge->isHidden());
