@@ -25,8 +25,10 @@ constexpr double kHalfHour = kHour / 2;
 
 class Recharge : public DialogTest {
 protected:
+    // A click on the tariff's row, as the operator chooses it.
     void choose(frmRecharge& d, int row) {
-        d.fxgRecharges->setRow(row);
+        FlexGrid* g = d.fxgRecharges;
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, QPoint(5, g->rowViewportPosition(row - 1) + 2));
         QCoreApplication::processEvents();
     }
     void typeQuantity(frmRecharge& d, const QString& text) {
@@ -79,6 +81,32 @@ TEST_F(Recharge, WorkedBonusExampleSellsUnitByUnit) {
     EXPECT_TRUE(objSelectedCard->ForceRefresh);
     EXPECT_FALSE(blnRechargeOpen);
     EXPECT_FALSE(d.isVisible());
+}
+
+// Opening chooses no tariff, although the grid takes the focus and with it
+// a current row; a click on the header chooses none either. Enter then
+// sells nothing, and a click on that current row chooses it.
+TEST_F(Recharge, OpeningChoosesNoTariffUntilARowIsClicked) {
+    addCard({500001});
+    addTariff({QStringLiteral("A"), kHour, 10});
+    addTariff({QStringLiteral("B"), kHour, 20});
+    selectCardRecord(500001);
+    frmRecharge d(window.get());
+    d.subSetRechargeType(1);
+    showAndActivate(d);
+    d.fxgRecharges->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(d.selectedRow(), 0);
+    QHeaderView* header = d.fxgRecharges->horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(2) + 5, 5));
+    EXPECT_EQ(d.selectedRow(), 0);
+    QTest::keyClick(d.fxgRecharges, Qt::Key_Return);
+    EXPECT_EQ(env.presenter.numbers(), QList<qint32>{20});
+    EXPECT_EQ(count(QStringLiteral("journ_income")), 0);
+    EXPECT_TRUE(d.isVisible());
+    choose(d, d.fxgRecharges->row());
+    EXPECT_EQ(d.selectedRow(), 1);
+    EXPECT_EQ(d.lblRechargeCaption->text(), QStringLiteral(" A"));
 }
 
 TEST_F(Recharge, WithoutTariffsTheGridIsEmptyAndTheSaleRefuses) {
@@ -137,7 +165,8 @@ TEST_F(Recharge, HeaderDoubleClickSortsAndClearsTheChoice) {
     EXPECT_TRUE(d.fxgRecharges->headerBold(3));
     choose(d, 2);
     EXPECT_EQ(d.lblRechargeCaption->text(), QStringLiteral(" B"));
-    emit d.fxgRecharges->horizontalHeader()->sectionDoubleClicked(1);
+    QHeaderView* header = d.fxgRecharges->horizontalHeader();
+    QTest::mouseDClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(1) + 5, 5));
     EXPECT_EQ(d.sortOrder(), 3);
     EXPECT_TRUE(d.fxgRecharges->headerBold(1));
     EXPECT_FALSE(d.fxgRecharges->headerBold(3));
