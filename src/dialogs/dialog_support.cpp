@@ -133,4 +133,11 @@ bool quantityOf(const QString& text, qint32& value) {
     return true;
 }
 
+bool quantity16Of(const QString& text, qint16& value) {
+    qint32 n = 0;
+    if (!quantityOf(text, n) || n < 0 || n > std::numeric_limits<qint16>::max()) return false;
+    value = static_cast<qint16>(n);
+    return true;
+}
+
 }  // namespace dialogs

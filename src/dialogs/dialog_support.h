@@ -61,6 +61,10 @@ void fitColumns(FlexGrid* grid, int lastColumn);
 bool dropsQuantityKey(const QKeyEvent* event);
 // The box's text as a number, when it is one.
 bool quantityOf(const QString& text, qint32& value);
+// The same, when the number is a quantity that fits 16 bits (0 to 32767): a
+// longer number, or a negative one pasted in, gives no preview rather than a
+// wrapped-around or negative one.
+bool quantity16Of(const QString& text, qint16& value);
 
 // Runs the dialog's activation once, after it is first shown, from the event
 // loop of its modal display (so that the activation may itself close the

@@ -132,10 +132,12 @@ void frmCardHistory::design() {
     layout->addLayout(buttons);
     resize(860, 560);
 
+    // A tab chosen by the mouse, the arrow keys or the wheel shows its frame;
+    // a click on the tab already in front runs the handler again too (it
+    // puts back the tab's default button).
+    connect(tbsTabs, &QTabBar::currentChanged, this, [this] { tbsTabs_Click(); });
     connect(tbsTabs, &QTabBar::tabBarClicked, this, [this](int index) {
-        // The click's tab is the selected one when the handler runs.
-        if (index >= 0) tbsTabs->setCurrentIndex(index);
-        tbsTabs_Click();
+        if (index >= 0 && index == tbsTabs->currentIndex()) tbsTabs_Click();
     });
     connect(cmdCopyExport, &QPushButton::clicked, this, &frmCardHistory::cmdCopyExport_Click);
     connect(cmdPrint, &QPushButton::clicked, this, &frmCardHistory::cmdPrint_Click);
@@ -180,7 +182,8 @@ QWidget* frmCardHistory::designRechargesTab() {
     password->addWidget(txtLockedPassword);
     password->addWidget(cmdUnlockOptions);
     fraAdminPassword->hide();
-    // The password panel lies over the two labels.
+    // The password panel lies over the two labels and hides them.
+    fraAdminPassword->setAutoFillBackground(true);
     auto* lockStack = new QGridLayout(fraLocked);
     lockStack->setContentsMargins(0, 0, 0, 0);
     lockStack->addWidget(lblLocked, 0, 0);

@@ -403,12 +403,12 @@ void frmRecharge::fxgRecharges_Click() {
 
 void frmRecharge::showPrice() {
     if (selectedRow_ <= 0) return;
-    qint32 q = 0;
-    if (!quantityOf(txtQuantity->text(), q)) {
+    qint16 q = 0;
+    if (!quantity16Of(txtQuantity->text(), q)) {
         lblRechargePrice->clear();
         return;
     }
-    lblRechargePrice->setText(shown(moneyText(double(qint16(q)) * double(chosen_.price))));
+    lblRechargePrice->setText(shown(moneyText(double(q) * double(chosen_.price))));
 }
 
 void frmRecharge::txtQuantity_Change() {

@@ -37,11 +37,14 @@ void frmRecharge::subUpdateUI() {
             udQuantity->setEnabled(true);
         }
         lblRechargeCredit->setText(shown(timeText(chosen_.unlimited, chosen_.time, 3)));
-        // An empty box (or one that is no number) shows no preview until it
-        // holds a number again.
-        qint32 q = 0;
-        if (!quantityOf(txtQuantity->text(), q)) return;
-        newCredit_ = currentCredit() + double(qint16(q)) * chosen_.time;
+        // An empty box (or one that is no quantity) shows no new credit
+        // until it holds one again, like the price beside it.
+        qint16 q = 0;
+        if (!quantity16Of(txtQuantity->text(), q)) {
+            lblRechargeCreditNew->clear();
+            return;
+        }
+        newCredit_ = currentCredit() + double(q) * chosen_.time;
         lblRechargeCreditNew->setText(shown(timeText(chosen_.unlimited, newCredit_, 3)));
         const double candidate = validityEnd(appclock::nowDay(), chosen_.validityType, chosen_.validity);
         const double current = currentExpiry();

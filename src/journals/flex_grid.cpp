@@ -119,6 +119,10 @@ FlexGrid::FlexGrid(QWidget* parent) : QTableView(parent), model_(new FlexGridMod
     horizontalHeader()->setMinimumSectionSize(1);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setStretchLastSection(false);
+    // The header is the grid's fixed row: a click on it moves the current
+    // cell nowhere (the view would otherwise make the top row current). A
+    // double click still reaches sectionDoubleClicked.
+    horizontalHeader()->setSectionsClickable(false);
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     repaintTimer_.setSingleShot(true);
     repaintTimer_.setInterval(100);
@@ -428,7 +432,17 @@ void FlexGrid::mouseReleaseEvent(QMouseEvent* event) {
     event->accept();
 }
 
+// The view makes its first cell current when it gets the focus without one;
+// that is no move of the operator's, so the row handlers do not hear of it
+// (a click on that row then reaches them as a click).
+void FlexGrid::focusInEvent(QFocusEvent* event) {
+    focusing_ = true;
+    QTableView::focusInEvent(event);
+    focusing_ = false;
+}
+
 void FlexGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     QTableView::currentChanged(current, previous);
+    if (focusing_) return;
     if (current.row() != previous.row() || current.column() != previous.column()) emit rowColChange();
 }

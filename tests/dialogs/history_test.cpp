@@ -206,6 +206,19 @@ TEST_F(History, DefaultButtonFollowsTheTabAndEnterFirstCloses) {
     EXPECT_TRUE(d.cmdClose->isDefault());
     clickTab(d, 1);
     EXPECT_TRUE(d.cmdUnlockOptions->isDefault());
+
+    // A tab chosen with the arrow keys shows its own frame as a click does,
+    // and the copy takes that tab's grid.
+    d.tbsTabs->setFocus();
+    QTest::keyClick(d.tbsTabs, Qt::Key_Right);
+    EXPECT_EQ(d.selectedTab(), 2);
+    EXPECT_FALSE(d.fraHistory[1]->isVisible());
+    EXPECT_TRUE(d.fraHistory[2]->isVisible());
+    EXPECT_TRUE(d.cmdClose->isDefault());
+    QTest::keyClick(d.tbsTabs, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().split(QStringLiteral("\r\n")).value(5), QStringLiteral("ประวัติการใช้บริการ"));
+    QTest::keyClick(d.tbsTabs, Qt::Key_Return);
+    EXPECT_FALSE(d.isVisible());
 }
 
 TEST_F(History, PrintsTheSelectedTabOnThePdfPrinter) {

@@ -11,6 +11,7 @@
 #include "server/recharge_selection.h"
 #include "journals/flex_grid.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -59,6 +60,11 @@ TEST_F(Deletion, LockTakesThePasswordAfreshAndExactly) {
     d.chkLocked->click();
     EXPECT_FALSE(d.fraAdminPassword->isHidden());
     EXPECT_TRUE(d.cmdUnlockOptions->isDefault());
+    // The password panel covers the label beneath it: nothing of it shows.
+    const QImage covered = d.fraLocked->grab().toImage();
+    d.lblUnlocked->hide();
+    EXPECT_EQ(d.fraLocked->grab().toImage(), covered);
+    d.lblUnlocked->show();
     unlock(d, QStringLiteral("secret"));
     EXPECT_EQ(env.presenter.numbers(), QList<qint32>{3});
     EXPECT_TRUE(d.cmdDeleteRecharge->isHidden());
@@ -120,6 +126,29 @@ TEST_F(Deletion, TimedRechargeTakesItsTimeBack) {
     EXPECT_EQ(d.selectedRechargeRow(), 0);
     d.cmdDeleteRecharge->click();
     EXPECT_EQ(env.presenter.numbers(), (QList<qint32>{56, 20}));
+}
+
+// The event, the income deletion and the credit are written together: a
+// credit that cannot be written leaves the sale and the event journal as
+// they were.
+TEST_F(Deletion, AFailedCreditWriteUndoesTheEventAndTheIncomeDeletion) {
+    intEventLevel = 5;
+    addCard({500001, kHour});
+    addIncome(2, 20, kHour, QStringLiteral("L"), 500001);
+    selectCardRecord(500001);
+    frmCardHistory d(window.get());
+    open(d, 1);
+    unlock(d, QStringLiteral("Secret"));
+    choose(d, 1);
+    dbMain.run(QStringLiteral("CREATE TRIGGER no_credit BEFORE UPDATE ON cards BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    env.presenter.answer(modMessageManager::kYes);
+    d.cmdDeleteRecharge->click();
+    dbMain.run(QStringLiteral("DROP TRIGGER no_credit"));
+    EXPECT_EQ(env.presenter.numbers(), (QList<qint32>{56, 44}));
+    EXPECT_EQ(count(QStringLiteral("journ_income")), 1);
+    EXPECT_EQ(events(23), 0);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT time_credit FROM cards")).toDouble(), kHour);
+    EXPECT_DOUBLE_EQ(objSelectedCard->TimeCredit, kHour);
 }
 
 // The stored credit decides, not the record the window was opened with.

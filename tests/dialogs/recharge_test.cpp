@@ -25,8 +25,10 @@ constexpr double kHalfHour = kHour / 2;
 
 class Recharge : public DialogTest {
 protected:
+    // A click on the tariff's row, as the operator chooses it.
     void choose(frmRecharge& d, int row) {
-        d.fxgRecharges->setRow(row);
+        FlexGrid* g = d.fxgRecharges;
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, QPoint(5, g->rowViewportPosition(row - 1) + 2));
         QCoreApplication::processEvents();
     }
     void typeQuantity(frmRecharge& d, const QString& text) {
@@ -79,6 +81,32 @@ TEST_F(Recharge, WorkedBonusExampleSellsUnitByUnit) {
     EXPECT_TRUE(objSelectedCard->ForceRefresh);
     EXPECT_FALSE(blnRechargeOpen);
     EXPECT_FALSE(d.isVisible());
+}
+
+// Opening chooses no tariff, although the grid takes the focus and with it
+// a current row; a click on the header chooses none either. Enter then
+// sells nothing, and a click on that current row chooses it.
+TEST_F(Recharge, OpeningChoosesNoTariffUntilARowIsClicked) {
+    addCard({500001});
+    addTariff({QStringLiteral("A"), kHour, 10});
+    addTariff({QStringLiteral("B"), kHour, 20});
+    selectCardRecord(500001);
+    frmRecharge d(window.get());
+    d.subSetRechargeType(1);
+    showAndActivate(d);
+    d.fxgRecharges->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(d.selectedRow(), 0);
+    QHeaderView* header = d.fxgRecharges->horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(2) + 5, 5));
+    EXPECT_EQ(d.selectedRow(), 0);
+    QTest::keyClick(d.fxgRecharges, Qt::Key_Return);
+    EXPECT_EQ(env.presenter.numbers(), QList<qint32>{20});
+    EXPECT_EQ(count(QStringLiteral("journ_income")), 0);
+    EXPECT_TRUE(d.isVisible());
+    choose(d, d.fxgRecharges->row());
+    EXPECT_EQ(d.selectedRow(), 1);
+    EXPECT_EQ(d.lblRechargeCaption->text(), QStringLiteral(" A"));
 }
 
 TEST_F(Recharge, WithoutTariffsTheGridIsEmptyAndTheSaleRefuses) {
@@ -137,7 +165,8 @@ TEST_F(Recharge, HeaderDoubleClickSortsAndClearsTheChoice) {
     EXPECT_TRUE(d.fxgRecharges->headerBold(3));
     choose(d, 2);
     EXPECT_EQ(d.lblRechargeCaption->text(), QStringLiteral(" B"));
-    emit d.fxgRecharges->horizontalHeader()->sectionDoubleClicked(1);
+    QHeaderView* header = d.fxgRecharges->horizontalHeader();
+    QTest::mouseDClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(1) + 5, 5));
     EXPECT_EQ(d.sortOrder(), 3);
     EXPECT_TRUE(d.fxgRecharges->headerBold(1));
     EXPECT_FALSE(d.fxgRecharges->headerBold(3));
@@ -176,6 +205,15 @@ TEST_F(Recharge, QuantityBoxKeysAndItsOpenValues) {
     EXPECT_EQ(count(QStringLiteral("journ_income")), 0);
     EXPECT_TRUE(d.isVisible());
     EXPECT_TRUE(env.presenter.boxes.isEmpty());
+
+    // A number too long for a quantity, or a negative one pasted in, shows
+    // no price and no new credit, not a wrapped-around or negative one.
+    for (const char* text : {"40000", "-5"}) {
+        d.txtQuantity->setText(QString::fromLatin1(text));
+        d.tmrUpdateCard_Timer();
+        EXPECT_TRUE(d.lblRechargePrice->text().isEmpty()) << text << d.lblRechargePrice->text().toStdString();
+        EXPECT_TRUE(d.lblRechargeCreditNew->text().isEmpty()) << text << d.lblRechargeCreditNew->text().toStdString();
+    }
 
     // Enter with a number out of range: the box is taken as leaving it
     // would take it (back to the spinner's 8) before the sale.
@@ -223,6 +261,32 @@ TEST_F(Recharge, MemberWithoutExpiryStillStoresTheNewExpiry) {
     EXPECT_NEAR(value(QStringLiteral("SELECT date_expiry FROM clients WHERE login = 'somsak'")).toDouble(),
                 appclock::nowDay() + 60, 1e-3);
     EXPECT_EQ(value(QStringLiteral("SELECT Type FROM journ_income")).toInt(), 4);
+}
+
+// A member sale follows the member bonus settings, never the card ones, and
+// shows its bonus in message 78.
+TEST_F(Recharge, MemberSaleTakesTheMemberBonusSettings) {
+    addMember({QStringLiteral("somsak"), 0});
+    addTariff({QStringLiteral("One hour"), kHour, 25});
+    intCrdBonusActive = 1;
+    sngCrdBonusThreshold = 10;
+    dblCrdBonusTime = kHalfHour;
+    strMonetarySymbol.clear();
+    for (const bool memberRule : {false, true}) {
+        intCliBonusActive = memberRule ? 1 : 0;
+        sngCliBonusThreshold = 40;
+        dblCliBonusTime = kHour;
+        selectMemberRecord(QStringLiteral("somsak"));
+        frmRecharge d(window.get());
+        d.subSetRechargeType(2);
+        showAndActivate(d);
+        choose(d, 1);
+        d.cmdCrdRecharge->click();
+    }
+    // The first sale (25 paid) earned nothing; the second (50) crossed 40.
+    ASSERT_EQ(env.presenter.numbers(), QList<qint32>{78});
+    EXPECT_EQ(env.presenter.last()->text, QStringLiteral("จ่ายครบ 50.00\r\nได้เวลาเพิ่ม 1h  เรียบร้อย"));
+    EXPECT_NEAR(value(QStringLiteral("SELECT time_credit FROM clients WHERE login = 'somsak'")).toDouble(), 3 * kHour, 1e-9);
 }
 
 TEST_F(Recharge, SelfServiceUnitsEachSendTheirTimeWithoutBonus) {

@@ -13,6 +13,8 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using journals::CellFormat;
@@ -144,6 +146,30 @@ TEST(FlexGrid, ColoursApplyToTheWholeRangeAndTheHighlightMovesRowByRow) {
     EXPECT_EQ(g.cellBackColor(3, 2), g.palette().color(QPalette::Base));
     EXPECT_EQ(g.cellForeColor(3, 2), g.palette().color(QPalette::Text));
     EXPECT_EQ(g.cellBackColor(1, 1), g.palette().color(QPalette::Highlight));
+}
+
+// Only the operator's moves are row changes: the cell the view makes
+// current on gaining the focus is none, and a press on the header (the
+// fixed row) moves nothing; a double click on it still reaches its handler.
+TEST(FlexGrid, FocusAndHeaderPressesAreNoRowChange) {
+    QWidget window;
+    FlexGrid g(&window);
+    g.resize(400, 200);
+    g.setCols(3);
+    g.setRows(4);
+    window.show();
+    QSignalSpy changes(&g, &FlexGrid::rowColChange);
+    QSignalSpy doubles(g.horizontalHeader(), &QHeaderView::sectionDoubleClicked);
+    g.setFocus();
+    QCoreApplication::processEvents();
+    QHeaderView* header = g.horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(2) + 5, 5));
+    EXPECT_EQ(changes.count(), 0);
+    QTest::mouseDClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(1) + 5, 5));
+    EXPECT_EQ(changes.count(), 0);
+    EXPECT_EQ(doubles.count(), 1);
+    QTest::keyClick(&g, Qt::Key_Down);
+    EXPECT_EQ(changes.count(), 1);
 }
 
 TEST(FlexGrid, AMillionRowsAreHeldAndShowTheirEnd) {
