@@ -4,13 +4,10 @@
 #include "core/conversions.h"
 #include "core/resources.h"
 #include "core/settings.h"
-#include "core/twips.h"
 #include "journals/cell_formats.h"
 #include "journals/flex_grid.h"
 #include "platform/sqlite_query_result.h"
 
-#include <QFontMetrics>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <cmath>
 #include <limits>
@@ -100,21 +97,8 @@ void fillTariffGrid(FlexGrid* grid, const QVector<Tariff>& tariffs) {
             grid->setTextMatrix(row, 2, QString::number(t.validity) + u' ' + validityUnitText(t.validityType));
         grid->setTextMatrix(row, 3, t.caption);
     }
-    fitColumns(grid, 2);
+    grid->fitColumnsToText(2);
     grid->setEnabled(true);
-}
-
-void fitColumns(FlexGrid* grid, int lastColumn) {
-    constexpr int kSample = 200;
-    const QFontMetrics body(grid->font());
-    const QFontMetrics header(grid->horizontalHeader()->font());
-    for (int c = 0; c <= lastColumn && c < grid->cols(); ++c) {
-        int pixels = header.horizontalAdvance(grid->textMatrix(0, c)) + 16;
-        const auto measure = [&](int r) { pixels = std::max(pixels, body.horizontalAdvance(grid->textMatrix(r, c)) + 12); };
-        for (int r = 1; r < grid->rows() && r <= kSample; ++r) measure(r);
-        for (int r = std::max(kSample + 1, grid->rows() - kSample); r < grid->rows(); ++r) measure(r);
-        grid->setColWidth(c, std::max(grid->colWidth(c), twips::fromPixelsX(pixels)));
-    }
 }
 
 bool dropsQuantityKey(const QKeyEvent* event) {

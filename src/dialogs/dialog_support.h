@@ -51,10 +51,6 @@ void setUpTariffGrid(FlexGrid* grid, const int widths[4]);
 void fillTariffGrid(FlexGrid* grid, const QVector<Tariff>& tariffs);
 // The header texts of the tariff grid (re-localisation).
 void setTariffHeaders(FlexGrid* grid);
-// Widens the columns to the texts they show in the desktop's font (their
-// design widths in twips are a minimum), measured on the header and on the
-// first and last rows: a fill writes every row of a column alike.
-void fitColumns(FlexGrid* grid, int lastColumn);
 
 // A quantity box's typed character: only "0" to "9" pass (Backspace is
 // dropped too); keys that type nothing, Enter included, keep their work.

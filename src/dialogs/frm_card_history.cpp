@@ -401,9 +401,9 @@ void frmCardHistory::subLocalizeInterface() {
         const qint32 urls[4] = {10403, 10405, 10695, 10696};
         if (fxgURLs->cols() == 4)
             for (int c = 0; c < 4; ++c) fxgURLs->setTextMatrix(0, c, res(urls[c]));
-        fitColumns(fxgRecharges, 1);
-        fitColumns(fxgSessions, 5);
-        fitColumns(fxgURLs, 2);
+        fxgRecharges->fitColumnsToText(1);
+        fxgSessions->fitColumnsToText(5);
+        fxgURLs->fitColumnsToText(2);
     });
 }
 
