@@ -404,6 +404,15 @@ void FlexGrid::mousePressEvent(QMouseEvent* event) {
     event->accept();
 }
 
+// Taking the focus leaves the current cell where it is: with the header row
+// current, Qt's view would make the first data row current, and a dialog
+// would take that row as the operator's choice (the recharge dialog then
+// sold its first tariff on Enter). The arrow keys still start at row 1.
+void FlexGrid::focusInEvent(QFocusEvent* event) {
+    if (!currentIndex().isValid()) setCurrentIndex(QModelIndex());
+    QTableView::focusInEvent(event);
+}
+
 void FlexGrid::mouseReleaseEvent(QMouseEvent* event) {
     if (pressed_ && event->button() == Qt::LeftButton) emit clickedCell();
     pressed_ = false;

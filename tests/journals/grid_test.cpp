@@ -10,6 +10,7 @@
 #include "support/temp_env.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <gtest/gtest.h>
 
 using journals::CellFormat;
@@ -122,6 +123,27 @@ TEST(FlexGrid, ColoursApplyToTheWholeRangeAndTheHighlightMovesRowByRow) {
     EXPECT_EQ(g.cellBackColor(3, 2), g.palette().color(QPalette::Base));
     EXPECT_EQ(g.cellForeColor(3, 2), g.palette().color(QPalette::Text));
     EXPECT_EQ(g.cellBackColor(1, 1), g.palette().color(QPalette::Highlight));
+}
+
+// A dialog shown with its grid focused chooses nothing: taking the focus
+// keeps the header row current (no row change); the arrow keys start at row 1.
+TEST(FlexGrid, TakingTheFocusChoosesNoRow) {
+    FlexGrid g;
+    g.setCols(2);
+    g.setRows(4);
+    int changes = 0;
+    QObject::connect(&g, &FlexGrid::rowColChange, [&] { ++changes; });
+    for (Qt::FocusReason reason : {Qt::ActiveWindowFocusReason, Qt::TabFocusReason, Qt::OtherFocusReason}) {
+        QFocusEvent in(QEvent::FocusIn, reason);
+        QApplication::sendEvent(g.viewport(), &in);
+        QApplication::sendEvent(&g, &in);
+        EXPECT_EQ(g.row(), 0) << reason;
+    }
+    EXPECT_EQ(changes, 0);
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(&g, &down);
+    EXPECT_EQ(g.row(), 1);
+    EXPECT_EQ(changes, 1);
 }
 
 TEST(FlexGrid, AMillionRowsAreHeldAndShowTheirEnd) {
