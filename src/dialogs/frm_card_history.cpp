@@ -467,10 +467,18 @@ void frmCardHistory::Form_KeyUp(int key, Qt::KeyboardModifiers modifiers) {
 
 bool frmCardHistory::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
+    case QEvent::KeyPress:
     case QEvent::KeyRelease: {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->isAutoRepeat() || (key->key() != Qt::Key_C && key->key() != Qt::Key_P)) break;
-        Form_KeyUp(key->key(), key->modifiers());
+        Qt::KeyboardModifiers& atPress = modifiersAtPress_[key->key() == Qt::Key_C ? 0 : 1];
+        if (event->type() == QEvent::KeyPress) {
+            atPress = key->modifiers();
+            break;
+        }
+        const Qt::KeyboardModifiers held = atPress ? atPress : key->modifiers();
+        atPress = {};
+        Form_KeyUp(key->key(), held);
         return true;  // handled once, not again by each parent
     }
     case QEvent::FocusIn:
