@@ -168,6 +168,8 @@ QWidget* frmCardHistory::designRechargesTab() {
     lblUnlocked = dialogcommon::plainLabel(fraLocked);
     lblUnlocked->hide();
     fraAdminPassword = new QFrame(fraLocked);
+    // Opaque: it lies over the two labels, which would show through it.
+    fraAdminPassword->setAutoFillBackground(true);
     lblLockedPassword = dialogcommon::plainLabel(fraAdminPassword);
     txtLockedPassword = dialogcommon::passwordBox(fraAdminPassword, 0);
     txtLockedPassword->setObjectName(QStringLiteral("txtLockedPassword"));

@@ -59,6 +59,13 @@ TEST_F(Deletion, LockTakesThePasswordAfreshAndExactly) {
     d.chkLocked->click();
     EXPECT_FALSE(d.fraAdminPassword->isHidden());
     EXPECT_TRUE(d.cmdUnlockOptions->isDefault());
+    // The panel covers the label under it: nothing of that label shows
+    // through around the password's caption and box.
+    ASSERT_FALSE(d.lblUnlocked->isHidden());
+    const QImage covered = d.fraLocked->grab().toImage();
+    d.lblUnlocked->hide();
+    EXPECT_EQ(d.fraLocked->grab().toImage(), covered);
+    d.lblUnlocked->show();
     unlock(d, QStringLiteral("secret"));
     EXPECT_EQ(env.presenter.numbers(), QList<qint32>{3});
     EXPECT_TRUE(d.cmdDeleteRecharge->isHidden());
