@@ -1,8 +1,8 @@
 // Seed step for trying the lists by hand: puts cards, members, pending cards
 // and goods into the database of an installation (the one the XDG_* and HOME
 // of the environment point at, made by a first start of the program), while
-// the program is not running. Their editors are the card and member dialogs
-// and the goods editor, which come later.
+// the program is not running (the card and member dialogs and the goods
+// editor make and change them in a running program).
 //
 //   XDG_DATA_HOME=... XDG_CONFIG_HOME=... HOME=... catalogue_seed [--cards N] [--members N] [--pending N] [--goods N]
 //                                                                 [--tariffs]

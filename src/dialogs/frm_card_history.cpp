@@ -170,6 +170,8 @@ QWidget* frmCardHistory::designRechargesTab() {
     lblUnlocked = dialogcommon::plainLabel(fraLocked);
     lblUnlocked->hide();
     fraAdminPassword = new QFrame(fraLocked);
+    // Opaque: it lies over the two labels, which would show through it.
+    fraAdminPassword->setAutoFillBackground(true);
     lblLockedPassword = dialogcommon::plainLabel(fraAdminPassword);
     txtLockedPassword = dialogcommon::passwordBox(fraAdminPassword, 0);
     txtLockedPassword->setObjectName(QStringLiteral("txtLockedPassword"));
@@ -470,10 +472,18 @@ void frmCardHistory::Form_KeyUp(int key, Qt::KeyboardModifiers modifiers) {
 
 bool frmCardHistory::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
+    case QEvent::KeyPress:
     case QEvent::KeyRelease: {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->isAutoRepeat() || (key->key() != Qt::Key_C && key->key() != Qt::Key_P)) break;
-        Form_KeyUp(key->key(), key->modifiers());
+        Qt::KeyboardModifiers& atPress = modifiersAtPress_[key->key() == Qt::Key_C ? 0 : 1];
+        if (event->type() == QEvent::KeyPress) {
+            atPress = key->modifiers();
+            break;
+        }
+        const Qt::KeyboardModifiers held = atPress ? atPress : key->modifiers();
+        atPress = {};
+        Form_KeyUp(key->key(), held);
         return true;  // handled once, not again by each parent
     }
     case QEvent::FocusIn:

@@ -129,4 +129,8 @@ private:
     bool unloaded_ = false;
     bool inRechargeRowChange_ = false;
     bool inUrlRowChange_ = false;
+    // The modifiers held when C or P went down: a person often lets go of
+    // Ctrl a moment before the letter, and the key-up alone would then see
+    // no Ctrl.
+    Qt::KeyboardModifiers modifiersAtPress_[2] = {};
 };

@@ -15,6 +15,7 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -214,7 +215,11 @@ void frmCardMassAdd::Form_Load() {
         udCardQuantity->setValue(quantity);
         udCardQuantity_Change();
         restoreSwitch(QStringLiteral("Output Template"), optCrdNumList, optCrdNumTemplate);
-        const QString list = userSetting(QStringLiteral("Card List Path"), strLastExportPath, modINIFileFunctions::REG_SZ).toString();
+        // Never saved: the export folder, as the journals' exports start in
+        // it, or the home folder when it does not exist (a desktop folder
+        // that this computer lacks would only fail the first batch).
+        const QString exportFolder = QDir(strLastExportPath).exists() ? strLastExportPath : QDir::homePath() + u'/';
+        const QString list = userSetting(QStringLiteral("Card List Path"), exportFolder, modINIFileFunctions::REG_SZ).toString();
         const QString sheet =
             userSetting(QStringLiteral("Card Template Path"), ensureDefaultCardTemplate(), modINIFileFunctions::REG_SZ).toString();
         const QString comment = userSetting(QStringLiteral("Card Comment"), QString(), modINIFileFunctions::REG_SZ).toString();

@@ -426,23 +426,22 @@ void FlexGrid::mousePressEvent(QMouseEvent* event) {
     event->accept();
 }
 
+// Taking the focus leaves the current cell where it is: with the header row
+// current, Qt's view would make the first data row current, and a dialog
+// would take that row as the operator's choice (the recharge dialog then
+// sold its first tariff on Enter). The arrow keys still start at row 1.
+void FlexGrid::focusInEvent(QFocusEvent* event) {
+    if (!currentIndex().isValid()) setCurrentIndex(QModelIndex());
+    QTableView::focusInEvent(event);
+}
+
 void FlexGrid::mouseReleaseEvent(QMouseEvent* event) {
     if (pressed_ && event->button() == Qt::LeftButton) emit clickedCell();
     pressed_ = false;
     event->accept();
 }
 
-// The view makes its first cell current when it gets the focus without one;
-// that is no move of the operator's, so the row handlers do not hear of it
-// (a click on that row then reaches them as a click).
-void FlexGrid::focusInEvent(QFocusEvent* event) {
-    focusing_ = true;
-    QTableView::focusInEvent(event);
-    focusing_ = false;
-}
-
 void FlexGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     QTableView::currentChanged(current, previous);
-    if (focusing_) return;
     if (current.row() != previous.row() || current.column() != previous.column()) emit rowColChange();
 }

@@ -109,8 +109,8 @@ signals:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
@@ -125,5 +125,4 @@ private:
     QVector<journals::CellFormat> formats_;
     QTimer repaintTimer_;
     bool pressed_ = false;
-    bool focusing_ = false;  // the view is choosing its first cell on gaining the focus
 };

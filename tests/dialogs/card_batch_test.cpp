@@ -172,6 +172,13 @@ TEST_F(MassAdd, FirstOpeningForAUser) {
     EXPECT_FALSE(d.txtCrdListPath->isEnabled());
     d.reject();
     EXPECT_FALSE(blnCardMassAddOpen);
+
+    // An export folder this computer lacks (no desktop folder): the home folder.
+    strLastExportPath = dir.filePath(QStringLiteral("Desktop/"));
+    frmCardMassAdd again(window.get());
+    showAndActivate(again);
+    EXPECT_EQ(again.txtCrdListPath->text(), QDir::homePath() + u'/');
+    again.reject();
 }
 
 TEST_F(MassAdd, SavedChoicesComeBackWithinTheirLimits) {

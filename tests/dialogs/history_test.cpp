@@ -99,6 +99,16 @@ TEST_F(History, NoSessionsGivesOneEmptyRowAndItsCopy) {
     EXPECT_EQ(lines[5], QStringLiteral("ประวัติการใช้บริการ"));
     EXPECT_TRUE(lines[6].startsWith(QStringLiteral("วันที่-เวลา\t")));
     EXPECT_EQ(lines[7], QString(5, u'\t'));
+
+    // Ctrl let go a moment before the C still copies; a C alone does not.
+    QGuiApplication::clipboard()->clear();
+    QTest::keyPress(d.tbsTabs, Qt::Key_C, Qt::ControlModifier);
+    QTest::keyRelease(d.tbsTabs, Qt::Key_Control, Qt::NoModifier);
+    QTest::keyRelease(d.tbsTabs, Qt::Key_C, Qt::NoModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), copied);
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(d.tbsTabs, Qt::Key_C);
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty());
 }
 
 TEST_F(History, MemberWithoutExpiryShowsItGreyed) {

@@ -60,7 +60,9 @@ TEST_F(Deletion, LockTakesThePasswordAfreshAndExactly) {
     d.chkLocked->click();
     EXPECT_FALSE(d.fraAdminPassword->isHidden());
     EXPECT_TRUE(d.cmdUnlockOptions->isDefault());
-    // The password panel covers the label beneath it: nothing of it shows.
+    // The panel covers the label under it: nothing of that label shows
+    // through around the password's caption and box.
+    ASSERT_FALSE(d.lblUnlocked->isHidden());
     const QImage covered = d.fraLocked->grab().toImage();
     d.lblUnlocked->hide();
     EXPECT_EQ(d.fraLocked->grab().toImage(), covered);

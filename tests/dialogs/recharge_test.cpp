@@ -184,6 +184,18 @@ TEST_F(Recharge, QuantityBoxKeysAndItsOpenValues) {
     frmRecharge d(window.get());
     d.subSetRechargeType(1);
     showAndActivate(d);
+    // The window shows with its tariff grid focused: no tariff is chosen
+    // until the operator chooses one, so Enter right away sells nothing.
+    QFocusEvent in(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(d.fxgRecharges, &in);
+    EXPECT_EQ(d.selectedRow(), 0);
+    EXPECT_TRUE(d.lblRechargeCaption->text().isEmpty());
+    d.cmdCrdRecharge->click();
+    EXPECT_EQ(env.presenter.count(20), 1);
+    EXPECT_EQ(count(QStringLiteral("journ_income")), 0);
+    EXPECT_TRUE(d.isVisible());
+    env.presenter.boxes.clear();
+
     choose(d, 1);
     d.txtQuantity->setFocus();
     d.txtQuantity->selectAll();

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -170,6 +171,27 @@ TEST(FlexGrid, FocusAndHeaderPressesAreNoRowChange) {
     EXPECT_EQ(doubles.count(), 1);
     QTest::keyClick(&g, Qt::Key_Down);
     EXPECT_EQ(changes.count(), 1);
+}
+
+// A dialog shown with its grid focused chooses nothing: taking the focus
+// keeps the header row current (no row change); the arrow keys start at row 1.
+TEST(FlexGrid, TakingTheFocusChoosesNoRow) {
+    FlexGrid g;
+    g.setCols(2);
+    g.setRows(4);
+    int changes = 0;
+    QObject::connect(&g, &FlexGrid::rowColChange, [&] { ++changes; });
+    for (Qt::FocusReason reason : {Qt::ActiveWindowFocusReason, Qt::TabFocusReason, Qt::OtherFocusReason}) {
+        QFocusEvent in(QEvent::FocusIn, reason);
+        QApplication::sendEvent(g.viewport(), &in);
+        QApplication::sendEvent(&g, &in);
+        EXPECT_EQ(g.row(), 0) << reason;
+    }
+    EXPECT_EQ(changes, 0);
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(&g, &down);
+    EXPECT_EQ(g.row(), 1);
+    EXPECT_EQ(changes, 1);
 }
 
 TEST(FlexGrid, AMillionRowsAreHeldAndShowTheirEnd) {
