@@ -74,6 +74,8 @@ QString longTime(const QTime& time) {
 }
 
 QString generalDate(const QDateTime& local) {
+    // Day zero of the day numbers is "no date": the instant shows as its time only.
+    if (local.date() == QDate(1899, 12, 30)) return longTime(local.time());
     QString text = QLocale().toString(local.date(), QLocale::ShortFormat);
     if (local.time() != QTime(0, 0)) text += u' ' + longTime(local.time());
     return text;

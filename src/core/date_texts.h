@@ -3,7 +3,8 @@
 // "Long Time" is hours, minutes and seconds in the locale's long form, without
 // the time zone the long form carries: day numbers are local wall-clock times
 // and a zone name beside them would only mislead. "General Date" is the short
-// date, then the long time unless the instant is midnight.
+// date, then the long time unless the instant is midnight; on day zero of the
+// day numbers (30 December 1899, "no date") the long time alone.
 
 #include <QDateTime>
 #include <QLocale>

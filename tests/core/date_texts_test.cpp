@@ -42,4 +42,6 @@ TEST(GeneralDate, TheShortDateThenTheLongTimeUnlessItIsMidnight) {
     const QString date = QLocale().toString(day, QLocale::ShortFormat);
     EXPECT_EQ(datetexts::generalDate(QDateTime(day, QTime(19, 6, 21))), date + QStringLiteral(" 7:06:21 PM"));
     EXPECT_EQ(datetexts::generalDate(QDateTime(day, QTime(0, 0))), date);
+    // The zero instant (an account never created at a date) shows no 1899 date.
+    EXPECT_EQ(datetexts::generalDate(QDateTime(QDate(1899, 12, 30), QTime(0, 0))), QStringLiteral("12:00:00 AM"));
 }
