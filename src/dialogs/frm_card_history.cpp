@@ -24,6 +24,7 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -116,7 +117,8 @@ void frmCardHistory::design() {
     cmdCopyExport->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     cmdPrint = dialogcommon::button(this);
     cmdPrint->setObjectName(QStringLiteral("cmdPrint"));
-    cmdPrint->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    // The desktop's printer picture where its theme has one; a disk would say "save".
+    cmdPrint->setIcon(QIcon::fromTheme(QStringLiteral("document-print")));
     cmdClose = dialogcommon::button(this);
     cmdClose->setObjectName(QStringLiteral("cmdClose"));
     auto* buttons = new QHBoxLayout;
