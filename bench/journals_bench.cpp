@@ -12,7 +12,8 @@
 // journals_generator.h and removed at the end. Goals: per-day statistics
 // and attendance under 5 s each; session list, URL list and chart under
 // 10 s each; income fill and its export under 10 s each; the 500 ms state
-// timer never more than 100 ms late during a run. Peak memory is printed.
+// timer never more than 100 ms late during a run (nor any stall of the event
+// loop over 100 ms). Peak memory is printed.
 #include "core/clock.h"
 #include "core/constants.h"
 #include "core/user.h"
@@ -63,11 +64,14 @@ double peakMb() {
     return u.ru_maxrss / 1024.0;
 }
 
-// The state timer's stand-in: how late a 500 ms timer fires while the work runs.
+// The state timer's stand-in: how late a 500 ms timer fires while the work
+// runs. Where a stall falls against the timer's ticks is chance, so the
+// longest stall of the event loop is measured too (a 2 ms timer): no stall
+// over 100 ms is what keeps the timer within 100 ms whatever its phase.
 struct LatenessProbe {
-    QTimer timer;
+    QTimer timer, fine;
     QElapsedTimer clock;
-    qint64 last = 0, worst = 0;
+    qint64 last = 0, worst = 0, lastTurn = 0, stall = 0;
     LatenessProbe() {
         timer.setInterval(500);
         timer.setTimerType(Qt::PreciseTimer);
@@ -76,16 +80,26 @@ struct LatenessProbe {
             worst = std::max(worst, now - last - 500);
             last = now;
         });
+        fine.setInterval(2);
+        fine.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&fine, &QTimer::timeout, [this] {
+            const qint64 now = clock.elapsed();
+            stall = std::max(stall, now - lastTurn);
+            lastTurn = now;
+        });
     }
     void start() {
-        worst = 0;
+        worst = stall = 0;
         clock.start();
-        last = 0;
+        last = lastTurn = 0;
         timer.start();
+        fine.start();
     }
     qint64 stop() {
         timer.stop();
+        fine.stop();
         // The time since the last tick counts too: a run that never let it fire.
+        stall = std::max(stall, clock.elapsed() - lastTurn);
         return std::max(worst, clock.elapsed() - last - 500);
     }
 };
@@ -113,10 +127,11 @@ double bareRead(const char* sql, double from, double to) {
     return ms;
 }
 
-void report(const char* what, double ours, double bare, double goalMs, qint64 lateMs) {
-    std::printf("%-34s %9.0f ms   bare %8.0f ms   ratio %6.1f   goal < %5.0f ms: %-6s   timer late %4lld ms   peak %6.0f MB\n", what,
-                ours, bare, bare > 0 ? ours / bare : 0.0, goalMs, ours < goalMs && lateMs <= 100 ? "met" : "MISSED",
-                static_cast<long long>(lateMs), peakMb());
+void report(const char* what, double ours, double bare, double goalMs, qint64 lateMs, qint64 stallMs) {
+    std::printf("%-34s %9.0f ms   bare %8.0f ms   ratio %6.1f   goal < %5.0f ms: %-6s   timer late %4lld ms   longest stall %4lld ms   "
+                "peak %6.0f MB\n",
+                what, ours, bare, bare > 0 ? ours / bare : 0.0, goalMs, ours < goalMs && lateMs <= 100 && stallMs <= 100 ? "met" : "MISSED",
+                static_cast<long long>(lateMs), static_cast<long long>(stallMs), peakMb());
     std::fflush(stdout);
 }
 
@@ -208,7 +223,7 @@ int main(int argc, char** argv) {
         const qint64 late = probe.stop();
         double bare = 0;
         for (const char* sql : s.bare) bare += bareRead(sql, from, to);
-        report(s.name, ours, bare, s.goal, late);
+        report(s.name, ours, bare, s.goal, late, probe.stall);
     }
     std::printf("rows: per-day %d, attendance %d, sessions %d, URLs %d, chart %zu\n", w.session.fxgSession[1]->rows(),
                 w.session.fxgSession[2]->rows(), w.session.fxgSession[3]->rows(), w.session.fxgSession[4]->rows(),
@@ -224,7 +239,8 @@ int main(int argc, char** argv) {
         "date_stamp >= ? AND date_stamp < ? ORDER BY ID";
     probe.start();
     const double fill = medianMs(runs, [&] { w.income.cmdIncomeFilter->click(); });
-    report("income journal fill", fill, bareRead(incomeSql, from, to), 10000, probe.stop());
+    const qint64 lateFill = probe.stop();
+    report("income journal fill", fill, bareRead(incomeSql, from, to), 10000, lateFill, probe.stall);
     std::printf("rows: income %d, total %s\n", w.income.fxgIncome->rows(),
                 qPrintable(w.income.fxgIncome->textMatrix(w.income.fxgIncome->rows() - 1, 1)));
 
@@ -232,7 +248,7 @@ int main(int argc, char** argv) {
     journalHooks().chooseSaveFile = [&](QWidget*, const QString&, const QString&, const QString&) { return exportPath; };
     probe.start();
     const double exported = medianMs(runs, [] { modStats::subExportIncome(); });
-    const qint64 lateExport = probe.stop();
+    const qint64 lateExport = probe.stop(), stallExport = probe.stall;
     // Bare: the same rows read and written as text lines.
     QElapsedTimer bareExport;
     bareExport.start();
@@ -249,7 +265,7 @@ int main(int argc, char** argv) {
         std::fclose(out);
         sqlite3_finalize(s);
     }
-    report("income export (1,000,000 rows)", exported, bareExport.nsecsElapsed() / 1e6, 10000, lateExport);
+    report("income export (1,000,000 rows)", exported, bareExport.nsecsElapsed() / 1e6, 10000, lateExport, stallExport);
     std::printf("export file %.0f MB\n", QFileInfo(exportPath).size() / 1048576.0);
     w.sessionTab.reset();
     w.incomeTab.reset();

@@ -7,13 +7,18 @@
 #include "core/settings.h"
 #include "journals/flex_grid.h"
 #include "journals/journal_hooks.h"
+#include "journals/printing.h"
 #include "journals/stats.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <cerrno>
+#include <exception>
+#include <utility>
 
 namespace journals {
 
@@ -76,10 +81,104 @@ QString csvField(const QString& text) {
     return u'"' + quoted + u'"';
 }
 
+namespace {
+// The rows of a running export, written a slice at a time. The event loop
+// runs between slices (the workstations' timers and sockets go on); the
+// journals refuse their runs, exports and printouts meanwhile, and whatever
+// must change the grid first lets the export finish (finishExport).
+class RowWriter {
+public:
+    RowWriter(FlexGrid* grid, const QString& path, bool squeezeColumn1)
+        : grid_(grid), path_(path), rows_(grid->rows()), columns_(grid->cols()), squeeze_(squeezeColumn1) {}
+
+    bool done() const { return done_; }
+    std::exception_ptr failure() const { return failure_; }
+
+    bool open(const QByteArray& header) {
+        file_.setFileName(path_);
+        errno = 0;
+        if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            openErrno_ = errno;
+            return false;
+        }
+        append(header);
+        return true;
+    }
+    int openErrno() const { return openErrno_; }
+
+    // Writes rows until the deadline passes or the last row is written;
+    // a failure ends the export and is kept for the export to raise.
+    void write(const QDeadlineTimer& deadline) {
+        if (done_) return;
+        try {
+            if (!grid_) throw AppError(91, QStringLiteral("Object variable or With block variable not set"));
+            QStringList cells;
+            while (next_ < rows_) {
+                cells.clear();
+                for (int c = 0; c < columns_; ++c) {
+                    const QString text = grid_->textMatrix(next_, c);
+                    cells << ((squeeze_ && c == 1) ? squeezed(text) : text);
+                }
+                appendLine(block_, cells);
+                ++next_;
+                if (block_.size() > (1 << 20)) append(std::exchange(block_, {}));
+                if ((next_ & 63) == 0 && deadline.hasExpired()) return;
+            }
+            append(std::exchange(block_, {}));
+            if (!file_.flush()) throw AppError(61, QStringLiteral("Disk full: %1").arg(path_));
+            file_.close();
+        } catch (...) {
+            failure_ = std::current_exception();
+            file_.close();
+        }
+        done_ = true;
+    }
+
+    static void appendLine(QByteArray& out, const QStringList& fields) {
+        QStringList quoted;
+        quoted.reserve(fields.size());
+        for (const QString& f : fields) quoted << csvField(f);
+        out += quoted.join(u',').toUtf8();
+        out += "\r\n";
+    }
+
+private:
+    void append(const QByteArray& bytes) {
+        if (file_.write(bytes) != bytes.size()) throw AppError(61, QStringLiteral("Disk full: %1").arg(path_));
+    }
+
+    QPointer<FlexGrid> grid_;
+    QString path_;
+    QFile file_;
+    int rows_, columns_;
+    bool squeeze_;
+    int next_ = 0;
+    int openErrno_ = 0;
+    QByteArray block_;
+    bool done_ = false;
+    std::exception_ptr failure_;
+};
+
+RowWriter* runningExport = nullptr;
+}  // namespace
+
+int& exportSliceMs() {
+    static int ms = 20;
+    return ms;
+}
+
+bool exporting() { return runningExport != nullptr; }
+
+void finishExport() {
+    if (runningExport) runningExport->write(QDeadlineTimer(QDeadlineTimer::Forever));
+}
+
 void exportGrid(const ExportSpec& spec) {
+    // One grid job at a time: not while another export or a printout runs.
+    if (exporting() || printing()) return;
     guardRaise(spec.procedure, [&] {
-        FlexGrid* g = spec.grid;
-        if (!g) throw AppError(91, QStringLiteral("Object variable or With block variable not set"));
+        const QPointer<FlexGrid> grid(spec.grid);
+        if (!grid) throw AppError(91, QStringLiteral("Object variable or With block variable not set"));
         const QString filter = res(10322) + QStringLiteral(" (*.csv)");
         for (;;) {
             // An export folder that is gone (no desktop folder) starts the dialog at home.
@@ -90,48 +189,36 @@ void exportGrid(const ExportSpec& spec) {
             QString folder = QFileInfo(path).absolutePath();
             if (!endsWithSeparator(folder)) folder += u'/';
             strLastExportPath = folder;
+            // The grid may have been set up afresh or gone while the dialog was open.
+            if (!grid) throw AppError(91, QStringLiteral("Object variable or With block variable not set"));
+            FlexGrid* g = grid;
 
             // Built before the file is touched: nothing here can fail half-way.
             QByteArray header;
-            const auto line = [](QByteArray& out, const QStringList& fields) {
-                QStringList quoted;
-                quoted.reserve(fields.size());
-                for (const QString& f : fields) quoted << csvField(f);
-                out += quoted.join(u',').toUtf8();
-                out += "\r\n";
-            };
-            line(header, {res(10000), res(spec.exportTitle)});
-            line(header, {res(10299), g->rows() > 1 ? g->textMatrix(1, 0) : QString()});
-            line(header, {res(10300), lastDate(g, spec.closing)});
+            RowWriter::appendLine(header, {res(10000), res(spec.exportTitle)});
+            RowWriter::appendLine(header, {res(10299), g->rows() > 1 ? g->textMatrix(1, 0) : QString()});
+            RowWriter::appendLine(header, {res(10300), lastDate(g, spec.closing)});
             header += "\r\n";
 
-            QFile file(path);
-            errno = 0;
-            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-                if (accessDenied(errno, path)) {
+            RowWriter writer(g, path, spec.squeezeColumn1);
+            if (!writer.open(header)) {
+                if (accessDenied(writer.openErrno(), path)) {
                     modMessageManager::funMsg(48, path);
                     continue;
                 }
                 throw AppError(75, QStringLiteral("Path/File access error: %1").arg(path));
             }
-            file.write(header);
-            const int columns = g->cols();
-            QByteArray block;
-            QStringList cells;
-            for (int r = 0; r < g->rows(); ++r) {
-                cells.clear();
-                for (int c = 0; c < columns; ++c) {
-                    const QString text = g->textMatrix(r, c);
-                    cells << ((spec.squeezeColumn1 && c == 1) ? squeezed(text) : text);
-                }
-                line(block, cells);
-                if (block.size() > (1 << 20)) {
-                    if (file.write(block) != block.size()) throw AppError(61, QStringLiteral("Disk full: %1").arg(path));
-                    block.clear();
-                }
+            runningExport = &writer;
+            struct Done {
+                ~Done() { runningExport = nullptr; }
+            } done;
+            for (;;) {
+                writer.write(QDeadlineTimer(exportSliceMs()));
+                if (writer.done()) break;
+                QCoreApplication::processEvents();
             }
-            if (file.write(block) != block.size() || !file.flush())
-                throw AppError(61, QStringLiteral("Disk full: %1").arg(path));
+            runningExport = nullptr;
+            if (writer.failure()) std::rethrow_exception(writer.failure());
             return;
         }
     });

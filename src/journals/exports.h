@@ -31,7 +31,20 @@ struct ExportSpec {
     ClosingRows closing = ClosingRows::Two;
     bool squeezeColumn1 = false;  // the income amount: every blank taken out
 };
+// Writes the grid to the file the operator chooses. The event loop runs
+// between slices of rows; nothing starts while another export or a
+// printout runs.
 void exportGrid(const ExportSpec& spec);
+// True while an export writes its rows: no journal run, export or printout
+// starts meanwhile.
+bool exporting();
+// Writes the rest of a running export at once: for what must change a grid
+// (a set-up) or end the program while one is written. Never raises: a
+// failure is raised by the export itself.
+void finishExport();
+// The writing between two turns of the event loop, in milliseconds (0: a
+// turn every few dozen rows).
+int& exportSliceMs();
 
 // The default file name: the folder, the date as yyyyMMdd, "_", the product
 // name in lower case, "-", the word and ".csv".

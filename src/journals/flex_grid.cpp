@@ -153,6 +153,8 @@ void FlexGrid::setRows(int rows) {
 
 int FlexGrid::cols() const { return model_->cells.columns(); }
 
+void FlexGrid::reserveRows(int rows) { model_->cells.reserve(rows - 1); }
+
 void FlexGrid::setCols(int cols) {
     if (cols < 0) throw AppError(30010, QStringLiteral("Invalid Col value"));
     if (cols == this->cols()) return;
@@ -236,13 +238,15 @@ void FlexGrid::setColWidth(int col, int widthTwips) {
     setColumnWidth(col, std::max(0, twips::toPixelsX(widthTwips)));
 }
 
-void FlexGrid::fitColumnsToText(int lastCol) {
+void FlexGrid::fitColumnsToText(int lastCol) { fitColumnsToText(0, lastCol); }
+
+void FlexGrid::fitColumnsToText(int firstCol, int lastCol) {
     constexpr int kSample = 200;
     const QFontMetrics body(font());
     QFont boldFont = horizontalHeader()->font();
     boldFont.setBold(true);
     const int last = lastCol < 0 ? cols() - 1 : std::min(lastCol, cols() - 1);
-    for (int c = 0; c <= last; ++c) {
+    for (int c = std::max(0, firstCol); c <= last; ++c) {
         if (widths_.at(c) <= 0) continue;
         const QFontMetrics header(headerBold(c) ? boldFont : horizontalHeader()->font());
         int pixels = header.horizontalAdvance(textMatrix(0, c)) + 16;

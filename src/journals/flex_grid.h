@@ -32,6 +32,8 @@ public:
     void setRows(int rows);
     int cols() const;
     void setCols(int cols);
+    // Room for that many rows (header included) before a long fill grows the grid.
+    void reserveRows(int rows);
 
     // Row 0 is the header row. Numbers show in their column's format.
     QString textMatrix(int row, int col) const;
@@ -57,6 +59,7 @@ public:
     // width 0 stays hidden. Measured on the header and the first and last
     // rows, as a fill writes every row of a column alike.
     void fitColumnsToText(int lastCol = -1);
+    void fitColumnsToText(int firstCol, int lastCol);
     Qt::Alignment colAlignment(int col) const;
     void setColAlignment(int col, Qt::Alignment alignment);
     // The weight of a header cell's text (a sorted column shows in bold).

@@ -1,5 +1,6 @@
 #include "journals/grid_cells.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 
@@ -40,8 +41,10 @@ void GridCells::resize(int rows, int columns) {
     rows_ = rows;
     columns_ = columns;
     if (shrunk && cells_.capacity() > 4 * cells_.size() + 1024) cells_.shrink_to_fit();
-    if (shrunk && arena_.size() > (1 << 16)) compactArena();
+    if (shrunk && arenaBytes() > (1 << 16)) compactArena();
 }
+
+void GridCells::reserve(int rows) { cells_.reserve(static_cast<size_t>(std::max(0, rows)) * columns_); }
 
 void GridCells::clearRows(int fromRow) {
     if (fromRow >= rows_) return;
@@ -59,10 +62,28 @@ void GridCells::setText(int row, int column, const QString& text) {
         return;
     }
     const QByteArray utf8 = text.toUtf8();
-    const quint64 offset = static_cast<quint64>(arena_.size());
-    appendVarint(arena_, static_cast<quint64>(utf8.size()));
-    arena_.append(utf8);
-    at(row, column) = kTag | (offset + 1);
+    at(row, column) = kTag | append(arena_, utf8.constData(), utf8.size());
+}
+
+quint64 GridCells::append(std::vector<QByteArray>& arena, const char* utf8, qsizetype length) {
+    // Blocks double from 4 KB to 1 MB: a small grid stays small.
+    constexpr qsizetype kFirstBlock = 4096, kBlock = 1 << 20;
+    const qsizetype needed = length + 10;  // the varint takes at most 10 bytes
+    if (arena.empty() || arena.back().size() + needed > arena.back().capacity()) {
+        const qsizetype size = arena.empty() ? kFirstBlock : std::min(kBlock, 2 * arena.back().capacity());
+        arena.emplace_back();
+        arena.back().reserve(std::max(size, needed));
+    }
+    QByteArray& block = arena.back();
+    const auto offset = static_cast<quint64>(block.size());
+    appendVarint(block, static_cast<quint64>(length));
+    block.append(utf8, length);
+    return ((static_cast<quint64>(arena.size() - 1) << 32) | offset) + 1;
+}
+
+const char* GridCells::textStart(quint64 bits) const {
+    const quint64 place = (bits & ~kTag) - 1;
+    return arena_[static_cast<size_t>(place >> 32)].constData() + (place & 0xFFFFFFFFULL);
 }
 
 double GridCells::number(int row, int column) const {
@@ -73,23 +94,26 @@ double GridCells::number(int row, int column) const {
 QString GridCells::text(int row, int column) const {
     const quint64 bits = at(row, column);
     if (!isTagged(bits) || bits == kEmpty) return {};
-    const char* p = arena_.constData() + ((bits & ~kTag) - 1);
+    const char* p = textStart(bits);
     const auto length = static_cast<qsizetype>(readVarint(p));
     return QString::fromUtf8(p, length);
 }
 
-qint64 GridCells::bytes() const { return static_cast<qint64>(cells_.capacity() * sizeof(quint64)) + arena_.capacity(); }
+qint64 GridCells::arenaBytes() const {
+    qint64 bytes = 0;
+    for (const QByteArray& block : arena_) bytes += block.capacity();
+    return bytes;
+}
+
+qint64 GridCells::bytes() const { return static_cast<qint64>(cells_.capacity() * sizeof(quint64)) + arenaBytes(); }
 
 void GridCells::compactArena() {
-    QByteArray arena;
+    std::vector<QByteArray> arena;
     for (quint64& bits : cells_) {
         if (!isTagged(bits) || bits == kEmpty) continue;
-        const char* p = arena_.constData() + ((bits & ~kTag) - 1);
+        const char* p = textStart(bits);
         const auto length = static_cast<qsizetype>(readVarint(p));
-        const quint64 offset = static_cast<quint64>(arena.size());
-        appendVarint(arena, static_cast<quint64>(length));
-        arena.append(p, length);
-        bits = kTag | (offset + 1);
+        bits = kTag | append(arena, p, length);
     }
-    arena_ = arena;
+    arena_.swap(arena);
 }

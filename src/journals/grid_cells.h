@@ -1,7 +1,9 @@
 #pragma once
 // The cells of a result grid, kept small enough for a million rows: every
 // cell is eight bytes, either a number (formatted by its column when shown)
-// or a text held as UTF-8 in one arena, or empty. Numbers stay numbers, so
+// or a text held as UTF-8 in an arena of blocks, or empty. Neither grows by
+// copying what it holds while a fill writes: the cells are reserved for the
+// rows to come and the arena adds blocks. Numbers stay numbers, so
 // a fill stores a duration or a date once and the grid formats only the
 // cells it shows or exports.
 
@@ -14,6 +16,8 @@ class GridCells {
 public:
     // Rows and columns of the body (the header row is not held here).
     void resize(int rows, int columns);
+    // Room for that many rows, so that growing to them copies nothing.
+    void reserve(int rows);
     int rows() const { return rows_; }
     int columns() const { return columns_; }
 
@@ -41,8 +45,14 @@ private:
     const quint64& at(int row, int column) const { return cells_[static_cast<size_t>(row) * columns_ + column]; }
     // Rebuilds the arena from the texts still referenced (after the grid shrank).
     void compactArena();
+    qint64 arenaBytes() const;
+    // Where a text starts: (block << 32 | offset) + 1 below the tag.
+    const char* textStart(quint64 bits) const;
+    static quint64 append(std::vector<QByteArray>& arena, const char* utf8, qsizetype length);
 
     int rows_ = 0, columns_ = 0;
     std::vector<quint64> cells_;
-    QByteArray arena_;  // per text: its UTF-8 length as a varint, then the bytes
+    // Per text: its UTF-8 length as a varint, then the bytes, in blocks of
+    // 4 KB doubling up to 1 MB (a longer text has a block of its own).
+    std::vector<QByteArray> arena_;
 };

@@ -192,6 +192,9 @@ QString IncomeJournalTab::typeList() const {
 
 void IncomeJournalTab::subInitIncome() {
     guardRaise(QStringLiteral("modFunctions.subInitIncomeError"), [&] {
+        // An export still writing the grid ends first.
+        journals::finishExport();
+        ++setUps_;
         FlexGrid* g = c_.fxgIncome;
         g->setCols(8);
         g->setRows(2);
@@ -249,8 +252,8 @@ void IncomeJournalTab::optIncomeFilter_DblClick(int index) {
 
 void IncomeJournalTab::chkTypeIncome_Click(int) {
     guardShow(QStringLiteral("frmMain.chkTypeIncome_ClickError"), [&] {
-        // A run in progress keeps its commands off until it ends.
-        if (running_) return;
+        // A run or an export in progress keeps its commands off until it ends.
+        if (running_ || exporting_) return;
         const bool any = !typeList().isEmpty();
         c_.cmdIncomeFilter->setEnabled(any);
         c_.mnuIncomeApply->setEnabled(any);
@@ -264,8 +267,8 @@ void IncomeJournalTab::chkTypeEmp_Click() {
 }
 
 void IncomeJournalTab::cmdIncomeFilter_Click() {
-    // One run at a time, and none while a printout copies the grid.
-    if (running_ || journals::printing()) return;
+    // One run at a time, and none while a printout or an export reads a grid.
+    if (running_ || journals::printing() || journals::exporting()) return;
     std::unique_ptr<BusyPointer> pointer;
     const auto restore = [&] {
         pointer.reset();
@@ -313,7 +316,32 @@ void IncomeJournalTab::mnuIncomeApply_Click() {
 }
 
 void IncomeJournalTab::cmdIncomeExport_Click() {
-    guardShow(QStringLiteral("frmMain.cmdIncomeExport_ClickError"), [&] { modStats::subExportIncome(); });
+    if (running_ || journals::printing() || journals::exporting()) return;
+    // The tab's commands stay off while the grid is written and come back as
+    // they were, unless the tab was set up afresh meanwhile.
+    QList<QPair<QObject*, bool>> commands;
+    for (QPushButton* b : {c_.cmdIncomeFilter, c_.cmdIncomeExport, c_.cmdIncomePrint}) commands.append({b, b->isEnabled()});
+    for (QAction* a : {c_.mnuIncomeApply, c_.mnuIncomeExport, c_.mnuIncomePrint}) commands.append({a, a->isEnabled()});
+    const int setUps = setUps_;
+    std::unique_ptr<BusyPointer> pointer;
+    const auto restore = [&] {
+        if (setUps == setUps_)
+            for (const auto& [command, enabled] : commands) command->setProperty("enabled", enabled);
+        pointer.reset();
+        exporting_ = false;
+    };
+    guardShow(QStringLiteral("frmMain.cmdIncomeExport_ClickError"), [&] {
+        try {
+            exporting_ = true;
+            pointer = std::make_unique<BusyPointer>(QList<QWidget*>{c_.fxgIncome});
+            for (const auto& command : commands) command.first->setProperty("enabled", false);
+            modStats::subExportIncome();
+            restore();
+        } catch (...) {
+            restore();
+            throw;
+        }
+    });
 }
 
 void IncomeJournalTab::mnuIncomeExport_Click() {

@@ -69,6 +69,8 @@ private:
 
     IncomeTabControls c_;
     bool running_ = false;
+    bool exporting_ = false;
+    int setUps_ = 0;  // set-ups so far: one during an export leaves the commands as it set them
 };
 
 namespace modFunctions {

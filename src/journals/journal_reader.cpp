@@ -5,6 +5,9 @@
 #include "database/db_main.h"
 #include "platform/sqlite_error.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+
 namespace journals {
 
 namespace {
@@ -32,6 +35,11 @@ QVariantList RowFilter::values() const {
 void RowFilter::addDays(const QString& column, double fromDay, double toDay) {
     if (fromDay != 0) add(column + QStringLiteral(" >= ?"), midnight(fromDayNumber(fromDay).date()));
     if (toDay != 0) add(column + QStringLiteral(" < ?"), midnight(fromDayNumber(toDay).date().addDays(1)));
+    if (fromDay != 0 && toDay != 0 && dayColumn.isEmpty()) {
+        dayColumn = column;
+        dayFrom = terms.at(terms.size() - 2).values.value(0);
+        dayTo = terms.last().values.value(0);
+    }
 }
 
 void RowFilter::addNumberList(const QString& column, const QString& list) {
@@ -52,7 +60,7 @@ void RowFilter::addNumberList(const QString& column, const QString& list) {
 
 JournalCursor::JournalCursor(const QString& table, const QStringList& columns, const QString& orderColumn, const QString& idColumn,
                              const RowFilter& filter, int chunkRows)
-    : table_(table), order_(orderColumn), id_(idColumn), chunkRows_(std::max(1, chunkRows)) {
+    : filter_(filter), table_(table), order_(orderColumn), id_(idColumn), chunkRows_(std::max(1, chunkRows)) {
     requireDatabase();
     maxId_ = dbMain.scalar(QStringLiteral("SELECT MAX(%1) FROM %2").arg(id_, table_)).toLongLong();
     QStringList selected = columns;
@@ -83,22 +91,55 @@ JournalCursor::JournalCursor(const QString& table, const QStringList& columns, c
     countWhere_ = filter.terms.isEmpty() ? QStringLiteral("%1 <= ?").arg(id_) : filter.sql() + QStringLiteral(" AND %1 <= ?").arg(id_);
     countValues_ = filter.values();
     countValues_ << maxId_;
-    if (order_.isEmpty() && !filter.terms.isEmpty()) {
-        // The walk starts at the first identifier the filter selects (found by its indexes).
-        sqlite::CachedStatement s = dbMain.cached(QStringLiteral("SELECT MIN(%1) FROM %2 WHERE %3").arg(id_, table_, filter.sql()));
-        const QVariantList values = filter.values();
+}
+
+void JournalCursor::scan() {
+    if (count_ >= 0) return;
+    requireDatabase();
+    // Both free to use every index; the walk in identifier order starts at the first identifier selected.
+    const QString select = QStringLiteral("SELECT COUNT(*), MIN(%1) FROM %2 WHERE ").arg(id_, table_);
+    qint64 count = 0, first = maxId_ + 1;
+    const auto add = [&](sqlite::CachedStatement& s, const QVariantList& values) {
         for (int i = 0; i < values.size(); ++i) s->bindVariant(i + 1, values.at(i));
-        firstId_ = s->next() && !s->isNull(0) ? s->int64(0) : maxId_ + 1;
+        if (!s->next()) return;
+        count += s->int64(0);
+        if (!s->isNull(1)) first = std::min(first, s->int64(1));
+    };
+    const QDateTime from = filter_.dayFrom.isValid() ? fromDayNumber(filter_.dayFrom.toDouble()) : QDateTime();
+    const QDateTime to = filter_.dayTo.isValid() ? fromDayNumber(filter_.dayTo.toDouble()) : QDateTime();
+    if (filter_.dayColumn.isEmpty() || !from.isValid() || !to.isValid()) {
+        sqlite::CachedStatement s = dbMain.cached(select + countWhere_);
+        add(s, countValues_);
+    } else {
+        QStringList conditions;
+        QVariantList values;
+        for (const RowFilter::Term& term : filter_.terms) {
+            if (term.condition.startsWith(filter_.dayColumn + u' ')) continue;
+            conditions << term.condition;
+            values << term.values;
+        }
+        conditions << filter_.dayColumn + QStringLiteral(" >= ?") << filter_.dayColumn + QStringLiteral(" < ?")
+                   << id_ + QStringLiteral(" <= ?");
+        const QString sql = select + conditions.join(QStringLiteral(" AND "));
+        QDeadlineTimer slice(20);
+        for (QDate day = from.date(); day < to.date(); day = day.addDays(1)) {
+            {
+                sqlite::CachedStatement s = dbMain.cached(sql);
+                add(s, QVariantList(values) << midnight(day) << midnight(day.addDays(1)) << maxId_);
+            }
+            if (slice.hasExpired()) {
+                QCoreApplication::processEvents();
+                requireDatabase();
+                slice = QDeadlineTimer(20);
+            }
+        }
     }
+    count_ = count;
+    firstId_ = first;
 }
 
 qint64 JournalCursor::count() {
-    if (count_ < 0) {
-        requireDatabase();
-        sqlite::CachedStatement s = dbMain.cached(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(table_, countWhere_));
-        for (int i = 0; i < countValues_.size(); ++i) s->bindVariant(i + 1, countValues_.at(i));
-        count_ = s->next() ? s->int64(0) : 0;
-    }
+    scan();
     return count_;
 }
 
@@ -128,6 +169,7 @@ void JournalCursor::readChunk() {
         sql += QStringLiteral(" AND %1 >= ?").arg(order_);
         values << lowerBound_;
     } else if (order_.isEmpty()) {
+        scan();
         sql += QStringLiteral(" AND %1 >= ?").arg(id_);
         values << firstId_;
     }

@@ -26,6 +26,11 @@ public:
     QString sql() const;
     QVariantList values() const;
 
+    // The whole days of addDays with both bounds: the column and the two
+    // instants (the first midnight, the midnight after the last day).
+    QString dayColumn;
+    QVariant dayFrom, dayTo;
+
     struct Term {
         QString condition;
         QVariantList values;
@@ -39,6 +44,9 @@ public:
     JournalCursor(const QString& table, const QStringList& columns, const QString& orderColumn, const QString& idColumn,
                   const RowFilter& filter, int chunkRows = 4096);
 
+    // The rows the cursor sees. Counted a day at a time where the filter
+    // names whole days, letting the event loop run between days: a year of
+    // a busy journal is not counted in one statement.
     qint64 count();
     bool next();
     void rewind();
@@ -52,6 +60,9 @@ public:
 private:
     const QVariant& current(int column) const { return chunk_.at(position_ * width_ + column); }
     void readChunk();
+    // The count and the first identifier the filter selects.
+    void scan();
+    RowFilter filter_;
 
     QString table_, order_, id_, select_, where_, countWhere_;
     QVariantList countValues_;

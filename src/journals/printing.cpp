@@ -8,6 +8,7 @@
 #include "core/settings.h"
 #include "journals/busy_pointer.h"
 #include "journals/cell_formats.h"
+#include "journals/exports.h"
 #include "journals/flex_grid.h"
 #include "core/twips.h"
 #include "platform/default_printer.h"
@@ -120,7 +121,7 @@ QSizeF printPageCm(bool letter) { return letter ? QSizeF(27.94, 21.59) : QSizeF(
 namespace modStats {
 
 void subStatsPrint(FlexGrid* grid, const QString& title) {
-    if (strDefaultPrinterName.isEmpty() || printingNow) return;
+    if (strDefaultPrinterName.isEmpty() || printingNow || journals::exporting()) return;
     guardRaise(QStringLiteral("modStats.subStatsPrintError"), [&] {
         if (!grid) throw AppError(91, QStringLiteral("Object variable or With block variable not set"));
         Flag busy(printingNow);

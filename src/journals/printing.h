@@ -27,7 +27,8 @@ public:
 
 namespace modStats {
 // Prints the grid with the title (the program's name and " - " go before
-// it). Does nothing without a default printer or while a printout runs.
+// it). Does nothing without a default printer or while a printout or an
+// export runs.
 void subStatsPrint(FlexGrid* grid, const QString& title);
 }  // namespace modStats
 

@@ -154,6 +154,9 @@ int SessionJournalTab::periodIndex() const {
 
 void SessionJournalTab::subInitSessions(bool setDates) {
     guardRaise(QStringLiteral("modFunctions.subInitSessionsError"), [&] {
+        // An export still writing a grid ends first.
+        journals::finishExport();
+        ++setUps_;
         const int N = std::clamp<int>(lngWorkstationCount, 0, kMaxOccupancyLevel);
         const int B = modGlobalFunctions::funArrayCount(arrStatsTimeIntervals);
 
@@ -240,7 +243,8 @@ void SessionJournalTab::setCommandsAfterWork() {
 }
 
 void SessionJournalTab::cmdSessionFilter_Click() {
-    if (running_ || journals::printing()) return;
+    // One run at a time, and none while a printout or an export reads a grid.
+    if (running_ || journals::printing() || journals::exporting()) return;
     std::unique_ptr<frmStatsProgress> progress;
     std::unique_ptr<BusyPointer> pointer;
     const auto finish = [&] {
@@ -303,7 +307,12 @@ void SessionJournalTab::cmdSessionFilter_Click() {
                         case 4: modStats::subFillURLList(); break;
                         case 5: modStats::subFillSessionLines(); break;
                         }
-                        if (FlexGrid* g = c_.fxgSession.value(k)) g->fitColumnsToText();
+                        // Measured a few columns at a time: the per-day grid has two columns a place.
+                        if (FlexGrid* g = c_.fxgSession.value(k))
+                            for (int col = 0; col < g->cols(); col += 16) {
+                                g->fitColumnsToText(col, col + 15);
+                                QCoreApplication::processEvents();
+                            }
                     }
                 }
                 progress->pgbStatType->setValue(k * 100);
@@ -344,7 +353,7 @@ void SessionJournalTab::tbsSessionResultType_Click() {
     guardShow(QStringLiteral("frmMain.tbsSessionResultType_ClickError"), [&] {
         const int selected = selectedResult();
         for (auto it = c_.fraSessionResults.begin(); it != c_.fraSessionResults.end(); ++it) it.value()->setVisible(it.key() == selected);
-        if (blnSessionStatsRun && !running_) {
+        if (blnSessionStatsRun && !running_ && !exporting_) {
             const bool notChart = selected != 5;
             c_.cmdSessionExport->setEnabled(notChart);
             c_.mnuSessionExport->setEnabled(notChart);
@@ -356,13 +365,18 @@ void SessionJournalTab::tbsSessionResultType_Click() {
 }
 
 void SessionJournalTab::cmdSessionExport_Click() {
+    if (running_ || journals::printing() || journals::exporting()) return;
     std::unique_ptr<BusyPointer> pointer;
     guardShow(QStringLiteral("frmMain.cmdSessionExport_ClickError"), [&] {
+        // A set-up during the export has set the commands for the cleared grids.
+        const int setUps = setUps_;
         const auto restore = [&] {
-            setCommandsAfterWork();
+            if (setUps == setUps_) setCommandsAfterWork();
             pointer.reset();
+            exporting_ = false;
         };
         try {
+            exporting_ = true;
             pointer = std::make_unique<BusyPointer>(QList<QWidget*>{c_.fxgSession.value(2), c_.fxgSession.value(1)});
             for (QPushButton* b : {c_.cmdSessionExport, c_.cmdSessionPrint, c_.cmdSessionFilter}) b->setEnabled(false);
             for (QAction* a : {c_.mnuSessionApply, c_.mnuSessionExport, c_.mnuSessionPrint}) a->setEnabled(false);

@@ -91,6 +91,8 @@ private:
     SessionTabControls c_;
     bool blnSessionStatsRun = false;
     bool running_ = false;
+    bool exporting_ = false;
+    int setUps_ = 0;  // set-ups so far: one during an export leaves the commands as it set them
     bool inRowChange_ = false;
 };
 

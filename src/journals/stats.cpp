@@ -18,6 +18,7 @@ ResultGrids& resultGrids() {
 
 void growRows(FlexGrid* grid, int rows) {
     constexpr int kStep = 100000;
+    grid->reserveRows(rows);
     for (int now = grid->rows(); now + kStep < rows; now += kStep) {
         grid->setRows(now + kStep);
         QCoreApplication::processEvents();

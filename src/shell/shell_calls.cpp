@@ -10,6 +10,7 @@
 #include "database/frm_db_maintenance.h"
 #include "database/journal.h"
 #include "database/purges.h"
+#include "journals/exports.h"
 #include "journals/income_tab.h"
 #include "journals/session_tab.h"
 #include "operators/logon.h"
@@ -68,6 +69,7 @@ shell::Calls defaults() {
         else server->tmrActivateServer.stop();
     };
 
+    c.finishJournalWork = &journals::finishExport;
     c.showOptions = &modFunctions::subShowOptions;
     c.showUserAdmin = &modFunctions::subShowUserAdmin;
     c.showPasswdChange = &modFunctions::subShowPasswdChange;

@@ -53,6 +53,7 @@ struct Calls {
     std::function<int()> pendingCardCount;  // rows of cards_pending
 
     // Shutdown.
+    std::function<void()> finishJournalWork;  // a journal export still being written ends first
     std::function<void()> stopServer;  // listener, discovery, connection test and the link's timers
     std::function<void(clsWorkstation& workstation)> sessionClose;
     std::function<void()> setUserSettings;

@@ -73,6 +73,11 @@ void funShutdownApplication() {
     shutdownStep("Pointer", [&] {
         if (pointer) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     });
+    // The process ends below without returning to an export under way: its
+    // file is written whole before anything else.
+    shutdownStep("JournalExport", [&] {
+        if (c.finishJournalWork) c.finishJournalWork();
+    });
     shutdownStep("StopServer", [&] { c.stopServer(); });
     shutdownStep("StopTimers", [&] {
         if (w)

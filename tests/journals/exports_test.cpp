@@ -1,16 +1,26 @@
 // Text exports: the header lines, the rows as shown, quoting, the file's
-// form, the default name and folder, and a file that cannot be written.
+// form, the default name and folder, a file that cannot be written, and what
+// may happen while an export writes its rows.
 #include "core/messages.h"
 #include "core/settings.h"
+#include "database/db_main.h"
 #include "journals/exports.h"
 #include "journals/flex_grid.h"
 #include "journals/journal_hooks.h"
 #include "journals/stats.h"
 #include "journals_fixture.h"
+#include "platform/default_printer.h"
+#include "platform/sqlite_transaction.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTimer>
+#include <functional>
 
 using namespace journals;
 
@@ -131,4 +141,145 @@ TEST_F(Exports, IncomeAmountsLoseTheirBlanksAndTheLastDateSkipsTheClosingRows) {
     EXPECT_EQ(l[2], QStringLiteral("ถึงวันที่:,") + csvField(g->textMatrix(2, 0)));
     EXPECT_TRUE(l[5].contains(QStringLiteral(",1234.50,tariff,")));
     EXPECT_EQ(g->textMatrix(1, 1), QStringLiteral("1 234.50"));
+}
+
+namespace {
+// An export lets the event loop run between slices of rows (here every few
+// dozen rows); meanwhile nothing may change the grid it writes.
+class ExportUnderWay : public Exports {
+protected:
+    void SetUp() override {
+        Exports::SetUp();
+        exportSliceMs() = 0;
+        printed = env.root() + QStringLiteral("/printed");
+        qputenv(printerlayer::kPdfPrinterVariable, printed.toUtf8());
+        {
+            sqlite::Transaction t(dbMain);
+            for (int i = 0; i < 300; ++i) addIncome(at(19, 9) + i / 1440.0, 2, 10 + i, hours(1));
+            t.commit();
+        }
+        w->incomeTab->subInitIncome();
+        w->income.optIncomeFilter[8]->setChecked(true);  // yesterday
+        w->income.cmdIncomeFilter->click();
+        // The file as written with nothing else going on.
+        choices << reference;
+        w->income.cmdIncomeExport->click();
+        addIncome(at(19, 20), 2, 5);  // a run that was not refused would list it
+    }
+    void TearDown() override {
+        exportSliceMs() = 20;
+        qunsetenv(printerlayer::kPdfPrinterVariable);
+        Exports::TearDown();
+    }
+    // Runs `during` once from the event loop while the income export writes `path`.
+    void exportIncomeWhile(const QString& path, const std::function<void()>& during) {
+        choices << path;
+        bool ran = false;
+        QTimer::singleShot(0, [&] {
+            ran = true;
+            EXPECT_TRUE(exporting());
+            during();
+        });
+        w->income.cmdIncomeExport->click();
+        EXPECT_TRUE(ran);
+        EXPECT_FALSE(exporting());
+    }
+    QStringList gridTexts(FlexGrid* g) const {
+        QStringList texts;
+        for (int r = 0; r < g->rows(); ++r)
+            for (int c = 0; c < g->cols(); ++c) texts << g->textMatrix(r, c);
+        return texts;
+    }
+
+    QString reference = env.root() + QStringLiteral("/reference.csv");
+    QString printed;
+};
+}  // namespace
+
+TEST_F(ExportUnderWay, RunsExportsPrintoutsAndTabSwitchesAreRefusedAndTheFileIsWhole) {
+    const IncomeTabControls& c = w->income;
+    const SessionTabControls& s = w->session;
+    ASSERT_EQ(c.fxgIncome->rows(), 302);  // 300 rows and the total
+    const QStringList before = gridTexts(c.fxgIncome);
+    const QString path = env.root() + QStringLiteral("/income.csv");
+    w->sessionTab->tbsSessionResultType_Click();  // as after a run: the session tab's export is on
+    exportIncomeWhile(path, [&] {
+        for (QPushButton* b : {c.cmdIncomeFilter, c.cmdIncomeExport, c.cmdIncomePrint}) EXPECT_FALSE(b->isEnabled());
+        for (QAction* a : {c.mnuIncomeApply, c.mnuIncomeExport, c.mnuIncomePrint}) EXPECT_FALSE(a->isEnabled());
+        w->incomeTab->cmdIncomeFilter_Click();
+        w->incomeTab->mnuIncomeApply_Click();
+        w->incomeTab->optIncomeFilter_DblClick(8);
+        c.chkTypeIncome[3]->click();  // a type box does not bring the run back
+        EXPECT_FALSE(c.cmdIncomeFilter->isEnabled());
+        c.chkTypeIncome[3]->click();
+        w->incomeTab->cmdIncomeExport_Click();
+        w->incomeTab->cmdIncomePrint_Click();
+        w->sessionTab->cmdSessionFilter_Click();
+        w->sessionTab->cmdSessionExport_Click();
+        w->sessionTab->cmdSessionPrint_Click();
+        EXPECT_TRUE(exporting());
+    });
+    EXPECT_EQ(gridTexts(c.fxgIncome), before);
+    EXPECT_EQ(read(path), read(reference));
+    EXPECT_EQ(lines(path).size(), 4 + 302 + 1);  // the last line ends too
+    EXPECT_EQ(offered.size(), 2);  // no other save dialog
+    EXPECT_TRUE(QDir(printed).entryList({QStringLiteral("*.pdf")}).isEmpty());
+    EXPECT_EQ(s.fxgSession[1]->rows(), 2);  // no session run either
+    EXPECT_TRUE(env.presenter.boxes.isEmpty());
+    // The commands come back as they were.
+    for (QPushButton* b : {c.cmdIncomeFilter, c.cmdIncomeExport, c.cmdIncomePrint}) EXPECT_TRUE(b->isEnabled());
+    for (QAction* a : {c.mnuIncomeApply, c.mnuIncomeExport, c.mnuIncomePrint}) EXPECT_TRUE(a->isEnabled());
+}
+
+TEST_F(ExportUnderWay, TheSessionTabKeepsItsCommandsOffThroughATabSwitch) {
+    const SessionTabControls& s = w->session;
+    for (int i = 0; i < 200; ++i) addSession(at(19, 8) + i / 1440.0, hours(0.5));
+    s.optSessionFilter[8]->setChecked(true);
+    s.cmdSessionFilter->click();
+    ASSERT_EQ(s.fxgSession[3]->rows(), 203);
+    s.tbsSessionResultType->setCurrentIndex(2);  // the session list
+    w->sessionTab->tbsSessionResultType_Click();
+    const QStringList incomeBefore = gridTexts(w->income.fxgIncome);
+    const QString path = env.root() + QStringLiteral("/sessions.csv");
+    choices << path;
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+        ran = true;
+        s.tbsSessionResultType->setCurrentIndex(3);
+        w->sessionTab->tbsSessionResultType_Click();
+        for (QPushButton* b : {s.cmdSessionFilter, s.cmdSessionExport, s.cmdSessionPrint}) EXPECT_FALSE(b->isEnabled());
+        for (QAction* a : {s.mnuSessionApply, s.mnuSessionExport, s.mnuSessionPrint}) EXPECT_FALSE(a->isEnabled());
+        w->incomeTab->cmdIncomeFilter_Click();
+        w->sessionTab->cmdSessionFilter_Click();
+    });
+    s.cmdSessionExport->click();
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(lines(path).size(), 4 + 203 + 1);  // the session list, though the URL tab is shown now
+    EXPECT_EQ(gridTexts(w->income.fxgIncome), incomeBefore);
+    EXPECT_EQ(s.fxgSession[3]->rows(), 203);
+    EXPECT_TRUE(s.cmdSessionExport->isEnabled());
+    EXPECT_TRUE(s.cmdSessionFilter->isEnabled());
+}
+
+TEST_F(ExportUnderWay, ASetUpOrTheProgramsEndLetsTheExportFinishFirst) {
+    const IncomeTabControls& c = w->income;
+    const QString path = env.root() + QStringLiteral("/income.csv");
+    exportIncomeWhile(path, [&] {
+        // What the shutdown does before the process ends.
+        finishExport();
+        EXPECT_EQ(read(path), read(reference));
+    });
+    EXPECT_EQ(read(path), read(reference));
+
+    exportIncomeWhile(path, [&] {
+        w->incomeTab->subInitIncome();  // as a log-off without the journal right does
+        EXPECT_EQ(read(path), read(reference));  // written whole before the grid was cleared
+        EXPECT_EQ(c.fxgIncome->rows(), 2);
+    });
+    // The set-up's states stay: nothing to export.
+    EXPECT_EQ(c.fxgIncome->rows(), 2);
+    EXPECT_FALSE(c.cmdIncomeExport->isEnabled());
+    EXPECT_FALSE(c.mnuIncomePrint->isEnabled());
+    EXPECT_TRUE(c.cmdIncomeFilter->isEnabled());
+    EXPECT_TRUE(env.presenter.boxes.isEmpty());
 }

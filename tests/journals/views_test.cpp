@@ -130,6 +130,23 @@ TEST_F(Views, ChunkedReadsKeepTimeOrderAcrossEqualStampsAndSeeOnlyRowsPresentAtT
     EXPECT_EQ(cursor.count(), 8);
 }
 
+TEST_F(Views, ACountADayAtATimeTakesEveryDayOnceAndTheWalkStartsAtTheFirstRowSelected) {
+    addIncome(at(2, 23, 59, 59), 2, 1);  // the day before: out
+    addIncome(at(5, 0), 3, 1);           // another type: out
+    addIncome(at(6, 0), 2, 2);           // each midnight in its own day
+    addIncome(at(3, 0), 2, 3);           // an earlier day with a later identifier
+    addIncome(at(6, 23, 59, 59), 2, 4);  // the last second of the last day
+    addIncome(at(7, 0), 2, 5);           // the day after: out
+    RowFilter f;
+    f.addDays(QStringLiteral("date_stamp"), at(3), at(6));
+    f.addNumberList(QStringLiteral("Type"), QStringLiteral("2,4"));
+    JournalCursor cursor(QStringLiteral("journ_income"), {QStringLiteral("income")}, QString(), QStringLiteral("ID"), f, 2);
+    EXPECT_EQ(cursor.count(), 3);
+    QList<double> amounts;
+    while (cursor.next()) amounts << cursor.real(0);
+    EXPECT_EQ(amounts, (QList<double>{2, 3, 4}));  // identifier order
+}
+
 TEST(SessionChartBar, TheWorkedColumns) {
     struct Case {
         const char* name;

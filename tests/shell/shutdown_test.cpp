@@ -76,6 +76,12 @@ TEST_F(Shutdown, StopsFirstThenClosesSessionsSavesAndClosesTheDatabaseInOrder) {
               QStringLiteral("กรุณารอสักครู่ขณะนี้ rorizarur Server กำลังจะปิดฐานข้อมูลปัจจุบัน..."));
 }
 
+TEST_F(Shutdown, AJournalExportUnderWayIsWrittenWholeBeforeAnythingElse) {
+    shell::calls().finishJournalWork = [this] { env.steps << QStringLiteral("finishJournalWork"); };
+    modFunctions::funShutdownApplication();
+    EXPECT_EQ(env.steps, (QStringList{"finishJournalWork", "stopServer", "setUserSettings", "endProcess"}));
+}
+
 TEST_F(Shutdown, WithTheDatabaseClosedOnlyClosesConnectionsAndSavesSettings) {
     connectedWorkstation(1);
     modFunctions::funShutdownApplication();
