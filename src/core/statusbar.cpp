@@ -1,5 +1,7 @@
 #include "core/statusbar.h"
 
+#include "core/resources.h"
+
 KeyedCollection<clsStatusBarMessage> colStatusBarMessages;
 
 namespace modFunctions {
@@ -16,5 +18,12 @@ bool funStatusBarMessageAdd(const QString& text, qint16 imageIndex, const QStrin
 
 void subStatusBarMessageRemove(const QString& key) {
     while (colStatusBarMessages.remove(key)) {}
+}
+
+void subAdminPasswordNotice(const QString& password) {
+    if (!password.isEmpty())
+        subStatusBarMessageRemove(QStringLiteral("NO_PWD"));
+    else
+        funStatusBarMessageAdd(funLoadResString(10719), 4, QStringLiteral("NO_PWD"));
 }
 }  // namespace modFunctions

@@ -17,4 +17,7 @@ namespace modFunctions {
 bool funStatusBarMessageAdd(std::shared_ptr<clsStatusBarMessage> notice, const QString& key);
 bool funStatusBarMessageAdd(const QString& text, qint16 imageIndex, const QString& key);
 void subStatusBarMessageRemove(const QString& key);
+// After the workstation administrator password was set: the notice "NO_PWD"
+// stays exactly while it is empty, whichever window set it.
+void subAdminPasswordNotice(const QString& password);
 }  // namespace modFunctions

@@ -20,10 +20,7 @@ void frmPasswdChange::changeTo(const QString& password) {
     strAdminPassword = password;
     modFunctions::subBroadcastData(protocol::encode(protocol::out::PasswordAdmin, {password}));
     accept();
-    if (!password.isEmpty())
-        modFunctions::subStatusBarMessageRemove(QStringLiteral("NO_PWD"));
-    else
-        modFunctions::funStatusBarMessageAdd(modFunctions::funLoadResString(10719), 4, QStringLiteral("NO_PWD"));
+    modFunctions::subAdminPasswordNotice(password);
 }
 
 namespace modFunctions {

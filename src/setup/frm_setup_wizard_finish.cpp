@@ -70,6 +70,7 @@ void frmSetupWizard::subFinish() {
         strAdminPassword = txtNewPassword->text();
         modINIFileFunctions::SetRegSettings(appKey, general, QStringLiteral("Password"),
                                             scrambler::scramblePassword(strAdminPassword, appKey));
+        modFunctions::subAdminPasswordNotice(strAdminPassword);
 
         // 5: the first operator, with every right.
         if (!txtLogin->text().isEmpty() && !operatorWritten_) {

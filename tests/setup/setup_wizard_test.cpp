@@ -243,7 +243,8 @@ TEST_F(WizardTest, FinishingStoresTheEntriesAndBringsTheLogOnOfTheNewOperator) {
     EXPECT_EQ(strAdminPassword, QStringLiteral("S3cret"));
     EXPECT_EQ(scrambler::unscramblePassword(machine(QStringLiteral("General"), QStringLiteral("Password")), resources::registryName()),
               QStringLiteral("S3cret"));
-    EXPECT_TRUE(colStatusBarMessages.contains(QStringLiteral("NO_PWD")));
+    // The status bar no longer says that no password is set.
+    EXPECT_FALSE(colStatusBarMessages.contains(QStringLiteral("NO_PWD")));
 
     // The operator with every right, proposed at the next log-on.
     const auto stored = modFunctionsDB::funDBFindUser(QStringLiteral("nok"));
@@ -280,6 +281,7 @@ TEST_F(WizardTest, FinishingIntoTheOptionsKeepsTheOperatorAndAClearedLockDownKee
                               .value(platform::RegRoot::LocalMachine, QStringLiteral("General"), QStringLiteral("Password"));
     ASSERT_TRUE(password.has_value());
     EXPECT_EQ(std::get<QString>(*password), QString());
+    EXPECT_TRUE(colStatusBarMessages.contains(QStringLiteral("NO_PWD")));
     EXPECT_TRUE(colStatusBarMessages.contains(QStringLiteral("NO_USERS")));
     EXPECT_EQ(user(QStringLiteral("Last user")), QStringLiteral("<none>"));
     EXPECT_FALSE(rsUsers.hasRows());
