@@ -18,6 +18,7 @@
 #include "journals/stats.h"
 #include "operators/dialog_common.h"
 #include "operators/lock_pictures.h"
+#include "resources/pictures.h"
 #include "server/recharge_selection.h"
 
 #include <QClipboard>
@@ -117,8 +118,9 @@ void frmCardHistory::design() {
     cmdCopyExport->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     cmdPrint = dialogcommon::button(this);
     cmdPrint->setObjectName(QStringLiteral("cmdPrint"));
-    // The desktop's printer picture where its theme has one; a disk would say "save".
-    cmdPrint->setIcon(QIcon::fromTheme(QStringLiteral("document-print")));
+    // The desktop's printer picture where its theme has one (a disk would say
+    // "save"), else our own: the button has no caption, only the picture.
+    cmdPrint->setIcon(QIcon::fromTheme(QStringLiteral("document-print"), QIcon(pictures::printer())));
     cmdClose = dialogcommon::button(this);
     cmdClose->setObjectName(QStringLiteral("cmdClose"));
     auto* buttons = new QHBoxLayout;

@@ -119,6 +119,21 @@ QPixmap accept() {
     });
 }
 
+QPixmap printer() {
+    return drawn(kSize, kSize, [](QPainter& p) {
+        p.setPen(QPen(QColor(60, 60, 60), 1));
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(4.5, 1.5, 7, 5));    // the sheet going in
+        p.setBrush(QColor(150, 150, 160));
+        p.drawRoundedRect(QRectF(1.5, 5.5, 13, 6), 1.5, 1.5);  // the body
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(4.5, 9.5, 7, 5));    // the printed sheet
+        p.setPen(QColor(120, 120, 120));
+        p.drawLine(QPointF(6, 11.5), QPointF(10, 11.5));
+        p.drawLine(QPointF(6, 13), QPointF(10, 13));
+    });
+}
+
 QPixmap dropDownArrow() {
     return drawn(9, 5, [](QPainter& p) {
         p.setPen(Qt::NoPen);

@@ -20,6 +20,8 @@ QPixmap console();
 // The find buttons of the card and member lists; the sale of a pending card.
 QPixmap find();
 QPixmap accept();
+// A printer, for a print button where the desktop's theme has none.
+QPixmap printer();
 // The small down arrow of a button that opens a drop-down menu.
 QPixmap dropDownArrow();
 }  // namespace pictures

@@ -242,6 +242,10 @@ TEST_F(History, PrintsTheSelectedTabOnThePdfPrinter) {
         frmCardHistory d(window.get());
         open(d, 1);
         EXPECT_TRUE(d.cmdPrint->isEnabled());
+        // The button has no caption: without a printer in the desktop's
+        // theme it still shows a picture.
+        EXPECT_TRUE(d.cmdPrint->text().isEmpty());
+        EXPECT_FALSE(d.cmdPrint->icon().isNull());
         clickTab(d, 2);
         QTest::keyClick(d.tbsTabs, Qt::Key_P, Qt::ControlModifier);
     }
