@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -133,6 +134,14 @@ IncomeJournalTab::IncomeJournalTab(const IncomeTabControls& controls, QObject* p
         c_.chkTypeIncome[i]->hide();
     }
     c_.chkTypeEmp->setText(QStringLiteral("ประจำกะพนักงาน"));  // a fixed caption, not a text of the table
+    // The design's box is narrower than that caption in the desktop's face:
+    // the box takes the caption's width, the login box the rest of the line.
+    const QRect login = c_.txtEmp->geometry();
+    const int captionRight = c_.chkTypeEmp->x() + std::max(c_.chkTypeEmp->width(), c_.chkTypeEmp->sizeHint().width());
+    if (captionRight > login.x()) {
+        c_.chkTypeEmp->resize(captionRight - c_.chkTypeEmp->x(), c_.chkTypeEmp->height());
+        c_.txtEmp->setGeometry(captionRight, login.y(), std::max(login.right() + 1 - captionRight, 40), login.height());
+    }
     c_.chkTypeEmp->setChecked(false);
     c_.txtEmp->clear();
     c_.txtEmp->setEnabled(false);

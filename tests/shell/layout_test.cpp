@@ -16,6 +16,7 @@
 #include "support/db_fixture.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QMenuBar>
 #include <QComboBox>
 #include <QLabel>
@@ -186,6 +187,16 @@ TEST_F(Layout, MembersGoodsAndIncomePagesFollowTheirBorders) {
     EXPECT_EQ(twips::top(w->fraIncomeControls), PH - 1395 - 60);
     EXPECT_EQ(rect(w->shpIncomeListBorder), QRect(2835, 0, PW - 2835, PH));
     EXPECT_EQ(rect(w->fxgIncome), QRect(2835 + px, py, PW - 2835 - 2 * px, PH - 2 * py));
+}
+
+// The operator filter's fixed caption is shown whole; its login box keeps
+// the rest of the filter column's line.
+TEST_F(Layout, TheIncomeOperatorFilterShowsItsWholeCaptionBesideItsLoginBox) {
+    EXPECT_EQ(w->chkTypeEmp->text(), QStringLiteral("ประจำกะพนักงาน"));
+    EXPECT_GE(w->chkTypeEmp->width(), w->chkTypeEmp->sizeHint().width());
+    EXPECT_GE(w->txtEmp->x(), w->chkTypeEmp->geometry().right());
+    EXPECT_EQ(right(w->txtEmp), 2715);
+    EXPECT_GT(w->txtEmp->width(), 0);
 }
 
 TEST_F(Layout, SessionResultFramesShareOneRectangleAndTheURLGridLeavesRoomForItsSearch) {
