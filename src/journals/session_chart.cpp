@@ -70,10 +70,19 @@ void SessionChart::updateLayout() {
     left_.assign(static_cast<size_t>(n), 0);
     width_.assign(static_cast<size_t>(n), 0);
     const int separator = 1, cell = std::max(1, twips::toPixelsX(60));
+    // The design's date column, wider when a day's date needs it in the
+    // desktop's face (the label keeps 5 pixels of margin).
+    int dateWidth = twips::toPixelsX(1000);
+    double measured = -1;
+    for (const Row& r : rows_) {
+        if (r.day == measured) continue;
+        measured = r.day;
+        dateWidth = std::max(dateWidth, fontMetrics().horizontalAdvance(journals::shortDate(r.day)) + 6);
+    }
     int x = 0;
     for (int c = 0; c < n; ++c) {
         int w = cell;
-        if (c == 0) w = twips::toPixelsX(1000);
+        if (c == 0) w = dateWidth;
         else if (c == n - 1) w = std::max(1, twips::toPixelsX(15));
         else if ((c - 1) % 13 == 0) w = separator;
         left_[static_cast<size_t>(c)] = x;

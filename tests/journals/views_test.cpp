@@ -225,6 +225,9 @@ TEST_F(Views, ChartRowsShadeByDayAndTheGridLaysOutItsHours) {
     // No end: drawn up to the time it has used, 11:00.
     EXPECT_EQ(chart->rowsData()[2].lastCol, chartCellColumn(12 * 11));
     EXPECT_EQ(chart->columnWidth(1), 1);
+    // Each day's date fits its column beside the label's margins.
+    for (const auto& row : chart->rowsData())
+        EXPECT_GE(chart->columnWidth(0), chart->fontMetrics().horizontalAdvance(shortDate(row.day)) + 5);
 
     intGraphStartTime = 8;
     intGraphStopTime = 20;
