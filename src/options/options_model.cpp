@@ -406,7 +406,16 @@ std::vector<OptionRow> buildTable(frmOptions& d) {
     b.check(d.chkCnxTesting, I, QStringLiteral("Activate testing"), intCnxTestActive, 14, 1);
     b.check(d.chkWksnNotification, I, QStringLiteral("Notify workstations"), intCnxTestNotify, 14, 2);
     b.text(d.txtTestServerName, I, QStringLiteral("Test server name"), strCnxTestServer, 14, 3);
-    b.text(d.txtTestServerPort, I, QStringLiteral("Test server port"), strCnxTestPort, 14, 4);
+    // Stored as the text it is, but only when it is a number: an empty box
+    // would stop the connection test at its next set-up, after Save said
+    // nothing of it.
+    b.add(d.txtTestServerPort, I, QStringLiteral("Test server port"), 14, 4,
+          [&d] { d.txtTestServerPort->setText(strCnxTestPort); },
+          [&d] {
+              wholeNumber(d.txtTestServerPort->text(), std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max(),
+                          QStringLiteral("txtTestServerPort"));
+              return Commit([v = d.txtTestServerPort->text()] { strCnxTestPort = v; });
+          });
 
     // 13. Message and logo files.
     b.check(d.chkWksnMsgLogoUpload, W, QStringLiteral("Modify Msg and Logo Files"), intModifyMsgLogoFiles, 20, 1);

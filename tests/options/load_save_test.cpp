@@ -250,7 +250,8 @@ TEST_F(OptionsTest, AValueThatDoesNotConvertLeavesEverySettingAsItWas) {
         const char* text;
     };
     const Case cases[] = {{"txtPortNum", ""},          {"txtPortNum", "99999999999"}, {"txtMsgSSAmount", "abc"},
-                          {"txtCrdBonusThreshold", ""}, {"txtCliBonusThreshold", "1,2,3"}, {"txtDisconConRatio", ""}};
+                          {"txtCrdBonusThreshold", ""}, {"txtCliBonusThreshold", "1,2,3"}, {"txtDisconConRatio", ""},
+                          {"txtTestServerPort", ""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.box);
         calls.clear();

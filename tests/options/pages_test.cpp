@@ -46,8 +46,10 @@ TEST_F(OptionsTest, PortBoxesKeepDigitsAndAreCappedOnLeaving) {
     }
     EXPECT_TRUE(env.presenter.boxes.isEmpty());
     dialog->txtPortNum->setText(QStringLiteral("0080"));
+    dialog->txtTestServerPort->setText(QStringLiteral("0080"));
     dialog->cmdSave->click();
     EXPECT_EQ(lngServerPort, 80);
+    EXPECT_EQ(strCnxTestPort, QStringLiteral("0080"));  // the text as it stands
 }
 
 TEST_F(OptionsTest, AtLeastOneSessionKindStaysOnAndTheDefaultFollows) {
