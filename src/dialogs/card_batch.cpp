@@ -30,18 +30,18 @@ CardBatch::CardBatch(const BatchChoices& choices, double start)
 CardBatch::~CardBatch() = default;
 
 bool CardBatch::begin() {
-    CardOutputSpec spec;
-    spec.start = start_;
-    spec.quantity = choices_.quantity;
-    spec.modeWord = res(choices_.pending ? 10944 : 10943);
-    spec.credit = choices_.tariff.time;
-    spec.creditText = batchCreditText(choices_.tariff);
-    spec.priceText = moneyText(choices_.tariff.price, strMonetarySymbol);
-    spec.caption = choices_.tariff.caption;
-    spec.sheets = choices_.sheets;
-    spec.listFolder = choices_.listFolder;
-    spec.templatePath = choices_.templatePath;
-    output_ = CardOutput::begin(spec);
+    CardOutputJob job;
+    job.start = start_;
+    job.quantity = choices_.quantity;
+    job.modeWord = res(choices_.pending ? 10944 : 10943);
+    job.credit = choices_.tariff.time;
+    job.creditText = batchCreditText(choices_.tariff);
+    job.priceText = moneyText(choices_.tariff.price, strMonetarySymbol);
+    job.caption = choices_.tariff.caption;
+    job.sheets = choices_.sheets;
+    job.listFolder = choices_.listFolder;
+    job.templatePath = choices_.templatePath;
+    output_ = CardOutput::begin(job);
     return output_ != nullptr;
 }
 

@@ -69,20 +69,20 @@ QString CardOutput::pageLine(int page) const {
     return header(spec_.creditText) + QStringLiteral(" - ") + res(10947, QString::number(page), QString::number(pageCount_));
 }
 
-std::unique_ptr<CardOutput> CardOutput::begin(const CardOutputSpec& spec) {
+std::unique_ptr<CardOutput> CardOutput::begin(const CardOutputJob& job) {
     std::unique_ptr<CardOutput> out(new CardOutput);
-    out->spec_ = spec;
-    if (!spec.sheets) {
-        const QString name = stamp(spec.start) + u'_' + res(10940) + QStringLiteral(".txt");
-        out->list_ = std::make_unique<List>(QDir(spec.listFolder).filePath(name));
+    out->spec_ = job;
+    if (!job.sheets) {
+        const QString name = stamp(job.start) + u'_' + res(10940) + QStringLiteral(".txt");
+        out->list_ = std::make_unique<List>(QDir(job.listFolder).filePath(name));
         // The credit as a date-time value reads: under a day, a time of day.
-        const QDateTime credit = fromDayNumber(spec.credit);
-        const QString creditText = spec.credit < 1 && spec.credit >= 0 ? journals::longTime(credit.time())
-                                                                         : journals::generalDate(spec.credit);
+        const QDateTime credit = fromDayNumber(job.credit);
+        const QString creditText = job.credit < 1 && job.credit >= 0 ? journals::longTime(credit.time())
+                                                                         : journals::generalDate(job.credit);
         out->list_->line(out->header(creditText));
         return out;
     }
-    QFile file(spec.templatePath);
+    QFile file(job.templatePath);
     if (!file.open(QIODevice::ReadOnly)) fileError(file, QStringLiteral("read"));
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) fileError(file, QStringLiteral("read"));
@@ -94,8 +94,8 @@ std::unique_ptr<CardOutput> CardOutput::begin(const CardOutputSpec& spec) {
     }
     out->perPage_ = tagCount(out->template_, conConstRecord.srvCrdGenId);
     if (out->perPage_ == 0) return nullptr;
-    out->pageCount_ = (spec.quantity + out->perPage_ - 1) / out->perPage_;
-    const QFileInfo info(spec.templatePath);
+    out->pageCount_ = (job.quantity + out->perPage_ - 1) / out->perPage_;
+    const QFileInfo info(job.templatePath);
     out->folder_ = info.absolutePath();
     out->extension_ = info.suffix();
     out->buildPage();

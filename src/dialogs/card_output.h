@@ -16,7 +16,7 @@
 
 namespace dialogs {
 
-struct CardOutputSpec {
+struct CardOutputJob {
     double start = 0;          // the batch's start instant
     qint32 quantity = 0;       // cards in the batch
     QString modeWord;          // 10943 ready cards, 10944 pending cards
@@ -35,7 +35,7 @@ public:
     // and builds page 1. Throws when a file cannot be opened or read.
     // Returns nullptr for a template without the number tag (none is
     // written): the batch must not begin.
-    static std::unique_ptr<CardOutput> begin(const CardOutputSpec& spec);
+    static std::unique_ptr<CardOutput> begin(const CardOutputJob& job);
     ~CardOutput();
 
     void add(qint32 number);
@@ -67,7 +67,7 @@ private:
     QString pageLine(int page) const;
     QString header(const QString& credit) const;
 
-    CardOutputSpec spec_;
+    CardOutputJob spec_;
     std::unique_ptr<List> list_;
     QString template_;
     bool legacyEncoding_ = false;

@@ -173,18 +173,18 @@ void finishExport() {
     if (runningExport) runningExport->write(QDeadlineTimer(QDeadlineTimer::Forever));
 }
 
-void exportGrid(const ExportSpec& spec) {
+void exportGrid(const ExportJob& job) {
     // One grid job at a time: not while another export or a printout runs.
     if (exporting() || printing()) return;
-    guardRaise(spec.procedure, [&] {
-        const QPointer<FlexGrid> grid(spec.grid);
+    guardRaise(job.procedure, [&] {
+        const QPointer<FlexGrid> grid(job.grid);
         if (!grid) throw AppError(91, QStringLiteral("Object variable or With block variable not set"));
         const QString filter = res(10322) + QStringLiteral(" (*.csv)");
         for (;;) {
             // An export folder that is gone (no desktop folder) starts the dialog at home.
             const QString folder0 = QDir(strLastExportPath).exists() ? strLastExportPath : QDir::homePath();
-            const QString initial = defaultExportName(folder0, appclock::now().date(), res(spec.fileWord));
-            const QString path = journalHooks().chooseSaveFile(exportDialogOwner(), res(spec.dialogTitle), initial, filter);
+            const QString initial = defaultExportName(folder0, appclock::now().date(), res(job.fileWord));
+            const QString path = journalHooks().chooseSaveFile(exportDialogOwner(), res(job.dialogTitle), initial, filter);
             if (path.isEmpty()) return;
             QString folder = QFileInfo(path).absolutePath();
             if (!endsWithSeparator(folder)) folder += u'/';
@@ -195,12 +195,12 @@ void exportGrid(const ExportSpec& spec) {
 
             // Built before the file is touched: nothing here can fail half-way.
             QByteArray header;
-            RowWriter::appendLine(header, {res(10000), res(spec.exportTitle)});
+            RowWriter::appendLine(header, {res(10000), res(job.exportTitle)});
             RowWriter::appendLine(header, {res(10299), g->rows() > 1 ? g->textMatrix(1, 0) : QString()});
-            RowWriter::appendLine(header, {res(10300), lastDate(g, spec.closing)});
+            RowWriter::appendLine(header, {res(10300), lastDate(g, job.closing)});
             header += "\r\n";
 
-            RowWriter writer(g, path, spec.squeezeColumn1);
+            RowWriter writer(g, path, job.squeezeColumn1);
             if (!writer.open(header)) {
                 if (accessDenied(writer.openErrno(), path)) {
                     modMessageManager::funMsg(48, path);

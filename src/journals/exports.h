@@ -24,7 +24,7 @@ namespace journals {
 // The closing rows below an export's last data row.
 enum class ClosingRows { None, One, Two };
 
-struct ExportSpec {
+struct ExportJob {
     FlexGrid* grid = nullptr;
     QString procedure;   // the failure text, "modStats.subExportIncomeError"
     qint32 dialogTitle = 0, fileWord = 0, exportTitle = 0;  // resource numbers
@@ -34,7 +34,7 @@ struct ExportSpec {
 // Writes the grid to the file the operator chooses. The event loop runs
 // between slices of rows; nothing starts while another export or a
 // printout runs.
-void exportGrid(const ExportSpec& spec);
+void exportGrid(const ExportJob& job);
 // True while an export writes its rows: no journal run, export or printout
 // starts meanwhile.
 bool exporting();

@@ -41,7 +41,7 @@ struct typDaySessionTimes {
 };
 
 extern bool blnStatsStop;
-// Day i of the spec's 1..D is element i - 1; no value: never computed.
+// Day i of the period (1 to D) is element i - 1; no value: never computed.
 extern std::optional<std::vector<typDayStats>> arrDayStats;
 extern std::optional<std::vector<typDaySessionTimes>> arrDaySessionTimes;
 

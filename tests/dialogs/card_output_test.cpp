@@ -30,8 +30,8 @@ double startInstant() { return toDayNumber(QDateTime(QDate(2024, 3, 2), QTime(15
 
 class CardOutputTest : public ::testing::Test {
 protected:
-    CardOutputSpec spec(qint32 quantity, bool sheets) {
-        CardOutputSpec s;
+    CardOutputJob job(qint32 quantity, bool sheets) {
+        CardOutputJob s;
         s.start = startInstant();
         s.quantity = quantity;
         s.modeWord = QStringLiteral("ready");
@@ -59,7 +59,7 @@ protected:
 // with 5 numbers and 5 tags left; title, header and footer once a page.
 TEST_F(CardOutputTest, SheetsOfTenForTwentyFiveCards) {
     writeTemplate(10);
-    auto out = CardOutput::begin(spec(25, true));
+    auto out = CardOutput::begin(job(25, true));
     ASSERT_TRUE(out);
     EXPECT_EQ(out->cardsPerPage(), 10);
     for (int i = 0; i < 25; ++i) out->add(100000 + i);
@@ -80,7 +80,7 @@ TEST_F(CardOutputTest, SheetsOfTenForTwentyFiveCards) {
 
 TEST_F(CardOutputTest, TwentyCardsMakeTwoFullPagesAndNoThird) {
     writeTemplate(10);
-    auto out = CardOutput::begin(spec(20, true));
+    auto out = CardOutput::begin(job(20, true));
     for (int i = 0; i < 20; ++i) out->add(200000 + i);
     out->end();
     ASSERT_EQ(out->pages().size(), 2);
@@ -91,11 +91,11 @@ TEST_F(CardOutputTest, TwentyCardsMakeTwoFullPagesAndNoThird) {
 // of the first, never over them.
 TEST_F(CardOutputTest, AnExistingPageIsNeverOverwritten) {
     writeTemplate(2);
-    auto first = CardOutput::begin(spec(2, true));
+    auto first = CardOutput::begin(job(2, true));
     first->add(111111);
     first->add(111112);
     first->end();
-    auto second = CardOutput::begin(spec(2, true));
+    auto second = CardOutput::begin(job(2, true));
     second->add(222221);
     second->add(222222);
     second->end();
@@ -107,7 +107,7 @@ TEST_F(CardOutputTest, AnExistingPageIsNeverOverwritten) {
 TEST_F(CardOutputTest, ATemplateNotInUtf8IsWrittenInTheWorkstationsCodePage) {
     const QString thai = QStringLiteral("คูปอง");
     write(dir.filePath(QStringLiteral("card.html")), codepage::fromUnicode(thai + QStringLiteral(" </crdNumber> </crdLabel>")));
-    CardOutputSpec s = spec(1, true);
+    CardOutputJob s = job(1, true);
     s.caption = QStringLiteral("ชั่วโมง");
     auto out = CardOutput::begin(s);
     ASSERT_TRUE(out);
@@ -118,11 +118,11 @@ TEST_F(CardOutputTest, ATemplateNotInUtf8IsWrittenInTheWorkstationsCodePage) {
 
 TEST_F(CardOutputTest, ATemplateWithoutTheNumberTagOrAnEmptyTagWritesNothing) {
     write(dir.filePath(QStringLiteral("card.html")), "</CRDNUMBER> </crdLabel>");
-    EXPECT_EQ(CardOutput::begin(spec(5, true)), nullptr);
+    EXPECT_EQ(CardOutput::begin(job(5, true)), nullptr);
     writeTemplate(3);
     const QString tag = conConstRecord.srvCrdGenId;
     conConstRecord.srvCrdGenId.clear();
-    EXPECT_EQ(CardOutput::begin(spec(5, true)), nullptr);
+    EXPECT_EQ(CardOutput::begin(job(5, true)), nullptr);
     conConstRecord.srvCrdGenId = tag;
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
 }
@@ -131,7 +131,7 @@ TEST_F(CardOutputTest, ATemplateWithoutTheNumberTagOrAnEmptyTagWritesNothing) {
 // line, CR LF; a second batch of the same second appends to it.
 TEST_F(CardOutputTest, NumberListIsAppendedWithHeaderAndEndLine) {
     for (int batch = 0; batch < 2; ++batch) {
-        auto out = CardOutput::begin(spec(2, false));
+        auto out = CardOutput::begin(job(2, false));
         out->add(300001 + batch);
         out->add(300011 + batch);
         out->end();
@@ -150,13 +150,13 @@ TEST_F(CardOutputTest, NumberListIsAppendedWithHeaderAndEndLine) {
 
 TEST_F(CardOutputTest, AnAbandonedBatchWritesThePageBeingFilledAndLeavesTheListOpenEnded) {
     writeTemplate(10);
-    auto sheets = CardOutput::begin(spec(25, true));
+    auto sheets = CardOutput::begin(job(25, true));
     for (int i = 0; i < 13; ++i) sheets->add(400000 + i);
     sheets->abandon();
     ASSERT_EQ(sheets->pages().size(), 2);
     EXPECT_TRUE(readAll(sheets->pages().last()).contains("400012"));
 
-    auto list = CardOutput::begin(spec(25, false));
+    auto list = CardOutput::begin(job(25, false));
     list->add(500001);
     list->abandon();
     const QByteArray text = readAll(list->openPath());
