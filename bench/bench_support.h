@@ -9,6 +9,7 @@
 #include <QHostAddress>
 #include <QElapsedTimer>
 #include <QMetaObject>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -46,5 +47,45 @@ inline void print(const char* what, double measured, double baseline, const char
     std::printf("%-52s %9.3f ms   baseline %9.3f ms   ratio %6.2f   (goal %s)\n", what, measured, baseline,
                 baseline > 0 ? measured / baseline : 0.0, goal);
 }
+
+// The state timer's stand-in: how late a 500 ms timer fires while the work
+// runs. Where a stall falls against the timer's ticks is chance, so the
+// longest stall of the event loop is measured too (a 2 ms timer): no stall
+// over 100 ms is what keeps the timer within 100 ms whatever its phase.
+struct LatenessProbe {
+    QTimer timer, fine;
+    QElapsedTimer clock;
+    qint64 last = 0, worst = 0, lastTurn = 0, stall = 0;
+    LatenessProbe() {
+        timer.setInterval(500);
+        timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            const qint64 now = clock.elapsed();
+            worst = std::max(worst, now - last - 500);
+            last = now;
+        });
+        fine.setInterval(2);
+        fine.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&fine, &QTimer::timeout, [this] {
+            const qint64 now = clock.elapsed();
+            stall = std::max(stall, now - lastTurn);
+            lastTurn = now;
+        });
+    }
+    void start() {
+        worst = stall = 0;
+        clock.start();
+        last = lastTurn = 0;
+        timer.start();
+        fine.start();
+    }
+    qint64 stop() {
+        timer.stop();
+        fine.stop();
+        // The time since the last tick counts too: a run that never let it fire.
+        stall = std::max(stall, clock.elapsed() - lastTurn);
+        return std::max(worst, clock.elapsed() - last - 500);
+    }
+};
 
 }  // namespace bench

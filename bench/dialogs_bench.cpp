@@ -34,7 +34,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
-#include <QTimer>
 #include <functional>
 #include <sqlite3.h>
 
@@ -51,28 +50,6 @@ double msOf(const std::function<void()>& body) {
     body();
     return t.nsecsElapsed() / 1e6;
 }
-
-// The worst lateness of a 500 ms timer while the body runs.
-struct Probe {
-    explicit Probe(int intervalMs) : interval(intervalMs) {
-        clock.start();
-        timer.setTimerType(Qt::PreciseTimer);
-        timer.setInterval(interval);
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            const qint64 now = clock.elapsed();
-            worst = std::max(worst, now - last - interval);
-            last = now;
-            ++ticks;
-        });
-        last = clock.elapsed();
-        timer.start();
-    }
-    int interval;
-    QElapsedTimer clock;
-    QTimer timer;
-    qint64 last = 0, worst = 0;
-    int ticks = 0;
-};
 
 void fillCards(int count) {
     sqlite::Transaction tr(dbMain);
@@ -247,14 +224,15 @@ int run(int argc, char** argv) {
     qint64 lateness = 0;
     int pages = 0;
     {
-        Probe probe(500);
+        bench::LatenessProbe probe;
+        probe.start();
         batchMs = msOf([&] {
             dialogs::CardBatch batch(choices, appclock::nowDay());
             batch.begin();
             batch.run([] { QCoreApplication::processEvents(); });
             pages = static_cast<int>(batch.output()->pages().size());
         });
-        lateness = probe.worst;
+        lateness = probe.stop();
     }
     const double bareMs = bareBatch(raw, cards);
     char what[128];

@@ -27,6 +27,7 @@
 #include "journals/stats.h"
 #include "journals_fixture.h"
 #include "journals_generator.h"
+#include "bench_support.h"
 
 #include <QAction>
 #include <QApplication>
@@ -37,7 +38,6 @@
 #include <QFileInfo>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -63,46 +63,6 @@ double peakMb() {
     getrusage(RUSAGE_SELF, &u);
     return u.ru_maxrss / 1024.0;
 }
-
-// The state timer's stand-in: how late a 500 ms timer fires while the work
-// runs. Where a stall falls against the timer's ticks is chance, so the
-// longest stall of the event loop is measured too (a 2 ms timer): no stall
-// over 100 ms is what keeps the timer within 100 ms whatever its phase.
-struct LatenessProbe {
-    QTimer timer, fine;
-    QElapsedTimer clock;
-    qint64 last = 0, worst = 0, lastTurn = 0, stall = 0;
-    LatenessProbe() {
-        timer.setInterval(500);
-        timer.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            const qint64 now = clock.elapsed();
-            worst = std::max(worst, now - last - 500);
-            last = now;
-        });
-        fine.setInterval(2);
-        fine.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&fine, &QTimer::timeout, [this] {
-            const qint64 now = clock.elapsed();
-            stall = std::max(stall, now - lastTurn);
-            lastTurn = now;
-        });
-    }
-    void start() {
-        worst = stall = 0;
-        clock.start();
-        last = lastTurn = 0;
-        timer.start();
-        fine.start();
-    }
-    qint64 stop() {
-        timer.stop();
-        fine.stop();
-        // The time since the last tick counts too: a run that never let it fire.
-        stall = std::max(stall, clock.elapsed() - lastTurn);
-        return std::max(worst, clock.elapsed() - last - 500);
-    }
-};
 
 // The bare side: a plain loop over the rows on the same connection.
 double bareRead(const char* sql, double from, double to) {
@@ -185,7 +145,7 @@ int main(int argc, char** argv) {
     w.session.dtpSessionStartDate->setDate(first);
     w.session.dtpSessionEndDate->setDate(last);
     const double from = firstDay, to = firstDay + 365;
-    LatenessProbe probe;
+    bench::LatenessProbe probe;
     std::printf("%lld MB after generation\n", static_cast<long long>(peakMb()));
 
     const auto view = [&](int k) {
