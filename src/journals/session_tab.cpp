@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "core/conversions.h"
 #include "core/helpers.h"
+#include "core/logger.h"
 #include "core/messages.h"
 #include "core/resources.h"
 #include "core/settings.h"
@@ -528,6 +529,14 @@ void SessionJournalTab::mnuSessionURLOpen_Click() {
         if (!history && lngSelSessionRow <= 0) return;
         const QString url = popupUrl(c_);
         if (history && url.isEmpty()) return;
+        // The addresses come from the workstations: one that is no web page
+        // is refused in plain words, as no failure of the program.
+        if (!modWebAccess::funIsWebAddress(url)) {
+            modGlobalFunctions::subWriteLog(QStringLiteral("A visited address that is no web page was not opened: ") +
+                                            modGlobalFunctions::funLogText(url));
+            modMessageManager::funMsg(0, modFunctions::funLoadResString(11033, url));
+            return;
+        }
         modWebAccess::subGotoWeb(url);
     });
 }
