@@ -58,8 +58,15 @@ bool isConnected(const clsWorkstation& w) {
 bool closeSessionRow(clsWorkstation& w) {
     if (!holdsSession(w)) return false;
     dbdetail::requireOpen(rsJournSessions);
-    if (dbMain.run(QStringLiteral("UPDATE journ_sessions SET date_end = ? WHERE ID = ?"), appclock::nowDay(), w.SessionID) == 0)
-        return false;
+    auto seek = dbMain.cached(QStringLiteral("SELECT computer_name, type FROM journ_sessions WHERE ID = ?"));
+    seek->bindAll(w.SessionID);
+    if (!seek->next()) return false;
+    const bool ran = !seek->text(0).isEmpty();
+    const qint16 type = static_cast<qint16>(seek->int32(1));
+    seek->reset();
+    // A session seen running gets the figures reported since the last pass.
+    if (ran) sessionwriteback::writeFinalFigures(w, type);
+    dbMain.run(QStringLiteral("UPDATE journ_sessions SET date_end = ? WHERE ID = ?"), appclock::nowDay(), w.SessionID);
     addEvent(EventTypeCode::SessionClosed, w.StickySessionID, 0, QString(), 0, label(10338, w),
              EventTypeCode::level(EventTypeCode::SessionClosed));
     return true;
