@@ -185,3 +185,40 @@ TEST_F(SetupTest, CancellingANewArticleGoesBackToBrowsing) {
     EXPECT_EQ(dbMain.scalar(QStringLiteral("SELECT count(*) FROM services")).toInt(), 1);
     EXPECT_TRUE(calls.isEmpty());
 }
+
+TEST_F(SetupTest, APriceTypedWithTheLocalesThousandsIsStoredWhole) {
+    auto dialog = openOptions(6);
+    QApplication::setActiveWindow(dialog.get());
+    const struct {
+        QLocale locale;
+        const char* typed;
+        const char* stored;  // "" when the box refuses the text
+    } cases[] = {
+        {QLocale(QLocale::Indonesian, QLocale::Indonesia), "5.000", "5000"},
+        {QLocale(QLocale::German, QLocale::Germany), "1.234,5", "1234.5"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), "1,500", "1500"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), "5,5", ""},
+    };
+    for (const auto& c : cases) {
+        QLocale::setDefault(c.locale);
+        env.presenter.boxes.clear();
+        dialog->cmdServiceNew->click();
+        dialog->txtServiceLabel->setText(QString::fromLatin1(c.typed));
+        dialog->txtServicePrice->setFocus(Qt::TabFocusReason);
+        dialog->txtServicePrice->setText(QString::fromLatin1(c.typed));
+        dialog->txtServiceLabel->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        if (!*c.stored) {
+            ASSERT_EQ(env.presenter.numbers(), QList<qint32>({1})) << c.typed;
+            EXPECT_EQ(env.presenter.last()->text, res(10648));
+            dialog->cmdServiceAddCancel->click();
+            continue;
+        }
+        EXPECT_TRUE(env.presenter.boxes.isEmpty()) << c.typed;
+        dialog->cmdServiceAdd->click();
+        EXPECT_EQ(dbMain.scalar(QStringLiteral("SELECT Price FROM services WHERE Label = ?"), QString::fromLatin1(c.typed))
+                      .toString(),
+                  QLatin1String(c.stored));
+    }
+    QLocale::setDefault(QLocale::c());
+}
