@@ -9,12 +9,14 @@
 #include "setup/goods_editor.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTest>
+#include <functional>
 
 namespace {
 using modMessageManager::kNo;
@@ -221,4 +223,33 @@ TEST_F(SetupTest, APriceTypedWithTheLocalesThousandsIsStoredWhole) {
                   QLatin1String(c.stored));
     }
     QLocale::setDefault(QLocale::c());
+}
+
+TEST_F(SetupTest, TheGridStaysDisabledForTheWholeEntryOfANewArticle) {
+    article(QStringLiteral("Cola"), 1);
+    auto dialog = openOptions(6);
+    QTableWidget* grid = dialog->fxgServices;
+    dialog->cmdServiceNew->click();
+    dialog->txtServiceLabel->setText(QStringLiteral("Tea"));
+    // Other pages' enabling rules, and the lock taken and given back.
+    const std::vector<std::function<void(frmOptions&)>> meanwhile = {
+        [](frmOptions& d) { d.chkBackupDB->click(); },
+        [](frmOptions& d) { d.chkCrdBonus->click(); },
+        [](frmOptions& d) {
+            d.chkLocked->click();
+            d.chkLocked->click();
+        },
+    };
+    for (size_t i = 0; i < meanwhile.size(); ++i) {
+        meanwhile[i](*dialog);
+        ASSERT_FALSE(dialog->isLocked());
+        EXPECT_FALSE(grid->isEnabled()) << "after " << i;
+    }
+    // A click on the article's row loads nothing over the typed one.
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 0)).center());
+    EXPECT_EQ(dialog->txtServiceLabel->text(), QStringLiteral("Tea"));
+    EXPECT_EQ(buttons(*dialog), QStringLiteral("01100"));
+    dialog->cmdServiceAdd->click();
+    EXPECT_EQ(column(grid, 0), QStringList({"Cola", "Tea"}));
+    EXPECT_TRUE(grid->isEnabled());
 }
