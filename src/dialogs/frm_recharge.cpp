@@ -423,14 +423,19 @@ void frmRecharge::txtQuantity_Change() {
 
 void frmRecharge::udQuantity_Change() { txtQuantity->setText(QString::number(udQuantity->value())); }
 
-void frmRecharge::commitQuantity() {
+bool frmRecharge::settleQuantity(bool noNumberToo) {
     qint32 q = 0;
-    if (!quantityOf(txtQuantity->text(), q)) return;
-    if (q >= udQuantity->minimum() && q <= udQuantity->maximum()) udQuantity->setValue(q);
-    else txtQuantity->setText(QString::number(udQuantity->value()));
+    const bool number = quantityOf(txtQuantity->text(), q);
+    if (number && q >= udQuantity->minimum() && q <= udQuantity->maximum()) {
+        udQuantity->setValue(q);
+        return false;
+    }
+    if (!number && !noNumberToo) return false;
+    txtQuantity->setText(QString::number(udQuantity->value()));
+    return true;
 }
 
-void frmRecharge::txtQuantity_LostFocus() { commitQuantity(); }
+void frmRecharge::txtQuantity_LostFocus() { settleQuantity(false); }
 
 bool frmRecharge::eventFilter(QObject* watched, QEvent* event) {
     if (watched == txtQuantity) {
