@@ -182,6 +182,7 @@ void frmRecharge::Form_Unload() {
     unloaded_ = true;
     tmrUpdateCard.stop();
     blnRechargeOpen = false;
+    dialoghooks::rechargeAccount = {};
     dialoghooks::unloadRecharge = [] { blnRechargeOpen = false; };
 }
 
@@ -191,7 +192,17 @@ void frmRecharge::done(int result) {
 }
 
 void frmRecharge::subSetRechargeType(qint32 type) {
-    guardRaise(QStringLiteral("frmRecharge.subSetRechargeTypeError"), [&] { rechargeType_ = type; });
+    guardRaise(QStringLiteral("frmRecharge.subSetRechargeTypeError"), [&] {
+        rechargeType_ = type;
+        showsAccount(*objSelectedCard, *objSelectedClient);
+    });
+}
+
+// Tells the session engine which account this dialog shows, so that only
+// the end of that account's session closes it.
+void frmRecharge::showsAccount(const clsCard& card, const clsClient& account) {
+    dialoghooks::rechargeAccount = {rechargeType_, rechargeType_ == 1 ? card.ID : 0,
+                                    rechargeType_ == 1 ? QString() : account.login};
 }
 
 void frmRecharge::showEvent(QShowEvent* event) {
@@ -206,6 +217,7 @@ void frmRecharge::Form_Activate() {
     guardShow(QStringLiteral("frmRecharge.Form_ActivateError"), [this] {
         card_ = objSelectedCard;
         account_ = objSelectedClient;
+        showsAccount(*card_, *account_);
         subLocalizeInterface();
         const int picture = rechargeType_ >= 1 && rechargeType_ <= 3 ? rechargeType_ : 1;
         cmdCrdRecharge->setIcon(QIcon(consolepictures::recharge(picture)));

@@ -96,6 +96,7 @@ private:
     void subFillRecharges();
     void design();
     void showAccount();
+    void showsAccount(const clsCard& card, const clsClient& account);
     void computePaidTotal();
     void sellUnits(qint32 units);
     void showPrice();

@@ -13,6 +13,7 @@
 #include "options/up_down.h"
 #include "server/protocol.h"
 #include "server/recharge_selection.h"
+#include "server/session_engine.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -303,6 +304,29 @@ TEST_F(Recharge, MemberWithoutExpiryStillStoresTheNewExpiry) {
     EXPECT_NEAR(value(QStringLiteral("SELECT date_expiry FROM clients WHERE login = 'somsak'")).toDouble(),
                 appclock::nowDay() + 60, 1e-3);
     EXPECT_EQ(value(QStringLiteral("SELECT Type FROM journ_income")).toInt(), 4);
+}
+
+// A card's window was the last to set objSelectedCard; the member's dialog
+// opened since closes with the member's session, not with that card's.
+TEST_F(Recharge, OnlyTheSessionOfTheAccountShownClosesTheDialog) {
+    addCard({500001});
+    addMember({QStringLiteral("somsak")});
+    addTariff({QStringLiteral("One hour"), kHour, 25});
+    Station cardPc(QStringLiteral("PC-01"), 6), memberPc(QStringLiteral("PC-02"), 6);
+    runCard(cardPc, 500001);
+    runMember(memberPc, QStringLiteral("somsak"));
+    objSelectedCard = cardPc.record->CurrentCard;
+    selectMemberRecord(QStringLiteral("somsak"));
+    frmRecharge d(window.get());
+    d.subSetRechargeType(2);
+    showAndActivate(d);
+    sessionengine::finishClose(*cardPc.record);
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_TRUE(blnRechargeOpen);
+    sessionengine::finishClose(*memberPc.record);
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_FALSE(blnRechargeOpen);
+    EXPECT_EQ(count(QStringLiteral("journ_income")), 0);
 }
 
 // A member sale follows the member bonus settings, never the card ones, and
