@@ -26,6 +26,14 @@ void keepOnlyTheSessionsAccount(clsWorkstation& w) {
     if (w.SessionType != 4) w.CurrentClient = std::make_shared<clsClient>();
 }
 
+// The recharge dialog shows the account of this session: the card by its
+// number, the member by its login.
+bool showsTheAccountOf(const dialoghooks::RechargeAccount& shown, const clsWorkstation& w) {
+    if (shown.type == 1) return shown.card != 0 && shown.card == w.CurrentCard->ID;
+    if (shown.type == 2) return !shown.login.isEmpty() && shown.login == w.CurrentClient->login;
+    return false;
+}
+
 qint32 stateEvent(qint16 state) {
     switch (state) {
     case 6: return EventTypeCode::SessionConnected;
@@ -94,12 +102,7 @@ void finishClose(clsWorkstation& w) {
         modFunctions::subWorkstationLockdown(w);
         w.UserRightsUnlocked = false;
     }
-    if (blnRechargeOpen) {
-        const bool forClient = objSelectedClient && !objSelectedClient->login.isEmpty() &&
-                               objSelectedClient->login == w.CurrentClient->login;
-        const bool forCard = objSelectedCard && objSelectedCard->ID != 0 && objSelectedCard->ID == w.CurrentCard->ID;
-        if (forClient || forCard) dialoghooks::unloadRecharge();
-    }
+    if (blnRechargeOpen && showsTheAccountOf(dialoghooks::rechargeAccount, w)) dialoghooks::unloadRecharge();
     modFunctions::subStatusBarMessageRemove(QStringLiteral("WKSN_MSG_") + w.ComputerMacAddress);
 }
 
