@@ -57,6 +57,11 @@ bool removeDatabaseFile(const QString& path) {
     return true;
 }
 
+void flushToDisk(const QString& path) {
+    QFile f(path);
+    if (f.open(QIODevice::ReadOnly)) ::fsync(f.handle());
+}
+
 void copyOver(const QString& source, const QString& target) {
     if (!QFileInfo(source).isFile()) fileError(kErrFileNotFound, QStringLiteral("File not found"), source);
     const QString part = target + QStringLiteral(".part");
@@ -65,11 +70,7 @@ void copyOver(const QString& source, const QString& target) {
         QFile::remove(part);
         fileError(kErrFileAccess, QStringLiteral("Cannot copy '%1'").arg(source), target);
     }
-    {
-        // On disk before it takes the target's name.
-        QFile f(part);
-        if (f.open(QIODevice::ReadOnly)) ::fsync(f.handle());
-    }
+    flushToDisk(part);  // on disk before it takes the target's name
     try {
         replaceWith(part, target);
     } catch (...) {

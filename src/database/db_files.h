@@ -18,6 +18,9 @@ QString compactionTargetPath();        // strDBPath + ".tmp"
 
 // Removes the file and its -wal/-shm companions. True when none is left.
 bool removeDatabaseFile(const QString& path);
+// Puts what was written to the file on the disk (fsync); a power cut after
+// this finds it whole.
+void flushToDisk(const QString& path);
 // Copies source to a temporary name beside target, then renames it over
 // target in one step: target is never missing nor half written. Throws
 // AppError when the copy fails (target then is unchanged).

@@ -12,6 +12,7 @@
 #include "core/system_settings.h"
 #include "database/db_files.h"
 #include "database/db_main.h"
+#include "database/db_rekey.h"
 #include "database/journal.h"
 #include "database/schema.h"
 #include "database/schema_editor.h"
@@ -223,6 +224,8 @@ bool subInitDB() {
     dbdetail::shutdownChosen = false;
     QString label;
     try {
+        label = QStringLiteral("DB: rekey");
+        subSettleRekey();
         if (!restoreScheduledBackup()) return false;
         label = QStringLiteral("DB: create");
         createIfNew();
