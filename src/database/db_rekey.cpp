@@ -44,7 +44,10 @@ QList<QPair<QString, qint64>> tableCounts(sqlite::Database& db) {
     return counts;
 }
 
+// Never tried on a file the key cannot be right for: an empty file would be
+// written into.
 bool opensWith(const QString& path, const QString& key) {
+    if (!dbfiles::fitsKey(path, key)) return false;
     try {
         sqlite::Database db;
         db.open(path, key);
