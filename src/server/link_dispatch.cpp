@@ -8,6 +8,7 @@
 #include "core/resources.h"
 #include "core/statusbar.h"
 #include "core/workstation.h"
+#include "platform/no_space.h"
 #include "server/commands.h"
 #include "server/known_workstations.h"
 #include "server/link_send.h"
@@ -178,9 +179,25 @@ void onSessionOpen(clsWorkstation& w, const QString& payload) {
     w.State = readInt16(field(f, 3));
     w.StartTime = appclock::nowDay();
     w.AuthenticationInProgress = true;
-    addEvent(54, 0, w.CurrentCard->ID, w.CurrentClient->login,
-             modFunctions::funLoadResString(10656) + w.WorkstationName, 5);
-    modFunctions::subSessionOpenRequest(w);
+    // A request that cannot be stored (its event, its session row) is
+    // refused, never left unanswered. A full disk is told by its own box and
+    // the workstation goes on being served; any other failure is handled as
+    // every failure of a message is.
+    const quint64 fullBefore = platform::noSpaceCount();
+    try {
+        addEvent(54, 0, w.CurrentCard->ID, w.CurrentClient->login,
+                 modFunctions::funLoadResString(10656) + w.WorkstationName, 5);
+        modFunctions::subSessionOpenRequest(w);
+    } catch (...) {
+        w.AuthenticationInProgress = false;
+        guardLog(QStringLiteral("modFunctions.subWorkstationProcessDataError (SessionNOK)"), [&] {
+            modGlobalFunctions::funSendData(
+                w.Cnx, encode(out::SessionNOK, {QString::number(sessionengine::kRefusedAtTheCounter)}), true);
+        });
+        if (platform::noSpaceCount() == fullBefore) throw;
+        modGlobalFunctions::subWriteLog(QStringLiteral("modFunctions.subSessionOpenRequest: the request of ") + w.Key +
+                                        QStringLiteral(" was refused, the disk is full"));
+    }
 }
 
 // Only the account of the session running here is written, never below 0.
