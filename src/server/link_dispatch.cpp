@@ -179,11 +179,9 @@ void onSessionOpen(clsWorkstation& w, const QString& payload) {
     w.State = readInt16(field(f, 3));
     w.StartTime = appclock::nowDay();
     w.AuthenticationInProgress = true;
-    // A request that cannot be stored (its event, its session row) is
-    // refused, never left unanswered. A full disk is told by its own box and
-    // the workstation goes on being served; any other failure is handled as
-    // every failure of a message is.
-    const quint64 fullBefore = platform::noSpaceCount();
+    // A request that cannot be stored (its event, its session row; a full
+    // disk) is refused, never left unanswered; the failure then goes on as
+    // every failure of a message does.
     try {
         addEvent(54, 0, w.CurrentCard->ID, w.CurrentClient->login,
                  modFunctions::funLoadResString(10656) + w.WorkstationName, 5);
@@ -194,9 +192,7 @@ void onSessionOpen(clsWorkstation& w, const QString& payload) {
             modGlobalFunctions::funSendData(
                 w.Cnx, encode(out::SessionNOK, {QString::number(sessionengine::kRefusedAtTheCounter)}), true);
         });
-        if (platform::noSpaceCount() == fullBefore) throw;
-        modGlobalFunctions::subWriteLog(QStringLiteral("modFunctions.subSessionOpenRequest: the request of ") + w.Key +
-                                        QStringLiteral(" was refused, the disk is full"));
+        throw;
     }
 }
 
@@ -330,24 +326,33 @@ void subWorkstationProcessData(clsWorkstation& workstation) {
     static const QString procText = QStringLiteral("modFunctions.subWorkstationProcessDataError");
     Frame frame;
     QString payload;
-    try {
-        // The message leaves the buffer before it is handled: a nested run
-        // (a handler that waits in a box) goes on with the next one.
-        while (takeFrame(workstation.CnxIncomingBuffer, frame, &workstation.CnxBufferScanned)) {
-            const auto it = inboundTags().constFind(frame.tag);
-            if (it == inboundTags().constEnd()) continue;
-            payload = fromWire(frame.payload);
-            if (!dispatch(workstation, *it, payload)) return;
+    quint64 fullBefore = 0;
+    for (;;) {
+        try {
+            // The message leaves the buffer before it is handled: a nested run
+            // (a handler that waits in a box) goes on with the next one.
+            while (takeFrame(workstation.CnxIncomingBuffer, frame, &workstation.CnxBufferScanned)) {
+                const auto it = inboundTags().constFind(frame.tag);
+                if (it == inboundTags().constEnd()) continue;
+                payload = fromWire(frame.payload);
+                fullBefore = platform::noSpaceCount();
+                if (!dispatch(workstation, *it, payload)) return;
+            }
+            return;
+        } catch (...) {
+            const QString description = modGlobalFunctions::funLogError(procText, false, true);
+            modGlobalFunctions::subWriteLog(procText + QStringLiteral(": Wksn Key: ") + workstation.Key +
+                                            QStringLiteral(" Name: ") + modGlobalFunctions::funLogText(workstation.ComputerName) +
+                                            QStringLiteral(" Mac: ") + workstation.ComputerMacAddress);
+            modGlobalFunctions::subWriteLog(procText + QStringLiteral(": Context: ") + QString::fromLatin1(frame.tag) +
+                                            QStringLiteral(" Payload: ") + loggablePayload(frame.tag, payload).left(50));
+            // A message that failed for lack of room on the disk is no fault
+            // of the workstation: the full disk's own box tells the operator,
+            // and the next messages are handled.
+            if (platform::noSpaceCount() != fullBefore) continue;
+            subWorkstationDisable(workstation, 1, QString());
+            throw AppError(kRaisedErrorNumber, description, procText);
         }
-    } catch (...) {
-        const QString description = modGlobalFunctions::funLogError(procText, false, true);
-        modGlobalFunctions::subWriteLog(procText + QStringLiteral(": Wksn Key: ") + workstation.Key +
-                                        QStringLiteral(" Name: ") + modGlobalFunctions::funLogText(workstation.ComputerName) +
-                                        QStringLiteral(" Mac: ") + workstation.ComputerMacAddress);
-        modGlobalFunctions::subWriteLog(procText + QStringLiteral(": Context: ") + QString::fromLatin1(frame.tag) +
-                                        QStringLiteral(" Payload: ") + loggablePayload(frame.tag, payload).left(50));
-        subWorkstationDisable(workstation, 1, QString());
-        throw AppError(kRaisedErrorNumber, description, procText);
     }
 }
 

@@ -13,31 +13,34 @@
 #include "core/settings.h"
 #include "database/db_main.h"
 #include "database/db_open.h"
+#include "platform/registry_store.h"
 
 
 using namespace protocol;
 using FullDisk = SessionTest;
 
 TEST_F(FullDisk, ARequestIsRefusedTheWriteBackWaitsAndOneBoxSaysTheDiskIsFull) {
-    SmallDisk disk(env.root() + QStringLiteral("/disk"));
+    // The data folder (database, settings, log) on the small disk.
+    SmallDisk disk(env.dataFolder());
     if (!disk.mounted()) GTEST_SKIP() << disk.why().toStdString();
     const FullDiskBox box;
     db->close();
-    strDBPath = disk.folder() + QStringLiteral("/rorizarur.mdb");
-    modFunctionsDB::funCreateDatabase(strDBPath, db->password());
+    platform::RegistryStore::resetAll();
     ASSERT_TRUE(db->open());
     addCard({100001});
     addCard({100002});
     addMember({QStringLiteral("ann")});
     auto running = station(1);
     const qint32 session = openCardSession(*running, 100001);
-    auto late = station(2);
 
     disk.fill();
     send(*running, msg(in::WorkstationState, {"6"}) + msg(in::ConnectedTime, {modGlobalFunctions::funDblToStr(120.0 / 86400)}));
     server->tmrStateUpdade_Timer();
     const QString connected = QStringLiteral("SELECT time_connected FROM journ_sessions WHERE ID = ?");
     EXPECT_NE(value(connected, session).toDouble(), 120.0 / 86400);  // not written: no room
+    // A workstation that connects meanwhile (its admission cannot be stored
+    // in the known-workstation list) and asks for each kind of session.
+    auto late = station(2);
     struct Request {
         const char* type;
         const char* password;
@@ -49,12 +52,12 @@ TEST_F(FullDisk, ARequestIsRefusedTheWriteBackWaitsAndOneBoxSaysTheDiskIsFull) {
         EXPECT_EQ(late->count(refusal(10)), 1) << late->received().constData();
         EXPECT_EQ(late->count(out::SessionOK), 0);
         EXPECT_EQ(late->count(out::SessionID), 0);
-        EXPECT_EQ(late->count(out::DisableWksn), 0);
         EXPECT_FALSE(record(2)->AuthenticationInProgress);
         EXPECT_LE(record(2)->SessionID, 0);
     }
     server->tmrStateUpdade_Timer();
     flushBoxes();
+    EXPECT_EQ(late->count(out::DisableWksn), 0);
     EXPECT_EQ(env.presenter.count(44), 0);
     ASSERT_EQ(env.presenter.boxes.size(), 1);
     EXPECT_TRUE(env.presenter.last()->text.contains(disk.folder())) << env.presenter.last()->text.toStdString();
