@@ -13,6 +13,13 @@
 
 class clsWorkstation;
 
+namespace sessionengine {
+// The refusal (SessionNOK) of a request the counter does not take: the
+// operator said No to a post-paid session, or the request could not be
+// stored.
+inline constexpr qint32 kRefusedAtTheCounter = 10;
+}  // namespace sessionengine
+
 namespace modFunctions {
 // Judges the request just stored in the record, answers the workstation
 // (SessionOK or SessionNOK), opens the session when accepted and clears
