@@ -2,7 +2,9 @@
 // baseline measured in the same run: the same rows read by a plain
 // prepared-statement loop on the SQLite C API.
 //
-//   build/bench/bench_journals_bench [runs]     (default 1 run of each)
+//   build/bench/bench_journals_bench [runs] [rows]
+//       default 1 run of each over 1,000,000 rows of each journal; fewer
+//       rows for a profile (valgrind --tool=callgrind)
 //   build/bench/bench_journals_bench --write FILE [sessions]
 //       writes the generated database (plain SQLite, schema 40) to FILE for
 //       a trial of the program by hand, and ends
@@ -11,9 +13,11 @@
 // pages, 1,000,000 income rows over 365 days) is generated under /tmp by
 // journals_generator.h and removed at the end. Goals: per-day statistics
 // and attendance under 5 s each; session list, URL list and chart under
-// 10 s each; income fill and its export under 10 s each; the 500 ms state
-// timer never more than 100 ms late during a run (nor any stall of the event
-// loop over 100 ms). Peak memory is printed.
+// 10 s each; income fill and its export under 10 s each; the session list,
+// URL list, chart, income fill and export within twice their bare loops;
+// the 500 ms state timer never more than 100 ms late during a run (nor any
+// stall of the event loop over 100 ms); Stop, pressed half-way through a
+// view, answered (the run over) within 50 ms. Peak memory is printed.
 #include "core/clock.h"
 #include "core/constants.h"
 #include "core/user.h"
@@ -22,6 +26,7 @@
 #include "database/db_open.h"
 #include "journals/exports.h"
 #include "journals/flex_grid.h"
+#include "journals/frm_stats_progress.h"
 #include "journals/journal_hooks.h"
 #include "journals/session_chart.h"
 #include "journals/stats.h"
@@ -38,23 +43,40 @@
 #include <QFileInfo>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <ctime>
 #include <sys/resource.h>
 #include <vector>
 
 namespace {
 
-double medianMs(int runs, const std::function<void()>& body) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        body();
-        times.push_back(t.nsecsElapsed() / 1e6);
-    }
-    std::sort(times.begin(), times.end());
+// Wall-clock and processor time of the main thread, in milliseconds: on a
+// shared machine the processor time is the steadier figure.
+struct Timing {
+    double wall = 0, cpu = 0;
+};
+
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+Timing timed(const std::function<void()>& body) {
+    QElapsedTimer t;
+    const double cpu = threadCpuMs();
+    t.start();
+    body();
+    return {t.nsecsElapsed() / 1e6, threadCpuMs() - cpu};
+}
+
+Timing median(int runs, const std::function<void()>& body) {
+    std::vector<Timing> times;
+    for (int i = 0; i < runs; ++i) times.push_back(timed(body));
+    std::sort(times.begin(), times.end(), [](const Timing& a, const Timing& b) { return a.wall < b.wall; });
     return times[times.size() / 2];
 }
 
@@ -65,33 +87,50 @@ double peakMb() {
 }
 
 // The bare side: a plain loop over the rows on the same connection.
-double bareRead(const char* sql, double from, double to) {
+Timing bareRead(const char* sql, double from, double to) {
     sqlite3* db = dbMain.handle();
     sqlite3_stmt* s = nullptr;
     sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
-    QElapsedTimer t;
-    t.start();
-    sqlite3_bind_double(s, 1, from);
-    sqlite3_bind_double(s, 2, to);
     double sum = 0;
     qint64 bytes = 0;
-    const int w = sqlite3_column_count(s);
-    while (sqlite3_step(s) == SQLITE_ROW)
-        for (int c = 0; c < w; ++c) {
-            if (sqlite3_column_type(s, c) == SQLITE_TEXT) bytes += sqlite3_column_bytes(s, c);
-            else sum += sqlite3_column_double(s, c);
-        }
-    const double ms = t.nsecsElapsed() / 1e6;
+    const Timing t = timed([&] {
+        sqlite3_bind_double(s, 1, from);
+        sqlite3_bind_double(s, 2, to);
+        const int w = sqlite3_column_count(s);
+        while (sqlite3_step(s) == SQLITE_ROW)
+            for (int c = 0; c < w; ++c) {
+                if (sqlite3_column_type(s, c) == SQLITE_TEXT) bytes += sqlite3_column_bytes(s, c);
+                else sum += sqlite3_column_double(s, c);
+            }
+    });
     sqlite3_finalize(s);
     if (sum < 0 && bytes < 0) std::printf("?");
-    return ms;
+    return t;
 }
 
-void report(const char* what, double ours, double bare, double goalMs, qint64 lateMs, qint64 stallMs) {
-    std::printf("%-34s %9.0f ms   bare %8.0f ms   ratio %6.1f   goal < %5.0f ms: %-6s   timer late %4lld ms   longest stall %4lld ms   "
-                "peak %6.0f MB\n",
-                what, ours, bare, bare > 0 ? ours / bare : 0.0, goalMs, ours < goalMs && lateMs <= 100 && stallMs <= 100 ? "met" : "MISSED",
-                static_cast<long long>(lateMs), static_cast<long long>(stallMs), peakMb());
+// How long a run goes on after Stop is pressed (the wait for a turn of the
+// event loop and the end of the run), pressed `afterMs` into the run.
+double stopAnsweredMs(const std::function<void()>& run, double afterMs) {
+    QElapsedTimer clock;
+    clock.start();
+    QTimer::singleShot(static_cast<int>(afterMs), [] {
+        if (frmStatsProgress* p = frmStatsProgress::current()) p->cmdStop->click();
+    });
+    run();
+    return std::max(0.0, clock.nsecsElapsed() / 1e6 - afterMs);
+}
+
+void report(const char* what, const Timing& ours, const Timing& bare, double goalMs, double maxRatio, qint64 lateMs, qint64 stallMs,
+            double stopMs = -1) {
+    const bool met = ours.wall < goalMs && (maxRatio == 0 || ours.wall <= maxRatio * bare.wall) && lateMs <= 100 && stallMs <= 100 &&
+                     stopMs <= 50;
+    std::printf("%-30s %6.0f ms (cpu %6.0f)   bare %6.0f ms (cpu %6.0f)   ratio %4.1f (cpu %4.1f)   goal < %5.0f ms: %-6s   "
+                "timer late %4lld ms   longest stall %4lld ms   ",
+                what, ours.wall, ours.cpu, bare.wall, bare.cpu, bare.wall > 0 ? ours.wall / bare.wall : 0.0,
+                bare.cpu > 0 ? ours.cpu / bare.cpu : 0.0, goalMs, met ? "met" : "MISSED", static_cast<long long>(lateMs),
+                static_cast<long long>(stallMs));
+    if (stopMs >= 0) std::printf("Stop answered in %3.0f ms   ", stopMs);
+    std::printf("peak %4.0f MB\n", peakMb());
     std::fflush(stdout);
 }
 
@@ -116,8 +155,8 @@ int main(int argc, char** argv) {
     QElapsedTimer generation;
     generation.start();
     benchdata::Sizes sizes;
-    if (writeOnly && argc > 3) {
-        sizes.sessions = std::max<qint64>(365, std::atoll(argv[3]));
+    if (argc > (writeOnly ? 3 : 2)) {
+        sizes.sessions = std::max<qint64>(365, std::atoll(argv[writeOnly ? 3 : 2]));
         sizes.urls = sizes.income = sizes.sessions;
     }
     benchdata::generate(sizes, firstDay);
@@ -156,34 +195,40 @@ int main(int argc, char** argv) {
         const char* name;
         int viewIndex;
         double goal;
+        double maxRatio;  // 0: none
         std::vector<const char*> bare;
     };
     const Stage stages[] = {
-        {"per-day statistics (365 days)", 1, 5000,
+        {"per-day statistics", 1, 5000, 0,
          {"SELECT Type, date_stamp, session_id, income_id, card_id FROM events WHERE date_stamp >= ? AND date_stamp < ? ORDER BY date_stamp",
           "SELECT date_start, time_connected, time_connected_offpeak, time_disconnected FROM journ_sessions WHERE date_start >= ? AND "
           "date_start < ?"}},
-        {"attendance per time interval", 2, 5000,
+        {"attendance", 2, 5000, 0,
          {"SELECT date_start, date_end, time_connected, time_disconnected, time_connected_offpeak FROM journ_sessions WHERE date_start >= ? "
           "AND date_start < ?"}},
-        {"session list (1,000,000 rows)", 3, 10000,
+        {"session list", 3, 10000, 2,
          {"SELECT date_start, date_end, type, card_id, client_login, workstation_name, time_connected, time_connected_offpeak, "
           "time_disconnected, login FROM journ_sessions WHERE date_start >= ? AND date_start < ? ORDER BY date_start, ID"}},
-        {"URL list (1,000,000 rows)", 4, 10000,
+        {"URL list", 4, 10000, 2,
          {"SELECT date_stamp, workstation_name, card_id, client_login, title, url FROM urls WHERE date_stamp >= ? AND date_stamp < ? "
           "ORDER BY date_stamp, ID"}},
-        {"session chart (1,000,000 rows)", 5, 10000,
+        {"session chart", 5, 10000, 2,
          {"SELECT date_start, date_end, time_connected, time_disconnected, time_connected_offpeak FROM journ_sessions WHERE date_start >= ? "
           "AND date_start < ? ORDER BY date_start, ID"}},
     };
     for (const Stage& s : stages) {
         const auto run = view(s.viewIndex);
         probe.start();
-        const double ours = medianMs(runs, run);
+        const Timing ours = median(runs, run);
         const qint64 late = probe.stop();
-        double bare = 0;
-        for (const char* sql : s.bare) bare += bareRead(sql, from, to);
-        report(s.name, ours, bare, s.goal, late, probe.stall);
+        Timing bare;
+        for (const char* sql : s.bare) {
+            const Timing t = bareRead(sql, from, to);
+            bare.wall += t.wall;
+            bare.cpu += t.cpu;
+        }
+        const double stop = stopAnsweredMs(run, ours.wall / 2);
+        report(s.name, ours, bare, s.goal, s.maxRatio, late, probe.stall, stop);
     }
     std::printf("rows: per-day %d, attendance %d, sessions %d, URLs %d, chart %zu\n", w.session.fxgSession[1]->rows(),
                 w.session.fxgSession[2]->rows(), w.session.fxgSession[3]->rows(), w.session.fxgSession[4]->rows(),
@@ -198,21 +243,19 @@ int main(int argc, char** argv) {
         "SELECT date_stamp, Type, income, Label, paid, login, Time, card_id, client_login, unlimited_play FROM journ_income WHERE "
         "date_stamp >= ? AND date_stamp < ? ORDER BY ID";
     probe.start();
-    const double fill = medianMs(runs, [&] { w.income.cmdIncomeFilter->click(); });
+    const Timing fill = median(runs, [&] { w.income.cmdIncomeFilter->click(); });
     const qint64 lateFill = probe.stop();
-    report("income journal fill", fill, bareRead(incomeSql, from, to), 10000, lateFill, probe.stall);
+    report("income journal fill", fill, bareRead(incomeSql, from, to), 10000, 2, lateFill, probe.stall);
     std::printf("rows: income %d, total %s\n", w.income.fxgIncome->rows(),
                 qPrintable(w.income.fxgIncome->textMatrix(w.income.fxgIncome->rows() - 1, 1)));
 
     const QString exportPath = env.root() + QStringLiteral("/income.csv");
     journalHooks().chooseSaveFile = [&](QWidget*, const QString&, const QString&, const QString&) { return exportPath; };
     probe.start();
-    const double exported = medianMs(runs, [] { modStats::subExportIncome(); });
+    const Timing exported = median(runs, [] { modStats::subExportIncome(); });
     const qint64 lateExport = probe.stop(), stallExport = probe.stall;
     // Bare: the same rows read and written as text lines.
-    QElapsedTimer bareExport;
-    bareExport.start();
-    {
+    const Timing bareExport = timed([&] {
         sqlite3_stmt* s = nullptr;
         sqlite3_prepare_v2(dbMain.handle(), incomeSql, -1, &s, nullptr);
         sqlite3_bind_double(s, 1, from);
@@ -224,8 +267,8 @@ int main(int argc, char** argv) {
         }
         std::fclose(out);
         sqlite3_finalize(s);
-    }
-    report("income export (1,000,000 rows)", exported, bareExport.nsecsElapsed() / 1e6, 10000, lateExport, stallExport);
+    });
+    report("income export", exported, bareExport, 10000, 2, lateExport, stallExport);
     std::printf("export file %.0f MB\n", QFileInfo(exportPath).size() / 1048576.0);
     w.sessionTab.reset();
     w.incomeTab.reset();
