@@ -16,6 +16,7 @@
 #include "catalogue/list_support.h"
 #include "core/app_error.h"
 #include "core/conversions.h"
+#include "core/event_pump.h"
 #include "core/records.h"
 #include "core/settings.h"
 #include "database/db_main.h"

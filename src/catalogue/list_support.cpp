@@ -14,30 +14,8 @@
 namespace catalogue {
 
 namespace {
-// Events run at least this often during a pass that lets them run.
-constexpr qint64 kStepMs = 8;
 const QDate kDayZero(1899, 12, 30);
 }  // namespace
-
-EventPump::EventPump(bool enabled) : enabled_(enabled) { since_.start(); }
-
-bool EventPump::step() {
-    if (!enabled_) return false;
-    // The clock is read every 16th call only: a step costs less than a row.
-    if ((++calls_ & 15u) != 0 || since_.elapsed() < kStepMs) return false;
-    return run();
-}
-
-bool EventPump::stepNow() {
-    if (!enabled_ || since_.elapsed() < kStepMs) return false;
-    return run();
-}
-
-bool EventPump::run() {
-    QCoreApplication::processEvents();
-    since_.restart();
-    return true;
-}
 
 BusyPointer::BusyPointer() {
     if (qobject_cast<QApplication*>(QCoreApplication::instance())) QApplication::setOverrideCursor(Qt::BusyCursor);

@@ -1,33 +1,11 @@
 #pragma once
-// What the list procedures share: letting window events run during a long
-// pass, the busy pointer, the texts of dates and credits, and the resource
-// texts they read.
+// What the list procedures share: the busy pointer, the texts of dates and
+// credits, and the resource texts they read.
 
 #include <QDate>
-#include <QElapsedTimer>
 #include <QString>
 
 namespace catalogue {
-
-// Lets pending window events run during a long pass, in steps of a few
-// milliseconds, so that the window stays responsive without paying for the
-// event loop after every row.
-class EventPump {
-public:
-    explicit EventPump(bool enabled);
-    // Runs pending events when the step is over; true when it did. Cheap
-    // enough to call after every row.
-    bool step();
-    // The same, reading the clock at every call: for places a good many
-    // rows apart.
-    bool stepNow();
-
-private:
-    bool run();
-    bool enabled_;
-    unsigned calls_ = 0;
-    QElapsedTimer since_;
-};
 
 // The arrow-and-hourglass pointer while it lives.
 class BusyPointer {

@@ -6,6 +6,7 @@
 #include "catalogue/list_support.h"
 #include "core/app_error.h"
 #include "core/conversions.h"
+#include "core/event_pump.h"
 #include "core/helpers.h"
 #include "core/resources.h"
 #include "core/settings.h"
@@ -348,7 +349,7 @@ void frmCardHistory::subInitSessions() {
                   offPeak = rows.column(QStringLiteral("time_connected_offpeak"));
         journals::growRows(g, n + 3);
         double sums[4] = {0, 0, 0, 0};
-        catalogue::EventPump pump(true);
+        EventPump pump;
         for (int i = 0; i < n; ++i) {
             const int row = i + 1;
             const double times[3] = {rows.value(i, connected).toDouble(), rows.value(i, disconnected).toDouble(),

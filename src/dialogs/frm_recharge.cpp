@@ -1,9 +1,9 @@
 #include "dialogs/frm_recharge.h"
 
-#include "catalogue/list_support.h"
 #include "console/console_pictures.h"
 #include "core/app_error.h"
 #include "core/conversions.h"
+#include "core/event_pump.h"
 #include "core/helpers.h"
 #include "core/messages.h"
 #include "core/resources.h"
@@ -289,7 +289,7 @@ void frmRecharge::computePaidTotal() {
     modFunctionsDB::subQueryIncome(created, 0, types, cardId, QString(), login);
     const sqlite::QueryResult rows = rsQueryIncome;  // events may run another query meanwhile
     const int income = rows.column(QStringLiteral("income"));
-    catalogue::EventPump pump(true);
+    EventPump pump;
     double total = 0;
     for (int r = 0; r < rows.count(); ++r) {
         total = roundMoney(total + rows.value(r, income).toDouble());

@@ -1,8 +1,8 @@
 // The recharge and visited-page tabs of the history window: their fills,
 // the highlighted row of each grid, the find-next over the visited pages and
 // the pointer on that grid (the main window's URL pop-up).
-#include "catalogue/list_support.h"
 #include "core/app_error.h"
+#include "core/event_pump.h"
 #include "core/messages.h"
 #include "core/helpers.h"
 #include "database/journal.h"
@@ -62,7 +62,7 @@ void frmCardHistory::subInitRecharges() {
         lngRechargeIDs.fill(0, n + 1);
         // The total in double precision: single precision loses cents.
         double total = 0;
-        catalogue::EventPump pump(true);
+        EventPump pump;
         for (int i = 0; i < n; ++i) {
             const int row = i + 1;
             const double amount = rows.value(i, income).toDouble();
@@ -132,7 +132,7 @@ void frmCardHistory::subInitLocalURLs() {
         const int stamp = rows.column(QStringLiteral("date_stamp")), station = rows.column(QStringLiteral("workstation_name")),
                   title = rows.column(QStringLiteral("title")), url = rows.column(QStringLiteral("url"));
         journals::growRows(g, n + 1);
-        catalogue::EventPump pump(true);
+        EventPump pump;
         for (int i = 0; i < n; ++i) {
             const int row = i + 1;
             g->setNumber(row, 0, rows.value(i, stamp).toDouble());

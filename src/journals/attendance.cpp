@@ -4,6 +4,7 @@
 
 #include "core/app_error.h"
 #include "core/conversions.h"
+#include "core/event_pump.h"
 #include "core/helpers.h"
 #include "core/resources.h"
 #include "core/settings.h"
@@ -52,6 +53,7 @@ namespace modStats {
 void subProcessSessionTimes(const double& first, const double& last) {
     using namespace journals;
     guardRaise(QStringLiteral("modStats.subProcessSessionTimesError"), [&] {
+        EventPump pump;
         double firstDay = 0;
         int days = 0;
         if (!journalDays(first, last, firstDay, days)) {
@@ -84,7 +86,7 @@ void subProcessSessionTimes(const double& first, const double& last) {
             }
             r.SessionCount = count;
             day += 1;
-            if (yieldAndStopped()) return;
+            if (stoppedAfterDay(pump)) return;
             setProgress(0.8 / days * i, 0.2 + 0.2 * 0.8 / days * i);
         }
     });
@@ -104,6 +106,7 @@ void subFillSessionTimes() {
         qint64 sessions = 0, grand = 0;
         std::vector<qint64> interval(static_cast<size_t>(k) + 1, 0);
         int daysWithSessions = 0;
+        EventPump pump;
         for (int i = 1; i <= D; ++i) {
             const typDaySessionTimes& r = days[static_cast<size_t>(i - 1)];
             g->setNumber(i, 0, r.Day);
@@ -117,7 +120,7 @@ void subFillSessionTimes() {
                 grand += n;
             }
             if (r.SessionCount != 0) ++daysWithSessions;
-            if (yieldAndStopped()) return;
+            if (stoppedAfterDay(pump)) return;
             setProgress(0.8 + 0.2 / D * i, 0.2 + 0.2 * 0.8 + 0.2 * 0.2 / D * i);
         }
         const int total = D + 1, average = D + 2;

@@ -2,6 +2,7 @@
 #include "core/app_error.h"
 #include "core/clock.h"
 #include "core/constants.h"
+#include "core/event_pump.h"
 #include "core/resources.h"
 #include "core/settings.h"
 #include "database/db_main.h"
@@ -90,6 +91,7 @@ namespace modStats {
 void subProcessSessionStats(const double& first, const double& last) {
     using namespace journals;
     guardRaise(QStringLiteral("modStats.subProcessSessionStatsError"), [&] {
+        EventPump pump;
         double firstDay = 0;
         int days = 0;
         // An empty journal leaves nothing to show: the grid must not keep an
@@ -100,11 +102,11 @@ void subProcessSessionStats(const double& first, const double& last) {
         }
         arrDayStats.emplace(static_cast<size_t>(days));
         const double now = appclock::nowDay();
-        if (yieldAndStopped()) return;
+        if (stoppedAfterDay(pump)) return;
         // One day more than computed: the last day's end looks at the first event after it.
         JournalEvents events(firstDay, firstDay + days);
         walkDayStats(*arrDayStats, firstDay, events, sessionsOfDay, now, conConstRecord.srvMaxNumWksns, [&](int i) {
-            if (yieldAndStopped()) return false;
+            if (stoppedAfterDay(pump)) return false;
             setProgress(0.8 / days * i, 0.2 * 0.8 / days * i);
             return true;
         });
@@ -127,6 +129,7 @@ void subFillSessionStats() {
         qint64 countTotal = 0;
         std::vector<double> levelTotal(static_cast<size_t>(W) + 1, 0.0);
         int runningDays = 0;
+        EventPump pump;
         const auto setIf = [&](int row, int col, double value, bool when) {
             if (when) g->setNumber(row, col, value);
         };
@@ -151,7 +154,7 @@ void subFillSessionStats() {
                 levelTotal[static_cast<size_t>(n)] += t;
             }
             if (r.RunTime != 0) ++runningDays;
-            if (yieldAndStopped()) return;
+            if (stoppedAfterDay(pump)) return;
             setProgress(0.8 + 0.2 / D * i, 0.2 * 0.8 + 0.2 * 0.2 / D * i);
         }
 

@@ -2,6 +2,7 @@
 
 #include "core/app_error.h"
 #include "core/clock.h"
+#include "core/event_pump.h"
 #include "core/messages.h"
 #include "core/resources.h"
 #include "core/settings.h"
@@ -10,7 +11,6 @@
 #include "journals/printing.h"
 #include "journals/stats.h"
 
-#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -178,11 +178,6 @@ private:
 RowWriter* runningExport = nullptr;
 }  // namespace
 
-int& exportSliceMs() {
-    static int ms = 20;
-    return ms;
-}
-
 bool exporting() { return runningExport != nullptr; }
 
 void finishExport() {
@@ -228,10 +223,11 @@ void exportGrid(const ExportJob& job) {
             struct Done {
                 ~Done() { runningExport = nullptr; }
             } done;
+            EventPump pump;
             for (;;) {
-                writer.write(QDeadlineTimer(exportSliceMs()));
+                writer.write(pump.due());
                 if (writer.done()) break;
-                QCoreApplication::processEvents();
+                pump.turn();
             }
             runningExport = nullptr;
             if (writer.failure()) std::rethrow_exception(writer.failure());

@@ -46,9 +46,6 @@ bool exporting();
 // (a set-up) or end the program while one is written. Never raises: a
 // failure is raised by the export itself.
 void finishExport();
-// The writing between two turns of the event loop, in milliseconds (0: a
-// turn every few dozen rows).
-int& exportSliceMs();
 
 // The default file name: the folder, the date as yyyyMMdd, "_", the product
 // name in lower case, "-", the word and ".csv".

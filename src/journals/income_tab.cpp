@@ -3,6 +3,7 @@
 #include "core/app_error.h"
 #include "core/clock.h"
 #include "core/conversions.h"
+#include "core/event_pump.h"
 #include "core/resources.h"
 #include "core/settings.h"
 #include "database/journal.h"
@@ -17,7 +18,6 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QDateEdit>
 #include <QEvent>
 #include <QLineEdit>
@@ -84,6 +84,7 @@ void fillIncome(double start, double end, const QString& types, const std::optio
             double totalIncome = 0, totalTime = 0;
             int i = 0;
             const QString unlimited = res(11000), yes = res(10311), no = res(10312);
+            EventPump pump;
             while (i < N && q.next()) {
                 ++i;
                 const double income = q.isNull(Income) ? 0.0 : q.real(Income);
@@ -104,7 +105,7 @@ void fillIncome(double start, double end, const QString& types, const std::optio
                 g->setTextMatrix(i, 6, !q.isNull(Paid) && q.yesNo(Paid) ? yes : no);
                 g->setTextMatrix(i, 7, q.text(Login));
                 totalTime += time;
-                QCoreApplication::processEvents();
+                pump.step();
                 if (stopped) return;
             }
             const int total = static_cast<int>(N) + 1;

@@ -2,11 +2,10 @@
 
 #include "core/app_error.h"
 #include "core/clock.h"
+#include "core/event_pump.h"
 #include "database/db_main.h"
 #include "platform/sqlite_error.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 
 namespace journals {
 
@@ -121,17 +120,13 @@ void JournalCursor::scan() {
         conditions << filter_.dayColumn + QStringLiteral(" >= ?") << filter_.dayColumn + QStringLiteral(" < ?")
                    << id_ + QStringLiteral(" <= ?");
         const QString sql = select + conditions.join(QStringLiteral(" AND "));
-        QDeadlineTimer slice(20);
+        EventPump pump;
         for (QDate day = from.date(); day < to.date(); day = day.addDays(1)) {
             {
                 sqlite::CachedStatement s = dbMain.cached(sql);
                 add(s, QVariantList(values) << midnight(day) << midnight(day.addDays(1)) << maxId_);
             }
-            if (slice.hasExpired()) {
-                QCoreApplication::processEvents();
-                requireDatabase();
-                slice = QDeadlineTimer(20);
-            }
+            if (pump.stepNow()) requireDatabase();
         }
     }
     count_ = count;

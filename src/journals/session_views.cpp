@@ -1,6 +1,7 @@
 // The session list, the visited-URL list and the session chart: each reads
 // the run's query forward once and writes its grid row by row.
 #include "core/app_error.h"
+#include "core/event_pump.h"
 #include "core/resources.h"
 #include "core/settings.h"
 #include "database/journal.h"
@@ -87,6 +88,7 @@ void subFillSessionList() {
             double sumTotal = 0, sumConnected = 0, sumDisconnected = 0, sumOffPeak = 0;
             qint64 nConnected = 0, nDisconnected = 0, nOffPeak = 0;
             int i = 0;
+            EventPump pump;
             while (i < N && q.next()) {
                 ++i;
                 const double connected = orZero(q, Connected), disconnected = orZero(q, Disconnected), offPeak = orZero(q, OffPeak);
@@ -107,7 +109,7 @@ void subFillSessionList() {
                 part(disconnected, 6, sumDisconnected, nDisconnected);
                 part(offPeak, 8, sumOffPeak, nOffPeak);
                 g->setTextMatrix(i, 10, q.text(Operator));
-                if (yieldAndStopped()) return;
+                if (stoppedAfterRow(pump)) return;
                 setProgress(1.0 / N * i, 0.2 / N * i + 0.4);
             }
             const int total = static_cast<int>(N) + 1, average = static_cast<int>(N) + 2;
@@ -146,6 +148,7 @@ void subFillURLList() {
             if (!growRows(g, static_cast<int>(N) + 1, &blnStatsStop)) return;
             g->setEnabled(true);
             int i = 0;
+            EventPump pump;
             while (i < N && q.next()) {
                 ++i;
                 g->setNumber(i, 0, q.real(Stamp));
@@ -155,7 +158,7 @@ void subFillURLList() {
                 else g->setNumber(i, 2, static_cast<double>(card));
                 g->setTextMatrix(i, 3, q.text(Title));
                 g->setTextMatrix(i, 4, q.text(Url));
-                if (yieldAndStopped()) return;
+                if (stoppedAfterRow(pump)) return;
                 setProgress(1.0 / N * i, 0.2 / N * i + 0.6);
             }
         }
@@ -191,6 +194,7 @@ void subFillSessionLines() {
             bool shade = false;
             double origin = -1;
             qint64 i = 0;
+            EventPump pump;
             while (i < N && q.next()) {
                 ++i;
                 SessionChart::Row row;
@@ -209,7 +213,7 @@ void subFillSessionLines() {
                     row.lastCol = static_cast<qint16>(bar->last);
                 }
                 chart->appendRow(row);
-                if (yieldAndStopped()) return;
+                if (stoppedAfterRow(pump)) return;
                 setProgress(1.0 / N * i, 0.2 / N * i + 0.8);
             }
         }

@@ -1,9 +1,9 @@
 #include "journals/stats.h"
 
+#include "core/event_pump.h"
 #include "journals/flex_grid.h"
 #include "journals/frm_stats_progress.h"
 
-#include <QCoreApplication>
 #include <QProgressBar>
 #include <cmath>
 
@@ -20,17 +20,23 @@ bool growRows(FlexGrid* grid, int rows, const bool* stop) {
     constexpr int kStep = 100000;
     if (stop && *stop) return false;
     grid->reserveRows(rows);
+    EventPump pump;
     for (int now = grid->rows(); now + kStep < rows; now += kStep) {
         grid->setRows(now + kStep);
-        QCoreApplication::processEvents();
+        pump.stepNow();
         if (stop && *stop) return false;
     }
     grid->setRows(rows);
     return true;
 }
 
-bool yieldAndStopped() {
-    QCoreApplication::processEvents();
+bool stoppedAfterRow(EventPump& pump) {
+    pump.step();
+    return blnStatsStop;
+}
+
+bool stoppedAfterDay(EventPump& pump) {
+    pump.stepNow();
     return blnStatsStop;
 }
 

@@ -2,14 +2,16 @@
 // The statistics of the session journal tab: the per-day records that the
 // computations write and the fills read, the run's stop flag, and the
 // computations and fills of the five result views. Every computation and
-// fill lets the event loop run once per day or row and then reads
-// blnStatsStop; a failure is logged and raised to the run.
+// fill lets the event loop run at most a few milliseconds apart (checked
+// after each day or row) and then reads blnStatsStop; a failure is logged
+// and raised to the run.
 
 #include <QVector>
 #include <array>
 #include <optional>
 #include <vector>
 
+class EventPump;
 class FlexGrid;
 class SessionChart;
 
@@ -87,9 +89,12 @@ void closeQueries();
 // the grid as the set-up laid it out.
 bool growRows(FlexGrid* grid, int rows, const bool* stop = nullptr);
 
-// Lets the event loop run (the progress window's Stop, timers, sockets) and
-// tells whether the run was asked to stop.
-bool yieldAndStopped();
+// Let the event loop run when its turn is due (EventPump: the progress
+// window's Stop, timers, sockets, a set-up of the tab) and tell whether the
+// run was asked to stop: after each row of a fill, after each day of a
+// computation (a day is worth reading the clock).
+bool stoppedAfterRow(EventPump& pump);
+bool stoppedAfterDay(EventPump& pump);
 // The progress window's bars: the view's bar as a share of 0..1, the run's as a share of 0..1.
 void setProgress(double view, double run);
 }  // namespace journals

@@ -172,7 +172,6 @@ class ExportUnderWay : public Exports {
 protected:
     void SetUp() override {
         Exports::SetUp();
-        exportSliceMs() = 0;
         printed = env.root() + QStringLiteral("/printed");
         qputenv(printerlayer::kPdfPrinterVariable, printed.toUtf8());
         {
@@ -189,7 +188,6 @@ protected:
         addIncome(at(19, 20), 2, 5);  // a run that was not refused would list it
     }
     void TearDown() override {
-        exportSliceMs() = 20;
         qunsetenv(printerlayer::kPdfPrinterVariable);
         Exports::TearDown();
     }

@@ -1,6 +1,7 @@
 #include "journals_fixture.h"
 
 #include "core/clock.h"
+#include "core/event_pump.h"
 #include "core/settings.h"
 #include "database/db_main.h"
 #include "database/journal.h"
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
+#include <utility>
 
 EveryTurn::EveryTurn(std::function<bool()> check) : check_(std::move(check)) { post(); }
 
@@ -118,6 +120,9 @@ void JournalTest::SetUp() {
     arrDayStats.reset();
     arrDaySessionTimes.reset();
     lngSelSessionRow = 0;
+    // The tests act from inside a run or an export (Stop, a set-up, a
+    // refused command): a turn of the event loop after every row or day.
+    pumpInterval_ = std::exchange(EventPump::intervalMs(), 0);
     w = std::make_unique<JournalWindow>();
 }
 
@@ -127,6 +132,7 @@ void JournalTest::TearDown() {
     objCurrentUser = clsUser();
     strDefaultPrinterName.clear();
     appclock::reset();
+    EventPump::intervalMs() = pumpInterval_;
 }
 
 void JournalTest::addSession(double start, double connected, double disconnected, double offPeak, int type, int card,

@@ -59,4 +59,7 @@ protected:
     TempEnv env;
     TestDatabase db{env};
     std::unique_ptr<JournalWindow> w;
+
+private:
+    int pumpInterval_ = 0;
 };
