@@ -109,19 +109,28 @@ Timing bareRead(const char* sql, double from, double to) {
 }
 
 // How long a run goes on after Stop is pressed (the wait for a turn of the
-// event loop and the end of the run), pressed `afterMs` into the run.
+// event loop and the end of the run), pressed `afterMs` into the run; -1 when
+// the run was over first.
 double stopAnsweredMs(const std::function<void()>& run, double afterMs) {
     QElapsedTimer clock;
     clock.start();
-    QTimer::singleShot(static_cast<int>(afterMs), [] {
-        if (frmStatsProgress* p = frmStatsProgress::current()) p->cmdStop->click();
+    bool pressed = false;
+    QTimer press;
+    press.setSingleShot(true);
+    QObject::connect(&press, &QTimer::timeout, [&] {
+        if (frmStatsProgress* p = frmStatsProgress::current()) {
+            pressed = true;
+            p->cmdStop->click();
+        }
     });
+    press.start(static_cast<int>(afterMs));
     run();
-    return std::max(0.0, clock.nsecsElapsed() / 1e6 - afterMs);
+    return pressed ? std::max(0.0, clock.nsecsElapsed() / 1e6 - afterMs) : -1;
 }
 
+// stopMs: -2 when Stop is not measured.
 void report(const char* what, const Timing& ours, const Timing& bare, double goalMs, double maxRatio, qint64 lateMs, qint64 stallMs,
-            double stopMs = -1) {
+            double stopMs = -2) {
     const bool met = ours.wall < goalMs && (maxRatio == 0 || ours.wall <= maxRatio * bare.wall) && lateMs <= 100 && stallMs <= 100 &&
                      stopMs <= 50;
     std::printf("%-30s %6.0f ms (cpu %6.0f)   bare %6.0f ms (cpu %6.0f)   ratio %4.1f (cpu %4.1f)   goal < %5.0f ms: %-6s   "
@@ -130,6 +139,7 @@ void report(const char* what, const Timing& ours, const Timing& bare, double goa
                 bare.cpu > 0 ? ours.cpu / bare.cpu : 0.0, goalMs, met ? "met" : "MISSED", static_cast<long long>(lateMs),
                 static_cast<long long>(stallMs));
     if (stopMs >= 0) std::printf("Stop answered in %3.0f ms   ", stopMs);
+    else if (stopMs > -2) std::printf("Stop not pressed in time   ");
     std::printf("peak %4.0f MB\n", peakMb());
     std::fflush(stdout);
 }

@@ -44,11 +44,16 @@ double toDayNumber(const QDateTime& local) {
     return days >= 0 ? days + frac : days - frac;
 }
 
-QDateTime fromDayNumber(double day) {
+DayNumberParts dayNumberParts(double day) {
     const double whole = std::trunc(day);
     const double frac = std::fabs(day - whole);
     qint64 ms = std::llround(frac * 86400000.0);
     QDate date = kDayZero.addDays(static_cast<qint64>(whole));
     if (ms >= 86400000) { ms -= 86400000; date = date.addDays(day >= 0 ? 1 : -1); }
-    return QDateTime(date, QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)));
+    return {date, QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms))};
+}
+
+QDateTime fromDayNumber(double day) {
+    const DayNumberParts parts = dayNumberParts(day);
+    return QDateTime(parts.date, parts.time);
 }

@@ -23,3 +23,11 @@ void reset();
 
 double toDayNumber(const QDateTime& local);
 QDateTime fromDayNumber(double day);
+// The calendar day and the time of day of a day number, as fromDayNumber
+// gives them but without the time zone's look-up that a local date-time
+// makes (each one reads the zone's settings: too slow for a million rows).
+struct DayNumberParts {
+    QDate date;
+    QTime time;
+};
+DayNumberParts dayNumberParts(double day);

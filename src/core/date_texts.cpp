@@ -1,6 +1,7 @@
 #include "core/date_texts.h"
 
 #include <QList>
+#include <optional>
 
 namespace datetexts {
 
@@ -68,17 +69,43 @@ QString longTimeFormat(const QLocale& locale) {
     return format;
 }
 
+namespace {
+// What the texts of one locale share: the long time format, and the short
+// date of the day last shown (a journal's million instants fall on a few
+// hundred days, one after the other).
+struct LocaleTexts {
+    QLocale locale;
+    QString timeFormat;
+    QDate date;
+    QString dateText;
+};
+
+LocaleTexts& textsOf(const QLocale& locale) {
+    thread_local std::optional<LocaleTexts> texts;
+    if (!texts || texts->locale != locale) texts = LocaleTexts{locale, longTimeFormat(locale), {}, {}};
+    return *texts;
+}
+}  // namespace
+
 QString longTime(const QTime& time) {
     const QLocale locale;
-    return locale.toString(time, longTimeFormat(locale));
+    return locale.toString(time, textsOf(locale).timeFormat);
 }
 
-QString generalDate(const QDateTime& local) {
+QString generalDate(const QDate& date, const QTime& time) {
     // Day zero of the day numbers is "no date": the instant shows as its time only.
-    if (local.date() == QDate(1899, 12, 30)) return longTime(local.time());
-    QString text = QLocale().toString(local.date(), QLocale::ShortFormat);
-    if (local.time() != QTime(0, 0)) text += u' ' + longTime(local.time());
+    if (date == QDate(1899, 12, 30)) return longTime(time);
+    const QLocale locale;
+    LocaleTexts& texts = textsOf(locale);
+    if (texts.date != date || texts.dateText.isNull()) {
+        texts.dateText = locale.toString(date, QLocale::ShortFormat);
+        texts.date = date;
+    }
+    QString text = texts.dateText;
+    if (time != QTime(0, 0)) text += u' ' + locale.toString(time, texts.timeFormat);
     return text;
 }
+
+QString generalDate(const QDateTime& local) { return generalDate(local.date(), local.time()); }
 
 }  // namespace datetexts

@@ -16,4 +16,5 @@ namespace datetexts {
 QString longTimeFormat(const QLocale& locale = QLocale());
 QString longTime(const QTime& time);
 QString generalDate(const QDateTime& local);
+QString generalDate(const QDate& date, const QTime& time);
 }  // namespace datetexts

@@ -29,11 +29,12 @@ double share(double part, double whole) { return roundHalfEven(cleaned(part / wh
 
 QString longTime(const QTime& time) { return datetexts::longTime(time); }
 
-QString shortDate(double day) {
-    return QLocale().toString(fromDayNumber(day).date(), QLocale::ShortFormat);
-}
+QString shortDate(double day) { return QLocale().toString(dayNumberParts(day).date, QLocale::ShortFormat); }
 
-QString generalDate(double day) { return datetexts::generalDate(fromDayNumber(day)); }
+QString generalDate(double day) {
+    const DayNumberParts parts = dayNumberParts(day);
+    return datetexts::generalDate(parts.date, parts.time);
+}
 
 QString formatValue(double value, CellFormat format) {
     switch (format) {

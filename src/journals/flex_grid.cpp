@@ -181,6 +181,16 @@ void FlexGrid::setTextMatrix(int row, int col, const QString& text) {
     repaintSoon();
 }
 
+void FlexGrid::setTextUtf8(int row, int col, QByteArrayView utf8) {
+    if (row == 0) {
+        setTextMatrix(row, col, QString::fromUtf8(utf8));
+        return;
+    }
+    checkCell(row, col);
+    model_->cells.setText(row - 1, col, utf8);
+    repaintSoon();
+}
+
 void FlexGrid::setNumber(int row, int col, double value) {
     checkCell(row, col);
     if (row == 0) {

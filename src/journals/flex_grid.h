@@ -38,6 +38,9 @@ public:
     // Row 0 is the header row. Numbers show in their column's format.
     QString textMatrix(int row, int col) const;
     void setTextMatrix(int row, int col, const QString& text);
+    // The same for a text that is UTF-8 already (a journal's, as read): a
+    // body row keeps it without a conversion.
+    void setTextUtf8(int row, int col, QByteArrayView utf8);
     void setNumber(int row, int col, double value);
     void clearCell(int row, int col);
     // Empties every cell of the rows from `fromRow` (at least 1) to the last.

@@ -61,8 +61,11 @@ void GridCells::setText(int row, int column, const QString& text) {
         at(row, column) = kEmpty;
         return;
     }
-    const QByteArray utf8 = text.toUtf8();
-    at(row, column) = kTag | append(arena_, utf8.constData(), utf8.size());
+    setText(row, column, QByteArrayView(text.toUtf8()));
+}
+
+void GridCells::setText(int row, int column, QByteArrayView utf8) {
+    at(row, column) = utf8.isEmpty() ? kEmpty : kTag | append(arena_, utf8.data(), utf8.size());
 }
 
 quint64 GridCells::append(std::vector<QByteArray>& arena, const char* utf8, qsizetype length) {

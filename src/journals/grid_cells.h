@@ -8,6 +8,7 @@
 // cells it shows or exports.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QtGlobal>
 #include <vector>
@@ -25,6 +26,7 @@ public:
     void clearRows(int fromRow);
     void setNumber(int row, int column, double value);
     void setText(int row, int column, const QString& text);
+    void setText(int row, int column, QByteArrayView utf8);
 
     bool isEmpty(int row, int column) const { return at(row, column) == kEmpty; }
     bool isNumber(int row, int column) const { return !isTagged(at(row, column)); }

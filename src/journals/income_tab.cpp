@@ -35,17 +35,13 @@ IncomeJournalTab* theTab = nullptr;
 
 QString res(qint32 number) { return modFunctions::funLoadResString(number); }
 
-QString typeText(const QVariant& type) {
-    if (type.isNull()) return res(10316);
-    switch (type.toLongLong()) {
-    case 1: return res(10313);
-    case 2: return res(10314);
-    case 3: return res(10315);
-    case 4: return res(10831);
-    case 5: return res(10986);
-    default: return res(10316);
-    }
-}
+// The texts of the income types 1 to 5 and of any other type (null too),
+// as UTF-8: every row repeats one of them.
+struct TypeTexts {
+    QByteArray known[5] = {res(10313).toUtf8(), res(10314).toUtf8(), res(10315).toUtf8(), res(10831).toUtf8(), res(10986).toUtf8()};
+    QByteArray unknown = res(10316).toUtf8();
+    const QByteArray& of(std::optional<qint64> type) const { return type && *type >= 1 && *type <= 5 ? known[*type - 1] : unknown; }
+};
 
 // The fill of both procedures; login only for the one-operator journal.
 void fillIncome(double start, double end, const QString& types, const std::optional<QString>& login) {
@@ -83,7 +79,8 @@ void fillIncome(double start, double end, const QString& types, const std::optio
             // long journal (10,000 rows of 19.99 would total 199,885.31).
             double totalIncome = 0, totalTime = 0;
             int i = 0;
-            const QString unlimited = res(11000), yes = res(10311), no = res(10312);
+            const QByteArray unlimited = res(11000).toUtf8(), yes = res(10311).toUtf8(), no = res(10312).toUtf8();
+            const TypeTexts typeTexts;
             EventPump pump;
             while (i < N && q.next()) {
                 ++i;
@@ -91,19 +88,19 @@ void fillIncome(double start, double end, const QString& types, const std::optio
                 totalIncome += income;
                 g->setNumber(i, 0, q.real(Stamp));
                 g->setNumber(i, 1, income);
-                g->setTextMatrix(i, 2, q.text(Label));
-                const QVariant type = q.isNull(Type) ? QVariant() : QVariant(q.integer(Type));
-                g->setTextMatrix(i, 3, typeText(type));
-                if (!type.isNull() && type.toLongLong() == 2) {
+                g->setTextUtf8(i, 2, q.utf8(Label));
+                const std::optional<qint64> type = q.isNull(Type) ? std::nullopt : std::optional<qint64>(q.integer(Type));
+                g->setTextUtf8(i, 3, typeTexts.of(type));
+                if (type == 2) {
                     if (!q.isNull(Card)) g->setNumber(i, 4, static_cast<double>(q.integer(Card)));
                 } else {
-                    g->setTextMatrix(i, 4, q.text(Client));
+                    g->setTextUtf8(i, 4, q.utf8(Client));
                 }
                 const double time = q.isNull(Time) ? 0.0 : q.real(Time);
-                if (!q.isNull(Unlimited) && q.yesNo(Unlimited)) g->setTextMatrix(i, 5, unlimited);
+                if (!q.isNull(Unlimited) && q.yesNo(Unlimited)) g->setTextUtf8(i, 5, unlimited);
                 else if (std::llround(std::fabs(time) * 86400.0) != 0) g->setNumber(i, 5, time);  // "00:00:00" shows empty
-                g->setTextMatrix(i, 6, !q.isNull(Paid) && q.yesNo(Paid) ? yes : no);
-                g->setTextMatrix(i, 7, q.text(Login));
+                g->setTextUtf8(i, 6, !q.isNull(Paid) && q.yesNo(Paid) ? yes : no);
+                g->setTextUtf8(i, 7, q.utf8(Login));
                 totalTime += time;
                 pump.step();
                 if (stopped) return;

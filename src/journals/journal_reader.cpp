@@ -140,6 +140,7 @@ qint64 JournalCursor::count() {
 
 void JournalCursor::rewind() {
     chunk_.clear();
+    bytes_.clear();
     rowsInChunk_ = 0;
     position_ = -1;
     started_ = exhausted_ = false;
@@ -173,18 +174,84 @@ void JournalCursor::readChunk() {
     sqlite::CachedStatement s = dbMain.cached(sql);
     for (int i = 0; i < values.size(); ++i) s->bindVariant(i + 1, values.at(i));
     chunk_.clear();
+    bytes_.clear();
     rowsInChunk_ = 0;
     while (s->next()) {
-        for (int c = 0; c < width_; ++c) chunk_.append(s->value(c));
+        for (int c = 0; c < width_; ++c) {
+            Value v;
+            switch (s->type(c)) {
+            case sqlite::Statement::Type::Integer:
+                v.kind = Value::Integer;
+                v.integer = s->int64(c);
+                break;
+            case sqlite::Statement::Type::Real:
+                v.kind = Value::Real;
+                v.real = s->real(c);
+                break;
+            case sqlite::Statement::Type::Text:
+            case sqlite::Statement::Type::Blob: {
+                v.kind = s->type(c) == sqlite::Statement::Type::Text ? Value::Text : Value::Blob;
+                const QByteArrayView b = s->bytes(c);
+                v.offset = static_cast<qint64>(bytes_.size());
+                v.length = static_cast<qint32>(b.size());
+                bytes_.append(b.data(), static_cast<size_t>(b.size()));
+                break;
+            }
+            case sqlite::Statement::Type::Null: break;
+            }
+            chunk_.push_back(v);
+        }
         ++rowsInChunk_;
     }
     started_ = true;
     if (rowsInChunk_ > 0) {
-        lastOrder_ = chunk_.at((rowsInChunk_ - 1) * width_ + width_ - 2);
-        lastId_ = chunk_.at((rowsInChunk_ - 1) * width_ + width_ - 1).toLongLong();
+        const size_t last = static_cast<size_t>(rowsInChunk_ - 1) * width_;
+        lastOrder_ = variant(chunk_[last + width_ - 2]);
+        lastId_ = variant(chunk_[last + width_ - 1]).toLongLong();
     }
     if (rowsInChunk_ < chunkRows_) exhausted_ = true;
     position_ = -1;
+}
+
+QVariant JournalCursor::variant(const Value& v) const {
+    switch (v.kind) {
+    case Value::Integer: return QVariant(static_cast<qlonglong>(v.integer));
+    case Value::Real: return QVariant(v.real);
+    case Value::Text: return QVariant(QString::fromUtf8(bytesOf(v)));
+    case Value::Blob: return QVariant(bytesOf(v).toByteArray());
+    case Value::Null: break;
+    }
+    return QVariant();
+}
+
+double JournalCursor::real(int column) const {
+    const Value& v = current(column);
+    switch (v.kind) {
+    case Value::Real: return v.real;
+    case Value::Integer: return static_cast<double>(v.integer);
+    case Value::Null: return 0;
+    default: return variant(v).toDouble();
+    }
+}
+
+qint64 JournalCursor::integer(int column) const {
+    const Value& v = current(column);
+    switch (v.kind) {
+    case Value::Integer: return v.integer;
+    case Value::Null: return 0;
+    default: return variant(v).toLongLong();
+    }
+}
+
+QString JournalCursor::text(int column) const {
+    const Value& v = current(column);
+    return v.kind == Value::Text ? QString::fromUtf8(bytesOf(v)) : variant(v).toString();
+}
+
+QByteArray JournalCursor::utf8(int column) const {
+    const Value& v = current(column);
+    if (v.kind == Value::Text) return QByteArray::fromRawData(bytes_.data() + v.offset, v.length);
+    return text(column).toUtf8();
 }
 
 bool JournalCursor::next() {

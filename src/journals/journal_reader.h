@@ -7,10 +7,12 @@
 //
 // Values are always bound; a type list is checked to hold numbers only.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-#include <QVector>
+#include <string>
+#include <vector>
 
 namespace journals {
 
@@ -51,14 +53,31 @@ public:
     bool next();
     void rewind();
 
-    bool isNull(int column) const { return current(column).isNull(); }
-    double real(int column) const { return current(column).toDouble(); }
-    qint64 integer(int column) const { return current(column).toLongLong(); }
-    QString text(int column) const { return current(column).toString(); }
-    bool yesNo(int column) const { return current(column).toLongLong() != 0; }
+    bool isNull(int column) const { return current(column).kind == Value::Null; }
+    double real(int column) const;
+    qint64 integer(int column) const;
+    QString text(int column) const;
+    // A text as UTF-8, without a copy (valid until the next row): for a grid
+    // that keeps its texts as UTF-8.
+    QByteArray utf8(int column) const;
+    bool yesNo(int column) const { return integer(column) != 0; }
 
 private:
-    const QVariant& current(int column) const { return chunk_.at(position_ * width_ + column); }
+    // A value of the chunk: a number as it is, a text (or blob) as its bytes
+    // in the chunk's byte store; no QVariant and no QString for each value.
+    struct Value {
+        enum Kind : quint8 { Null, Integer, Real, Text, Blob } kind = Null;
+        qint32 length = 0;  // a text's bytes
+        union {
+            qint64 integer = 0;
+            double real;
+            qint64 offset;  // a text's first byte in bytes_
+        };
+    };
+    const Value& current(int column) const { return chunk_[static_cast<size_t>(position_) * width_ + column]; }
+    QByteArrayView bytesOf(const Value& v) const { return QByteArrayView(bytes_.data() + v.offset, v.length); }
+    // The value as the statement would have given it.
+    QVariant variant(const Value& v) const;
     void readChunk();
     // The count and the first identifier the filter selects.
     void scan();
@@ -72,7 +91,8 @@ private:
     qint64 firstId_ = 0;  // identifier order: where the walk starts
     int chunkRows_;
     int width_;
-    QVector<QVariant> chunk_;  // row after row: the columns, then the order value and the identifier
+    std::vector<Value> chunk_;  // row after row: the columns, then the order value and the identifier
+    std::string bytes_;         // the texts of the chunk
     int rowsInChunk_ = 0;
     int position_ = -1;
     bool started_ = false, exhausted_ = false;

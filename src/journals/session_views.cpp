@@ -27,15 +27,22 @@ JournalCursor& requireQuery(std::unique_ptr<JournalCursor>& query) {
 
 double orZero(const JournalCursor& q, int column) { return q.isNull(column) ? 0.0 : q.real(column); }
 
-// Column 1 of the session list: the customer by the session's type.
-void writeCustomer(FlexGrid* g, int row, const JournalCursor& q) {
+// Column 1 of the session list: the customer by the session's type (the
+// texts of the free, post-paid and pre-paid sessions as UTF-8, read once).
+struct CustomerTexts {
+    QByteArray free = modFunctions::funLoadResString(10622).toUtf8();
+    QByteArray postPaid = modFunctions::funLoadResString(10313).toUtf8();
+    QByteArray prePaid = modFunctions::funLoadResString(10986).toUtf8();
+};
+
+void writeCustomer(FlexGrid* g, int row, const JournalCursor& q, const CustomerTexts& texts) {
     if (q.isNull(Type)) return;
     switch (q.integer(Type)) {
     case 2: g->setNumber(row, 1, static_cast<double>(q.integer(Card))); break;
-    case 4: g->setTextMatrix(row, 1, q.text(Client)); break;
-    case 3: g->setTextMatrix(row, 1, modFunctions::funLoadResString(10622)); break;
-    case 1: g->setTextMatrix(row, 1, modFunctions::funLoadResString(10313)); break;
-    case 5: g->setTextMatrix(row, 1, modFunctions::funLoadResString(10986)); break;
+    case 4: g->setTextUtf8(row, 1, q.utf8(Client)); break;
+    case 3: g->setTextUtf8(row, 1, texts.free); break;
+    case 1: g->setTextUtf8(row, 1, texts.postPaid); break;
+    case 5: g->setTextUtf8(row, 1, texts.prePaid); break;
     default: break;
     }
 }
@@ -88,14 +95,15 @@ void subFillSessionList() {
             double sumTotal = 0, sumConnected = 0, sumDisconnected = 0, sumOffPeak = 0;
             qint64 nConnected = 0, nDisconnected = 0, nOffPeak = 0;
             int i = 0;
+            const CustomerTexts customers;
             EventPump pump;
             while (i < N && q.next()) {
                 ++i;
                 const double connected = orZero(q, Connected), disconnected = orZero(q, Disconnected), offPeak = orZero(q, OffPeak);
                 const double total = connected + disconnected + offPeak;
                 g->setNumber(i, 0, q.real(Start));
-                writeCustomer(g, i, q);
-                g->setTextMatrix(i, 2, q.text(Workstation));
+                writeCustomer(g, i, q, customers);
+                g->setTextUtf8(i, 2, q.utf8(Workstation));
                 g->setNumber(i, 3, total);
                 sumTotal += total;
                 const auto part = [&](double value, int col, double& sum, qint64& count) {
@@ -108,7 +116,7 @@ void subFillSessionList() {
                 part(connected, 4, sumConnected, nConnected);
                 part(disconnected, 6, sumDisconnected, nDisconnected);
                 part(offPeak, 8, sumOffPeak, nOffPeak);
-                g->setTextMatrix(i, 10, q.text(Operator));
+                g->setTextUtf8(i, 10, q.utf8(Operator));
                 if (stoppedAfterRow(pump)) return;
                 setProgress(1.0 / N * i, 0.2 / N * i + 0.4);
             }
@@ -152,12 +160,12 @@ void subFillURLList() {
             while (i < N && q.next()) {
                 ++i;
                 g->setNumber(i, 0, q.real(Stamp));
-                g->setTextMatrix(i, 1, q.text(UrlWorkstation));
+                g->setTextUtf8(i, 1, q.utf8(UrlWorkstation));
                 const qint64 card = q.isNull(UrlCard) ? 0 : q.integer(UrlCard);
-                if (card == 0) g->setTextMatrix(i, 2, q.text(UrlClient));
+                if (card == 0) g->setTextUtf8(i, 2, q.utf8(UrlClient));
                 else g->setNumber(i, 2, static_cast<double>(card));
-                g->setTextMatrix(i, 3, q.text(Title));
-                g->setTextMatrix(i, 4, q.text(Url));
+                g->setTextUtf8(i, 3, q.utf8(Title));
+                g->setTextUtf8(i, 4, q.utf8(Url));
                 if (stoppedAfterRow(pump)) return;
                 setProgress(1.0 / N * i, 0.2 / N * i + 0.6);
             }

@@ -4,6 +4,7 @@
 // Values are always bound, never pasted into the SQL text. Booleans are bound
 // as the yes/no values of the database: -1 for true, 0 for false.
 
+#include <QByteArrayView>
 #include <QString>
 #include <QVariant>
 #include <optional>
@@ -66,6 +67,12 @@ public:
     QString text(int column) const;
     bool yesNo(int column) const { return int64(column) != 0; }
     QVariant value(int column) const;  // null QVariant for NULL
+    // The storage class of a column's value, and the bytes of a text or a
+    // blob (valid until the next step): for readers that keep many rows
+    // without a QVariant and a QString for each value.
+    enum class Type { Integer, Real, Text, Blob, Null };
+    Type type(int column) const;
+    QByteArrayView bytes(int column) const;
 
 private:
     void check(int rc, const char* what);

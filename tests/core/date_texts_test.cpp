@@ -45,3 +45,20 @@ TEST(GeneralDate, TheShortDateThenTheLongTimeUnlessItIsMidnight) {
     // The zero instant (an account never created at a date) shows no 1899 date.
     EXPECT_EQ(datetexts::generalDate(QDateTime(QDate(1899, 12, 30), QTime(0, 0))), QStringLiteral("12:00:00 AM"));
 }
+
+// A long run of texts makes each day's date once: the text still follows the
+// day and the locale from one call to the next.
+TEST(GeneralDate, FollowsTheDayAndTheLocaleFromOneTextToTheNext) {
+    const QDate a(2026, 12, 12), b(2026, 12, 13);
+    for (const char* name : {"en_US", "de_DE", "en_US"}) {
+        const QLocale locale{QString::fromLatin1(name)};
+        DefaultLocale with(locale);
+        for (const QDate& day : {a, b, a}) {
+            const QString date = locale.toString(day, QLocale::ShortFormat);
+            EXPECT_EQ(datetexts::generalDate(day, QTime(0, 0)), date) << name;
+            EXPECT_EQ(datetexts::generalDate(QDateTime(day, QTime(19, 6, 21))),
+                      date + u' ' + locale.toString(QTime(19, 6, 21), datetexts::longTimeFormat(locale)))
+                << name;
+        }
+    }
+}
