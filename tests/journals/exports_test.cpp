@@ -11,11 +11,13 @@
 #include "journals_fixture.h"
 #include "platform/default_printer.h"
 #include "platform/sqlite_transaction.h"
+#include "support/full_disk.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
@@ -282,4 +284,45 @@ TEST_F(ExportUnderWay, ASetUpOrTheProgramsEndLetsTheExportFinishFirst) {
     EXPECT_FALSE(c.mnuIncomePrint->isEnabled());
     EXPECT_TRUE(c.cmdIncomeFilter->isEnabled());
     EXPECT_TRUE(env.presenter.boxes.isEmpty());
+}
+
+// A kill at any instant of an export leaves the former file of that name
+// whole: the new one takes its place only when it is written whole, and it
+// is readable by its owner only.
+TEST_F(ExportUnderWay, TheFormerFileStaysUntilTheNewOneIsWholeAndOnlyTheOwnerReadsIt) {
+    const QString path = env.root() + QStringLiteral("/income.csv");
+    {
+        QFile former(path);
+        ASSERT_TRUE(former.open(QIODevice::WriteOnly));
+        former.write("the former export\r\n");
+    }
+    exportIncomeWhile(path, [&] { EXPECT_EQ(read(path), QByteArray("the former export\r\n")); });
+    EXPECT_EQ(read(path), read(reference));
+    const auto others = QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
+    EXPECT_EQ(QFileInfo(path).permissions() & others, QFileDevice::Permissions());
+    EXPECT_EQ(QDir(env.root()).entryList({QStringLiteral("income.csv*")}, QDir::Files), QStringList{QStringLiteral("income.csv")});
+}
+
+// On a full disk the box says so, the former file stays as it was, nothing
+// cut is left beside it, and the save dialog comes back for another place.
+TEST_F(ExportUnderWay, AFullDiskIsNamedAndLeavesTheFormerFileWhole) {
+    const QString folder = env.root() + QStringLiteral("/stick");
+    FullDisk disk(folder);
+    if (!disk.failure().isEmpty()) GTEST_SKIP() << disk.failure().toStdString();
+    const QString path = folder + QStringLiteral("/income.csv");
+    {
+        QFile former(path);
+        ASSERT_TRUE(former.open(QIODevice::WriteOnly));
+        former.write("the former export\r\n");
+    }
+    disk.fill();
+    choices << path;
+    w->income.cmdIncomeExport->click();
+    EXPECT_EQ(env.presenter.numbers(), QList<qint32>{92});
+    EXPECT_TRUE(env.presenter.last()->text.contains(path)) << env.presenter.last()->text.toStdString();
+    EXPECT_EQ(offered.size(), 3);  // the reference export, this one, and the dialog again (cancelled)
+    EXPECT_EQ(read(path), QByteArray("the former export\r\n"));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), (QStringList{QStringLiteral("filler"), QStringLiteral("income.csv")}));
+    EXPECT_FALSE(exporting());
+    EXPECT_TRUE(w->income.cmdIncomeExport->isEnabled());
 }
