@@ -205,6 +205,10 @@ void exportGrid(const ExportJob& job) {
                     modMessageManager::funMsg(48, path);
                     continue;
                 }
+                if (writer.openErrno() == ENOSPC || writer.openErrno() == EDQUOT) {
+                    modMessageManager::funMsg(92, path);
+                    continue;
+                }
                 throw AppError(75, QStringLiteral("Path/File access error: %1").arg(path));
             }
             runningExport = &writer;

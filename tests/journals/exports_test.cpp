@@ -304,25 +304,31 @@ TEST_F(ExportUnderWay, TheFormerFileStaysUntilTheNewOneIsWholeAndOnlyTheOwnerRea
 }
 
 // On a full disk the box says so, the former file stays as it was, nothing
-// cut is left beside it, and the save dialog comes back for another place.
+// cut is left beside it, and the save dialog comes back for another place:
+// whether the disk has no room for the rows or none for a new file at all.
 TEST_F(ExportUnderWay, AFullDiskIsNamedAndLeavesTheFormerFileWhole) {
-    const QString folder = env.root() + QStringLiteral("/stick");
-    FullDisk disk(folder);
-    if (!disk.failure().isEmpty()) GTEST_SKIP() << disk.failure().toStdString();
-    const QString path = folder + QStringLiteral("/income.csv");
-    {
-        QFile former(path);
-        ASSERT_TRUE(former.open(QIODevice::WriteOnly));
-        former.write("the former export\r\n");
+    for (const bool noEntries : {false, true}) {
+        const QString folder = env.root() + (noEntries ? QStringLiteral("/stick2") : QStringLiteral("/stick"));
+        FullDisk disk(folder);
+        if (!disk.failure().isEmpty()) GTEST_SKIP() << disk.failure().toStdString();
+        const QString path = folder + QStringLiteral("/income.csv");
+        {
+            QFile former(path);
+            ASSERT_TRUE(former.open(QIODevice::WriteOnly));
+            former.write("the former export\r\n");
+        }
+        disk.fill();
+        if (noEntries) disk.fillEntries();
+        env.presenter.boxes.clear();
+        offered.clear();
+        choices << path;
+        w->income.cmdIncomeExport->click();
+        EXPECT_EQ(env.presenter.numbers(), QList<qint32>{92}) << noEntries;
+        EXPECT_TRUE(env.presenter.last() && env.presenter.last()->text.contains(path)) << noEntries;
+        EXPECT_EQ(offered.size(), 2) << noEntries;  // this export, and the dialog again (cancelled)
+        EXPECT_EQ(read(path), QByteArray("the former export\r\n"));
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files), (QStringList{QStringLiteral("filler"), QStringLiteral("income.csv")}));
+        EXPECT_FALSE(exporting());
+        EXPECT_TRUE(w->income.cmdIncomeExport->isEnabled());
     }
-    disk.fill();
-    choices << path;
-    w->income.cmdIncomeExport->click();
-    EXPECT_EQ(env.presenter.numbers(), QList<qint32>{92});
-    EXPECT_TRUE(env.presenter.last()->text.contains(path)) << env.presenter.last()->text.toStdString();
-    EXPECT_EQ(offered.size(), 3);  // the reference export, this one, and the dialog again (cancelled)
-    EXPECT_EQ(read(path), QByteArray("the former export\r\n"));
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files), (QStringList{QStringLiteral("filler"), QStringLiteral("income.csv")}));
-    EXPECT_FALSE(exporting());
-    EXPECT_TRUE(w->income.cmdIncomeExport->isEnabled());
 }

@@ -9,7 +9,7 @@
 FullDisk::FullDisk(const QString& folder, int kilobytes)
     : folder_(folder), filler_(folder + QStringLiteral("/filler")) {
     QDir().mkpath(folder);
-    const QByteArray options = "size=" + QByteArray::number(kilobytes) + "k,mode=0700";
+    const QByteArray options = "size=" + QByteArray::number(kilobytes) + "k,nr_inodes=64,mode=0700";
     if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, options.constData()) != 0)
         failure_ = QStringLiteral("cannot mount a tmpfs here: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
 }
@@ -30,3 +30,12 @@ void FullDisk::fill() {
 }
 
 void FullDisk::release() { QFile::remove(filler_); }
+
+void FullDisk::fillEntries() {
+    const QString entries = folder_ + QStringLiteral("/inodes");
+    QDir().mkdir(entries);
+    for (int i = 0; i < 1000; ++i) {
+        QFile entry(entries + u'/' + QString::number(i));
+        if (!entry.open(QIODevice::WriteOnly)) break;
+    }
+}

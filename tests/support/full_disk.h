@@ -7,7 +7,8 @@
 
 class FullDisk {
 public:
-    // Mounts a file system of `kilobytes` on the folder (made when missing).
+    // Mounts a file system of `kilobytes` and 64 files on the folder (made
+    // when missing).
     explicit FullDisk(const QString& folder, int kilobytes = 64);
     ~FullDisk();  // unmounts
     FullDisk(const FullDisk&) = delete;
@@ -18,6 +19,9 @@ public:
     // Takes all the space that is left, or gives it back.
     void fill();
     void release();
+    // Takes every file entry that is left (in a folder "inodes"): no file
+    // can be created there any more.
+    void fillEntries();
 
 private:
     QString folder_, filler_;
