@@ -9,6 +9,7 @@
 #include "core/settings.h"
 #include "core/user.h"
 #include "core/workstation.h"
+#include "database/schema.h"
 #include "server/link_send.h"
 #include "server/protocol.h"
 
@@ -64,10 +65,14 @@ void subLoadKnownWorkstations() {
 
 namespace modFunctions {
 
-void subUpdateWksnList(const QString& macAddress, const QString& workstationName, double dateLastConnection,
+void subUpdateWksnList(const QString& macAddress, const QString& reportedName, double dateLastConnection,
                        bool connected, bool save) {
     guardRaise(QStringLiteral("modFunctions.subUpdateWksnListError"), [&] {
         if (!knownworkstations::isMacAddress(macAddress)) return;
+        // As long as the journals keep a workstation's name: the list is
+        // written into the settings hive at every report.
+        const QString workstationName =
+            dbschema::fitted(QStringLiteral("journ_sessions"), QStringLiteral("workstation_name"), reportedName);
         if (auto entry = colKnownWorkstations.item(macAddress)) {
             entry->DateLastConnection = dateLastConnection;
             entry->WorkstationName = workstationName;

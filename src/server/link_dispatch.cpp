@@ -8,6 +8,7 @@
 #include "core/resources.h"
 #include "core/statusbar.h"
 #include "core/workstation.h"
+#include "database/schema.h"
 #include "server/commands.h"
 #include "server/known_workstations.h"
 #include "server/link_send.h"
@@ -92,10 +93,16 @@ void journalStateChange(clsWorkstation& w, qint16 previous, qint16 state) {
     }
 }
 
+// The names are kept as long as the journals store them: a peer's megabyte
+// name would otherwise go into every row and into the settings hive.
+QString reportedName(const char* field, const QString& name) {
+    return dbschema::fitted(QStringLiteral("journ_sessions"), QLatin1String(field), name);
+}
+
 void onComputerName(clsWorkstation& w, const QString& payload) {
     const QString previous = w.ComputerName;
     const QStringList f = splitFields(payload);
-    w.ComputerName = field(f, 0);
+    w.ComputerName = reportedName("computer_name", field(f, 0));
     w.UserName = field(f, 1);
     w.AllowLockdown = readInt16(field(f, 2));
     // An address that is none is refused: it would be kept in the settings
@@ -229,8 +236,17 @@ void onCheckCardBalance(clsWorkstation& w, const QString& payload) {
 
 // Only the member whose session runs here may change a password, and only
 // his own: a workstation without a running member session changes nothing.
+// A password longer than the members' table keeps is refused, not cut: the
+// member could not log on with what he typed.
 void onPasswordChange(clsWorkstation& w, const QString& payload) {
     if (w.SessionType != 4 || w.SessionID <= 0 || w.CurrentClient->login.isEmpty()) return;
+    const int width = dbschema::declaredWidth(QStringLiteral("clients"), QStringLiteral("passwd"));
+    if (payload.size() > width) {
+        modGlobalFunctions::subWriteLog(QStringLiteral("modFunctions.subWorkstationProcessData: ") + w.Key +
+                                        QStringLiteral(" sent a new member password longer than %1 characters; not stored")
+                                            .arg(width));
+        return;
+    }
     w.CurrentClient->Password = payload;
     serverHooks().updateClientRow(*w.CurrentClient);
 }
@@ -254,7 +270,7 @@ bool dispatch(clsWorkstation& w, In kind, const QString& payload) {
             return false;
         }
         break;
-    case In::WorkstationName: w.WorkstationName = payload; break;
+    case In::WorkstationName: w.WorkstationName = reportedName("workstation_name", payload); break;
     case In::ComputerName: onComputerName(w, payload); break;
     case In::WorkstationState: onState(w, payload); break;
     case In::SessionID: break;

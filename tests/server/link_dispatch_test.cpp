@@ -244,6 +244,15 @@ TEST_F(Dispatch, PasswordChangeOnlyForTheMemberWhoseSessionRunsHere) {
     rec->SessionType = 4;
     sendAndWait(*w, msg(in::PasswordChange, "new3"));
     EXPECT_EQ(clientRowWrites, QList<QString>{QStringLiteral("bob/new3")});
+
+    // Longer than the members' table keeps one: refused rather than cut (the
+    // member could not log on with what he typed), and logged without it.
+    sendAndWait(*w, msg(in::PasswordChange, QByteArray(20, 'p')));
+    sendAndWait(*w, msg(in::PasswordChange, QByteArray(21, 'q')));
+    EXPECT_EQ(clientRowWrites, (QList<QString>{QStringLiteral("bob/new3"), QStringLiteral("bob/") + QString(20, u'p')}));
+    EXPECT_EQ(rec->CurrentClient->Password, QString(20, u'p'));
+    EXPECT_TRUE(env.logText().contains(QStringLiteral("longer than 20 characters")));
+    EXPECT_FALSE(env.logText().contains(QStringLiteral("qqqq")));
 }
 
 TEST_F(Dispatch, PasswordChangeIsStoredInTheMembersRow) {
@@ -296,7 +305,8 @@ TEST_F(Dispatch, CustomerMessagesQueueOneBoxAtATimeAndEachWritesEventTwo) {
 
 // A megabyte of text from one workstation: its box shows the start of it
 // (queued boxes would otherwise hold every megabyte, and laying one out froze
-// the program), and the log lines carry a few hundred characters of it.
+// the program), its computer name is kept as long as the journals store it,
+// and the log lines carry no more than that.
 TEST_F(Dispatch, AMegabyteOfTextFillsNeitherABoxNorTheLog) {
     const QByteArray megabyte(1000000, 'x');
     sendAndWait(*w, msg(in::ComputerName, megabyte + T + "u" + T + "0" + T + "0200000000A1"));
@@ -312,7 +322,7 @@ TEST_F(Dispatch, AMegabyteOfTextFillsNeitherABoxNorTheLog) {
     EXPECT_TRUE(w->waitForReceived(msg(out::DisableWksn, "1")));
     flushBoxes();
     const QString log = env.logText();
-    EXPECT_TRUE(log.contains(QStringLiteral(" Name: ") + QString(300, u'x') + QStringLiteral("… (1000000 characters)")));
+    EXPECT_TRUE(log.contains(QStringLiteral(" Name: ") + QString(50, u'x') + QStringLiteral(" Mac: ")));
     EXPECT_LT(log.size(), 8192);
 }
 
