@@ -1,7 +1,6 @@
 #include "server/known_workstations.h"
 
 #include "core/app_error.h"
-#include "core/clock.h"
 #include "core/conversions.h"
 #include "core/logger.h"
 #include "core/registry_settings.h"
@@ -10,12 +9,12 @@
 #include "core/user.h"
 #include "core/workstation.h"
 #include "database/schema.h"
+#include "server/chat_history.h"
 #include "server/link_send.h"
 #include "server/protocol.h"
 
 #include <algorithm>
 #include <cctype>
-#include <cmath>
 
 namespace knownworkstations {
 namespace {
@@ -155,9 +154,7 @@ void subWorkstationChat(clsWorkstation& workstation, const QString& text) {
         if (text.isEmpty()) return;
         QString clean = text;
         clean.remove(QLatin1String(protocol::kEndTag));
-        const double now = appclock::nowDay();
-        workstation.ChatHistory << modGlobalFunctions::funFormatTime(now - std::floor(now)) + u' ' +
-                                       objCurrentUser.login + QStringLiteral(": ") + clean;
+        chathistory::add(workstation, objCurrentUser.login, clean);
         modGlobalFunctions::funSendData(workstation.Cnx, protocol::encode(protocol::out::ChatMessage, {clean}), true);
     });
 }

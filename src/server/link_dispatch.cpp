@@ -9,6 +9,7 @@
 #include "core/statusbar.h"
 #include "core/workstation.h"
 #include "database/schema.h"
+#include "server/chat_history.h"
 #include "server/commands.h"
 #include "server/known_workstations.h"
 #include "server/link_send.h"
@@ -21,7 +22,6 @@
 
 #include <QHash>
 #include <QScopeGuard>
-#include <cmath>
 
 namespace {
 
@@ -252,9 +252,7 @@ void onPasswordChange(clsWorkstation& w, const QString& payload) {
 }
 
 void onChat(clsWorkstation& w, const QString& payload) {
-    const double now = appclock::nowDay();
-    w.ChatHistory << modGlobalFunctions::funFormatTime(now - std::floor(now)) + u' ' +
-                         modFunctions::funLoadResString(10958) + QStringLiteral(": ") + payload;
+    chathistory::add(w, modFunctions::funLoadResString(10958), payload);
     if (serverHooks().isChatShown(w)) return;
     w.Status = 2;
     modFunctions::funStatusBarMessageAdd(modFunctions::funLoadResString(10959, w.WorkstationName), 2,
