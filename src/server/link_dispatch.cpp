@@ -288,9 +288,11 @@ bool dispatch(clsWorkstation& w, In kind, const QString& payload) {
     case In::ForceCardUpdate: onForceCardUpdate(w, payload); break;
     case In::CheckCardBalance: onCheckCardBalance(w, payload); break;
     case In::MessageSend:
-        // The box waits in the queue; event 2 follows when it is closed. Both
-        // keep only the start of a long text (the journal keeps less).
-        trafficboxes::post(0, payload, [label = payload.left(trafficboxes::kMaxText)] { addEvent(2, 0, 0, {}, label, 5); });
+        // The box waits in the queue (or the text joins the workstation's
+        // waiting box); event 2 follows when it is closed. Both keep only the
+        // start of a long text (the journal keeps less).
+        trafficboxes::post(
+            0, payload, [label = payload.left(trafficboxes::kMaxText)] { addEvent(2, 0, 0, {}, label, 5); }, w.Key);
         break;
     case In::SessionResume:
         modFunctions::subSessionResume(w, modGlobalFunctions::funSplitString(payload, QStringLiteral("#")));
