@@ -73,7 +73,7 @@ TEST(LoadResString, ReplacesMarkersInOrder) {
 
 TEST(LoadResString, UnknownNumbersRaise4646AndAreLogged) {
     TempEnv env;
-    for (qint32 number : {10009, 10046, 10100, 10102, 10104, 11033, 2, -1}) {
+    for (qint32 number : {10009, 10046, 10100, 10102, 10104, 11034, 2, -1}) {
         try {
             modFunctions::funLoadResString(number);
             ADD_FAILURE() << number << " gave a text";
