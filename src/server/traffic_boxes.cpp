@@ -18,7 +18,8 @@ struct Box {
     QString owner;
     QString text;
     QStringList texts;  // each text shown whole
-    bool full = false;  // shows kMaxText characters already
+    int lineBreaks = 0;
+    bool full = false;  // shows all it may
     std::vector<std::function<void()>> afterClose;
     bool done = false;  // closed, or settled by the shutdown
 };
@@ -34,17 +35,20 @@ void followUp(Box& box) {
         if (f) guardLog(QStringLiteral("trafficboxes.pumpError"), [&] { f(); });
 }
 
-// Adds what fits of the text (after a line break when the box shows some
+// Adds what fits of the text (on a line of its own when the box shows some
 // already); false when nothing of it is shown.
 bool append(Box& box, const QString& text) {
     if (box.full) return false;
     const QString added = box.texts.isEmpty() ? text : QStringLiteral("\r\n") + text;
     const qsizetype room = kMaxText - box.text.size();
-    if (added.size() <= room) {
+    qsizetype end = 0;
+    for (; end < added.size() && end < room; ++end)
+        if (added.at(end) == u'\n' && ++box.lineBreaks >= kMaxLines) break;
+    if (end == added.size()) {
         box.text += added;
         box.texts << text;
     } else {
-        box.text += added.left(room) + QStringLiteral("…");
+        box.text += added.left(end).chopped(end > 0 && added.at(end - 1) == u'\r' ? 1 : 0) + QStringLiteral("…");
         box.full = true;
     }
     return true;

@@ -7,8 +7,9 @@
 //
 // A workstation has one box at a time: while a box it raised is open, what it
 // raises meanwhile waits in one more box of that number, whose text each
-// later text joins (a text the box shows already is not repeated; beyond
-// kMaxText characters nothing more is shown). What was to follow a text's box
+// later text joins on a line of its own (a text the box shows already is not
+// repeated; beyond kMaxText characters or kMaxLines lines nothing more is
+// shown). What was to follow a text's box
 // (a customer's message writes its event) runs when the box showing the text
 // is closed, or at once when no box shows it. None is dropped silently.
 
@@ -16,8 +17,10 @@
 #include <functional>
 
 namespace trafficboxes {
-// The most characters of its text that a box shows.
+// The most characters and lines of text that a box shows ("…" follows): a
+// box taller than the screen would hide its button.
 inline constexpr qsizetype kMaxText = 4000;
+inline constexpr int kMaxLines = 20;
 // Queues box `number` with `text` (its first kMaxText characters);
 // afterClose runs once the operator closed it. `owner` names the workstation
 // whose traffic raised it (its record's Key), empty for none. While the

@@ -319,6 +319,7 @@ TEST_F(Dispatch, AWorkstationHasOneBoxAtATimeAndLaterMessagesJoinTheNext) {
     EXPECT_TRUE(joined.startsWith(QStringLiteral("help 2\r\nhelp 3\r\nhelp 4\r\n"))) << joined.left(40).toStdString();
     EXPECT_TRUE(joined.endsWith(QStringLiteral("…")));
     EXPECT_LE(joined.size(), trafficboxes::kMaxText + 1);
+    EXPECT_EQ(joined.count(u'\n'), trafficboxes::kMaxLines - 1);  // the box fits the screen
     EXPECT_EQ(joined.count(QStringLiteral("help 2\r\n")), 1);
     EXPECT_EQ(env.presenter.boxes[2].text, QStringLiteral("other"));
 
@@ -336,8 +337,9 @@ TEST_F(Dispatch, AWorkstationHasOneBoxAtATimeAndLaterMessagesJoinTheNext) {
 
 // A megabyte of text from one workstation: its box shows the start of it
 // (queued boxes would otherwise hold every megabyte, and laying one out froze
-// the program), its computer name is kept as long as the journals store it,
-// and the log lines carry no more than that.
+// the program; a thousand lines would hide its button below the screen), its
+// computer name is kept as long as the journals store it, and the log lines
+// carry no more than that.
 TEST_F(Dispatch, AMegabyteOfTextFillsNeitherABoxNorTheLog) {
     const QByteArray megabyte(1000000, 'x');
     sendAndWait(*w, msg(in::ComputerName, megabyte + T + "u" + T + "0" + T + "0200000000A1"));
@@ -348,6 +350,13 @@ TEST_F(Dispatch, AMegabyteOfTextFillsNeitherABoxNorTheLog) {
     EXPECT_LE(env.presenter.boxes[0].text.size(), trafficboxes::kMaxText + 100);
     ASSERT_EQ(events.size(), 1);
     EXPECT_EQ(events[0].label, QString(trafficboxes::kMaxText, u'x'));
+
+    QByteArray lines;
+    for (int i = 0; i < 1000; ++i) lines += "line " + QByteArray::number(i) + "\r\n";
+    sendAndWait(*w, msg(in::MessageSend, lines));
+    flushBoxes();
+    ASSERT_EQ(env.presenter.boxes.size(), 2);
+    EXPECT_TRUE(env.presenter.boxes[1].text.endsWith(QStringLiteral("line 19…")));
 
     w->sendRaw(msg(in::WorkstationState, "abc"));  // malformed: logged with the computer name
     EXPECT_TRUE(w->waitForReceived(msg(out::DisableWksn, "1")));
