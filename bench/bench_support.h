@@ -3,6 +3,10 @@
 // condition holds, running work on the thread of the simulated workstations,
 // and one result line beside its baseline.
 
+#include "core/constants.h"
+#include "core/settings.h"
+#include "database/journal.h"
+#include "server/server_hooks.h"
 #include "server/workstation_server.h"
 
 #include <QCoreApplication>
@@ -22,6 +26,12 @@ inline double median(std::vector<double> v) {
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
+// The value below which `percent` of the samples lie.
+inline double percentile(std::vector<double> v, int percent) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[std::min(v.size() - 1, v.size() * percent / 100)];
+}
+
 inline void pump(const std::function<bool()>& done, int timeoutMs = 20000) {
     QElapsedTimer t;
     t.start();
@@ -32,6 +42,17 @@ inline void pump(const std::function<bool()>& done, int timeoutMs = 20000) {
 template <class Farm, class F>
 void onFarm(Farm& farm, F f) {
     QMetaObject::invokeMethod(&farm, f, Qt::BlockingQueuedConnection);
+}
+
+// The link without a database, for `places` workstations: events go
+// nowhere and the push offers no post-paid tariffs.
+inline void linkWithoutDatabase(int places) {
+    lngWorkstationCount = places;
+    conConstRecord.srvMaxNumWksns = places;
+    strInterfaceLanguage = QStringLiteral("rorizarur_en");
+    blnDBOpen = false;
+    serverHooks().addEvent = [](qint32, qint32, qint32, const QString&, qint32, const QString&, qint32) {};
+    serverHooks().postPaidTariffs = [](qint16) { return QVector<PostPaidTariff>{}; };
 }
 
 // Listens on a free loopback port, without discovery.

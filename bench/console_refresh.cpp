@@ -49,11 +49,6 @@ using bench::pump;
 
 constexpr int kPlaces = 150;
 
-double percentile99(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[std::min(v.size() - 1, v.size() * 99 / 100)];
-}
-
 // The workstations: each connects, reports its names and its state and
 // session kind, and reads what it is sent.
 class Farm : public QObject {
@@ -253,9 +248,9 @@ int main(int argc, char** argv) {
     }
 
     print("refresh, 150 tiles + detail panel (median)", median(refreshPanel), median(bare), "< 5 ms, 2x");
-    print("refresh, 150 tiles + detail panel (99th pct)", percentile99(refreshPanel), percentile99(bare), "< 15 ms");
+    print("refresh, 150 tiles + detail panel (99th pct)", bench::percentile(refreshPanel, 99), bench::percentile(bare, 99), "< 15 ms");
     print("refresh, 150 tiles + console lines (median)", median(refreshConsole), median(bare), "< 5 ms, 2x");
-    print("refresh, 150 tiles + console lines (99th pct)", percentile99(refreshConsole), percentile99(bare), "< 15 ms");
+    print("refresh, 150 tiles + console lines (99th pct)", bench::percentile(refreshConsole, 99), bench::percentile(bare, 99), "< 15 ms");
     print("rebuild of the tile area, 24 to 150 places", median(rebuild), 0, "< 300 ms");
     print("console command to 150 workstations", median(command), median(commandBare), "< 20 ms");
 

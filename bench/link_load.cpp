@@ -102,13 +102,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     TempEnv env;
-    lngWorkstationCount = kWorkstations;
-    conConstRecord.srvMaxNumWksns = kWorkstations;
-    strInterfaceLanguage = QStringLiteral("rorizarur_en");
-    blnDBOpen = false;
-    serverHooks().addEvent = [](qint32, qint32, qint32, const QString&, qint32, const QString&, qint32) {};
-    // No database here: the push offers no post-paid tariffs.
-    serverHooks().postPaidTariffs = [](qint16) { return QVector<PostPaidTariff>{}; };
+    bench::linkWithoutDatabase(kWorkstations);
 
     WorkstationServer server;
     if (!bench::listenOnLoopback(server)) return 1;

@@ -35,7 +35,9 @@
 // "await session" waits until a session runs, "await recharge" until a
 // recharge arrived, "await end" until the running session was ended by the
 // counter ("SessionClose" or "LockWksn"); "reconnect" drops the
-// connection and connects again, resuming a running session.
+// connection, connects again (every second until it is up), resumes a
+// running session and then goes on with the script. A message that cannot
+// be sent (the link is down) is said on the output.
 //
 // The console's commands are answered with the state the workstation program
 // then reports: "ActivateWksn" makes a blocked or inactive workstation (or
@@ -97,7 +99,13 @@ public:
             else finished_ = true;
         });
         connect(&socket_, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
-            if (o_.reconnect && socket_.state() == QAbstractSocket::UnconnectedState && !leaving_) retry_.start(1000);
+            if (socket_.state() != QAbstractSocket::UnconnectedState || leaving_) return;
+            // A script's "reconnect" waits for its new connection as well.
+            if (o_.reconnect || awaiting_ == Await::Connection) {
+                if (awaiting_ == Await::Connection) say(QStringLiteral("cannot connect (") + socket_.errorString() +
+                                                        QStringLiteral("), trying again in a second"));
+                retry_.start(1000);
+            }
         });
         retry_.setSingleShot(true);
         connect(&retry_, &QTimer::timeout, this, [this] { start(); });
@@ -118,10 +126,17 @@ private:
     QString mac() const { return QStringLiteral("02000000%1").arg(n_, 4, 16, QLatin1Char('0')).toUpper(); }
     void say(const QString& text) { out() << name() << ": " << text << Qt::endl; }
 
+    // A message that cannot go out is said, not dropped without a word.
     void send(QByteArrayView tag, const QStringList& fields = {}, const QString& rawPayload = {}) {
-        if (socket_.state() != QAbstractSocket::ConnectedState) return;
-        if (rawPayload.isEmpty()) socket_.write(protocol::encode(tag, fields));
-        else socket_.write(QByteArray(tag.data(), tag.size()) + protocol::toWire(rawPayload) + protocol::kEndTag);
+        const auto cannot = [&](const QString& why) {
+            say(QStringLiteral("cannot send ") + QString::fromLatin1(tag.data(), tag.size()).remove(u'#').mid(3) +
+                QStringLiteral(": ") + why);
+        };
+        if (socket_.state() != QAbstractSocket::ConnectedState) return cannot(QStringLiteral("not connected"));
+        const QByteArray bytes = rawPayload.isEmpty()
+                                     ? protocol::encode(tag, fields)
+                                     : QByteArray(tag.data(), tag.size()) + protocol::toWire(rawPayload) + protocol::kEndTag;
+        if (socket_.write(bytes) != bytes.size()) cannot(socket_.errorString());
     }
 
     void onConnected() {
@@ -140,6 +155,8 @@ private:
         if (!started_) {
             started_ = true;
             runScript();
+        } else if (awaiting_ == Await::Connection) {
+            resume();
         }
     }
 
@@ -347,6 +364,8 @@ private:
                 socket_.abort();
                 leaving_ = false;
                 reporting_.stop();
+                // The script goes on once the new connection is up.
+                awaiting_ = Await::Connection;
                 start();
                 return;
             } else if (cmd == QLatin1String("send")) {
@@ -386,7 +405,7 @@ private:
     qint32 sessionId_ = 0;
     int pc_ = 0;
     bool started_ = false;
-    enum class Await { Nothing, Session, Recharge, End } awaiting_ = Await::Nothing;
+    enum class Await { Nothing, Session, Recharge, End, Connection } awaiting_ = Await::Nothing;
     int recharges_ = 0;
     bool leaving_ = false;
     bool finished_ = false;

@@ -198,7 +198,7 @@ void fxgCards_MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
 
 void cmdCrdButtons_Click(int index) {
     Controls* c = ui();
-    if (!c) return;
+    if (!c || !tabs::commandOn(c->cmdCrdButtons, index)) return;
     switch (index) {
     case 0: newCard(*c); break;
     case 1:
@@ -249,7 +249,7 @@ void cmdCrdFind_Click() {
 void mnuCrd_Click(int index) {
     handle(QStringLiteral("frmMain.mnuCrd_ClickError - ") + QString::number(index), [&] {
         Controls* c = ui();
-        if (!c) return;
+        if (!c || !tabs::commandOn(c->mnuCrd, index)) return;
         if (index >= 0 && index <= 6) {
             cmdCrdButtons_Click(index);
         } else if (index == 9) {

@@ -125,7 +125,7 @@ void fxgClients_MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifier
 
 void cmdCliButtons_Click(int index) {
     Controls* c = ui();
-    if (!c) return;
+    if (!c || !tabs::commandOn(c->cmdCliButtons, index)) return;
     switch (index) {
     case 0:
         tabs::withCommandOff<MemberTab>(*c, 0, true, [c] { dialogs::openers().showClientConfig(c->window, false); });
@@ -176,7 +176,7 @@ void txtCliFind_GotFocus() {
 void mnuCli_Click(int index) {
     handle(QStringLiteral("frmMain.mnuCli_ClickError - ") + QString::number(index), [&] {
         Controls* c = ui();
-        if (!c) return;
+        if (!c || !tabs::commandOn(c->mnuCli, index)) return;
         if (index >= 0 && index <= 6) {
             cmdCliButtons_Click(index);
         } else if (index == 7) {

@@ -47,8 +47,8 @@ struct CardTab {
     }
     // The row shows the new state at once: the next refill compares with
     // the changed record and would find nothing to redraw.
-    static void activeChanged(catalogue::Controls& c, const clsCard& r) {
-        catalogue::writeCardCells(c.fxgCards, lngSelCardIndex, r, catalogue::CardRowTexts());
+    static void activeChanged(catalogue::Controls& c, int row, const clsCard& r) {
+        catalogue::writeCardCells(c.fxgCards, row, r, catalogue::CardRowTexts());
     }
 };
 
@@ -73,7 +73,7 @@ struct MemberTab {
         dbdetail::requireOpen(rsClients);
         return dbMain.run(QStringLiteral("UPDATE clients SET active = ? WHERE login = ?"), active, r.login) > 0;
     }
-    static void activeChanged(catalogue::Controls&, const clsClient&) {}
+    static void activeChanged(catalogue::Controls&, int, const clsClient&) {}
 };
 
 template <class Tab>
@@ -159,20 +159,24 @@ void history(catalogue::Controls& c) {
 
 // Buttons 3 (enable) and 4 (disable), with the database open. Disabling an
 // account in use then offers to close its session; the account stays
-// disabled whatever the answer.
+// disabled whatever the answer. The list may be refilled while the question
+// is open (its timer, a workstation's report): the account named in the
+// question is read again from the list as it stands after the answer.
 template <class Tab>
 void setActive(catalogue::Controls& c, int index) {
     const bool enable = index == 3;
     catalogue::handle(clickText<Tab>(index), [&] {
         if (blnDBOpen) {
-            const auto record = selectedRecord<Tab>();
-            if (!record) {
+            const auto asked = selectedRecord<Tab>();
+            if (!asked) {
                 modMessageManager::funMsg(Tab::kNoSelection);
-            } else if (modMessageManager::funMsg(enable ? Tab::kAskEnable : Tab::kAskDisable, Tab::name(*record)) ==
+            } else if (modMessageManager::funMsg(enable ? Tab::kAskEnable : Tab::kAskDisable, Tab::name(*asked)) ==
                        modMessageManager::kYes) {
-                if (!Tab::writeActive(*record, enable)) return;  // the row is gone: nothing to show
+                if (!Tab::writeActive(*asked, enable)) return;  // the row is gone: nothing to show
+                const QString key = Tab::name(*asked);
+                const auto record = Tab::list().contains(key) ? Tab::list().item(key) : asked;
                 record->Active = enable;
-                Tab::activeChanged(c, *record);
+                if (const int row = Tab::list().indexOf(key)) Tab::activeChanged(c, row, *record);
                 Tab::showSelected();
                 if (!enable) {
                     if (const auto w = sessionengine::workstationAt(Tab::inUse(*record, false))) {

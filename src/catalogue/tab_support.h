@@ -3,6 +3,7 @@
 // closing the session of an account that was disabled or deleted, the first
 // available workstation, and the drop-down menus of their buttons.
 
+#include "core/control_array.h"
 #include "core/messages.h"
 
 #include <QtGlobal>
@@ -27,6 +28,15 @@ namespace tabs {
 // current row is the title row (nothing changes).
 bool selectCurrentRow(catalogue::ListGrid* grid, qint32& selected, const std::function<bool(int row)>& activeAt,
                       int slack);
+// A command of the tabs runs only while its button or menu item is on: the
+// operator's rights, the database and a command under way switch them off,
+// and no other way of reaching the command (a menu item, a key, Alt or Ctrl
+// with a press on the grid) may get round that.
+template <class Control>
+bool commandOn(const ControlArray<Control>& controls, int index) {
+    return controls.contains(index) && controls[index]->isEnabled();
+}
+
 // A press on a list grid: the row pressed becomes the selected one first;
 // then a right press on a data row opens the grid's pop-up, a left press
 // with Alt alone runs `press(5)` (history), with Ctrl alone `press(1)`

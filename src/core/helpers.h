@@ -67,8 +67,13 @@ QString funGetSpecialFolderPath(int folder);
 }  // namespace modSpecialFolders
 
 namespace modWebAccess {
+// Whether the address is a web page (http or https with a host): the only
+// addresses the program hands to the desktop.
+bool funIsWebAddress(const QString& address);
 // Opens http and https addresses with the default browser; any other address
 // (they come from workstations) is refused: logged and raised as 4646.
+// Callers that take addresses from workstations test funIsWebAddress first
+// and tell the operator.
 void subGotoWeb(const QString& address);
 }  // namespace modWebAccess
 

@@ -6,6 +6,7 @@
 #include "core/messages.h"
 #include "core/resources.h"
 #include "core/settings.h"
+#include "platform/no_space.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -13,6 +14,7 @@
 #include <QLoggingCategory>
 #include <QSet>
 #include <QTimer>
+#include <cerrno>
 
 // The trace goes to a logging category that is off unless switched on with
 // QT_LOGGING_RULES="rorizarur.trace.debug=true": no visible effect otherwise.
@@ -129,7 +131,14 @@ void subWriteLog(const QString& text, const QString& path) {
         file.close();
         return;
     }
+    const int cause = errno;
     file.close();
+    // A full disk is told once for every write it refuses, this one included,
+    // rather than as a fault of the log file.
+    if (platform::isNoSpaceError(cause)) {
+        platform::noteNoSpace(target);
+        return;
+    }
     reportUnwritable(target);
 }
 

@@ -140,6 +140,7 @@ const QHash<qint32, Row>& catalogue() {
         {89, {{res(10951, Value::Text)}, OK_CANCEL, QUESTION, FIRST}},
         {90, {{res(10967, Value::Text)}, YES_NO, QUESTION, SECOND}},
         {91, {{res(11030, Value::Text)}, YES_NO, QUESTION, SECOND}},
+        {92, {{res(11037, Value::Text, Value::Fourth)}, YES_NO, WARNING, SECOND, MODAL, FRONT}},
     };
     return rows;
 }

@@ -75,12 +75,17 @@ int funStartDoc(const QString& path) {
 namespace modWebAccess {
 // Addresses come from the workstations' URL reports: only web pages are
 // opened, never a local file, a program or another scheme.
+bool funIsWebAddress(const QString& address) {
+    const QUrl url = QUrl::fromUserInput(address.trimmed());
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
 void subGotoWeb(const QString& address) {
     guardRaise(QStringLiteral("modWebAccess.subGotoWebError"), [&] {
-        const QUrl url = QUrl::fromUserInput(address.trimmed());
-        const QString scheme = url.scheme().toLower();
-        if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        if (!funIsWebAddress(address))
             throw AppError(5, QStringLiteral("Only http and https addresses are opened: %1").arg(quoted(address)));
+        const QUrl url = QUrl::fromUserInput(address.trimmed());
         if (!openUrl(url)) throw AppError(5, QStringLiteral("No program opened the address: %1").arg(quoted(address)));
     });
 }

@@ -4,6 +4,13 @@
 
 KeyedCollection<clsStatusBarMessage> colStatusBarMessages;
 
+namespace {
+std::function<void(const clsStatusBarMessage&)>& removalHook() {
+    static std::function<void(const clsStatusBarMessage&)> hook;
+    return hook;
+}
+}  // namespace
+
 namespace modFunctions {
 bool funStatusBarMessageAdd(std::shared_ptr<clsStatusBarMessage> notice, const QString& key) {
     return colStatusBarMessages.add(key, std::move(notice));
@@ -17,7 +24,14 @@ bool funStatusBarMessageAdd(const QString& text, qint16 imageIndex, const QStrin
 }
 
 void subStatusBarMessageRemove(const QString& key) {
-    while (colStatusBarMessages.remove(key)) {}
+    while (const auto removed = colStatusBarMessages.item(key)) {
+        colStatusBarMessages.remove(key);
+        if (removalHook()) removalHook()(*removed);
+    }
+}
+
+void setStatusBarRemovalHook(std::function<void(const clsStatusBarMessage& removed)> hook) {
+    removalHook() = std::move(hook);
 }
 
 void subAdminPasswordNotice(const QString& password) {

@@ -4,6 +4,7 @@
 #include "core/collection.h"
 
 #include <QString>
+#include <functional>
 
 class clsStatusBarMessage {
 public:
@@ -17,6 +18,10 @@ namespace modFunctions {
 bool funStatusBarMessageAdd(std::shared_ptr<clsStatusBarMessage> notice, const QString& key);
 bool funStatusBarMessageAdd(const QString& text, qint16 imageIndex, const QString& key);
 void subStatusBarMessageRemove(const QString& key);
+// Run with the notice a removal took out of the queue, so that the window
+// showing it can stop at once instead of at the next turn of its rotation;
+// set by the main window (default nothing).
+void setStatusBarRemovalHook(std::function<void(const clsStatusBarMessage& removed)> hook);
 // After the workstation administrator password was set: the notice "NO_PWD"
 // stays exactly while it is empty, whichever window set it.
 void subAdminPasswordNotice(const QString& password);

@@ -49,6 +49,38 @@ QString storeNewDatabasePassword(const QString& appKey) {
     return password;
 }
 
+namespace {
+const QString kPreviousPassword = QStringLiteral("Previous Password");
+
+void requireWritten(bool written, platform::RegistryStore& store) {
+    if (!written)
+        throw AppError(1021, QStringLiteral("The settings file %1 could not be written (%2)")
+                                 .arg(store.hivePath(platform::RegRoot::LocalMachine), store.lastError()));
+}
+}  // namespace
+
+// The store itself rather than the settings operations: those cannot tell an
+// empty text (a plain file's key) from none.
+std::optional<QString> previousDatabasePassword(const QString& appKey) {
+    const auto stored =
+        platform::RegistryStore::forApp(appKey).value(platform::RegRoot::LocalMachine, QStringLiteral("DB"), kPreviousPassword);
+    if (!stored) return std::nullopt;
+    const auto* text = std::get_if<QString>(&*stored);
+    return scrambler::unscramblePassword(text ? *text : QString(), appKey);
+}
+
+void storePreviousDatabasePassword(const QString& appKey, const QString& password) {
+    platform::RegistryStore& store = platform::RegistryStore::forApp(appKey);
+    requireWritten(store.setValue(platform::RegRoot::LocalMachine, QStringLiteral("DB"), kPreviousPassword,
+                                  scrambler::scramblePassword(password, appKey)),
+                   store);
+}
+
+void forgetPreviousDatabasePassword(const QString& appKey) {
+    platform::RegistryStore& store = platform::RegistryStore::forApp(appKey);
+    requireWritten(store.deleteValue(platform::RegRoot::LocalMachine, QStringLiteral("DB"), kPreviousPassword), store);
+}
+
 QString serverMacDefault(const QVector<IPAdapterInfo>& adapters) {
     for (const IPAdapterInfo& a : adapters)
         if (a.Type == 6 && !a.IPAddresses.isEmpty() && a.IPAddresses.first() != QLatin1String("0.0.0.0"))

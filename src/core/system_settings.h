@@ -6,6 +6,7 @@
 #include "core/setting_binding.h"
 
 #include <QVector>
+#include <optional>
 
 namespace settingstore {
 std::vector<Binding> systemBindings(const QString& appKey);
@@ -15,6 +16,16 @@ std::vector<Binding> userBindings();
 // the system's secure random source), stores it scrambled in "DB" "Password"
 // at once and returns it plain.
 QString storeNewDatabasePassword(const QString& appKey);
+
+// The database's former key while a change of its password is under way:
+// kept scrambled like the key in "DB" "Previous Password" from before the
+// new key is stored until the file is keyed with it, so that a start after
+// a crash in between finds the key the file still has. Present only during
+// such a change; an empty value is a plain file's. The writes throw
+// AppError when the hive cannot be written.
+std::optional<QString> previousDatabasePassword(const QString& appKey);
+void storePreviousDatabasePassword(const QString& appKey, const QString& password);
+void forgetPreviousDatabasePassword(const QString& appKey);
 
 // The MAC address of the first Ethernet adapter whose first IP address is
 // set and not 0.0.0.0; empty when there is none.

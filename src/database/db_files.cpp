@@ -3,6 +3,7 @@
 #include "core/app_error.h"
 #include "core/settings.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -48,6 +49,33 @@ QString backupPath(int number) {
 QString upgradeCopyPath() { return strDBPath + QStringLiteral(".tmp_upgd.mdb"); }
 QString compactionTargetPath() { return strDBPath + QStringLiteral(".tmp"); }
 
+FileKind inspect(const QString& path) {
+    // The smallest page SQLite writes; a database holds at least one.
+    constexpr qint64 kSmallestDatabase = 512;
+    QFile file(path);
+    if (!file.exists()) return FileKind::Missing;
+    if (file.size() < kSmallestDatabase) return FileKind::Cut;
+    if (!file.open(QIODevice::ReadOnly)) return FileKind::Other;  // the opening says why
+    return file.read(16) == QByteArray("SQLite format 3", 16) ? FileKind::Plain : FileKind::Other;
+}
+
+bool fitsKey(const QString& path, const QString& key) {
+    const FileKind kind = inspect(path);
+    return kind == (key.isEmpty() ? FileKind::Plain : FileKind::Other);
+}
+
+bool anyBackup() {
+    const QString first = backupPath(1);
+    const QString stem = QFileInfo(first).fileName().chopped(1);  // "<file name>.bak"
+    const QDir folder = QFileInfo(first).dir();
+    for (const QString& name : folder.entryList({stem + u'*'}, QDir::Files)) {
+        bool numbered = false;
+        name.mid(stem.size()).toInt(&numbered);
+        if (numbered && inspect(folder.filePath(name)) != FileKind::Cut) return true;
+    }
+    return false;
+}
+
 bool removeDatabaseFile(const QString& path) {
     removeCompanions(path);
     QFile::remove(path);
@@ -55,6 +83,11 @@ bool removeDatabaseFile(const QString& path) {
     for (const char* suffix : kCompanions)
         if (QFileInfo::exists(path + QLatin1String(suffix))) return false;
     return true;
+}
+
+void flushToDisk(const QString& path) {
+    QFile f(path);
+    if (f.open(QIODevice::ReadOnly)) ::fsync(f.handle());
 }
 
 void copyOver(const QString& source, const QString& target) {
@@ -65,11 +98,7 @@ void copyOver(const QString& source, const QString& target) {
         QFile::remove(part);
         fileError(kErrFileAccess, QStringLiteral("Cannot copy '%1'").arg(source), target);
     }
-    {
-        // On disk before it takes the target's name.
-        QFile f(part);
-        if (f.open(QIODevice::ReadOnly)) ::fsync(f.handle());
-    }
+    flushToDisk(part);  // on disk before it takes the target's name
     try {
         replaceWith(part, target);
     } catch (...) {

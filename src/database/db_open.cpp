@@ -12,12 +12,14 @@
 #include "core/system_settings.h"
 #include "database/db_files.h"
 #include "database/db_main.h"
+#include "database/db_rekey.h"
 #include "database/journal.h"
 #include "database/schema.h"
 #include "database/schema_editor.h"
 #include "database/upgrade.h"
 #include "database/users.h"
 #include "platform/owner_only.h"
+#include "platform/registry_store.h"
 #include "platform/sqlite_error.h"
 
 #include <QFile>
@@ -89,30 +91,67 @@ using dbdetail::askShutdown;
 QString appKey() { return resources::registryName(); }
 QString programTitle() { return modFunctions::funLoadResString(10000); }
 
+bool markedCreated() {
+    return modINIFileFunctions::GetRegSettings(appKey(), QStringLiteral("DB"), QString::fromLatin1(dbopen::kDatabaseCreatedValue), 0,
+                                               modINIFileFunctions::REG_DWORD)
+               .toInt() == 1;
+}
+
 void markCreated() {
-    if (modINIFileFunctions::GetRegSettings(appKey(), QStringLiteral("DB"), QString::fromLatin1(dbopen::kDatabaseCreatedValue), 0,
-                                            modINIFileFunctions::REG_DWORD)
-            .toInt() == 1)
-        return;
+    if (markedCreated()) return;
     modINIFileFunctions::SetRegSettings(appKey(), QStringLiteral("DB"), QString::fromLatin1(dbopen::kDatabaseCreatedValue),
                                         QStringLiteral("1"), modINIFileFunctions::REG_DWORD);
 }
 
-// A new installation has no database file and has never made one.
-void createIfNew() {
-    if (strDBPath.isEmpty()) return;
+QString hivePath() {
+    return platform::RegistryStore::forApp(appKey()).hivePath(platform::RegRoot::LocalMachine);
+}
+
+// A new installation has no database file and has never made one. When the
+// backup folder holds backups, the settings have lost their mark (machine.reg
+// damaged or replaced) rather than this being a new installation: a new
+// database, whose backups would push those out, is made only when the
+// operator says so. False when he does not.
+bool createIfNew() {
+    if (strDBPath.isEmpty()) return true;
     if (QFileInfo::exists(strDBPath)) {
         markCreated();
-        return;
+        return true;
     }
-    if (modINIFileFunctions::GetRegSettings(appKey(), QStringLiteral("DB"), QString::fromLatin1(dbopen::kDatabaseCreatedValue), 0,
-                                            modINIFileFunctions::REG_DWORD)
-            .toInt() == 1)
-        return;
+    if (markedCreated()) return true;
+    if (dbfiles::anyBackup() &&
+        modMessageManager::funMsg(92, strDBPath, QString(), QFileInfo(dbfiles::backupPath(1)).absolutePath()) !=
+            modMessageManager::kYes)
+        return false;
     // The installation's own key, made once, with its first database.
     if (strDBPassword.isEmpty()) strDBPassword = settingstore::storeNewDatabasePassword(appKey());
     modFunctionsDB::funCreateDatabase(strDBPath, strDBPassword);
     markCreated();
+    return true;
+}
+
+// A file that the stored key cannot be right for is named, with what to put
+// back, and not opened: opening an empty file would write a new database
+// into it. False when the opening must stop.
+bool fileFitsKey() {
+    qint32 text = 0;
+    QString second = hivePath();
+    switch (dbfiles::inspect(strDBPath)) {
+    case dbfiles::FileKind::Cut:
+        text = 11036;
+        second = dbfiles::backupPath(1);
+        break;
+    case dbfiles::FileKind::Plain:
+        if (!strDBPassword.isEmpty()) text = 11034;
+        break;
+    case dbfiles::FileKind::Other:
+        if (strDBPassword.isEmpty()) text = 11035;
+        break;
+    case dbfiles::FileKind::Missing: break;  // the opening reports it
+    }
+    if (text == 0) return true;
+    modMessageManager::funMsg(1, modFunctions::funLoadResString(text, strDBPath, second));
+    return false;
 }
 
 // Only the highest threshold passed raises a notice; the insert is the threshold.
@@ -223,12 +262,15 @@ bool subInitDB() {
     dbdetail::shutdownChosen = false;
     QString label;
     try {
+        label = QStringLiteral("DB: rekey");
+        subSettleRekey();
         if (!restoreScheduledBackup()) return false;
         label = QStringLiteral("DB: create");
-        createIfNew();
+        if (!createIfNew()) return false;
         label = QStringLiteral("MaxSizeDb");
         checkSize();
         label = QStringLiteral("DB: init");
+        if (!fileFitsKey()) return false;
         dbMain.open(strDBPath, strDBPassword);
         label = QStringLiteral("DB: updrade");
         if (readVersion() < dbschema::kCurrentVersion) {
@@ -266,6 +308,10 @@ void subRestoreDB() { restoreScheduledBackup(); }
 std::unique_ptr<sqlite::Database> funDBTestOpen(const QString& path, const QString& password) {
     auto db = std::make_unique<sqlite::Database>();
     try {
+        // An empty file would open as a new database, and be written into.
+        if (dbfiles::inspect(path) == dbfiles::FileKind::Cut)
+            throw AppError(3049, QStringLiteral("The file '%1' is empty or cut short: it is no database.").arg(path),
+                           QStringLiteral("sqlite"));
         db->open(path, password);
         return db;
     } catch (...) {

@@ -182,6 +182,7 @@ void frmRecharge::Form_Unload() {
     unloaded_ = true;
     tmrUpdateCard.stop();
     blnRechargeOpen = false;
+    dialoghooks::rechargeAccount = {};
     dialoghooks::unloadRecharge = [] { blnRechargeOpen = false; };
 }
 
@@ -191,7 +192,17 @@ void frmRecharge::done(int result) {
 }
 
 void frmRecharge::subSetRechargeType(qint32 type) {
-    guardRaise(QStringLiteral("frmRecharge.subSetRechargeTypeError"), [&] { rechargeType_ = type; });
+    guardRaise(QStringLiteral("frmRecharge.subSetRechargeTypeError"), [&] {
+        rechargeType_ = type;
+        showsAccount(*objSelectedCard, *objSelectedClient);
+    });
+}
+
+// Tells the session engine which account this dialog shows, so that only
+// the end of that account's session closes it.
+void frmRecharge::showsAccount(const clsCard& card, const clsClient& account) {
+    dialoghooks::rechargeAccount = {rechargeType_, rechargeType_ == 1 ? card.ID : 0,
+                                    rechargeType_ == 1 ? QString() : account.login};
 }
 
 void frmRecharge::showEvent(QShowEvent* event) {
@@ -206,6 +217,7 @@ void frmRecharge::Form_Activate() {
     guardShow(QStringLiteral("frmRecharge.Form_ActivateError"), [this] {
         card_ = objSelectedCard;
         account_ = objSelectedClient;
+        showsAccount(*card_, *account_);
         subLocalizeInterface();
         const int picture = rechargeType_ >= 1 && rechargeType_ <= 3 ? rechargeType_ : 1;
         cmdCrdRecharge->setIcon(QIcon(consolepictures::recharge(picture)));
@@ -423,14 +435,19 @@ void frmRecharge::txtQuantity_Change() {
 
 void frmRecharge::udQuantity_Change() { txtQuantity->setText(QString::number(udQuantity->value())); }
 
-void frmRecharge::commitQuantity() {
+bool frmRecharge::settleQuantity(bool noNumberToo) {
     qint32 q = 0;
-    if (!quantityOf(txtQuantity->text(), q)) return;
-    if (q >= udQuantity->minimum() && q <= udQuantity->maximum()) udQuantity->setValue(q);
-    else txtQuantity->setText(QString::number(udQuantity->value()));
+    const bool number = quantityOf(txtQuantity->text(), q);
+    if (number && q >= udQuantity->minimum() && q <= udQuantity->maximum()) {
+        udQuantity->setValue(q);
+        return false;
+    }
+    if (!number && !noNumberToo) return false;
+    txtQuantity->setText(QString::number(udQuantity->value()));
+    return true;
 }
 
-void frmRecharge::txtQuantity_LostFocus() { commitQuantity(); }
+void frmRecharge::txtQuantity_LostFocus() { settleQuantity(false); }
 
 bool frmRecharge::eventFilter(QObject* watched, QEvent* event) {
     if (watched == txtQuantity) {

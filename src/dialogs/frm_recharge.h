@@ -96,12 +96,15 @@ private:
     void subFillRecharges();
     void design();
     void showAccount();
+    void showsAccount(const clsCard& card, const clsClient& account);
     void computePaidTotal();
     void sellUnits(qint32 units);
     void showPrice();
-    // What leaving the quantity box does: a number within the spinner's
-    // limits goes into the spinner, anything else numeric is set back.
-    void commitQuantity();
+    // A number within the spinner's limits goes into the spinner; any other
+    // number (and, with `noNumberToo`, a box that holds none) is set back to
+    // the spinner's value. True when the box's text was changed. Leaving
+    // the box settles numbers only; the sale settles an empty box too.
+    bool settleQuantity(bool noNumberToo);
     double currentCredit() const;
     double currentExpiry() const;
     bool expiryShown() const;

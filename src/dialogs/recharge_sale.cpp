@@ -57,19 +57,20 @@ void frmRecharge::subUpdateUI() {
 
 void frmRecharge::cmdCrdRecharge_Click() {
     guardShow(QStringLiteral("cmdCrdRecharge_ClickError"), [this] {
-        // Enter presses this button without the quantity box losing the
-        // focus: the box's number is taken as leaving it would take it.
-        commitQuantity();
         if (selectedRow_ == 0) {
             modMessageManager::funMsg(20);
             return;
         }
-        qint32 units = 0;
-        if (!quantityOf(txtQuantity->text(), units)) {
-            // Nothing is sold for a box that holds no number.
+        // Enter presses this button without the quantity box losing the
+        // focus. A box the sale could not take as it stands (0, beyond 99,
+        // empty) goes back to the spinner's value and the preview follows;
+        // nothing is sold until the operator confirms what is shown now.
+        if (settleQuantity(true)) {
             if (modGlobalFunctions::funSetFocus(txtQuantity)) txtQuantity->selectAll();
             return;
         }
+        qint32 units = 0;
+        if (!quantityOf(txtQuantity->text(), units)) return;
         tmrUpdateCard.stop();
         subUpdateUI();
         sellUnits(static_cast<qint16>(units));

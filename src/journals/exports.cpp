@@ -81,6 +81,19 @@ QString csvField(const QString& text) {
     return u'"' + quoted + u'"';
 }
 
+QString formulaSafe(const QString& text) {
+    if (text.isEmpty()) return text;
+    switch (text.front().unicode()) {
+    case u'=':
+    case u'+':
+    case u'-':
+    case u'@':
+    case u'\t':
+    case u'\r': return u'\'' + text;
+    default: return text;
+    }
+}
+
 namespace {
 // The rows of a running export, written a slice at a time. The event loop
 // runs between slices (the workstations' timers and sockets go on); the
@@ -88,8 +101,8 @@ namespace {
 // must change the grid first lets the export finish (finishExport).
 class RowWriter {
 public:
-    RowWriter(FlexGrid* grid, const QString& path, bool squeezeColumn1)
-        : grid_(grid), path_(path), rows_(grid->rows()), columns_(grid->cols()), squeeze_(squeezeColumn1) {}
+    RowWriter(FlexGrid* grid, const QString& path, bool squeezeColumn1, const QList<int>& outsideColumns)
+        : grid_(grid), path_(path), rows_(grid->rows()), columns_(grid->cols()), squeeze_(squeezeColumn1), outside_(outsideColumns) {}
 
     bool done() const { return done_; }
     std::exception_ptr failure() const { return failure_; }
@@ -117,7 +130,9 @@ public:
                 cells.clear();
                 for (int c = 0; c < columns_; ++c) {
                     const QString text = grid_->textMatrix(next_, c);
-                    cells << ((squeeze_ && c == 1) ? squeezed(text) : text);
+                    if (squeeze_ && c == 1) cells << squeezed(text);
+                    else if (outside_.contains(c) && !grid_->isNumber(next_, c)) cells << formulaSafe(text);
+                    else cells << text;
                 }
                 appendLine(block_, cells);
                 ++next_;
@@ -152,6 +167,7 @@ private:
     QFile file_;
     int rows_, columns_;
     bool squeeze_;
+    QList<int> outside_;
     int next_ = 0;
     int openErrno_ = 0;
     QByteArray block_;
@@ -200,7 +216,7 @@ void exportGrid(const ExportJob& job) {
             RowWriter::appendLine(header, {res(10300), lastDate(g, job.closing)});
             header += "\r\n";
 
-            RowWriter writer(g, path, job.squeezeColumn1);
+            RowWriter writer(g, path, job.squeezeColumn1, job.outsideColumns);
             if (!writer.open(header)) {
                 if (accessDenied(writer.openErrno(), path)) {
                     modMessageManager::funMsg(48, path);
@@ -242,9 +258,13 @@ void subExportSessionTimes() {
     exportGrid({resultGrids().attendance, QStringLiteral("modStats.subExportSessionTimesError"), 10427, 10428, 10429, ClosingRows::Two, false});
 }
 void subExportSessionList() {
-    exportGrid({resultGrids().sessions, QStringLiteral("modStats.subExportSessionListError"), 10416, 10417, 10418, ClosingRows::Two, false});
+    // The workstation's name.
+    exportGrid({resultGrids().sessions, QStringLiteral("modStats.subExportSessionListError"), 10416, 10417, 10418, ClosingRows::Two, false,
+                {2}});
 }
 void subExportURLList() {
-    exportGrid({resultGrids().urls, QStringLiteral("modStats.subExportURLListError"), 10701, 10702, 10703, ClosingRows::None, false});
+    // The workstation's name, the page's title and address.
+    exportGrid({resultGrids().urls, QStringLiteral("modStats.subExportURLListError"), 10701, 10702, 10703, ClosingRows::None, false,
+                {1, 3, 4}});
 }
 }  // namespace modStats

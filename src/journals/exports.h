@@ -4,9 +4,12 @@
 // program and the export, the first date, the last date) and an empty line.
 // Files are UTF-8 without a byte-order mark, lines end with CR LF; a cell
 // holding a comma, a double quote or a line break is quoted, its quotes
-// doubled, so every line has as many fields as the grid has columns.
+// doubled, so every line has as many fields as the grid has columns. Text
+// that came from the workstations is written so that no spreadsheet runs it
+// as a formula.
 
 #include <QDate>
+#include <QList>
 #include <QString>
 
 class FlexGrid;
@@ -30,6 +33,7 @@ struct ExportJob {
     qint32 dialogTitle = 0, fileWord = 0, exportTitle = 0;  // resource numbers
     ClosingRows closing = ClosingRows::Two;
     bool squeezeColumn1 = false;  // the income amount: every blank taken out
+    QList<int> outsideColumns = {};  // columns whose texts come from the workstations
 };
 // Writes the grid to the file the operator chooses. The event loop runs
 // between slices of rows; nothing starts while another export or a
@@ -51,6 +55,10 @@ int& exportSliceMs();
 QString defaultExportName(const QString& folder, const QDate& date, const QString& word);
 // One field of a line: as shown, quoted only when it must be.
 QString csvField(const QString& text);
+// A text from outside (a page title, an address, a workstation's name) as a
+// cell no spreadsheet takes for a formula: one that begins with "=", "+",
+// "-", "@", a tab or a carriage return gets a leading apostrophe.
+QString formulaSafe(const QString& text);
 
 // The income grid and whether it ends with an average row (set by the income tab).
 FlexGrid*& incomeGrid();

@@ -66,6 +66,9 @@ void fillIncome(double start, double end, const QString& types, const std::optio
                                    QStringLiteral("client_login"), QStringLiteral("unlimited_play")},
                                   QString(), QStringLiteral("ID"), f);
         const qint64 N = q.count();
+        // A set-up while the rows were counted: the grid stays as it laid it out.
+        const bool& stopped = tab->stopRequested();
+        if (stopped) return;
 
         g->cutToOneRow();
         const bool average = c.chkTypeIncome[3]->checkState() != Qt::Checked;
@@ -74,7 +77,7 @@ void fillIncome(double start, double end, const QString& types, const std::optio
             for (QPushButton* b : {c.cmdIncomeExport, c.cmdIncomePrint}) b->setEnabled(false);
             for (QAction* a : {c.mnuIncomeExport, c.mnuIncomePrint}) a->setEnabled(false);
         } else {
-            journals::growRows(g, static_cast<int>(N) + 2 + (average ? 1 : 0));
+            if (!journals::growRows(g, static_cast<int>(N) + 2 + (average ? 1 : 0), &stopped)) return;
             g->setEnabled(true);
             // Summed in double: a single-precision sum loses the cents of a
             // long journal (10,000 rows of 19.99 would total 199,885.31).
@@ -102,6 +105,7 @@ void fillIncome(double start, double end, const QString& types, const std::optio
                 g->setTextMatrix(i, 7, q.text(Login));
                 totalTime += time;
                 QCoreApplication::processEvents();
+                if (stopped) return;
             }
             const int total = static_cast<int>(N) + 1;
             g->setClosingRow(total, QPalette::Dark, res(10387) + QStringLiteral(" (") + QString::number(N) + res(10303) + u')');
@@ -200,6 +204,9 @@ QString IncomeJournalTab::typeList() const {
 }
 
 void IncomeJournalTab::subInitIncome() {
+    // A run under way stops: its fill returns at its next turn of the event
+    // loop and writes nothing into the grid laid out here.
+    if (running_) runCut_ = true;
     guardRaise(QStringLiteral("modFunctions.subInitIncomeError"), [&] {
         // An export still writing the grid ends first.
         journals::finishExport();
@@ -281,14 +288,17 @@ void IncomeJournalTab::cmdIncomeFilter_Click() {
     std::unique_ptr<BusyPointer> pointer;
     const auto restore = [&] {
         pointer.reset();
-        c_.cmdIncomeFilter->setEnabled(true);
-        c_.mnuIncomeApply->setEnabled(true);
-        for (QRadioButton* o : c_.optIncomeFilter) o->setEnabled(true);
+        // Cut by a set-up: the commands by the right of whoever is logged on now.
+        const bool allowed = !runCut_ || (blnDBOpen && objCurrentUser.AccessJournals);
+        c_.cmdIncomeFilter->setEnabled(allowed);
+        c_.mnuIncomeApply->setEnabled(allowed);
+        for (QRadioButton* o : c_.optIncomeFilter) o->setEnabled(!runCut_ || objCurrentUser.AccessJournals);
         running_ = false;
     };
     guardShow(QStringLiteral("frmMain.cmdIncomeFilter_ClickError"), [&] {
         try {
             running_ = true;
+            runCut_ = false;
             pointer = std::make_unique<BusyPointer>(QList<QWidget*>{c_.fxgIncome});
             for (QPushButton* b : {c_.cmdIncomeExport, c_.cmdIncomePrint, c_.cmdIncomeFilter}) b->setEnabled(false);
             for (QAction* a : {c_.mnuIncomeApply, c_.mnuIncomeExport, c_.mnuIncomePrint}) a->setEnabled(false);
@@ -306,15 +316,19 @@ void IncomeJournalTab::cmdIncomeFilter_Click() {
             } else {
                 modStats::subFillIncome(first, last, types);
             }
-            c_.fxgIncome->fitColumnsToText();
+            if (!runCut_) c_.fxgIncome->fitColumnsToText();
             restore();
         } catch (...) {
-            // The commands come back before the failure is reported.
+            // The commands come back before the failure is reported (not
+            // over a grid a set-up has cleared).
+            const bool cut = runCut_;
             restore();
-            c_.cmdIncomeExport->setEnabled(true);
-            c_.mnuIncomeExport->setEnabled(true);
-            c_.mnuIncomePrint->setEnabled(true);
-            c_.cmdIncomePrint->setEnabled(!strDefaultPrinterName.isEmpty());
+            if (!cut) {
+                c_.cmdIncomeExport->setEnabled(true);
+                c_.mnuIncomeExport->setEnabled(true);
+                c_.mnuIncomePrint->setEnabled(true);
+                c_.cmdIncomePrint->setEnabled(!strDefaultPrinterName.isEmpty());
+            }
             throw;
         }
     });

@@ -44,6 +44,8 @@ public:
     static IncomeJournalTab* instance();
     const IncomeTabControls& controls() const { return c_; }
     bool running() const { return running_; }
+    // A set-up came during the run: its fill stops at its next turn of the event loop.
+    const bool& stopRequested() const { return runCut_; }
 
     void subInitIncome();
     // The ticked type boxes' indexes in ascending order, joined by ",".
@@ -69,6 +71,7 @@ private:
 
     IncomeTabControls c_;
     bool running_ = false;
+    bool runCut_ = false;  // the run stops; the set-up's states stay
     bool exporting_ = false;
     int setUps_ = 0;  // set-ups so far: one during an export leaves the commands as it set them
 };

@@ -116,6 +116,35 @@ int printRowsPerPage(const QSizeF& paperCm, double margin) {
 }
 
 QSizeF printPageCm(bool letter) { return letter ? QSizeF(27.94, 21.59) : QSizeF(29.7, 21.0); }
+
+QList<QList<int>> printBands(const QVector<int>& widths, int room) {
+    QList<QList<int>> bands;
+    const bool repeatFirst = !widths.isEmpty() && widths.first() > 0;
+    QList<int> band;
+    int used = 0, own = 0;
+    const auto startBand = [&] {
+        band.clear();
+        used = own = 0;
+        if (repeatFirst && !bands.isEmpty()) {
+            band << 0;
+            used = widths.first();
+        }
+    };
+    startBand();
+    for (int c = 0; c < widths.size(); ++c) {
+        if (widths.at(c) <= 0) continue;
+        if (own > 0 && used + widths.at(c) > room) {
+            bands << band;
+            startBand();
+        }
+        band << c;
+        used += widths.at(c);
+        ++own;
+    }
+    if (own > 0) bands << band;
+    if (bands.isEmpty()) bands << QList<int>{0};  // nothing shown: one page of the first column
+    return bands;
+}
 }  // namespace journals
 
 namespace modStats {
@@ -137,16 +166,23 @@ void subStatsPrint(FlexGrid* grid, const QString& title) {
 
         const QDateTime now = appclock::now();
         const QString stamp = QLocale().toString(now.date(), QLocale::ShortFormat) + u' ' + journals::longTime(now.time());
-        content->setCols(grid->cols());
-        for (int c = 0; c < grid->cols(); ++c) {
-            content->setColWidth(c, grid->colWidth(c));
-            content->setTextMatrix(0, c, grid->textMatrix(0, c));
-            content->setColAlignment(c, grid->colAlignment(c));
-        }
+        // The bands of columns the page's width holds, measured as the page's grid shows them.
+        QVector<int> widths;
+        for (int c = 0; c < grid->cols(); ++c) widths << std::max(0, twips::toPixelsX(grid->colWidth(c)));
+        const QList<QList<int>> bands = journals::printBands(widths, content->viewport()->width());
+        const auto layBand = [&](const QList<int>& band) {
+            content->setCols(static_cast<int>(band.size()));
+            for (int i = 0; i < band.size(); ++i) {
+                content->setColWidth(i, grid->colWidth(band.at(i)));
+                content->setTextMatrix(0, i, grid->textMatrix(0, band.at(i)));
+                content->setColAlignment(i, grid->colAlignment(band.at(i)));
+            }
+        };
         page.lblTitle->setText(u' ' + modFunctions::funLoadResString(10005) + QStringLiteral(" - ") + title);
 
         const int sourceRows = grid->rows();
-        const int P = static_cast<int>(-std::floor((1.0 - sourceRows) / R));
+        const int rowPages = static_cast<int>(-std::floor((1.0 - sourceRows) / R));
+        const int P = rowPages * static_cast<int>(bands.size());
         if (P <= 0) return;
         if (P > conConstRecord.srvPrintPageWarn && modMessageManager::funMsg(90, QString::number(P)) != modMessageManager::kYes) return;
 
@@ -155,26 +191,31 @@ void subStatsPrint(FlexGrid* grid, const QString& title) {
         printer->setResolution(300);  // medium quality
         QPainter painter;
         if (!painter.begin(printer.get())) throw AppError(482, QStringLiteral("Printer error"));
-        int next = 1;
-        for (int k = 1; k <= P; ++k) {
-            if (k > 1 && !printer->newPage()) throw AppError(482, QStringLiteral("Printer error"));
-            page.lblDtePage->setText(modFunctions::funLoadResString(10964, stamp, QString::number(k), QString::number(P)) + u' ');
+        // The rows of a page in each band in turn, then the next rows.
+        int k = 0;
+        for (int next = 1; next < sourceRows;) {
             const int take = std::min(R, sourceRows - next);
-            content->setRows(1 + take);
-            for (int i = 0; i < take; ++i)
-                for (int c = 0; c < grid->cols(); ++c) {
-                    QCoreApplication::processEvents();
-                    content->setTextMatrix(1 + i, c, grid->textMatrix(next + i, c));
-                }
-            content->setTopRow(1);
-            QCoreApplication::sendPostedEvents();
-            const QRectF paperRect = printer->paperRect(QPrinter::DevicePixel);
-            painter.save();
-            painter.scale(paperRect.width() / page.width(), paperRect.height() / page.height());
-            page.render(&painter, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
-            painter.restore();
+            for (const QList<int>& band : bands) {
+                ++k;
+                if (k > 1 && !printer->newPage()) throw AppError(482, QStringLiteral("Printer error"));
+                page.lblDtePage->setText(modFunctions::funLoadResString(10964, stamp, QString::number(k), QString::number(P)) + u' ');
+                layBand(band);
+                content->setRows(1 + take);
+                for (int i = 0; i < take; ++i)
+                    for (int c = 0; c < band.size(); ++c) {
+                        QCoreApplication::processEvents();
+                        content->setTextMatrix(1 + i, c, grid->textMatrix(next + i, band.at(c)));
+                    }
+                content->setTopRow(1);
+                QCoreApplication::sendPostedEvents();
+                const QRectF paperRect = printer->paperRect(QPrinter::DevicePixel);
+                painter.save();
+                painter.scale(paperRect.width() / page.width(), paperRect.height() / page.height());
+                page.render(&painter, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+                painter.restore();
+                content->clearRows(1);
+            }
             next += take;
-            content->clearRows(1);
         }
         painter.end();
     });

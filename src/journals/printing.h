@@ -2,9 +2,14 @@
 // Printing of grids: every printout of the program is a grid printed on the
 // default printer in landscape pages, each a page-sized layout (logo, title,
 // print date and page number, and a grid with the source's header row and
-// its next rows) rendered scaled to the paper, all pages in one job.
+// its next rows) rendered scaled to the paper, all pages in one job. A grid
+// wider than the page is printed in bands of columns: the rows of a page are
+// printed once per band, each later band beginning with the first column
+// again (the date), so no column is lost.
 
+#include <QList>
 #include <QSizeF>
+#include <QVector>
 #include <QString>
 #include <QWidget>
 
@@ -40,4 +45,9 @@ bool printing();
 QSizeF printPageCm(bool letter);
 // The source rows one page holds for that paper and margin.
 int printRowsPerPage(const QSizeF& paperCm, double margin);
+// The columns of each band, left to right, for column widths and the room of
+// a page (the same unit): as many as the room holds, at least one of its own;
+// every band after the first begins with column 0. Columns of width 0 (hidden)
+// are left out.
+QList<QList<int>> printBands(const QVector<int>& widths, int room);
 }  // namespace journals

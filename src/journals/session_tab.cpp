@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "core/conversions.h"
 #include "core/helpers.h"
+#include "core/logger.h"
 #include "core/messages.h"
 #include "core/resources.h"
 #include "core/settings.h"
@@ -153,6 +154,17 @@ int SessionJournalTab::periodIndex() const {
 // ------------------------------------------------------------------ set-up
 
 void SessionJournalTab::subInitSessions(bool setDates) {
+    // A run under way stops as after Stop: its fill returns at its next turn
+    // of the event loop and writes nothing into the grids laid out here.
+    if (running_) {
+        blnStatsStop = true;
+        runCut_ = true;
+    }
+    blnSessionStatsRun = false;
+    layOutGrids(setDates);
+}
+
+void SessionJournalTab::layOutGrids(bool setDates) {
     guardRaise(QStringLiteral("modFunctions.subInitSessionsError"), [&] {
         // An export still writing a grid ends first.
         journals::finishExport();
@@ -221,12 +233,15 @@ void SessionJournalTab::subInitSessions(bool setDates) {
         c_.mnuSessionExport->setEnabled(false);
         c_.cmdSessionPrint->setEnabled(false);
         c_.mnuSessionPrint->setEnabled(false);
-        if (!running_) {
-            const bool allowed = objCurrentUser.AccessJournals && blnDBOpen;
-            c_.cmdSessionFilter->setEnabled(allowed);
-            c_.mnuSessionApply->setEnabled(allowed);
-        }
+        if (!running_) setCommandsAfterSetUp();
     });
+}
+
+// The run's commands by the logged-on operator's right (nobody after a log-off).
+void SessionJournalTab::setCommandsAfterSetUp() {
+    const bool allowed = objCurrentUser.AccessJournals && blnDBOpen;
+    c_.cmdSessionFilter->setEnabled(allowed);
+    c_.mnuSessionApply->setEnabled(allowed);
 }
 
 // -------------------------------------------------------------- the run
@@ -248,9 +263,13 @@ void SessionJournalTab::cmdSessionFilter_Click() {
     std::unique_ptr<frmStatsProgress> progress;
     std::unique_ptr<BusyPointer> pointer;
     const auto finish = [&] {
-        setCommandsAfterWork();
-        for (QRadioButton* o : c_.optSessionFilter) o->setEnabled(true);
-        for (QCheckBox* b : c_.chkSessStatType) b->setEnabled(true);
+        // Cut by a set-up: nothing to export, the commands by the right of
+        // whoever is logged on now.
+        const bool choices = !runCut_ || objCurrentUser.AccessJournals;
+        if (runCut_) setCommandsAfterSetUp();
+        else setCommandsAfterWork();
+        for (QRadioButton* o : c_.optSessionFilter) o->setEnabled(choices);
+        for (QCheckBox* b : c_.chkSessStatType) b->setEnabled(choices);
         pointer.reset();
         progress.reset();
         journals::closeQueries();
@@ -259,6 +278,7 @@ void SessionJournalTab::cmdSessionFilter_Click() {
     guardShow(QStringLiteral("frmMain.cmdSessionFilter_ClickError"), [&] {
         try {
             running_ = true;
+            runCut_ = false;
             progress = std::make_unique<frmStatsProgress>(c_.window);
             progress->Form_Load();
             pointer = std::make_unique<BusyPointer>(
@@ -281,7 +301,7 @@ void SessionJournalTab::cmdSessionFilter_Click() {
 
             const auto [first, last] = journals::periodInstants(selected, appclock::now().date(), c_.dtpSessionStartDate->date(),
                                                                 c_.dtpSessionEndDate->date());
-            subInitSessions(false);
+            layOutGrids(false);
 
             static const qint32 runningTexts[] = {10430, 10431, 10432, 10700, 10433};
             for (int k = 1; k <= 5; ++k) {
@@ -309,7 +329,7 @@ void SessionJournalTab::cmdSessionFilter_Click() {
                         }
                         // Measured a few columns at a time: the per-day grid has two columns a place.
                         if (FlexGrid* g = c_.fxgSession.value(k))
-                            for (int col = 0; col < g->cols(); col += 16) {
+                            for (int col = 0; col < g->cols() && !runCut_; col += 16) {
                                 g->fitColumnsToText(col, col + 15);
                                 QCoreApplication::processEvents();
                             }
@@ -528,6 +548,14 @@ void SessionJournalTab::mnuSessionURLOpen_Click() {
         if (!history && lngSelSessionRow <= 0) return;
         const QString url = popupUrl(c_);
         if (history && url.isEmpty()) return;
+        // The addresses come from the workstations: one that is no web page
+        // is refused in plain words, as no failure of the program.
+        if (!modWebAccess::funIsWebAddress(url)) {
+            modGlobalFunctions::subWriteLog(QStringLiteral("A visited address that is no web page was not opened: ") +
+                                            modGlobalFunctions::funLogText(url));
+            modMessageManager::funMsg(0, modFunctions::funLoadResString(11033, url));
+            return;
+        }
         modWebAccess::subGotoWeb(url);
     });
 }

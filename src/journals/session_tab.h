@@ -85,12 +85,18 @@ protected:
 private:
     int selectedResult() const;  // 1..5
     int periodIndex() const;
+    void layOutGrids(bool setDates);
     void setCommandsAfterWork();
+    void setCommandsAfterSetUp();
     void connectControls();
 
     SessionTabControls c_;
+    // The grids show a run's results: set when a run starts, cleared by a
+    // set-up from outside the run (a tab switch offers no export of a
+    // cleared grid).
     bool blnSessionStatsRun = false;
     bool running_ = false;
+    bool runCut_ = false;  // a set-up came during the run: it stops, the set-up's states stay
     bool exporting_ = false;
     int setUps_ = 0;  // set-ups so far: one during an export leaves the commands as it set them
     bool inRowChange_ = false;

@@ -82,7 +82,7 @@ void subFillSessionList() {
         const qint64 N = q.count();
         if (N > 0) {
             q.rewind();
-            growRows(g, static_cast<int>(N) + 3);
+            if (!growRows(g, static_cast<int>(N) + 3, &blnStatsStop)) return;
             g->setEnabled(true);
             double sumTotal = 0, sumConnected = 0, sumDisconnected = 0, sumOffPeak = 0;
             qint64 nConnected = 0, nDisconnected = 0, nOffPeak = 0;
@@ -143,7 +143,7 @@ void subFillURLList() {
         const qint64 N = q.count();
         if (N > 0) {
             q.rewind();
-            growRows(g, static_cast<int>(N) + 1);
+            if (!growRows(g, static_cast<int>(N) + 1, &blnStatsStop)) return;
             g->setEnabled(true);
             int i = 0;
             while (i < N && q.next()) {

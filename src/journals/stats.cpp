@@ -16,14 +16,17 @@ ResultGrids& resultGrids() {
     return grids;
 }
 
-void growRows(FlexGrid* grid, int rows) {
+bool growRows(FlexGrid* grid, int rows, const bool* stop) {
     constexpr int kStep = 100000;
+    if (stop && *stop) return false;
     grid->reserveRows(rows);
     for (int now = grid->rows(); now + kStep < rows; now += kStep) {
         grid->setRows(now + kStep);
         QCoreApplication::processEvents();
+        if (stop && *stop) return false;
     }
     grid->setRows(rows);
+    return true;
 }
 
 bool yieldAndStopped() {

@@ -82,8 +82,10 @@ void closeQueries();
 
 // Sizes a grid for a long fill in steps, letting the event loop run between
 // them: a million rows laid out at once would hold the timers for a third
-// of a second.
-void growRows(FlexGrid* grid, int rows);
+// of a second. With a stop flag that a turn of the event loop sets (the tab
+// was set up afresh meanwhile), it stops at once and returns false, leaving
+// the grid as the set-up laid it out.
+bool growRows(FlexGrid* grid, int rows, const bool* stop = nullptr);
 
 // Lets the event loop run (the progress window's Stop, timers, sockets) and
 // tells whether the run was asked to stop.

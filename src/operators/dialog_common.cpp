@@ -2,10 +2,12 @@
 
 #include "core/resources.h"
 
+#include <QDateTimeEdit>
 #include <QDialog>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -27,6 +29,26 @@ public:
         return false;
     }
 };
+
+class SectionOnClick : public QObject {
+public:
+    explicit SectionOnClick(QDateTimeEdit* box) : QObject(box), box_(box) {
+        if (QLineEdit* text = box->findChild<QLineEdit*>()) text->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::MouseButtonRelease || static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
+            return false;
+        // The text ends the click first (a click into a selection clears it
+        // only on the release); then the section of the caret is selected.
+        auto* text = static_cast<QLineEdit*>(watched);
+        text->event(event);
+        if (!text->hasSelectedText()) box_->setSelectedSection(box_->currentSection());
+        return true;
+    }
+
+private:
+    QDateTimeEdit* box_;
+};
 }  // namespace
 
 QString res(qint32 number, const QString& insert) { return modFunctions::funLoadResString(number, insert); }
@@ -45,6 +67,8 @@ QLineEdit* passwordBox(QWidget* parent, int maxLength) {
 }
 
 void selectAllOnFocus(QLineEdit* box) { new SelectAllFilter(box); }
+
+void selectSectionOnClick(QDateTimeEdit* box) { new SectionOnClick(box); }
 
 QLabel* plainLabel(QWidget* parent) {
     auto* label = new QLabel(parent);

@@ -107,6 +107,7 @@ void pictureButton(QPushButton* b, QStyle::StandardPixmap picture) {
 void timePicker(QTimeEdit* t, int earliestSeconds = 0) {
     t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
     t->setMinimumTime(QTime::fromMSecsSinceStartOfDay(earliestSeconds * 1000));
+    dialogcommon::selectSectionOnClick(t);
 }
 
 QTableWidget* gridIn(QFrame* shape, QTableWidget* grid) {
@@ -276,6 +277,7 @@ void frmOptions::designGeneralPage(QFrame* page) {
     dtpNumDaysInMonth->setDisplayFormat(QStringLiteral("dd"));
     dtpNumDaysInMonth->setDateRange(QDate(2004, 12, 1), QDate(2004, 12, 31));
     dtpNumDaysInMonth->setMaximumWidth(60);
+    dialogcommon::selectSectionOnClick(dtpNumDaysInMonth);
     various.line({newLabel(page, 41), cmbLanguage});
     various.line({newLabel(page, 9), txtMonSymbol});
     various.line({newLabel(page, 10), txtMonFormat});

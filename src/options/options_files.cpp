@@ -49,7 +49,7 @@ bool frmOptions::workstationFilesFit() {
         auto* box = qobject_cast<QLineEdit*>(control(QStringLiteral("txtPath") + QLatin1String(fileRow(row).key)));
         const QFileInfo file(box->text());
         if (!file.isFile() || file.size() <= rtf::kMaxFileBytes) continue;
-        modMessageManager::funMsg(1, modFunctions::funLoadResString(11033, box->text()));
+        modMessageManager::funMsg(1, modFunctions::funLoadResString(11039, box->text()));
         return false;
     }
     return true;

@@ -117,7 +117,10 @@ void frmOptions::subApplyEnablingRules() {
     };
     const bool lockdown = chkWksnLockdown->isChecked();
     for (QCheckBox* c : chkWksnLock) enable({c}, lockdown);
-    step([&] { fxgServices->setEnabled(tableHasRows(rsServices)); });
+    // While a new article is entered (its Add button shown) the goods grid
+    // stays disabled: a click on a row would load that article over the
+    // typed one, and Add would then store a second copy of it.
+    step([&] { fxgServices->setEnabled(tableHasRows(rsServices) && cmdServiceAdd->isHidden()); });
     step([&] { fxgRecharges->setEnabled(tableHasRows(rsRecharges)); });
     enable({chkBackupDBSendToWksn, txtDBBackupPath, cmdDBBackupPath}, chkBackupDB->isChecked());
     enable({dtpCrdBonusTime, txtCrdBonusThreshold, lbl[67], lbl[68]}, chkCrdBonus->isChecked());

@@ -40,11 +40,12 @@ QString localeNumberText(float value) {
 bool readLocaleNumber(const QString& text, double* value) {
     const QString t = text.trimmed();
     if (t.isEmpty()) return false;
+    // The locale's own marks only: a second reading with "." as the decimal
+    // mark would take "5.000" for five where "." groups the thousands.
     QLocale locale;
-    locale.setNumberOptions(QLocale::RejectGroupSeparator);
+    locale.setNumberOptions(locale.numberOptions() & ~QLocale::RejectGroupSeparator);
     bool ok = false;
-    double d = locale.toDouble(t, &ok);
-    if (!ok && locale.decimalPoint() != QLatin1String(".")) d = QLocale::c().toDouble(t, &ok);
+    const double d = locale.toDouble(t, &ok);
     if (!ok || !std::isfinite(d)) return false;
     if (value) *value = d;
     return true;

@@ -36,9 +36,10 @@ std::vector<OptionRow> buildTable(frmOptions& dialog);
 // shortest text that reads back to the same number, with the locale's
 // decimal separator and no group separators.
 QString localeNumberText(float value);
-// The text as a number in the user's locale (group separators refused);
-// where the locale's decimal separator is not ".", a text with "." is
-// read too. False for an empty text and for anything else.
+// The text as a number in the user's locale: its decimal mark, and its group
+// separator between groups of digits as the locale places them ("5.000" is
+// five thousand in German, five in English; "5,5" is no English number).
+// False for an empty text and for anything the locale does not read.
 bool readLocaleNumber(const QString& text, double* value);
 
 // A day number's time of day, to the second, and back.

@@ -6,6 +6,7 @@ namespace {
 PlatformHooks defaults() {
     PlatformHooks h;
     h.writeLog = [](const QString&) {};
+    h.noSpace = [](const QString&) {};
     return h;
 }
 }  // namespace

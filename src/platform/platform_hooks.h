@@ -10,6 +10,9 @@ namespace platform {
 
 struct PlatformHooks {
     std::function<void(const QString& text)> writeLog;  // one entry in the program's log file
+    // A write into the file at `path` failed for lack of room on its disk
+    // (see no_space.h).
+    std::function<void(const QString& path)> noSpace;
 };
 
 PlatformHooks& platformHooks();

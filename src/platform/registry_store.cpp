@@ -1,5 +1,6 @@
 #include "platform/registry_store.h"
 
+#include "platform/no_space.h"
 #include "platform/owner_only.h"
 
 #include <QDir>
@@ -134,7 +135,9 @@ bool replaceFile(const QString& path, const QByteArray& bytes, QString& error) {
     const QByteArray target = QFile::encodeName(path);
     QByteArray temporary = target + ".XXXXXX";
     const auto failed = [&](const char* step) {
-        error = QStringLiteral("%1 %2: %3").arg(QLatin1String(step), path, QString::fromLocal8Bit(std::strerror(errno)));
+        const int cause = errno;
+        error = QStringLiteral("%1 %2: %3").arg(QLatin1String(step), path, QString::fromLocal8Bit(std::strerror(cause)));
+        if (isNoSpaceError(cause)) noteNoSpace(path);
         return false;
     };
     // Owner only from the first byte (mkstemp creates 0600): the hives hold

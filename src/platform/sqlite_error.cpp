@@ -1,6 +1,7 @@
 #include "platform/sqlite_error.h"
 
 #include "platform/error.h"
+#include "platform/no_space.h"
 
 #include <sqlite3.h>
 
@@ -32,6 +33,10 @@ qint32 engineNumber(int resultCode, const QString& message) {
 }
 
 void raise(sqlite3* db, int resultCode, const QString& context) {
+    if ((resultCode & 0xff) == SQLITE_FULL) {
+        const char* file = db ? sqlite3_db_filename(db, "main") : nullptr;
+        platform::noteNoSpace(file ? QString::fromUtf8(file) : context);
+    }
     QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(resultCode));
     const qint32 number = engineNumber(resultCode, message);
     if (number == kErrBadPassword) message = QStringLiteral("Not a valid password.");

@@ -9,6 +9,7 @@
 #include "core/statusbar.h"
 #include "core/workstation.h"
 #include "database/schema.h"
+#include "platform/no_space.h"
 #include "server/chat_history.h"
 #include "server/commands.h"
 #include "server/known_workstations.h"
@@ -185,9 +186,21 @@ void onSessionOpen(clsWorkstation& w, const QString& payload) {
     w.State = readInt16(field(f, 3));
     w.StartTime = appclock::nowDay();
     w.AuthenticationInProgress = true;
-    addEvent(54, 0, w.CurrentCard->ID, w.CurrentClient->login,
-             modFunctions::funLoadResString(10656) + w.WorkstationName, 5);
-    modFunctions::subSessionOpenRequest(w);
+    // A request that cannot be stored (its event, its session row; a full
+    // disk) is refused, never left unanswered; the failure then goes on as
+    // every failure of a message does.
+    try {
+        addEvent(54, 0, w.CurrentCard->ID, w.CurrentClient->login,
+                 modFunctions::funLoadResString(10656) + w.WorkstationName, 5);
+        modFunctions::subSessionOpenRequest(w);
+    } catch (...) {
+        w.AuthenticationInProgress = false;
+        guardLog(QStringLiteral("modFunctions.subWorkstationProcessDataError (SessionNOK)"), [&] {
+            modGlobalFunctions::funSendData(
+                w.Cnx, encode(out::SessionNOK, {QString::number(sessionengine::kRefusedAtTheCounter)}), true);
+        });
+        throw;
+    }
 }
 
 // Only the account of the session running here is written, never below 0.
@@ -329,24 +342,33 @@ void subWorkstationProcessData(clsWorkstation& workstation) {
     static const QString procText = QStringLiteral("modFunctions.subWorkstationProcessDataError");
     Frame frame;
     QString payload;
-    try {
-        // The message leaves the buffer before it is handled: a nested run
-        // (a handler that waits in a box) goes on with the next one.
-        while (takeFrame(workstation.CnxIncomingBuffer, frame, &workstation.CnxBufferScanned)) {
-            const auto it = inboundTags().constFind(frame.tag);
-            if (it == inboundTags().constEnd()) continue;
-            payload = fromWire(frame.payload);
-            if (!dispatch(workstation, *it, payload)) return;
+    quint64 fullBefore = 0;
+    for (;;) {
+        try {
+            // The message leaves the buffer before it is handled: a nested run
+            // (a handler that waits in a box) goes on with the next one.
+            while (takeFrame(workstation.CnxIncomingBuffer, frame, &workstation.CnxBufferScanned)) {
+                const auto it = inboundTags().constFind(frame.tag);
+                if (it == inboundTags().constEnd()) continue;
+                payload = fromWire(frame.payload);
+                fullBefore = platform::noSpaceCount();
+                if (!dispatch(workstation, *it, payload)) return;
+            }
+            return;
+        } catch (...) {
+            const QString description = modGlobalFunctions::funLogError(procText, false, true);
+            modGlobalFunctions::subWriteLog(procText + QStringLiteral(": Wksn Key: ") + workstation.Key +
+                                            QStringLiteral(" Name: ") + modGlobalFunctions::funLogText(workstation.ComputerName) +
+                                            QStringLiteral(" Mac: ") + workstation.ComputerMacAddress);
+            modGlobalFunctions::subWriteLog(procText + QStringLiteral(": Context: ") + QString::fromLatin1(frame.tag) +
+                                            QStringLiteral(" Payload: ") + loggablePayload(frame.tag, payload).left(50));
+            // A message that failed for lack of room on the disk is no fault
+            // of the workstation: the full disk's own box tells the operator,
+            // and the next messages are handled.
+            if (platform::noSpaceCount() != fullBefore) continue;
+            subWorkstationDisable(workstation, 1, QString());
+            throw AppError(kRaisedErrorNumber, description, procText);
         }
-    } catch (...) {
-        const QString description = modGlobalFunctions::funLogError(procText, false, true);
-        modGlobalFunctions::subWriteLog(procText + QStringLiteral(": Wksn Key: ") + workstation.Key +
-                                        QStringLiteral(" Name: ") + modGlobalFunctions::funLogText(workstation.ComputerName) +
-                                        QStringLiteral(" Mac: ") + workstation.ComputerMacAddress);
-        modGlobalFunctions::subWriteLog(procText + QStringLiteral(": Context: ") + QString::fromLatin1(frame.tag) +
-                                        QStringLiteral(" Payload: ") + loggablePayload(frame.tag, payload).left(50));
-        subWorkstationDisable(workstation, 1, QString());
-        throw AppError(kRaisedErrorNumber, description, procText);
     }
 }
 

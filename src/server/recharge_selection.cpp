@@ -6,4 +6,5 @@ std::shared_ptr<clsClient> objSelectedClient = std::make_shared<clsClient>();
 
 namespace dialoghooks {
 std::function<void()> unloadRecharge = [] { blnRechargeOpen = false; };
+RechargeAccount rechargeAccount;
 }  // namespace dialoghooks

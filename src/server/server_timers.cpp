@@ -11,6 +11,7 @@
 #include "core/settings.h"
 #include "core/workstation.h"
 #include "database/journal.h"
+#include "platform/no_space.h"
 #include "server/link_send.h"
 #include "server/protocol.h"
 #include "server/screen_capture.h"
@@ -57,13 +58,16 @@ bool WorkstationServer::tickStep(const char* name, const std::function<void()>& 
         return true;
     }
     const QString procText = QStringLiteral("frmMain.tmrStateUpdade_TimerError (") + step + u')';
+    const quint64 fullBefore = platform::noSpaceCount();
     const bool ok = guardLog(procText, [&] {
         body();
         return true;
     });
     if (!ok) {
         failingTickSteps_.insert(step);
-        trafficboxes::post(44, procText);
+        // A step that failed for lack of room is told by the full disk's own
+        // box; it is retried every tick and writes once there is room.
+        if (platform::noSpaceCount() == fullBefore) trafficboxes::post(44, procText);
     }
     return ok;
 }

@@ -45,7 +45,7 @@ bool heldElsewhere(const clsWorkstation& w, const std::function<bool(const clsWo
 bool confirmPostPaid(const clsWorkstation& w) {
     if (conConstRecord.srvConfirmPostpaidSessions != 0 &&
         modMessageManager::funMsg(91, w.WorkstationName) != modMessageManager::kYes) {
-        refuse(w, 10);
+        refuse(w, sessionengine::kRefusedAtTheCounter);
         return false;
     }
     if (!sessionengine::isConnected(w)) return false;
@@ -62,6 +62,8 @@ void subSessionOpenRequest(clsWorkstation& w) {
         // Cleared on every outcome, a failure included: a mark left set would
         // make the workstation's further requests be ignored.
         const auto answered = qScopeGuard([&] { w.AuthenticationInProgress = false; });
+        // SessionOK and SessionID leave only once the session's row is stored.
+        HeldAnswers answers(w);
         bool accepted = false;
         switch (w.SessionType) {
         case 2: {
@@ -87,6 +89,7 @@ void subSessionOpenRequest(clsWorkstation& w) {
         default: break;
         }
         if (accepted) subSessionOpen(w);
+        answers.release();
     });
 }
 

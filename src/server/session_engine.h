@@ -13,6 +13,13 @@
 
 class clsWorkstation;
 
+namespace sessionengine {
+// The refusal (SessionNOK) of a request the counter does not take: the
+// operator said No to a post-paid session, or the request could not be
+// stored.
+inline constexpr qint32 kRefusedAtTheCounter = 10;
+}  // namespace sessionengine
+
 namespace modFunctions {
 // Judges the request just stored in the record, answers the workstation
 // (SessionOK or SessionNOK), opens the session when accepted and clears
@@ -49,9 +56,10 @@ bool sessionRunning(const clsWorkstation& workstation);
 bool isConnected(const clsWorkstation& workstation);
 
 // The two halves of a close, for callers that close several sessions in one
-// transaction (the write-back): the row's end and event 11, inside the
-// caller's transaction (true when the row was found); then, after the
-// commit, the record's reset and the steps that may show a box.
+// transaction (the write-back): the last reported figures of a session seen
+// running, the row's end and event 11, inside the caller's transaction (true
+// when the row was found); then, after the commit, the record's reset and
+// the steps that may show a box.
 bool closeSessionRow(clsWorkstation& workstation);
 void finishClose(clsWorkstation& workstation);
 // Ends a session the record still holds before another one is put on it, so

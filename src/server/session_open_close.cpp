@@ -26,6 +26,14 @@ void keepOnlyTheSessionsAccount(clsWorkstation& w) {
     if (w.SessionType != 4) w.CurrentClient = std::make_shared<clsClient>();
 }
 
+// The recharge dialog shows the account of this session: the card by its
+// number, the member by its login.
+bool showsTheAccountOf(const dialoghooks::RechargeAccount& shown, const clsWorkstation& w) {
+    if (shown.type == 1) return shown.card != 0 && shown.card == w.CurrentCard->ID;
+    if (shown.type == 2) return !shown.login.isEmpty() && shown.login == w.CurrentClient->login;
+    return false;
+}
+
 qint32 stateEvent(qint16 state) {
     switch (state) {
     case 6: return EventTypeCode::SessionConnected;
@@ -58,8 +66,15 @@ bool isConnected(const clsWorkstation& w) {
 bool closeSessionRow(clsWorkstation& w) {
     if (!holdsSession(w)) return false;
     dbdetail::requireOpen(rsJournSessions);
-    if (dbMain.run(QStringLiteral("UPDATE journ_sessions SET date_end = ? WHERE ID = ?"), appclock::nowDay(), w.SessionID) == 0)
-        return false;
+    auto seek = dbMain.cached(QStringLiteral("SELECT computer_name, type FROM journ_sessions WHERE ID = ?"));
+    seek->bindAll(w.SessionID);
+    if (!seek->next()) return false;
+    const bool ran = !seek->text(0).isEmpty();
+    const qint16 type = static_cast<qint16>(seek->int32(1));
+    seek->reset();
+    // A session seen running gets the figures reported since the last pass.
+    if (ran) sessionwriteback::writeFinalFigures(w, type);
+    dbMain.run(QStringLiteral("UPDATE journ_sessions SET date_end = ? WHERE ID = ?"), appclock::nowDay(), w.SessionID);
     addEvent(EventTypeCode::SessionClosed, w.StickySessionID, 0, QString(), 0, label(10338, w),
              EventTypeCode::level(EventTypeCode::SessionClosed));
     return true;
@@ -87,12 +102,7 @@ void finishClose(clsWorkstation& w) {
         modFunctions::subWorkstationLockdown(w);
         w.UserRightsUnlocked = false;
     }
-    if (blnRechargeOpen) {
-        const bool forClient = objSelectedClient && !objSelectedClient->login.isEmpty() &&
-                               objSelectedClient->login == w.CurrentClient->login;
-        const bool forCard = objSelectedCard && objSelectedCard->ID != 0 && objSelectedCard->ID == w.CurrentCard->ID;
-        if (forClient || forCard) dialoghooks::unloadRecharge();
-    }
+    if (blnRechargeOpen && showsTheAccountOf(dialoghooks::rechargeAccount, w)) dialoghooks::unloadRecharge();
     modFunctions::subStatusBarMessageRemove(QStringLiteral("WKSN_MSG_") + w.ComputerMacAddress);
 }
 

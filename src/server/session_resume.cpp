@@ -37,12 +37,14 @@ struct SessionRow {
     qint16 type = 0;
     QString computerName;
     std::optional<double> dateEnd;
+    double connected = 0, connectedOffPeak = 0, disconnected = 0;
 };
 
 std::optional<SessionRow> readSession(qint32 id) {
     dbdetail::requireOpen(rsJournSessions);
     auto s = dbMain.cached(QStringLiteral(
-        "SELECT ID, card_id, client_login, date_start, type, computer_name, date_end FROM journ_sessions WHERE ID = ?"));
+        "SELECT ID, card_id, client_login, date_start, type, computer_name, date_end, time_connected, "
+        "time_connected_offpeak, time_disconnected FROM journ_sessions WHERE ID = ?"));
     s->bindAll(id);
     if (!s->next()) return std::nullopt;
     SessionRow r;
@@ -53,6 +55,9 @@ std::optional<SessionRow> readSession(qint32 id) {
     r.type = static_cast<qint16>(s->int32(4));
     r.computerName = s->text(5);
     if (!s->isNull(6)) r.dateEnd = s->real(6);
+    r.connected = s->real(7);
+    r.connectedOffPeak = s->real(8);
+    r.disconnected = s->real(9);
     return r;
 }
 
@@ -114,8 +119,12 @@ void resumeRunning(clsWorkstation& w, const QStringList& f, const SessionRow& ro
     w.SessionType = row.type;
     w.State = state;
     w.CreditSold = 0;
-    // The credit is loaded too: until the workstation's next report, the
-    // write-back would otherwise store the empty record's 0 in the account.
+    // The figures and the credit are loaded too: until the workstation's
+    // next report, the write-back or the close would otherwise store the
+    // empty record's 0 in the row and the account.
+    w.ConnectedTime = row.connected;
+    w.ConnectedTimeOffPeak = row.connectedOffPeak;
+    w.DisconnectedTime = row.disconnected;
     const QString& kind = f.at(3);
     if (kind == QLatin1String("2")) {
         if (const auto card = readCard(row.cardId)) {
@@ -131,6 +140,9 @@ void resumeRunning(clsWorkstation& w, const QStringList& f, const SessionRow& ro
         }
     } else if (kind == QLatin1String("5")) {
         w.SelfServicePrePaid->login = w.Key;
+    } else if (row.type == 1) {
+        w.UserBalance = dbMain.scalar(QStringLiteral("SELECT income FROM journ_income WHERE session_id = ? AND Type = 1"),
+                                      row.id).toFloat();
     }
 }
 
@@ -195,6 +207,10 @@ QString resumeEnded(clsWorkstation& w, const QStringList& f, const SessionRow& r
         w.SessionType = 1;
         w.StartTime = row.dateStart;
         w.UserBalance = amount;
+        // The figures the close writes once more.
+        w.ConnectedTime = connected;
+        w.ConnectedTimeOffPeak = offPeak;
+        w.DisconnectedTime = disconnected;
     }
     return {};
 }

@@ -10,10 +10,38 @@
 #include "server/protocol.h"
 #include "server/server_hooks.h"
 
+#include <utility>
+
 namespace sessionsupport {
 
+namespace {
+// Open holds, innermost last: a box the request shows runs the event loop,
+// and another workstation's request may be decided meanwhile.
+QList<HeldAnswers*>& holds() {
+    static QList<HeldAnswers*> open;
+    return open;
+}
+}  // namespace
+
 void send(const clsWorkstation& w, QByteArrayView tag, const QStringList& fields) {
-    modGlobalFunctions::funSendData(w.Cnx, protocol::encode(tag, fields), true);
+    const QByteArray bytes = protocol::encode(tag, fields);
+    for (auto it = holds().crbegin(); it != holds().crend(); ++it) {
+        if (&(*it)->workstation_ == &w) {
+            (*it)->held_ << bytes;
+            return;
+        }
+    }
+    modGlobalFunctions::funSendData(w.Cnx, bytes, true);
+}
+
+HeldAnswers::HeldAnswers(const clsWorkstation& workstation) : workstation_(workstation) { holds() << this; }
+
+HeldAnswers::~HeldAnswers() { holds().removeOne(this); }
+
+void HeldAnswers::release() {
+    holds().removeOne(this);
+    const QList<QByteArray> answers = std::exchange(held_, {});
+    for (const QByteArray& bytes : answers) modGlobalFunctions::funSendData(workstation_.Cnx, bytes, true);
 }
 
 QString flagText(bool value) { return value ? QStringLiteral("-1") : QStringLiteral("0"); }

@@ -3,7 +3,9 @@
 // reading of a card or member row, and the copy of a row into the live
 // account record of a workstation.
 
+#include <QByteArray>
 #include <QByteArrayView>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -16,7 +18,26 @@ namespace sessionsupport {
 
 // One framed message on the workstation's socket, logging on: dropped
 // silently when the socket is not connected; a failing send raises 4646.
+// While HeldAnswers is open for the workstation, the message waits there.
 void send(const clsWorkstation& workstation, QByteArrayView tag, const QStringList& fields = {});
+
+// The answers to a session request wait until what they announce is stored:
+// a request whose session row cannot be written (a full disk) must not have
+// told the workstation "SessionOK". release() sends them in their order; an
+// object that ends without it (the request failed) drops them.
+class HeldAnswers {
+public:
+    explicit HeldAnswers(const clsWorkstation& workstation);
+    ~HeldAnswers();
+    HeldAnswers(const HeldAnswers&) = delete;
+    HeldAnswers& operator=(const HeldAnswers&) = delete;
+    void release();
+
+private:
+    friend void send(const clsWorkstation&, QByteArrayView, const QStringList&);
+    const clsWorkstation& workstation_;
+    QList<QByteArray> held_;
+};
 // "-1" for true, "0" for false.
 QString flagText(bool value);
 

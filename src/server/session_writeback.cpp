@@ -54,6 +54,16 @@ double billedTime(double connected, double connectedOffPeak, double disconnected
     return std::max(0.0, t);  // times reported below zero bill nothing
 }
 
+void writeFinalFigures(const clsWorkstation& w, qint16 rowType) {
+    dbMain.run(QStringLiteral("UPDATE journ_sessions SET time_connected = ?, time_connected_offpeak = ?, "
+                              "time_disconnected = ? WHERE ID = ?"),
+               w.ConnectedTime, w.ConnectedTimeOffPeak, w.DisconnectedTime, w.SessionID);
+    if (rowType == 1)
+        dbMain.run(QStringLiteral("UPDATE journ_income SET income = ?, Time = ? "
+                                  "WHERE session_id = ? AND Type = 1 AND COALESCE(paid, 0) = 0"),
+                   w.UserBalance, billedTime(w.ConnectedTime, w.ConnectedTimeOffPeak, w.DisconnectedTime), w.SessionID);
+}
+
 bool endSessionRow(clsWorkstation& w, bool evenIfNeverRan) {
     auto seek = dbMain.cached(QStringLiteral("SELECT computer_name, type, card_id, client_login FROM journ_sessions WHERE ID = ?"));
     seek->bindAll(w.SessionID);

@@ -214,6 +214,9 @@ void WorkstationServer::acceptOne(QTcpSocket* socket) {
     modGlobalFunctions::subDebugTrace(QStringLiteral("wskServ_ConnectionRequest requestID:") +
                                       QString::number(socket->socketDescriptor()));
     socket->setParent(this);
+    // What the server has not handled yet waits in the system's buffers, and
+    // a peer that sends faster than it is served is slowed down by TCP.
+    socket->setReadBufferSize(kReadSlice);
     sockets_.insert(n, socket);
     // Late signals of a socket that was closed already must not reach the
     // connection that took its index since.
@@ -259,6 +262,7 @@ void WorkstationServer::acceptOne(QTcpSocket* socket) {
 void WorkstationServer::dropSocket(int index, QTcpSocket* socket) {
     sockets_.remove(index);
     if (!socket) return;
+    readLater_.remove(socket);
     socket->disconnect(this);
     socket->abort();
     // A handler of this socket's data may still run further up the stack (it
@@ -282,7 +286,7 @@ void WorkstationServer::wskServ_DataArrival(int index) {
         QTcpSocket* socket = sockets_.value(index);
         record = colWorkstations.item(keyOf(index));
         if (!socket || !record) throw AppError(5, QStringLiteral("No workstation under ") + keyOf(index));
-        record->CnxIncomingBuffer += socket->readAll();
+        record->CnxIncomingBuffer += socket->read(kReadSlice);
         modFunctions::subWorkstationProcessData(*record);
         return true;
     });
@@ -297,6 +301,22 @@ void WorkstationServer::wskServ_DataArrival(int index) {
                                         QStringLiteral(" left more than 1 MiB unprocessed; connection closed"));
         wskServ_Close(index);
     }
+    if (handled && sockets_.value(index) == handled && handled->bytesAvailable() > 0) readOnLaterTurn(index, handled);
+}
+
+// A workstation's socket holds at most one slice; more waits in the
+// system's buffer and the socket signals it on the next turn. A connection
+// that waited for its admission may hold more (what came meanwhile): the
+// socket signals nothing for what it holds already, so the rest is read on
+// a later turn of its own, after what the others sent meanwhile.
+void WorkstationServer::readOnLaterTurn(int index, QTcpSocket* socket) {
+    if (readLater_.contains(socket)) return;
+    readLater_.insert(socket);
+    QMetaObject::invokeMethod(this, [this, index, socket = QPointer<QTcpSocket>(socket)] {
+        if (!socket) return;
+        readLater_.remove(socket.data());
+        if (sockets_.value(index) == socket) wskServ_DataArrival(index);
+    }, Qt::QueuedConnection);
 }
 
 void WorkstationServer::wskServ_Close(int index) {

@@ -39,6 +39,10 @@ public:
 
     // A receive buffer left above this size after a run closes the connection.
     static constexpr qsizetype kMaxPendingBytes = 1 << 20;
+    // One run reads at most this much of a connection's input and handles
+    // the messages in it; more waits for a later turn of the event loop, so
+    // that one peer's flood does not hold up the others.
+    static constexpr qsizetype kReadSlice = 16 * 1024;
 
     explicit WorkstationServer(QObject* parent = nullptr);
     ~WorkstationServer() override;
@@ -93,6 +97,7 @@ public:
 private:
     void acceptOne(QTcpSocket* socket);
     void dropSocket(int index, QTcpSocket* socket);
+    void readOnLaterTurn(int index, QTcpSocket* socket);
     void setUpFailed(QAbstractSocket::SocketError error, const QString& description);
     bool tickStep(const char* name, const std::function<void()>& body);
 
@@ -106,6 +111,7 @@ private:
     QMap<int, QPointer<QTcpSocket>> sockets_;
     QHash<QTcpSocket*, int> handling_;    // data handlers running per socket
     QSet<QTcpSocket*> dropWhenIdle_;      // closed while a handler ran
+    QSet<QTcpSocket*> readLater_;         // input left for a later turn
     QSet<int> closing_;                   // connections whose close is under way
     QSet<int> acceptingLevels_;           // event-loop levels with a run of the accept under way
     QTimer tmrAcceptWaiting_;             // looks again at connections left to a run under way

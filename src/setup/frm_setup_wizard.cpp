@@ -175,6 +175,7 @@ void frmSetupWizard::design() {
     dtpRechargeTime = new QTimeEdit(fraStep[2]);
     dtpRechargeTime->setObjectName(QStringLiteral("dtpRechargeTime"));
     dtpRechargeTime->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    dialogcommon::selectSectionOnClick(dtpRechargeTime);
     imgRechargeTimeReq = picture(fraStep[2], QStyle::SP_MessageBoxWarning, 16);
     imgRechargeTimeReq->setObjectName(QStringLiteral("imgRechargeTimeReq"));
     QSizePolicy keep = imgRechargeTimeReq->sizePolicy();

@@ -25,11 +25,16 @@ constexpr double kOneSecond = 1.0 / 86400.0;
 constexpr int kIdRole = Qt::UserRole;
 
 double value(const QTimeEdit* picker) { return optionsmodel::timeToDay(picker->time()); }
-void setValue(QTimeEdit* picker, double day) { picker->setTime(optionsmodel::dayToTime(day)); }
+// A value the program sets is no edit of the operator's: it neither marks
+// the options changed nor runs the pickers' own handlers.
+void setValue(QTimeEdit* picker, double day) {
+    const QSignalBlocker quiet(picker);
+    picker->setTime(optionsmodel::dayToTime(day));
+}
 
-// A bound below the pickers' earliest value (no reference) is one second:
-// the pickers then stay at one second instead of being set below it.
-double upperBound(double bound) { return std::max(bound, kOneSecond); }
+// The references bound the two steps. Without any there is no bound: the
+// pickers keep what the settings or the operator gave them.
+bool bounded() { return postpaidState.dtePostpaidMaxBaseIncr > 0; }
 
 // Two day numbers that show the same time to the second compare equal.
 bool above(double a, double b) { return optionsmodel::dayToTime(a) > optionsmodel::dayToTime(b); }
@@ -110,9 +115,6 @@ void PostpaidReferences::subFillPostpaidRecharges() {
             if (!references.isEmpty()) {
                 s.dtePostpaidMaxMinTime = references.first().time;
                 shortest = references.first().time;
-            } else {
-                // Without a reference both pickers are held at one second.
-                s.dtePostpaidMaxMinTime = 0;
             }
             QListWidget* list = d.lstPostpaidSsRecharges;
             list->clear();
@@ -135,8 +137,9 @@ void PostpaidReferences::subFillPostpaidRecharges() {
                     break;
                 }
 
-            const double maxBase = upperBound(s.dtePostpaidMaxBaseIncr);
-            const double maxMin = upperBound(s.dtePostpaidMaxMinTime);
+            if (!bounded()) return;
+            const double maxBase = s.dtePostpaidMaxBaseIncr;
+            const double maxMin = s.dtePostpaidMaxMinTime;
             if (above(value(d.dtpPostpaidSsBaseIncr), maxBase)) setValue(d.dtpPostpaidSsBaseIncr, maxBase);
             else if (above(kOneSecond, value(d.dtpPostpaidSsBaseIncr))) setValue(d.dtpPostpaidSsBaseIncr, kOneSecond);
             const double base = value(d.dtpPostpaidSsBaseIncr);
@@ -221,9 +224,8 @@ void PostpaidReferences::udPostpaidSsRecharges_Change(int v) {
 
 void PostpaidReferences::dtpPostpaidSsBaseIncr_Change() {
     try {
-        const PostpaidState& s = postpaidState;
-        const double maxBase = upperBound(s.dtePostpaidMaxBaseIncr);
-        if (above(value(d.dtpPostpaidSsBaseIncr), maxBase)) setValue(d.dtpPostpaidSsBaseIncr, maxBase);
+        const double maxBase = postpaidState.dtePostpaidMaxBaseIncr;
+        if (bounded() && above(value(d.dtpPostpaidSsBaseIncr), maxBase)) setValue(d.dtpPostpaidSsBaseIncr, maxBase);
         else if (above(kOneSecond, value(d.dtpPostpaidSsBaseIncr))) setValue(d.dtpPostpaidSsBaseIncr, kOneSecond);
         if (above(value(d.dtpPostpaidSsBaseIncr), value(d.dtpPostpaidSsMinTime)))
             setValue(d.dtpPostpaidSsMinTime, value(d.dtpPostpaidSsBaseIncr));
@@ -233,10 +235,9 @@ void PostpaidReferences::dtpPostpaidSsBaseIncr_Change() {
 
 void PostpaidReferences::dtpPostpaidSsMinTime_Change() {
     try {
-        const PostpaidState& s = postpaidState;
-        const double maxMin = upperBound(s.dtePostpaidMaxMinTime);
+        const double maxMin = postpaidState.dtePostpaidMaxMinTime;
         const double base = value(d.dtpPostpaidSsBaseIncr);
-        if (above(value(d.dtpPostpaidSsMinTime), maxMin)) setValue(d.dtpPostpaidSsMinTime, maxMin);
+        if (bounded() && above(value(d.dtpPostpaidSsMinTime), maxMin)) setValue(d.dtpPostpaidSsMinTime, maxMin);
         else if (above(base, value(d.dtpPostpaidSsMinTime))) setValue(d.dtpPostpaidSsMinTime, base);
         else if (above(kOneSecond, value(d.dtpPostpaidSsMinTime))) setValue(d.dtpPostpaidSsMinTime, kOneSecond);
     } catch (...) {

@@ -1,6 +1,7 @@
 #include "shell/frm_main.h"
 
 #include "console/console.h"
+#include "core/statusbar.h"
 #include "shell/keyed_tab_strip.h"
 #include "shell/status_bar.h"
 #include "shell/tray_icon.h"
@@ -54,6 +55,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     attachCatalogue();
     qApp->installEventFilter(this);
     theWindow = this;
+    modFunctions::setStatusBarRemovalHook([this](const clsStatusBarMessage& removed) { statusNoticeRemoved(removed); });
 }
 
 frmMain::~frmMain() {
@@ -61,7 +63,10 @@ frmMain::~frmMain() {
     delete console_;
     console_ = nullptr;
     qApp->removeEventFilter(this);
-    if (theWindow == this) theWindow = nullptr;
+    if (theWindow == this) {
+        theWindow = nullptr;
+        modFunctions::setStatusBarRemovalHook(nullptr);
+    }
 }
 
 frmMain* frmMain::instance() { return theWindow; }

@@ -27,6 +27,7 @@ class QScrollBar;
 class QSpinBox;
 class QTableWidget;
 class FlexGrid;
+class clsStatusBarMessage;
 class SessionChart;
 class SessionJournalTab;
 class IncomeJournalTab;
@@ -217,6 +218,11 @@ public:
     void tmrSystTrayUpdate_Timer();
     void tmrSystTrayLogoff_Timer();
     void tmrStatusBarUpdate_Timer();
+    // Shows the notice at position intStatusBarIndex + step of the queue
+    // (back to the first beyond the end); the idle panel when it is empty.
+    void showStatusNotice(int step);
+    // After a notice left the queue: the panel stops showing it at once.
+    void statusNoticeRemoved(const clsStatusBarMessage& removed);
     void stbStatus_PanelClick(StatusPanel* panel);
     // Enables the hide command of the menu only while no dialog is open.
     void refreshMinimizeToTray();

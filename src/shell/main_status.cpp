@@ -10,19 +10,34 @@
 #include <QCoreApplication>
 
 void frmMain::tmrStatusBarUpdate_Timer() {
-    shell::guardTimer(tmrStatusBarUpdate, QStringLiteral("frmMain.tmrStatusBarUpdate_TimerError"), [&] {
-        StatusPanel* panel = stbStatus->panel(1);
-        if (colStatusBarMessages.isEmpty()) {
-            panel->setPicture(1);
-            panel->setText(QString());
-            return;
-        }
-        ++intStatusBarIndex;
-        if (intStatusBarIndex > colStatusBarMessages.count()) intStatusBarIndex = 1;
-        const auto notice = colStatusBarMessages.at(intStatusBarIndex);
-        panel->setPicture(notice->ImageIndex);
-        panel->setText(notice->Text + u'.');
-    });
+    shell::guardTimer(tmrStatusBarUpdate, QStringLiteral("frmMain.tmrStatusBarUpdate_TimerError"),
+                      [&] { showStatusNotice(1); });
+}
+
+void frmMain::showStatusNotice(int step) {
+    StatusPanel* panel = stbStatus->panel(1);
+    if (colStatusBarMessages.isEmpty()) {
+        panel->setPicture(1);
+        panel->setText(QString());
+        return;
+    }
+    intStatusBarIndex = qint16(intStatusBarIndex + step);
+    if (intStatusBarIndex < 1 || intStatusBarIndex > colStatusBarMessages.count()) intStatusBarIndex = 1;
+    const auto notice = colStatusBarMessages.at(intStatusBarIndex);
+    panel->setPicture(notice->ImageIndex);
+    panel->setText(notice->Text + u'.');
+}
+
+void frmMain::statusNoticeRemoved(const clsStatusBarMessage& removed) {
+    // The notice shown has left the queue: the one that took its place is
+    // shown now, not at the next turn of the rotation (the first operator
+    // made, "no operators" must not stay behind the log-on that follows).
+    if (stbStatus->panel(1)->text() != removed.Text + u'.') return;
+    try {
+        showStatusNotice(0);
+    } catch (...) {
+        // The next turn of the rotation reports it.
+    }
 }
 
 void frmMain::stbStatus_PanelClick(StatusPanel* panel) {

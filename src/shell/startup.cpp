@@ -4,6 +4,7 @@
 #include "core/app_error.h"
 #include "core/clock.h"
 #include "core/constants.h"
+#include "core/disk_full.h"
 #include "core/helpers.h"
 #include "core/logger.h"
 #include "core/messages.h"
@@ -59,6 +60,7 @@ void loadMainWindow() {
 
 void installHooks() {
     platform::platformHooks().writeLog = [](const QString& text) { modGlobalFunctions::subWriteLog(text); };
+    platform::platformHooks().noSpace = [](const QString& path) { diskfull::report(path); };
     serverHooks().shutdownApplication = [] { modFunctions::funShutdownApplication(); };
     serverHooks().refreshMinimizeToTray = [] {
         if (frmMain* w = frmMain::instance()) w->refreshMinimizeToTray();

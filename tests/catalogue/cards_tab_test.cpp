@@ -6,6 +6,7 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/catalogue_globals.h"
 #include "catalogue/catalogue_handlers.h"
+#include "catalogue/list_rows.h"
 #include "core/clock.h"
 #include "core/settings.h"
 #include "core/workstation.h"
@@ -193,6 +194,51 @@ TEST_F(CardsTab, DisablingACardInUseAsksWhetherToCloseItsSession) {
     ui().cmdCrdButtons[4]->click();
     EXPECT_EQ(pc.take(), kSessionClose);
     EXPECT_TRUE(other.take().isEmpty());
+}
+
+// The list refreshes while the question is open (its timer, a workstation's
+// report): the command acts on the account it named, and the panel and the
+// row show the new state of the record the list now holds.
+TEST_F(CardsTab, EnablingOrDisablingWhileTheListRefreshesBehindTheQuestion) {
+    addCard({100001});
+    addCard({100002, 1.0 / 24, false});
+    addMember({QStringLiteral("ann")});
+    addMember({QStringLiteral("bob"), 1.0 / 24, false});
+    modFunctions::subFillCards(false);
+    modFunctions::subFillClients(false);
+    const struct {
+        bool member;
+        int row;
+        int button;  // 3 enable, 4 disable
+        bool active;  // afterwards
+    } cases[] = {{false, 1, 4, false}, {false, 2, 3, true}, {true, 1, 4, false}, {true, 2, 3, true}};
+    for (const auto& c : cases) {
+        const char* what = c.member ? (c.row == 1 ? "disable ann" : "enable bob") : (c.row == 1 ? "disable 100001" : "enable 100002");
+        if (c.member) selectMember(c.row);
+        else selectCard(c.row);
+        env.presenter.whileOpen = [&](const modMessageManager::MessageBoxSpec&) {
+            if (c.member) modFunctions::subFillClients(true);
+            else modFunctions::subFillCards(true);
+        };
+        env.presenter.answer(modMessageManager::kYes);
+        (c.member ? ui().cmdCliButtons : ui().cmdCrdButtons)[c.button]->click();
+        env.presenter.whileOpen = nullptr;
+
+        const QVariant stored = c.member ? value("SELECT active FROM clients WHERE login = ?", c.row == 1 ? "ann" : "bob")
+                                         : value("SELECT active FROM cards WHERE ID = ?", 100000 + c.row);
+        EXPECT_EQ(stored.toBool(), c.active) << what;
+        const bool listed = c.member ? colClients.at(c.row)->Active : colCards.at(c.row)->Active;
+        EXPECT_EQ(listed, c.active) << what;
+        QLabel* state = c.member ? ui().lblCliSel[4] : ui().lblCrdSel[4];
+        EXPECT_TRUE(state->text().startsWith(c.active ? QStringLiteral("ใช้งานได้") : QStringLiteral("ห้ามใช้งาน")))
+            << what << " " << state->text().toStdString();
+        // The command offered next is the other one.
+        const auto& buttons = c.member ? ui().cmdCliButtons : ui().cmdCrdButtons;
+        EXPECT_EQ(buttons[4]->isHidden(), !c.active) << what;
+        EXPECT_EQ(buttons[3]->isHidden(), c.active) << what;
+        const CardRowTexts texts;
+        if (!c.member) EXPECT_EQ(ui().fxgCards->text(c.row, 3), c.active ? texts.active : texts.inactive) << what;
+    }
 }
 
 TEST_F(CardsTab, StartingASessionOnTheFirstAvailableWorkstation) {

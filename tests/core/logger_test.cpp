@@ -1,7 +1,10 @@
 #include "core/clock.h"
+#include "core/disk_full.h"
 #include "core/logger.h"
 #include "core/resources.h"
 #include "core/settings.h"
+#include "support/full_disk_box.h"
+#include "support/small_disk.h"
 #include "support/temp_env.h"
 
 #include <QCoreApplication>
@@ -100,6 +103,36 @@ TEST(LogFile, UnwritablePathShowsOneFailureBoxPerPathAndKeepsRunning) {
 
     strLogFilePath = env.root() + QStringLiteral("/other/missing/b.log");
     subWriteLog(QStringLiteral("lost too"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(env.presenter.boxes.size(), 2);
+}
+
+// The log file on a full disk: one box that says the disk is full and names
+// its folder (not the box about access rights), once, until there is room
+// again.
+TEST(LogFile, OnAFullDiskOneBoxSaysSoUntilThereIsRoomAgain) {
+    TempEnv env;
+    SmallDisk disk(env.root() + QStringLiteral("/disk"));
+    if (!disk.mounted()) GTEST_SKIP() << disk.why().toStdString();
+    const FullDiskBox box;
+    strLogFilePath = disk.folder() + QStringLiteral("/rorizarur.log");
+    const QString longLine(20000, u'x');
+    subWriteLog(QStringLiteral("before"));
+    disk.fill();
+    for (int i = 0; i < 3; ++i) subWriteLog(longLine);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(env.presenter.boxes.size(), 1);
+    const QString text = env.presenter.last()->text;
+    EXPECT_TRUE(text.contains(disk.folder())) << text.toStdString();
+    EXPECT_TRUE(text.contains(QLatin1String("is full"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(*resources::builtinText(10004)));
+
+    disk.makeRoom();
+    diskfull::checkRoom();
+    subWriteLog(QStringLiteral("room again"));
+    EXPECT_TRUE(readAll(strLogFilePath).contains("room again"));
+    disk.fill();
+    subWriteLog(longLine);
     QCoreApplication::processEvents();
     EXPECT_EQ(env.presenter.boxes.size(), 2);
 }

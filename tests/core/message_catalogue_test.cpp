@@ -115,7 +115,7 @@ TEST_F(Catalogue, EveryRowFindsItsTextsAndOtherNumbersAreEmpty) {
     const QSet<qint32> rows = [] {
         QSet<qint32> r{0, 1, 3, 4, 5, 29, 31, 32, 34, 37, 38, 39};
         for (int n = 16; n <= 25; ++n) r.insert(n);
-        for (int n = 43; n <= 91; ++n) r.insert(n);
+        for (int n = 43; n <= 92; ++n) r.insert(n);
         return r;
     }();
     for (qint32 n = -2; n <= 95; ++n) {

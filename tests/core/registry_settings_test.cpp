@@ -2,14 +2,11 @@
 #include "core/registry_settings.h"
 #include "core/settings.h"
 #include "settings_fixture.h"
+#include "support/small_disk.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QScopeGuard>
-#include <cerrno>
-#include <cstring>
-#include <sys/mount.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -143,10 +140,8 @@ TEST(RegistrySettings, AFailedWriteIsRaisedWithoutLoggingThePassword) {
 // where it cannot.
 TEST(RegistrySettings, ASaveOnAFullDiskKeepsTheOldHiveAndLogsWhy) {
     SettingsEnv env;
-    const QString mountPoint = env.root() + QStringLiteral("/data");
-    if (::mount("tmpfs", QFile::encodeName(mountPoint).constData(), "tmpfs", 0, "size=64k,mode=0700") != 0)
-        GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
-    const auto unmount = qScopeGuard([&] { ::umount2(QFile::encodeName(mountPoint).constData(), MNT_DETACH); });
+    SmallDisk disk(env.root() + QStringLiteral("/data"), "64k");
+    if (!disk.mounted()) GTEST_SKIP() << disk.why().toStdString();
     strLogFilePath = env.root() + QStringLiteral("/test.log");  // the log stays off the full disk
     platform::RegistryStore::resetAll();
 
@@ -156,14 +151,7 @@ TEST(RegistrySettings, ASaveOnAFullDiskKeepsTheOldHiveAndLogsWhy) {
     ASSERT_TRUE(before.open(QIODevice::ReadOnly));
     const QByteArray kept = before.readAll();
     before.close();
-    {
-        // Fill what is left of the file system.
-        QFile filler(mountPoint + QStringLiteral("/filler"));
-        ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-        const QByteArray block(4096, 'x');
-        while (filler.write(block) == block.size()) {
-        }
-    }
+    disk.fill();
 
     try {
         SetRegSettings(SettingsEnv::key(), QStringLiteral("Workstations"), QStringLiteral("Mac Addresses"),

@@ -9,11 +9,13 @@
 #include "core/scrambler.h"
 #include "core/settings.h"
 #include "core/statusbar.h"
+#include "core/system_settings.h"
 #include "database/db_files.h"
 #include "database/db_main.h"
 #include "database/db_open.h"
 #include "database/journal.h"
 #include "database/printers.h"
+#include "platform/registry_store.h"
 #include "support/db_fixture.h"
 #include "support/temp_env.h"
 
@@ -258,19 +260,26 @@ TEST(Opening, AScheduledRestoreBringsTheBackupBackOnce) {
     EXPECT_TRUE(QFile::exists(dbfiles::backupPath(2)));
 }
 
-TEST(Opening, ARestoreOfAMissingBackupLeavesTheDatabaseAsItWas) {
-    TempEnv env;
-    TestDatabase db(env);
-    runOnce(db, QStringLiteral("only"));
-    scheduleRestore(2);
-    env.presenter.answer(modMessageManager::kOK);
-    env.presenter.answer(kNo);
-    ASSERT_TRUE(db.open());
-    EXPECT_EQ(env.presenter.numbers(), (QList<qint32>{51, 21}));
-    EXPECT_TRUE(env.presenter.last()->text.contains(modFunctions::funLoadResString(10000) + modFunctions::funLoadResString(10726)));
-    EXPECT_TRUE(env.logText().contains(QStringLiteral("modFunctionsDB.subRestoreDBError")));
-    EXPECT_EQ(restoreSetting(), QStringLiteral("0"));
-    EXPECT_EQ(lastStamp(), QStringLiteral("only"));
+// A backup that is missing, or empty (it would open as a new database and be
+// written into), is not restored: the database stays as it was.
+TEST(Opening, ARestoreOfAMissingOrEmptyBackupLeavesTheDatabaseAsItWas) {
+    for (const bool empty : {false, true}) {
+        SCOPED_TRACE(empty ? "empty backup" : "missing backup");
+        TempEnv env;
+        TestDatabase db(env);
+        runOnce(db, QStringLiteral("only"));
+        if (empty) QFile(dbfiles::backupPath(2)).open(QIODevice::WriteOnly);
+        scheduleRestore(2);
+        if (!empty) env.presenter.answer(modMessageManager::kOK);
+        env.presenter.answer(kNo);
+        ASSERT_TRUE(db.open());
+        EXPECT_EQ(env.presenter.numbers(), (empty ? QList<qint32>{21} : QList<qint32>{51, 21}));
+        EXPECT_TRUE(env.presenter.last()->text.contains(modFunctions::funLoadResString(10000) + modFunctions::funLoadResString(10726)));
+        EXPECT_TRUE(env.logText().contains(QStringLiteral("modFunctionsDB.subRestoreDBError")));
+        EXPECT_EQ(restoreSetting(), QStringLiteral("0"));
+        EXPECT_EQ(lastStamp(), QStringLiteral("only"));
+        if (empty) EXPECT_EQ(QFileInfo(dbfiles::backupPath(2)).size(), 0);
+    }
 }
 
 TEST(Opening, ABackupMadeUnderAnotherPasswordReplacesTheFileAndTheOpeningStopsAtMessage50) {
@@ -321,4 +330,93 @@ TEST(Opening, SessionRowsLeftOpenEndAtTheirLastWriteBack) {
     EXPECT_NEAR(end(future).toDouble(), 45000.95, 1e-9);
     EXPECT_DOUBLE_EQ(end(negative).toDouble(), 45000.7);
     EXPECT_TRUE(env.logText().contains(QStringLiteral("4 session row(s) left open by the last run")));
+}
+
+namespace {
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+}  // namespace
+
+// A file at "Path" that these settings cannot open is named, with what to put
+// back, and never written into: an empty or cut file, a plain file while a
+// key is stored, and an encrypted file while machine.reg lost its key (its
+// [DB] section cut in the middle of the key).
+TEST(Opening, AFileTheSettingsCannotOpenIsNamedAndNeverWrittenInto) {
+    struct Case {
+        const char* name;
+        std::function<void(TestDatabase& db)> prepare;  // leaves the database file and the stored key
+        const char* says;                               // a piece of the box's text
+    };
+    const Case cases[] = {
+        {"empty file", [](TestDatabase& db) { QFile(db.path()).open(QIODevice::WriteOnly); }, "empty or cut short"},
+        {"cut file",
+         [](TestDatabase& db) {
+             modFunctionsDB::funCreateDatabase(db.path(), db.password());
+             QFile::resize(db.path(), 300);
+         },
+         "empty or cut short"},
+        {"plain file, key stored", [](TestDatabase& db) { modFunctionsDB::funCreateDatabase(db.path(), QString()); },
+         "is not encrypted"},
+        {"key cut from machine.reg",
+         [](TestDatabase& db) {
+             modFunctionsDB::funCreateDatabase(db.path(), db.password());
+             modFunctions::subSetSystemSettings();
+             QFile hive(db.env.machineHive());
+             ASSERT_TRUE(hive.open(QIODevice::ReadWrite));
+             const QByteArray text = hive.readAll();
+             const qsizetype key = text.indexOf("\"Password\"=\"", text.indexOf("[DB]"));
+             ASSERT_GT(key, 0);
+             hive.resize(key + 20);  // the power went while it was written
+             hive.close();
+             platform::RegistryStore::resetAll();
+             modFunctions::subGetSystemSettings();
+             strDBPath = db.path();
+         },
+         "hold no key"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempEnv env;
+        TestDatabase db(env);
+        db.markInstalled();
+        c.prepare(db);
+        const QByteArray before = fileBytes(db.path());
+        env.presenter.answer(kNo);
+        EXPECT_FALSE(db.open());
+        ASSERT_EQ(env.presenter.boxes.size(), 1);
+        const QString text = env.presenter.last()->text;
+        EXPECT_TRUE(text.contains(db.path())) << text.toStdString();
+        EXPECT_TRUE(text.contains(QLatin1String(c.says))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QLatin1String("machine.reg"))) << text.toStdString();
+        EXPECT_EQ(fileBytes(db.path()), before);
+        EXPECT_FALSE(QFile::exists(db.path() + QStringLiteral("-wal")));
+    }
+}
+
+// The database file is gone and so is the settings' mark of it (machine.reg
+// damaged or replaced): with backups in the backup folder a new, empty
+// installation, whose backups would push those out, starts only when the
+// operator says so.
+TEST(Opening, ANewInstallationBesideOldBackupsStartsOnlyWhenTheOperatorSaysSo) {
+    TempEnv env;
+    TestDatabase db(env);
+    runOnce(db, QStringLiteral("the café's last day"));
+    QFile::remove(db.path());
+    platform::RegistryStore::resetAll();
+    QFile::remove(env.machineHive());
+    const QByteArray backup = fileBytes(dbfiles::backupPath(1));
+
+    env.presenter.answer(kNo);
+    EXPECT_FALSE(db.open());
+    EXPECT_EQ(env.presenter.numbers(), QList<qint32>{92});
+    EXPECT_TRUE(env.presenter.last()->text.contains(db.path()));
+    EXPECT_TRUE(env.presenter.last()->text.contains(env.dataFolder()));
+    EXPECT_FALSE(QFile::exists(db.path()));
+    EXPECT_EQ(fileBytes(dbfiles::backupPath(1)), backup);
+
+    env.presenter.answer(kYes);
+    EXPECT_TRUE(db.open());
+    EXPECT_EQ(env.presenter.numbers(), (QList<qint32>{92, 92}));
 }

@@ -7,11 +7,13 @@
 #include "core/settings.h"
 #include "core/workstation.h"
 #include "database/db_main.h"
+#include "dialogs/dialog_support.h"
 #include "dialogs/frm_recharge.h"
 #include "journals/flex_grid.h"
 #include "options/up_down.h"
 #include "server/protocol.h"
 #include "server/recharge_selection.h"
+#include "server/session_engine.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -181,59 +183,88 @@ TEST_F(Recharge, QuantityBoxKeysAndItsOpenValues) {
     addCard({500001, kHour});
     addTariff({QStringLiteral("One hour"), kHour, 25});
     selectCardRecord(500001);
-    frmRecharge d(window.get());
-    d.subSetRechargeType(1);
-    showAndActivate(d);
-    // The window shows with its tariff grid focused: no tariff is chosen
-    // until the operator chooses one, so Enter right away sells nothing.
-    QFocusEvent in(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
-    QApplication::sendEvent(d.fxgRecharges, &in);
-    EXPECT_EQ(d.selectedRow(), 0);
-    EXPECT_TRUE(d.lblRechargeCaption->text().isEmpty());
-    d.cmdCrdRecharge->click();
-    EXPECT_EQ(env.presenter.count(20), 1);
-    EXPECT_EQ(count(QStringLiteral("journ_income")), 0);
-    EXPECT_TRUE(d.isVisible());
-    env.presenter.boxes.clear();
+    {  // the keys, on one dialog
+        frmRecharge d(window.get());
+        d.subSetRechargeType(1);
+        showAndActivate(d);
+        // The window shows with its tariff grid focused: no tariff is chosen
+        // until the operator chooses one, so Enter right away sells nothing.
+        QFocusEvent in(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+        QApplication::sendEvent(d.fxgRecharges, &in);
+        EXPECT_EQ(d.selectedRow(), 0);
+        EXPECT_TRUE(d.lblRechargeCaption->text().isEmpty());
+        d.cmdCrdRecharge->click();
+        EXPECT_EQ(env.presenter.count(20), 1);
+        EXPECT_EQ(count(QStringLiteral("journ_income")), 0);
+        EXPECT_TRUE(d.isVisible());
+        env.presenter.boxes.clear();
 
-    choose(d, 1);
-    d.txtQuantity->setFocus();
-    d.txtQuantity->selectAll();
-    QTest::keyClicks(d.txtQuantity, QStringLiteral("7a"));
-    QTest::keyClick(d.txtQuantity, Qt::Key_Backspace);
-    EXPECT_EQ(d.txtQuantity->text(), QStringLiteral("7"));
-    QTest::keyClick(d.txtQuantity, Qt::Key_Up);
-    EXPECT_EQ(d.txtQuantity->text(), QStringLiteral("8"));
-    EXPECT_EQ(d.udQuantity->value(), 8);
-    EXPECT_EQ(d.lblRechargePrice->text(), QStringLiteral(" 200.00"));
+        choose(d, 1);
+        d.txtQuantity->setFocus();
+        d.txtQuantity->selectAll();
+        QTest::keyClicks(d.txtQuantity, QStringLiteral("7a"));
+        QTest::keyClick(d.txtQuantity, Qt::Key_Backspace);
+        EXPECT_EQ(d.txtQuantity->text(), QStringLiteral("7"));
+        QTest::keyClick(d.txtQuantity, Qt::Key_Up);
+        EXPECT_EQ(d.txtQuantity->text(), QStringLiteral("8"));
+        EXPECT_EQ(d.udQuantity->value(), 8);
+        EXPECT_EQ(d.lblRechargePrice->text(), QStringLiteral(" 200.00"));
 
-    // An empty box: the half-second refresh shows no box at every tick,
-    // and the sale sells nothing and stays open.
-    d.txtQuantity->clear();
-    d.tmrUpdateCard_Timer();
-    d.tmrUpdateCard_Timer();
-    EXPECT_TRUE(env.presenter.boxes.isEmpty());
-    d.cmdCrdRecharge->click();
-    EXPECT_EQ(count(QStringLiteral("journ_income")), 0);
-    EXPECT_TRUE(d.isVisible());
-    EXPECT_TRUE(env.presenter.boxes.isEmpty());
-
-    // A number too long for a quantity, or a negative one pasted in, shows
-    // no price and no new credit, not a wrapped-around or negative one.
-    for (const char* text : {"40000", "-5"}) {
-        d.txtQuantity->setText(QString::fromLatin1(text));
+        // An empty box: the half-second refresh shows no box at every tick.
+        d.txtQuantity->clear();
         d.tmrUpdateCard_Timer();
-        EXPECT_TRUE(d.lblRechargePrice->text().isEmpty()) << text << d.lblRechargePrice->text().toStdString();
-        EXPECT_TRUE(d.lblRechargeCreditNew->text().isEmpty()) << text << d.lblRechargeCreditNew->text().toStdString();
+        d.tmrUpdateCard_Timer();
+        EXPECT_TRUE(env.presenter.boxes.isEmpty());
+
+        // A number too long for a quantity, or a negative one pasted in, shows
+        // no price and no new credit, not a wrapped-around or negative one.
+        for (const char* text : {"40000", "-5"}) {
+            d.txtQuantity->setText(QString::fromLatin1(text));
+            d.tmrUpdateCard_Timer();
+            EXPECT_TRUE(d.lblRechargePrice->text().isEmpty()) << text << d.lblRechargePrice->text().toStdString();
+            EXPECT_TRUE(d.lblRechargeCreditNew->text().isEmpty()) << text << d.lblRechargeCreditNew->text().toStdString();
+    }
     }
 
-    // Enter with a number out of range: the box is taken as leaving it
-    // would take it (back to the spinner's 8) before the sale.
-    d.txtQuantity->setText(QStringLiteral("150"));
-    EXPECT_EQ(d.udQuantity->value(), 8);
-    QTest::keyClick(d.txtQuantity, Qt::Key_Return);
-    EXPECT_EQ(count(QStringLiteral("journ_income")), 8);
-    EXPECT_FALSE(d.isVisible());
+    // The quantity sold is the quantity the window showed. Enter with a
+    // typed number the box cannot sell (0, beyond 99, nothing) sells
+    // nothing: the box goes back to the spinner's value and the preview
+    // follows; the next Enter sells what that preview shows.
+    const struct {
+        const char* typed;
+        qint32 sold;  // the spinner's value when the first Enter comes
+    } cases[] = {{"0", 1}, {"100", 10}, {"150", 15}, {"", 1}, {"12", 12}};
+    for (const auto& c : cases) {
+        dbMain.run(QStringLiteral("DELETE FROM journ_income"));
+        dbMain.run(QStringLiteral("UPDATE cards SET time_credit = ? WHERE ID = 500001"), kHour);
+        selectCardRecord(500001);
+        frmRecharge d(window.get());
+        d.subSetRechargeType(1);
+        showAndActivate(d);
+        choose(d, 1);
+        d.txtQuantity->setFocus();
+        d.txtQuantity->selectAll();
+        QTest::keyClick(d.txtQuantity, Qt::Key_Delete);
+        QTest::keyClicks(d.txtQuantity, QString::fromLatin1(c.typed));
+        QString price = d.lblRechargePrice->text(), credit = d.lblRechargeCreditNew->text();
+        QTest::keyClick(d.txtQuantity, Qt::Key_Return);
+        if (d.isVisible()) {
+            // Not sold: corrected, the preview redrawn, the box ready to confirm.
+            EXPECT_EQ(count(QStringLiteral("journ_income")), 0) << c.typed;
+            EXPECT_EQ(d.txtQuantity->text().toStdString(), std::to_string(c.sold)) << c.typed;
+            EXPECT_TRUE(d.txtQuantity->hasFocus()) << c.typed;
+            price = d.lblRechargePrice->text();
+            credit = d.lblRechargeCreditNew->text();
+            QTest::keyClick(d.txtQuantity, Qt::Key_Return);
+        }
+        EXPECT_FALSE(d.isVisible()) << c.typed;
+        const qint32 sold = count(QStringLiteral("journ_income"));
+        EXPECT_EQ(sold, c.sold) << c.typed;
+        EXPECT_EQ(price.toStdString(), " " + dialogs::moneyText(25.0 * sold).toStdString()) << c.typed;
+        const double stored = value(QStringLiteral("SELECT time_credit FROM cards WHERE ID = 500001")).toDouble();
+        EXPECT_EQ(credit.toStdString(), " " + modGlobalFunctions::funFormatTime(stored, 3).toStdString()) << c.typed;
+        EXPECT_NEAR(stored, kHour * (1 + sold), 1e-9) << c.typed;
+    }
 }
 
 TEST_F(Recharge, UnlimitedTariffIsSoldOnceAndSetsItsExpiry) {
@@ -273,6 +304,29 @@ TEST_F(Recharge, MemberWithoutExpiryStillStoresTheNewExpiry) {
     EXPECT_NEAR(value(QStringLiteral("SELECT date_expiry FROM clients WHERE login = 'somsak'")).toDouble(),
                 appclock::nowDay() + 60, 1e-3);
     EXPECT_EQ(value(QStringLiteral("SELECT Type FROM journ_income")).toInt(), 4);
+}
+
+// A card's window was the last to set objSelectedCard; the member's dialog
+// opened since closes with the member's session, not with that card's.
+TEST_F(Recharge, OnlyTheSessionOfTheAccountShownClosesTheDialog) {
+    addCard({500001});
+    addMember({QStringLiteral("somsak")});
+    addTariff({QStringLiteral("One hour"), kHour, 25});
+    Station cardPc(QStringLiteral("PC-01"), 6), memberPc(QStringLiteral("PC-02"), 6);
+    runCard(cardPc, 500001);
+    runMember(memberPc, QStringLiteral("somsak"));
+    objSelectedCard = cardPc.record->CurrentCard;
+    selectMemberRecord(QStringLiteral("somsak"));
+    frmRecharge d(window.get());
+    d.subSetRechargeType(2);
+    showAndActivate(d);
+    sessionengine::finishClose(*cardPc.record);
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_TRUE(blnRechargeOpen);
+    sessionengine::finishClose(*memberPc.record);
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_FALSE(blnRechargeOpen);
+    EXPECT_EQ(count(QStringLiteral("journ_income")), 0);
 }
 
 // A member sale follows the member bonus settings, never the card ones, and

@@ -19,6 +19,14 @@
 #include <QRadioButton>
 #include <QTabBar>
 
+EveryTurn::EveryTurn(std::function<bool()> check) : check_(std::move(check)) { post(); }
+
+void EveryTurn::post() {
+    QMetaObject::invokeMethod(this, [this] {
+        if (!check_()) post();
+    }, Qt::QueuedConnection);
+}
+
 double at(int day, int hour, int minute, int second, int month) {
     return toDayNumber(QDateTime(QDate(2024, month, day), QTime(hour, minute, second)));
 }

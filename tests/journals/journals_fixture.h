@@ -11,11 +11,23 @@
 #include <QDate>
 #include <QTime>
 #include <QWidget>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
 
 class QTabBar;
+
+// Runs a check at every turn of the event loop (each one a queued call,
+// delivered by the next turn) until it returns true or the object goes.
+class EveryTurn : public QObject {
+public:
+    explicit EveryTurn(std::function<bool()> check);
+
+private:
+    void post();
+    std::function<bool()> check_;
+};
 
 // A day number of March 2024 (or of another month) at a time of day.
 double at(int day, int hour = 0, int minute = 0, int second = 0, int month = 3);

@@ -7,14 +7,89 @@
 #include "journals/flex_grid.h"
 #include "journals/printing.h"
 #include "platform/default_printer.h"
+#include "journals_fixture.h"
 #include "support/temp_env.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QPaintEngine>
 #include <QRegularExpression>
+#include <QSet>
 #include <gtest/gtest.h>
+#include <climits>
 
 namespace {
+// A paint device that keeps the texts painted on it and draws nothing else.
+class TextRecorder : public QPaintDevice {
+public:
+    explicit TextRecorder(const QSize& size) : size_(size) {}
+    QPaintEngine* paintEngine() const override { return &engine_; }
+    const QStringList& texts() const { return engine_.texts; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override {
+        switch (metric) {
+        case PdmWidth: return size_.width();
+        case PdmHeight: return size_.height();
+        case PdmWidthMM: return size_.width() * 254 / 960;
+        case PdmHeightMM: return size_.height() * 254 / 960;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY: return 96;
+        case PdmDepth: return 32;
+        case PdmNumColors: return INT_MAX;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return static_cast<int>(QPaintDevice::devicePixelRatioFScale());
+        default: return 0;
+        }
+    }
+
+private:
+    struct Engine : QPaintEngine {
+        Engine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override {}
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
+        void drawTiledPixmap(const QRectF&, const QPixmap&, const QPointF&) override {}
+        void drawPath(const QPainterPath&) override {}
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+        void drawRects(const QRectF*, int) override {}
+        void drawLines(const QLineF*, int) override {}
+        void drawTextItem(const QPointF&, const QTextItem& item) override { texts << item.text(); }
+        Type type() const override { return QPaintEngine::User; }
+        QStringList texts;
+    };
+    mutable Engine engine_;
+    QSize size_;
+};
+
+// The header texts each page of a printout paints, page by page ("k/P" of
+// its page line), taken from the page while its rows are copied.
+class PageWatch {
+public:
+    QMap<QString, QStringList> headers;  // "k/P" -> the headers painted
+
+private:
+    bool look() {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top->objectName() != QStringLiteral("frmStatsPrint")) continue;
+            const QRegularExpressionMatch page =
+                QRegularExpression(QStringLiteral("(\\d+/\\d+)\\s*$")).match(top->findChild<QLabel*>(QStringLiteral("lblDtePage"))->text());
+            if (!page.hasMatch() || headers.contains(page.captured(1))) continue;
+            TextRecorder recorder(top->size());
+            top->render(&recorder);
+            headers[page.captured(1)] = recorder.texts().filter(QRegularExpression(QStringLiteral("^Head \\d+$")));
+        }
+        return false;
+    }
+    EveryTurn turns_{[this] { return look(); }};
+};
+
 class Printing : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -112,4 +187,64 @@ TEST_F(Printing, NothingWithoutADefaultPrinterAndAMarginWithoutRoomFails) {
 TEST(PrintPage, LetterAndTheOtherSize) {
     EXPECT_EQ(journals::printPageCm(true), QSizeF(27.94, 21.59));
     EXPECT_EQ(journals::printPageCm(false), QSizeF(29.7, 21.0));
+}
+
+TEST_F(Printing, ColumnsPastThePageWidthGoOnFollowingPagesAfterTheFirstColumn) {
+    // 19 columns of 2000 twips (3.5 cm): seven fill the 26.7 cm (or 24.9 cm
+    // on Letter) between the margins, then six after the repeated first column.
+    grid.setCols(19);
+    for (int c = 0; c < 19; ++c) {
+        grid.setTextMatrix(0, c, QStringLiteral("Head %1").arg(c));
+        grid.setColWidth(c, 2000);
+    }
+    fill(1);
+    {
+        PageWatch watch;
+        modStats::subStatsPrint(&grid, QStringLiteral("t"));
+        ASSERT_EQ(printed().size(), 1);
+        EXPECT_EQ(pages(pdf(printed()[0])), 3);
+        const auto heads = [](int first, int last) {
+            QStringList h{QStringLiteral("Head 0")};
+            for (int c = first; c <= last; ++c) h << QStringLiteral("Head %1").arg(c);
+            return h;
+        };
+        EXPECT_EQ(watch.headers.keys(), (QStringList{"1/3", "2/3", "3/3"}));
+        EXPECT_EQ(watch.headers.value(QStringLiteral("1/3")), heads(1, 6));
+        EXPECT_EQ(watch.headers.value(QStringLiteral("2/3")), heads(7, 12));
+        EXPECT_EQ(watch.headers.value(QStringLiteral("3/3")), heads(13, 18));
+    }
+
+    // Pages of rows times pages of columns; the question counts them all.
+    QDir(folder).removeRecursively();
+    const int R = journals::printRowsPerPage(journals::printPageCm(false), 1.5);
+    fill(R + 1);
+    conConstRecord.srvPrintPageWarn = 5;
+    env.presenter.answer(modMessageManager::kYes);
+    PageWatch watch;
+    modStats::subStatsPrint(&grid, QStringLiteral("t"));
+    EXPECT_EQ(env.presenter.count(90), 1);
+    EXPECT_TRUE(env.presenter.last()->text.contains(QStringLiteral("6 pages")));
+    ASSERT_EQ(printed().size(), 1);
+    EXPECT_EQ(pages(pdf(printed()[0])), 6);
+    QSet<QString> every;
+    for (const QStringList& h : watch.headers) every.unite(QSet<QString>(h.begin(), h.end()));
+    EXPECT_EQ(every.size(), 19);
+    EXPECT_EQ(watch.headers.size(), 6);
+}
+
+TEST(PrintBands, EachPageTakesTheColumnsItsWidthHolds) {
+    struct Case {
+        QVector<int> widths;
+        int room;
+        QList<QList<int>> bands;
+    };
+    const Case cases[] = {
+        {{100, 100, 100}, 300, {{0, 1, 2}}},
+        {{100, 100, 100, 100}, 300, {{0, 1, 2}, {0, 3}}},
+        {{100, 150, 150, 150, 150}, 400, {{0, 1, 2}, {0, 3, 4}}},
+        {{100, 500, 100}, 300, {{0}, {0, 1}, {0, 2}}},      // a column wider than the page gets one of its own
+        {{100, 0, 100, 0, 100, 100}, 300, {{0, 2, 4}, {0, 5}}},  // hidden columns are not printed
+        {{0, 100, 100, 100}, 200, {{1, 2}, {3}}},            // a hidden first column is not repeated
+    };
+    for (const Case& c : cases) EXPECT_EQ(journals::printBands(c.widths, c.room), c.bands) << c.widths.size() << " " << c.room;
 }

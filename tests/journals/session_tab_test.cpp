@@ -188,3 +188,43 @@ TEST_F(SessionTab, UrlRowsAreSelectedSearchedCopiedAndOpened) {
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("https://history.invalid/"));
     apphooks::setUrlOpener(nullptr);
 }
+
+TEST_F(SessionTab, AnAddressThatIsNoWebPageIsRefusedWithAPlainWord) {
+    const char* refused[] = {"file:///etc/passwd", "javascript:alert(1)", "ftp://files.invalid/x", "smb://server/share", "/usr/bin/xterm"};
+    for (const char* address : refused) addUrl(at(5, 12), 100001, {}, QStringLiteral("Page"), QString::fromUtf8(address));
+    for (int k : {1, 2, 3, 5}) c->chkSessStatType[k]->setChecked(false);
+    c->cmdSessionFilter->click();
+    FlexGrid* g = grid(4);
+    ASSERT_EQ(g->rows(), 4 + 5);
+    QStringList opened;
+    apphooks::setUrlOpener([&](const QUrl& url) {
+        opened << url.toString();
+        return true;
+    });
+    for (int row = 4; row < g->rows(); ++row) {
+        const QString address = g->textMatrix(row, 4);
+        env.presenter.boxes.clear();
+        w->sessionTab->fxgSession_MouseDown(4, Qt::LeftButton, row);
+        c->mnuSessionURLOpen->trigger();
+        ASSERT_EQ(env.presenter.boxes.size(), 1) << address.toStdString();
+        const modMessageManager::MessageBoxSpec& box = *env.presenter.last();
+        EXPECT_NE(box.number, 44) << address.toStdString();
+        EXPECT_EQ(box.icon, modMessageManager::Icon::Information) << address.toStdString();
+        EXPECT_TRUE(box.text.contains(address)) << box.text.toStdString();
+        EXPECT_TRUE(env.logText().contains(address)) << address.toStdString();
+    }
+    EXPECT_FALSE(env.logText().contains(QStringLiteral("mnuSessionURLOpen_ClickError")));
+    EXPECT_TRUE(opened.isEmpty());
+
+    // The same from the history window's URL grid; a web page still opens.
+    journalHooks().historyWindowOpen = [] { return true; };
+    journalHooks().historyUrl = [] { return QStringLiteral("file:///home"); };
+    env.presenter.boxes.clear();
+    c->mnuSessionURLOpen->trigger();
+    EXPECT_EQ(env.presenter.count(44), 0);
+    EXPECT_EQ(env.presenter.boxes.size(), 1);
+    journalHooks().historyUrl = [] { return QStringLiteral("https://history.invalid/"); };
+    c->mnuSessionURLOpen->trigger();
+    EXPECT_EQ(opened, QStringList{"https://history.invalid/"});
+    apphooks::setUrlOpener(nullptr);
+}

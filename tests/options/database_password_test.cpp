@@ -4,14 +4,18 @@
 
 #include "core/app_error.h"
 #include "core/messages.h"
+#include "core/resources.h"
 #include "core/settings.h"
 #include "database/db_main.h"
 #include "database/db_open.h"
 #include "database/db_rekey.h"
 #include "database/journal.h"
 #include "options/options_hooks.h"
+#include "platform/registry_store.h"
 #include "platform/sqlite_database.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
@@ -128,4 +132,76 @@ TEST_F(OptionsTest, APasswordTypedAndRestoredStillWarnsButRekeysNothing) {
     EXPECT_TRUE(calls.contains(QStringLiteral("closeMainWindow")));
     db->close();
     EXPECT_EQ(openFailure(strDBPath, old), 0);
+}
+
+// The program killed (or the power cut) at any moment of a Save with a new
+// password: the files as they stand on the disk at each step are copied
+// aside, and a start from them opens every row with the key the settings
+// hold, leaving neither the copy nor the former key behind. A cut copy is a
+// kill while the copy was being written (or a copy damaged since).
+TEST_F(OptionsTest, ACrashAtAnyStepOfANewPasswordLeavesADatabaseTheNextStartOpens) {
+    using modFunctionsDB::RekeyStep;
+    struct Case {
+        const char* name;
+        RekeyStep step;
+        bool cutCopy;
+        bool newKeyKept;  // the start finishes the change rather than undoing it
+    };
+    const Case cases[] = {
+        {"cut copy", RekeyStep::CopyMade, true, false},
+        {"copy made", RekeyStep::CopyMade, false, false},
+        {"settings written", RekeyStep::SettingsWritten, false, true},
+        {"settings written, copy damaged since", RekeyStep::SettingsWritten, true, false},
+        {"copy in place", RekeyStep::CopyInPlace, false, true},
+        {"done", RekeyStep::Done, false, true},
+    };
+    const QString oldKey = strDBPassword, newKey = QStringLiteral("the new key");
+    const QString snapshot = env.root() + QStringLiteral("/at-the-crash");
+    const auto copyFiles = [](const QString& from, const QString& to) {
+        QDir().mkpath(to);
+        for (const QString& name : QDir(to).entryList(QDir::Files)) QFile::remove(to + u'/' + name);
+        for (const QString& name : QDir(from).entryList(QDir::Files)) QFile::copy(from + u'/' + name, to + u'/' + name);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db->close();
+        strDBPassword = oldKey;
+        QFile::remove(strDBPath);
+        modFunctionsDB::funCreateDatabase(strDBPath, oldKey);
+        ASSERT_TRUE(db->open());
+        addEvents(5);
+        modFunctions::subSetSystemSettings();  // the settings hold the old key
+        modFunctionsDB::rekeyStepReached = [&](RekeyStep step) {
+            if (step != c.step) return;
+            copyFiles(env.dataFolder(), snapshot);
+            if (c.cutCopy) QFile::resize(snapshot + u'/' + QFileInfo(modFunctionsDB::RekeyedDatabase::copyPath()).fileName(), 8192);
+        };
+        auto dialog = openDialog();
+        dialog->txtDBPasswd->setText(newKey);
+        env.presenter.answer(modMessageManager::kNo);
+        dialog->cmdSave->click();
+        modFunctionsDB::rekeyStepReached = nullptr;
+        ASSERT_FALSE(dialog->isVisible());
+
+        // The next start, from the files as the crash left them.
+        db->close();
+        copyFiles(snapshot, env.dataFolder());
+        platform::RegistryStore::resetAll();
+        strDBPassword = QStringLiteral("forgotten");
+        reloadSettings();
+        env.presenter.boxes.clear();
+        ASSERT_TRUE(db->open()) << env.presenter.numbers().size();
+        EXPECT_EQ(strDBPassword, c.newKeyKept ? newKey : oldKey);
+        EXPECT_EQ(dbMain.scalar(QStringLiteral("SELECT COUNT(*) FROM events")).toLongLong(), 5);
+        EXPECT_TRUE(env.presenter.boxes.isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(modFunctionsDB::RekeyedDatabase::copyPath()));
+        EXPECT_FALSE(platform::RegistryStore::forApp(resources::registryName())
+                         .value(platform::RegRoot::LocalMachine, QStringLiteral("DB"), QStringLiteral("Previous Password")));
+        // The following start opens it as well.
+        db->close();
+        platform::RegistryStore::resetAll();
+        reloadSettings();
+        ASSERT_TRUE(db->open());
+        EXPECT_EQ(strDBPassword, c.newKeyKept ? newKey : oldKey);
+    }
 }

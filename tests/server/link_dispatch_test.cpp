@@ -11,6 +11,10 @@
 #include "core/registry_settings.h"
 #include "core/resources.h"
 
+#include <QElapsedTimer>
+#include <QThread>
+#include <sys/ioctl.h>
+
 using namespace protocol;
 
 namespace {
@@ -414,4 +418,47 @@ TEST_F(Dispatch, TextPilingUpInTheReceiveBufferClosesTheConnection) {
         EXPECT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.count() == 1; }));
         EXPECT_EQ(eventTypes(), QList<qint32>{50});
     }
+}
+
+TEST_F(Dispatch, AFloodIsHandledInSlicesWithTheOthersServedInBetween) {
+    auto other = connectWorkstation();
+    // Several slices of messages, all in the server's system buffer before
+    // the server reads any of it; each name then a state change, so that the
+    // journal shows the order in which they were handled.
+    QByteArray flood;
+    int units = 0;
+    while (flood.size() < 4 * WorkstationServer::kReadSlice) {
+        flood += msg(in::WorkstationName, "a" + QByteArray::number(units)) + msg(in::WorkstationState, units % 2 ? "3" : "2");
+        ++units;
+    }
+    const int fd = static_cast<int>(server->wskServ(1)->socketDescriptor());
+    server->wskServ(1)->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 1 << 20);
+    const auto arrived = [fd](qsizetype bytes) {
+        QElapsedTimer t;
+        t.start();
+        int n = 0;
+        while ((::ioctl(fd, FIONREAD, &n) != 0 || n < bytes) && t.elapsed() < 5000) QThread::msleep(1);
+        return n >= bytes;
+    };
+    events.clear();
+    w->sendRaw(flood);
+    while (w->socket().bytesToWrite() > 0 && w->socket().waitForBytesWritten(1000)) {}
+    ASSERT_TRUE(arrived(flood.size()));
+    other->sendRaw(msg(in::WorkstationName, "other") + msg(in::WorkstationState, "1"));
+    while (other->socket().bytesToWrite() > 0 && other->socket().waitForBytesWritten(1000)) {}
+
+    ASSERT_TRUE(FakeWorkstation::waitUntil([&] { return events.size() == units + 1; })) << events.size();
+    qsizetype others = -1, next = 0;
+    for (qsizetype i = 0; i < events.size(); ++i) {
+        if (events[i].label.endsWith(QStringLiteral(": other"))) {
+            others = i;
+            continue;
+        }
+        EXPECT_TRUE(events[i].label.endsWith(QStringLiteral(": a") + QString::number(next))) << events[i].label.toStdString();
+        ++next;
+    }
+    EXPECT_EQ(next, units);  // every one, in order
+    EXPECT_GE(others, 0);
+    EXPECT_LT(others, events.size() - 1);  // before the flood's last
+    EXPECT_EQ(record(1)->CnxIncomingBuffer.size(), 0);
 }

@@ -321,12 +321,18 @@ TEST_F(Listener, AConnectAndCloseBurstLeavesTheServerServing) {
 // taken, not only when it next sends something.
 TEST_F(Listener, NamesSentWhileWaitingForAnotherAdmissionAreHandled) {
     QTcpSocket second;  // its waits do not run the event loop
+    // More than the server reads in one turn, all received while waiting:
+    // the rest is read on later turns.
+    QByteArray names;
+    for (int i = 0; names.size() < 3 * WorkstationServer::kReadSlice; ++i)
+        names += protocol::encode(protocol::in::WorkstationName, {QStringLiteral("PC-2-%1").arg(i)});
+    names += protocol::encode(protocol::in::WorkstationName, {QStringLiteral("PC-2")});
     int pushes = 0;
     serverHooks().postPaidTariffs = [&](qint16) {
         if (++pushes == 1) {
             second.connectToHost(QHostAddress::LocalHost, server->listeningPort());
             EXPECT_TRUE(second.waitForConnected());
-            second.write(protocol::encode(protocol::in::WorkstationName, {QStringLiteral("PC-2")}));
+            second.write(names);
             EXPECT_TRUE(second.waitForBytesWritten());
             // The first admission lets pending events run meanwhile.
             FakeWorkstation::settle(100);

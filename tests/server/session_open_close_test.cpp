@@ -127,26 +127,44 @@ TEST_F(SessionOpenClose, CloseActsOnceKeepsTheStickyIdentifierAndNeedsTheDatabas
 TEST_F(SessionOpenClose, CloseUnloadsTheRechargeDialogOnlyForItsOwnAccount) {
     addCard({111111});
     addCard({222222});
+    addMember({QStringLiteral("ann")});
     auto w = station(1);
     const auto rec = record(1);
     int unloads = 0;
     dialoghooks::unloadRecharge = [&] { ++unloads; };
     const struct {
-        qint32 selectedCard;
+        const char* what;
+        bool memberSession;  // else a session of card 111111; member "ann"
+        dialoghooks::RechargeAccount shown;
+        qint32 selectedCard;  // what the selection globals hold meanwhile
         const char* selectedLogin;
         int unloaded;
-    } cases[] = {{222222, "", 0}, {0, "", 0}, {111111, "", 1}};
+    } cases[] = {
+        {"another card's dialog", false, {1, 222222, {}}, 222222, "", 0},
+        {"no dialog account", false, {}, 0, "", 0},
+        {"the card's dialog", false, {1, 111111, {}}, 111111, "", 1},
+        {"a member's dialog open while objSelectedCard still names the closing card: stays open", false,
+         {2, 0, QStringLiteral("bob")}, 111111, "bob", 0},
+        {"the card's dialog although the globals name others since", false, {1, 111111, {}}, 222222, "ann", 1},
+        {"the member's dialog", true, {2, 0, QStringLiteral("ann")}, 0, "ann", 1},
+        {"a card's dialog open while objSelectedClient still names the closing member: stays open", true,
+         {1, 222222, {}}, 222222, "ann", 0},
+        {"a self-service balance", false, {3, 0, QStringLiteral("PC-1")}, 111111, "", 0},
+    };
     for (const auto& c : cases) {
         unloads = 0;
-        openCardSession(*w, 111111);
+        if (c.memberSession) openMemberSession(*w, QStringLiteral("ann"));
+        else openCardSession(*w, 111111);
         blnRechargeOpen = true;
+        dialoghooks::rechargeAccount = c.shown;
         objSelectedCard = std::make_shared<clsCard>();
         objSelectedCard->ID = c.selectedCard;
         objSelectedClient = std::make_shared<clsClient>();
         objSelectedClient->login = QString::fromLatin1(c.selectedLogin);
         modFunctions::subSessionClose(*rec);
-        EXPECT_EQ(unloads, c.unloaded) << c.selectedCard;
+        EXPECT_EQ(unloads, c.unloaded) << c.what;
     }
+    dialoghooks::rechargeAccount = {};
 }
 
 TEST_F(SessionOpenClose, TheLockDownIsReappliedAfterTheCommit) {

@@ -258,3 +258,35 @@ TEST_F(Resume, AResumeBeforeTheOldConnectionIsGoneMovesTheSessionToTheNewConnect
         FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); });
     }
 }
+
+TEST_F(ResumeAfterBreak, TheCloseOfAResumedSessionKeepsItsFigures) {
+    // Ended while away: the workstation, available again, ends the attached
+    // session at the next pass; the figures are the resume's.
+    const qint32 ended = brokenSession([&](FakeWorkstation& w) { return openPostPaidSession(w); });
+    auto w = station(1);
+    send(*w, resume(QStringLiteral("2#0#%1#1##0.1#0.05#0.02#45000.5#42.5#").arg(ended)));
+    send(*w, msg(in::WorkstationState, {"2"}));
+    server->tmrStateUpdade_Timer();
+    EXPECT_EQ(newest()->SessionID, -1);
+    EXPECT_DOUBLE_EQ(value("SELECT income FROM journ_income WHERE session_id = ?", ended).toDouble(), 42.5);
+    EXPECT_NEAR(value("SELECT Time FROM journ_income WHERE session_id = ?", ended).toDouble(), 0.17, 1e-15);
+    EXPECT_DOUBLE_EQ(value("SELECT time_connected FROM journ_sessions WHERE ID = ?", ended).toDouble(), 0.1);
+    w->close();
+    FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); });
+
+    // Still running: the link breaks again before the workstation reported
+    // anything on its new connection.
+    auto first = station(1);
+    const qint32 running = openPostPaidSession(*first);
+    send(*first, msg(in::WorkstationState, {"6"}) + msg(in::ConnectedTime, {"0.25"}) + msg(in::UserBalance, {"30"}));
+    server->tmrStateUpdade_Timer();
+    first->close();
+    FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); });
+    auto again = station(1);
+    send(*again, resume(QStringLiteral("6#1#%1#1#").arg(running)));
+    EXPECT_EQ(newest()->SessionID, running);
+    again->close();
+    FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); });
+    EXPECT_DOUBLE_EQ(value("SELECT time_connected FROM journ_sessions WHERE ID = ?", running).toDouble(), 0.25);
+    EXPECT_DOUBLE_EQ(value("SELECT income FROM journ_income WHERE session_id = ?", running).toDouble(), 30);
+}

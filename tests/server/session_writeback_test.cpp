@@ -165,3 +165,50 @@ TEST_F(WriteBack, AClosedSessionIsNotClosedAgainWhileAnotherCloseWaitsInABox) {
     for (const auto& e : events) closes += e.type == 11 && e.session == second;
     EXPECT_EQ(closes, 1);
 }
+
+TEST_F(WriteBack, TheFiguresReportedWithTheEndReachTheJournal) {
+    // The report that ends a session often carries its last figures: they
+    // arrive after the pass that wrote the previous ones.
+    const auto seconds = [](int s) { return QString::number(s / 86400.0, 'g', 17); };
+    const struct {
+        const char* kind;
+        const char* ending;  // a state below 5, or "" for the connection's close
+    } cases[] = {{"2", "2"}, {"4", "2"}, {"1", "4"}, {"1", ""}, {"2", ""}};
+    addCard({123456, 1});
+    addMember({"ann", "pw", 1});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("kind %1 ending %2").arg(QLatin1String(c.kind), QLatin1String(c.ending)).toStdString());
+        auto w = station(1);
+        const QString kind = QLatin1String(c.kind);
+        const qint32 id = kind == QLatin1String("2")   ? openCardSession(*w, 123456)
+                          : kind == QLatin1String("4") ? openMemberSession(*w, "ann")
+                                                       : openPostPaidSession(*w);
+        send(*w, msg(in::WorkstationState, {"6"}) + msg(in::ConnectedTime, {seconds(60)}) +
+                     msg(in::CnxtTimeOffPeak, {seconds(15)}) + msg(in::DisconnectedTime, {seconds(5)}) +
+                     msg(in::UserBalance, {"1.00"}));
+        server->tmrStateUpdade_Timer();
+        const QByteArray last = msg(in::ConnectedTime, {seconds(120)}) + msg(in::CnxtTimeOffPeak, {seconds(30)}) +
+                                msg(in::DisconnectedTime, {seconds(10)}) + msg(in::UserBalance, {"2.00"});
+        if (*c.ending) {
+            send(*w, last + msg(in::WorkstationState, {QLatin1String(c.ending)}));
+            server->tmrStateUpdade_Timer();
+        } else {
+            send(*w, last);
+            w->close();
+            ASSERT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); }));
+        }
+        EXPECT_FALSE(sessionEnd(id).isNull());
+        const auto row = dbMain.query(
+            QStringLiteral("SELECT time_connected, time_connected_offpeak, time_disconnected FROM journ_sessions WHERE ID = ?"), id);
+        EXPECT_NEAR(row.value(0, 0).toDouble() * 86400, 120, 1e-6);
+        EXPECT_NEAR(row.value(0, 1).toDouble() * 86400, 30, 1e-6);
+        EXPECT_NEAR(row.value(0, 2).toDouble() * 86400, 10, 1e-6);
+        if (kind == QLatin1String("1")) {
+            const auto income = dbMain.query(QStringLiteral("SELECT income, Time FROM journ_income WHERE session_id = ?"), id);
+            EXPECT_DOUBLE_EQ(income.value(0, 0).toDouble(), 2.0);
+            EXPECT_NEAR(income.value(0, 1).toDouble() * 86400, 160, 1e-6);
+        }
+        w->close();
+        ASSERT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); }));
+    }
+}

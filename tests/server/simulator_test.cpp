@@ -69,3 +69,40 @@ TEST_F(SimulatorRun, FindsConnectsIsKeptAliveAndDroppedWhenSilent) {
     EXPECT_TRUE(said("disconnected by the server")) << output.constData();
     EXPECT_TRUE(FakeWorkstation::waitUntil([&] { return sim.state() == QProcess::NotRunning; }));
 }
+
+TEST_F(SimulatorRun, AScriptGoesOnAfterReconnectAndSaysWhatItCouldNotSend) {
+    const QString tool = QCoreApplication::applicationDirPath() + QStringLiteral("/../tools/wksn_simulator");
+    if (!QFileInfo::exists(tool)) GTEST_SKIP() << "simulator not built";
+    const QString script = env.root() + QStringLiteral("/script.txt");
+    {
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("chat before\nreconnect\nchat after\nwait 3000\nchat lost\nwait 600000\n");
+    }
+    QProcess sim;
+    sim.setProcessChannelMode(QProcess::MergedChannels);
+    sim.start(tool, {"--server", "127.0.0.1", "--port", QString::number(server->listeningPort()), "--state-interval",
+                     "100", "--script", script, "--reconnect"});
+    ASSERT_TRUE(sim.waitForStarted());
+    QByteArray output;
+    const auto chatted = [](const QString& text) {
+        for (const auto& e : colWorkstations)
+            if (e.item->ChatHistory.join(u'\n').contains(text)) return e.item;
+        return std::shared_ptr<clsWorkstation>();
+    };
+    // The line after "reconnect" runs, on the new connection.
+    ASSERT_TRUE(FakeWorkstation::waitUntil([&] { return chatted(QStringLiteral("after")) != nullptr; }, 10000))
+        << sim.readAll().constData();
+    const auto second = chatted(QStringLiteral("after"));
+    EXPECT_TRUE(FakeWorkstation::waitUntil([&] { return chatted(QStringLiteral("before")) == nullptr; }));  // dropped
+
+    // The link goes down and stays down: the next message is said, not lost silently.
+    server->subStopServer();
+    server->wskServ_Close(WorkstationServer::indexOf(*second));
+    EXPECT_TRUE(FakeWorkstation::waitUntil([&] {
+        output += sim.readAll();
+        return output.contains("cannot send ChatMessage: not connected");
+    }, 10000)) << output.constData();
+    sim.kill();
+    sim.waitForFinished();
+}

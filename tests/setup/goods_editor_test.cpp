@@ -9,12 +9,14 @@
 #include "setup/goods_editor.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTest>
+#include <functional>
 
 namespace {
 using modMessageManager::kNo;
@@ -184,4 +186,70 @@ TEST_F(SetupTest, CancellingANewArticleGoesBackToBrowsing) {
     EXPECT_TRUE(dialog->txtServiceLabel->isReadOnly());
     EXPECT_EQ(dbMain.scalar(QStringLiteral("SELECT count(*) FROM services")).toInt(), 1);
     EXPECT_TRUE(calls.isEmpty());
+}
+
+TEST_F(SetupTest, APriceTypedWithTheLocalesThousandsIsStoredWhole) {
+    auto dialog = openOptions(6);
+    QApplication::setActiveWindow(dialog.get());
+    const struct {
+        QLocale locale;
+        const char* typed;
+        const char* stored;  // "" when the box refuses the text
+    } cases[] = {
+        {QLocale(QLocale::Indonesian, QLocale::Indonesia), "5.000", "5000"},
+        {QLocale(QLocale::German, QLocale::Germany), "1.234,5", "1234.5"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), "1,500", "1500"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), "5,5", ""},
+    };
+    for (const auto& c : cases) {
+        QLocale::setDefault(c.locale);
+        env.presenter.boxes.clear();
+        dialog->cmdServiceNew->click();
+        dialog->txtServiceLabel->setText(QString::fromLatin1(c.typed));
+        dialog->txtServicePrice->setFocus(Qt::TabFocusReason);
+        dialog->txtServicePrice->setText(QString::fromLatin1(c.typed));
+        dialog->txtServiceLabel->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        if (!*c.stored) {
+            ASSERT_EQ(env.presenter.numbers(), QList<qint32>({1})) << c.typed;
+            EXPECT_EQ(env.presenter.last()->text, res(10648));
+            dialog->cmdServiceAddCancel->click();
+            continue;
+        }
+        EXPECT_TRUE(env.presenter.boxes.isEmpty()) << c.typed;
+        dialog->cmdServiceAdd->click();
+        EXPECT_EQ(dbMain.scalar(QStringLiteral("SELECT Price FROM services WHERE Label = ?"), QString::fromLatin1(c.typed))
+                      .toString(),
+                  QLatin1String(c.stored));
+    }
+    QLocale::setDefault(QLocale::c());
+}
+
+TEST_F(SetupTest, TheGridStaysDisabledForTheWholeEntryOfANewArticle) {
+    article(QStringLiteral("Cola"), 1);
+    auto dialog = openOptions(6);
+    QTableWidget* grid = dialog->fxgServices;
+    dialog->cmdServiceNew->click();
+    dialog->txtServiceLabel->setText(QStringLiteral("Tea"));
+    // Other pages' enabling rules, and the lock taken and given back.
+    const std::vector<std::function<void(frmOptions&)>> meanwhile = {
+        [](frmOptions& d) { d.chkBackupDB->click(); },
+        [](frmOptions& d) { d.chkCrdBonus->click(); },
+        [](frmOptions& d) {
+            d.chkLocked->click();
+            d.chkLocked->click();
+        },
+    };
+    for (size_t i = 0; i < meanwhile.size(); ++i) {
+        meanwhile[i](*dialog);
+        ASSERT_FALSE(dialog->isLocked());
+        EXPECT_FALSE(grid->isEnabled()) << "after " << i;
+    }
+    // A click on the article's row loads nothing over the typed one.
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 0)).center());
+    EXPECT_EQ(dialog->txtServiceLabel->text(), QStringLiteral("Tea"));
+    EXPECT_EQ(buttons(*dialog), QStringLiteral("01100"));
+    dialog->cmdServiceAdd->click();
+    EXPECT_EQ(column(grid, 0), QStringList({"Cola", "Tea"}));
+    EXPECT_TRUE(grid->isEnabled());
 }

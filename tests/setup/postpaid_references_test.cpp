@@ -11,6 +11,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
+#include <QTabBar>
 #include <QTimeEdit>
 
 namespace {
@@ -133,6 +135,8 @@ TEST_F(SetupTest, TheReferencesBoundTheBaseIncrementAndTheMinimumBilledTime) {
     QTimeEdit* minimum = dialog->dtpPostpaidSsMinTime;
     EXPECT_EQ(base->time(), QTime(0, 15));
     EXPECT_EQ(minimum->time(), QTime(0, 30));
+    // Bounding the stored values is no edit of the operator's.
+    EXPECT_FALSE(dialog->blnOptionsChanged);
     base->setTime(QTime(0, 40));
     EXPECT_EQ(base->time(), QTime(0, 15));
     minimum->setTime(QTime(0, 10));
@@ -144,15 +148,39 @@ TEST_F(SetupTest, TheReferencesBoundTheBaseIncrementAndTheMinimumBilledTime) {
     base->setTime(QTime(0, 10));
     EXPECT_EQ(minimum->time(), QTime(0, 10));
 
-    // Without any reference both pickers are held at one second, quietly.
-    dialog.reset();
-    for (qint32 id : {1, 2, 3}) modFunctionsDB::subDBUntickReference(id);
-    auto again = openOptions(3);
-    EXPECT_EQ(again->dtpPostpaidSsBaseIncr->time(), QTime(0, 0, 1));
-    EXPECT_EQ(again->dtpPostpaidSsMinTime->time(), QTime(0, 0, 1));
-    again->dtpPostpaidSsMinTime->setTime(QTime(0, 5));
-    EXPECT_EQ(again->dtpPostpaidSsMinTime->time(), QTime(0, 0, 1));
     EXPECT_TRUE(env.presenter.boxes.isEmpty());
+}
+
+TEST_F(SetupTest, WithoutAReferenceTheBillingStepsAreLeftAlone) {
+    dblPostPaidBaseTimeIncrement = 5.0 / 1440;
+    dblPostPaidMinBilledTime = 10.0 / 1440;
+    tariff(QStringLiteral("A"), 60, 20, true, 0);
+    auto dialog = openOptions(3);
+    QTimeEdit* base = dialog->dtpPostpaidSsBaseIncr;
+    QTimeEdit* minimum = dialog->dtpPostpaidSsMinTime;
+    // Shown, left and shown again: the stored steps, and nothing edited.
+    dialog->tbsTabs->setCurrentIndex(0);
+    dialog->tbsTabs->setCurrentIndex(2);
+    click(dialog->lstPostpaidSsRecharges, 0);
+    EXPECT_EQ(base->time(), QTime(0, 5));
+    EXPECT_EQ(minimum->time(), QTime(0, 10));
+    EXPECT_FALSE(dialog->blnOptionsChanged);
+    dialog->cmdCancel->click();
+    EXPECT_TRUE(env.presenter.boxes.isEmpty());
+    EXPECT_FALSE(dialog->isVisible());
+
+    // No reference bounds what the operator sets; the base still lifts the
+    // minimum, and Save stores both as shown.
+    auto again = openOptions(3);
+    again->dtpPostpaidSsMinTime->setTime(QTime(0, 45));
+    again->dtpPostpaidSsBaseIncr->setTime(QTime(1, 0));
+    EXPECT_EQ(again->dtpPostpaidSsBaseIncr->time(), QTime(1, 0));
+    EXPECT_EQ(again->dtpPostpaidSsMinTime->time(), QTime(1, 0));
+    again->dtpPostpaidSsBaseIncr->setTime(QTime(0, 0, 1));
+    again->cmdSave->click();
+    EXPECT_TRUE(env.presenter.boxes.isEmpty());
+    EXPECT_DOUBLE_EQ(dblPostPaidBaseTimeIncrement * 86400, 1);
+    EXPECT_DOUBLE_EQ(dblPostPaidMinBilledTime * 86400, 3600);
 }
 
 TEST_F(SetupTest, TheEndIncrementLabelPricesAStepAtTheLongestTariffsRate) {

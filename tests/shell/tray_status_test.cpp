@@ -221,6 +221,22 @@ TEST_F(StatusBar, NoticesRotateInQueueOrderAndFollowRemovals) {
     EXPECT_EQ(tick(), std::make_pair(2, QString("a.")));
 }
 
+TEST_F(StatusBar, ANoticeRemovedWhileShownLeavesThePanelAtOnce) {
+    notice("NO_USERS", "No operators", 2);
+    notice("NO_PWD", "No password", 4);
+    EXPECT_EQ(tick(), std::make_pair(2, QString("No operators.")));
+    // The first operator made (the wizard's finishing, the account editor).
+    modFunctions::subStatusBarMessageRemove("NO_USERS");
+    EXPECT_EQ(std::make_pair(panel->picture(), panel->text()), std::make_pair(4, QString("No password.")));
+    // A notice that is not shown leaves the panel as it is.
+    notice("X", "x", 2);
+    modFunctions::subStatusBarMessageRemove("X");
+    EXPECT_EQ(panel->text(), QStringLiteral("No password."));
+    modFunctions::subStatusBarMessageRemove("NO_PWD");
+    EXPECT_EQ(std::make_pair(panel->picture(), panel->text()), std::make_pair(1, QString()));
+    EXPECT_EQ(tick(), std::make_pair(1, QString()));
+}
+
 TEST_F(StatusBar, ANoticeWithoutPictureStopsTheRotationAndReports) {
     notice("BAD", "bad", 0);
     w->tmrStatusBarUpdate.start();

@@ -1,0 +1,60 @@
+#include "core/disk_full.h"
+
+#include "core/app_error.h"
+#include "core/messages.h"
+#include "core/resources.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QStorageInfo>
+#include <QTimer>
+
+namespace diskfull {
+
+namespace {
+constexpr int kLookEveryMs = 2000;
+
+QString fullFolder;  // the folder whose disk is noted full; empty: none
+QTimer* looker = nullptr;
+
+void showBox(const QString& folder) {
+    guardLog(QStringLiteral("diskfull.reportError"),
+             [&] { modMessageManager::funMsg(1, modFunctions::funLoadResString(11038, folder)); });
+}
+}  // namespace
+
+void report(const QString& path) {
+    if (!fullFolder.isEmpty()) return;
+    const QFileInfo file(path);
+    fullFolder = file.isDir() ? file.absoluteFilePath() : file.absolutePath();
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) {
+        showBox(fullFolder);
+        return;
+    }
+    if (!looker) {
+        looker = new QTimer(app);
+        looker->setInterval(kLookEveryMs);
+        QObject::connect(looker, &QTimer::timeout, [] { checkRoom(); });
+    }
+    looker->start();
+    // The write failed deep inside some work (a transaction, a walk over the
+    // workstations): the box waits until the event loop is reached again.
+    QTimer::singleShot(0, app, [folder = fullFolder] { showBox(folder); });
+}
+
+void checkRoom() {
+    if (fullFolder.isEmpty()) return;
+    const QStorageInfo disk(fullFolder);
+    if (!disk.isValid() || disk.bytesAvailable() < kRoomBytes) return;
+    reset();
+}
+
+bool noted() { return !fullFolder.isEmpty(); }
+
+void reset() {
+    fullFolder.clear();
+    if (looker) looker->stop();
+}
+
+}  // namespace diskfull

@@ -1,0 +1,25 @@
+#pragma once
+// A disk with no room left. A write that fails for lack of space (the
+// database, the settings files, the log file) is noted where it failed
+// (platform::noteNoSpace); the start-up hands the notes to report(). The
+// operator then sees one box naming the folder whose disk is full, not a
+// box per failing write or step, until the disk has room again.
+
+#include <QString>
+
+namespace diskfull {
+// Free bytes from which a disk noted full counts as having room again.
+inline constexpr qint64 kRoomBytes = 1024 * 1024;
+
+// A write into `path` failed for lack of room. The first note shows the box
+// from the event loop (never inside the caller's work); later ones add
+// nothing while the disk has not had room again.
+void report(const QString& path);
+// Looks whether the disk noted full has room again; the next note then shows
+// the box anew. Runs by itself every few seconds while a disk is noted.
+void checkRoom();
+// A full disk is noted and has not had room since.
+bool noted();
+// Forgets the note (tests).
+void reset();
+}  // namespace diskfull
