@@ -16,6 +16,7 @@
 #include "journals/flex_grid.h"
 #include "options/options_hooks.h"
 #include "options/up_down.h"
+#include "support/option_sets.h"
 #include "support/small_disk.h"
 
 #include <QComboBox>
@@ -279,6 +280,16 @@ TEST_F(MassAdd, FirstOpeningForAUser) {
     again.reject();
 }
 
+
+TEST_F(MassAdd, TheKindTheRechargeAndTheOutputAreThreeSetsOfOptions) {
+    addTariff({QStringLiteral("One hour"), kHour, 25});
+    frmCardMassAdd d(window.get());
+    showAndActivate(d);
+    EXPECT_EQ(clickThroughOptionSets({{d.optCrdCreateEnabled, d.optCrdCreatePending},
+                                      {d.optNoRecharge, d.optRecharge},
+                                      {d.optCrdNumList, d.optCrdNumTemplate}}),
+              QStringList());
+}
 TEST_F(MassAdd, SavedChoicesComeBackWithinTheirLimits) {
     for (int i = 1; i <= 4; ++i) addTariff({QStringLiteral("T%1").arg(i), i * kHour, 10.0 * i});
     arrCardTypes = {QStringLiteral("VIP"), QStringLiteral("Staff")};
