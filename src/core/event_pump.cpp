@@ -1,21 +1,11 @@
 #include "core/event_pump.h"
 
 #include <QCoreApplication>
+#include <utility>
 
 EventPump::EventPump(bool enabled) : enabled_(enabled) { since_.start(); }
 
-int& EventPump::intervalMs() {
-    static int ms = 8;
-    return ms;
-}
-
-bool EventPump::step() {
-    if (!enabled_) return false;
-    const int interval = intervalMs();
-    // The clock is read every 16th call only: a step costs less than a row.
-    if (interval > 0 && ((++calls_ & 15u) != 0 || since_.elapsed() < interval)) return false;
-    return turn();
-}
+EventPump::EventPump(std::function<void()> beforeTurn) : enabled_(true), beforeTurn_(std::move(beforeTurn)) { since_.start(); }
 
 bool EventPump::stepNow() {
     if (!enabled_ || since_.elapsed() < intervalMs()) return false;
@@ -26,6 +16,7 @@ QDeadlineTimer EventPump::due() const { return QDeadlineTimer(std::max<qint64>(0
 
 bool EventPump::turn() {
     if (!enabled_) return false;
+    if (beforeTurn_) beforeTurn_();
     QCoreApplication::processEvents();
     since_.restart();
     return true;

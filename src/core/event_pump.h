@@ -7,13 +7,21 @@
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <functional>
 
 class EventPump {
 public:
     explicit EventPump(bool enabled = true);
+    // `beforeTurn` runs before every turn: what must not stay open while
+    // events run (a statement under way) is ended there.
+    explicit EventPump(std::function<void()> beforeTurn);
     // Runs pending events when the interval since the last turn is over; true
-    // when it did. Cheap enough to call after every row.
-    bool step();
+    // when it did. Cheap enough to call after every row: the clock is read
+    // every 16th call only.
+    bool step() {
+        if (!enabled_ || ((++calls_ & 15u) != 0 && interval_ > 0)) return false;
+        return stepNow();
+    }
     // The same, reading the clock at every call: for steps that are a good
     // many rows (or a whole day of a journal) apart.
     bool stepNow();
@@ -24,10 +32,12 @@ public:
 
     // The longest time between two turns, in milliseconds (8). 0: a turn at
     // every step (tests that act from inside a pass).
-    static int& intervalMs();
+    static int& intervalMs() { return interval_; }
 
 private:
+    static inline int interval_ = 8;
     bool enabled_;
+    std::function<void()> beforeTurn_;
     unsigned calls_ = 0;
     QElapsedTimer since_;
 };

@@ -28,6 +28,8 @@ public:
         return true;
     }
     void pop() override { advance(); }
+    // The current event is kept apart: the cursor may pause between events.
+    JournalCursor& cursor() { return cursor_; }
 
 private:
     static JournalCursor makeCursor(double fromDay, double toDay) {
@@ -105,8 +107,9 @@ void subProcessSessionStats(const double& first, const double& last) {
         if (stoppedAfterDay(pump)) return;
         // One day more than computed: the last day's end looks at the first event after it.
         JournalEvents events(firstDay, firstDay + days);
+        CursorPump walkPump(events.cursor());
         walkDayStats(*arrDayStats, firstDay, events, sessionsOfDay, now, conConstRecord.srvMaxNumWksns, [&](int i) {
-            if (stoppedAfterDay(pump)) return false;
+            if (stoppedAfterDay(walkPump)) return false;
             setProgress(0.8 / days * i, 0.2 * 0.8 / days * i);
             return true;
         });

@@ -35,12 +35,12 @@ IncomeJournalTab* theTab = nullptr;
 
 QString res(qint32 number) { return modFunctions::funLoadResString(number); }
 
-// The texts of the income types 1 to 5 and of any other type (null too),
-// as UTF-8: every row repeats one of them.
+// The texts of the income types 1 to 5 and of any other type (a null reads
+// as 0), as UTF-8: every row repeats one of them.
 struct TypeTexts {
     QByteArray known[5] = {res(10313).toUtf8(), res(10314).toUtf8(), res(10315).toUtf8(), res(10831).toUtf8(), res(10986).toUtf8()};
     QByteArray unknown = res(10316).toUtf8();
-    const QByteArray& of(std::optional<qint64> type) const { return type && *type >= 1 && *type <= 5 ? known[*type - 1] : unknown; }
+    const QByteArray& of(qint64 type) const { return type >= 1 && type <= 5 ? known[type - 1] : unknown; }
 };
 
 // The fill of both procedures; login only for the one-operator journal.
@@ -81,25 +81,26 @@ void fillIncome(double start, double end, const QString& types, const std::optio
             int i = 0;
             const QByteArray unlimited = res(11000).toUtf8(), yes = res(10311).toUtf8(), no = res(10312).toUtf8();
             const TypeTexts typeTexts;
-            EventPump pump;
+            journals::CursorPump pump(q);
             while (i < N && q.next()) {
                 ++i;
-                const double income = q.isNull(Income) ? 0.0 : q.real(Income);
+                // A null number reads as 0.
+                const double income = q.real(Income);
                 totalIncome += income;
                 g->setNumber(i, 0, q.real(Stamp));
                 g->setNumber(i, 1, income);
                 g->setTextUtf8(i, 2, q.utf8(Label));
-                const std::optional<qint64> type = q.isNull(Type) ? std::nullopt : std::optional<qint64>(q.integer(Type));
+                const qint64 type = q.integer(Type);
                 g->setTextUtf8(i, 3, typeTexts.of(type));
                 if (type == 2) {
                     if (!q.isNull(Card)) g->setNumber(i, 4, static_cast<double>(q.integer(Card)));
                 } else {
                     g->setTextUtf8(i, 4, q.utf8(Client));
                 }
-                const double time = q.isNull(Time) ? 0.0 : q.real(Time);
-                if (!q.isNull(Unlimited) && q.yesNo(Unlimited)) g->setTextUtf8(i, 5, unlimited);
+                const double time = q.real(Time);
+                if (q.yesNo(Unlimited)) g->setTextUtf8(i, 5, unlimited);
                 else if (std::llround(std::fabs(time) * 86400.0) != 0) g->setNumber(i, 5, time);  // "00:00:00" shows empty
-                g->setTextUtf8(i, 6, !q.isNull(Paid) && q.yesNo(Paid) ? yes : no);
+                g->setTextUtf8(i, 6, q.yesNo(Paid) ? yes : no);
                 g->setTextUtf8(i, 7, q.utf8(Login));
                 totalTime += time;
                 pump.step();

@@ -134,21 +134,33 @@ void JournalCursor::scan() {
 }
 
 qint64 JournalCursor::count() {
+    // The count lets the event loop run.
+    if (count_ < 0) pause();
     scan();
     return count_;
 }
 
 void JournalCursor::rewind() {
-    chunk_.clear();
-    bytes_.clear();
-    rowsInChunk_ = 0;
-    position_ = -1;
+    statement_.reset();
+    rowsInStatement_ = 0;
     started_ = exhausted_ = false;
     lastOrder_ = QVariant();
     lastId_ = 0;
 }
 
-void JournalCursor::readChunk() {
+void JournalCursor::pause() {
+    if (!statement_) return;
+    if (rowsInStatement_ > 0) {
+        // The place: the current row's order value and identifier.
+        lastOrder_ = row().value(width_ - 2);
+        lastId_ = row().int64(width_ - 1);
+        started_ = true;
+    }
+    statement_.reset();
+    rowsInStatement_ = 0;
+}
+
+void JournalCursor::open() {
     requireDatabase();
     QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(select_, table_, where_);
     QVariantList values = values_;
@@ -170,100 +182,64 @@ void JournalCursor::readChunk() {
         values << firstId_;
     }
     sql += order_.isEmpty() ? QStringLiteral(" ORDER BY %1").arg(id_) : QStringLiteral(" ORDER BY %1, %2").arg(order_, id_);
-    sql += QStringLiteral(" LIMIT %1").arg(chunkRows_);
-    sqlite::CachedStatement s = dbMain.cached(sql);
-    for (int i = 0; i < values.size(); ++i) s->bindVariant(i + 1, values.at(i));
-    chunk_.clear();
-    bytes_.clear();
-    rowsInChunk_ = 0;
-    while (s->next()) {
-        for (int c = 0; c < width_; ++c) {
-            Value v;
-            switch (s->type(c)) {
-            case sqlite::Statement::Type::Integer:
-                v.kind = Value::Integer;
-                v.integer = s->int64(c);
-                break;
-            case sqlite::Statement::Type::Real:
-                v.kind = Value::Real;
-                v.real = s->real(c);
-                break;
-            case sqlite::Statement::Type::Text:
-            case sqlite::Statement::Type::Blob: {
-                v.kind = s->type(c) == sqlite::Statement::Type::Text ? Value::Text : Value::Blob;
-                const QByteArrayView b = s->bytes(c);
-                v.offset = static_cast<qint64>(bytes_.size());
-                v.length = static_cast<qint32>(b.size());
-                bytes_.append(b.data(), static_cast<size_t>(b.size()));
-                break;
-            }
-            case sqlite::Statement::Type::Null: break;
-            }
-            chunk_.push_back(v);
-        }
-        ++rowsInChunk_;
-    }
-    started_ = true;
-    if (rowsInChunk_ > 0) {
-        const size_t last = static_cast<size_t>(rowsInChunk_ - 1) * width_;
-        lastOrder_ = variant(chunk_[last + width_ - 2]);
-        lastId_ = variant(chunk_[last + width_ - 1]).toLongLong();
-    }
-    if (rowsInChunk_ < chunkRows_) exhausted_ = true;
-    position_ = -1;
+    statement_.emplace(dbMain.cached(sql));
+    for (int i = 0; i < values.size(); ++i) row().bindVariant(i + 1, values.at(i));
+    rowsInStatement_ = 0;
 }
 
-QVariant JournalCursor::variant(const Value& v) const {
-    switch (v.kind) {
-    case Value::Integer: return QVariant(static_cast<qlonglong>(v.integer));
-    case Value::Real: return QVariant(v.real);
-    case Value::Text: return QVariant(QString::fromUtf8(bytesOf(v)));
-    case Value::Blob: return QVariant(bytesOf(v).toByteArray());
-    case Value::Null: break;
+bool JournalCursor::next() {
+    if (statement_ && rowsInStatement_ >= chunkRows_) pause();
+    if (!statement_) {
+        if (exhausted_) return false;
+        open();
     }
-    return QVariant();
+    if (row().next()) {
+        ++rowsInStatement_;
+        return true;
+    }
+    statement_.reset();
+    rowsInStatement_ = 0;
+    exhausted_ = true;
+    return false;
 }
 
+using Type = sqlite::Statement::Type;
+
+bool JournalCursor::isNull(int column) const { return row().column(column).type() == Type::Null; }
+
+// Numbers as they are; a text or a blob as its QVariant converts it.
 double JournalCursor::real(int column) const {
-    const Value& v = current(column);
-    switch (v.kind) {
-    case Value::Real: return v.real;
-    case Value::Integer: return static_cast<double>(v.integer);
-    case Value::Null: return 0;
-    default: return variant(v).toDouble();
+    const sqlite::Statement::Column value = row().column(column);
+    switch (value.type()) {
+    case Type::Real: return value.real();
+    case Type::Integer: return static_cast<double>(value.int64());
+    case Type::Null: return 0;
+    default: return row().value(column).toDouble();
     }
 }
 
 qint64 JournalCursor::integer(int column) const {
-    const Value& v = current(column);
-    switch (v.kind) {
-    case Value::Integer: return v.integer;
-    case Value::Null: return 0;
-    default: return variant(v).toLongLong();
+    const sqlite::Statement::Column value = row().column(column);
+    switch (value.type()) {
+    case Type::Integer: return value.int64();
+    case Type::Null: return 0;
+    default: return row().value(column).toLongLong();
     }
 }
 
 QString JournalCursor::text(int column) const {
-    const Value& v = current(column);
-    return v.kind == Value::Text ? QString::fromUtf8(bytesOf(v)) : variant(v).toString();
+    const sqlite::Statement::Column value = row().column(column);
+    if (value.type() == Type::Text) return QString::fromUtf8(value.utf8());
+    return row().value(column).toString();
 }
 
 QByteArray JournalCursor::utf8(int column) const {
-    const Value& v = current(column);
-    if (v.kind == Value::Text) return QByteArray::fromRawData(bytes_.data() + v.offset, v.length);
-    return text(column).toUtf8();
-}
-
-bool JournalCursor::next() {
-    if (position_ + 1 < rowsInChunk_) {
-        ++position_;
-        return true;
+    const sqlite::Statement::Column value = row().column(column);
+    if (value.type() == Type::Text) {
+        const QByteArrayView bytes = value.utf8();
+        return QByteArray::fromRawData(bytes.data(), bytes.size());
     }
-    if (exhausted_) return false;
-    readChunk();
-    if (rowsInChunk_ == 0) return false;
-    position_ = 0;
-    return true;
+    return text(column).toUtf8();
 }
 
 bool firstAndLastByIdentifier(const QString& table, const QString& column, const QString& idColumn, double& first, double& last) {

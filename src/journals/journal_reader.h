@@ -1,18 +1,22 @@
 #pragma once
-// Forward reads of a journal table in bounded chunks. A cursor sees the rows
-// present when it was made (identifiers up to the largest one then), in the
-// order of one column and the identifier, and reads them a chunk at a time
-// with short statements: no statement stays open while the caller lets the
-// event loop run, and a million rows never sit in memory at once.
+// Forward reads of a journal table. A cursor sees the rows present when it
+// was made (identifiers up to the largest one then), in the order of one
+// column and the identifier, and reads them with short statements, each
+// ended before the event loop runs (CursorPump) or after a chunk of rows:
+// the next one seeks to where it ended. The values are read straight from
+// the statement: a million rows are never copied on their way to a grid, nor
+// held in memory at once.
 //
 // Values are always bound; a type list is checked to hold numbers only.
+
+#include "core/event_pump.h"
+#include "platform/sqlite_database.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-#include <string>
-#include <vector>
+#include <optional>
 
 namespace journals {
 
@@ -42,7 +46,8 @@ public:
 
 class JournalCursor {
 public:
-    // orderColumn empty: identifier order.
+    // orderColumn empty: identifier order. A statement reads at most
+    // `chunkRows` rows; the next one seeks to where it ended.
     JournalCursor(const QString& table, const QStringList& columns, const QString& orderColumn, const QString& idColumn,
                   const RowFilter& filter, int chunkRows = 4096);
 
@@ -50,35 +55,30 @@ public:
     // names whole days, letting the event loop run between days: a year of
     // a busy journal is not counted in one statement.
     qint64 count();
+    // The next row, read straight from the statement under way (or from a
+    // new one that starts where the last one ended).
     bool next();
+    // Ends the statement under way; the next row comes from a new one. The
+    // values of the current row are gone. For the moment before the event
+    // loop runs (CursorPump): no statement stays open while events run.
+    void pause();
     void rewind();
 
-    bool isNull(int column) const { return current(column).kind == Value::Null; }
+    // The values of the current row, as the statement gives them: valid
+    // until next() or pause().
+    bool isNull(int column) const;
     double real(int column) const;
     qint64 integer(int column) const;
     QString text(int column) const;
-    // A text as UTF-8, without a copy (valid until the next row): for a grid
-    // that keeps its texts as UTF-8.
+    // A text as UTF-8, without a copy: for a grid that keeps its texts as
+    // UTF-8.
     QByteArray utf8(int column) const;
     bool yesNo(int column) const { return integer(column) != 0; }
 
 private:
-    // A value of the chunk: a number as it is, a text (or blob) as its bytes
-    // in the chunk's byte store; no QVariant and no QString for each value.
-    struct Value {
-        enum Kind : quint8 { Null, Integer, Real, Text, Blob } kind = Null;
-        qint32 length = 0;  // a text's bytes
-        union {
-            qint64 integer = 0;
-            double real;
-            qint64 offset;  // a text's first byte in bytes_
-        };
-    };
-    const Value& current(int column) const { return chunk_[static_cast<size_t>(position_) * width_ + column]; }
-    QByteArrayView bytesOf(const Value& v) const { return QByteArrayView(bytes_.data() + v.offset, v.length); }
-    // The value as the statement would have given it.
-    QVariant variant(const Value& v) const;
-    void readChunk();
+    sqlite::Statement& row() const { return **statement_; }
+    // The statement from where the last one ended (or from the start).
+    void open();
     // The count and the first identifier the filter selects.
     void scan();
     RowFilter filter_;
@@ -86,19 +86,31 @@ private:
     QString table_, order_, id_, select_, where_, countWhere_;
     QVariantList countValues_;
     QVariantList values_;
-    QVariant lowerBound_;  // the filter's "order >= ?", first chunk only
+    QVariant lowerBound_;  // the filter's "order >= ?", first statement only
     qint64 maxId_ = 0;
     qint64 firstId_ = 0;  // identifier order: where the walk starts
     int chunkRows_;
-    int width_;
-    std::vector<Value> chunk_;  // row after row: the columns, then the order value and the identifier
-    std::string bytes_;         // the texts of the chunk
-    int rowsInChunk_ = 0;
-    int position_ = -1;
+    int width_;  // the columns, then the order value and the identifier
+    std::optional<sqlite::CachedStatement> statement_;
+    int rowsInStatement_ = 0;
     bool started_ = false, exhausted_ = false;
     QVariant lastOrder_;
     qint64 lastId_ = 0;
     qint64 count_ = -1;
+};
+
+// Lets the event loop run during a pass over a cursor (EventPump): the
+// cursor's statement is ended before every turn and when the pass ends, by
+// its end, a Stop or a failure.
+class CursorPump : public EventPump {
+public:
+    explicit CursorPump(JournalCursor& cursor) : EventPump([&cursor] { cursor.pause(); }), cursor_(cursor) {}
+    ~CursorPump() { cursor_.pause(); }
+    CursorPump(const CursorPump&) = delete;
+    CursorPump& operator=(const CursorPump&) = delete;
+
+private:
+    JournalCursor& cursor_;
 };
 
 // The date_start (or other column) of the first and the last row of a table

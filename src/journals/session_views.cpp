@@ -25,8 +25,6 @@ JournalCursor& requireQuery(std::unique_ptr<JournalCursor>& query) {
     return *query;
 }
 
-double orZero(const JournalCursor& q, int column) { return q.isNull(column) ? 0.0 : q.real(column); }
-
 // Column 1 of the session list: the customer by the session's type (the
 // texts of the free, post-paid and pre-paid sessions as UTF-8, read once).
 struct CustomerTexts {
@@ -36,8 +34,7 @@ struct CustomerTexts {
 };
 
 void writeCustomer(FlexGrid* g, int row, const JournalCursor& q, const CustomerTexts& texts) {
-    if (q.isNull(Type)) return;
-    switch (q.integer(Type)) {
+    switch (q.integer(Type)) {  // a null type reads as 0: no customer
     case 2: g->setNumber(row, 1, static_cast<double>(q.integer(Card))); break;
     case 4: g->setTextUtf8(row, 1, q.utf8(Client)); break;
     case 3: g->setTextUtf8(row, 1, texts.free); break;
@@ -96,10 +93,11 @@ void subFillSessionList() {
             qint64 nConnected = 0, nDisconnected = 0, nOffPeak = 0;
             int i = 0;
             const CustomerTexts customers;
-            EventPump pump;
+            CursorPump pump(q);
             while (i < N && q.next()) {
                 ++i;
-                const double connected = orZero(q, Connected), disconnected = orZero(q, Disconnected), offPeak = orZero(q, OffPeak);
+                // A null time reads as 0.
+                const double connected = q.real(Connected), disconnected = q.real(Disconnected), offPeak = q.real(OffPeak);
                 const double total = connected + disconnected + offPeak;
                 g->setNumber(i, 0, q.real(Start));
                 writeCustomer(g, i, q, customers);
@@ -118,7 +116,7 @@ void subFillSessionList() {
                 part(offPeak, 8, sumOffPeak, nOffPeak);
                 g->setTextUtf8(i, 10, q.utf8(Operator));
                 if (stoppedAfterRow(pump)) return;
-                setProgress(1.0 / N * i, 0.2 / N * i + 0.4);
+                setRowProgress(i, N, 0.4);
             }
             const int total = static_cast<int>(N) + 1, average = static_cast<int>(N) + 2;
             g->setClosingRow(total, QPalette::Dark,
@@ -156,18 +154,18 @@ void subFillURLList() {
             if (!growRows(g, static_cast<int>(N) + 1, &blnStatsStop)) return;
             g->setEnabled(true);
             int i = 0;
-            EventPump pump;
+            CursorPump pump(q);
             while (i < N && q.next()) {
                 ++i;
                 g->setNumber(i, 0, q.real(Stamp));
                 g->setTextUtf8(i, 1, q.utf8(UrlWorkstation));
-                const qint64 card = q.isNull(UrlCard) ? 0 : q.integer(UrlCard);
+                const qint64 card = q.integer(UrlCard);  // a null card reads as 0
                 if (card == 0) g->setTextUtf8(i, 2, q.utf8(UrlClient));
                 else g->setNumber(i, 2, static_cast<double>(card));
                 g->setTextUtf8(i, 3, q.utf8(Title));
                 g->setTextUtf8(i, 4, q.utf8(Url));
                 if (stoppedAfterRow(pump)) return;
-                setProgress(1.0 / N * i, 0.2 / N * i + 0.6);
+                setRowProgress(i, N, 0.6);
             }
         }
         g->setToolTip(QString::number(N) + modFunctions::funLoadResString(10303));
@@ -202,7 +200,7 @@ void subFillSessionLines() {
             bool shade = false;
             double origin = -1;
             qint64 i = 0;
-            EventPump pump;
+            CursorPump pump(q);
             while (i < N && q.next()) {
                 ++i;
                 SessionChart::Row row;
@@ -214,15 +212,14 @@ void subFillSessionLines() {
                 }
                 row.day = std::floor(start);
                 row.windowShade = shade;
-                const double end = q.isNull(End) ? start + orZero(q, Connected) + orZero(q, Disconnected) + orZero(q, OffPeak)
-                                                 : q.real(End);
+                const double end = q.isNull(End) ? start + q.real(Connected) + q.real(Disconnected) + q.real(OffPeak) : q.real(End);
                 if (const auto bar = chartBar(start, end, startHour, hours)) {
                     row.firstCol = static_cast<qint16>(bar->first);
                     row.lastCol = static_cast<qint16>(bar->last);
                 }
                 chart->appendRow(row);
                 if (stoppedAfterRow(pump)) return;
-                setProgress(1.0 / N * i, 0.2 / N * i + 0.8);
+                setRowProgress(i, N, 0.8);
             }
         }
     });

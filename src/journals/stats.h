@@ -97,4 +97,10 @@ bool stoppedAfterRow(EventPump& pump);
 bool stoppedAfterDay(EventPump& pump);
 // The progress window's bars: the view's bar as a share of 0..1, the run's as a share of 0..1.
 void setProgress(double view, double run);
+// The bars after `row` of the `rows` of a list view that starts at `runFrom`
+// of the run's bar (a fifth of it), set every 64th row and at the last: the
+// bars have a few hundred steps.
+inline void setRowProgress(qint64 row, qint64 rows, double runFrom) {
+    if ((row & 63) == 0 || row == rows) setProgress(1.0 / rows * row, 0.2 / rows * row + runFrom);
+}
 }  // namespace journals

@@ -94,8 +94,14 @@ QString Statement::text(int column) const {
     return data ? QString::fromUtf8(data, sqlite3_column_bytes(stmt_, column)) : QString();
 }
 
-Statement::Type Statement::type(int column) const {
-    switch (sqlite3_column_type(stmt_, column)) {
+Statement::Column Statement::column(int column) const { return Column(sqlite3_column_value(stmt_, column)); }
+
+namespace {
+sqlite3_value* raw(void* value) { return static_cast<sqlite3_value*>(value); }
+}  // namespace
+
+Statement::Type Statement::Column::type() const {
+    switch (sqlite3_value_type(raw(value_))) {
     case SQLITE_INTEGER: return Type::Integer;
     case SQLITE_FLOAT: return Type::Real;
     case SQLITE_TEXT: return Type::Text;
@@ -104,11 +110,13 @@ Statement::Type Statement::type(int column) const {
     }
 }
 
-QByteArrayView Statement::bytes(int column) const {
+qint64 Statement::Column::int64() const { return sqlite3_value_int64(raw(value_)); }
+double Statement::Column::real() const { return sqlite3_value_double(raw(value_)); }
+
+QByteArrayView Statement::Column::utf8() const {
     // The pointer first, then the length, as SQLite asks.
-    const auto* data = sqlite3_column_type(stmt_, column) == SQLITE_BLOB ? static_cast<const char*>(sqlite3_column_blob(stmt_, column))
-                                                                          : reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
-    return data ? QByteArrayView(data, sqlite3_column_bytes(stmt_, column)) : QByteArrayView();
+    const auto* data = reinterpret_cast<const char*>(sqlite3_value_text(raw(value_)));
+    return data ? QByteArrayView(data, sqlite3_value_bytes(raw(value_))) : QByteArrayView();
 }
 
 QVariant Statement::value(int column) const {

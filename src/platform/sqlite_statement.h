@@ -67,12 +67,25 @@ public:
     QString text(int column) const;
     bool yesNo(int column) const { return int64(column) != 0; }
     QVariant value(int column) const;  // null QVariant for NULL
-    // The storage class of a column's value, and the bytes of a text or a
-    // blob (valid until the next step): for readers that keep many rows
-    // without a QVariant and a QString for each value.
+
+    // A column's value in the current row, read in place: its storage class,
+    // its number, or its text as UTF-8 without a copy (valid until the next
+    // step or reset). For readers of many rows that want no QVariant and no
+    // QString for each value, and one look-up of the column for each.
     enum class Type { Integer, Real, Text, Blob, Null };
-    Type type(int column) const;
-    QByteArrayView bytes(int column) const;
+    class Column {
+    public:
+        Type type() const;
+        qint64 int64() const;
+        double real() const;
+        QByteArrayView utf8() const;
+
+    private:
+        friend class Statement;
+        explicit Column(void* value) : value_(value) {}
+        void* value_;  // the sqlite3_value, valid while the row is
+    };
+    Column column(int column) const;
 
 private:
     void check(int rc, const char* what);

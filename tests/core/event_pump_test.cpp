@@ -87,3 +87,24 @@ TEST(EventPump, AnIntervalOfZeroTurnsAtEveryStepAndADisabledPumpNever) {
     EXPECT_FALSE(ran);
     QCoreApplication::processEvents();
 }
+
+// What must not stay open while events run is ended before every turn, and
+// only then.
+TEST(EventPump, WhatComesBeforeATurnRunsBeforeEachTurnOnly) {
+    const PumpInterval interval(60000);
+    QObject context;
+    bool ran = false;
+    int before = 0;
+    bool ranBeforeIt = true;
+    EventPump pump([&] {
+        ++before;
+        ranBeforeIt = ran;
+    });
+    post(context, ran);
+    for (int i = 0; i < 100; ++i) pump.step();
+    EXPECT_EQ(before, 0);
+    EXPECT_TRUE(pump.turn());
+    EXPECT_EQ(before, 1);
+    EXPECT_FALSE(ranBeforeIt);
+    EXPECT_TRUE(ran);
+}

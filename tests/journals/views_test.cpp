@@ -8,7 +8,12 @@
 #include "journals/stats.h"
 #include "journals_fixture.h"
 
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <random>
+#include <sqlite3.h>
 
 using namespace journals;
 
@@ -17,6 +22,14 @@ QStringList rowOf(const FlexGrid* g, int row, int from = 0) {
     QStringList out;
     for (int c = from; c < g->cols(); ++c) out << g->textMatrix(row, c);
     return out;
+}
+
+// The statements of the connection under way (stepped and not reset).
+int statementsUnderWay() {
+    int busy = 0;
+    for (sqlite3_stmt* s = sqlite3_next_stmt(dbMain.handle(), nullptr); s; s = sqlite3_next_stmt(dbMain.handle(), s))
+        if (sqlite3_stmt_busy(s)) ++busy;
+    return busy;
 }
 }  // namespace
 
@@ -130,6 +143,39 @@ TEST_F(Views, ChunkedReadsKeepTimeOrderAcrossEqualStampsAndSeeOnlyRowsPresentAtT
     EXPECT_EQ(cursor.count(), 8);
 }
 
+// A statement ends after a chunk of rows or when the reader pauses (before
+// the event loop runs): the next one goes on after the last row read, also
+// among rows of one time, and sees no row added meanwhile.
+TEST_F(Views, APausedReadGoesOnAfterTheLastRowReadEvenAmongEqualStamps) {
+    for (int i = 0; i < 7; ++i) addEvent(10 + i, at(5, 10));
+    addEvent(9, at(5, 9));
+    addEvent(17, at(6, 10));  // the next day: out
+    RowFilter f;
+    f.addDays(QStringLiteral("date_stamp"), at(5), at(5));
+    const struct {
+        int chunkRows, pauseEvery;  // 0: no pause
+    } cases[] = {{100, 1}, {100, 3}, {3, 2}};
+    for (const auto& c : cases) {
+        JournalCursor cursor(QStringLiteral("events"), {QStringLiteral("Type"), QStringLiteral("date_stamp")}, QStringLiteral("date_stamp"),
+                             QStringLiteral("rowid"), f, c.chunkRows);
+        cursor.pause();  // before the first row: nothing to keep
+        QList<qint64> types;
+        while (cursor.next()) {
+            types << cursor.integer(0);
+            if (types.size() == 4) addEvent(30, at(5, 11));  // after the cursor was made
+            if (c.pauseEvery && types.size() % c.pauseEvery == 0) cursor.pause();
+        }
+        cursor.pause();  // after the last row: nothing more
+        EXPECT_FALSE(cursor.next());
+        EXPECT_EQ(types, (QList<qint64>{9, 10, 11, 12, 13, 14, 15, 16})) << c.chunkRows << " rows, a pause every " << c.pauseEvery;
+        cursor.rewind();
+        ASSERT_TRUE(cursor.next());
+        EXPECT_EQ(cursor.integer(0), 9);
+        EXPECT_EQ(cursor.real(1), at(5, 9));
+        dbMain.exec(QStringLiteral("DELETE FROM events WHERE Type = 30"));
+    }
+}
+
 TEST_F(Views, ACountADayAtATimeTakesEveryDayOnceAndTheWalkStartsAtTheFirstRowSelected) {
     addIncome(at(2, 23, 59, 59), 2, 1);  // the day before: out
     addIncome(at(5, 0), 3, 1);           // another type: out
@@ -145,6 +191,43 @@ TEST_F(Views, ACountADayAtATimeTakesEveryDayOnceAndTheWalkStartsAtTheFirstRowSel
     QList<double> amounts;
     while (cursor.next()) amounts << cursor.real(0);
     EXPECT_EQ(amounts, (QList<double>{2, 3, 4}));  // identifier order
+}
+
+// The views read their rows straight from a statement, which is ended
+// before every turn of the event loop (when events may write to the journals
+// or close the database) and at the end of each view.
+TEST_F(JournalTest, NoStatementIsUnderWayWhileEventsRunDuringTheRuns) {
+    for (int d = 1; d <= 3; ++d)
+        for (int h = 8; h <= 12; ++h) {
+            addEvent(0, at(d, h));
+            addSession(at(d, h), hours(0.5));
+            addUrl(at(d, h), 100001, {}, QStringLiteral("News"), QStringLiteral("http://news.invalid/"));
+            addIncome(at(d, h), 2, 25, hours(0.5));
+        }
+    modFunctions::subInitSessions(true);
+    modFunctions::subInitIncome();
+    for (int k = 1; k <= 5; ++k) w->session.chkSessStatType[k]->setChecked(true);
+    int turns = 0, underWay = 0;
+    {
+        EveryTurn probe([&] {
+            ++turns;
+            underWay = std::max(underWay, statementsUnderWay());
+            return false;
+        });
+        // The period the pickers hold: the journals' first to last day.
+        w->session.optSessionFilter[6]->setChecked(true);
+        w->session.cmdSessionFilter->click();
+        w->income.optIncomeFilter[6]->setChecked(true);
+        w->income.cmdIncomeFilter->click();
+    }
+    EXPECT_TRUE(env.presenter.boxes.isEmpty()) << env.logText().toStdString();
+    EXPECT_GT(turns, 60);  // a turn after every row of each list
+    EXPECT_EQ(underWay, 0);
+    EXPECT_EQ(statementsUnderWay(), 0);
+    EXPECT_EQ(w->session.fxgSession[3]->rows(), 15 + 3);
+    EXPECT_EQ(w->session.fxgSession[4]->rows(), 15 + 1);
+    EXPECT_EQ(w->session.chart->rowsData().size(), 15u);
+    EXPECT_EQ(w->income.fxgIncome->rows(), 15 + 2);  // and the total
 }
 
 TEST(SessionChartBar, TheWorkedColumns) {
