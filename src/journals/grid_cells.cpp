@@ -3,15 +3,14 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
+#include <new>
 
 namespace {
-void appendVarint(QByteArray& out, quint64 value) {
-    while (value >= 0x80) {
-        out.append(static_cast<char>((value & 0x7F) | 0x80));
-        value >>= 7;
-    }
-    out.append(static_cast<char>(value));
-}
+// Texts up to this many bytes are looked for among the ones the column
+// holds already, in a table of this many places per column.
+constexpr qsizetype kShortText = 32;
+constexpr size_t kKnownPlaces = 1024;
 
 quint64 readVarint(const char*& p) {
     quint64 value = 0;
@@ -38,18 +37,31 @@ void GridCells::resize(int rows, int columns) {
         cells_.swap(cells);
     }
     const bool shrunk = static_cast<qint64>(rows) * columns < static_cast<qint64>(rows_) * columns_;
+    if (columns != columns_) known_.clear();
     rows_ = rows;
     columns_ = columns;
     if (shrunk && cells_.capacity() > 4 * cells_.size() + 1024) cells_.shrink_to_fit();
     if (shrunk && arenaBytes() > (1 << 16)) compactArena();
 }
 
-void GridCells::reserve(int rows) { cells_.reserve(static_cast<size_t>(std::max(0, rows)) * columns_); }
+void GridCells::reserve(int rows) {
+    const size_t cells = static_cast<size_t>(std::max(0, rows)) * columns_;
+    if (cells <= cells_.capacity()) return;
+    // A buffer of its own, huge pages asked for before any of it is touched.
+    std::vector<quint64> bigger;
+    bigger.reserve(cells);
+    platform::adviseHugePages(bigger.data(), cells * sizeof(quint64));
+    bigger.assign(cells_.begin(), cells_.end());
+    cells_.swap(bigger);
+}
 
 void GridCells::clearRows(int fromRow) {
     if (fromRow >= rows_) return;
     std::fill(cells_.begin() + static_cast<qptrdiff>(std::max(0, fromRow)) * columns_, cells_.end(), kEmpty);
-    if (fromRow <= 0) arena_.clear();
+    if (fromRow <= 0) {
+        arena_.clear();
+        known_.clear();
+    }
 }
 
 void GridCells::setNumber(int row, int column, double value) {
@@ -65,29 +77,66 @@ void GridCells::setText(int row, int column, const QString& text) {
 }
 
 void GridCells::setText(int row, int column, QByteArrayView utf8) {
-    at(row, column) = utf8.isEmpty() ? kEmpty : kTag | append(arena_, utf8.data(), utf8.size());
+    at(row, column) = utf8.isEmpty() ? kEmpty : store(arena_, known_, column, utf8.data(), utf8.size());
 }
 
-quint64 GridCells::append(std::vector<QByteArray>& arena, const char* utf8, qsizetype length) {
-    // Blocks double from 4 KB to 1 MB: a small grid stays small.
-    constexpr qsizetype kFirstBlock = 4096, kBlock = 1 << 20;
-    const qsizetype needed = length + 10;  // the varint takes at most 10 bytes
-    if (arena.empty() || arena.back().size() + needed > arena.back().capacity()) {
-        const qsizetype size = arena.empty() ? kFirstBlock : std::min(kBlock, 2 * arena.back().capacity());
-        arena.emplace_back();
-        arena.back().reserve(std::max(size, needed));
+quint64 GridCells::store(std::vector<Block>& arena, std::vector<quint64>& known, int column, const char* utf8, qsizetype length) const {
+    if (length > kShortText) return kTag | append(arena, utf8, length);
+    quint32 hash = 2166136261u;  // FNV-1a
+    for (qsizetype i = 0; i < length; ++i) hash = (hash ^ static_cast<unsigned char>(utf8[i])) * 16777619u;
+    // Per column: a count of the texts it knows, then a table of their bits
+    // (0: a free place), looked through from the text's hash on.
+    constexpr size_t kStride = kKnownPlaces + 1;
+    if (known.empty()) known.assign(static_cast<size_t>(columns_) * kStride, 0);
+    quint64* count = known.data() + static_cast<size_t>(column) * kStride;
+    quint64* table = count + 1;
+    for (size_t i = (hash ^ (hash >> 16)) & (kKnownPlaces - 1);; i = (i + 1) & (kKnownPlaces - 1)) {
+        const quint64 bits = table[i];
+        if (bits == 0) {
+            // A column of many different texts (members' names) starts its table afresh when half of it is taken.
+            if (*count >= kKnownPlaces / 2) {
+                std::fill(count, count + kStride, 0);
+                i = (hash ^ (hash >> 16)) & (kKnownPlaces - 1);
+            }
+            ++*count;
+            return table[i] = kTag | append(arena, utf8, length);
+        }
+        const char* p = textAt(arena, bits);
+        if (static_cast<qsizetype>(readVarint(p)) == length && std::memcmp(p, utf8, static_cast<size_t>(length)) == 0) return bits;
     }
-    QByteArray& block = arena.back();
-    const auto offset = static_cast<quint64>(block.size());
-    appendVarint(block, static_cast<quint64>(length));
-    block.append(utf8, length);
+}
+
+quint64 GridCells::append(std::vector<Block>& arena, const char* utf8, qsizetype length) {
+    // Blocks double from 4 KiB to a huge page: a small grid stays small.
+    constexpr qsizetype kFirstBlock = 4096, kBlock = static_cast<qsizetype>(platform::kHugePageBytes);
+    const qsizetype needed = length + 10;  // the varint takes at most 10 bytes
+    if (arena.empty() || arena.back().used + needed > arena.back().capacity) {
+        const qsizetype size = std::max(needed, arena.empty() ? kFirstBlock : std::min(kBlock, 2 * arena.back().capacity));
+        Block block{platform::allocateBytes(static_cast<size_t>(size)), 0, size};
+        if (!block.bytes) throw std::bad_alloc();
+        arena.push_back(std::move(block));
+    }
+    Block& block = arena.back();
+    const auto offset = static_cast<quint64>(block.used);
+    char* out = block.bytes.get() + block.used;
+    for (auto value = static_cast<quint64>(length); ; value >>= 7) {
+        if (value < 0x80) {
+            *out++ = static_cast<char>(value);
+            break;
+        }
+        *out++ = static_cast<char>((value & 0x7F) | 0x80);
+    }
+    std::memcpy(out, utf8, static_cast<size_t>(length));
+    block.used = out + length - block.bytes.get();
     return ((static_cast<quint64>(arena.size() - 1) << 32) | offset) + 1;
 }
 
-const char* GridCells::textStart(quint64 bits) const {
+const char* GridCells::textAt(const std::vector<Block>& arena, quint64 bits) {
     const quint64 place = (bits & ~kTag) - 1;
-    return arena_[static_cast<size_t>(place >> 32)].constData() + (place & 0xFFFFFFFFULL);
+    return arena[static_cast<size_t>(place >> 32)].bytes.get() + (place & 0xFFFFFFFFULL);
 }
+
+const char* GridCells::textStart(quint64 bits) const { return textAt(arena_, bits); }
 
 double GridCells::number(int row, int column) const {
     const quint64 bits = at(row, column);
@@ -104,19 +153,22 @@ QString GridCells::text(int row, int column) const {
 
 qint64 GridCells::arenaBytes() const {
     qint64 bytes = 0;
-    for (const QByteArray& block : arena_) bytes += block.capacity();
+    for (const Block& block : arena_) bytes += block.capacity;
     return bytes;
 }
 
 qint64 GridCells::bytes() const { return static_cast<qint64>(cells_.capacity() * sizeof(quint64)) + arenaBytes(); }
 
 void GridCells::compactArena() {
-    std::vector<QByteArray> arena;
-    for (quint64& bits : cells_) {
+    std::vector<Block> arena;
+    std::vector<quint64> known;
+    for (size_t i = 0; i < cells_.size(); ++i) {
+        quint64& bits = cells_[i];
         if (!isTagged(bits) || bits == kEmpty) continue;
         const char* p = textStart(bits);
         const auto length = static_cast<qsizetype>(readVarint(p));
-        bits = kTag | append(arena, p, length);
+        bits = store(arena, known, static_cast<int>(i % static_cast<size_t>(columns_)), p, length);
     }
     arena_.swap(arena);
+    known_.swap(known);
 }

@@ -5,9 +5,12 @@
 // copying what it holds while a fill writes: the cells are reserved for the
 // rows to come and the arena adds blocks. Numbers stay numbers, so
 // a fill stores a duration or a date once and the grid formats only the
-// cells it shows or exports.
+// cells it shows or exports. The cells of a long grid and the arena's large
+// blocks are on huge pages (platform/huge_pages.h): a million rows are a
+// hundred megabytes touched for the first time while the grid fills.
 
-#include <QByteArray>
+#include "platform/huge_pages.h"
+
 #include <QByteArrayView>
 #include <QString>
 #include <QtGlobal>
@@ -50,11 +53,22 @@ private:
     qint64 arenaBytes() const;
     // Where a text starts: (block << 32 | offset) + 1 below the tag.
     const char* textStart(quint64 bits) const;
-    static quint64 append(std::vector<QByteArray>& arena, const char* utf8, qsizetype length);
+    // Per text: its UTF-8 length as a varint, then the bytes, in blocks of
+    // 4 KiB doubling up to one huge page (2 MiB); a longer text has a block
+    // of its own.
+    struct Block {
+        platform::Bytes bytes;
+        qsizetype used = 0, capacity = 0;
+    };
+    static quint64 append(std::vector<Block>& arena, const char* utf8, qsizetype length);
+    static const char* textAt(const std::vector<Block>& arena, quint64 bits);
+    // A text's cell bits: a short text that the column holds already (a
+    // workstation's name, an operator, a type, yes or no) refers to the same
+    // bytes, found by a hash of its bytes.
+    quint64 store(std::vector<Block>& arena, std::vector<quint64>& known, int column, const char* utf8, qsizetype length) const;
 
     int rows_ = 0, columns_ = 0;
     std::vector<quint64> cells_;
-    // Per text: its UTF-8 length as a varint, then the bytes, in blocks of
-    // 4 KB doubling up to 1 MB (a longer text has a block of its own).
-    std::vector<QByteArray> arena_;
+    std::vector<Block> arena_;
+    std::vector<quint64> known_;  // per column, the short texts it knows (store()); empty until one comes
 };

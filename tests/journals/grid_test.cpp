@@ -51,6 +51,49 @@ TEST(GridCells, NumbersTextsAndEmptyCellsSurviveResizesAndShrinking) {
     EXPECT_EQ(cells.text(1, 2), QStringLiteral("https://example.invalid/page/1"));
 }
 
+// Short texts that repeat down a column are kept once; every cell still
+// reads its own text, also after the grid shrank (the arena compacted) and
+// after later texts. A text longer than a block of the arena has its own.
+TEST(GridCells, RepeatedShortTextsAreKeptOnceAndLongOnesWhole) {
+    GridCells cells;
+    const int rows = 30000;
+    cells.resize(rows, 3);
+    const auto name = [](int r) { return QStringLiteral("PC-%1").arg(r % 150); };
+    const auto paid = [](int r) { return r % 3 ? QStringLiteral("ใช่") : QStringLiteral("no"); };
+    for (int r = 0; r < rows; ++r) {
+        cells.setText(r, 0, name(r));
+        cells.setText(r, 1, paid(r));
+    }
+    const qint64 cellBytes = qint64(rows) * 3 * 8;
+    EXPECT_LT(cells.bytes() - cellBytes, 16 * 1024);  // not 30,000 copies of each
+    for (int r = 0; r < rows; r += 7) {
+        ASSERT_EQ(cells.text(r, 0), name(r)) << r;
+        ASSERT_EQ(cells.text(r, 1), paid(r)) << r;
+    }
+
+    // Unique long texts make the arena large; a shrink compacts it.
+    for (int r = 0; r < rows; ++r) cells.setText(r, 2, QStringLiteral("https://example.invalid/a/long/address/%1").arg(r));
+    cells.setText(3, 0, QStringLiteral("PC-9x"));
+    cells.resize(200, 3);
+    EXPECT_LT(cells.bytes(), 64 * 1024);
+    for (int r = 0; r < 200; ++r) {
+        ASSERT_EQ(cells.text(r, 0), r == 3 ? QStringLiteral("PC-9x") : name(r)) << r;
+        ASSERT_EQ(cells.text(r, 1), paid(r)) << r;
+        ASSERT_EQ(cells.text(r, 2), QStringLiteral("https://example.invalid/a/long/address/%1").arg(r)) << r;
+    }
+    cells.setText(4, 0, name(5));
+    EXPECT_EQ(cells.text(4, 0), name(5));
+    EXPECT_EQ(cells.text(5, 0), name(5));
+
+    // Longer than a block (2 MiB), between short ones.
+    const QString longText = QString(3 << 20, u'ก') + u'!';
+    cells.setText(6, 2, longText);
+    cells.setText(7, 2, QStringLiteral("after"));
+    EXPECT_EQ(cells.text(6, 2), longText);
+    EXPECT_EQ(cells.text(7, 2), QStringLiteral("after"));
+    EXPECT_EQ(cells.text(5, 2), QStringLiteral("https://example.invalid/a/long/address/5"));
+}
+
 TEST(CellFormats, DurationsSharesRatesAndAmounts) {
     TempEnv env;
     EXPECT_EQ(journals::formatValue(26.5 / 24, CellFormat::Duration), QStringLiteral("26:30:00"));
