@@ -48,6 +48,7 @@ bool AtomicFile::open() {
     if (target.isDir()) return fail("cannot write", EISDIR);
     if (target.exists() && !target.isWritable()) return fail("cannot write", EACCES);
     temporary_ = QFile::encodeName(path_) + ".XXXXXX";
+    written_ = 0;
     // mkstemp creates the file 0600: owner only from the first byte.
     fd_ = ::mkstemp(temporary_.data());
     if (fd_ < 0) {
@@ -65,6 +66,11 @@ bool AtomicFile::write(const QByteArray& bytes) {
         if (n <= 0) return fail("cannot write", n == 0 ? ENOSPC : errno);
         done += n;
     }
+    // A large file goes to the disk while it is written, not all at once
+    // in commit(): its flush there holds the caller (an export, the window)
+    // only for the last part.
+    if (bytes.size() >= (1 << 20)) ::sync_file_range(fd_, written_, bytes.size(), SYNC_FILE_RANGE_WRITE);
+    written_ += bytes.size();
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Files written whole or not at all. The bytes go into a temporary file
-// beside the target, readable by its owner only from its first byte; commit()
+// beside the target, readable by its owner only from its first byte (a write
+// of a megabyte or more starts on its way to the disk at once); commit()
 // flushes it to the disk and only then renames it over the target (and
 // flushes the folder, so that the rename itself survives a power cut). A
 // failure, or an object destroyed before its commit, removes the temporary
@@ -66,6 +67,7 @@ private:
     QString path_;
     QByteArray temporary_;
     int fd_ = -1;
+    qint64 written_ = 0;
     int error_ = 0;
     QString errorString_;
 };
