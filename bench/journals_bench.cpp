@@ -3,7 +3,8 @@
 // prepared-statement loop on the SQLite C API.
 //
 //   build/bench/bench_journals_bench [runs] [rows]
-//       default 1 run of each over 1,000,000 rows of each journal; fewer
+//       default 1 run of each over 1,000,000 rows of each journal (the
+//       median of `runs`, for each figure and its bare loop alike); fewer
 //       rows for a profile (valgrind --tool=callgrind)
 //   build/bench/bench_journals_bench --write FILE [sessions]
 //       writes the generated database (plain SQLite, schema 40) to FILE for
@@ -231,12 +232,9 @@ int main(int argc, char** argv) {
         probe.start();
         const Timing ours = median(runs, run);
         const qint64 late = probe.stop();
-        Timing bare;
-        for (const char* sql : s.bare) {
-            const Timing t = bareRead(sql, from, to);
-            bare.wall += t.wall;
-            bare.cpu += t.cpu;
-        }
+        const Timing bare = median(runs, [&] {
+            for (const char* sql : s.bare) bareRead(sql, from, to);
+        });
         const double stop = stopAnsweredMs(run, ours.wall / 2);
         report(s.name, ours, bare, s.goal, s.maxRatio, late, probe.stall, stop);
     }
@@ -255,7 +253,7 @@ int main(int argc, char** argv) {
     probe.start();
     const Timing fill = median(runs, [&] { w.income.cmdIncomeFilter->click(); });
     const qint64 lateFill = probe.stop();
-    report("income journal fill", fill, bareRead(incomeSql, from, to), 10000, 2, lateFill, probe.stall);
+    report("income journal fill", fill, median(runs, [&] { bareRead(incomeSql, from, to); }), 10000, 2, lateFill, probe.stall);
     std::printf("rows: income %d, total %s\n", w.income.fxgIncome->rows(),
                 qPrintable(w.income.fxgIncome->textMatrix(w.income.fxgIncome->rows() - 1, 1)));
 
@@ -265,7 +263,7 @@ int main(int argc, char** argv) {
     const Timing exported = median(runs, [] { modStats::subExportIncome(); });
     const qint64 lateExport = probe.stop(), stallExport = probe.stall;
     // Bare: the same rows read and written as text lines.
-    const Timing bareExport = timed([&] {
+    const Timing bareExport = median(runs, [&] {
         sqlite3_stmt* s = nullptr;
         sqlite3_prepare_v2(dbMain.handle(), incomeSql, -1, &s, nullptr);
         sqlite3_bind_double(s, 1, from);
