@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <new>
 
 namespace {
@@ -80,15 +81,18 @@ void GridCells::setText(int row, int column, QByteArrayView utf8) {
     at(row, column) = utf8.isEmpty() ? kEmpty : store(arena_, known_, column, utf8.data(), utf8.size());
 }
 
-quint64 GridCells::store(std::vector<Block>& arena, std::vector<quint64>& known, int column, const char* utf8, qsizetype length) const {
+quint64 GridCells::store(std::vector<Block>& arena, KnownTexts& known, int column, const char* utf8, qsizetype length) const {
     if (length > kShortText) return kTag | append(arena, utf8, length);
     quint32 hash = 2166136261u;  // FNV-1a
     for (qsizetype i = 0; i < length; ++i) hash = (hash ^ static_cast<unsigned char>(utf8[i])) * 16777619u;
-    // Per column: a count of the texts it knows, then a table of their bits
-    // (0: a free place), looked through from the text's hash on.
+    // Per column, made at its first short text: a count of the texts it
+    // knows, then a table of their bits (0: a free place), looked through
+    // from the text's hash on.
     constexpr size_t kStride = kKnownPlaces + 1;
-    if (known.empty()) known.assign(static_cast<size_t>(columns_) * kStride, 0);
-    quint64* count = known.data() + static_cast<size_t>(column) * kStride;
+    if (known.empty()) known.resize(static_cast<size_t>(columns_));
+    std::unique_ptr<quint64[]>& texts = known[static_cast<size_t>(column)];
+    if (!texts) texts = std::make_unique<quint64[]>(kStride);
+    quint64* count = texts.get();
     quint64* table = count + 1;
     for (size_t i = (hash ^ (hash >> 16)) & (kKnownPlaces - 1);; i = (i + 1) & (kKnownPlaces - 1)) {
         const quint64 bits = table[i];
@@ -161,7 +165,7 @@ qint64 GridCells::bytes() const { return static_cast<qint64>(cells_.capacity() *
 
 void GridCells::compactArena() {
     std::vector<Block> arena;
-    std::vector<quint64> known;
+    KnownTexts known;
     for (size_t i = 0; i < cells_.size(); ++i) {
         quint64& bits = cells_[i];
         if (!isTagged(bits) || bits == kEmpty) continue;

@@ -14,6 +14,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QtGlobal>
+#include <memory>
 #include <vector>
 
 class GridCells {
@@ -65,10 +66,11 @@ private:
     // A text's cell bits: a short text that the column holds already (a
     // workstation's name, an operator, a type, yes or no) refers to the same
     // bytes, found by a hash of its bytes.
-    quint64 store(std::vector<Block>& arena, std::vector<quint64>& known, int column, const char* utf8, qsizetype length) const;
+    using KnownTexts = std::vector<std::unique_ptr<quint64[]>>;  // per column
+    quint64 store(std::vector<Block>& arena, KnownTexts& known, int column, const char* utf8, qsizetype length) const;
 
     int rows_ = 0, columns_ = 0;
     std::vector<quint64> cells_;
     std::vector<Block> arena_;
-    std::vector<quint64> known_;  // per column, the short texts it knows (store()); empty until one comes
+    KnownTexts known_;  // the short texts each column holds (store()); empty until one comes
 };
