@@ -6,10 +6,11 @@
 //
 // 1. A batch of ready cards recharged with a tariff, into a database of
 //    100,000 cards, on card sheets of 10 a page: the whole batch (numbers,
-//    rows, income, events, pages, the event loop after each card) beside the
-//    same rows written by a plain prepared-statement loop with a transaction
-//    per card. Goals: within 3x the baseline and under 10 s; a 500 ms timer
-//    never more than 100 ms late meanwhile.
+//    rows, income, events, pages flushed to the disk, the event loop after
+//    each slice of cards) beside the same rows written by a plain
+//    prepared-statement loop with a transaction per card. Goals: within 3x
+//    the baseline and under 10 s; a 500 ms timer never more than 100 ms late
+//    meanwhile.
 // 2. The history window of a card with 20,000 sessions and 100,000 visited
 //    pages (and as many rows of other cards): the three tabs filled, beside the
 //    same rows read by a plain loop. Goal: under 2 s.

@@ -123,6 +123,9 @@ private:
     void connectTile(int index);
     ucWorkstation* createTile(int index);
     void selectTile(int index);
+    // After a rebuild: place `selected` again when it still exists, else the
+    // console when it is shown, else tile 1 (0 stands for the console).
+    void reselectAfterRebuild(int selected);
     // Fails (AppError) when the record is no longer the connected
     // workstation it was when the command started.
     static void requireConnected(const clsWorkstation& record);

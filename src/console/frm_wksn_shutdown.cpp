@@ -13,6 +13,7 @@
 #include "server/commands.h"
 #include "server/session_engine.h"
 
+#include <QButtonGroup>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -32,18 +33,26 @@ frmWksnShutdown::frmWksnShutdown(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("frmWksnShutdown"));
     fixedFrame(this);
     for (int i : {0, 2}) lbl.insert(i, plainLabel(this));
+    // Each set of options is a group of its own: left to Qt, options are
+    // exclusive with every option below their parent, and the modes, on the
+    // dialog itself, would untick the targets in the frame instead of one
+    // another.
     fra = new QGroupBox(this);
     auto* targets = new QVBoxLayout(fra);
+    auto* targetGroup = new QButtonGroup(this);
     for (int i = 0; i <= 2; ++i) {
         optWho.insert(i, new QRadioButton(fra));
         optWho[i]->setObjectName(QStringLiteral("optWho_%1").arg(i));
         targets->addWidget(optWho[i]);
+        targetGroup->addButton(optWho[i], i);
     }
     auto* modes = new QVBoxLayout;
+    auto* modeGroup = new QButtonGroup(this);
     for (int m : kModes) {
         optShutdown.insert(m, new QRadioButton(this));
         optShutdown[m]->setObjectName(QStringLiteral("optShutdown_%1").arg(m));
         modes->addWidget(optShutdown[m]);
+        modeGroup->addButton(optShutdown[m], m);
     }
     fraPasswordFrame = new QFrame(this);
     fraPasswordFrame->setObjectName(QStringLiteral("fraPasswordFrame"));

@@ -58,6 +58,10 @@ void WorkstationConsole::subInitWorkstations() {
             item->setEnabled(false);
             item->setText(design::shown(res(10588) + res(10589) + QString::number(i)));
         };
+        // The place selected now, 0 for the console.
+        int selected = 0;
+        for (int i : ucWorkstations.indexes())
+            if (ucWorkstations[i]->Active()) selected = i;
         ucWorkstations[1]->State(0);
         placeItem(1);
         for (int i = 2; i <= kMenuPlaces; ++i)
@@ -110,7 +114,17 @@ void WorkstationConsole::subInitWorkstations() {
         // newcomer cannot take the place of one that is running.
         knownworkstations::subLoadKnownWorkstations();
         modFunctions::subResizeWorkstations();
+        reselectAfterRebuild(selected);
     });
+}
+
+void WorkstationConsole::reselectAfterRebuild(int selected) {
+    // The new tiles come unselected: without this the single-workstation
+    // panel would stay on screen while the menus act on the console, that is
+    // on every workstation.
+    if (selected >= 1 && ucWorkstations.contains(selected)) selectTile(selected);
+    else if (blnConsoleActive) fraWksnConsole_Click();
+    else selectTile(1);
 }
 
 void WorkstationConsole::subUpdateUIWorkstations() {

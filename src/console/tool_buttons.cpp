@@ -88,6 +88,9 @@ void WorkstationConsole::cmdWksnButtons_Click(int index) {
         case 3:
             // The free session: state 7 and its journal row at once.
             modFunctions::subSessionOpenFree(R);
+            // The button goes with state 7: the focus must not pass on to
+            // whichever button comes next.
+            focusFirstTile();
             break;
         case 4:
             if (funMsg(31) == kYes) {
@@ -192,6 +195,9 @@ void WorkstationConsole::cmdWksnButtons_Click(int index) {
             if (R.SelfServicePrePaid->TimeCredit != 0) modFunctions::subWorkstationSelfServicePrePaidSessionOpen(R);
             else sendTag(R, protocol::out::ActivateWksn);
             open.restore();
+            // Disabled while its dialog was open, the button lost the focus
+            // to the next one.
+            focusFirstTile();
             break;
         }
         default: break;

@@ -53,6 +53,10 @@ void ucWorkstation::trap(const char* procedure, F&& body) const {
 }
 
 ucWorkstation::ucWorkstation(QWidget* parent) : QWidget(parent) {
+    // The commands put the keyboard focus here when they end, so that a key
+    // pressed next reaches no command button; a click gives it too. The tiles
+    // stay out of the Tab order.
+    setFocusPolicy(Qt::ClickFocus);
     // The z-order, bottom to top: shpBack, imgWorkstations, imgSessionType,
     // lblName, shpBorder, imgStatus, lblState.
     shpBack = design::frame(this, QStringLiteral("shpBack"), 0, 0, kNormalWidth, kHeight);

@@ -141,6 +141,7 @@ const QHash<qint32, Row>& catalogue() {
         {90, {{res(10967, Value::Text)}, YES_NO, QUESTION, SECOND}},
         {91, {{res(11030, Value::Text)}, YES_NO, QUESTION, SECOND}},
         {92, {{res(11037, Value::Text, Value::Fourth)}, YES_NO, WARNING, SECOND, MODAL, FRONT}},
+        {93, {{res(11039, Value::Text)}, OK, WARNING, FIRST}},
     };
     return rows;
 }

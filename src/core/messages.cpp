@@ -60,7 +60,7 @@ public:
 };
 
 Presenter* current = nullptr;
-bool boxesLogged = false;
+bool logBoxes = false;
 }  // namespace
 
 void setPresenter(Presenter* presenter) { current = presenter; }
@@ -70,10 +70,11 @@ Presenter& presenter() {
     return current ? *current : widgets;
 }
 
-void setBoxesLogged(bool logged) { boxesLogged = logged; }
+void setBoxesLogged(bool logged) { logBoxes = logged; }
+bool boxesLogged() { return logBoxes; }
 
 qint16 present(const MessageBoxSpec& box) {
-    if (!boxesLogged) return presenter().show(box);
+    if (!logBoxes) return presenter().show(box);
     modGlobalFunctions::subWriteLog(QStringLiteral("modMessageManager: box %1 not shown during the shutdown: %2 - %3")
                                         .arg(box.number)
                                         .arg(box.title, modGlobalFunctions::funLogText(box.text)));

@@ -40,6 +40,7 @@ Presenter& presenter();
 // program would never end. Each is written to the log instead and answered
 // with the box's way out (No, Cancel, OK).
 void setBoxesLogged(bool logged);
+bool boxesLogged();
 // Shows the box through the presenter, or logs it while boxes are logged.
 qint16 present(const MessageBoxSpec& box);
 

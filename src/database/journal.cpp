@@ -5,6 +5,7 @@
 #include "core/logger.h"
 #include "core/program_switches.h"
 #include "database/db_main.h"
+#include "database/schema.h"
 
 namespace EventTypeCode {
 qint32 level(qint32 code) {
@@ -48,9 +49,10 @@ void subDBAddURL(qint32 sessionId, qint32 cardId, const QString& clientLogin, co
                  const QString& title, const QString& url) {
     guardRaise(QStringLiteral("modFunctionsDB.subDBAddURLError"), [&] {
         dbdetail::requireOpen(rsUrls);
+        const QString name = dbschema::fitted(QStringLiteral("urls"), QStringLiteral("workstation_name"), workstationName);
         dbMain.run(QStringLiteral("INSERT INTO urls (session_id, card_id, client_login, workstation_name, hWnd, date_stamp, title, url) "
                                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-                   sessionId, cardId, clientLogin, workstationName, hWnd, appclock::nowDay(), title.left(200), url.left(200));
+                   sessionId, cardId, clientLogin, name, hWnd, appclock::nowDay(), title.left(200), url.left(200));
     });
 }
 

@@ -254,6 +254,17 @@ const QList<Table>& baseVersion6() {
     return tables;
 }
 
+int declaredWidth(const QString& table, const QString& field) {
+    const Field* f = version40Table(table).field(field);
+    if (!f) throw AppError(sqlite::kErrObjectMissing, QStringLiteral("No field '%1' in table '%2'.").arg(field, table));
+    return f->size;
+}
+
+QString fitted(const QString& table, const QString& field, const QString& text) {
+    const int width = declaredWidth(table, field);
+    return width > 0 ? text.left(width) : text;
+}
+
 const QList<QueryIndex>& queryIndexes() {
     static const QList<QueryIndex> indexes = {
         {"journ_income", "date_stamp"}, {"journ_income", "card_id"}, {"journ_sessions", "date_start"},

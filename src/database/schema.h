@@ -71,6 +71,12 @@ const Table& version40Table(const QString& name);
 // The seven base tables and `config` of the installed file (schema version 6).
 const QList<Table>& baseVersion6();
 
+// The length the version-40 layout declares for a text field; 0 when it
+// declares none. Texts a workstation reports are stored no longer than that.
+int declaredWidth(const QString& table, const QString& field);
+// The text cut to that length (whole when none is declared).
+QString fitted(const QString& table, const QString& field, const QString& text);
+
 inline constexpr qint16 kCurrentVersion = 40;
 inline constexpr qint16 kOldestUpgradable = 6;
 

@@ -11,7 +11,9 @@
 #include "server/card_numbers.h"
 #include "server/recharges.h"
 
+#include <QDeadlineTimer>
 #include <cmath>
+#include <exception>
 
 namespace dialogs {
 
@@ -22,6 +24,11 @@ QString batchCreditText(const SelectedTariff& tariff) {
 double batchCardExpiry(const SelectedTariff& tariff, double start) {
     const double day = std::floor(start);
     return validityEnd(tariff.validityType == 0 ? start : day, tariff.validityType, tariff.validity);
+}
+
+int& cardBatchSliceMs() {
+    static int ms = 20;
+    return ms;
 }
 
 CardBatch::CardBatch(const BatchChoices& choices, double start)
@@ -45,7 +52,7 @@ bool CardBatch::begin() {
     return output_ != nullptr;
 }
 
-void CardBatch::makeCard() {
+qint32 CardBatch::makeCard() {
     const qint32 number = modFunctions::funNewCardNumber();
     const SelectedTariff& t = choices_.tariff;
     {
@@ -75,26 +82,47 @@ void CardBatch::makeCard() {
         }
         tr.commit();
     }
-    numbers_ << number;
-    output_->add(number);
+    return number;
+}
+
+void CardBatch::makeSlice() {
+    const QDeadlineTimer slice(cardBatchSliceMs());
+    sqlite::Transaction tr(dbMain);
+    QList<qint32> made;
+    std::exception_ptr failure;
+    do {
+        try {
+            made << makeCard();
+        } catch (...) {
+            failure = std::current_exception();
+            break;
+        }
+        output_->add(made.last());
+    } while (numbers_.size() + made.size() < choices_.quantity && !slice.hasExpired());
+    if (!made.isEmpty()) {
+        bool written = false;
+        try {
+            output_->save();
+            written = true;
+            tr.commit();
+        } catch (...) {
+            // Not stored: out of the files again (they are as before when the
+            // save itself failed). A second failure must not hide the first.
+            output_->forget(static_cast<int>(made.size()));
+            if (written) guardLog(QStringLiteral("frmCardMassAdd.cmdGenerate_ClickError"), [this] { output_->save(); });
+            throw;
+        }
+        numbers_ += made;
+    }
+    if (failure) std::rethrow_exception(failure);
 }
 
 void CardBatch::run(const std::function<void()>& yield) {
-    try {
-        for (qint32 i = 0; i < choices_.quantity; ++i) {
-            makeCard();
-            if (yield) yield();
-        }
-        output_->end();
-    } catch (...) {
-        // The numbers stored so far reach their files before the failure is
-        // reported; a second failure here must not hide the first.
-        try {
-            output_->abandon();
-        } catch (...) {
-        }
-        throw;
+    while (numbers_.size() < choices_.quantity) {
+        makeSlice();
+        if (yield) yield();
     }
+    output_->end();
 }
 
 QString CardBatch::openPath() const { return output_ ? output_->openPath() : QString(); }

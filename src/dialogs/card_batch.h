@@ -2,10 +2,15 @@
 // A batch of new cards: ready cards (rows of `cards`, recharged at once with
 // the chosen tariff or not) or pending cards (rows of `cards_pending` that
 // carry the tariff until the card is sold), their numbers handed to a number
-// list or card sheets. Each card's rows are one transaction, committed
-// before the event loop runs; a batch stopped by a failure writes the page
-// being filled and closes the list first, so that every stored card's number
-// is in a file.
+// list or card sheets.
+//
+// Cards are made a slice at a time (cardBatchSliceMs), the event loop running
+// between slices. A slice's cards are one transaction, each card's rows a
+// savepoint in it; their numbers reach the files (whole, flushed to the disk)
+// before the transaction commits. So a kill or a power cut at any instant
+// leaves no stored card that no file lists. A card that fails ends its slice:
+// the cards before it are written and stored, then the failure is raised; a
+// slice whose files cannot be written stores none of its cards.
 
 #include "dialogs/card_output.h"
 
@@ -46,6 +51,10 @@ QString batchCreditText(const SelectedTariff& tariff);
 // 18:00), the other units from 00:00 of the start day.
 double batchCardExpiry(const SelectedTariff& tariff, double start);
 
+// How long a slice of cards is made before the event loop runs, in
+// milliseconds (0: one card a slice).
+int& cardBatchSliceMs();
+
 class CardBatch {
 public:
     CardBatch(const BatchChoices& choices, double start);
@@ -53,15 +62,16 @@ public:
     // Opens the output; false for a template without the number tag (nothing
     // was written). Throws when the list or the template cannot be opened.
     bool begin();
-    // Makes every card, letting the event loop run after each; ends the
-    // output. A failure abandons the output and is raised to the caller.
+    // Makes every card, calling `yield` after each slice; ends the output.
+    // A failure is raised to the caller, the files listing every stored card.
     void run(const std::function<void()>& yield);
     QString openPath() const;
     const QList<qint32>& numbers() const { return numbers_; }
     const CardOutput* output() const { return output_.get(); }
 
 private:
-    void makeCard();
+    void makeSlice();
+    qint32 makeCard();
     BatchChoices choices_;
     double start_, startDay_;
     std::unique_ptr<CardOutput> output_;

@@ -13,6 +13,7 @@
 #include "dialogs/dialog_support.h"
 #include "dialogs/frm_card_mass_add.h"
 #include "options/up_down.h"
+#include "platform/atomic_file.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -63,7 +64,9 @@ void frmCardMassAdd::saveChoices() {
 }
 
 void frmCardMassAdd::cmdGenerate_Click() {
-    guardShow(QStringLiteral("frmCardMassAdd.cmdGenerate_ClickError"), [this] {
+    const QString procedure = QStringLiteral("frmCardMassAdd.cmdGenerate_ClickError");
+    QString fullDisk;  // the file a full disk kept from being written
+    guardShow(procedure, [&] {
         settleQuantity();
         const BatchChoices c = choices();
         const bool recharge = optRecharge->isChecked();
@@ -88,14 +91,21 @@ void frmCardMassAdd::cmdGenerate_Click() {
         });
 
         CardBatch batch(c, appclock::nowDay());
-        if (!batch.begin()) {
-            pointer.dismiss();
-            QApplication::restoreOverrideCursor();
-            modMessageManager::funMsg(87);
+        const auto keepMade = qScopeGuard([&] { made_ = batch.numbers(); });
+        try {
+            if (!batch.begin()) {
+                pointer.dismiss();
+                QApplication::restoreOverrideCursor();
+                modMessageManager::funMsg(87);
+                return;
+            }
+            batch.run([] { QCoreApplication::processEvents(); });
+        } catch (const platform::DiskFullError& e) {
+            // Named as such once the dialog is back; the files list every stored card.
+            modGlobalFunctions::funLogError(procedure, false, true);
+            fullDisk = e.path;
             return;
         }
-        const auto keepMade = qScopeGuard([&] { made_ = batch.numbers(); });
-        batch.run([] { QCoreApplication::processEvents(); });
 
         if (!c.pending) {
             modFunctions::subFillCards(true);
@@ -110,4 +120,5 @@ void frmCardMassAdd::cmdGenerate_Click() {
             modGlobalFunctions::funStartDoc(batch.openPath());
         accept();
     });
+    if (!fullDisk.isEmpty()) modMessageManager::funMsg(93, fullDisk);
 }

@@ -9,11 +9,11 @@
 #include "journals/journal_hooks.h"
 #include "journals/printing.h"
 #include "journals/stats.h"
+#include "platform/atomic_file.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <cerrno>
@@ -102,19 +102,21 @@ namespace {
 class RowWriter {
 public:
     RowWriter(FlexGrid* grid, const QString& path, bool squeezeColumn1, const QList<int>& outsideColumns)
-        : grid_(grid), path_(path), rows_(grid->rows()), columns_(grid->cols()), squeeze_(squeezeColumn1), outside_(outsideColumns) {}
+        : grid_(grid), file_(path), rows_(grid->rows()), columns_(grid->cols()), squeeze_(squeezeColumn1),
+          outside_(outsideColumns) {}
 
     bool done() const { return done_; }
     std::exception_ptr failure() const { return failure_; }
 
+    // The file is written beside the chosen one and takes its place only
+    // when whole: a kill or a full disk never leaves a cut file, and the
+    // file of that name stays as it was until then.
     bool open(const QByteArray& header) {
-        file_.setFileName(path_);
-        errno = 0;
-        if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            openErrno_ = errno;
+        if (!file_.open()) {
+            openErrno_ = file_.error();
             return false;
         }
-        append(header);
+        block_ = header;
         return true;
     }
     int openErrno() const { return openErrno_; }
@@ -140,11 +142,10 @@ public:
                 if ((next_ & 63) == 0 && deadline.hasExpired()) return;
             }
             append(std::exchange(block_, {}));
-            if (!file_.flush()) throw AppError(61, QStringLiteral("Disk full: %1").arg(path_));
-            file_.close();
+            if (!file_.commit()) file_.raise();
         } catch (...) {
             failure_ = std::current_exception();
-            file_.close();
+            file_.discard();
         }
         done_ = true;
     }
@@ -159,12 +160,11 @@ public:
 
 private:
     void append(const QByteArray& bytes) {
-        if (file_.write(bytes) != bytes.size()) throw AppError(61, QStringLiteral("Disk full: %1").arg(path_));
+        if (!file_.write(bytes)) file_.raise();
     }
 
     QPointer<FlexGrid> grid_;
-    QString path_;
-    QFile file_;
+    platform::AtomicFile file_;
     int rows_, columns_;
     bool squeeze_;
     QList<int> outside_;
@@ -222,6 +222,10 @@ void exportGrid(const ExportJob& job) {
                     modMessageManager::funMsg(48, path);
                     continue;
                 }
+                if (writer.openErrno() == ENOSPC || writer.openErrno() == EDQUOT) {
+                    modMessageManager::funMsg(93, path);
+                    continue;
+                }
                 throw AppError(75, QStringLiteral("Path/File access error: %1").arg(path));
             }
             runningExport = &writer;
@@ -234,7 +238,16 @@ void exportGrid(const ExportJob& job) {
                 QCoreApplication::processEvents();
             }
             runningExport = nullptr;
-            if (writer.failure()) std::rethrow_exception(writer.failure());
+            if (writer.failure()) {
+                // A full disk is named as such, and another place can be chosen.
+                try {
+                    std::rethrow_exception(writer.failure());
+                } catch (const platform::DiskFullError&) {
+                    modGlobalFunctions::funLogError(job.procedure, false, true);
+                }
+                modMessageManager::funMsg(93, path);
+                continue;
+            }
             return;
         }
     });

@@ -44,7 +44,10 @@ frmOptions::frmOptions(QWidget* owner) : QDialog(owner) {
     Form_Load();
 }
 
-frmOptions::~frmOptions() { blnOptionsOpen = false; }
+frmOptions::~frmOptions() {
+    optionsHooks().disconnectEditors(*this);
+    blnOptionsOpen = false;
+}
 
 QString frmOptions::blankHomePage() { return QStringLiteral("about:blank"); }
 

@@ -303,6 +303,9 @@ public:
     void cmdPath_Click(int row);
     void cmdShell_Click(int row);
     void cmdPrev_Click(int row);
+    // False, after a box naming it, when the files are sent to the
+    // workstations and one of them is larger than the preview reads.
+    bool workstationFilesFit();
 
     // Clean-up, batch files and forbidden applications.
     void cmdBlankIEHomePage_Click();

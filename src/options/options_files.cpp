@@ -9,6 +9,7 @@
 #include "core/settings.h"
 #include "options/frm_options.h"
 #include "options/frm_previews.h"
+#include "options/rtf_reader.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
@@ -41,6 +42,18 @@ QString procedure(const char* prefix, int row) {
     return QStringLiteral("frmOptions.%1%2_ClickError").arg(QLatin1String(prefix), QLatin1String(fileRow(row).key));
 }
 }  // namespace
+
+bool frmOptions::workstationFilesFit() {
+    if (!chkWksnMsgLogoUpload->isChecked()) return true;
+    for (int row = 0; row <= 5; ++row) {
+        auto* box = qobject_cast<QLineEdit*>(control(QStringLiteral("txtPath") + QLatin1String(fileRow(row).key)));
+        const QFileInfo file(box->text());
+        if (!file.isFile() || file.size() <= rtf::kMaxFileBytes) continue;
+        modMessageManager::funMsg(1, modFunctions::funLoadResString(11040, box->text()));
+        return false;
+    }
+    return true;
+}
 
 void frmOptions::chkWksnMsgLogoUpload_Click() {
     markChanged();

@@ -26,6 +26,7 @@ OptionsHooks defaults() {
         return dialog.selectedFiles().first();
     };
     h.connectEditors = [](frmOptions&) {};
+    h.disconnectEditors = [](frmOptions&) {};
     h.fillRecharges = [](frmOptions&) {};
     h.fillLocalServices = [](frmOptions&) {};
     h.initPostpaidSs = [](frmOptions&) {};

@@ -42,6 +42,9 @@ struct OptionsHooks {
 
     // The set-up's editors on pages 3, 5 and 6.
     std::function<void(frmOptions& dialog)> connectEditors;    // once, when the dialog is built
+    // When the dialog is destroyed, before its controls go: the editors
+    // watch those controls and must not outlive the dialog's destructor.
+    std::function<void(frmOptions& dialog)> disconnectEditors;
     std::function<void(frmOptions& dialog)> fillRecharges;     // the tariff grid
     std::function<void(frmOptions& dialog)> fillLocalServices; // the goods grid
     std::function<void(frmOptions& dialog)> initPostpaidSs;    // the reference list, each time page 3 is shown

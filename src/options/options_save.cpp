@@ -45,6 +45,7 @@ void frmOptions::cmdSave_Click() {
 
 void frmOptions::saveSteps() {
     OptionsHooks& hooks = optionsHooks();
+    if (!workstationFilesFit()) return;
 
     // Step 1: every value converts, or nothing is copied.
     std::vector<std::function<void()>> copies;

@@ -1,5 +1,6 @@
 #include "platform/registry_store.h"
 
+#include "platform/atomic_file.h"
 #include "platform/no_space.h"
 #include "platform/owner_only.h"
 
@@ -8,13 +9,9 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTextStream>
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <map>
 #include <memory>
 #include <optional>
-#include <unistd.h>
 
 namespace platform {
 
@@ -127,66 +124,6 @@ void loadHive(Hive& hive) {
     }
 }
 
-// Writes the whole file beside the old one and only then puts it in the old
-// one's place. Every write, the flush to the disk and the close are checked:
-// on a full or failing disk the old file stays as it was (it holds the
-// database key) and the reason is returned in `error`.
-bool replaceFile(const QString& path, const QByteArray& bytes, QString& error) {
-    const QByteArray target = QFile::encodeName(path);
-    QByteArray temporary = target + ".XXXXXX";
-    const auto failed = [&](const char* step) {
-        const int cause = errno;
-        error = QStringLiteral("%1 %2: %3").arg(QLatin1String(step), path, QString::fromLocal8Bit(std::strerror(cause)));
-        if (isNoSpaceError(cause)) noteNoSpace(path);
-        return false;
-    };
-    // Owner only from the first byte (mkstemp creates 0600): the hives hold
-    // scrambled passwords.
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) return failed("cannot create a temporary file beside");
-    bool ok = true;
-    const char* step = nullptr;
-    for (qsizetype done = 0; ok && done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            if (n == 0) errno = ENOSPC;
-            ok = false;
-            step = "cannot write";
-        } else {
-            done += n;
-        }
-    }
-    if (ok && ::fsync(fd) != 0) {
-        ok = false;
-        step = "cannot flush to the disk";
-    }
-    const int savedErrno = errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        step = "cannot close";
-    } else {
-        errno = savedErrno;
-    }
-    if (ok && ::rename(temporary.constData(), target.constData()) != 0) {
-        ok = false;
-        step = "cannot rename the temporary file over";
-    }
-    if (!ok) {
-        failed(step);
-        ::unlink(temporary.constData());
-        return false;
-    }
-    // The rename itself reaches the disk with the folder's entry.
-    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
-    const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return true;
-}
-
 bool saveHive(const Hive& hive, QString& error) {
     if (hive.unreadable) {
         error = QStringLiteral("the file %1 exists but cannot be read; it is not overwritten").arg(hive.path);
@@ -210,7 +147,13 @@ bool saveHive(const Hive& hive, QString& error) {
         }
         text += u'\n';
     }
-    return replaceFile(hive.path, text.toUtf8(), error);
+    // Whole or not at all, owner only: on a full or failing disk the old file
+    // stays as it was (it holds the database key).
+    AtomicFile file(hive.path);
+    if (file.open() && file.write(text.toUtf8()) && file.commit()) return true;
+    error = file.errorString();
+    if (file.diskFull()) noteNoSpace(hive.path);
+    return false;
 }
 
 std::map<QString, std::unique_ptr<RegistryStore>>& stores() {

@@ -132,7 +132,7 @@ bool funWorkstationInit(clsWorkstation& workstation, bool activate) {
             const Outcome outcome = filetransfer::sendFile(workstation.Cnx, *f.path, f.kind, true);
             // A missing or unsendable file is the café's to fix; the
             // workstation stays connected with the files that exist.
-            if (outcome == Outcome::NotConnected || outcome == Outcome::Failed) return false;
+            if (outcome == Outcome::NotConnected) return false;
             if (outcome == Outcome::Sent) QCoreApplication::processEvents();
         }
         if (activate)

@@ -1,7 +1,6 @@
 #include "server/known_workstations.h"
 
 #include "core/app_error.h"
-#include "core/clock.h"
 #include "core/conversions.h"
 #include "core/logger.h"
 #include "core/registry_settings.h"
@@ -9,12 +8,13 @@
 #include "core/settings.h"
 #include "core/user.h"
 #include "core/workstation.h"
+#include "database/schema.h"
+#include "server/chat_history.h"
 #include "server/link_send.h"
 #include "server/protocol.h"
 
 #include <algorithm>
 #include <cctype>
-#include <cmath>
 
 namespace knownworkstations {
 namespace {
@@ -64,10 +64,14 @@ void subLoadKnownWorkstations() {
 
 namespace modFunctions {
 
-void subUpdateWksnList(const QString& macAddress, const QString& workstationName, double dateLastConnection,
+void subUpdateWksnList(const QString& macAddress, const QString& reportedName, double dateLastConnection,
                        bool connected, bool save) {
     guardRaise(QStringLiteral("modFunctions.subUpdateWksnListError"), [&] {
         if (!knownworkstations::isMacAddress(macAddress)) return;
+        // As long as the journals keep a workstation's name: the list is
+        // written into the settings hive at every report.
+        const QString workstationName =
+            dbschema::fitted(QStringLiteral("journ_sessions"), QStringLiteral("workstation_name"), reportedName);
         if (auto entry = colKnownWorkstations.item(macAddress)) {
             entry->DateLastConnection = dateLastConnection;
             entry->WorkstationName = workstationName;
@@ -150,9 +154,7 @@ void subWorkstationChat(clsWorkstation& workstation, const QString& text) {
         if (text.isEmpty()) return;
         QString clean = text;
         clean.remove(QLatin1String(protocol::kEndTag));
-        const double now = appclock::nowDay();
-        workstation.ChatHistory << modGlobalFunctions::funFormatTime(now - std::floor(now)) + u' ' +
-                                       objCurrentUser.login + QStringLiteral(": ") + clean;
+        chathistory::add(workstation, objCurrentUser.login, clean);
         modGlobalFunctions::funSendData(workstation.Cnx, protocol::encode(protocol::out::ChatMessage, {clean}), true);
     });
 }

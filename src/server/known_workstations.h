@@ -10,8 +10,8 @@ class clsMacAddress;
 
 namespace modFunctions {
 // An address that is no adapter address (isMacAddress) is neither added nor
-// stored.
-void subUpdateWksnList(const QString& macAddress, const QString& workstationName, double dateLastConnection,
+// stored; the name is kept as long as the journals keep it (50 characters).
+void subUpdateWksnList(const QString& macAddress, const QString& reportedName, double dateLastConnection,
                        bool connected, bool save);
 // The connected workstation with the entry's address, else a record that
 // carries only the address and the name.

@@ -8,7 +8,9 @@
 #include "core/resources.h"
 #include "core/statusbar.h"
 #include "core/workstation.h"
+#include "database/schema.h"
 #include "platform/no_space.h"
+#include "server/chat_history.h"
 #include "server/commands.h"
 #include "server/known_workstations.h"
 #include "server/link_send.h"
@@ -21,7 +23,6 @@
 
 #include <QHash>
 #include <QScopeGuard>
-#include <cmath>
 
 namespace {
 
@@ -93,10 +94,16 @@ void journalStateChange(clsWorkstation& w, qint16 previous, qint16 state) {
     }
 }
 
+// The names are kept as long as the journals store them: a peer's megabyte
+// name would otherwise go into every row and into the settings hive.
+QString reportedName(const char* field, const QString& name) {
+    return dbschema::fitted(QStringLiteral("journ_sessions"), QLatin1String(field), name);
+}
+
 void onComputerName(clsWorkstation& w, const QString& payload) {
     const QString previous = w.ComputerName;
     const QStringList f = splitFields(payload);
-    w.ComputerName = field(f, 0);
+    w.ComputerName = reportedName("computer_name", field(f, 0));
     w.UserName = field(f, 1);
     w.AllowLockdown = readInt16(field(f, 2));
     // An address that is none is refused: it would be kept in the settings
@@ -242,16 +249,23 @@ void onCheckCardBalance(clsWorkstation& w, const QString& payload) {
 
 // Only the member whose session runs here may change a password, and only
 // his own: a workstation without a running member session changes nothing.
+// A password longer than the members' table keeps is refused, not cut: the
+// member could not log on with what he typed.
 void onPasswordChange(clsWorkstation& w, const QString& payload) {
     if (w.SessionType != 4 || w.SessionID <= 0 || w.CurrentClient->login.isEmpty()) return;
+    const int width = dbschema::declaredWidth(QStringLiteral("clients"), QStringLiteral("passwd"));
+    if (payload.size() > width) {
+        modGlobalFunctions::subWriteLog(QStringLiteral("modFunctions.subWorkstationProcessData: ") + w.Key +
+                                        QStringLiteral(" sent a new member password longer than %1 characters; not stored")
+                                            .arg(width));
+        return;
+    }
     w.CurrentClient->Password = payload;
     serverHooks().updateClientRow(*w.CurrentClient);
 }
 
 void onChat(clsWorkstation& w, const QString& payload) {
-    const double now = appclock::nowDay();
-    w.ChatHistory << modGlobalFunctions::funFormatTime(now - std::floor(now)) + u' ' +
-                         modFunctions::funLoadResString(10958) + QStringLiteral(": ") + payload;
+    chathistory::add(w, modFunctions::funLoadResString(10958), payload);
     if (serverHooks().isChatShown(w)) return;
     w.Status = 2;
     modFunctions::funStatusBarMessageAdd(modFunctions::funLoadResString(10959, w.WorkstationName), 2,
@@ -267,7 +281,7 @@ bool dispatch(clsWorkstation& w, In kind, const QString& payload) {
             return false;
         }
         break;
-    case In::WorkstationName: w.WorkstationName = payload; break;
+    case In::WorkstationName: w.WorkstationName = reportedName("workstation_name", payload); break;
     case In::ComputerName: onComputerName(w, payload); break;
     case In::WorkstationState: onState(w, payload); break;
     case In::SessionID: break;
@@ -287,9 +301,11 @@ bool dispatch(clsWorkstation& w, In kind, const QString& payload) {
     case In::ForceCardUpdate: onForceCardUpdate(w, payload); break;
     case In::CheckCardBalance: onCheckCardBalance(w, payload); break;
     case In::MessageSend:
-        // The box waits in the queue; event 2 follows when it is closed. Both
-        // keep only the start of a long text (the journal keeps less).
-        trafficboxes::post(0, payload, [label = payload.left(trafficboxes::kMaxText)] { addEvent(2, 0, 0, {}, label, 5); });
+        // The box waits in the queue (or the text joins the workstation's
+        // waiting box); event 2 follows when it is closed. Both keep only the
+        // start of a long text (the journal keeps less).
+        trafficboxes::post(
+            0, payload, [label = payload.left(trafficboxes::kMaxText)] { addEvent(2, 0, 0, {}, label, 5); }, w.Key);
         break;
     case In::SessionResume:
         modFunctions::subSessionResume(w, modGlobalFunctions::funSplitString(payload, QStringLiteral("#")));

@@ -1,6 +1,7 @@
 #include "server/link_send.h"
 
 #include "core/app_error.h"
+#include "core/logger.h"
 #include "core/workstation.h"
 #include "server/protocol.h"
 #include "server/traffic_boxes.h"
@@ -14,45 +15,93 @@
 #include <algorithm>
 #include <chrono>
 #include <deque>
+#include <memory>
+#include <optional>
 
 namespace linkoutput {
 namespace {
-struct Piece {
-    qint64 notBefore;
-    QByteArray bytes;
+// A streamed file's next piece is read only while the socket holds less than
+// this unsent: a file is never read whole, whatever its size or the peer's pace.
+constexpr qint64 kLowWater = filetransfer::kPieceSize;
+
+struct Item {
+    qint64 notBefore = 0;
+    QByteArray bytes;             // a message, or the start or end of a file message
+    QString path;                 // a file's bytes, read a piece at a time
+    std::shared_ptr<QFile> file;  // opened when its turn comes
 };
-struct Hold {
-    std::deque<Piece> pieces;
-    qint64 notBefore = 0;  // of the next piece queued
-    qsizetype bytes = 0;
+struct Outbox {
+    std::deque<Item> items;
+    qint64 notBefore = 0;  // of the next item queued
+    qsizetype bytes = 0;   // of the messages among the items
     QTimer* timer = nullptr;
 };
-QHash<QTcpSocket*, Hold> holds;
+QHash<QTcpSocket*, Outbox> outboxes;
 
-void arm(Hold& hold) {
-    const qint64 next = hold.pieces.empty() ? hold.notBefore : hold.pieces.front().notBefore;
-    hold.timer->start(static_cast<int>(std::clamp<qint64>(next - steadyNowMs(), 0, 60000)));
+void release(QTcpSocket* socket);
+
+Outbox& outboxOf(QTcpSocket* socket) {
+    auto it = outboxes.find(socket);
+    if (it != outboxes.end()) return it.value();
+    it = outboxes.insert(socket, Outbox{});
+    auto* timer = new QTimer(socket);
+    timer->setSingleShot(true);
+    it->timer = timer;
+    QObject::connect(timer, &QTimer::timeout, socket, [socket] { release(socket); });
+    QObject::connect(socket, &QAbstractSocket::bytesWritten, timer, [socket] { release(socket); });
+    QObject::connect(socket, &QObject::destroyed, timer, [socket] { outboxes.remove(socket); });
+    return it.value();
 }
 
-// Writes what is due, in order; the hold ends once nothing waits and its
-// instant has passed.
-void release(QTcpSocket* socket) {
-    auto it = holds.find(socket);
-    if (it == holds.end()) return;
-    Hold& hold = it.value();
-    const qint64 now = steadyNowMs();
-    while (!hold.pieces.empty() && hold.pieces.front().notBefore <= now) {
-        Piece piece = std::move(hold.pieces.front());
-        hold.pieces.pop_front();
-        hold.bytes -= piece.bytes.size();
-        if (socket->state() == QAbstractSocket::ConnectedState) socket->write(piece.bytes);
+void dropOutbox(QTcpSocket* socket) {
+    auto it = outboxes.find(socket);
+    if (it == outboxes.end()) return;
+    it->timer->deleteLater();
+    outboxes.erase(it);
+}
+
+// The next piece of the file at the front; empty at its end. A file that
+// cannot be read (any more) ends there: the end tag follows.
+QByteArray nextPiece(Item& item) {
+    if (!item.file) {
+        item.file = std::make_shared<QFile>(item.path);
+        if (!item.file->open(QIODevice::ReadOnly)) {
+            guardLog(QStringLiteral("modGlobalFunctions.funSendFileError"),
+                     [&] { throw AppError(kRaisedErrorNumber, QStringLiteral("File cannot be read: ") + item.path); });
+            return {};
+        }
     }
-    if (hold.pieces.empty() && hold.notBefore <= now) {
-        hold.timer->deleteLater();
-        holds.erase(it);
+    return item.file->read(filetransfer::kPieceSize);
+}
+
+// Writes what is due, in order: messages whole, a file as the socket takes
+// it. The outbox ends once nothing waits and its instant has passed.
+void release(QTcpSocket* socket) {
+    auto it = outboxes.find(socket);
+    if (it == outboxes.end()) return;
+    Outbox& box = it.value();
+    const bool connected = socket->state() == QAbstractSocket::ConnectedState;
+    const qint64 now = steadyNowMs();
+    while (!box.items.empty() && box.items.front().notBefore <= now) {
+        Item& front = box.items.front();
+        if (!front.path.isEmpty() && connected) {
+            if (socket->bytesToWrite() >= kLowWater) return;  // its bytesWritten comes back here
+            const QByteArray piece = nextPiece(front);
+            if (!piece.isEmpty()) {
+                socket->write(piece);
+                continue;
+            }
+        }
+        box.bytes -= front.bytes.size();
+        if (connected && !front.bytes.isEmpty()) socket->write(front.bytes);
+        box.items.pop_front();
+    }
+    if (box.items.empty() && box.notBefore <= now) {
+        dropOutbox(socket);
         return;
     }
-    arm(hold);
+    const qint64 next = box.items.empty() ? box.notBefore : box.items.front().notBefore;
+    box.timer->start(static_cast<int>(std::clamp<qint64>(next - now, 0, 60000)));
 }
 }  // namespace
 
@@ -63,31 +112,46 @@ qint64 steadyNowMs() {
 
 void holdUntil(QTcpSocket* socket, qint64 notBeforeMs) {
     if (!socket || notBeforeMs <= steadyNowMs()) return;
-    auto it = holds.find(socket);
-    if (it == holds.end()) {
-        it = holds.insert(socket, Hold{});
-        it->timer = new QTimer(socket);
-        it->timer->setSingleShot(true);
-        QObject::connect(it->timer, &QTimer::timeout, socket, [socket] { release(socket); });
-        QObject::connect(socket, &QObject::destroyed, [socket] { holds.remove(socket); });
-    }
-    it->notBefore = std::max(it->notBefore, notBeforeMs);
-    arm(*it);
+    Outbox& box = outboxOf(socket);
+    box.notBefore = std::max(box.notBefore, notBeforeMs);
+    release(socket);
 }
 
-qsizetype held(QTcpSocket* socket) { return holds.value(socket).bytes; }
+qsizetype held(QTcpSocket* socket) {
+    const auto it = outboxes.constFind(socket);
+    return it == outboxes.constEnd() ? 0 : it->bytes;
+}
 
-bool queueBehind(QTcpSocket* socket, const QByteArray& data) {
-    auto it = holds.find(socket);
-    if (it == holds.end()) return false;
-    it->pieces.push_back({it->notBefore, data});
-    it->bytes += data.size();
-    if (it->bytes > kMaxHeldBytes) {
-        // Answers the peer keeps asking for faster than they may leave.
-        holds.erase(it);
-        socket->abort();
+bool send(QTcpSocket* socket, const QByteArray& data) {
+    bool sent = true;
+    auto it = outboxes.find(socket);
+    if (it == outboxes.end()) {
+        sent = socket->write(data) == data.size();
+    } else {
+        it->items.push_back({it->notBefore, data, {}, {}});
+        it->bytes += data.size();
     }
-    return true;
+    if (socket->bytesToWrite() + held(socket) <= kMaxUnsentBytes) return sent;
+    // A peer that takes nothing (or less than it is sent) would make the
+    // server hold everything it is sent.
+    QString key = QStringLiteral("a connection");
+    for (const auto& e : colWorkstations)
+        if (e.item->Cnx == socket) key = e.item->Key;
+    modGlobalFunctions::subWriteLog(QStringLiteral("modGlobalFunctions.funSendData: ") + key +
+                                    QStringLiteral(" left more than 1 MiB unsent; connection closed"));
+    dropOutbox(socket);
+    socket->abort();
+    return false;
+}
+
+void sendFile(QTcpSocket* socket, const QByteArray& header, const QString& path) {
+    Outbox& box = outboxOf(socket);
+    const QByteArray end(protocol::kEndTag);
+    box.items.push_back({box.notBefore, header, {}, {}});
+    box.items.push_back({box.notBefore, {}, path, {}});
+    box.items.push_back({box.notBefore, end, {}, {}});
+    box.bytes += header.size() + end.size();
+    release(socket);
 }
 
 }  // namespace linkoutput
@@ -96,14 +160,14 @@ namespace modGlobalFunctions {
 
 bool funSendData(QTcpSocket* socket, const QByteArray& data, bool logFlag) {
     if (!socket || socket->state() != QAbstractSocket::ConnectedState) return false;
-    if (linkoutput::queueBehind(socket, data)) return true;
-    if (!logFlag) return socket->write(data) == data.size();
+    if (!logFlag) return linkoutput::send(socket, data);
     return guardRaise(QStringLiteral("modGlobalFunctions.funSendDataError - Data: ") +
                           QString::fromLatin1(data.left(protocol::kTagLength)),
                       [&] {
-                          if (socket->write(data) != data.size())
+                          const bool sent = linkoutput::send(socket, data);
+                          if (!sent && socket->state() == QAbstractSocket::ConnectedState)
                               throw AppError(10053, QStringLiteral("Send failed: ") + socket->errorString());
-                          return true;
+                          return sent;
                       });
 }
 
@@ -133,6 +197,22 @@ const QString kProcText = QStringLiteral("modGlobalFunctions.funSendFileError");
 void logOnly(const QString& description) {
     guardLog(kProcText, [&] { throw AppError(kRaisedErrorNumber, description); });
 }
+
+// Whether the file holds the end tag, read a piece at a time (a tag may
+// straddle two pieces); nullopt when it cannot be read.
+std::optional<bool> holdsEndTag(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QByteArrayView tag(protocol::kEndTag);
+    QByteArray window;
+    while (!file.atEnd()) {
+        const QByteArray piece = file.read(kPieceSize);
+        if (piece.isEmpty() && file.error() != QFileDevice::NoError) return std::nullopt;
+        window = window.right(tag.size() - 1) + piece;
+        if (window.contains(tag)) return true;
+    }
+    return false;
+}
 }  // namespace
 
 Outcome sendFile(QTcpSocket* socket, const QString& path, qint32 fileKind, bool showError) {
@@ -147,36 +227,27 @@ Outcome sendFile(QTcpSocket* socket, const QString& path, qint32 fileKind, bool 
         }
         return Outcome::Missing;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // The workstation ends a file at the first end tag: such a file would
+    // cut the stream and turn the rest of the file into messages.
+    const std::optional<bool> endTag = holdsEndTag(path);
+    if (!endTag) {
         logOnly(QStringLiteral("File cannot be read: ") + path);
         return Outcome::Refused;
     }
-    const QByteArray bytes = file.readAll();
-    file.close();
-    // The workstation ends a file at the first end tag: such a file would
-    // cut the stream and turn the rest of the file into messages.
-    if (bytes.contains(protocol::kEndTag)) {
+    if (*endTag) {
         logOnly(QStringLiteral("File holds the message end tag and is not sent: ") + path);
         return Outcome::Refused;
     }
+    if (!socket || socket->state() != QAbstractSocket::ConnectedState) return Outcome::NotConnected;
 
-    Outcome outcome = Outcome::Failed;
-    const bool ok = guardLog(kProcText, [&] {
-        using modGlobalFunctions::funSendData;
-        QByteArray header(protocol::out::FileSend);
-        header += QByteArray::number(fileKind);
-        header += protocol::kSeparator;
-        bool last = funSendData(socket, header, true);
-        for (qint64 pos = 0; pos < bytes.size(); pos += kPieceSize)
-            last = funSendData(socket, bytes.mid(pos, kPieceSize), true);
-        last = funSendData(socket, QByteArray(protocol::kEndTag), true);
-        outcome = last ? Outcome::Sent : Outcome::NotConnected;
-        return true;
-    });
-    if (!ok) return Outcome::Failed;
-    if (outcome == Outcome::Sent) reportedMissing().remove(path);
-    return outcome;
+    // The bytes leave from the event loop as the connection takes them;
+    // what is sent to it meanwhile follows the end tag.
+    QByteArray header(protocol::out::FileSend);
+    header += QByteArray::number(fileKind);
+    header += protocol::kSeparator;
+    linkoutput::sendFile(socket, header, path);
+    reportedMissing().remove(path);
+    return Outcome::Sent;
 }
 
 void resetReports() { reportedMissing().clear(); }

@@ -10,10 +10,12 @@ class QTcpSocket;
 namespace modGlobalFunctions {
 // Hands the bytes of one or more complete messages to the socket in one call
 // (or queues them behind the output the socket holds back, see linkoutput).
-// False, silently, when the socket is not connected. A failing send is logged
-// and raised as error 4646 with the log flag, returns false without it.
+// False, silently, when the socket is not connected, or when the connection
+// was closed for the output it left unsent. A failing send is logged and
+// raised as error 4646 with the log flag, returns false without it.
 bool funSendData(QTcpSocket* socket, const QByteArray& data, bool logFlag);
-// Sends one file message: header, the file's bytes in pieces of 65536, end tag.
+// Queues one file message: header, the file's bytes in pieces of 65536 as the
+// connection takes them, end tag. True when queued.
 bool funSendFile(QTcpSocket* socket, const QString& path, qint32 fileKind, bool showError);
 }  // namespace modGlobalFunctions
 
@@ -25,28 +27,33 @@ void subBroadcastData(const QByteArray& data);
 namespace linkoutput {
 // A steady clock in milliseconds for the instants below.
 qint64 steadyNowMs();
+// A connection whose unsent output (what its socket holds and what waits
+// behind a hold or a file) passes this is closed, with a log line: a peer
+// that takes nothing cannot make the server hold what it is sent.
+inline constexpr qsizetype kMaxUnsentBytes = 1 << 20;
 // Holds back what is sent to the socket from now on until the instant, and
 // behind whatever the socket holds back already: the later messages keep
-// their order. Held bytes leave from the event loop; a peer that lets more
-// than kMaxHeldBytes pile up is disconnected.
+// their order. Held bytes leave from the event loop.
 void holdUntil(QTcpSocket* socket, qint64 notBeforeMs);
-inline constexpr qsizetype kMaxHeldBytes = 1 << 20;
-// Bytes the socket holds back (tests).
+// Bytes of the messages waiting behind a hold or a file (tests).
 qsizetype held(QTcpSocket* socket);
-// Queues the bytes behind the socket's held output; false when it holds
-// nothing back (funSendData then writes them).
-bool queueBehind(QTcpSocket* socket, const QByteArray& data);
+// Writes the bytes, or queues them behind the socket's held output; false
+// when the write failed or the unsent output passed the limit (the
+// connection is then closed).
+bool send(QTcpSocket* socket, const QByteArray& data);
+// Queues a file message: the header, the file's bytes read a piece at a
+// time as the socket takes them (never the whole file at once), the end tag.
+void sendFile(QTcpSocket* socket, const QByteArray& header, const QString& path);
 }  // namespace linkoutput
 
 namespace filetransfer {
 inline constexpr qint64 kPieceSize = 65536;
 
 enum class Outcome {
-    Sent,
-    NotConnected,  // every send returned false; nothing is remembered
+    Sent,          // queued whole: it leaves as the connection takes it
+    NotConnected,  // nothing sent, nothing remembered
     Missing,       // reported once per path (message 63), until it is sent again
     Refused,       // unreadable, or its bytes hold the end tag: logged, nothing sent
-    Failed,        // a send failed after logging
 };
 Outcome sendFile(QTcpSocket* socket, const QString& path, qint32 fileKind, bool showError);
 // Forgets which missing paths were reported (tests).

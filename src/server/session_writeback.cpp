@@ -6,6 +6,7 @@
 #include "core/settings.h"
 #include "core/workstation.h"
 #include "database/db_main.h"
+#include "database/schema.h"
 #include "server/session_engine.h"
 
 #include <algorithm>
@@ -18,7 +19,11 @@ bool writeSessionRow(const clsWorkstation& w) {
     auto s = dbMain.cached(QStringLiteral(
         "UPDATE journ_sessions SET card_id = ?, client_login = ?, type = ?, computer_name = ?, workstation_name = ?, "
         "time_connected = ?, time_connected_offpeak = ?, time_disconnected = ? WHERE ID = ?"));
-    s->bindAll(w.CurrentCard->ID, w.CurrentClient->login, w.SessionType, w.ComputerName, w.WorkstationName,
+    const auto fit = [](const char* field, const QString& text) {
+        return dbschema::fitted(QStringLiteral("journ_sessions"), QLatin1String(field), text);
+    };
+    s->bindAll(w.CurrentCard->ID, w.CurrentClient->login, w.SessionType, fit("computer_name", w.ComputerName),
+               fit("workstation_name", w.WorkstationName),
                w.ConnectedTime, w.ConnectedTimeOffPeak, w.DisconnectedTime, w.SessionID);
     return s->exec() > 0;
 }

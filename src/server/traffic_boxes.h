@@ -3,17 +3,34 @@
 // message, a missing file, a URL log failure). A busy or hostile workstation
 // can cause them faster than an operator closes them, so they are never
 // shown inside the handler that caused them: they wait in one queue and are
-// shown one at a time, in order, from the event loop. None is dropped.
+// shown one at a time, in order, from the event loop.
+//
+// A workstation has one box at a time: while a box it raised is open, what it
+// raises meanwhile waits in one more box of that number, whose text each
+// later text joins on a line of its own (a text the box shows already is not
+// repeated; beyond kMaxText characters or kMaxLines lines nothing more is
+// shown). What was to follow a text's box
+// (a customer's message writes its event) runs when the box showing the text
+// is closed, or at once when no box shows it. None is dropped silently.
 
 #include <QString>
 #include <functional>
 
 namespace trafficboxes {
-// The most characters of its text that a box shows.
+// The most characters and lines of text that a box shows ("…" follows): a
+// box taller than the screen would hide its button.
 inline constexpr qsizetype kMaxText = 4000;
+inline constexpr int kMaxLines = 20;
 // Queues box `number` with `text` (its first kMaxText characters);
-// afterClose runs once the operator closed it.
-void post(qint32 number, const QString& text, std::function<void()> afterClose = {});
+// afterClose runs once the operator closed it. `owner` names the workstation
+// whose traffic raised it (its record's Key), empty for none. While the
+// shutdown logs boxes (modMessageManager::setBoxesLogged), the box is logged
+// and followed up at once.
+void post(qint32 number, const QString& text, std::function<void()> afterClose = {}, const QString& owner = {});
+// The shutdown has begun: the box on screen and every box waiting are logged,
+// and what each was to do once closed is done now. The program ends without
+// returning to the box on screen.
+void settleAtShutdown();
 int pending();
 // Forgets queued boxes (tests, between cases).
 void clear();

@@ -32,9 +32,9 @@ WorkstationServer* theServer = nullptr;
 
 QString keyOf(int index) { return QStringLiteral("Key: ") + QString::number(index); }
 
-// Shows message 44 for a failure caused by workstation traffic without
-// nesting one box per failure.
-void reportTraffic(const QString& procText) { trafficboxes::post(44, procText); }
+// Shows message 44 for a failure caused by a workstation's traffic without
+// nesting one box per failure; the workstation has one such box at a time.
+void reportTraffic(const QString& procText, int index) { trafficboxes::post(44, procText, {}, keyOf(index)); }
 }  // namespace
 
 namespace winsock {
@@ -290,7 +290,7 @@ void WorkstationServer::wskServ_DataArrival(int index) {
         modFunctions::subWorkstationProcessData(*record);
         return true;
     });
-    if (!ok) reportTraffic(procText);
+    if (!ok) reportTraffic(procText, index);
 
     // What is left after the run is at most the start of one message, or
     // the messages kept behind a refused version or a failure. A peer that
@@ -342,7 +342,7 @@ void WorkstationServer::wskServ_Close(int index) {
                                    modFunctions::funLoadResString(10562) + record->WorkstationName, 10);
             return true;
         });
-        if (!ok) reportTraffic(failText("SessionClose"));
+        if (!ok) reportTraffic(failText("SessionClose"), index);
     }
     // Whatever failed above, the socket goes and the record with it, so that
     // no dead connection stays counted against the workstation limit.

@@ -22,6 +22,11 @@ void installEditors() {
         new PostpaidReferences(dialog);
         new GoodsEditor(dialog);
     };
+    h.disconnectEditors = [](frmOptions& dialog) {
+        delete editorOf<TariffEditor>(dialog);
+        delete editorOf<PostpaidReferences>(dialog);
+        delete editorOf<GoodsEditor>(dialog);
+    };
     h.fillRecharges = [](frmOptions& dialog) {
         if (auto* e = editorOf<TariffEditor>(dialog)) e->subFillRecharges();
     };

@@ -3,7 +3,6 @@
 // keeps the start-session commands of the card and member pages in step.
 #include "console/console.h"
 #include "console/uc_workstation.h"
-#include "core/app_error.h"
 #include "shell/frm_main.h"
 #include "shell/keyed_tab_strip.h"
 
@@ -33,6 +32,6 @@ void frmMain::mnuWksnActivateConsole_Click() { console_->mnuWksnActivateConsole_
 void frmMain::mnuWksnBoot_Click() { console_->mnuWksnBoot_Click(); }
 void frmMain::mnuWksnShutdown_Click() { console_->mnuWksnShutdown_Click(); }
 void frmMain::mnuWknControlValue_Click() { console_->mnuWknControlValue_Click(); }
-void frmMain::ucWorkstations_Select(int index) {
-    guardShow(QStringLiteral("frmMain.ucWorkstations_SelectError"), [&] { console_->setActiveTile(index); });
-}
+// A whole selection (tile, panel, selected record, menus), so that nothing
+// acts on the workstation selected before until the next refresh.
+void frmMain::ucWorkstations_Select(int index) { console_->ucWorkstations_Click(index); }

@@ -14,6 +14,7 @@
 #include "core/settings.h"
 #include "core/workstation.h"
 #include "database/journal.h"
+#include "server/traffic_boxes.h"
 #include "shell/frm_main.h"
 #include "shell/shell.h"
 #include "shell/shell_calls.h"
@@ -66,6 +67,10 @@ void funShutdownApplication() {
     // From here on nobody may be waited for: the events pumped below would
     // open boxes that traffic queued, and a box waits for a click.
     modMessageManager::setBoxesLogged(true);
+    // Boxes that workstation traffic raised, the one open now included (a
+    // SIGTERM runs the shutdown inside its event loop, and the program ends
+    // there): logged, and followed up while the database is open.
+    trafficboxes::settleAtShutdown();
     shell::Calls& c = shell::calls();
     frmMain* w = frmMain::instance();
     const bool pointer = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;

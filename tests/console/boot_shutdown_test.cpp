@@ -7,6 +7,7 @@
 #include "console/frm_wksn_shutdown.h"
 #include "core/resources.h"
 #include "core/user.h"
+#include "support/option_sets.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -174,11 +175,38 @@ TEST_F(Shutdown, TheOptionsDialogOpensItOnEveryWorkstationAndARestart) {
         auto* d = qobject_cast<frmWksnShutdown*>(QApplication::activeModalWidget());
         if (!d) return;
         checked = d->intShutdownTarget == 1 && d->intShutdownMode == 2 && !d->fraPasswordFrame->isHidden() &&
-                  d->optShutdown[2]->isChecked();
+                  d->optWho[1]->isChecked() && !d->optWho[0]->isChecked() && d->optShutdown[2]->isChecked() &&
+                  !d->optShutdown[8]->isChecked() && !d->optShutdown[0]->isChecked();
         d->cmdCancel_Click();
     });
     frmWksnShutdown::showAllRestartOver(window.get());
     EXPECT_TRUE(checked);
     FakeWorkstation::settle(20);
     EXPECT_FALSE(a->received().contains(out::ShutdownWksn));
+}
+
+TEST_F(Shutdown, TargetsAndModesAreTwoSetsAndTheModeSentIsTheOneTicked) {
+    console->ucWorkstations_Click(1);
+    frmWksnShutdown dialog(window.get());
+    dialog.show();
+    EXPECT_EQ(clickThroughOptionSets({optionsOf(dialog.optWho), optionsOf(dialog.optShutdown)}), QStringList());
+
+    for (int mode : {2, 8, 0, 2}) {
+        clickOption(dialog.optShutdown[mode]);
+        QList<int> ticked;
+        for (int m : dialog.optShutdown.keys())
+            if (dialog.optShutdown[m]->isChecked()) ticked << m;
+        EXPECT_EQ(ticked, QList<int>({mode}));
+        EXPECT_EQ(dialog.intShutdownMode, mode);
+    }
+    clickOption(dialog.optWho[2]);
+    dialog.cmdQuit_Click();
+    ASSERT_TRUE(a->waitForReceived(order(2)));
+}
+
+TEST_F(Boot, TheTargetsAreOneSetUnderClicks) {
+    console->ucWorkstations_Click(2);
+    frmWksnBoot dialog(window.get());
+    dialog.show();
+    EXPECT_EQ(clickThroughOptionSets({optionsOf(dialog.optWho)}), QStringList());
 }

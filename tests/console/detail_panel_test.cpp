@@ -23,6 +23,7 @@ struct DetailPanel : ConsoleTest {
     void SetUp() override {
         ConsoleTest::SetUp();
         places(1);
+        console->ucWorkstations_Click(1);  // the panel of one workstation on screen
         r->WorkstationName = QStringLiteral("PC-7");
         r->State = 6;
         r->RemainingTimeAparent = 0.5 / 24;

@@ -32,9 +32,17 @@ struct GroupConsole : ConsoleTest {
         }
         console->fraWksnConsole_Click();
     }
-    // What each workstation received, by state: "5: Pause" lines.
-    QStringList received() {
+    // What each workstation received, by state: "5: Pause" lines. Waits
+    // for what the test expects (a loaded machine delivers late), then a
+    // moment more for anything beyond it.
+    QStringList received(const QStringList& expected = {}) {
+        FakeWorkstation::waitUntil([&] { return snapshot() == expected; });
         FakeWorkstation::settle(60);
+        const QStringList out = snapshot();
+        for (auto& s : stations) s->clearReceived();
+        return out;
+    }
+    QStringList snapshot() const {
         QStringList out;
         for (size_t i = 0; i < stations.size(); ++i) {
             const QList<QByteArray> got = tags(*stations[i]);
@@ -42,7 +50,6 @@ struct GroupConsole : ConsoleTest {
             QStringList names;
             for (const QByteArray& t : got) names << QString::fromLatin1(t).remove(u'#').remove(QStringLiteral("%$&"));
             out << QStringLiteral("%1: %2").arg(i).arg(names.join(u' '));
-            stations[i]->clearReceived();
         }
         return out;
     }
@@ -71,7 +78,7 @@ TEST_F(GroupConsole, EachCommandReachesOnlyTheStatesThatAllowIt) {
     for (const Row& r : rows) {
         if (r.button == 1 || r.button == 3) env.presenter.answer(modMessageManager::kYes);
         console->cmdConsoleButtons_Click(r.button);
-        EXPECT_EQ(received(), r.expected) << "button " << r.button;
+        EXPECT_EQ(received(r.expected), r.expected) << "button " << r.button;
     }
     EXPECT_EQ(env.presenter.numbers(), QList<qint32>({60, 61}));
     EXPECT_EQ(env.presenter.boxes[0].defaultButton, 2);
@@ -79,8 +86,8 @@ TEST_F(GroupConsole, EachCommandReachesOnlyTheStatesThatAllowIt) {
     // A workstation outside group control gets nothing; answering No sends nothing.
     record(6)->AllowGroupControl = false;
     console->cmdConsoleButtons_Click(5);
-    EXPECT_EQ(received(), QStringList({"6: PauseWksn", "7: PauseWksn", "10: UnPauseWksn PauseWksn",
-                                       "11: UnPauseWksn PauseWksn"}));
+    const QStringList paused{"6: PauseWksn", "7: PauseWksn", "10: UnPauseWksn PauseWksn", "11: UnPauseWksn PauseWksn"};
+    EXPECT_EQ(received(paused), paused);
     env.presenter.answer(modMessageManager::kNo);
     console->cmdConsoleButtons_Click(3);
     EXPECT_EQ(received(), QStringList());

@@ -6,6 +6,7 @@
 
 #include "core/settings.h"
 #include "core/user.h"
+#include "server/commands.h"
 #include "server/workstation_server.h"
 
 #include <QFrame>
@@ -64,6 +65,47 @@ TEST_F(Menus, TheTileSizeRebuildsTheAreaEvenWhenAlreadyChosen) {
     ucWorkstation* before = tile(2);
     page.mnuWksnSize[2]->trigger();
     EXPECT_NE(tile(2), before);
+}
+
+TEST_F(Menus, AfterAChangeOfTileSizeTheMenusStillReachTheSelectedWorkstationAlone) {
+    places(6);
+    std::vector<std::unique_ptr<FakeWorkstation>> ws;
+    for (int n = 1; n <= 6; ++n) {
+        ws.push_back(station(n));
+        record(n)->State = 6;
+    }
+    console->ucWorkstations_Click(6);
+    page.mnuWksnSize[2]->trigger();
+    tick();
+    EXPECT_EQ(activeTile(*console), 6);
+    EXPECT_TRUE(modFunctions::funAnyActiveWorkstation());
+    EXPECT_EQ(objSelectedWorkstation, record(6));
+    EXPECT_FALSE(page.fraWksnControls->isHidden());
+    EXPECT_TRUE(page.fraWksnConsoleControls->isHidden());
+    page.mnuWksnPause->trigger();
+    ASSERT_TRUE(ws[5]->waitForReceived(encode(out::PauseWksn)));
+    FakeWorkstation::settle(20);
+    for (int n = 0; n < 5; ++n) EXPECT_TRUE(tags(*ws[n]).isEmpty()) << "PC-" << n + 1;
+}
+
+TEST_F(Menus, ARebuildWithoutTheSelectedPlaceSelectsTheConsoleWhenShownElseTileOne) {
+    for (bool consoleShown : {true, false}) {
+        SCOPED_TRACE(consoleShown);
+        blnConsoleActive = consoleShown;
+        places(6);
+        console->ucWorkstations_Click(6);
+        places(4);
+        EXPECT_EQ(activeTile(*console), consoleShown ? 0 : 1);
+        EXPECT_EQ(modFunctions::funAnyActiveWorkstation(), !consoleShown);
+        EXPECT_EQ(page.fraWksnControls->isHidden(), consoleShown);
+        EXPECT_EQ(page.fraWksnConsoleControls->isHidden(), !consoleShown);
+    }
+    // The console selected before stays selected.
+    blnConsoleActive = true;
+    console->fraWksnConsole_Click();
+    places(5);
+    EXPECT_EQ(activeTile(*console), 0);
+    EXPECT_FALSE(page.fraWksnConsoleControls->isHidden());
 }
 
 TEST_F(Menus, CommandItemsReachTheSelectedWorkstationOrEveryOneUnderGroupControl) {

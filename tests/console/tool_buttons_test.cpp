@@ -251,3 +251,61 @@ TEST_F(ToolButtons, AnyMouseButtonOnButtonSixOpensThePauseChoicesRightAligned) {
     EXPECT_TRUE(page.mnuWksnPauseOne->isEnabled());
     menu->hide();
 }
+
+// Whatever the command and the answer to its question, the keyboard focus
+// ends on tile 1, never on a command button the next key would press.
+TEST_F(ToolButtons, EveryCommandLeavesTheKeyboardFocusOnTheFirstTile) {
+    addCard({123456});
+    openCardSession(*w, 123456);
+    intActivateSelfServicePrePaid = 1;
+    console->ucWorkstations_Click(1);
+    struct Row {
+        int button;
+        qint16 state;
+        int answer;  // to the command's question, 0 none
+    };
+    // The free session and the pre-paid start last: they end the card's session.
+    const Row rows[] = {{0, 3, 0}, {2, 6, modMessageManager::kNo}, {2, 6, modMessageManager::kYes},
+                        {4, 6, modMessageManager::kNo}, {5, 6, 0}, {7, 8, 0}, {8, 9, 0}, {9, 6, 0},
+                        {10, 6, modMessageManager::kNo}, {11, 6, 0}, {3, 2, 0}, {14, 2, 0}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.button);
+        record(1)->State = row.state;
+        record(1)->SessionType = 2;
+        record(1)->RemainingTimeAparent = 0.01;
+        tick();
+        QPushButton* button = page.cmdWksnButtons[row.button];
+        ASSERT_TRUE(button->isVisible() && button->isEnabled());
+        if (row.answer) env.presenter.answer(row.answer);
+        QTest::mouseClick(button, Qt::LeftButton);
+        tick();
+        EXPECT_EQ(window->focusWidget(), tile(1));
+    }
+    // The pause-and-lock item and the force-connected box.
+    record(1)->State = 6;
+    tick();
+    page.cmdWksnButtons[6]->setFocus();
+    page.mnuWksnLockOne->trigger();
+    EXPECT_EQ(window->focusWidget(), tile(1));
+    page.chkWksnConnect->setFocus();
+    env.presenter.answer(modMessageManager::kNo);
+    QTest::mouseClick(page.chkWksnConnect, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->focusWidget(), tile(1));
+}
+
+TEST_F(ToolButtons, ASpaceAfterPausePressesNoButton) {
+    addCard({123456});
+    openCardSession(*w, 123456);
+    record(1)->State = 6;
+    tick();
+    QTest::mouseClick(page.cmdWksnButtons[5], Qt::LeftButton);
+    expectGot(bare(out::PauseWksn));
+    report(*w, 9);
+    tick();
+    ASSERT_NE(window->focusWidget(), nullptr);
+    QTest::keyClick(window->focusWidget(), Qt::Key_Space);
+    EXPECT_TRUE(dialogsOpened.isEmpty());
+    EXPECT_TRUE(env.presenter.boxes.isEmpty());
+    EXPECT_EQ(got(), QByteArray());
+}

@@ -94,6 +94,9 @@ TEST_F(Catalogue, ComposesTextButtonsIconAndFlags) {
         {91, "PC-07", "Session", "",
          "A customer wishes to start a Post-paid session on PC-07.\r\n\r\nDo you want to authorise this session?",
          kTitle + " - Session", Buttons::YesNo, Icon::Question, 2, false, false},
+        {93, "/media/stick/x.csv", "", "",
+         "The disk is full: /media/stick/x.csv could not be written.\r\nFree some space on it, or choose a place on another disk.",
+         kTitle, Buttons::OK, Icon::Warning, 1, false, false},
     };
     for (const Case& c : cases) {
         env.presenter.boxes.clear();
@@ -115,7 +118,7 @@ TEST_F(Catalogue, EveryRowFindsItsTextsAndOtherNumbersAreEmpty) {
     const QSet<qint32> rows = [] {
         QSet<qint32> r{0, 1, 3, 4, 5, 29, 31, 32, 34, 37, 38, 39};
         for (int n = 16; n <= 25; ++n) r.insert(n);
-        for (int n = 43; n <= 92; ++n) r.insert(n);
+        for (int n = 43; n <= 93; ++n) r.insert(n);
         return r;
     }();
     for (qint32 n = -2; n <= 95; ++n) {

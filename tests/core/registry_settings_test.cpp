@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 using namespace modINIFileFunctions;
 using platform::RegRoot;

@@ -8,6 +8,7 @@
 #include "database/frm_db_maintenance.h"
 #include "database/printers.h"
 #include "support/db_fixture.h"
+#include "support/option_sets.h"
 #include "support/temp_env.h"
 
 #include <QCheckBox>
@@ -72,6 +73,8 @@ TEST_F(MaintenanceWindow, OpensWithNothingChosenAndEachOptionEnablesWhatItNeeds)
     choose(w.optRestore);
     EXPECT_TRUE(w.lstRestore->isEnabled() && w.txtPassword->isEnabled());
     EXPECT_FALSE(w.udPurgeCutoff->isEnabled() || w.chkIncludeIncome->isEnabled());
+    // The two options, each in its own frame, are one set.
+    EXPECT_EQ(clickThroughOptionSets({{w.optPurge, w.optRestore}}), QStringList());
 }
 
 TEST_F(MaintenanceWindow, AWrongPasswordIsRefusedAndEmptied) {

@@ -16,6 +16,8 @@
 #include "journals/flex_grid.h"
 #include "options/options_hooks.h"
 #include "options/up_down.h"
+#include "support/option_sets.h"
+#include "support/small_disk.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -23,7 +25,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <sqlite3.h>
+#include <utility>
 
 using namespace dialogs;
 
@@ -142,6 +147,100 @@ TEST_F(Batch, AFailureStopsAtTheFailingCardAndTheStoredNumbersReachTheirPage) {
     EXPECT_EQ(batch.numbers().size(), 3);
 }
 
+namespace {
+// Stands for a kill at the worst instant, just after a commit: at every
+// commit of the database, each card about to be stored must already be in a
+// file of the output folder (temporary files not counted).
+class CommitWatch {
+public:
+    explicit CommitWatch(QString folder) : folder_(std::move(folder)) {
+        sqlite3_update_hook(dbMain.handle(), &CommitWatch::inserted, this);
+        sqlite3_commit_hook(dbMain.handle(), &CommitWatch::committing, this);
+        sqlite3_rollback_hook(dbMain.handle(), &CommitWatch::rolledBack, this);
+    }
+    ~CommitWatch() {
+        sqlite3_update_hook(dbMain.handle(), nullptr, nullptr);
+        sqlite3_commit_hook(dbMain.handle(), nullptr, nullptr);
+        sqlite3_rollback_hook(dbMain.handle(), nullptr, nullptr);
+    }
+    int commits = 0;
+    QList<qint64> unlisted;  // stored before any file listed them
+
+private:
+    static void inserted(void* self, int op, const char*, const char* table, sqlite3_int64 row) {
+        const QByteArray name(table);
+        if (op == SQLITE_INSERT && (name == "cards" || name == "cards_pending"))
+            static_cast<CommitWatch*>(self)->pending_ << row;
+    }
+    static int committing(void* self) {
+        auto* w = static_cast<CommitWatch*>(self);
+        ++w->commits;
+        QByteArray files;
+        const QDir folder(w->folder_);
+        for (const QString& name : folder.entryList({QStringLiteral("*.txt"), QStringLiteral("*.html")}, QDir::Files)) {
+            QFile f(folder.filePath(name));
+            if (f.open(QIODevice::ReadOnly)) files += f.readAll();
+        }
+        for (qint64 n : std::exchange(w->pending_, {}))
+            if (!files.contains(QByteArray::number(n))) w->unlisted << n;
+        return 0;
+    }
+    static void rolledBack(void* self) { static_cast<CommitWatch*>(self)->pending_.clear(); }
+
+    QString folder_;
+    QList<qint64> pending_;
+};
+}  // namespace
+
+TEST_F(Batch, NoCardIsStoredBeforeAFileListsIt) {
+    QFile t(dir.filePath(QStringLiteral("card.html")));
+    t.open(QIODevice::WriteOnly);
+    t.write(QByteArray("</crdNumber> ").repeated(4));
+    t.close();
+    for (const bool sheets : {false, true}) {
+        for (const bool pending : {false, true}) {
+            BatchChoices c = readyRecharged(10, 1, 30);
+            c.pending = pending;
+            c.sheets = sheets;
+            c.templatePath = dir.filePath(QStringLiteral("card.html"));
+            CardBatch batch(c, at(15));
+            ASSERT_TRUE(batch.begin());
+            CommitWatch watch(dir.path());
+            batch.run({});
+            EXPECT_GT(watch.commits, 0);
+            EXPECT_TRUE(watch.unlisted.isEmpty()) << "sheets " << sheets << ", pending " << pending << ": "
+                                                  << watch.unlisted.size() << " cards stored before any file listed them";
+        }
+    }
+}
+
+// The database refuses the second slice's commit after its number reached
+// the page: the number leaves the page again, the first card stays.
+TEST_F(Batch, ASliceThatCannotBeStoredLeavesTheFilesAgain) {
+    QFile t(dir.filePath(QStringLiteral("card.html")));
+    t.open(QIODevice::WriteOnly);
+    t.write(QByteArray("</crdNumber> ").repeated(4));
+    t.close();
+    BatchChoices c = readyRecharged(3, 1, 30);
+    c.sheets = true;
+    c.templatePath = dir.filePath(QStringLiteral("card.html"));
+    cardBatchSliceMs() = 0;  // one card a slice
+    const auto slices = qScopeGuard([] { cardBatchSliceMs() = 20; });
+    CardBatch batch(c, at(15));
+    ASSERT_TRUE(batch.begin());
+    int commits = 0;
+    sqlite3_commit_hook(dbMain.handle(), [](void* n) { return int(++*static_cast<int*>(n) == 2); }, &commits);
+    EXPECT_ANY_THROW(batch.run({}));
+    sqlite3_commit_hook(dbMain.handle(), nullptr, nullptr);
+    ASSERT_EQ(batch.numbers().size(), 1);
+    EXPECT_EQ(count(QStringLiteral("cards")), 1);
+    ASSERT_EQ(batch.output()->pages().size(), 1);
+    QFile page(batch.output()->pages().first());
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(page.readAll()),
+              QString::number(batch.numbers().first()) + QStringLiteral(" </crdNumber> </crdNumber> </crdNumber> "));
+}
+
 // ------------------------------------------------------------ the dialog
 
 class MassAdd : public DialogTest {
@@ -181,6 +280,16 @@ TEST_F(MassAdd, FirstOpeningForAUser) {
     again.reject();
 }
 
+
+TEST_F(MassAdd, TheKindTheRechargeAndTheOutputAreThreeSetsOfOptions) {
+    addTariff({QStringLiteral("One hour"), kHour, 25});
+    frmCardMassAdd d(window.get());
+    showAndActivate(d);
+    EXPECT_EQ(clickThroughOptionSets({{d.optCrdCreateEnabled, d.optCrdCreatePending},
+                                      {d.optNoRecharge, d.optRecharge},
+                                      {d.optCrdNumList, d.optCrdNumTemplate}}),
+              QStringList());
+}
 TEST_F(MassAdd, SavedChoicesComeBackWithinTheirLimits) {
     for (int i = 1; i <= 4; ++i) addTariff({QStringLiteral("T%1").arg(i), i * kHour, 10.0 * i});
     arrCardTypes = {QStringLiteral("VIP"), QStringLiteral("Staff")};
@@ -375,6 +484,8 @@ TEST_F(MassAdd, TheDialogStaysWhileABatchRuns) {
     d.optNoRecharge->setChecked(true);
     d.txtCardQuantity->setText(QStringLiteral("5"));
     d.txtCardQuantity_LostFocus();
+    cardBatchSliceMs() = 0;  // the event loop runs after every card
+    const auto slices = qScopeGuard([] { cardBatchSliceMs() = 20; });
     bool visibleDuring = true, openDuring = true;
     int probes = 0;
     env.presenter.whileOpen = [&](const modMessageManager::MessageBoxSpec& box) {
@@ -398,4 +509,38 @@ TEST_F(MassAdd, TheDialogStaysWhileABatchRuns) {
     EXPECT_EQ(count(QStringLiteral("cards_pending")), 5);
     EXPECT_EQ(env.presenter.numbers(), (QList<qint32>{86, 89}));
     EXPECT_FALSE(d.isVisible());
+}
+
+// On a full disk the box says so (not the handler's name); no card is stored
+// that no file lists, nothing cut is left, and the dialog stays open.
+TEST_F(MassAdd, AFullDiskIsNamedAndStoresNoUnlistedCard) {
+    const QString folder = dir.filePath(QStringLiteral("stick"));
+    SmallDisk disk(folder, "64k");
+    if (!disk.mounted()) GTEST_SKIP() << disk.why().toStdString();
+    const QString templatePath = folder + QStringLiteral("/card.html");
+    {
+        QFile t(templatePath);
+        ASSERT_TRUE(t.open(QIODevice::WriteOnly));
+        t.write(QByteArray("</crdNumber> ").repeated(4));
+    }
+    disk.fill();
+    frmCardMassAdd d(window.get());
+    showAndActivate(d);
+    d.optNoRecharge->setChecked(true);
+    d.txtCrdListPath->setText(folder);
+    d.txtCrdTemplatePath->setText(templatePath);
+    d.txtCardQuantity->setText(QStringLiteral("6"));
+    d.txtCardQuantity_LostFocus();
+    for (QRadioButton* output : {d.optCrdNumList, d.optCrdNumTemplate}) {
+        output->setChecked(true);
+        env.presenter.boxes.clear();
+        env.presenter.answer(modMessageManager::kOK);
+        d.cmdGenerate->click();
+        EXPECT_EQ(env.presenter.numbers(), (QList<qint32>{86, 93})) << output->objectName().toStdString();
+        EXPECT_TRUE(env.presenter.last()->text.contains(folder)) << env.presenter.last()->text.toStdString();
+        EXPECT_EQ(count(QStringLiteral("cards_pending")), 0);
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files), (QStringList{QStringLiteral("card.html"), QStringLiteral("filler")}));
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_TRUE(d.cmdGenerate->isEnabled());
+    }
 }

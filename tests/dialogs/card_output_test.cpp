@@ -4,10 +4,12 @@
 #include "core/clock.h"
 #include "core/codepage.h"
 #include "core/constants.h"
+#include "support/small_disk.h"
 #include "support/temp_env.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -148,19 +150,35 @@ TEST_F(CardOutputTest, NumberListIsAppendedWithHeaderAndEndLine) {
     EXPECT_TRUE(lines[8].isEmpty());
 }
 
-TEST_F(CardOutputTest, AnAbandonedBatchWritesThePageBeingFilledAndLeavesTheListOpenEnded) {
+// A save before the end writes the page being filled, or the list without
+// its end line; numbers forgotten (not stored after all) leave the files
+// again, a page that only they were on included.
+TEST_F(CardOutputTest, SavesWriteThePageBeingFilledAndForgottenNumbersLeaveTheFiles) {
     writeTemplate(10);
     auto sheets = CardOutput::begin(job(25, true));
     for (int i = 0; i < 13; ++i) sheets->add(400000 + i);
-    sheets->abandon();
+    sheets->save();
     ASSERT_EQ(sheets->pages().size(), 2);
     EXPECT_TRUE(readAll(sheets->pages().last()).contains("400012"));
+    const QString second = sheets->pages().last();
+    sheets->forget(4);
+    sheets->save();
+    EXPECT_EQ(sheets->pages().size(), 1);
+    EXPECT_FALSE(QFile::exists(second));
+    const QString first = QString::fromUtf8(readAll(sheets->pages().first()));
+    EXPECT_TRUE(first.contains(QStringLiteral("400008")));
+    EXPECT_FALSE(first.contains(QStringLiteral("400009")));
+    EXPECT_EQ(CardOutput::tagCount(first, QStringLiteral("</crdNumber>")), 1);
 
     auto list = CardOutput::begin(job(25, false));
     list->add(500001);
-    list->abandon();
+    list->add(500002);
+    list->save();
+    EXPECT_TRUE(readAll(list->openPath()).endsWith("500001\r\n500002\r\n"));
+    list->forget(1);
+    list->save();
     const QByteArray text = readAll(list->openPath());
-    EXPECT_TRUE(text.endsWith("500001\r\n"));
+    EXPECT_TRUE(text.endsWith("\r\n500001\r\n"));
     EXPECT_FALSE(text.contains("End of"));
 }
 
@@ -177,4 +195,79 @@ TEST_F(CardOutputTest, TheDefaultTemplateCarriesTheSevenTagsAndIsCopiedWhenMissi
     write(path, "mine </crdNumber>");
     ensureDefaultCardTemplate();
     EXPECT_EQ(readAll(path), QByteArray("mine </crdNumber>"));
+}
+
+// A value goes into a page as text: escaped for an HTML template, and never
+// read again as a tag, so a caption holding the number tag makes no second
+// number and one holding the credit tag gets no credit.
+TEST_F(CardOutputTest, ValuesNeitherAddMarkupNorTags) {
+    const QString caption = QStringLiteral("<script>alert('x')</script> & \"q\" </crdNumber></crdCredit></crdPrice>");
+    const QString escaped = QStringLiteral(
+        "&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt; &amp; &quot;q&quot; &lt;/crdNumber&gt;&lt;/crdCredit&gt;&lt;/crdPrice&gt;");
+    struct Case {
+        const char* file;
+        QString shown;
+    };
+    const Case cases[] = {{"card.html", escaped}, {"card.HTM", escaped}, {"card.txt", caption}};
+    for (const Case& c : cases) {
+        const QString path = dir.filePath(QString::fromLatin1(c.file));
+        write(path, "[</crdNumber>|</crdLabel>|</crdPrice>]");
+        CardOutputJob s = job(2, true);
+        s.templatePath = path;
+        s.caption = caption;
+        s.priceText = QStringLiteral("<b>25</b>");
+        const QString price = path.endsWith(QStringLiteral("txt")) ? s.priceText : QStringLiteral("&lt;b&gt;25&lt;/b&gt;");
+        auto out = CardOutput::begin(s);
+        ASSERT_TRUE(out) << c.file;
+        EXPECT_EQ(out->cardsPerPage(), 1) << c.file;
+        out->add(100001);
+        out->add(100002);
+        out->end();
+        ASSERT_EQ(out->pages().size(), 2) << c.file;
+        for (int page = 0; page < 2; ++page)
+            EXPECT_EQ(QString::fromUtf8(readAll(out->pages()[page])),
+                      QStringLiteral("[%1|%2|%3]").arg(100001 + page).arg(c.shown, price))
+                << c.file;
+        for (const QString& p : out->pages()) QFile::remove(p);
+    }
+}
+
+// Number lists, card sheets and the default template are readable by their
+// owner only, as every other file the program writes.
+TEST_F(CardOutputTest, EveryFileIsReadableByItsOwnerOnly) {
+    writeTemplate(1);
+    auto sheets = CardOutput::begin(job(1, true));
+    sheets->add(100001);
+    sheets->end();
+    auto list = CardOutput::begin(job(1, false));
+    list->add(100002);
+    list->end();
+    const auto others = QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
+    for (const QString& path : {sheets->pages().first(), list->openPath(), ensureDefaultCardTemplate()}) {
+        ASSERT_TRUE(QFile::exists(path)) << path.toStdString();
+        EXPECT_EQ(QFileInfo(path).permissions() & others, QFileDevice::Permissions()) << path.toStdString();
+    }
+}
+
+// A default template that a full disk left cut (or empty) has no number tag:
+// it counts as missing and is written again once there is room; a full disk
+// itself leaves no file behind.
+TEST_F(CardOutputTest, TheDefaultTemplateWithoutANumberTagIsWrittenAgain) {
+    const QString folder = env.dataFolder() + QStringLiteral("/Generated cards");
+    const QString path = folder + QStringLiteral("/card_template.html");
+    QDir().mkpath(folder);
+    write(path, defaultCardTemplate().left(200));
+    EXPECT_EQ(ensureDefaultCardTemplate(), path);
+    EXPECT_EQ(readAll(path), defaultCardTemplate());
+    QFile::remove(path);
+
+    SmallDisk disk(folder, "64k");
+    if (!disk.mounted()) GTEST_SKIP() << disk.why().toStdString();
+    disk.fill();
+    EXPECT_EQ(ensureDefaultCardTemplate(), path);
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("filler")});
+    disk.makeRoom();
+    ensureDefaultCardTemplate();
+    EXPECT_EQ(readAll(path), defaultCardTemplate());
 }

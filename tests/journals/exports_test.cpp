@@ -11,11 +11,13 @@
 #include "journals_fixture.h"
 #include "platform/default_printer.h"
 #include "platform/sqlite_transaction.h"
+#include "support/small_disk.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
@@ -351,4 +353,51 @@ TEST_F(Exports, WorkstationTextsAreWrittenAsTextTheProgramsAndOperatorsAsShown) 
     EXPECT_EQ(row.value(1), QStringLiteral("-5.00"));
     EXPECT_EQ(row.value(2), QStringLiteral("-10% promo"));
     EXPECT_TRUE(i[6].contains(QStringLiteral(",-5.00,"))) << i[6].toStdString();  // the total
+}
+
+// A kill at any instant of an export leaves the former file of that name
+// whole: the new one takes its place only when it is written whole, and it
+// is readable by its owner only.
+TEST_F(ExportUnderWay, TheFormerFileStaysUntilTheNewOneIsWholeAndOnlyTheOwnerReadsIt) {
+    const QString path = env.root() + QStringLiteral("/income.csv");
+    {
+        QFile former(path);
+        ASSERT_TRUE(former.open(QIODevice::WriteOnly));
+        former.write("the former export\r\n");
+    }
+    exportIncomeWhile(path, [&] { EXPECT_EQ(read(path), QByteArray("the former export\r\n")); });
+    EXPECT_EQ(read(path), read(reference));
+    const auto others = QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
+    EXPECT_EQ(QFileInfo(path).permissions() & others, QFileDevice::Permissions());
+    EXPECT_EQ(QDir(env.root()).entryList({QStringLiteral("income.csv*")}, QDir::Files), QStringList{QStringLiteral("income.csv")});
+}
+
+// On a full disk the box says so, the former file stays as it was, nothing
+// cut is left beside it, and the save dialog comes back for another place:
+// whether the disk has no room for the rows or none for a new file at all.
+TEST_F(ExportUnderWay, AFullDiskIsNamedAndLeavesTheFormerFileWhole) {
+    for (const bool noEntries : {false, true}) {
+        const QString folder = env.root() + (noEntries ? QStringLiteral("/stick2") : QStringLiteral("/stick"));
+        SmallDisk disk(folder, "64k");
+        if (!disk.mounted()) GTEST_SKIP() << disk.why().toStdString();
+        const QString path = folder + QStringLiteral("/income.csv");
+        {
+            QFile former(path);
+            ASSERT_TRUE(former.open(QIODevice::WriteOnly));
+            former.write("the former export\r\n");
+        }
+        disk.fill();
+        if (noEntries) disk.fillEntries();
+        env.presenter.boxes.clear();
+        offered.clear();
+        choices << path;
+        w->income.cmdIncomeExport->click();
+        EXPECT_EQ(env.presenter.numbers(), QList<qint32>{93}) << noEntries;
+        EXPECT_TRUE(env.presenter.last() && env.presenter.last()->text.contains(path)) << noEntries;
+        EXPECT_EQ(offered.size(), 2) << noEntries;  // this export, and the dialog again (cancelled)
+        EXPECT_EQ(read(path), QByteArray("the former export\r\n"));
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files), (QStringList{QStringLiteral("filler"), QStringLiteral("income.csv")}));
+        EXPECT_FALSE(exporting());
+        EXPECT_TRUE(w->income.cmdIncomeExport->isEnabled());
+    }
 }

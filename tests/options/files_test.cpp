@@ -196,3 +196,45 @@ TEST_F(OptionsTest, TypingIntoTheDatabaseBoxesSetsTheirFlagsEvenWhenRestored) {
     dialog->txtDBPasswd->setText(QStringLiteral("x"));
     EXPECT_TRUE(dialog->blnDBPasswordChanged);
 }
+
+// Every message and logo file goes to every workstation at each connection:
+// one over the preview's 4 MiB is refused at Save, with a box naming it, while
+// the switch sends them; with the switch off nothing is sent and nothing
+// refused.
+TEST_F(OptionsTest, SaveRefusesAMessageOrLogoFileOver4MiBWhileTheyAreSent) {
+    const QString big = env.dataFolder() + QStringLiteral("/big.rtf");
+    const QString fits = env.dataFolder() + QStringLiteral("/fits.png");
+    writeFile(big, QByteArray(4 * 1024 * 1024 + 1, 'x'));
+    writeFile(fits, QByteArray(4 * 1024 * 1024, 'x'));
+    const struct {
+        const char* box;
+        QString path;
+        bool sent;
+        bool refused;
+    } cases[] = {
+        {"txtPathIntro", big, true, true},   {"txtPathLogo", big, true, true},
+        {"txtPathSessionPaused", big, true, true}, {"txtPathLogo", fits, true, false},
+        {"txtPathIntro", big, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.box) + (c.sent ? " sent " : " not sent ") + c.path.toStdString());
+        calls.clear();
+        env.presenter.boxes.clear();
+        intModifyMsgLogoFiles = c.sent ? 0 : 1;
+        auto dialog = openDialog();
+        dialog->chkWksnMsgLogoUpload->click();
+        ASSERT_EQ(dialog->chkWksnMsgLogoUpload->isChecked(), c.sent);
+        qobject_cast<QLineEdit*>(dialog->control(QLatin1String(c.box)))->setText(c.path);
+        dialog->cmdSave->click();
+        if (c.refused) {
+            ASSERT_EQ(env.presenter.numbers(), QList<qint32>{1});
+            EXPECT_TRUE(env.presenter.boxes[0].text.contains(c.path));
+            EXPECT_TRUE(env.presenter.boxes[0].text.contains(QStringLiteral("4 MiB")));
+            EXPECT_TRUE(calls.isEmpty());
+            EXPECT_TRUE(dialog->isVisible());
+        } else {
+            EXPECT_TRUE(env.presenter.boxes.isEmpty());
+            EXPECT_TRUE(calls.contains(QStringLiteral("setSystemSettings")));
+        }
+    }
+}

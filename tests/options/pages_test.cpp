@@ -7,6 +7,7 @@
 #include "core/settings.h"
 #include "options/frm_options_drives.h"
 #include "options/up_down.h"
+#include "support/option_sets.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -20,6 +21,7 @@
 #include <QTest>
 #include <QTimeEdit>
 #include <QTimer>
+#include <algorithm>
 
 TEST_F(OptionsTest, PortBoxesKeepDigitsAndAreCappedOnLeaving) {
     auto dialog = openDialog();
@@ -50,6 +52,33 @@ TEST_F(OptionsTest, PortBoxesKeepDigitsAndAreCappedOnLeaving) {
     dialog->cmdSave->click();
     EXPECT_EQ(lngServerPort, 80);
     EXPECT_EQ(strCnxTestPort, QStringLiteral("0080"));  // the text as it stands
+}
+
+TEST_F(OptionsTest, EachSetOfOptionsTicksOnlyTheOptionClickedInIt) {
+    intActivateSelfService = intActivateSelfServicePrePaid = intActivateCards = intActivateClients = 1;
+    auto dialog = openDialog();
+    const QList<OptionSet> sets = {optionsOf(dialog->optUsageDefault),
+                                   {dialog->optWksnCnxAuto, dialog->optWksnCnxManual},
+                                   optionsOf(dialog->optPostpaidSsMode),
+                                   optionsOf(dialog->optPostpaidSsModeRechSubMode),
+                                   optionsOf(dialog->optServiceStockMode),
+                                   optionsOf(dialog->optStatsGraphType)};
+    const auto shown = [](const OptionSet& set) {
+        return std::any_of(set.begin(), set.end(), [](const QAbstractButton* b) { return b->isVisible(); });
+    };
+    const auto showPageOf = [&](const OptionSet& set) {
+        for (int page = 0; page < dialog->tbsTabs->count() && !shown(set); ++page) dialog->tbsTabs->setCurrentIndex(page);
+    };
+    // Each set on its page; the sub-modes show with the first post-paid mode.
+    const auto reveal = [&](int s) {
+        if (s == 3) {
+            showPageOf(sets[2]);
+            clickOption(dialog->optPostpaidSsMode[1]);
+        }
+        showPageOf(sets[s]);
+        ASSERT_TRUE(shown(sets[s])) << s;
+    };
+    EXPECT_EQ(clickThroughOptionSets(sets, reveal), QStringList());
 }
 
 TEST_F(OptionsTest, AtLeastOneSessionKindStaysOnAndTheDefaultFollows) {

@@ -4,6 +4,7 @@
 #include "server/link_send.h"
 
 #include <QFile>
+#include <QHostAddress>
 
 using namespace protocol;
 using filetransfer::Outcome;
@@ -26,6 +27,15 @@ protected:
     QByteArray receiveAll(qsizetype size) {
         EXPECT_TRUE(FakeWorkstation::waitUntil([&] { return w->received().size() >= size; }));
         return w->received();
+    }
+    // A second connection whose program takes nothing it is sent (until
+    // `peer.setReadBufferSize(0)`); returns the server's side of it.
+    QTcpSocket* connectPeerThatDoesNotRead(QTcpSocket& peer) {
+        peer.setReadBufferSize(1);
+        peer.connectToHost(QHostAddress::LocalHost, server->listeningPort());
+        EXPECT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.count() == 2; }));
+        FakeWorkstation::settle(20);
+        return record(2) ? record(2)->Cnx.data() : nullptr;
     }
     std::unique_ptr<FakeWorkstation> w;
     QTcpSocket* socket = nullptr;
@@ -89,4 +99,54 @@ TEST_F(FileTransfer, BroadcastReachesEveryConnectedWorkstationAndSkipsTheOthers)
     EXPECT_TRUE(w->waitForReceived(message));
     EXPECT_TRUE(second->waitForReceived(message));
     colWorkstations.remove(gone->Key);
+}
+
+// A file is read as the connection takes it, not whole: a peer that takes
+// nothing holds a piece or two of it, never the file, and what is sent to it
+// after the file waits behind the file's last byte.
+TEST_F(FileTransfer, AFileLeavesAsTheConnectionTakesItAndWhatFollowsWaitsBehindIt) {
+    QByteArray bytes(20 * 1024 * 1024, '\0');
+    for (qsizetype i = 0; i < bytes.size(); ++i) bytes[i] = char(i * 13 % 251);
+    const QString path = file(bytes);
+    QTcpSocket peer;
+    QTcpSocket* toPeer = connectPeerThatDoesNotRead(peer);
+    ASSERT_TRUE(toPeer);
+
+    EXPECT_TRUE(modGlobalFunctions::funSendFile(toPeer, path, 5, true));
+    EXPECT_TRUE(modGlobalFunctions::funSendData(toPeer, encode(out::ServerHeartBeat), false));
+    FakeWorkstation::settle(200);
+    EXPECT_LT(toPeer->bytesToWrite() + linkoutput::held(toPeer), 1024 * 1024);
+    EXPECT_EQ(toPeer->state(), QAbstractSocket::ConnectedState);
+
+    // The server serves the others meanwhile.
+    w->clearReceived();
+    modGlobalFunctions::funSendData(socket, encode(out::ServerHeartBeat), false);
+    EXPECT_TRUE(w->waitForReceived(encode(out::ServerHeartBeat)));
+
+    QByteArray received = peer.readAll();
+    peer.setReadBufferSize(0);
+    const QByteArray expected = QByteArray(out::FileSend) + "5" + T + bytes + E + encode(out::ServerHeartBeat);
+    EXPECT_TRUE(FakeWorkstation::waitUntil([&] {
+        received += peer.readAll();
+        return received.endsWith(expected);
+    }, 20000));
+    EXPECT_TRUE(received.endsWith(expected)) << received.size();
+}
+
+// A connection whose unsent output passes 1 MiB is closed with a log line:
+// a peer that takes nothing cannot make the server hold what it is sent.
+// The others stay.
+TEST_F(FileTransfer, AConnectionThatLeavesMoreThan1MiBUnsentIsClosed) {
+    QTcpSocket peer;
+    QTcpSocket* toPeer = connectPeerThatDoesNotRead(peer);
+    ASSERT_TRUE(toPeer);
+    const QByteArray chat = encode(out::ChatMessage, {QString(100000, u'c')});
+    for (int i = 0; i < 60; ++i) {
+        modFunctions::subBroadcastData(chat);
+        FakeWorkstation::settle(5);
+    }
+    EXPECT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.count() == 1; }));
+    EXPECT_TRUE(env.logText().contains(QStringLiteral("Key: 2 left more than 1 MiB unsent; connection closed")));
+    EXPECT_TRUE(w->isConnected());
+    EXPECT_TRUE(w->waitUntil([&] { return w->count(chat) == 60; }));
 }

@@ -8,6 +8,7 @@
 #include "core/resources.h"
 #include "core/settings.h"
 #include "core/user.h"
+#include "server/chat_history.h"
 #include "server/known_workstations.h"
 
 #include <QFileInfo>
@@ -154,4 +155,39 @@ TEST_F(Chat, OperatorLineIsKeptAndSentWithoutEndTags) {
     EXPECT_EQ(record(1)->ChatHistory.size(), lines + 1);
     FakeWorkstation::settle(30);
     EXPECT_TRUE(w->received().isEmpty());
+}
+
+// A workstation may chat as fast and as long as it likes: each line keeps the
+// start of a long text, and the history only its newest lines, so that
+// neither memory nor the chat panel (which joins the whole history at every
+// refresh) grows with what it sends.
+TEST_F(Chat, LinesAreCutAndTheHistoryKeepsOnlyItsNewestLines) {
+    auto w = connectWorkstation();
+    objCurrentUser.login = QStringLiteral("admin");
+    const auto total = [&] {
+        qsizetype n = 0;
+        for (const QString& line : record(1)->ChatHistory) n += line.size();
+        return n;
+    };
+    const QByteArray megabyte(1000000, 'x');
+    sendAndWait(*w, encode(in::ChatMessage, {QString::fromLatin1(megabyte)}));
+    const QString customerLine = record(1)->ChatHistory.last();
+    EXPECT_TRUE(customerLine.endsWith(QString(chathistory::kMaxText, u'x') + QStringLiteral("…")));
+    EXPECT_LT(customerLine.size(), chathistory::kMaxText + 40);
+
+    // The operator's line alike; the workstation still gets his whole text.
+    const QString typed(10000, u'o');
+    modFunctions::subWorkstationChat(*record(1), typed);
+    EXPECT_TRUE(record(1)->ChatHistory.last().endsWith(QString(chathistory::kMaxText, u'o') + QStringLiteral("…")));
+    EXPECT_TRUE(w->waitForReceived(QByteArray(out::ChatMessage) + typed.toLatin1() + E));
+
+    for (int i = 0; i < 300; ++i) {
+        w->sendRaw(encode(in::ChatMessage, {QStringLiteral("line %1 ").arg(i) + QString(1000, u'y')}));
+        if (i % 50 == 49) sendAndWait(*w, {});
+    }
+    sendAndWait(*w, {});
+    EXPECT_LE(total(), chathistory::kMaxChars);
+    EXPECT_GT(total(), chathistory::kMaxChars - 2000);
+    EXPECT_TRUE(record(1)->ChatHistory.last().contains(QStringLiteral("line 299 ")));
+    EXPECT_FALSE(record(1)->ChatHistory.join(u'\n').contains(QStringLiteral("line 200 ")));
 }

@@ -98,6 +98,27 @@ TEST_F(Dispatch, FailureDisablesLogsShowsOneBoxAndKeepsTheFollowingMessages) {
     EXPECT_TRUE(w->isConnected());
 }
 
+// Failures of one workstation's messages, arriving faster than the operator
+// closes their box, wait in one box more (the same text is not repeated); the
+// log has each of them.
+TEST_F(Dispatch, RepeatedFailuresOfOneWorkstationWaitInOneBox) {
+    env.presenter.whileOpen = [&](const modMessageManager::MessageBoxSpec&) {
+        if (env.presenter.boxes.size() > 1) return;
+        for (int i = 0; i < 5; ++i) {
+            w->clearReceived();
+            w->sendRaw(msg(in::WorkstationState, "bad"));
+            EXPECT_TRUE(w->waitForReceived(msg(out::DisableWksn, "1")));
+        }
+        EXPECT_EQ(trafficboxes::pending(), 1);
+    };
+    w->sendRaw(msg(in::WorkstationState, "bad"));
+    // The first box is queued by the time the workstation hears it is disabled.
+    ASSERT_TRUE(w->waitForReceived(msg(out::DisableWksn, "1")));
+    flushBoxes();
+    EXPECT_EQ(env.presenter.numbers(), QList<qint32>({44, 44}));
+    EXPECT_EQ(env.logText().count(QStringLiteral("Context: ") + QLatin1String(in::WorkstationState)), 6);
+}
+
 TEST_F(Dispatch, ComputerNameReportFillsIdentityAndTheKnownList) {
     appclock::setNow(fromDayNumber(45000.25));
     sendAndWait(*w, msg(in::WorkstationName, "PC-01") +
@@ -248,6 +269,15 @@ TEST_F(Dispatch, PasswordChangeOnlyForTheMemberWhoseSessionRunsHere) {
     rec->SessionType = 4;
     sendAndWait(*w, msg(in::PasswordChange, "new3"));
     EXPECT_EQ(clientRowWrites, QList<QString>{QStringLiteral("bob/new3")});
+
+    // Longer than the members' table keeps one: refused rather than cut (the
+    // member could not log on with what he typed), and logged without it.
+    sendAndWait(*w, msg(in::PasswordChange, QByteArray(20, 'p')));
+    sendAndWait(*w, msg(in::PasswordChange, QByteArray(21, 'q')));
+    EXPECT_EQ(clientRowWrites, (QList<QString>{QStringLiteral("bob/new3"), QStringLiteral("bob/") + QString(20, u'p')}));
+    EXPECT_EQ(rec->CurrentClient->Password, QString(20, u'p'));
+    EXPECT_TRUE(env.logText().contains(QStringLiteral("longer than 20 characters")));
+    EXPECT_FALSE(env.logText().contains(QStringLiteral("qqqq")));
 }
 
 TEST_F(Dispatch, PasswordChangeIsStoredInTheMembersRow) {
@@ -266,41 +296,56 @@ TEST_F(Dispatch, PasswordChangeIsStoredInTheMembersRow) {
               QStringLiteral("new"));
 }
 
-TEST_F(Dispatch, CustomerMessagesQueueOneBoxAtATimeAndEachWritesEventTwo) {
-    // A presenter that runs the event loop while "open", as a modal box does.
-    struct ModalPresenter : modMessageManager::Presenter {
-        int depth = 0, maxDepth = 0;
-        QStringList texts;
-        qint16 show(const modMessageManager::MessageBoxSpec& box) override {
-            ++depth;
-            maxDepth = std::max(maxDepth, depth);
-            texts << box.text;
-            FakeWorkstation::settle(30);
-            --depth;
-            return 1;
+// A workstation has one box at a time: what it sends while its box is open
+// waits in one more box, whose text each later message joins (a text it shows
+// already is not repeated, and beyond 4000 characters nothing more is shown).
+// Every message writes event 2: when the box that shows it is closed, at once
+// when no box shows it. Another workstation's message has a box of its own.
+TEST_F(Dispatch, AWorkstationHasOneBoxAtATimeAndLaterMessagesJoinTheNext) {
+    auto other = connectWorkstation();
+    int depth = 0, maxDepth = 0;
+    env.presenter.whileOpen = [&](const modMessageManager::MessageBoxSpec& box) {
+        maxDepth = std::max(maxDepth, ++depth);
+        if (box.text == QLatin1String("help 1")) {
+            QByteArray flood = msg(in::MessageSend, "help 2");
+            for (int i = 2; i <= 600; ++i) flood += msg(in::MessageSend, "help " + QByteArray::number(i));
+            sendAndWait(*w, flood);
+            sendAndWait(*other, msg(in::MessageSend, "other"));
+            EXPECT_EQ(trafficboxes::pending(), 2);
         }
-    } modal;
-    modMessageManager::setPresenter(&modal);
-    for (int i = 1; i <= 4; ++i) {
-        w->sendRaw(msg(in::MessageSend, "help " + QByteArray::number(i)));
-        FakeWorkstation::settle(15);
+        --depth;
+    };
+    sendAndWait(*w, msg(in::MessageSend, "help 1"));
+    flushBoxes();
+
+    ASSERT_EQ(env.presenter.boxes.size(), 3);
+    EXPECT_EQ(maxDepth, 1);
+    EXPECT_EQ(env.presenter.boxes[0].text, QStringLiteral("help 1"));
+    const QString joined = env.presenter.boxes[1].text;
+    EXPECT_TRUE(joined.startsWith(QStringLiteral("help 2\r\nhelp 3\r\nhelp 4\r\n"))) << joined.left(40).toStdString();
+    EXPECT_TRUE(joined.endsWith(QStringLiteral("…")));
+    EXPECT_LE(joined.size(), trafficboxes::kMaxText + 1);
+    EXPECT_EQ(joined.count(u'\n'), trafficboxes::kMaxLines - 1);  // the box fits the screen
+    EXPECT_EQ(joined.count(QStringLiteral("help 2\r\n")), 1);
+    EXPECT_EQ(env.presenter.boxes[2].text, QStringLiteral("other"));
+
+    QStringList labels;
+    for (const RecordedEvent& e : events) {
+        EXPECT_EQ(e.type, 2);
+        EXPECT_EQ(e.level, 5);
+        labels << e.label;
     }
-    FakeWorkstation::waitUntil([&] { return modal.texts.size() == 4 && trafficboxes::pending() == 0; });
-    FakeWorkstation::settle(50);
-    modMessageManager::setPresenter(&env.presenter);
-    EXPECT_EQ(modal.maxDepth, 1);
-    EXPECT_EQ(modal.texts, QStringList({"help 1", "help 2", "help 3", "help 4"}));
-    ASSERT_EQ(events.size(), 4);
-    for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(events[i].type, 2);
-        EXPECT_EQ(events[i].level, 5);
-        EXPECT_EQ(events[i].label, QStringLiteral("help %1").arg(i + 1));
-    }
+    EXPECT_EQ(labels.size(), 602);
+    for (int i = 1; i <= 600; ++i) EXPECT_TRUE(labels.contains(QStringLiteral("help %1").arg(i))) << i;
+    EXPECT_EQ(labels.count(QStringLiteral("help 2")), 2);
+    EXPECT_EQ(labels.last(), QStringLiteral("other"));
 }
 
 // A megabyte of text from one workstation: its box shows the start of it
 // (queued boxes would otherwise hold every megabyte, and laying one out froze
-// the program), and the log lines carry a few hundred characters of it.
+// the program; a thousand lines would hide its button below the screen), its
+// computer name is kept as long as the journals store it, and the log lines
+// carry no more than that.
 TEST_F(Dispatch, AMegabyteOfTextFillsNeitherABoxNorTheLog) {
     const QByteArray megabyte(1000000, 'x');
     sendAndWait(*w, msg(in::ComputerName, megabyte + T + "u" + T + "0" + T + "0200000000A1"));
@@ -312,11 +357,18 @@ TEST_F(Dispatch, AMegabyteOfTextFillsNeitherABoxNorTheLog) {
     ASSERT_EQ(events.size(), 1);
     EXPECT_EQ(events[0].label, QString(trafficboxes::kMaxText, u'x'));
 
+    QByteArray lines;
+    for (int i = 0; i < 1000; ++i) lines += "line " + QByteArray::number(i) + "\r\n";
+    sendAndWait(*w, msg(in::MessageSend, lines));
+    flushBoxes();
+    ASSERT_EQ(env.presenter.boxes.size(), 2);
+    EXPECT_TRUE(env.presenter.boxes[1].text.endsWith(QStringLiteral("line 19…")));
+
     w->sendRaw(msg(in::WorkstationState, "abc"));  // malformed: logged with the computer name
     EXPECT_TRUE(w->waitForReceived(msg(out::DisableWksn, "1")));
     flushBoxes();
     const QString log = env.logText();
-    EXPECT_TRUE(log.contains(QStringLiteral(" Name: ") + QString(300, u'x') + QStringLiteral("… (1000000 characters)")));
+    EXPECT_TRUE(log.contains(QStringLiteral(" Name: ") + QString(50, u'x') + QStringLiteral(" Mac: ")));
     EXPECT_LT(log.size(), 8192);
 }
 

@@ -17,9 +17,11 @@
 #include "shell/startup.h"
 #include "shell/status_bar.h"
 #include "shell/tray_icon.h"
+#include "support/option_sets.h"
 #include "core/twips.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -111,6 +113,23 @@ TEST_F(MainWindow, PageSwitchShowsOnePageItsMenuAndItsDefaultButton) {
     // Choosing the item of the page shown keeps its check mark.
     w->mnuFunctions[3]->trigger();
     EXPECT_TRUE(w->mnuFunctions[3]->isChecked());
+}
+
+TEST_F(MainWindow, EachSetOfOptionsTicksOnlyTheOptionClickedInIt) {
+    objCurrentUser.AccessCards = objCurrentUser.AccessClients = objCurrentUser.AccessJournals = true;
+    modFunctions::subInitViews();
+    w->show();
+    w->fraWksnConsole_Click();
+    const QList<OptionSet> sets = {{w->optConsoleWorkstationsAll, w->optConsoleWorkstationsSome},
+                                   optionsOf(w->optSessionFilter), optionsOf(w->optIncomeFilter)};
+    // Each set on its page; the choice of some workstations opens a list, closed again.
+    const auto reveal = [&](int s) {
+        for (QWidget* popup : QApplication::topLevelWidgets())
+            if (popup != w && popup->isVisible()) popup->close();
+        for (int page = 1; page <= 6 && !sets[s].first()->isVisible(); ++page) w->mnuFunctions_Click(page);
+        ASSERT_TRUE(sets[s].first()->isVisible()) << s;
+    };
+    EXPECT_EQ(clickThroughOptionSets(sets, reveal), QStringList());
 }
 
 TEST_F(MainWindow, ChoosingAPageWhoseTabIsAbsentReportsAndChangesNothing) {

@@ -270,3 +270,33 @@ TEST_F(Shutdown, BoxesAreLoggedNotShownOnceTheShutdownHasBegun) {
     modMessageManager::funMsg(44, QStringLiteral("x"));
     EXPECT_EQ(env.presenter.count(44), 1);
 }
+
+// A SIGTERM while a box that workstation traffic raised is open runs the
+// shutdown inside that box's event loop, and the program ends there: the box
+// on screen and every box still waiting are logged, and what each was to do
+// once closed (a customer's message writes its event) is done before the
+// database closes.
+TEST_F(Shutdown, TrafficBoxesOpenOrWaitingWhenItBeginsAreLoggedAndFollowedUp) {
+    blnDBOpen = true;
+    int sigterms = 0;
+    env.presenter.whileOpen = [&](const modMessageManager::MessageBoxSpec&) {
+        if (sigterms++ == 0) modFunctions::funShutdownApplication();
+    };
+    for (const char* text : {"first", "second", "third"})
+        trafficboxes::post(0, QString::fromLatin1(text),
+                           [this, text] { env.steps << QStringLiteral("event: %1").arg(QLatin1String(text)); });
+    QTest::qWait(20);  // the first box opens, and the shutdown runs inside it
+
+    EXPECT_EQ(env.presenter.boxes.size(), 1);
+    EXPECT_EQ(trafficboxes::pending(), 0);
+    for (const char* text : {"first", "second", "third"}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(env.steps.count(QStringLiteral("event: %1").arg(QLatin1String(text))), 1);
+        EXPECT_LT(env.steps.indexOf(QStringLiteral("event: %1").arg(QLatin1String(text))), env.steps.indexOf("dbClose"));
+    }
+    const QString log = env.logText();
+    EXPECT_TRUE(log.contains(QStringLiteral("box 0 open when the shutdown began")));
+    EXPECT_TRUE(log.contains(QStringLiteral("not shown during the shutdown: ")));
+    EXPECT_EQ(log.count(QStringLiteral("box 0 not shown during the shutdown")), 2);
+    EXPECT_TRUE(log.contains(QStringLiteral("third")));
+}

@@ -8,7 +8,7 @@
 
 SmallDisk::SmallDisk(const QString& folder, const char* size) : folder_(folder) {
     QDir().mkpath(folder);
-    const QByteArray options = QByteArray("size=") + size + ",mode=0700";
+    const QByteArray options = QByteArray("size=") + size + ",nr_inodes=64,mode=0700";
     if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, options.constData()) == 0)
         mounted_ = true;
     else
@@ -31,3 +31,12 @@ void SmallDisk::fill() {
 }
 
 void SmallDisk::makeRoom() { QFile::remove(folder_ + QStringLiteral("/filler")); }
+
+void SmallDisk::fillEntries() {
+    const QString entries = folder_ + QStringLiteral("/inodes");
+    QDir().mkdir(entries);
+    for (int i = 0; i < 1000; ++i) {
+        QFile entry(entries + u'/' + QString::number(i));
+        if (!entry.open(QIODevice::WriteOnly)) break;
+    }
+}

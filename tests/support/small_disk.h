@@ -1,7 +1,8 @@
 #pragma once
-// A small disk of a test's own: a tmpfs mounted on a folder (which needs the
-// right to mount; a test skips when mounted() is false), that fill() fills to
-// the last byte and makeRoom() empties again. Unmounted by the destructor.
+// A small disk of a test's own: a tmpfs of 64 file entries mounted on a
+// folder (which needs the right to mount; a test skips when mounted() is
+// false), that fill() fills to the last byte and makeRoom() empties again.
+// Unmounted by the destructor.
 //
 //   SmallDisk disk(env.root() + "/disk");
 //   if (!disk.mounted()) GTEST_SKIP() << disk.why();
@@ -19,8 +20,9 @@ public:
     QString why() const { return why_; }
     QString folder() const { return folder_; }
 
-    void fill();      // a filler file takes every free byte
-    void makeRoom();  // the filler is removed
+    void fill();         // a filler file takes every free byte
+    void makeRoom();     // the filler is removed
+    void fillEntries();  // every file entry left is taken: no file can be created
 
 private:
     QString folder_, why_;
