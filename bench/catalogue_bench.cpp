@@ -5,7 +5,14 @@
 // the refill and the sale also beside a bare baseline measured in the same
 // run on the same file (the SQLite C API), with the ratio.
 //
-//   build/bench/bench_catalogue_bench [cards]      (default 100000)
+//   build/bench/bench_catalogue_bench [--refills] [cards]      (default 100000)
+//
+// --refills runs only the refills of the card and member lists, their bare
+// reads and the refill after an insert: short enough for callgrind, where each
+// line is dumped on its own (the five runs of a median together, each refill
+// after an insert apart):
+//   valgrind --tool=callgrind --dump-instr=no build/bench/bench_catalogue_bench --refills
+//   callgrind_annotate callgrind.out.<pid>.<n>      (one file per line)
 //
 // Goals: first fill under 1 s per list; an unchanged refill within 2x a bare
 // prepared-statement read of the same columns into records; a refill after a
@@ -39,6 +46,12 @@
 #include <functional>
 #include <memory>
 #include <sqlite3.h>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_ZERO_STATS
+#define CALLGRIND_DUMP_STATS_AT(name)
+#endif
 
 namespace {
 
@@ -56,6 +69,15 @@ double medianMs(int runs, const std::function<void()>& prepare, const std::funct
         times.push_back(msOf(body));
     }
     return bench::median(times);
+}
+
+// Under callgrind, the instructions of the body alone, dumped under its name.
+template <class F>
+auto counted(const char* name, F&& body) {
+    CALLGRIND_ZERO_STATS;
+    auto result = body();
+    CALLGRIND_DUMP_STATS_AT(name);
+    return result;
 }
 
 void line(const char* what, double ms, double goalMs) {
@@ -179,7 +201,9 @@ void fillTables(int cards) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int cards = argc > 1 ? std::max(1000, std::atoi(argv[1])) : 100000;
+    const bool refillsOnly = argc > 1 && QByteArray(argv[1]) == "--refills";
+    const int cardsArg = refillsOnly ? 2 : 1;
+    const int cards = argc > cardsArg ? std::max(1000, std::atoi(argv[cardsArg])) : 100000;
     TempEnv env;
     TestDatabase db(env);
     if (!db.open()) {
@@ -206,6 +230,11 @@ int main(int argc, char** argv) {
     modFunctions::subInitServices();
     QCoreApplication::processEvents();
     catalogue::Controls& c = *catalogue::ui();
+    // Every refill measured is the benchmark's own: the lists' refresh timers
+    // would start one inside a run that lasts their interval (a loaded
+    // machine, callgrind).
+    c.tmrCrdRefresh->setEnabled(false);
+    c.tmrCliRefresh->setEnabled(false);
 
     const int runs = 5;
     const auto clearCards = [&] {
@@ -218,29 +247,37 @@ int main(int argc, char** argv) {
         c.fxgClients->setRows(1);
         QCoreApplication::processEvents();
     };
-    line("first fill of the card list (events run)", medianMs(runs, clearCards, [] { modFunctions::subFillCards(true); }), 1000);
-    window.mnuFunctions_Click(3);
-    line("first fill of the member list (events run)", medianMs(runs, clearMembers, [] { modFunctions::subFillClients(true); }), 1000);
-    window.mnuFunctions_Click(2);
+    if (refillsOnly) {
+        modFunctions::subFillClients(true);
+    } else {
+        line("first fill of the card list (events run)", medianMs(runs, clearCards, [] { modFunctions::subFillCards(true); }), 1000);
+        window.mnuFunctions_Click(3);
+        line("first fill of the member list (events run)", medianMs(runs, clearMembers, [] { modFunctions::subFillClients(true); }), 1000);
+        window.mnuFunctions_Click(2);
+    }
     modFunctions::subFillCards(true);
 
-    const double refill = medianMs(runs, [] {}, [] { modFunctions::subFillCards(true); });
-    const double bare = medianMs(runs, [] {}, [&] { bareCardRead(raw); });
+    const double refill = counted("card-refill", [] { return medianMs(runs, [] {}, [] { modFunctions::subFillCards(true); }); });
+    const double bare = counted("card-bare", [&] { return medianMs(runs, [] {}, [&] { bareCardRead(raw); }); });
     bench::print("unchanged refill of the card list vs bare read", refill, bare, "ratio < 2");
-    const double memberRefill = medianMs(runs, [] {}, [] { modFunctions::subFillClients(true); });
-    const double memberBare = medianMs(runs, [] {}, [&] { bareMemberRead(raw); });
+    const double memberRefill =
+        counted("member-refill", [] { return medianMs(runs, [] {}, [] { modFunctions::subFillClients(true); }); });
+    const double memberBare = counted("member-bare", [&] { return medianMs(runs, [] {}, [&] { bareMemberRead(raw); }); });
     bench::print("unchanged refill of the member list vs bare read", memberRefill, memberBare, "ratio < 2");
 
     // A card whose number sorts first shifts every row: all are redrawn.
     std::vector<double> topTimes, gaps;
     for (int i = 0; i < runs; ++i) {
         dbMain.run(QStringLiteral("INSERT INTO cards (ID, active) VALUES (100000, -1)"));
-        gaps.push_back(longestGap([&] { topTimes.push_back(msOf([] { modFunctions::subFillCards(true); })); }));
+        gaps.push_back(longestGap([&] {
+            topTimes.push_back(counted("card-refill-after-insert", [] { return msOf([] { modFunctions::subFillCards(true); }); }));
+        }));
         dbMain.run(QStringLiteral("DELETE FROM cards WHERE ID = 100000"));
         modFunctions::subFillCards(true);
     }
     line("refill after a card inserted at the top", bench::median(topTimes), 1000);
     line("longest gap of a 10 ms timer during that refill", *std::max_element(gaps.begin(), gaps.end()), 50);
+    if (refillsOnly) return 0;
     clearCards();
     line("longest gap of a 10 ms timer during a first fill",
          longestGap([] { modFunctions::subFillCards(true); }), 50);

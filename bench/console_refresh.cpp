@@ -2,7 +2,8 @@
 // connected over loopback in every state and session kind, offscreen.
 // Prints medians (and the 99th percentile of the refresh) of
 //   - one refresh of the tile area with the detail panel of a selected tile,
-//     and with the group console's lines,
+//     with the group console's lines, and with the panel of a workstation
+//     whose chat holds 600 lines,
 //   - rebuilding the tile area from 24 to 150 places,
 //   - a console command reaching the 150 workstations,
 // each beside a bare baseline from the same run: the same texts, pictures
@@ -192,17 +193,10 @@ int main(int argc, char** argv) {
             e.item->ConnectedTime += 1.0 / 86400;
         }
     };
-    std::vector<double> refreshPanel, refreshConsole, bare;
-    console->ucWorkstations_Click(7);
-    for (int i = 0; i < 400; ++i) {
-        advance();
+    std::vector<double> refreshPanel, refreshConsole, refreshChat, bare;
+    const auto bareRefresh = [&] {
         QElapsedTimer t;
         t.start();
-        console->subUpdateUIWorkstations();
-        (i < 200 ? refreshPanel : refreshConsole).push_back(t.nsecsElapsed() / 1e6);
-        if (i == 199) console->fraWksnConsole_Click();
-
-        t.restart();
         for (int p = 1; p <= kPlaces; ++p) {
             const TileTexts x = textsOf(*modFunctions::funFindWorkstationByMac(*colKnownWorkstations.at(p)));
             const PlainTile& l = plainTiles[p - 1];
@@ -216,6 +210,33 @@ int main(int argc, char** argv) {
             for (QLabel* pic : {l.picture, l.mark, l.badge}) pic->setToolTip(x.customerId);
         }
         bare.push_back(t.nsecsElapsed() / 1e6);
+    };
+    const auto refresh = [&](std::vector<double>& into) {
+        advance();
+        QElapsedTimer t;
+        t.start();
+        console->subUpdateUIWorkstations();
+        into.push_back(t.nsecsElapsed() / 1e6);
+    };
+    console->ucWorkstations_Click(7);
+    for (int i = 0; i < 400; ++i) {
+        refresh(i < 200 ? refreshPanel : refreshConsole);
+        if (i == 199) console->fraWksnConsole_Click();
+        bareRefresh();
+        QCoreApplication::processEvents();
+    }
+    // A member's session (place 8) selected, its chat as long as its bound
+    // lets it grow (600 lines of some 100 characters), unchanged between
+    // refreshes.
+    std::shared_ptr<clsWorkstation> chatting = modFunctions::funFindWorkstationByMac(*colKnownWorkstations.at(8));
+    chatting->ChatHistory.clear();
+    for (int k = 0; k < 600; ++k)
+        chatting->ChatHistory.append(QStringLiteral("12:%1:00 customer: line %2 ").arg(k % 60, 2, 10, QLatin1Char('0')).arg(k) +
+                                     QString(80, u'x'));
+    console->ucWorkstations_Click(8);
+    for (int i = 0; i < 200; ++i) {
+        refresh(refreshChat);
+        bareRefresh();
         QCoreApplication::processEvents();
     }
 
@@ -249,6 +270,7 @@ int main(int argc, char** argv) {
 
     print("refresh, 150 tiles + detail panel (median)", median(refreshPanel), median(bare), "< 5 ms, 2x");
     print("refresh, 150 tiles + detail panel (99th pct)", bench::percentile(refreshPanel, 99), bench::percentile(bare, 99), "< 15 ms");
+    print("refresh, 150 tiles + panel with a 600-line chat (median)", median(refreshChat), median(bare), "< 5 ms, 2x");
     print("refresh, 150 tiles + console lines (median)", median(refreshConsole), median(bare), "< 5 ms, 2x");
     print("refresh, 150 tiles + console lines (99th pct)", bench::percentile(refreshConsole, 99), bench::percentile(bare, 99), "< 15 ms");
     print("rebuild of the tile area, 24 to 150 places", median(rebuild), 0, "< 300 ms");

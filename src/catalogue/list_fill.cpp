@@ -155,6 +155,11 @@ void fill(bool letEventsRun) {
 
         // Load pass.
         KeyedCollection<typename L::Record> fresh;
+        // Room for as many rows as the list in place holds, taken at once: the
+        // allocator may take a while over it (it tidies up what the previous
+        // refill freed), so events may run before the first batch.
+        fresh.reserve(L::list().count());
+        pump.stepNow();
         double total = 0;
         qint64 withCredit = 0;
         bool shifted = false;
@@ -183,6 +188,8 @@ void fill(bool letEventsRun) {
                         else r->ForceRefresh = !L::sameRow(o, *r);
                     }
                     after = L::position(*r);
+                    // Made anew: a key kept from the list in place would
+                    // outlive its record, scattered among the freed ones.
                     const QString key = L::key(*r);
                     fresh.add(key, std::move(r));
                 }
@@ -220,13 +227,13 @@ void fill(bool letEventsRun) {
         }
 
         setTotals<L>(*c, total, withCredit, n);
-        auto previous = std::move(L::list());
+        auto previous = L::list().release();
         L::list() = std::move(fresh);
         // The records of the previous list that nobody holds any more are
         // freed a step at a time too: a hundred thousand take a while.
         if (letEventsRun)
-            for (int i = previous.count(); i >= 1; --i) {
-                previous.removeAt(i);
+            while (!previous.empty()) {
+                previous.pop_back();
                 pump.step();
             }
     });

@@ -19,6 +19,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 #include <memory>
 
 class clsWorkstation;
@@ -135,6 +136,10 @@ private:
     QPointer<frmWksnSelectionPopup> popup_;
     QObject* pauseChoices_ = nullptr;  // tool button 6
     QVariantMap tileDesign_;  // the stored values every new tile starts from
+    // The chat lines the panel's history box shows (the panel alone writes
+    // the box), and the length of their joined text.
+    QStringList chatLines_;
+    qint32 chatLength_ = 0;
 };
 
 }  // namespace console

@@ -72,19 +72,26 @@ void WorkstationConsole::subUpdateUISelectedWorkstation(const clsWorkstation& ws
 
             // The chat history, one entry a line; the caret goes to the end
             // only when the text grew or the panel has just come into view.
-            QString history;
-            for (const QString& entry : ws.ChatHistory) {
-                if (entry.isEmpty()) continue;
-                if (!history.isEmpty()) history += QStringLiteral("\r\n");
-                history += u' ' + entry;
+            // The panel alone writes the box: a long history is joined and
+            // compared again only when its lines have changed since it was
+            // shown, not at every tick.
+            if (ws.ChatHistory != chatLines_) {
+                QString history;
+                for (const QString& entry : ws.ChatHistory) {
+                    if (entry.isEmpty()) continue;
+                    if (!history.isEmpty()) history += QStringLiteral("\r\n");
+                    history += u' ' + entry;
+                }
+                const QString shownHistory = QString(history).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+                if (p.txtWksnChatHist->toPlainText() != shownHistory) p.txtWksnChatHist->setPlainText(shownHistory);
+                chatLines_ = ws.ChatHistory;
+                chatLength_ = static_cast<qint32>(history.size());
             }
-            const QString shownHistory = QString(history).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-            if (p.txtWksnChatHist->toPlainText() != shownHistory) p.txtWksnChatHist->setPlainText(shownHistory);
-            if (history.size() != lngLastChatLength || !blnLastPanelVisible) {
+            if (chatLength_ != lngLastChatLength || !blnLastPanelVisible) {
                 p.txtWksnChatHist->moveCursor(QTextCursor::End);
                 p.txtWksnChatHist->ensureCursorVisible();
             }
-            lngLastChatLength = static_cast<qint32>(history.size());
+            lngLastChatLength = chatLength_;
             blnLastPanelVisible = (!host.fraFunctions1 || ownShown(host.fraFunctions1)) && ownShown(p.fraWksnControls);
 
             // 4: the session type's frame and values.

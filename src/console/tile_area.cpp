@@ -141,6 +141,7 @@ void WorkstationConsole::subUpdateUIWorkstations() {
         // The connected workstation of each address (the first one, as the
         // look-up by address finds it), once for all places.
         QHash<QString, std::shared_ptr<clsWorkstation>> byAddress;
+        byAddress.reserve(colWorkstations.count());
         for (const auto& e : colWorkstations)
             if (!byAddress.contains(e.item->ComputerMacAddress)) byAddress.insert(e.item->ComputerMacAddress, e.item);
 
@@ -171,17 +172,18 @@ void WorkstationConsole::subUpdateUIWorkstations() {
                 tile->ComputerName(computer);
 
                 const bool follow = rec->State == 11;
-                const QString remaining = modGlobalFunctions::funFormatTime(rec->RemainingTimeAparent);
+                // Formatted only for the sessions that show it.
+                const auto remaining = [&rec] { return modGlobalFunctions::funFormatTime(rec->RemainingTimeAparent); };
                 switch (rec->SessionType) {
                 case 2:
                     tile->CustomerID(objCurrentUser.AccessCards ? t.cardNumber + QString::number(rec->CurrentCard->ID)
                                                                 : QString());
-                    tile->CustomerInfo(t.timeLeft + u' ' + (rec->UnlimitedPlay ? t.unlimited : remaining));
+                    tile->CustomerInfo(t.timeLeft + u' ' + (rec->UnlimitedPlay ? t.unlimited : remaining()));
                     tile->SessionType(follow ? 5 : (!rec->CurrentCard->CardType.isEmpty() ? 3 : 2));
                     break;
                 case 4:
                     tile->CustomerID(objCurrentUser.AccessClients ? t.memberLogin + rec->CurrentClient->login : QString());
-                    tile->CustomerInfo(t.timeLeft + u' ' + (rec->UnlimitedPlay ? t.unlimited : remaining));
+                    tile->CustomerInfo(t.timeLeft + u' ' + (rec->UnlimitedPlay ? t.unlimited : remaining()));
                     tile->SessionType(follow ? 5 : 6);
                     break;
                 case 1:
@@ -193,7 +195,7 @@ void WorkstationConsole::subUpdateUIWorkstations() {
                     break;
                 case 5:
                     tile->CustomerID(t.prePaid);
-                    tile->CustomerInfo(t.timeLeft + u' ' + remaining);
+                    tile->CustomerInfo(t.timeLeft + u' ' + remaining());
                     tile->SessionType(follow ? 5 : 1);
                     break;
                 case 3:

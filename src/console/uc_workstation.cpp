@@ -48,8 +48,10 @@ const QString kDefaultStateText = QStringLiteral("Workstation State");
 
 template <class F>
 void ucWorkstation::trap(const char* procedure, F&& body) const {
-    guardShow(QStringLiteral("ucWorkstation.") + QLatin1String(procedure) + QStringLiteral("Error"),
-              std::forward<F>(body));
+    // The refresh sets a dozen properties on every tile twice a second: the
+    // failure's name is put together only when there is a failure.
+    guardNamed([procedure] { return QStringLiteral("ucWorkstation.") + QLatin1String(procedure) + QStringLiteral("Error"); },
+               LogMode::Show, std::forward<F>(body));
 }
 
 ucWorkstation::ucWorkstation(QWidget* parent) : QWidget(parent) {

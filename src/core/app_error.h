@@ -43,10 +43,12 @@ namespace detail {
 FailureInfo currentFailure();  // reads the exception being handled
 }
 
-// Runs body; on failure logs under procedureText in the given mode. In the Show
-// and LogOnly modes a failing body yields a value-initialised result.
-template <class F>
-auto guard(const QString& procedureText, LogMode mode, F&& body) -> decltype(body()) {
+// Runs body; on failure logs under the text that makeText() returns, in the
+// given mode. The text is made only on failure: procedures that run
+// thousands of times a second pay nothing for their names. In the Show and
+// LogOnly modes a failing body yields a value-initialised result.
+template <class MakeText, class F>
+auto guardNamed(MakeText&& makeText, LogMode mode, F&& body) -> decltype(body()) {
     using R = decltype(body());
     FailureInfo failure;
     try {
@@ -54,8 +56,14 @@ auto guard(const QString& procedureText, LogMode mode, F&& body) -> decltype(bod
     } catch (...) {
         failure = detail::currentFailure();
     }
-    modGlobalFunctions::funLogError(failure, procedureText, mode == LogMode::Show, mode == LogMode::LogOnly);
+    modGlobalFunctions::funLogError(failure, makeText(), mode == LogMode::Show, mode == LogMode::LogOnly);
     if constexpr (!std::is_void_v<R>) return R{};
+}
+
+// The same under a procedure text given as it stands.
+template <class F>
+auto guard(const QString& procedureText, LogMode mode, F&& body) -> decltype(body()) {
+    return guardNamed([&procedureText]() -> const QString& { return procedureText; }, mode, std::forward<F>(body));
 }
 
 // Convenience forms used by most code.

@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QString>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -19,11 +20,22 @@ public:
     bool isEmpty() const { return items_.empty(); }
     bool contains(const QString& key) const { return indexOf(key) > 0; }
 
+    struct Entry { QString key; Ptr item; };
+
+    // Room for n items without growing.
+    void reserve(int n) {
+        items_.reserve(size_t(std::max(n, 0)));
+        if (!dirty_) positions_.reserve(n);
+    }
+
     // False when the key is present already (nothing changes).
     bool add(const QString& key, Ptr item) {
-        if (contains(key)) return false;
+        if (dirty_) rebuild();
+        // One look-up finds the key or makes its place (0 until filled).
+        int& position = positions_[norm(key)];
+        if (position != 0) return false;
         items_.push_back({key, std::move(item)});
-        if (!dirty_) positions_.insert(norm(key), count());
+        position = count();
         return true;
     }
     // Inserts before the 1-based position (appends when beyond the end).
@@ -53,6 +65,14 @@ public:
         positions_.clear();
         dirty_ = false;
     }
+    // Empties the collection and hands its entries over, so that the caller
+    // can let go of them a few at a time.
+    std::vector<Entry> release() {
+        std::vector<Entry> entries;
+        entries.swap(items_);
+        clear();
+        return entries;
+    }
 
     // 1-based position of the key, 0 when absent.
     int indexOf(const QString& key) const {
@@ -68,10 +88,9 @@ public:
         const int i = indexOf(key);
         return i ? items_[i - 1].item : nullptr;
     }
-    Ptr at(int position) const { checkPosition(position); return items_[position - 1].item; }
+    const Ptr& at(int position) const { checkPosition(position); return items_[position - 1].item; }
     const QString& keyAt(int position) const { checkPosition(position); return items_[position - 1].key; }
 
-    struct Entry { QString key; Ptr item; };
     auto begin() const { return items_.begin(); }
     auto end() const { return items_.end(); }
 

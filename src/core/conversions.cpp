@@ -122,7 +122,24 @@ Duration durationOf(double day) {
     return {day < 0 && total > 0, total / 3600, static_cast<int>(total / 60 % 60), static_cast<int>(total % 60)};
 }
 
-QString twoDigits(qint64 v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
+// "Hh:Nn:Ss", the whole hours with at least two digits. Written digit by
+// digit: every tile's remaining time goes through here twice a second.
+QString clockText(const Duration& d) {
+    QChar text[24];
+    int at = 24;
+    for (int v : {d.seconds, d.minutes}) {
+        text[--at] = QChar(u'0' + v % 10);
+        text[--at] = QChar(u'0' + v / 10);
+        text[--at] = u':';
+    }
+    qint64 h = d.hours;
+    do {
+        text[--at] = QChar(u'0' + static_cast<int>(h % 10));
+        h /= 10;
+    } while (h > 0);
+    if (d.hours < 10) text[--at] = u'0';
+    return QString(text + at, 24 - at);
+}
 
 // --- number patterns of the money format ---
 
@@ -254,7 +271,7 @@ QString funFormatTime(double day, qint16 mode) {
     return guardRaise(QStringLiteral("modGlobalFunctions.funFormatTimeError"), [&] {
         const Duration d = durationOf(day);
         if (mode < 1 || mode > 5)
-            return twoDigits(d.hours) + u':' + twoDigits(d.minutes) + u':' + twoDigits(d.seconds);
+            return clockText(d);
         if (mode == 4) {
             const qint64 minutes = d.hours * 60 + d.minutes;
             return QString::number(d.negative ? -minutes : minutes);

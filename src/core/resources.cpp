@@ -48,6 +48,9 @@ QString funLoadResString(qint32 number, const QString& insert1, const QString& i
                 text = pack->resStr(number).value_or(QString());
         }
         if (text.isEmpty()) text = ownText(number);
+        // Most texts hold no marker: they are returned as they stand, without
+        // six searches through them (the tiles ask for theirs twice a second).
+        if (!text.contains(QLatin1String("</res"))) return text;
         text.replace(QLatin1String("</resNewLine>"), QLatin1String("\r\n"));
         text.replace(QLatin1String("</resTab>"), QLatin1String("\t"));
         text.replace(QLatin1String("</resInsert1>"), insert1);

@@ -37,6 +37,18 @@ QList<int> redrawn(ListGrid* g) {
         if (g->text(r, 0) != kMark) rows << r;
     return rows;
 }
+// Every record of the list is found under its own key, at its own position.
+template <class T, class Key>
+void expectKeyed(const KeyedCollection<T>& list, Key key, const char* what) {
+    for (int i = 1; i <= list.count(); ++i) {
+        const QString k = key(*list.at(i));
+        EXPECT_EQ(list.keyAt(i), k) << what << ", row " << i;
+        EXPECT_EQ(list.indexOf(k), i) << what << ", row " << i;
+    }
+}
+QString cardKey(const clsCard& c) { return QString::number(c.ID); }
+QString memberKey(const clsClient& m) { return m.login; }
+
 QList<int> range(int first, int last) {
     QList<int> rows;
     for (int r = first; r <= last; ++r) rows << r;
@@ -96,6 +108,7 @@ TEST_F(CardList, RefillRedrawsOnlyTheRowsWhoseRecordChanged) {
         modFunctions::subFillCards(false);
         EXPECT_EQ(redrawn(g), c.rows) << c.what;
         EXPECT_EQ(g->rows(), c.gridRows) << c.what;
+        expectKeyed(colCards, cardKey, c.what);
     }
     EXPECT_EQ(rowTexts(g, 9).mid(0, 2), (QStringList{"100090", "ไม่จำกัดเวลา"}));  // after one card in, one out
 }
@@ -243,6 +256,7 @@ TEST_F(MemberList, FillsInLoginOrderComparingLoginsExactly) {
     mark(g);
     modFunctions::subFillClients(false);
     EXPECT_EQ(redrawn(g), range(2, 3));
+    expectKeyed(colClients, memberKey, "login case changed");
 }
 
 TEST_F(MemberList, EnableExpiryDecidesTheExpiryControlsAndTheDeleteCommands) {

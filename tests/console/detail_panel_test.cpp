@@ -179,6 +179,29 @@ TEST_F(DetailPanel, TheChatHistoryMovesItsCaretOnlyForNewLinesOrWhenShownAgain) 
     EXPECT_TRUE(page.txtWksnChatHist->textCursor().atEnd());
 }
 
+TEST_F(DetailPanel, TheChatBoxShowsTheHistoryOfTheWorkstationShownNow) {
+    r->SessionType = 4;
+    r->ChatHistory = QStringList{QStringLiteral("A"), QStringLiteral("B")};
+    auto other = std::make_shared<clsWorkstation>(*r);
+    other->ChatHistory = QStringList{QStringLiteral("X")};
+    const auto shows = [&](const clsWorkstation& ws, const QString& text) {
+        console->subUpdateUISelectedWorkstation(ws);
+        EXPECT_EQ(page.txtWksnChatHist->toPlainText(), text);
+    };
+    shows(*r, QStringLiteral(" A\n B"));
+    shows(*other, QStringLiteral(" X"));
+    shows(*r, QStringLiteral(" A\n B"));
+    // A bounded history drops its oldest line as a new one comes: as many
+    // lines as before, other texts.
+    r->ChatHistory.removeFirst();
+    r->ChatHistory << QStringLiteral("C");
+    shows(*r, QStringLiteral(" B\n C"));
+    other->ChatHistory = r->ChatHistory;
+    shows(*other, QStringLiteral(" B\n C"));
+    r->ChatHistory = QStringList{QString()};
+    shows(*r, QString());
+}
+
 TEST_F(DetailPanel, AChangeOfSessionKindRelaysTheChatFrameOnce) {
     r->SessionType = 2;
     show();

@@ -191,6 +191,7 @@ TEST_F(Tile, APictureOutsideItsListFailsInTheSetterAndKeepsThePicture) {
     tile.SessionType(3);
     tile.SessionType(7);
     EXPECT_EQ(env.presenter.count(44), 1);
+    EXPECT_TRUE(env.presenter.last()->text.contains(QStringLiteral("ucWorkstation.SessionTypeError")));
     EXPECT_EQ(tile.SessionType(), 7);
     EXPECT_EQ(tile.sessionTypePicture(), 3);
 }

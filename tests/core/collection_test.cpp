@@ -59,6 +59,27 @@ TEST(KeyedCollection, KeysIgnoreCaseAndPositionsFollowInsertionsAndRemovals) {
     EXPECT_EQ(c.indexOf(QStringLiteral("c")), 2);
 }
 
+// A refill hands the previous list's entries over to free them a few at a
+// time: they come in order, and the emptied collection knows none of their keys.
+TEST(KeyedCollection, ReleaseHandsTheEntriesOverInOrderAndForgetsTheirKeys) {
+    KeyedCollection<Rec> c;
+    c.reserve(3);
+    for (const char* k : {"a", "B", "c"}) c.add(QString::fromLatin1(k), rec(int(c.count()) + 1));
+    const auto held = c.at(2);
+
+    const auto entries = c.release();
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[1].key, QStringLiteral("B"));
+    EXPECT_EQ(entries[1].item, held);
+    EXPECT_TRUE(c.isEmpty());
+    EXPECT_FALSE(c.contains(QStringLiteral("b")));
+    EXPECT_THROW(c.at(1), AppError);
+
+    EXPECT_TRUE(c.add(QStringLiteral("b"), rec(7)));
+    EXPECT_EQ(c.indexOf(QStringLiteral("B")), 1);
+    EXPECT_FALSE(c.contains(QStringLiteral("a")));
+}
+
 TEST(StatusBarNotices, AddRefusesAPresentKeyAndRemoveIgnoresAnAbsentOne) {
     TempEnv env;
     using namespace modFunctions;

@@ -112,6 +112,8 @@ TEST_F(Dispatch, RepeatedFailuresOfOneWorkstationWaitInOneBox) {
         EXPECT_EQ(trafficboxes::pending(), 1);
     };
     w->sendRaw(msg(in::WorkstationState, "bad"));
+    // The first box is queued by the time the workstation hears it is disabled.
+    ASSERT_TRUE(w->waitForReceived(msg(out::DisableWksn, "1")));
     flushBoxes();
     EXPECT_EQ(env.presenter.numbers(), QList<qint32>({44, 44}));
     EXPECT_EQ(env.logText().count(QStringLiteral("Context: ") + QLatin1String(in::WorkstationState)), 6);
