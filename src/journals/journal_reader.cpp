@@ -6,7 +6,6 @@
 #include "database/db_main.h"
 #include "platform/sqlite_error.h"
 
-
 namespace journals {
 
 namespace {
