@@ -11,6 +11,7 @@
 #include "journals/printing.h"
 #include "journals/stats.h"
 #include "platform/atomic_file.h"
+#include "platform/no_space.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -217,7 +218,7 @@ void exportGrid(const ExportJob& job) {
                     modMessageManager::funMsg(48, path);
                     continue;
                 }
-                if (writer.openErrno() == ENOSPC || writer.openErrno() == EDQUOT) {
+                if (platform::isNoSpaceError(writer.openErrno())) {
                     modMessageManager::funMsg(93, path);
                     continue;
                 }
