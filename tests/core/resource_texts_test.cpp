@@ -14,7 +14,7 @@ namespace {
 // additions 11031 to 11040.
 bool numberMayExist(qint32 n) {
     if (n == 0 || n == 1) return true;
-    if (n < 10000 || n > 11040) return false;
+    if (n < 10000 || n > 11041) return false;
     return n != 10009 && !(n >= 10046 && n <= 10100) && n != 10102 && n != 10104;
 }
 }  // namespace

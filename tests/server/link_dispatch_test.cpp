@@ -307,6 +307,7 @@ TEST_F(Dispatch, AWorkstationHasOneBoxAtATimeAndLaterMessagesJoinTheNext) {
     env.presenter.whileOpen = [&](const modMessageManager::MessageBoxSpec& box) {
         maxDepth = std::max(maxDepth, ++depth);
         if (box.text == QLatin1String("help 1")) {
+            ASSERT_TRUE(w->waitForReceived(out::ServerDate));  // the answer that ended the wait for "help 1"
             QByteArray flood = msg(in::MessageSend, "help 2");
             for (int i = 2; i <= 600; ++i) flood += msg(in::MessageSend, "help " + QByteArray::number(i));
             sendAndWait(*w, flood);
@@ -323,9 +324,11 @@ TEST_F(Dispatch, AWorkstationHasOneBoxAtATimeAndLaterMessagesJoinTheNext) {
     EXPECT_EQ(env.presenter.boxes[0].text, QStringLiteral("help 1"));
     const QString joined = env.presenter.boxes[1].text;
     EXPECT_TRUE(joined.startsWith(QStringLiteral("help 2\r\nhelp 3\r\nhelp 4\r\n"))) << joined.left(40).toStdString();
-    EXPECT_TRUE(joined.endsWith(QStringLiteral("…")));
-    EXPECT_LE(joined.size(), trafficboxes::kMaxText + 1);
-    EXPECT_EQ(joined.count(u'\n'), trafficboxes::kMaxLines - 1);  // the box fits the screen
+    // help 2 to help 21 fill the box; the 579 after them are in the log.
+    const QString note = QStringLiteral("…\r\n\r\n") + modFunctions::funLoadResString(11041, QStringLiteral("579"));
+    ASSERT_TRUE(joined.endsWith(note)) << joined.right(120).toStdString();
+    EXPECT_LE(joined.size() - note.size(), trafficboxes::kMaxText);
+    EXPECT_EQ(joined.count(u'\n'), trafficboxes::kMaxLines - 1 + 2);  // the box fits the screen
     EXPECT_EQ(joined.count(QStringLiteral("help 2\r\n")), 1);
     EXPECT_EQ(env.presenter.boxes[2].text, QStringLiteral("other"));
 
@@ -339,6 +342,42 @@ TEST_F(Dispatch, AWorkstationHasOneBoxAtATimeAndLaterMessagesJoinTheNext) {
     for (int i = 1; i <= 600; ++i) EXPECT_TRUE(labels.contains(QStringLiteral("help %1").arg(i))) << i;
     EXPECT_EQ(labels.count(QStringLiteral("help 2")), 2);
     EXPECT_EQ(labels.last(), QStringLiteral("other"));
+}
+
+// 50 texts from one workstation while its box is open: its next box shows
+// what fits, and every text it has no room for has its log line (its start,
+// as the log keeps outside texts); the box says how many and where they are.
+TEST_F(Dispatch, TextsPastAFullBoxAreCountedInItAndKeptInTheLog) {
+    QStringList texts;
+    for (int i = 1; i <= 50; ++i) texts << QStringLiteral("text %1 ").arg(i) + QString(310, QChar(u'a' + i % 26));
+    env.presenter.whileOpen = [&](const modMessageManager::MessageBoxSpec& box) {
+        if (box.text != QLatin1String("first")) return;
+        // The answer that ended the wait for "first" may still be on its way
+        // and must not end the wait for these.
+        ASSERT_TRUE(w->waitForReceived(out::ServerDate));
+        QByteArray all;
+        for (const QString& t : texts) all += msg(in::MessageSend, t.toUtf8());
+        sendAndWait(*w, all);
+    };
+    sendAndWait(*w, msg(in::MessageSend, "first"));
+    flushBoxes();
+
+    ASSERT_EQ(env.presenter.boxes.size(), 2);
+    const QString box = env.presenter.boxes[1].text;
+    const QString log = env.logText();
+    int notShown = 0;
+    for (const QString& t : texts) {
+        if (box.contains(t.left(40))) continue;  // whole, or the one cut short by "…"
+        ++notShown;
+        EXPECT_TRUE(log.contains(QStringLiteral("box 0 of ") + rec->Key + QStringLiteral(" is full, not shown: ") +
+                                 t.left(300) + QStringLiteral("… (%1 characters)").arg(t.size())))
+            << t.left(8).toStdString();
+    }
+    EXPECT_GT(notShown, 10);
+    EXPECT_TRUE(box.endsWith(modFunctions::funLoadResString(11041, QString::number(notShown))))
+        << box.right(120).toStdString();
+    EXPECT_EQ(log.count(QStringLiteral(" is full, not shown: ")), notShown);
+    EXPECT_EQ(events.size(), 51);  // each text's event, shown or not
 }
 
 // A megabyte of text from one workstation: its box shows the start of it
