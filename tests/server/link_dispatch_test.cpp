@@ -2,9 +2,11 @@
 // inbound message of the protocol and the failure paths of the receive side.
 #include "support/link_fixture.h"
 
+#include "core/app_error.h"
 #include "core/clock.h"
 #include "core/statusbar.h"
 #include "database/db_main.h"
+#include "platform/no_space.h"
 #include "server/server_hooks.h"
 #include "server/traffic_boxes.h"
 
@@ -252,6 +254,43 @@ TEST_F(Dispatch, IncompleteSessionRequestFailsWithoutLeakingThePassword) {
     EXPECT_EQ(w->count(out::SessionOK) + w->count(out::SessionNOK), 0);
     EXPECT_FALSE(env.logText().contains(QStringLiteral("s3cret")));
     EXPECT_TRUE(env.logText().contains(QStringLiteral("***")));
+}
+
+// A session request that cannot be stored is refused ("SessionNOK" 10) only
+// when the disk is full, and the workstation is not disabled then: it is not
+// at fault. Any other failure disables it, without a refusal.
+TEST_F(Dispatch, AFailedSessionRequestIsRefusedOnlyForAFullDisk) {
+    const struct {
+        const char* what;
+        std::function<void()> failEvent;  // the open attempt's event fails so
+        bool closeDatabase;
+        bool refused;
+    } cases[] = {
+        {"full disk",
+         [] {
+             platform::noteNoSpace(QStringLiteral("/data/rorizarur.mdb"));
+             throw AppError(3035, QStringLiteral("database or disk is full"));
+         },
+         false, true},
+        {"other database error", [] { throw AppError(3049, QStringLiteral("database disk image is malformed")); }, false,
+         false},
+        {"closed database", nullptr, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        w->clearReceived();
+        serverHooks().addEvent = [&](qint32, qint32, qint32, const QString&, qint32, const QString&, qint32) {
+            if (c.failEvent) c.failEvent();
+        };
+        if (c.closeDatabase) db->close();
+        w->sendRaw(msg(in::SessionOpen, "1" + T + T + T + "2"));
+        ASSERT_TRUE(FakeWorkstation::waitUntil([&] { return w->count(out::SessionNOK) + w->count(out::DisableWksn) > 0; }));
+        FakeWorkstation::settle(20);
+        EXPECT_EQ(w->count(msg(out::SessionNOK, "10")), c.refused ? 1 : 0) << w->received().constData();
+        EXPECT_EQ(w->count(msg(out::DisableWksn, "1")), c.refused ? 0 : 1);
+        EXPECT_EQ(w->count(out::SessionOK), 0);
+        EXPECT_FALSE(rec->AuthenticationInProgress);
+    }
 }
 
 TEST_F(Dispatch, PasswordChangeOnlyForTheMemberWhoseSessionRunsHere) {
