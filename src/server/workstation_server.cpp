@@ -276,11 +276,15 @@ void WorkstationServer::wskServ_DataArrival(int index) {
     const QString procText = QStringLiteral("frmMain.wskServ_DataArrivalError");
     QTcpSocket* const handled = sockets_.value(index);
     ++handling_[handled];
+    const quint64 run = ++lastRun_;
+    runsUnderWay_.insert(run);
     const auto done = qScopeGuard([&] {
+        runsUnderWay_.remove(run);
         if (--handling_[handled] > 0) return;
         handling_.remove(handled);
         if (dropWhenIdle_.remove(handled)) handled->deleteLater();
     });
+    goOnWhileWaiting(index, handled, run);
     std::shared_ptr<clsWorkstation> record;
     const bool ok = guardLog(procText, [&] {
         QTcpSocket* socket = sockets_.value(index);
@@ -316,6 +320,24 @@ void WorkstationServer::readOnLaterTurn(int index, QTcpSocket* socket) {
         if (!socket) return;
         readLater_.remove(socket.data());
         if (sockets_.value(index) == socket) wskServ_DataArrival(index);
+    }, Qt::QueuedConnection);
+}
+
+// A handler that waits in a box (an event loop of its own, open while the
+// operator reads it) holds up its run, and with it the messages that came in
+// with its message: the socket signals only new input. A look queued when
+// the run starts finds the run over in the usual case and does nothing;
+// when the run still waits, a run of its own goes on with the messages left
+// in the buffer, as one started by new input would. A run that stopped by
+// itself (a refused version, a failure) is over, and what it left waits for
+// the next input.
+void WorkstationServer::goOnWhileWaiting(int index, QTcpSocket* socket, quint64 run) {
+    if (!socket) return;
+    QMetaObject::invokeMethod(this, [this, index, run, socket = QPointer<QTcpSocket>(socket)] {
+        if (!runsUnderWay_.contains(run) || !socket || sockets_.value(index) != socket) return;
+        const auto record = colWorkstations.item(keyOf(index));
+        // Bytes past those known to hold no end tag may hold a message.
+        if (record && record->CnxIncomingBuffer.size() > record->CnxBufferScanned) wskServ_DataArrival(index);
     }, Qt::QueuedConnection);
 }
 

@@ -7,6 +7,7 @@
 #include "core/statusbar.h"
 #include "database/db_main.h"
 #include "platform/no_space.h"
+#include "server/lockdown.h"
 #include "server/server_hooks.h"
 #include "server/traffic_boxes.h"
 
@@ -14,6 +15,7 @@
 #include "core/resources.h"
 
 #include <QElapsedTimer>
+#include <QHostAddress>
 #include <QThread>
 #include <sys/ioctl.h>
 
@@ -291,6 +293,28 @@ TEST_F(Dispatch, AFailedSessionRequestIsRefusedOnlyForAFullDisk) {
         EXPECT_EQ(w->count(out::SessionOK), 0);
         EXPECT_FALSE(rec->AuthenticationInProgress);
     }
+}
+
+// A message that opens a box (this computer cannot lock workstations: warned
+// once a run, while the first names are handled) holds up none of the
+// messages received with it: they are handled while the box is open, as
+// those that arrive meanwhile are, and the workstation need not send more.
+// Here all of it is written at once, before the server takes the connection.
+TEST_F(Dispatch, MessagesReceivedBehindABoxAreHandledWhileItIsOpen) {
+    lockdown::resetRunWarnings();
+    FakeWorkstation first(server->listeningPort());
+    bool answeredWhileOpen = false;
+    env.presenter.whileOpen = [&](const modMessageManager::MessageBoxSpec& box) {
+        if (box.number == 1) answeredWhileOpen = first.waitForReceived(out::SessionID, 2000);
+    };
+    first.socket().connectToHost(QHostAddress::LocalHost, server->listeningPort());
+    ASSERT_TRUE(first.socket().waitForConnected());  // runs no event loop
+    first.sendRaw(msg(in::WorkstationName, "PC-2") +
+                  msg(in::ComputerName, "pc02" + T + "guest" + T + "1" + T + "00AA11BB22CC") +
+                  msg(in::SessionOpen, "1" + T + T + T + "2"));
+    ASSERT_TRUE(FakeWorkstation::waitUntil([&] { return env.presenter.count(1) == 1; }));
+    EXPECT_TRUE(answeredWhileOpen);
+    EXPECT_EQ(first.count(out::SessionID), 1);
 }
 
 TEST_F(Dispatch, PasswordChangeOnlyForTheMemberWhoseSessionRunsHere) {
