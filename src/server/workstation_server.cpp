@@ -11,6 +11,7 @@
 #include "core/statusbar.h"
 #include "core/workstation.h"
 #include "database/journal.h"
+#include "platform/peer_gone.h"
 #include "platform/udp_adapter_bind.h"
 #include "server/admission.h"
 #include "server/link_dispatch.h"
@@ -199,6 +200,7 @@ void WorkstationServer::wskServ_ConnectionRequest(int index) {
     while (wskServ0_.hasPendingConnections()) {
         QTcpSocket* socket = wskServ0_.nextPendingConnection();
         if (!socket) break;
+        if (colWorkstations.count() >= lngWorkstationCount) freeClosedPlaces();
         if (colWorkstations.count() >= lngWorkstationCount) {
             // Over the limit: closed at once, nothing sent, kept or reported.
             socket->abort();
@@ -206,6 +208,33 @@ void WorkstationServer::wskServ_ConnectionRequest(int index) {
             continue;
         }
         acceptOne(socket);
+    }
+}
+
+// A workstation whose link broke often connects again at once, and the
+// system may hand over the new connection before the old one's close has
+// been handled: its events wait in the queue, or the socket has not read up
+// to the close yet. A connection whose peer has gone holds no place: it is
+// closed before the limit is counted, after what it sent before it went has
+// been handled, as its own events would have done.
+void WorkstationServer::freeClosedPlaces() {
+    const auto open = sockets_;  // the closes change the map
+    for (auto it = open.cbegin(); it != open.cend(); ++it) {
+        const int n = it.key();
+        const QPointer<QTcpSocket> socket = it.value();
+        const auto still = [&] { return socket && sockets_.value(n) == socket; };
+        if (!still() || closing_.contains(n)) continue;
+        if (socket->state() == QAbstractSocket::ConnectedState && !platform::peerHasGone(socket->socketDescriptor()))
+            continue;
+        // What the socket holds is handled, then what the system still holds
+        // for it is read (or the close noticed), until nothing moves.
+        while (still()) {
+            const qint64 held = socket->bytesAvailable();
+            if (held > 0) wskServ_DataArrival(n);
+            else if (socket->state() != QAbstractSocket::ConnectedState || !socket->waitForReadyRead(0)) break;
+            if (still() && socket->bytesAvailable() == held) break;
+        }
+        if (still()) wskServ_Close(n);
     }
 }
 

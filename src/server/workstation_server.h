@@ -96,6 +96,7 @@ public:
 
 private:
     void acceptOne(QTcpSocket* socket);
+    void freeClosedPlaces();
     void dropSocket(int index, QTcpSocket* socket);
     void readOnLaterTurn(int index, QTcpSocket* socket);
     void goOnWhileWaiting(int index, QTcpSocket* socket, quint64 run);
