@@ -219,13 +219,16 @@ void WorkstationServer::wskServ_ConnectionRequest(int index) {
 // been handled, as its own events would have done.
 void WorkstationServer::freeClosedPlaces() {
     const auto open = sockets_;  // the closes change the map
+    QList<qintptr> descriptors;
+    for (const auto& socket : open)
+        if (socket && socket->state() == QAbstractSocket::ConnectedState) descriptors << socket->socketDescriptor();
+    const QSet<qintptr> gone = platform::peersGone(descriptors);
     for (auto it = open.cbegin(); it != open.cend(); ++it) {
         const int n = it.key();
         const QPointer<QTcpSocket> socket = it.value();
         const auto still = [&] { return socket && sockets_.value(n) == socket; };
         if (!still() || closing_.contains(n)) continue;
-        if (socket->state() == QAbstractSocket::ConnectedState && !platform::peerHasGone(socket->socketDescriptor()))
-            continue;
+        if (socket->state() == QAbstractSocket::ConnectedState && !gone.contains(socket->socketDescriptor())) continue;
         // What the socket holds is handled, then what the system still holds
         // for it is read (or the close noticed), until nothing moves.
         while (still()) {
