@@ -2,9 +2,12 @@
 // inbound message of the protocol and the failure paths of the receive side.
 #include "support/link_fixture.h"
 
+#include "core/app_error.h"
 #include "core/clock.h"
 #include "core/statusbar.h"
 #include "database/db_main.h"
+#include "platform/no_space.h"
+#include "server/lockdown.h"
 #include "server/server_hooks.h"
 #include "server/traffic_boxes.h"
 
@@ -12,6 +15,7 @@
 #include "core/resources.h"
 
 #include <QElapsedTimer>
+#include <QHostAddress>
 #include <QThread>
 #include <sys/ioctl.h>
 
@@ -252,6 +256,65 @@ TEST_F(Dispatch, IncompleteSessionRequestFailsWithoutLeakingThePassword) {
     EXPECT_EQ(w->count(out::SessionOK) + w->count(out::SessionNOK), 0);
     EXPECT_FALSE(env.logText().contains(QStringLiteral("s3cret")));
     EXPECT_TRUE(env.logText().contains(QStringLiteral("***")));
+}
+
+// A session request that cannot be stored is refused ("SessionNOK" 10) only
+// when the disk is full, and the workstation is not disabled then: it is not
+// at fault. Any other failure disables it, without a refusal.
+TEST_F(Dispatch, AFailedSessionRequestIsRefusedOnlyForAFullDisk) {
+    const struct {
+        const char* what;
+        std::function<void()> failEvent;  // the open attempt's event fails so
+        bool closeDatabase;
+        bool refused;
+    } cases[] = {
+        {"full disk",
+         [] {
+             platform::noteNoSpace(QStringLiteral("/data/rorizarur.mdb"));
+             throw AppError(3035, QStringLiteral("database or disk is full"));
+         },
+         false, true},
+        {"other database error", [] { throw AppError(3049, QStringLiteral("database disk image is malformed")); }, false,
+         false},
+        {"closed database", nullptr, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        w->clearReceived();
+        serverHooks().addEvent = [&](qint32, qint32, qint32, const QString&, qint32, const QString&, qint32) {
+            if (c.failEvent) c.failEvent();
+        };
+        if (c.closeDatabase) db->close();
+        w->sendRaw(msg(in::SessionOpen, "1" + T + T + T + "2"));
+        ASSERT_TRUE(FakeWorkstation::waitUntil([&] { return w->count(out::SessionNOK) + w->count(out::DisableWksn) > 0; }));
+        FakeWorkstation::settle(20);
+        EXPECT_EQ(w->count(msg(out::SessionNOK, "10")), c.refused ? 1 : 0) << w->received().constData();
+        EXPECT_EQ(w->count(msg(out::DisableWksn, "1")), c.refused ? 0 : 1);
+        EXPECT_EQ(w->count(out::SessionOK), 0);
+        EXPECT_FALSE(rec->AuthenticationInProgress);
+    }
+}
+
+// A message that opens a box (this computer cannot lock workstations: warned
+// once a run, while the first names are handled) holds up none of the
+// messages received with it: they are handled while the box is open, as
+// those that arrive meanwhile are, and the workstation need not send more.
+// Here all of it is written at once, before the server takes the connection.
+TEST_F(Dispatch, MessagesReceivedBehindABoxAreHandledWhileItIsOpen) {
+    lockdown::resetRunWarnings();
+    FakeWorkstation first(server->listeningPort());
+    bool answeredWhileOpen = false;
+    env.presenter.whileOpen = [&](const modMessageManager::MessageBoxSpec& box) {
+        if (box.number == 1) answeredWhileOpen = first.waitForReceived(out::SessionID, 2000);
+    };
+    first.socket().connectToHost(QHostAddress::LocalHost, server->listeningPort());
+    ASSERT_TRUE(first.socket().waitForConnected());  // runs no event loop
+    first.sendRaw(msg(in::WorkstationName, "PC-2") +
+                  msg(in::ComputerName, "pc02" + T + "guest" + T + "1" + T + "00AA11BB22CC") +
+                  msg(in::SessionOpen, "1" + T + T + T + "2"));
+    ASSERT_TRUE(FakeWorkstation::waitUntil([&] { return env.presenter.count(1) == 1; }));
+    EXPECT_TRUE(answeredWhileOpen);
+    EXPECT_EQ(first.count(out::SessionID), 1);
 }
 
 TEST_F(Dispatch, PasswordChangeOnlyForTheMemberWhoseSessionRunsHere) {
