@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPainter>
+#include <QPicture>
 #include <QPrinter>
 #include <cmath>
 
@@ -44,6 +45,26 @@ QPixmap logo() {
     p.setBrush(QColor(60, 60, 60));
     p.drawRect(12, 25, 8, 3);
     return picture;
+}
+
+// Plays the page on the printer as drawing commands, so that its texts reach
+// the paper as text in the printer's own resolution. Rendered straight onto a
+// printer, a widget is painted into a pixmap first: a picture of the page,
+// without text that a PDF reader can search or copy, many times the size.
+void printPage(frmStatsPrint& page, QPainter& painter, QPrinter& printer) {
+    QPicture picture;
+    {
+        QPainter recorder(&picture);
+        page.render(&recorder, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    }
+    // A picture plays in the resolution of the device it plays on: scaled
+    // back to its own, then the page to the paper.
+    const QRectF paperRect = printer.paperRect(QPrinter::DevicePixel);
+    painter.save();
+    painter.scale(paperRect.width() / page.width() * picture.logicalDpiX() / printer.logicalDpiX(),
+                  paperRect.height() / page.height() * picture.logicalDpiY() / printer.logicalDpiY());
+    painter.drawPicture(0, 0, picture);
+    painter.restore();
 }
 
 struct Flag {
@@ -117,7 +138,14 @@ int printRowsPerPage(const QSizeF& paperCm, double margin) {
 
 QSizeF printPageCm(bool letter) { return letter ? QSizeF(27.94, 21.59) : QSizeF(29.7, 21.0); }
 
-QList<QList<int>> printBands(const QVector<int>& widths, int room) {
+QList<QList<int>> printBands(const QVector<int>& widths, int room, const QVector<bool>& withPrevious) {
+    // Shown columns in groups that no break parts: a column and those bound to it.
+    QList<QList<int>> groups;
+    for (int c = 0; c < widths.size(); ++c) {
+        if (widths.at(c) <= 0) continue;
+        if (!groups.isEmpty() && withPrevious.value(c)) groups.last() << c;
+        else groups << QList<int>{c};
+    }
     QList<QList<int>> bands;
     const bool repeatFirst = !widths.isEmpty() && widths.first() > 0;
     QList<int> band;
@@ -131,15 +159,16 @@ QList<QList<int>> printBands(const QVector<int>& widths, int room) {
         }
     };
     startBand();
-    for (int c = 0; c < widths.size(); ++c) {
-        if (widths.at(c) <= 0) continue;
-        if (own > 0 && used + widths.at(c) > room) {
+    for (const QList<int>& group : groups) {
+        int width = 0;
+        for (int c : group) width += widths.at(c);
+        if (own > 0 && used + width > room) {
             bands << band;
             startBand();
         }
-        band << c;
-        used += widths.at(c);
-        ++own;
+        band << group;
+        used += width;
+        own += static_cast<int>(group.size());
     }
     if (own > 0) bands << band;
     if (bands.isEmpty()) bands << QList<int>{0};  // nothing shown: one page of the first column
@@ -167,9 +196,15 @@ void subStatsPrint(FlexGrid* grid, const QString& title) {
         const QDateTime now = appclock::now();
         const QString stamp = QLocale().toString(now.date(), QLocale::ShortFormat) + u' ' + journals::longTime(now.time());
         // The bands of columns the page's width holds, measured as the page's grid shows them.
+        // A share ("%") is never parted from the value before it.
+        const QString share = modFunctions::funLoadResString(10386);
         QVector<int> widths;
-        for (int c = 0; c < grid->cols(); ++c) widths << std::max(0, twips::toPixelsX(grid->colWidth(c)));
-        const QList<QList<int>> bands = journals::printBands(widths, content->viewport()->width());
+        QVector<bool> withPrevious;
+        for (int c = 0; c < grid->cols(); ++c) {
+            widths << std::max(0, twips::toPixelsX(grid->colWidth(c)));
+            withPrevious << (grid->textMatrix(0, c) == share);
+        }
+        const QList<QList<int>> bands = journals::printBands(widths, content->viewport()->width(), withPrevious);
         const auto layBand = [&](const QList<int>& band) {
             content->setCols(static_cast<int>(band.size()));
             for (int i = 0; i < band.size(); ++i) {
@@ -208,11 +243,7 @@ void subStatsPrint(FlexGrid* grid, const QString& title) {
                     }
                 content->setTopRow(1);
                 QCoreApplication::sendPostedEvents();
-                const QRectF paperRect = printer->paperRect(QPrinter::DevicePixel);
-                painter.save();
-                painter.scale(paperRect.width() / page.width(), paperRect.height() / page.height());
-                page.render(&painter, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
-                painter.restore();
+                printPage(page, painter, *printer);
                 content->clearRows(1);
             }
             next += take;
