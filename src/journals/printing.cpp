@@ -18,7 +18,6 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPainter>
-#include <QPicture>
 #include <QPrinter>
 #include <cmath>
 
@@ -47,25 +46,42 @@ QPixmap logo() {
     return picture;
 }
 
-// Plays the page on the printer as drawing commands, so that its texts reach
-// the paper as text in the printer's own resolution. Rendered straight onto a
-// printer, a widget is painted into a pixmap first: a picture of the page,
-// without text that a PDF reader can search or copy, many times the size.
-void printPage(frmStatsPrint& page, QPainter& painter, QPrinter& printer) {
-    QPicture picture;
-    {
-        QPainter recorder(&picture);
-        page.render(&recorder, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+// The printer's paper as a paint device of its own, drawn on by the
+// printer's paint engine. A widget rendered onto a printer is painted into a
+// pixmap first: the page reaches the paper as a picture, without text that a
+// PDF reader can search or copy, many times the size. Onto any other device
+// it is drawn as it is painted, its texts as text. (A page recorded as a
+// QPicture and played on the printer keeps its texts too, but the playback
+// lays each text out again from its top: Thai texts came out smaller and
+// lower than the rest, titles cut at the bottom.)
+class PrinterPaper : public QPaintDevice {
+public:
+    explicit PrinterPaper(QPrinter& printer) : printer_(printer) {}
+    ~PrinterPaper() override = default;
+    QPaintEngine* paintEngine() const override { return printer_.paintEngine(); }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override {
+        switch (metric) {
+        case PdmWidth: return printer_.width();
+        case PdmHeight: return printer_.height();
+        case PdmWidthMM: return printer_.widthMM();
+        case PdmHeightMM: return printer_.heightMM();
+        case PdmNumColors: return printer_.colorCount();
+        case PdmDepth: return printer_.depth();
+        case PdmDpiX: return printer_.logicalDpiX();
+        case PdmDpiY: return printer_.logicalDpiY();
+        case PdmPhysicalDpiX: return printer_.physicalDpiX();
+        case PdmPhysicalDpiY: return printer_.physicalDpiY();
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return static_cast<int>(devicePixelRatioFScale());
+        default: return 0;
+        }
     }
-    // A picture plays in the resolution of the device it plays on: scaled
-    // back to its own, then the page to the paper.
-    const QRectF paperRect = printer.paperRect(QPrinter::DevicePixel);
-    painter.save();
-    painter.scale(paperRect.width() / page.width() * picture.logicalDpiX() / printer.logicalDpiX(),
-                  paperRect.height() / page.height() * picture.logicalDpiY() / printer.logicalDpiY());
-    painter.drawPicture(0, 0, picture);
-    painter.restore();
-}
+
+private:
+    QPrinter& printer_;
+};
 
 struct Flag {
     bool& flag;
@@ -224,8 +240,9 @@ void subStatsPrint(FlexGrid* grid, const QString& title) {
         printer->setPageOrientation(QPageLayout::Landscape);
         printer->setFullPage(true);
         printer->setResolution(300);  // medium quality
+        PrinterPaper paper(*printer);
         QPainter painter;
-        if (!painter.begin(printer.get())) throw AppError(482, QStringLiteral("Printer error"));
+        if (!painter.begin(&paper)) throw AppError(482, QStringLiteral("Printer error"));
         // The rows of a page in each band in turn, then the next rows.
         int k = 0;
         for (int next = 1; next < sourceRows;) {
@@ -243,7 +260,11 @@ void subStatsPrint(FlexGrid* grid, const QString& title) {
                     }
                 content->setTopRow(1);
                 QCoreApplication::sendPostedEvents();
-                printPage(page, painter, *printer);
+                const QRectF paperRect = printer->paperRect(QPrinter::DevicePixel);
+                painter.save();
+                painter.scale(paperRect.width() / page.width(), paperRect.height() / page.height());
+                page.render(&painter, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+                painter.restore();
                 content->clearRows(1);
             }
             next += take;

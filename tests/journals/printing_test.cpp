@@ -119,16 +119,28 @@ protected:
         QFile f(folder + u'/' + name);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
-    // The text of a page of a printout as a PDF reader extracts it (pdftotext).
-    QString pageText(const QString& name, int page) const {
+    // The text of a page of a printout as a PDF reader extracts it
+    // (pdftotext); with `boxes`, each word with its box in points.
+    QString pageText(const QString& name, int page, bool boxes = false) const {
         QProcess p;
         const QString n = QString::number(page);
-        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-f"), n, QStringLiteral("-l"), n, folder + u'/' + name, QStringLiteral("-")});
+        QStringList args{QStringLiteral("-f"), n, QStringLiteral("-l"), n, folder + u'/' + name, QStringLiteral("-")};
+        if (boxes) args.prepend(QStringLiteral("-bbox"));
+        p.start(QStringLiteral("pdftotext"), args);
         if (!p.waitForFinished(30000) || p.exitCode() != 0) {
             ADD_FAILURE() << "pdftotext (poppler-utils, scripts/install-deps): " << p.readAllStandardError().toStdString();
             return {};
         }
         return QString::fromUtf8(p.readAllStandardOutput());
+    }
+    QMap<QString, QRectF> wordBoxes(const QString& name, int page) const {
+        QMap<QString, QRectF> boxes;
+        static const QRegularExpression word(
+            QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
+        for (const QRegularExpressionMatch& m : word.globalMatch(pageText(name, page, true)))
+            boxes.insert(m.captured(5), QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                               QPointF(m.captured(3).toDouble(), m.captured(4).toDouble())));
+        return boxes;
     }
     static int pages(const QByteArray& pdf) {
         return static_cast<int>(QString::fromLatin1(pdf).count(QRegularExpression(QStringLiteral("/Type\\s*/Page[^s]"))));
@@ -210,6 +222,24 @@ TEST_F(Printing, PagesCarryTheirTextsAsText) {
             EXPECT_FALSE(text.contains(cell(first - 1, c))) << k;
             EXPECT_FALSE(text.contains(cell(last + 1, c))) << k;
         }
+    }
+}
+
+// Thai texts (in a Thai font, taller above and below the line than the
+// Latin one) keep the line of the Latin texts beside them: a page played back
+// from a recording laid them out again from their top, lower than the rest
+// (the title's cut at the bottom).
+TEST_F(Printing, ThaiTextsKeepTheLineOfTheTextsBesideThem) {
+    fill(1);
+    grid.setTextMatrix(1, 0, QStringLiteral("Average รวม"));
+    modStats::subStatsPrint(&grid, QStringLiteral("บัญชี"));
+    ASSERT_EQ(printed().size(), 1);
+    const QMap<QString, QRectF> words = wordBoxes(printed()[0], 1);
+    for (const auto& [latin, thai] : {std::pair{"Korvex", "บัญชี"}, std::pair{"Average", "รวม"}}) {
+        ASSERT_TRUE(words.contains(QString::fromUtf8(latin)) && words.contains(QString::fromUtf8(thai))) << QStringList(words.keys()).join(u' ').toStdString();
+        const QRectF a = words.value(QString::fromUtf8(latin)), b = words.value(QString::fromUtf8(thai));
+        EXPECT_LT(b.top(), a.top() - 0.5) << latin;
+        EXPECT_GT(b.bottom(), a.bottom() + 0.5) << latin;
     }
 }
 
