@@ -60,6 +60,7 @@ public:
     // its column's order (0: no row; at least 1 when there is one). Exact for
     // a journal whose rows are written in that order and leave it only by
     // age (the URL log, stamped as each page is written); otherwise a guess.
+    // In identifier order: the count.
     qint64 estimate();
     // The next row, read straight from the statement under way (or from a
     // new one that starts where the last one ended).

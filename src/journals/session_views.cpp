@@ -150,7 +150,7 @@ void subFillURLList() {
         q.rewind();
         // Sized from the identifiers of the period's first and last pages, not
         // from a count of its rows, a pass over the whole period's index that
-        // took a third as long as reading the rows: exact for the URL log,
+        // took a quarter as long as reading the rows: exact for the URL log,
         // which is stamped as each page is written and purged by age. Where
         // it is not, the grid grows, or is cut, to the rows read.
         const qint64 expected = q.estimate();
