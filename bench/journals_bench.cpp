@@ -8,11 +8,14 @@
 //       rows for a profile (valgrind --tool=callgrind); `views` what to
 //       run: the session views by number (1 per-day to 5 chart) and i for
 //       the income journal and its export (default 12345i). Instructions of
-//       a view and of its bare loop:
+//       a view (its run command; each view runs twice, the second time
+//       stopped half-way, each dumped apart), then of its bare loop:
 //         valgrind --tool=callgrind --collect-atstart=no
 //           --toggle-collect='SessionJournalTab::cmdSessionFilter_Click()'
-//           --toggle-collect='*bareRead*' bench_journals_bench 1 200000 4
-//       (each view runs twice, the second time stopped half-way)
+//           --dump-after='SessionJournalTab::cmdSessionFilter_Click()'
+//           bench_journals_bench 1 200000 4
+//         valgrind --tool=callgrind --collect-atstart=no
+//           --toggle-collect='*bareRead*lambda*_M_invoke*' bench_journals_bench 1 200000 4
 //   build/bench/bench_journals_bench --write FILE [sessions]
 //       writes the generated database (plain SQLite, schema 40) to FILE for
 //       a trial of the program by hand, and ends
