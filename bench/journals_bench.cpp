@@ -2,10 +2,20 @@
 // baseline measured in the same run: the same rows read by a plain
 // prepared-statement loop on the SQLite C API.
 //
-//   build/bench/bench_journals_bench [runs] [rows]
+//   build/bench/bench_journals_bench [runs] [rows] [views]
 //       default 1 run of each over 1,000,000 rows of each journal (the
 //       median of `runs`, for each figure and its bare loop alike); fewer
-//       rows for a profile (valgrind --tool=callgrind)
+//       rows for a profile (valgrind --tool=callgrind); `views` what to
+//       run: the session views by number (1 per-day to 5 chart) and i for
+//       the income journal and its export (default 12345i). Instructions of
+//       a view (its run command; each view runs twice, the second time
+//       stopped half-way, each dumped apart), then of its bare loop:
+//         valgrind --tool=callgrind --collect-atstart=no
+//           --toggle-collect='SessionJournalTab::cmdSessionFilter_Click()'
+//           --dump-after='SessionJournalTab::cmdSessionFilter_Click()'
+//           bench_journals_bench 1 200000 4
+//         valgrind --tool=callgrind --collect-atstart=no
+//           --toggle-collect='*bareRead*lambda*_M_invoke*' bench_journals_bench 1 200000 4
 //   build/bench/bench_journals_bench --write FILE [sessions]
 //       writes the generated database (plain SQLite, schema 40) to FILE for
 //       a trial of the program by hand, and ends
@@ -87,8 +97,9 @@ double peakMb() {
     return u.ru_maxrss / 1024.0;
 }
 
-// The bare side: a plain loop over the rows on the same connection.
-Timing bareRead(const char* sql, double from, double to) {
+// The bare side: a plain loop over the rows on the same connection (never
+// inlined, so that a profile can count it apart).
+[[gnu::noinline]] Timing bareRead(const char* sql, double from, double to) {
     sqlite3* db = dbMain.handle();
     sqlite3_stmt* s = nullptr;
     sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
@@ -152,6 +163,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const bool writeOnly = argc > 2 && QByteArray(argv[1]) == "--write";
     const int runs = !writeOnly && argc > 1 ? std::max(1, std::atoi(argv[1])) : 1;
+    const QByteArray views = !writeOnly && argc > 3 ? QByteArray(argv[3]) : QByteArray("12345i");
 
     TempEnv env;
     TestDatabase testDb(env, QString());
@@ -228,6 +240,7 @@ int main(int argc, char** argv) {
           "AND date_start < ? ORDER BY date_start, ID"}},
     };
     for (const Stage& s : stages) {
+        if (!views.contains(static_cast<char>('0' + s.viewIndex))) continue;
         const auto run = view(s.viewIndex);
         probe.start();
         const Timing ours = median(runs, run);
@@ -242,6 +255,7 @@ int main(int argc, char** argv) {
                 w.session.fxgSession[2]->rows(), w.session.fxgSession[3]->rows(), w.session.fxgSession[4]->rows(),
                 w.session.chart->rowsData().size());
 
+    if (!views.contains('i')) return 0;
     // The income journal of the year, all types, and its export.
     w.incomeTab->subInitIncome();
     w.income.optIncomeFilter[6]->setChecked(true);

@@ -136,7 +136,7 @@ namespace {
 QColor own(bool has, QRgb value) { return has ? QColor(value) : QColor(); }
 }  // namespace
 
-ListGrid::ListGrid(QWidget* parent) : QTableView(parent), model_(new ListGridModel(this)) {
+ListGrid::ListGrid(QWidget* parent) : GridView(parent), model_(new ListGridModel(this)) {
     setModel(model_);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::NoSelection);
@@ -351,7 +351,7 @@ void ListGrid::focusOutEvent(QFocusEvent* event) {
 }
 
 void ListGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
-    QTableView::currentChanged(current, previous);
+    GridView::currentChanged(current, previous);
     if (moving_) return;
     if (current.isValid()) scrollTo(current);
     emit rowColChange();

@@ -10,13 +10,13 @@
 // cell, presses, clicks, double clicks, focus); moves made by code are not
 // reported. A row or column outside the grid raises error 381.
 
-#include <QTableView>
+#include "core/grid_view.h"
 
 namespace catalogue {
 
 class ListGridModel;
 
-class ListGrid : public QTableView {
+class ListGrid : public GridView {
     Q_OBJECT
 public:
     explicit ListGrid(QWidget* parent = nullptr);

@@ -119,6 +119,7 @@ ucWorkstation* WorkstationConsole::createTile(int index) {
     auto* tile = new ucWorkstation(p.fraWksn);
     tile->setObjectName(QStringLiteral("ucWorkstations_%1").arg(index));
     ucWorkstations.add(index, tile);
+    tile->installEventFilter(this);  // the wheel
     connectTile(index);
     return tile;
 }
@@ -203,12 +204,19 @@ void WorkstationConsole::connectControls() {
     pauseChoices_ = p.cmdWksnButtons[6];
     for (QObject* o : std::initializer_list<QObject*>{pauseChoices_, p.chkWksnConnect, p.txtWksnChat,
                                                       p.fraWksnConsole, p.imgConsole, p.lblConsoleName,
-                                                      p.lblConsoleWksnControl})
+                                                      p.lblConsoleWksnControl, p.fraWksnContainer})
         o->installEventFilter(this);
 }
 
 bool WorkstationConsole::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
+    if (watched == p.fraWksnContainer || qobject_cast<ucWorkstation*>(watched)) {
+        // A wheel over the tiles (the tile list is a plain frame that cannot
+        // scroll itself) steps the scroll bar as a wheel over the bar does.
+        if (type != QEvent::Wheel) return false;
+        forwardWheel(*static_cast<QWheelEvent*>(event));
+        return true;
+    }
     if (watched == pauseChoices_) {
         // Any mouse button opens the pause choices; a click does nothing.
         if (type == QEvent::MouseButtonPress) cmdWksnButtons_MouseDown(6);

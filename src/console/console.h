@@ -22,6 +22,7 @@
 #include <QStringList>
 #include <memory>
 
+class QWheelEvent;
 class clsWorkstation;
 class ucWorkstation;
 
@@ -131,6 +132,8 @@ private:
     // workstation it was when the command started.
     static void requireConnected(const clsWorkstation& record);
     void openSelectionPopup();
+    // A wheel over the tile area, handed to the tile list's scroll bar.
+    void forwardWheel(QWheelEvent& wheel);
     void runMenu(const char* procedure, void (WorkstationConsole::*handler)());
 
     QPointer<frmWksnSelectionPopup> popup_;

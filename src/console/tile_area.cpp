@@ -1,7 +1,7 @@
 // The tile area: one tile per workstation place in one or two columns, kept
 // in step with the live workstation records twice a second, together with
 // the start-session menu of the card and member lists; selecting a tile, its
-// pop-up menu and scrolling.
+// pop-up menu and scrolling (by the bar and by the wheel over the tiles).
 #include "console/console.h"
 
 #include "console/console_support.h"
@@ -21,12 +21,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QFrame>
 #include <QHash>
 #include <QMainWindow>
 #include <QMenu>
 #include <QScrollBar>
+#include <QWheelEvent>
 #include <cmath>
 
 namespace console {
@@ -312,6 +314,15 @@ void WorkstationConsole::fsbWksn_Change() {
     guardShow(QStringLiteral("frmMain.fsbWksn_ChangeError"), [&] {
         twips::setTop(p.fraWksn, -(tileHeight(ucWorkstations) + 60) * p.fsbWksn->value());
     });
+}
+
+void WorkstationConsole::forwardWheel(QWheelEvent& wheel) {
+    wheel.accept();  // handled here: the page behind the tiles gets no wheel
+    QScrollBar* bar = p.fsbWksn;
+    const QPointF at(bar->width() / 2.0, bar->height() / 2.0);
+    QWheelEvent onBar(at, bar->mapToGlobal(at), wheel.pixelDelta(), wheel.angleDelta(), wheel.buttons(),
+                      wheel.modifiers(), wheel.phase(), wheel.inverted(), wheel.source(), wheel.pointingDevice());
+    QCoreApplication::sendEvent(bar, &onBar);
 }
 
 }  // namespace console

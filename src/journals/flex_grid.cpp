@@ -104,7 +104,7 @@ private:
     FlexGrid* grid_;
 };
 
-FlexGrid::FlexGrid(QWidget* parent) : QTableView(parent), model_(new FlexGridModel(this)) {
+FlexGrid::FlexGrid(QWidget* parent) : GridView(parent), model_(new FlexGridModel(this)) {
     setModel(model_);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::NoSelection);
@@ -456,6 +456,6 @@ void FlexGrid::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void FlexGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
-    QTableView::currentChanged(current, previous);
+    GridView::currentChanged(current, previous);
     if (current.row() != previous.row() || current.column() != previous.column()) emit rowColChange();
 }

@@ -15,13 +15,13 @@
 #include "journals/grid_cells.h"
 
 #include <QHash>
-#include <QTableView>
+#include "core/grid_view.h"
 #include <QTimer>
 #include <QVector>
 
 class FlexGridModel;
 
-class FlexGrid : public QTableView {
+class FlexGrid : public GridView {
     Q_OBJECT
 public:
     explicit FlexGrid(QWidget* parent = nullptr);

@@ -94,14 +94,19 @@ JournalCursor::JournalCursor(const QString& table, const QStringList& columns, c
 void JournalCursor::scan() {
     if (count_ >= 0) return;
     requireDatabase();
-    // Both free to use every index; the walk in identifier order starts at the first identifier selected.
-    const QString select = QStringLiteral("SELECT COUNT(*), MIN(%1) FROM %2 WHERE ").arg(id_, table_);
+    // Free to use every index. The walk in identifier order starts at the
+    // first identifier selected; in a column's order the walk seeks by that
+    // column, and the smallest identifier, an aggregate over every row
+    // counted, would cost twice the count itself.
+    const bool firstNeeded = order_.isEmpty();
+    const QString select = QStringLiteral("SELECT COUNT(*)%1 FROM %2 WHERE ")
+                               .arg(firstNeeded ? QStringLiteral(", MIN(%1)").arg(id_) : QString(), table_);
     qint64 count = 0, first = maxId_ + 1;
     const auto add = [&](sqlite::CachedStatement& s, const QVariantList& values) {
         for (int i = 0; i < values.size(); ++i) s->bindVariant(i + 1, values.at(i));
         if (!s->next()) return;
         count += s->int64(0);
-        if (!s->isNull(1)) first = std::min(first, s->int64(1));
+        if (firstNeeded && !s->isNull(1)) first = std::min(first, s->int64(1));
     };
     const QDateTime from = filter_.dayFrom.isValid() ? fromDayNumber(filter_.dayFrom.toDouble()) : QDateTime();
     const QDateTime to = filter_.dayTo.isValid() ? fromDayNumber(filter_.dayTo.toDouble()) : QDateTime();
@@ -137,6 +142,29 @@ qint64 JournalCursor::count() {
     if (count_ < 0) pause();
     scan();
     return count_;
+}
+
+qint64 JournalCursor::estimate() {
+    if (order_.isEmpty()) return count();
+    requireDatabase();
+    QString where = where_;
+    QVariantList values = values_;
+    if (lowerBound_.isValid()) {
+        where += QStringLiteral(" AND %1 >= ?").arg(order_);
+        values << lowerBound_;
+    }
+    // The identifier of the first (or last) row in the walk's order: one seek in the column's index.
+    const auto edge = [&](const QString& direction, qint64& id) {
+        sqlite::CachedStatement s =
+            dbMain.cached(QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4 %5, %1 %5 LIMIT 1").arg(id_, table_, where, order_, direction));
+        for (int i = 0; i < values.size(); ++i) s->bindVariant(i + 1, values.at(i));
+        if (!s->next()) return false;
+        id = s->int64(0);
+        return true;
+    };
+    qint64 first = 0, last = 0;
+    if (!edge(QStringLiteral("ASC"), first) || !edge(QStringLiteral("DESC"), last)) return 0;
+    return std::max<qint64>(1, last - first + 1);
 }
 
 void JournalCursor::rewind() {

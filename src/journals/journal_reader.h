@@ -55,6 +55,13 @@ public:
     // names whole days, letting the event loop run between days: a year of
     // a busy journal is not counted in one statement.
     qint64 count();
+    // The rows the cursor is likely to see, from two seeks instead of a
+    // pass over them all: the identifiers from its first row to its last, in
+    // its column's order (0: no row; at least 1 when there is one). Exact for
+    // a journal whose rows are written in that order and leave it only by
+    // age (the URL log, stamped as each page is written); otherwise a guess.
+    // In identifier order: the count.
+    qint64 estimate();
     // The next row, read straight from the statement under way (or from a
     // new one that starts where the last one ended).
     bool next();

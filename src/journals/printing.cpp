@@ -46,6 +46,43 @@ QPixmap logo() {
     return picture;
 }
 
+// The printer's paper as a paint device of its own, drawn on by the
+// printer's paint engine. A widget rendered onto a printer is painted into a
+// pixmap first: the page reaches the paper as a picture, without text that a
+// PDF reader can search or copy, many times the size. Onto any other device
+// it is drawn as it is painted, its texts as text. (A page recorded as a
+// QPicture and played on the printer keeps its texts too, but the playback
+// lays each text out again from its top: Thai texts came out smaller and
+// lower than the rest, titles cut at the bottom.)
+class PrinterPaper : public QPaintDevice {
+public:
+    explicit PrinterPaper(QPrinter& printer) : printer_(printer) {}
+    ~PrinterPaper() override = default;
+    QPaintEngine* paintEngine() const override { return printer_.paintEngine(); }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override {
+        switch (metric) {
+        case PdmWidth: return printer_.width();
+        case PdmHeight: return printer_.height();
+        case PdmWidthMM: return printer_.widthMM();
+        case PdmHeightMM: return printer_.heightMM();
+        case PdmNumColors: return printer_.colorCount();
+        case PdmDepth: return printer_.depth();
+        case PdmDpiX: return printer_.logicalDpiX();
+        case PdmDpiY: return printer_.logicalDpiY();
+        case PdmPhysicalDpiX: return printer_.physicalDpiX();
+        case PdmPhysicalDpiY: return printer_.physicalDpiY();
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return static_cast<int>(devicePixelRatioFScale());
+        default: return 0;
+        }
+    }
+
+private:
+    QPrinter& printer_;
+};
+
 struct Flag {
     bool& flag;
     explicit Flag(bool& f) : flag(f) { flag = true; }
@@ -117,7 +154,14 @@ int printRowsPerPage(const QSizeF& paperCm, double margin) {
 
 QSizeF printPageCm(bool letter) { return letter ? QSizeF(27.94, 21.59) : QSizeF(29.7, 21.0); }
 
-QList<QList<int>> printBands(const QVector<int>& widths, int room) {
+QList<QList<int>> printBands(const QVector<int>& widths, int room, const QVector<bool>& withPrevious) {
+    // Shown columns in groups that no break parts: a column and those bound to it.
+    QList<QList<int>> groups;
+    for (int c = 0; c < widths.size(); ++c) {
+        if (widths.at(c) <= 0) continue;
+        if (!groups.isEmpty() && withPrevious.value(c)) groups.last() << c;
+        else groups << QList<int>{c};
+    }
     QList<QList<int>> bands;
     const bool repeatFirst = !widths.isEmpty() && widths.first() > 0;
     QList<int> band;
@@ -131,15 +175,16 @@ QList<QList<int>> printBands(const QVector<int>& widths, int room) {
         }
     };
     startBand();
-    for (int c = 0; c < widths.size(); ++c) {
-        if (widths.at(c) <= 0) continue;
-        if (own > 0 && used + widths.at(c) > room) {
+    for (const QList<int>& group : groups) {
+        int width = 0;
+        for (int c : group) width += widths.at(c);
+        if (own > 0 && used + width > room) {
             bands << band;
             startBand();
         }
-        band << c;
-        used += widths.at(c);
-        ++own;
+        band << group;
+        used += width;
+        own += static_cast<int>(group.size());
     }
     if (own > 0) bands << band;
     if (bands.isEmpty()) bands << QList<int>{0};  // nothing shown: one page of the first column
@@ -167,9 +212,15 @@ void subStatsPrint(FlexGrid* grid, const QString& title) {
         const QDateTime now = appclock::now();
         const QString stamp = QLocale().toString(now.date(), QLocale::ShortFormat) + u' ' + journals::longTime(now.time());
         // The bands of columns the page's width holds, measured as the page's grid shows them.
+        // A share ("%") is never parted from the value before it.
+        const QString share = modFunctions::funLoadResString(10386);
         QVector<int> widths;
-        for (int c = 0; c < grid->cols(); ++c) widths << std::max(0, twips::toPixelsX(grid->colWidth(c)));
-        const QList<QList<int>> bands = journals::printBands(widths, content->viewport()->width());
+        QVector<bool> withPrevious;
+        for (int c = 0; c < grid->cols(); ++c) {
+            widths << std::max(0, twips::toPixelsX(grid->colWidth(c)));
+            withPrevious << (grid->textMatrix(0, c) == share);
+        }
+        const QList<QList<int>> bands = journals::printBands(widths, content->viewport()->width(), withPrevious);
         const auto layBand = [&](const QList<int>& band) {
             content->setCols(static_cast<int>(band.size()));
             for (int i = 0; i < band.size(); ++i) {
@@ -189,8 +240,9 @@ void subStatsPrint(FlexGrid* grid, const QString& title) {
         printer->setPageOrientation(QPageLayout::Landscape);
         printer->setFullPage(true);
         printer->setResolution(300);  // medium quality
+        PrinterPaper paper(*printer);
         QPainter painter;
-        if (!painter.begin(printer.get())) throw AppError(482, QStringLiteral("Printer error"));
+        if (!painter.begin(&paper)) throw AppError(482, QStringLiteral("Printer error"));
         // The rows of a page in each band in turn, then the next rows.
         int k = 0;
         for (int next = 1; next < sourceRows;) {

@@ -48,6 +48,7 @@ int printRowsPerPage(const QSizeF& paperCm, double margin);
 // The columns of each band, left to right, for column widths and the room of
 // a page (the same unit): as many as the room holds, at least one of its own;
 // every band after the first begins with column 0. Columns of width 0 (hidden)
-// are left out.
-QList<QList<int>> printBands(const QVector<int>& widths, int room);
+// are left out. A column marked in `withPrevious` stays in the band of the
+// shown column before it (a share beside its value).
+QList<QList<int>> printBands(const QVector<int>& widths, int room, const QVector<bool>& withPrevious = {});
 }  // namespace journals

@@ -65,7 +65,6 @@ void openUrlQuery(double first, double last) {
         QStringList{QStringLiteral("date_stamp"), QStringLiteral("workstation_name"), QStringLiteral("card_id"),
                     QStringLiteral("client_login"), QStringLiteral("title"), QStringLiteral("url")},
         QStringLiteral("date_stamp"), QStringLiteral("ID"), f);
-    urlQuery->count();
 }
 
 void closeQueries() {
@@ -148,15 +147,26 @@ void subFillURLList() {
         if (!blnDBOpen || !g) return;
         g->cutToOneRow();
         JournalCursor& q = requireQuery(urlQuery);
-        const qint64 N = q.count();
-        if (N > 0) {
-            q.rewind();
-            if (!growRows(g, static_cast<int>(N) + 1, &blnStatsStop)) return;
+        q.rewind();
+        // Sized from the identifiers of the period's first and last pages, not
+        // from a count of its rows, a pass over the whole period's index that
+        // took a quarter as long as reading the rows: exact for the URL log,
+        // which is stamped as each page is written and purged by age. Where
+        // it is not, the grid grows, or is cut, to the rows read.
+        const qint64 expected = q.estimate();
+        qint64 N = 0;  // the rows read
+        if (expected > 0) {
+            if (!growRows(g, static_cast<int>(expected) + 1, &blnStatsStop)) return;
             g->setEnabled(true);
-            int i = 0;
             CursorPump pump(q);
-            while (i < N && q.next()) {
-                ++i;
+            while (q.next()) {
+                const int i = static_cast<int>(++N);
+                if (i >= g->rows()) {
+                    // More pages than the identifiers promised: room for a few
+                    // thousand more, the cells reserved in doubling steps.
+                    g->reserveRows(2 * i);
+                    g->setRows(i + 4096);
+                }
                 g->setNumber(i, 0, q.real(Stamp));
                 g->setTextUtf8(i, 1, q.utf8(UrlWorkstation));
                 const qint64 card = q.integer(UrlCard);  // a null card reads as 0
@@ -165,8 +175,9 @@ void subFillURLList() {
                 g->setTextUtf8(i, 3, q.utf8(Title));
                 g->setTextUtf8(i, 4, q.utf8(Url));
                 if (stoppedAfterRow(pump)) return;
-                setRowProgress(i, N, 0.6);
+                if (N <= expected) setRowProgress(N, expected, 0.6);
             }
+            if (N + 1 < g->rows()) g->setRows(static_cast<int>(std::max<qint64>(N, 1)) + 1);
         }
         g->setToolTip(QString::number(N) + modFunctions::funLoadResString(10303));
         g->showEnd();

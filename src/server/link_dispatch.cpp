@@ -186,19 +186,22 @@ void onSessionOpen(clsWorkstation& w, const QString& payload) {
     w.State = readInt16(field(f, 3));
     w.StartTime = appclock::nowDay();
     w.AuthenticationInProgress = true;
-    // A request that cannot be stored (its event, its session row; a full
-    // disk) is refused, never left unanswered; the failure then goes on as
-    // every failure of a message does.
+    // A request that cannot be stored for lack of room on the disk (its
+    // event, its session row) is refused, never left unanswered: the
+    // workstation is not at fault and is not disabled. Any other failure
+    // goes on as every failure of a message does, without a refusal.
+    const quint64 fullBefore = platform::noSpaceCount();
     try {
         addEvent(54, 0, w.CurrentCard->ID, w.CurrentClient->login,
                  modFunctions::funLoadResString(10656) + w.WorkstationName, 5);
         modFunctions::subSessionOpenRequest(w);
     } catch (...) {
         w.AuthenticationInProgress = false;
-        guardLog(QStringLiteral("modFunctions.subWorkstationProcessDataError (SessionNOK)"), [&] {
-            modGlobalFunctions::funSendData(
-                w.Cnx, encode(out::SessionNOK, {QString::number(sessionengine::kRefusedAtTheCounter)}), true);
-        });
+        if (platform::noSpaceCount() != fullBefore)
+            guardLog(QStringLiteral("modFunctions.subWorkstationProcessDataError (SessionNOK)"), [&] {
+                modGlobalFunctions::funSendData(
+                    w.Cnx, encode(out::SessionNOK, {QString::number(sessionengine::kRefusedAtTheCounter)}), true);
+            });
         throw;
     }
 }

@@ -18,6 +18,16 @@
 #include <memory>
 #include <optional>
 
+namespace filetransfer {
+namespace {
+// A log line of the file sender (log only).
+void logOnly(const QString& description);
+// The file at the path could not be read whole: logged, and refused for the
+// rest of the run.
+void unreadable(const QString& path);
+}  // namespace
+}  // namespace filetransfer
+
 namespace linkoutput {
 namespace {
 // A streamed file's next piece is read only while the socket holds less than
@@ -29,6 +39,7 @@ struct Item {
     QByteArray bytes;             // a message, or the start or end of a file message
     QString path;                 // a file's bytes, read a piece at a time
     std::shared_ptr<QFile> file;  // opened when its turn comes
+    qint64 left = 0;              // of its bytes, as long as it was when opened
 };
 struct Outbox {
     std::deque<Item> items;
@@ -60,18 +71,43 @@ void dropOutbox(QTcpSocket* socket) {
     outboxes.erase(it);
 }
 
-// The next piece of the file at the front; empty at its end. A file that
-// cannot be read (any more) ends there: the end tag follows.
-QByteArray nextPiece(Item& item) {
+// The next piece of the file at the front; empty at its end. Nothing when
+// the file cannot be read (any more), or ends before the length it had when
+// it was opened.
+std::optional<QByteArray> nextPiece(Item& item) {
     if (!item.file) {
         item.file = std::make_shared<QFile>(item.path);
-        if (!item.file->open(QIODevice::ReadOnly)) {
-            guardLog(QStringLiteral("modGlobalFunctions.funSendFileError"),
-                     [&] { throw AppError(kRaisedErrorNumber, QStringLiteral("File cannot be read: ") + item.path); });
-            return {};
-        }
+        if (!item.file->open(QIODevice::ReadOnly)) return std::nullopt;
+        item.left = item.file->size();
     }
-    return item.file->read(filetransfer::kPieceSize);
+    if (item.left == 0) return QByteArray();
+    QByteArray piece = item.file->read(std::min(filetransfer::kPieceSize, item.left));
+    if (piece.isEmpty()) return std::nullopt;
+    item.left -= piece.size();
+    return piece;
+}
+
+QString keyOf(QTcpSocket* socket) {
+    for (const auto& e : colWorkstations)
+        if (e.item->Cnx == socket) return e.item->Key;
+    return QStringLiteral("a connection");
+}
+
+// The workstation knows the end of a file only by the end tag: after a file
+// cut short it would take the cut file for whole, or read the next messages
+// into it. The connection is closed instead, and the path refused: the
+// workstation connects again and gets its push without that file. A file
+// that went away after it was queued is not refused (the screen picture is
+// made anew at each turn of its timer): the next request sends the new one,
+// or reports it missing.
+void abandonFile(QTcpSocket* socket, const QString& path) {
+    if (QFileInfo(path).isFile()) filetransfer::unreadable(path);
+    else filetransfer::logOnly(QStringLiteral("File not found: ") + path);
+    modGlobalFunctions::subWriteLog(QStringLiteral("modGlobalFunctions.funSendFile: ") + keyOf(socket) +
+                                    QStringLiteral(" was sent part of a file that could not be read whole; "
+                                                   "connection closed"));
+    dropOutbox(socket);
+    socket->abort();
 }
 
 // Writes what is due, in order: messages whole, a file as the socket takes
@@ -86,9 +122,13 @@ void release(QTcpSocket* socket) {
         Item& front = box.items.front();
         if (!front.path.isEmpty() && connected) {
             if (socket->bytesToWrite() >= kLowWater) return;  // its bytesWritten comes back here
-            const QByteArray piece = nextPiece(front);
-            if (!piece.isEmpty()) {
-                socket->write(piece);
+            const std::optional<QByteArray> piece = nextPiece(front);
+            if (!piece) {
+                abandonFile(socket, front.path);
+                return;
+            }
+            if (!piece->isEmpty()) {
+                socket->write(*piece);
                 continue;
             }
         }
@@ -134,10 +174,7 @@ bool send(QTcpSocket* socket, const QByteArray& data) {
     if (socket->bytesToWrite() + held(socket) <= kMaxUnsentBytes) return sent;
     // A peer that takes nothing (or less than it is sent) would make the
     // server hold everything it is sent.
-    QString key = QStringLiteral("a connection");
-    for (const auto& e : colWorkstations)
-        if (e.item->Cnx == socket) key = e.item->Key;
-    modGlobalFunctions::subWriteLog(QStringLiteral("modGlobalFunctions.funSendData: ") + key +
+    modGlobalFunctions::subWriteLog(QStringLiteral("modGlobalFunctions.funSendData: ") + keyOf(socket) +
                                     QStringLiteral(" left more than 1 MiB unsent; connection closed"));
     dropOutbox(socket);
     socket->abort();
@@ -191,6 +228,10 @@ QSet<QString>& reportedMissing() {
     static QSet<QString> paths;
     return paths;
 }
+QSet<QString>& refusedForTheRun() {
+    static QSet<QString> paths;
+    return paths;
+}
 
 const QString kProcText = QStringLiteral("modGlobalFunctions.funSendFileError");
 
@@ -213,9 +254,15 @@ std::optional<bool> holdsEndTag(const QString& path) {
     }
     return false;
 }
+
+void unreadable(const QString& path) {
+    refusedForTheRun().insert(path);
+    logOnly(QStringLiteral("File cannot be read: ") + path);
+}
 }  // namespace
 
 Outcome sendFile(QTcpSocket* socket, const QString& path, qint32 fileKind, bool showError) {
+    if (refusedForTheRun().contains(path)) return Outcome::Refused;
     const QFileInfo info(path);
     if (!info.isFile()) {
         // Reported once per path; a missing optional file is no failure of
@@ -231,7 +278,7 @@ Outcome sendFile(QTcpSocket* socket, const QString& path, qint32 fileKind, bool 
     // cut the stream and turn the rest of the file into messages.
     const std::optional<bool> endTag = holdsEndTag(path);
     if (!endTag) {
-        logOnly(QStringLiteral("File cannot be read: ") + path);
+        unreadable(path);
         return Outcome::Refused;
     }
     if (*endTag) {
@@ -250,5 +297,8 @@ Outcome sendFile(QTcpSocket* socket, const QString& path, qint32 fileKind, bool 
     return Outcome::Sent;
 }
 
-void resetReports() { reportedMissing().clear(); }
+void resetReports() {
+    reportedMissing().clear();
+    refusedForTheRun().clear();
+}
 }  // namespace filetransfer

@@ -43,6 +43,10 @@ qsizetype held(QTcpSocket* socket);
 bool send(QTcpSocket* socket, const QByteArray& data);
 // Queues a file message: the header, the file's bytes read a piece at a
 // time as the socket takes them (never the whole file at once), the end tag.
+// A file that cannot be read whole (a read fails, or it ends before the
+// length it had when opened) is never ended as if whole: the path is
+// refused for the rest of the run and the connection is closed, with log
+// lines.
 void sendFile(QTcpSocket* socket, const QByteArray& header, const QString& path);
 }  // namespace linkoutput
 
@@ -53,8 +57,10 @@ enum class Outcome {
     Sent,          // queued whole: it leaves as the connection takes it
     NotConnected,  // nothing sent, nothing remembered
     Missing,       // reported once per path (message 63), until it is sent again
-    Refused,       // unreadable, or its bytes hold the end tag: logged, nothing sent
+    Refused,       // its bytes hold the end tag (logged), or unreadable: nothing sent
 };
+// A path whose file could not be read, when queued or part-way, is logged
+// once and refused for the rest of the run.
 Outcome sendFile(QTcpSocket* socket, const QString& path, qint32 fileKind, bool showError);
 // Forgets which missing paths were reported (tests).
 void resetReports();

@@ -16,7 +16,7 @@ class clsWorkstation;
 namespace sessionengine {
 // The refusal (SessionNOK) of a request the counter does not take: the
 // operator said No to a post-paid session, or the request could not be
-// stored.
+// stored for lack of room on the disk.
 inline constexpr qint32 kRefusedAtTheCounter = 10;
 }  // namespace sessionengine
 

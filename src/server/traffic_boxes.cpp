@@ -3,6 +3,7 @@
 #include "core/app_error.h"
 #include "core/logger.h"
 #include "core/messages.h"
+#include "core/resources.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -20,6 +21,7 @@ struct Box {
     QStringList texts;  // each text shown whole
     int lineBreaks = 0;
     bool full = false;  // shows all it may
+    int notShown = 0;   // texts that found no room, each in the log
     std::vector<std::function<void()>> afterClose;
     bool done = false;  // closed, or settled by the shutdown
 };
@@ -39,7 +41,8 @@ void followUp(Box& box) {
 // already); false when nothing of it is shown.
 bool append(Box& box, const QString& text) {
     if (box.full) return false;
-    const QString added = box.texts.isEmpty() ? text : QStringLiteral("\r\n") + text;
+    const qsizetype lead = box.texts.isEmpty() ? 0 : 2;
+    const QString added = lead ? QStringLiteral("\r\n") + text : text;
     const qsizetype room = kMaxText - box.text.size();
     qsizetype end = 0;
     for (; end < added.size() && end < room; ++end)
@@ -47,11 +50,31 @@ bool append(Box& box, const QString& text) {
     if (end == added.size()) {
         box.text += added;
         box.texts << text;
-    } else {
-        box.text += added.left(end).chopped(end > 0 && added.at(end - 1) == u'\r' ? 1 : 0) + QStringLiteral("…");
-        box.full = true;
+        return true;
     }
-    return true;
+    box.text += added.left(end).chopped(end > 0 && added.at(end - 1) == u'\r' ? 1 : 0) + QStringLiteral("…");
+    box.full = true;
+    return end > lead;  // the line break before it is none of the text
+}
+
+// A text its workstation's box has no room for: the operator learns from
+// the box how many there were, the log keeps each.
+void noRoom(Box& box, const QString& text) {
+    ++box.notShown;
+    modGlobalFunctions::subWriteLog(QStringLiteral("modMessageManager: box %1 of %2 is full, not shown: %3")
+                                        .arg(box.number)
+                                        .arg(box.owner, modGlobalFunctions::funLogText(text)));
+}
+
+QString shownText(const Box& box) {
+    if (box.notShown == 0) return box.text;
+    return box.text + QStringLiteral("\r\n\r\n") +
+           modFunctions::funLoadResString(11041, QString::number(box.notShown));
+}
+
+void show(const Box& box) {
+    guardLog(QStringLiteral("trafficboxes.pumpError"),
+             [&] { modMessageManager::funMsg(box.number, shownText(box), QString(), QString()); });
 }
 
 std::shared_ptr<Box> waitingBoxOf(const QString& owner, qint32 number) {
@@ -69,8 +92,7 @@ void pump() {
         onScreen = std::move(queue.front());
         queue.pop_front();
         const std::shared_ptr<Box> box = onScreen;
-        guardLog(QStringLiteral("trafficboxes.pumpError"),
-                 [&] { modMessageManager::funMsg(box->number, box->text, QString(), QString()); });
+        show(*box);
         followUp(*box);
         onScreen.reset();
     }
@@ -80,10 +102,12 @@ void pump() {
 
 void post(qint32 number, const QString& text, std::function<void()> afterClose, const QString& owner) {
     if (const auto waiting = waitingBoxOf(owner, number)) {
-        if (waiting->texts.contains(text) || append(*waiting, text))
+        if (waiting->texts.contains(text) || append(*waiting, text)) {
             waiting->afterClose.push_back(std::move(afterClose));
-        else if (afterClose)
-            guardLog(QStringLiteral("trafficboxes.pumpError"), [&] { afterClose(); });
+            return;
+        }
+        noRoom(*waiting, text);
+        if (afterClose) guardLog(QStringLiteral("trafficboxes.pumpError"), [&] { afterClose(); });
         return;
     }
     // A box shows the start of a long text: a megabyte would freeze the
@@ -94,8 +118,7 @@ void post(qint32 number, const QString& text, std::function<void()> afterClose, 
     append(*box, text);
     box->afterClose.push_back(std::move(afterClose));
     if (modMessageManager::boxesLogged()) {
-        guardLog(QStringLiteral("trafficboxes.pumpError"),
-                 [&] { modMessageManager::funMsg(box->number, box->text, QString(), QString()); });
+        show(*box);
         followUp(*box);
         return;
     }
@@ -109,14 +132,13 @@ void settleAtShutdown() {
     if (onScreen && !onScreen->done) {
         modGlobalFunctions::subWriteLog(QStringLiteral("modMessageManager: box %1 open when the shutdown began: %2")
                                             .arg(onScreen->number)
-                                            .arg(modGlobalFunctions::funLogText(onScreen->text)));
+                                            .arg(modGlobalFunctions::funLogText(shownText(*onScreen))));
         followUp(*onScreen);
     }
     while (!queue.empty()) {
         const std::shared_ptr<Box> box = std::move(queue.front());
         queue.pop_front();
-        guardLog(QStringLiteral("trafficboxes.pumpError"),
-                 [&] { modMessageManager::funMsg(box->number, box->text, QString(), QString()); });
+        show(*box);
         followUp(*box);
     }
 }

@@ -9,8 +9,10 @@
 // raises meanwhile waits in one more box of that number, whose text each
 // later text joins on a line of its own (a text the box shows already is not
 // repeated; beyond kMaxText characters or kMaxLines lines nothing more is
-// shown). What was to follow a text's box
-// (a customer's message writes its event) runs when the box showing the text
+// shown). A text the box has no room for is written to the log (its start,
+// as the log keeps outside texts), and the box ends by saying how many there
+// were and that the log holds them. What was to follow a text's box (a
+// customer's message writes its event) runs when the box showing the text
 // is closed, or at once when no box shows it. None is dropped silently.
 
 #include <QString>

@@ -11,6 +11,7 @@
 #include "core/statusbar.h"
 #include "core/workstation.h"
 #include "database/journal.h"
+#include "platform/peer_gone.h"
 #include "platform/udp_adapter_bind.h"
 #include "server/admission.h"
 #include "server/link_dispatch.h"
@@ -199,6 +200,7 @@ void WorkstationServer::wskServ_ConnectionRequest(int index) {
     while (wskServ0_.hasPendingConnections()) {
         QTcpSocket* socket = wskServ0_.nextPendingConnection();
         if (!socket) break;
+        if (colWorkstations.count() >= lngWorkstationCount) freeClosedPlaces();
         if (colWorkstations.count() >= lngWorkstationCount) {
             // Over the limit: closed at once, nothing sent, kept or reported.
             socket->abort();
@@ -206,6 +208,36 @@ void WorkstationServer::wskServ_ConnectionRequest(int index) {
             continue;
         }
         acceptOne(socket);
+    }
+}
+
+// A workstation whose link broke often connects again at once, and the
+// system may hand over the new connection before the old one's close has
+// been handled: its events wait in the queue, or the socket has not read up
+// to the close yet. A connection whose peer has gone holds no place: it is
+// closed before the limit is counted, after what it sent before it went has
+// been handled, as its own events would have done.
+void WorkstationServer::freeClosedPlaces() {
+    const auto open = sockets_;  // the closes change the map
+    QList<qintptr> descriptors;
+    for (const auto& socket : open)
+        if (socket && socket->state() == QAbstractSocket::ConnectedState) descriptors << socket->socketDescriptor();
+    const QSet<qintptr> gone = platform::peersGone(descriptors);
+    for (auto it = open.cbegin(); it != open.cend(); ++it) {
+        const int n = it.key();
+        const QPointer<QTcpSocket> socket = it.value();
+        const auto still = [&] { return socket && sockets_.value(n) == socket; };
+        if (!still() || closing_.contains(n)) continue;
+        if (socket->state() == QAbstractSocket::ConnectedState && !gone.contains(socket->socketDescriptor())) continue;
+        // What the socket holds is handled, then what the system still holds
+        // for it is read (or the close noticed), until nothing moves.
+        while (still()) {
+            const qint64 held = socket->bytesAvailable();
+            if (held > 0) wskServ_DataArrival(n);
+            else if (socket->state() != QAbstractSocket::ConnectedState || !socket->waitForReadyRead(0)) break;
+            if (still() && socket->bytesAvailable() == held) break;
+        }
+        if (still()) wskServ_Close(n);
     }
 }
 
@@ -276,11 +308,15 @@ void WorkstationServer::wskServ_DataArrival(int index) {
     const QString procText = QStringLiteral("frmMain.wskServ_DataArrivalError");
     QTcpSocket* const handled = sockets_.value(index);
     ++handling_[handled];
+    const quint64 run = ++lastRun_;
+    runsUnderWay_.insert(run);
     const auto done = qScopeGuard([&] {
+        runsUnderWay_.remove(run);
         if (--handling_[handled] > 0) return;
         handling_.remove(handled);
         if (dropWhenIdle_.remove(handled)) handled->deleteLater();
     });
+    goOnWhileWaiting(index, handled, run);
     std::shared_ptr<clsWorkstation> record;
     const bool ok = guardLog(procText, [&] {
         QTcpSocket* socket = sockets_.value(index);
@@ -316,6 +352,24 @@ void WorkstationServer::readOnLaterTurn(int index, QTcpSocket* socket) {
         if (!socket) return;
         readLater_.remove(socket.data());
         if (sockets_.value(index) == socket) wskServ_DataArrival(index);
+    }, Qt::QueuedConnection);
+}
+
+// A handler that waits in a box (an event loop of its own, open while the
+// operator reads it) holds up its run, and with it the messages that came in
+// with its message: the socket signals only new input. A look queued when
+// the run starts finds the run over in the usual case and does nothing;
+// when the run still waits, a run of its own goes on with the messages left
+// in the buffer, as one started by new input would. A run that stopped by
+// itself (a refused version, a failure) is over, and what it left waits for
+// the next input.
+void WorkstationServer::goOnWhileWaiting(int index, QTcpSocket* socket, quint64 run) {
+    if (!socket) return;
+    QMetaObject::invokeMethod(this, [this, index, run, socket = QPointer<QTcpSocket>(socket)] {
+        if (!runsUnderWay_.contains(run) || !socket || sockets_.value(index) != socket) return;
+        const auto record = colWorkstations.item(keyOf(index));
+        // Bytes past those known to hold no end tag may hold a message.
+        if (record && record->CnxIncomingBuffer.size() > record->CnxBufferScanned) wskServ_DataArrival(index);
     }, Qt::QueuedConnection);
 }
 

@@ -96,8 +96,10 @@ public:
 
 private:
     void acceptOne(QTcpSocket* socket);
+    void freeClosedPlaces();
     void dropSocket(int index, QTcpSocket* socket);
     void readOnLaterTurn(int index, QTcpSocket* socket);
+    void goOnWhileWaiting(int index, QTcpSocket* socket, quint64 run);
     void setUpFailed(QAbstractSocket::SocketError error, const QString& description);
     bool tickStep(const char* name, const std::function<void()>& body);
 
@@ -112,6 +114,8 @@ private:
     QHash<QTcpSocket*, int> handling_;    // data handlers running per socket
     QSet<QTcpSocket*> dropWhenIdle_;      // closed while a handler ran
     QSet<QTcpSocket*> readLater_;         // input left for a later turn
+    quint64 lastRun_ = 0;                 // serial number of the last data handler's run
+    QSet<quint64> runsUnderWay_;          // runs that have not returned yet
     QSet<int> closing_;                   // connections whose close is under way
     QSet<int> acceptingLevels_;           // event-loop levels with a run of the accept under way
     QTimer tmrAcceptWaiting_;             // looks again at connections left to a run under way

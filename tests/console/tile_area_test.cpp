@@ -12,7 +12,9 @@
 #include "core/twips.h"
 #include "core/user.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QWheelEvent>
 #include <QScrollBar>
 #include <gtest/gtest.h>
 
@@ -162,6 +164,32 @@ TEST_F(TileArea, SelectingATileScrollsItsRowIntoViewAndMakesItsRecordTheSelected
     console->ucWorkstations_RightClick(5, 0, 0, 0);
     EXPECT_TRUE(tile(1)->Active());
     EXPECT_FALSE(page.mnuWksnDropDown->isVisible());
+}
+
+// A wheel over the tiles steps the scroll bar as a wheel over the bar does:
+// before, only the thin bar itself scrolled the tile list.
+TEST_F(TileArea, AWheelOverTheTilesStepsTheScrollBarAsAWheelOverTheBarDoes) {
+    places(24);
+    const auto wheel = [](QWidget* over, int notches) {
+        const QPointF at(over->width() / 2.0, over->height() / 2.0);
+        QWheelEvent e(at, over->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+        QApplication::sendEvent(over, &e);
+    };
+    wheel(page.fsbWksn, -2);
+    const int byBar = page.fsbWksn->value();
+    ASSERT_GT(byBar, 0);
+    page.fsbWksn->setValue(0);
+
+    for (QWidget* over : std::initializer_list<QWidget*>{tile(1), tile(2), page.fraWksnContainer}) {
+        SCOPED_TRACE(over->objectName().toStdString());
+        page.fsbWksn->setValue(0);
+        wheel(over, -2);
+        EXPECT_EQ(page.fsbWksn->value(), byBar);
+        EXPECT_EQ(twips::top(page.fraWksn), -(615 + 60) * byBar);
+        wheel(over, 2);
+        EXPECT_EQ(page.fsbWksn->value(), 0);
+    }
 }
 
 TEST_F(TileArea, ARebuildKeepsTheRunningWorkstationsPlaces) {

@@ -10,6 +10,7 @@
 #include "journals/grid_cells.h"
 #include "support/temp_env.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -255,4 +256,25 @@ TEST(FlexGrid, AMillionRowsAreHeldAndShowTheirEnd) {
     EXPECT_EQ(g.topRow(), 1);
     g.bringIntoView(500);
     EXPECT_TRUE(g.rowIsVisible(500));
+}
+
+// A screen reader that asks a long result grid for its children gets the
+// header and the rows in view, not one object per cell of the whole grid.
+TEST(FlexGrid, AScreenReaderSeesTheHeaderAndTheRowsInViewOfALongGrid) {
+    QAccessible::setActive(true);
+    FlexGrid g;
+    g.resize(600, 300);
+    g.setCols(6);
+    g.setRows(300001);
+    g.setTextMatrix(0, 2, QStringLiteral("Time"));
+    g.setTextMatrix(1, 0, QStringLiteral("first"));
+    g.setTextMatrix(300000, 5, QStringLiteral("last"));
+    g.show();
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(&g);
+    ASSERT_LE(table->childCount(), 6 * (1 + g.visibleRows() + 1));
+    for (int i = 0; i < table->childCount(); ++i) ASSERT_TRUE(table->child(i)) << i;
+    EXPECT_EQ(table->child(2)->text(QAccessible::Name), QStringLiteral("Time"));
+    EXPECT_EQ(table->child(6)->text(QAccessible::Name), QStringLiteral("first"));
+    EXPECT_EQ(table->tableInterface()->cellAt(299999, 5)->text(QAccessible::Name), QStringLiteral("last"));
+    QAccessible::setActive(false);
 }

@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QPaintEngine>
+#include <QPrinter>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 #include <gtest/gtest.h>
@@ -117,6 +119,29 @@ protected:
         QFile f(folder + u'/' + name);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
+    // The text of a page of a printout as a PDF reader extracts it
+    // (pdftotext); with `boxes`, each word with its box in points.
+    QString pageText(const QString& name, int page, bool boxes = false) const {
+        QProcess p;
+        const QString n = QString::number(page);
+        QStringList args{QStringLiteral("-f"), n, QStringLiteral("-l"), n, folder + u'/' + name, QStringLiteral("-")};
+        if (boxes) args.prepend(QStringLiteral("-bbox"));
+        p.start(QStringLiteral("pdftotext"), args);
+        if (!p.waitForFinished(30000) || p.exitCode() != 0) {
+            ADD_FAILURE() << "pdftotext (poppler-utils, scripts/install-deps): " << p.readAllStandardError().toStdString();
+            return {};
+        }
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+    QMap<QString, QRectF> wordBoxes(const QString& name, int page) const {
+        QMap<QString, QRectF> boxes;
+        static const QRegularExpression word(
+            QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
+        for (const QRegularExpressionMatch& m : word.globalMatch(pageText(name, page, true)))
+            boxes.insert(m.captured(5), QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                               QPointF(m.captured(3).toDouble(), m.captured(4).toDouble())));
+        return boxes;
+    }
     static int pages(const QByteArray& pdf) {
         return static_cast<int>(QString::fromLatin1(pdf).count(QRegularExpression(QStringLiteral("/Type\\s*/Page[^s]"))));
     }
@@ -169,6 +194,79 @@ TEST_F(Printing, PagesFollowTheRowsAndLongPrintoutsAskFirst) {
     fill(0);
     modStats::subStatsPrint(&grid, QStringLiteral("t"));
     EXPECT_TRUE(printed().isEmpty());
+}
+
+// What a reader of the PDF searches and copies: the title, the page line,
+// the headers and every column's values, as text on the page that prints them.
+TEST_F(Printing, PagesCarryTheirTextsAsText) {
+    const bool letter = printerlayer::openDefaultPrinter()->pageLayout().pageSize().id() == QPageSize::Letter;
+    const int R = journals::printRowsPerPage(journals::printPageCm(letter), 1.5);
+    grid.setRows(2 * R + 2);
+    for (int r = 1; r < grid.rows(); ++r)
+        for (int c = 0; c < 3; ++c) grid.setTextMatrix(r, c, QStringLiteral("R%1C%2").arg(r, 3, 10, QChar(u'0')).arg(c));
+    modStats::subStatsPrint(&grid, QStringLiteral("Sessions - URL list"));
+    ASSERT_EQ(printed().size(), 1);
+    const QString name = printed()[0];
+    ASSERT_EQ(pages(pdf(name)), 3);
+    const auto cell = [](int r, int c) { return QStringLiteral("R%1C%2").arg(r, 3, 10, QChar(u'0')).arg(c); };
+    for (int k = 1; k <= 3; ++k) {
+        const QString text = pageText(name, k);
+        EXPECT_TRUE(text.contains(QStringLiteral("Korvex - Sessions - URL list"))) << k << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Page %1/3").arg(k))) << k;
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_TRUE(text.contains(QStringLiteral("Head %1").arg(c))) << k;
+            // The page's first and last rows, and neither neighbour beyond them.
+            const int first = 1 + (k - 1) * R, last = std::min(k * R, 2 * R + 1);
+            EXPECT_TRUE(text.contains(cell(first, c))) << k << " " << first;
+            EXPECT_TRUE(text.contains(cell(last, c))) << k << " " << last;
+            EXPECT_FALSE(text.contains(cell(first - 1, c))) << k;
+            EXPECT_FALSE(text.contains(cell(last + 1, c))) << k;
+        }
+    }
+}
+
+// Thai texts (in a Thai font, taller above and below the line than the
+// Latin one) keep the line of the Latin texts beside them: a page played back
+// from a recording laid them out again from their top, lower than the rest
+// (the title's cut at the bottom).
+TEST_F(Printing, ThaiTextsKeepTheLineOfTheTextsBesideThem) {
+    fill(1);
+    grid.setTextMatrix(1, 0, QStringLiteral("Average รวม"));
+    modStats::subStatsPrint(&grid, QStringLiteral("บัญชี"));
+    ASSERT_EQ(printed().size(), 1);
+    const QMap<QString, QRectF> words = wordBoxes(printed()[0], 1);
+    for (const auto& [latin, thai] : {std::pair{"Korvex", "บัญชี"}, std::pair{"Average", "รวม"}}) {
+        ASSERT_TRUE(words.contains(QString::fromUtf8(latin)) && words.contains(QString::fromUtf8(thai))) << QStringList(words.keys()).join(u' ').toStdString();
+        const QRectF a = words.value(QString::fromUtf8(latin)), b = words.value(QString::fromUtf8(thai));
+        EXPECT_LT(b.top(), a.top() - 0.5) << latin;
+        EXPECT_GT(b.bottom(), a.bottom() + 0.5) << latin;
+    }
+}
+
+// A share ("%") stays on the page of the value it belongs to when the
+// columns go on in bands: seven columns fill a page, so the break would fall
+// between the value of column 6 and its share in column 7.
+TEST_F(Printing, AShareIsNeverPartedFromItsValue) {
+    grid.setCols(9);
+    for (int c = 0; c < 9; ++c) {
+        grid.setTextMatrix(0, c, c == 7 ? QStringLiteral("%") : QStringLiteral("Head %1").arg(c));
+        grid.setColWidth(c, 2000);
+    }
+    fill(1);
+    grid.setTextMatrix(1, 6, QStringLiteral("05:00:00"));
+    grid.setTextMatrix(1, 7, QStringLiteral("50"));
+    modStats::subStatsPrint(&grid, QStringLiteral("t"));
+    ASSERT_EQ(printed().size(), 1);
+    ASSERT_EQ(pages(pdf(printed()[0])), 2);
+    const QString one = pageText(printed()[0], 1), two = pageText(printed()[0], 2);
+    EXPECT_TRUE(one.contains(QStringLiteral("Head 5")));
+    EXPECT_FALSE(one.contains(QStringLiteral("Head 6")));
+    EXPECT_FALSE(one.contains(u'%'));
+    EXPECT_TRUE(two.contains(QStringLiteral("Head 0")));  // the first column again
+    EXPECT_TRUE(two.contains(QStringLiteral("Head 6")));
+    EXPECT_TRUE(two.contains(QStringLiteral("05:00:00")));
+    EXPECT_TRUE(two.contains(u'%'));
+    EXPECT_TRUE(two.contains(QStringLiteral("Head 8")));
 }
 
 TEST_F(Printing, NothingWithoutADefaultPrinterAndAMarginWithoutRoomFails) {
@@ -237,6 +335,7 @@ TEST(PrintBands, EachPageTakesTheColumnsItsWidthHolds) {
         QVector<int> widths;
         int room;
         QList<QList<int>> bands;
+        QVector<bool> withPrevious = {};
     };
     const Case cases[] = {
         {{100, 100, 100}, 300, {{0, 1, 2}}},
@@ -245,6 +344,11 @@ TEST(PrintBands, EachPageTakesTheColumnsItsWidthHolds) {
         {{100, 500, 100}, 300, {{0}, {0, 1}, {0, 2}}},      // a column wider than the page gets one of its own
         {{100, 0, 100, 0, 100, 100}, 300, {{0, 2, 4}, {0, 5}}},  // hidden columns are not printed
         {{0, 100, 100, 100}, 200, {{1, 2}, {3}}},            // a hidden first column is not repeated
+        // A share goes with its value: the break comes before the value.
+        {{100, 100, 100, 100}, 300, {{0, 1}, {0, 2, 3}}, {false, false, false, true}},
+        {{100, 100, 100, 100, 100}, 300, {{0, 1, 2}, {0, 3, 4}}, {false, false, true, false, true}},
+        {{100, 100, 150, 150}, 300, {{0, 1}, {0, 2, 3}}, {false, false, false, true}},  // a pair wider than a band: one of its own
     };
-    for (const Case& c : cases) EXPECT_EQ(journals::printBands(c.widths, c.room), c.bands) << c.widths.size() << " " << c.room;
+    for (const Case& c : cases)
+        EXPECT_EQ(journals::printBands(c.widths, c.room, c.withPrevious), c.bands) << c.widths.size() << " " << c.room;
 }

@@ -3,6 +3,7 @@
 #include "database/db_main.h"
 #include "journals/attendance.h"
 #include "journals/flex_grid.h"
+#include "journals/frm_stats_progress.h"
 #include "journals/journal_reader.h"
 #include "journals/session_chart.h"
 #include "journals/stats.h"
@@ -10,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <random>
@@ -128,6 +130,72 @@ TEST_F(Views, UrlListShowsCardOrMemberAndCountsItsRows) {
     openUrlQuery(at(6), at(6));
     modStats::subFillURLList();
     EXPECT_EQ(g->toolTip(), QStringLiteral("0บรรทัด"));
+}
+
+// The URL list is sized from the identifiers of the period's first and last
+// pages; where pages were not written in time order, the grid still ends
+// with exactly the pages read, in time order.
+TEST_F(Views, UrlListEndsWithThePagesReadWhateverTheIdentifiersPromised) {
+    FlexGrid* g = w->session.fxgSession[4];
+    // Another day's page between the day's two: three identifiers, two pages.
+    const QString url = QStringLiteral("http://a.invalid/");
+    addUrl(at(5, 9), 0, {}, QStringLiteral("first"), url);
+    addUrl(at(6, 10), 0, {}, QStringLiteral("next day"), url);
+    addUrl(at(5, 11), 0, {}, QStringLiteral("second"), url);
+    openUrlQuery(at(5), at(5));
+    modStats::subFillURLList();
+    ASSERT_EQ(g->rows(), 3);
+    EXPECT_EQ(g->textMatrix(2, 3), QStringLiteral("second"));
+    EXPECT_EQ(g->toolTip(), QStringLiteral("2บรรทัด"));
+
+    // 5,000 pages written newest first: the identifiers promise one, the
+    // grid grows past several steps as they come.
+    dbMain.exec(QStringLiteral("DELETE FROM urls"));
+    dbMain.exec(QStringLiteral("BEGIN"));
+    for (int i = 5000; i >= 1; --i) addUrl(at(5) + i / 86400.0, 0, {}, QString::number(i), url);
+    dbMain.exec(QStringLiteral("COMMIT"));
+    openUrlQuery(at(5), at(5));
+    addUrl(at(5, 23), 0, {}, QStringLiteral("after the query"), url);  // not seen
+    modStats::subFillURLList();
+    ASSERT_EQ(g->rows(), 5001);
+    for (int r : {1, 4096, 4097, 5000}) EXPECT_EQ(g->textMatrix(r, 3), QString::number(r)) << r;
+    EXPECT_EQ(g->toolTip(), QStringLiteral("5000บรรทัด"));
+}
+
+// In a run: the view's bar follows the pages read, and Stop leaves the grid
+// with all its rows, those not read yet empty, and the tooltip as it was.
+TEST_F(JournalTest, UrlListBarFollowsThePagesAndStopKeepsTheRows) {
+    dbMain.exec(QStringLiteral("BEGIN"));
+    for (int i = 0; i < 256; ++i) addUrl(at(5, 8) + i / 1440.0, 0, {}, QString::number(i + 1), QStringLiteral("http://a.invalid/"));
+    dbMain.exec(QStringLiteral("COMMIT"));
+    FlexGrid* g = w->session.fxgSession[4];
+    const QString tip = g->toolTip();
+    for (int k = 1; k <= 5; ++k) w->session.chkSessStatType[k]->setChecked(k == 4);
+    w->session.optSessionFilter[6]->setChecked(true);
+    w->session.dtpSessionStartDate->setDate(QDate(2024, 3, 5));
+    w->session.dtpSessionEndDate->setDate(QDate(2024, 3, 5));
+    int barAtHalf = -1, barMax = 0;
+    {
+        EveryTurn probe([&] {
+            frmStatsProgress* p = frmStatsProgress::current();
+            if (!p || g->rows() < 193) return false;
+            if (barAtHalf < 0 && !g->textMatrix(129, 3).isEmpty()) {  // the bar set after row 128
+                barAtHalf = p->pgbStatProgress->value();
+                barMax = p->pgbStatProgress->maximum();
+            }
+            if (g->textMatrix(192, 3).isEmpty()) return false;
+            p->cmdStop->click();
+            return true;
+        });
+        w->session.cmdSessionFilter->click();
+    }
+    EXPECT_TRUE(blnStatsStop);
+    EXPECT_EQ(barAtHalf, barMax / 2);
+    ASSERT_EQ(g->rows(), 257);
+    EXPECT_EQ(g->textMatrix(192, 3), QStringLiteral("192"));
+    EXPECT_EQ(g->textMatrix(193, 3), QString());
+    EXPECT_EQ(g->textMatrix(256, 4), QString());
+    EXPECT_EQ(g->toolTip(), tip);
 }
 
 TEST_F(Views, ChunkedReadsKeepTimeOrderAcrossEqualStampsAndSeeOnlyRowsPresentAtTheStart) {

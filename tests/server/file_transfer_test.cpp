@@ -1,12 +1,14 @@
 // Whole files inside the link.
 #include "support/link_fixture.h"
 
+#include "core/settings.h"
 #include "server/link_send.h"
 
 #include <QFile>
 #include <QHostAddress>
 
 using namespace protocol;
+using filetransfer::kPieceSize;
 using filetransfer::Outcome;
 
 class FileTransfer : public LinkTest {
@@ -76,6 +78,64 @@ TEST_F(FileTransfer, MissingFileIsReportedOnceAndSentOnceItExists) {
     file("{\\rtf1}", QStringLiteral("intro.rtf"));
     EXPECT_TRUE(modGlobalFunctions::funSendFile(socket, path, 0, true));  // not refused for the rest of the run
     EXPECT_TRUE(w->waitForReceived("{\\rtf1}" + E));
+}
+
+// A file that cannot be read after its first piece went out is never ended
+// as if whole: the workstation would take the cut file for whole and read
+// what follows into it. Its connection is closed; the path is refused for
+// the rest of the run, so the workstation, connecting again, gets its push
+// without it.
+TEST_F(FileTransfer, AFileThatCannotBeReadPartWayClosesTheConnectionAndIsRefusedForTheRun) {
+    QByteArray bytes(3 * kPieceSize, '\0');
+    for (qsizetype i = 0; i < bytes.size(); ++i) bytes[i] = char(i * 11 % 251);
+    intModifyMsgLogoFiles = 1;
+    const QString path = file(bytes, QStringLiteral("blocked.rtf"));
+    strMsgPathBlocked = path;
+    strMsgPathIntro = file("I", QStringLiteral("intro.rtf"));
+
+    w->clearReceived();
+    ASSERT_TRUE(modGlobalFunctions::funSendFile(socket, path, 1, true));
+    // The first piece is on its way; the rest of the file is gone.
+    ASSERT_TRUE(QFile::resize(path, 1000));
+    ASSERT_TRUE(FakeWorkstation::waitUntil([&] { return !w->isConnected() && colWorkstations.isEmpty(); }));
+    const QByteArray header = QByteArray(out::FileSend) + "1" + T;
+    EXPECT_TRUE(w->received().startsWith(header + bytes.left(1000)));
+    EXPECT_FALSE(w->received().contains(E));
+    const QString log = env.logText();
+    EXPECT_TRUE(log.contains(QStringLiteral("modGlobalFunctions.funSendFileError") ) &&
+                log.contains(QStringLiteral("File cannot be read: ") + path));
+    EXPECT_TRUE(log.contains(QStringLiteral("Key: 1 was sent part of a file that could not be read whole; "
+                                            "connection closed")));
+
+    // Whole again, it is still refused: the workstation gets the rest.
+    file(bytes, QStringLiteral("blocked.rtf"));
+    FakeWorkstation again(server->listeningPort());
+    ASSERT_TRUE(again.connectToServer());
+    EXPECT_TRUE(again.waitForReceived(QByteArray(out::FileSend) + "0" + T + "I" + E));
+    FakeWorkstation::settle(50);
+    EXPECT_FALSE(again.received().contains(header));
+    EXPECT_TRUE(again.isConnected());
+    EXPECT_EQ(env.logText().count(QStringLiteral("File cannot be read: ")), 1);
+}
+
+// A file that went away while it waited its turn (the screen picture is
+// made anew at each turn of its timer) closes that connection too, but is
+// not refused: the next request sends the new one.
+TEST_F(FileTransfer, AFileGoneBeforeItsTurnClosesTheConnectionButIsSentOnceBack) {
+    const QString path = file("old picture", QStringLiteral("screen_cap.jpg"));
+    w->clearReceived();
+    linkoutput::holdUntil(socket, linkoutput::steadyNowMs() + 100);
+    ASSERT_TRUE(modGlobalFunctions::funSendFile(socket, path, 6, true));
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(FakeWorkstation::waitUntil([&] { return !w->isConnected() && colWorkstations.isEmpty(); }));
+    EXPECT_FALSE(w->received().contains(E));
+    EXPECT_TRUE(env.logText().contains(QStringLiteral("File not found: ") + path));
+
+    file("new picture", QStringLiteral("screen_cap.jpg"));
+    auto again = connectWorkstation();
+    ASSERT_EQ(colWorkstations.count(), 1);
+    for (const auto& e : colWorkstations) EXPECT_TRUE(modGlobalFunctions::funSendFile(e.item->Cnx, path, 6, true));
+    EXPECT_TRUE(again->waitForReceived(QByteArray(out::FileSend) + "6" + T + "new picture" + E));
 }
 
 TEST_F(FileTransfer, NotConnectedSendsNothingAndLogsNothing) {

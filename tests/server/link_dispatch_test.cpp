@@ -2,9 +2,12 @@
 // inbound message of the protocol and the failure paths of the receive side.
 #include "support/link_fixture.h"
 
+#include "core/app_error.h"
 #include "core/clock.h"
 #include "core/statusbar.h"
 #include "database/db_main.h"
+#include "platform/no_space.h"
+#include "server/lockdown.h"
 #include "server/server_hooks.h"
 #include "server/traffic_boxes.h"
 
@@ -12,6 +15,7 @@
 #include "core/resources.h"
 
 #include <QElapsedTimer>
+#include <QHostAddress>
 #include <QThread>
 #include <sys/ioctl.h>
 
@@ -254,6 +258,65 @@ TEST_F(Dispatch, IncompleteSessionRequestFailsWithoutLeakingThePassword) {
     EXPECT_TRUE(env.logText().contains(QStringLiteral("***")));
 }
 
+// A session request that cannot be stored is refused ("SessionNOK" 10) only
+// when the disk is full, and the workstation is not disabled then: it is not
+// at fault. Any other failure disables it, without a refusal.
+TEST_F(Dispatch, AFailedSessionRequestIsRefusedOnlyForAFullDisk) {
+    const struct {
+        const char* what;
+        std::function<void()> failEvent;  // the open attempt's event fails so
+        bool closeDatabase;
+        bool refused;
+    } cases[] = {
+        {"full disk",
+         [] {
+             platform::noteNoSpace(QStringLiteral("/data/rorizarur.mdb"));
+             throw AppError(3035, QStringLiteral("database or disk is full"));
+         },
+         false, true},
+        {"other database error", [] { throw AppError(3049, QStringLiteral("database disk image is malformed")); }, false,
+         false},
+        {"closed database", nullptr, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        w->clearReceived();
+        serverHooks().addEvent = [&](qint32, qint32, qint32, const QString&, qint32, const QString&, qint32) {
+            if (c.failEvent) c.failEvent();
+        };
+        if (c.closeDatabase) db->close();
+        w->sendRaw(msg(in::SessionOpen, "1" + T + T + T + "2"));
+        ASSERT_TRUE(FakeWorkstation::waitUntil([&] { return w->count(out::SessionNOK) + w->count(out::DisableWksn) > 0; }));
+        FakeWorkstation::settle(20);
+        EXPECT_EQ(w->count(msg(out::SessionNOK, "10")), c.refused ? 1 : 0) << w->received().constData();
+        EXPECT_EQ(w->count(msg(out::DisableWksn, "1")), c.refused ? 0 : 1);
+        EXPECT_EQ(w->count(out::SessionOK), 0);
+        EXPECT_FALSE(rec->AuthenticationInProgress);
+    }
+}
+
+// A message that opens a box (this computer cannot lock workstations: warned
+// once a run, while the first names are handled) holds up none of the
+// messages received with it: they are handled while the box is open, as
+// those that arrive meanwhile are, and the workstation need not send more.
+// Here all of it is written at once, before the server takes the connection.
+TEST_F(Dispatch, MessagesReceivedBehindABoxAreHandledWhileItIsOpen) {
+    lockdown::resetRunWarnings();
+    FakeWorkstation first(server->listeningPort());
+    bool answeredWhileOpen = false;
+    env.presenter.whileOpen = [&](const modMessageManager::MessageBoxSpec& box) {
+        if (box.number == 1) answeredWhileOpen = first.waitForReceived(out::SessionID, 2000);
+    };
+    first.socket().connectToHost(QHostAddress::LocalHost, server->listeningPort());
+    ASSERT_TRUE(first.socket().waitForConnected());  // runs no event loop
+    first.sendRaw(msg(in::WorkstationName, "PC-2") +
+                  msg(in::ComputerName, "pc02" + T + "guest" + T + "1" + T + "00AA11BB22CC") +
+                  msg(in::SessionOpen, "1" + T + T + T + "2"));
+    ASSERT_TRUE(FakeWorkstation::waitUntil([&] { return env.presenter.count(1) == 1; }));
+    EXPECT_TRUE(answeredWhileOpen);
+    EXPECT_EQ(first.count(out::SessionID), 1);
+}
+
 TEST_F(Dispatch, PasswordChangeOnlyForTheMemberWhoseSessionRunsHere) {
     rec->CurrentClient->login = QStringLiteral("bob");
     rec->SessionType = 4;
@@ -307,6 +370,7 @@ TEST_F(Dispatch, AWorkstationHasOneBoxAtATimeAndLaterMessagesJoinTheNext) {
     env.presenter.whileOpen = [&](const modMessageManager::MessageBoxSpec& box) {
         maxDepth = std::max(maxDepth, ++depth);
         if (box.text == QLatin1String("help 1")) {
+            ASSERT_TRUE(w->waitForReceived(out::ServerDate));  // the answer that ended the wait for "help 1"
             QByteArray flood = msg(in::MessageSend, "help 2");
             for (int i = 2; i <= 600; ++i) flood += msg(in::MessageSend, "help " + QByteArray::number(i));
             sendAndWait(*w, flood);
@@ -323,9 +387,11 @@ TEST_F(Dispatch, AWorkstationHasOneBoxAtATimeAndLaterMessagesJoinTheNext) {
     EXPECT_EQ(env.presenter.boxes[0].text, QStringLiteral("help 1"));
     const QString joined = env.presenter.boxes[1].text;
     EXPECT_TRUE(joined.startsWith(QStringLiteral("help 2\r\nhelp 3\r\nhelp 4\r\n"))) << joined.left(40).toStdString();
-    EXPECT_TRUE(joined.endsWith(QStringLiteral("…")));
-    EXPECT_LE(joined.size(), trafficboxes::kMaxText + 1);
-    EXPECT_EQ(joined.count(u'\n'), trafficboxes::kMaxLines - 1);  // the box fits the screen
+    // help 2 to help 21 fill the box; the 579 after them are in the log.
+    const QString note = QStringLiteral("…\r\n\r\n") + modFunctions::funLoadResString(11041, QStringLiteral("579"));
+    ASSERT_TRUE(joined.endsWith(note)) << joined.right(120).toStdString();
+    EXPECT_LE(joined.size() - note.size(), trafficboxes::kMaxText);
+    EXPECT_EQ(joined.count(u'\n'), trafficboxes::kMaxLines - 1 + 2);  // the box fits the screen
     EXPECT_EQ(joined.count(QStringLiteral("help 2\r\n")), 1);
     EXPECT_EQ(env.presenter.boxes[2].text, QStringLiteral("other"));
 
@@ -339,6 +405,42 @@ TEST_F(Dispatch, AWorkstationHasOneBoxAtATimeAndLaterMessagesJoinTheNext) {
     for (int i = 1; i <= 600; ++i) EXPECT_TRUE(labels.contains(QStringLiteral("help %1").arg(i))) << i;
     EXPECT_EQ(labels.count(QStringLiteral("help 2")), 2);
     EXPECT_EQ(labels.last(), QStringLiteral("other"));
+}
+
+// 50 texts from one workstation while its box is open: its next box shows
+// what fits, and every text it has no room for has its log line (its start,
+// as the log keeps outside texts); the box says how many and where they are.
+TEST_F(Dispatch, TextsPastAFullBoxAreCountedInItAndKeptInTheLog) {
+    QStringList texts;
+    for (int i = 1; i <= 50; ++i) texts << QStringLiteral("text %1 ").arg(i) + QString(310, QChar(u'a' + i % 26));
+    env.presenter.whileOpen = [&](const modMessageManager::MessageBoxSpec& box) {
+        if (box.text != QLatin1String("first")) return;
+        // The answer that ended the wait for "first" may still be on its way
+        // and must not end the wait for these.
+        ASSERT_TRUE(w->waitForReceived(out::ServerDate));
+        QByteArray all;
+        for (const QString& t : texts) all += msg(in::MessageSend, t.toUtf8());
+        sendAndWait(*w, all);
+    };
+    sendAndWait(*w, msg(in::MessageSend, "first"));
+    flushBoxes();
+
+    ASSERT_EQ(env.presenter.boxes.size(), 2);
+    const QString box = env.presenter.boxes[1].text;
+    const QString log = env.logText();
+    int notShown = 0;
+    for (const QString& t : texts) {
+        if (box.contains(t.left(40))) continue;  // whole, or the one cut short by "…"
+        ++notShown;
+        EXPECT_TRUE(log.contains(QStringLiteral("box 0 of ") + rec->Key + QStringLiteral(" is full, not shown: ") +
+                                 t.left(300) + QStringLiteral("… (%1 characters)").arg(t.size())))
+            << t.left(8).toStdString();
+    }
+    EXPECT_GT(notShown, 10);
+    EXPECT_TRUE(box.endsWith(modFunctions::funLoadResString(11041, QString::number(notShown))))
+        << box.right(120).toStdString();
+    EXPECT_EQ(log.count(QStringLiteral(" is full, not shown: ")), notShown);
+    EXPECT_EQ(events.size(), 51);  // each text's event, shown or not
 }
 
 // A megabyte of text from one workstation: its box shows the start of it

@@ -50,6 +50,52 @@ TEST_F(Listener, ConnectionsBeyondTheLimitAreClosedAtOnce) {
     EXPECT_TRUE(d->isConnected());
 }
 
+// Every place taken, a workstation whose link breaks connects again at once:
+// the close that the server received before the new connection frees the
+// place it held, so the workstation is taken at its first attempt and
+// resumes its session. A connection with no place freed is still refused.
+TEST_F(Listener, AWorkstationReconnectingAtFullCapacityTakesThePlaceOfItsClosedLink) {
+    lngWorkstationCount = 3;
+    auto a = connectWorkstation();
+    auto b = connectWorkstation();
+    auto c = connectWorkstation();
+    for (const bool reset : {false, true}) {
+        SCOPED_TRACE(reset ? "reset" : "closed");
+        const qint32 session = openPostPaidSession(*c);
+        ASSERT_GT(session, 0);
+        ASSERT_EQ(colWorkstations.at(3)->SessionID, session);  // c, the last admitted
+        // Its last report, the break and the new connection all come before
+        // the server's next look (none of them runs the event loop). What it
+        // sent before a close is handled; a reset discards it.
+        c->sendRaw(protocol::encode(protocol::in::WorkstationState, {QStringLiteral("8")}));
+        if (reset) c->reset();
+        else c->close();
+        auto again = std::make_unique<FakeWorkstation>(server->listeningPort());
+        again->socket().connectToHost(QHostAddress::LocalHost, server->listeningPort());
+        ASSERT_TRUE(again->socket().waitForConnected());
+        again->sendRaw(QByteArray(protocol::in::SessionResume) + "6#1#" + QByteArray::number(session) + "#1#" + E);
+        ASSERT_TRUE(FakeWorkstation::waitUntil([&] {
+            return std::any_of(colWorkstations.begin(), colWorkstations.end(), [&](const auto& e) {
+                return e.item->SessionID == session && e.item->Cnx &&
+                       e.item->Cnx->peerPort() == again->socket().localPort();
+            });
+        }));
+        EXPECT_TRUE(again->isConnected());
+        EXPECT_TRUE(again->received().contains(protocol::out::KorvexConstants));
+        EXPECT_EQ(colWorkstations.count(), 3);
+        if (!reset)
+            EXPECT_TRUE(std::any_of(events.begin(), events.end(), [&](const RecordedEvent& e) {
+                return e.type == 13 && e.session == session;  // credit used up
+            }));
+        c = std::move(again);
+    }
+    FakeWorkstation over(server->listeningPort());
+    over.connectToServer(500);
+    EXPECT_TRUE(over.waitForDisconnected());
+    EXPECT_TRUE(over.received().isEmpty());
+    EXPECT_EQ(colWorkstations.count(), 3);
+}
+
 TEST_F(Listener, NewIndexIsOneAboveTheHighestInUse) {
     auto w1 = connectWorkstation();
     auto w2 = connectWorkstation();

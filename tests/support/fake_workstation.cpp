@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QThread>
+#include <sys/socket.h>
 
 FakeWorkstation::FakeWorkstation(quint16 serverPort, QObject* parent) : QObject(parent), port_(serverPort) {
     connect(&socket_, &QTcpSocket::readyRead, this, [this] { received_ += socket_.readAll(); });
@@ -24,6 +25,13 @@ void FakeWorkstation::sendRaw(const QByteArray& bytes) {
 void FakeWorkstation::send(QByteArrayView tag, const QStringList& fields) { sendRaw(protocol::encode(tag, fields)); }
 
 void FakeWorkstation::close() { socket_.abort(); }
+
+void FakeWorkstation::reset() {
+    // No linger time: the close sends a reset.
+    const linger none{1, 0};
+    ::setsockopt(static_cast<int>(socket_.socketDescriptor()), SOL_SOCKET, SO_LINGER, &none, sizeof none);
+    socket_.abort();
+}
 
 int FakeWorkstation::count(QByteArrayView bytes) const { return static_cast<int>(received_.count(bytes)); }
 

@@ -19,7 +19,11 @@ public:
     void sendRaw(const QByteArray& bytes);
     // One framed message (fields joined by the separator, end tag).
     void send(QByteArrayView tag, const QStringList& fields = {});
+    // Both end the connection at once without running the event loop:
+    // close() as the workstation program does (FIN), reset() as a broken
+    // link looks to the server (RST).
     void close();
+    void reset();
 
     bool isConnected() const { return socket_.state() == QAbstractSocket::ConnectedState; }
     const QByteArray& received() const { return received_; }

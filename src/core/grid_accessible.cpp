@@ -1,0 +1,284 @@
+#include "core/grid_accessible.h"
+
+#include "core/grid_view.h"
+
+#include <QAccessibleWidget>
+#include <QHash>
+#include <QHeaderView>
+#include <QPointer>
+
+namespace gridaccessible {
+
+namespace {
+
+class GridTable;
+
+// One cell of the grid, or of its header (row -1), known by its place.
+class GridCell : public QAccessibleInterface, public QAccessibleTableCellInterface {
+public:
+    GridCell(QTableView* grid, int row, int column) : grid_(grid), row_(row), column_(column) {}
+
+    bool isValid() const override {
+        const QAbstractItemModel* m = grid_ ? grid_->model() : nullptr;
+        return m && column_ < m->columnCount(grid_->rootIndex()) && row_ < m->rowCount(grid_->rootIndex());
+    }
+    QObject* object() const override { return nullptr; }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(grid_); }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+
+    QString text(QAccessible::Text t) const override {
+        if (t != QAccessible::Name || !isValid()) return {};
+        if (row_ < 0) return grid_->model()->headerData(column_, Qt::Horizontal, Qt::DisplayRole).toString();
+        const QModelIndex i = index();
+        const QString spoken = i.data(Qt::AccessibleTextRole).toString();
+        return spoken.isEmpty() ? i.data(Qt::DisplayRole).toString() : spoken;
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+
+    QRect rect() const override {
+        if (!isValid()) return {};
+        if (row_ < 0) {
+            const QHeaderView* h = grid_->horizontalHeader();
+            return QRect(h->sectionViewportPosition(column_), 0, h->sectionSize(column_), h->height())
+                .translated(h->viewport()->mapToGlobal(QPoint(0, 0)));
+        }
+        return grid_->visualRect(index()).translated(grid_->viewport()->mapToGlobal(QPoint(0, 0)));
+    }
+    QAccessible::Role role() const override { return row_ < 0 ? QAccessible::ColumnHeader : QAccessible::Cell; }
+    QAccessible::State state() const override {
+        QAccessible::State s;
+        if (!isValid()) {
+            s.invalid = true;
+            return s;
+        }
+        if (row_ < 0) return s;
+        const QRect shown = grid_->visualRect(index());
+        s.invisible = !shown.intersects(grid_->viewport()->rect());
+        s.offscreen = s.invisible;
+        s.focusable = true;
+        s.focused = grid_->hasFocus() && grid_->currentIndex() == index();
+        return s;
+    }
+    void* interface_cast(QAccessible::InterfaceType t) override {
+        return t == QAccessible::TableCellInterface && row_ >= 0 ? static_cast<QAccessibleTableCellInterface*>(this)
+                                                                   : nullptr;
+    }
+
+    bool isSelected() const override { return grid_ && grid_->selectionModel()->isSelected(index()); }
+    QList<QAccessibleInterface*> columnHeaderCells() const override;
+    QList<QAccessibleInterface*> rowHeaderCells() const override { return {}; }
+    int columnIndex() const override { return column_; }
+    int rowIndex() const override { return row_; }
+    int columnExtent() const override { return 1; }
+    int rowExtent() const override { return 1; }
+    QAccessibleInterface* table() const override { return parent(); }
+
+    int row() const { return row_; }
+    int column() const { return column_; }
+
+private:
+    QModelIndex index() const { return grid_->model()->index(row_, column_, grid_->rootIndex()); }
+
+    QPointer<QTableView> grid_;
+    int row_, column_;
+};
+
+// The rows in view and the number of columns.
+struct Window {
+    int first = 0, last = -1, columns = 0;
+    int rows() const { return last - first + 1; }
+    bool contains(int row) const { return row >= first && row <= last; }
+    bool operator==(const Window&) const = default;
+};
+
+class GridTable : public QAccessibleWidget, public QAccessibleTableInterface {
+public:
+    explicit GridTable(QTableView* grid) : QAccessibleWidget(grid, QAccessible::Table) {}
+    ~GridTable() override {
+        for (QAccessible::Id id : std::as_const(cells_)) QAccessible::deleteAccessibleInterface(id);
+    }
+
+    void* interface_cast(QAccessible::InterfaceType t) override {
+        if (t == QAccessible::TableInterface) return static_cast<QAccessibleTableInterface*>(this);
+        return QAccessibleWidget::interface_cast(t);
+    }
+
+    // The header cells, then the cells of the rows in view row by row.
+    int childCount() const override {
+        const Window w = inView();
+        return headerCells(w) + std::max(0, w.rows()) * w.columns;
+    }
+    QAccessibleInterface* child(int i) const override {
+        const Window w = inView();
+        const int header = headerCells(w);
+        if (i < 0 || i >= header + std::max(0, w.rows()) * w.columns) return nullptr;
+        if (i < header) return cell(-1, i);
+        i -= header;
+        return cell(w.first + i / w.columns, i % w.columns);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        const auto* c = dynamic_cast<const GridCell*>(child);
+        if (!c || cached(c->row(), c->column()) != child) return -1;
+        const int row = c->row(), column = c->column();
+        const Window w = inView();  // drops the cell when its row has left the view
+        if (cached(row, column) != child) return -1;
+        if (row < 0) return column < headerCells(w) ? column : -1;
+        if (!w.contains(row) || column >= w.columns) return -1;
+        return headerCells(w) + (row - w.first) * w.columns + column;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override {
+        const QPoint at(x, y);
+        const QHeaderView* h = grid()->horizontalHeader();
+        const QPoint onHeader = h->mapFromGlobal(at);
+        if (!h->isHidden() && h->rect().contains(onHeader)) {
+            const int column = h->logicalIndexAt(onHeader);
+            return column >= 0 ? cell(-1, column) : nullptr;
+        }
+        const QModelIndex i = grid()->indexAt(grid()->viewport()->mapFromGlobal(at));
+        return i.isValid() ? cell(i.row(), i.column()) : nullptr;
+    }
+    QAccessibleInterface* focusChild() const override {
+        const QModelIndex i = grid()->currentIndex();
+        return i.isValid() ? cell(i.row(), i.column()) : nullptr;
+    }
+
+    QAccessibleInterface* caption() const override { return nullptr; }
+    QAccessibleInterface* summary() const override { return nullptr; }
+    QAccessibleInterface* cellAt(int row, int column) const override {
+        return row >= 0 ? cell(row, column) : nullptr;
+    }
+    int rowCount() const override { return model() ? model()->rowCount(grid()->rootIndex()) : 0; }
+    int columnCount() const override { return model() ? model()->columnCount(grid()->rootIndex()) : 0; }
+    QString columnDescription(int column) const override {
+        return model() ? model()->headerData(column, Qt::Horizontal).toString() : QString();
+    }
+    QString rowDescription(int row) const override {
+        return model() ? model()->headerData(row, Qt::Vertical).toString() : QString();
+    }
+    // The grids keep no selection of their own (the lists paint their chosen
+    // row themselves), and a client cannot make one.
+    int selectedCellCount() const override { return 0; }
+    QList<QAccessibleInterface*> selectedCells() const override { return {}; }
+    int selectedColumnCount() const override { return 0; }
+    int selectedRowCount() const override { return 0; }
+    QList<int> selectedColumns() const override { return {}; }
+    QList<int> selectedRows() const override { return {}; }
+    bool isColumnSelected(int) const override { return false; }
+    bool isRowSelected(int) const override { return false; }
+    bool selectRow(int) override { return false; }
+    bool selectColumn(int) override { return false; }
+    bool unselectRow(int) override { return false; }
+    bool unselectColumn(int) override { return false; }
+    // Cells are known by their place and read the grid when asked: nothing to
+    // move or drop here (the next question finds the new rows in view).
+    void modelChange(QAccessibleTableModelChangeEvent*) override {}
+
+    // The cell at (row, column), -1 as row for the header; made on demand.
+    QAccessibleInterface* cell(int row, int column) const {
+        const Window w = inView();
+        if (column < 0 || column >= w.columns || row < -1 || row >= rowCount()) return nullptr;
+        if (QAccessibleInterface* known = cached(row, column)) return known;
+        if (row >= 0 && !w.contains(row) && !isCurrent(row, column) &&
+            ++beyondView_ > std::max(std::max(0, w.rows()) * w.columns, w.columns)) {
+            drop([&](int r, int c) { return r >= 0 && !w.contains(r) && !isCurrent(r, c); });
+            beyondView_ = 1;
+        }
+        return make(row, column);
+    }
+    // The header cell of a column, without looking at the view: a cell asking
+    // for its header is never dropped on the way.
+    QAccessibleInterface* headerCell(int column) const {
+        if (column < 0 || column >= columnCount()) return nullptr;
+        QAccessibleInterface* known = cached(-1, column);
+        return known ? known : make(-1, column);
+    }
+
+private:
+    QTableView* grid() const { return static_cast<QTableView*>(widget()); }
+    const QAbstractItemModel* model() const { return grid()->model(); }
+    static quint64 key(int row, int column) {
+        return (static_cast<quint64>(static_cast<quint32>(row + 1)) << 32) | static_cast<quint32>(column);
+    }
+    bool isCurrent(int row, int column) const {
+        const QModelIndex i = grid()->currentIndex();
+        return i.isValid() && i.row() == row && i.column() == column;
+    }
+    int headerCells(const Window& w) const { return grid()->horizontalHeader()->isHidden() ? 0 : w.columns; }
+    QAccessibleInterface* cached(int row, int column) const {
+        const auto found = cells_.constFind(key(row, column));
+        return found != cells_.constEnd() ? QAccessible::accessibleInterface(*found) : nullptr;
+    }
+    QAccessibleInterface* make(int row, int column) const {
+        auto* made = new GridCell(grid(), row, column);
+        cells_.insert(key(row, column), QAccessible::registerAccessibleInterface(made));
+        return made;
+    }
+
+    // The rows in view now. When they changed since the last question, the
+    // cells of the rows that left the view are dropped.
+    Window inView() const {
+        Window w;
+        const int rows = rowCount();
+        w.columns = columnCount();
+        const int height = grid()->viewport()->height();
+        if (rows > 0 && w.columns > 0 && height > 0) {
+            w.first = grid()->rowAt(0);
+            w.last = grid()->rowAt(height - 1);
+            if (w.first < 0) w.last = -1, w.first = 0;  // scrolled past the last row
+            else if (w.last < 0) w.last = rows - 1;     // the rows end above the bottom
+        }
+        if (w != window_) {
+            window_ = w;
+            beyondView_ = 0;
+            drop([&](int r, int c) { return c >= w.columns || r >= rows || (r >= 0 && !w.contains(r) && !isCurrent(r, c)); });
+        }
+        return w;
+    }
+
+    template <class Pred>
+    void drop(Pred gone) const {
+        for (auto it = cells_.begin(); it != cells_.end();) {
+            const int row = static_cast<int>(it.key() >> 32) - 1, column = static_cast<int>(it.key() & 0xFFFFFFFF);
+            if (gone(row, column)) {
+                QAccessible::deleteAccessibleInterface(it.value());
+                it = cells_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    mutable QHash<quint64, QAccessible::Id> cells_;
+    mutable Window window_;
+    mutable int beyondView_ = 0;  // cells made beyond the view since it last moved
+};
+
+QList<QAccessibleInterface*> GridCell::columnHeaderCells() const {
+    if (row_ < 0 || !grid_ || grid_->horizontalHeader()->isHidden()) return {};
+    auto* table = dynamic_cast<GridTable*>(parent());
+    QAccessibleInterface* header = table ? table->headerCell(column_) : nullptr;
+    return header ? QList<QAccessibleInterface*>{header} : QList<QAccessibleInterface*>{};
+}
+
+QAccessibleInterface* factory(const QString& className, QObject* object) {
+    if (className != QLatin1String("GridView")) return nullptr;
+    auto* grid = qobject_cast<GridView*>(object);
+    return grid ? new GridTable(grid) : nullptr;
+}
+
+}  // namespace
+
+void install() {
+    static const bool installed = (QAccessible::installFactory(factory), true);
+    Q_UNUSED(installed);
+}
+
+QAccessibleInterface* cell(QTableView* grid, int row, int column) {
+    auto* table = dynamic_cast<GridTable*>(QAccessible::queryAccessibleInterface(grid));
+    return table ? table->cell(row, column) : nullptr;
+}
+
+}  // namespace gridaccessible

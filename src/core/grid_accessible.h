@@ -1,0 +1,19 @@
+#pragma once
+// What a screen reader sees of a GridView (core/grid_view.h): a table whose
+// children are the header cells and the cells of the rows in view, in that
+// order. The cell objects live while their row is in view (the current cell
+// also while it is not); a cell asked for by row and column beyond the view
+// lives until the view moves, and a page's worth of such cells at most.
+// Cells are known by their place and read the grid's texts when asked, so a
+// refill or a clear of the grid goes over none of them.
+
+class QAccessibleInterface;
+class QTableView;
+
+namespace gridaccessible {
+// Installs the interface for every GridView; the first grid built calls it.
+void install();
+// The cell (row, column) of the grid's model, -1 as row for the header; null
+// outside the grid.
+QAccessibleInterface* cell(QTableView* grid, int row, int column);
+}  // namespace gridaccessible

@@ -1,0 +1,155 @@
+// What a screen reader sees of a long grid: the header and the rows in view
+// as children, every cell by row and column, cell objects that follow the
+// view instead of piling up, and the current cell kept.
+#include "core/grid_view.h"
+
+#include <QAbstractTableModel>
+#include <QAccessible>
+#include <QApplication>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QSet>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Rows of six cells that name their place ("r7c2"); made on demand.
+class PlacesModel : public QAbstractTableModel {
+public:
+    explicit PlacesModel(int rows) : rows_(rows) {}
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : rows_; }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 6; }
+    QVariant data(const QModelIndex& i, int role) const override {
+        if (role != Qt::DisplayRole) return {};
+        return QStringLiteral("r%1c%2").arg(i.row()).arg(i.column());
+    }
+    QVariant headerData(int section, Qt::Orientation o, int role) const override {
+        if (o != Qt::Horizontal || role != Qt::DisplayRole) return {};
+        return QStringLiteral("head %1").arg(section);
+    }
+    void cutTo(int rows) {
+        beginRemoveRows({}, rows, rows_ - 1);
+        rows_ = rows;
+        endRemoveRows();
+    }
+
+private:
+    int rows_;
+};
+
+class GridAccessibility : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QAccessible::setActive(true);
+        grid.setModel(&model);
+        grid.verticalHeader()->hide();
+        grid.resize(800, 300);  // every column in view
+        grid.show();
+        QApplication::processEvents();
+        table = QAccessible::queryAccessibleInterface(&grid);
+        ASSERT_TRUE(table && table->tableInterface());
+    }
+    void TearDown() override { QAccessible::setActive(false); }
+
+    // What a client does that asks for the children: their number, then each.
+    QList<QAccessibleInterface*> walk() const {
+        QList<QAccessibleInterface*> children;
+        const int n = table->childCount();
+        for (int i = 0; i < n; ++i) children << table->child(i);
+        return children;
+    }
+    int lastRowInView() const { return grid.rowAt(grid.viewport()->height() - 1); }
+    static bool alive(QAccessible::Id id) { return QAccessible::accessibleInterface(id) != nullptr; }
+
+    PlacesModel model{300000};
+    GridView grid;
+    QAccessibleInterface* table = nullptr;
+};
+
+TEST_F(GridAccessibility, AClientWalkingTheChildrenGetsTheHeaderAndTheRowsInViewOnly) {
+    EXPECT_EQ(table->role(), QAccessible::Table);
+    const int inView = lastRowInView() + 1;
+    ASSERT_GT(inView, 1);
+    ASSERT_EQ(table->childCount(), 6 * (1 + inView));  // not 6 x 300,001
+
+    const QList<QAccessibleInterface*> children = walk();
+    for (int i = 0; i < children.size(); ++i) {
+        QAccessibleInterface* c = children[i];
+        ASSERT_TRUE(c) << i;
+        EXPECT_EQ(table->indexOfChild(c), i);
+        EXPECT_EQ(c->parent(), table);
+        if (i < 6) {
+            EXPECT_EQ(c->role(), QAccessible::ColumnHeader);
+            EXPECT_EQ(c->text(QAccessible::Name), QStringLiteral("head %1").arg(i));
+        } else {
+            const int row = i / 6 - 1, col = i % 6;
+            EXPECT_EQ(c->role(), QAccessible::Cell);
+            EXPECT_EQ(c->text(QAccessible::Name), QStringLiteral("r%1c%2").arg(row).arg(col));
+            EXPECT_EQ(c->tableCellInterface()->rowIndex(), row);
+            EXPECT_EQ(c->tableCellInterface()->columnIndex(), col);
+            EXPECT_FALSE(c->state().invisible);
+        }
+    }
+    EXPECT_EQ(table->child(children.size()), nullptr);
+
+    // Every cell stays reachable by row and column.
+    QAccessibleTableInterface* t = table->tableInterface();
+    EXPECT_EQ(t->rowCount(), 300000);
+    EXPECT_EQ(t->columnCount(), 6);
+    QAccessibleInterface* far = t->cellAt(299999, 5);
+    ASSERT_TRUE(far);
+    EXPECT_EQ(far->text(QAccessible::Name), QStringLiteral("r299999c5"));
+    EXPECT_TRUE(far->state().invisible);
+    EXPECT_EQ(table->indexOfChild(far), -1);
+    EXPECT_EQ(far->tableCellInterface()->columnHeaderCells().value(0), children[5]);
+    EXPECT_EQ(t->cellAt(300000, 0), nullptr);
+    EXPECT_EQ(t->cellAt(0, 6), nullptr);
+}
+
+TEST_F(GridAccessibility, CellObjectsFollowTheViewAndTheCurrentCellStays) {
+    grid.setCurrentIndex(model.index(2, 3));
+    // A cell beyond the view, asked again after the view moved: it answers
+    // (its header, its place: no longer among the children) and only then goes.
+    QAccessibleInterface* far = table->tableInterface()->cellAt(5000, 1);
+    const QAccessible::Id farId = QAccessible::uniqueId(far);
+    grid.scrollTo(model.index(150000, 0));
+    EXPECT_EQ(far->tableCellInterface()->columnHeaderCells().value(0)->text(QAccessible::Name), QStringLiteral("head 1"));
+    EXPECT_EQ(table->indexOfChild(far), -1);
+    EXPECT_FALSE(alive(farId));
+    grid.scrollToTop();
+
+    QSet<QAccessible::Id> before;
+    for (QAccessibleInterface* c : walk()) before << QAccessible::uniqueId(c);
+    const QAccessible::Id current = QAccessible::uniqueId(table->focusChild());
+    ASSERT_TRUE(before.contains(current));
+
+    grid.scrollToBottom();
+    const QList<QAccessibleInterface*> after = walk();
+    ASSERT_EQ(after.size(), before.size());
+    QList<QAccessible::Id> inViewNow;
+    for (int i = 6; i < after.size(); ++i) inViewNow << QAccessible::uniqueId(after[i]);
+    EXPECT_EQ(after.last()->text(QAccessible::Name), QStringLiteral("r299999c5"));
+    int kept = 0;
+    for (QAccessible::Id id : before) kept += alive(id);
+    EXPECT_EQ(kept, 6 + 1);  // the header cells and the current cell
+    EXPECT_TRUE(alive(current));
+    EXPECT_EQ(QAccessible::uniqueId(table->focusChild()), current);
+
+    // Cells asked for by place beyond the view do not pile up either.
+    QAccessibleTableInterface* t = table->tableInterface();
+    QList<QAccessible::Id> asked;
+    for (int row = 0; row < 20000; row += 7) asked << QAccessible::uniqueId(t->cellAt(row, row % 6));
+    int living = 0;
+    for (QAccessible::Id id : asked) living += alive(id);
+    EXPECT_LE(living, after.size());
+    EXPECT_TRUE(alive(asked.last()));
+
+    // A cut to a few rows: the next walk finds only them.
+    model.cutTo(2);
+    QApplication::processEvents();  // the view lays its rows out again
+    EXPECT_EQ(table->childCount(), 6 * 3);
+    EXPECT_EQ(walk().last()->text(QAccessible::Name), QStringLiteral("r1c5"));
+    for (QAccessible::Id id : inViewNow) EXPECT_FALSE(alive(id));
+}
+
+}  // namespace
