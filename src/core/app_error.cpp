@@ -1,5 +1,6 @@
 #include "core/app_error.h"
 
+#include "core/disk_full.h"
 #include "core/logger.h"
 #include "core/messages.h"
 
@@ -20,6 +21,13 @@ FailureInfo currentFailure() {
     } catch (...) {
         return {5, QStringLiteral("Unknown failure"), appinfo::programName()};
     }
+}
+
+void showFailure(const FailureInfo& failure, const QString& procedureText, quint64 fullBefore) {
+    // Logged first: the log's own disk may be the full one.
+    modGlobalFunctions::funLogError(failure, procedureText, false, true);
+    if (platform::noSpaceCount() != fullBefore && diskfull::tellOperator()) return;
+    modMessageManager::funMsg(44, procedureText, QString(), QString());
 }
 }  // namespace detail
 

@@ -4,11 +4,13 @@
 //
 // A procedure names its failure text ("frmMain.Form_LoadError") and one of the
 // three logger modes; the guard catches whatever the body throws, logs it with
-// the logger and then shows message 44, raises error 4646 to the caller, or
-// only logs. The report is made after the catch block has ended, so a message
+// the logger and then shows message 44 (the full disk's box instead, when the
+// body failed for lack of room: core/disk_full.h), raises error 4646 to the
+// caller, or only logs. The report is made after the catch block has ended, so a message
 // box (and the event loop it runs) never runs inside an exception handler.
 
 #include "platform/error.h"
+#include "platform/no_space.h"
 
 #include <QString>
 #include <type_traits>
@@ -41,6 +43,11 @@ QString funLogError(const FailureInfo& failure, const QString& procedureText, bo
 
 namespace detail {
 FailureInfo currentFailure();  // reads the exception being handled
+// The Show mode's report: the failure logged, then message 44, or the full
+// disk's box alone when a write refused for lack of room was noted since
+// `fullBefore` (platform::noSpaceCount() as the work began): the failure is
+// then the full disk's, and the operator is told that, once.
+void showFailure(const FailureInfo& failure, const QString& procedureText, quint64 fullBefore);
 }
 
 // Runs body; on failure logs under the text that makeText() returns, in the
@@ -51,12 +58,14 @@ template <class MakeText, class F>
 auto guardNamed(MakeText&& makeText, LogMode mode, F&& body) -> decltype(body()) {
     using R = decltype(body());
     FailureInfo failure;
+    const quint64 fullBefore = mode == LogMode::Show ? platform::noSpaceCount() : 0;
     try {
         return body();
     } catch (...) {
         failure = detail::currentFailure();
     }
-    modGlobalFunctions::funLogError(failure, makeText(), mode == LogMode::Show, mode == LogMode::LogOnly);
+    if (mode == LogMode::Show) detail::showFailure(failure, makeText(), fullBefore);
+    else modGlobalFunctions::funLogError(failure, makeText(), false, mode == LogMode::LogOnly);
     if constexpr (!std::is_void_v<R>) return R{};
 }
 

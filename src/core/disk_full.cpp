@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QStorageInfo>
 #include <QTimer>
+#include <utility>
 
 namespace diskfull {
 
@@ -16,6 +17,7 @@ constexpr int kLookEveryMs = 2000;
 
 QString fullFolder;  // the folder whose disk is noted full; empty: none
 QTimer* looker = nullptr;
+bool boxDue = false;  // the note's box waits for the event loop
 
 void showBox(const QString& folder) {
     guardLog(QStringLiteral("diskfull.reportError"),
@@ -40,7 +42,17 @@ void report(const QString& path) {
     looker->start();
     // The write failed deep inside some work (a transaction, a walk over the
     // workstations): the box waits until the event loop is reached again.
-    QTimer::singleShot(0, app, [folder = fullFolder] { showBox(folder); });
+    boxDue = true;
+    QTimer::singleShot(0, app, [folder = fullFolder] {
+        if (std::exchange(boxDue, false)) showBox(folder);
+    });
+}
+
+bool tellOperator() {
+    if (fullFolder.isEmpty()) return false;
+    boxDue = false;
+    showBox(fullFolder);
+    return true;
 }
 
 void checkRoom() {
@@ -54,6 +66,7 @@ bool noted() { return !fullFolder.isEmpty(); }
 
 void reset() {
     fullFolder.clear();
+    boxDue = false;
     if (looker) looker->stop();
 }
 

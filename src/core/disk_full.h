@@ -3,7 +3,9 @@
 // database, the settings files, the log file) is noted where it failed
 // (platform::noteNoSpace); the start-up hands the notes to report(). The
 // operator then sees one box naming the folder whose disk is full, not a
-// box per failing write or step, until the disk has room again.
+// box per failing write or step, until the disk has room again; an action
+// of his own that a full disk makes fail shows that box again, and no
+// failure box of its own (the guard's Show mode, core/app_error.h).
 
 #include <QString>
 
@@ -15,6 +17,12 @@ inline constexpr qint64 kRoomBytes = 1024 * 1024;
 // from the event loop (never inside the caller's work); later ones add
 // nothing while the disk has not had room again.
 void report(const QString& path);
+// An operator's action failed while a full disk was noted for it (the
+// count of platform::noSpaceCount() moved): its box is shown now, in place
+// of the action's own failure box, even when it was shown for an earlier
+// note, and the box a note left waiting is not shown again. False when no
+// full disk is noted (no one hands the notes here: a tool, a test).
+bool tellOperator();
 // Looks whether the disk noted full has room again; the next note then shows
 // the box anew. Runs by itself every few seconds while a disk is noted.
 void checkRoom();

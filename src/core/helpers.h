@@ -92,7 +92,7 @@ void setUrlOpener(UrlOpener opener);
 // `startPath` is a file or a folder; `filter` is in Qt's form.
 using FileChooser = std::function<QString(QWidget* parent, const QString& title, const QString& startPath, const QString& filter)>;
 void setFileChooser(FileChooser chooser);
-// Ends the process when another instance runs; default std::_Exit(0).
+// Ends the process when another instance runs; default platform::endProcess(0).
 void setProcessEnder(std::function<void()> ender);
 // Shows the quit-password window modally over the owner; set by the
 // operators code, default nothing.

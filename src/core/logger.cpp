@@ -15,6 +15,7 @@
 #include <QSet>
 #include <QTimer>
 #include <cerrno>
+#include <unistd.h>
 
 // The trace goes to a logging category that is off unless switched on with
 // QT_LOGGING_RULES="rorizarur.trace.debug=true": no visible effect otherwise.
@@ -59,6 +60,16 @@ QString boxText(qint32 number) {
     if (!text.isEmpty()) return text;
     const QString* own = resources::builtinText(number);
     return own ? *own : QString();
+}
+
+// The file is empty or its last byte ends a line. Read where it stands,
+// without moving the position the entry is appended at; a file that cannot
+// be read back counts as ending a line.
+bool endsWithLineEnd(QFile& file) {
+    const qint64 size = file.size();
+    if (size <= 0 || !file.isReadable()) return true;
+    char last = '\n';
+    return ::pread(file.handle(), &last, 1, size - 1) != 1 || last == '\n';
 }
 
 void reportUnwritable(const QString& target) {
@@ -122,12 +133,17 @@ void subWriteLog(const QString& text, const QString& path) {
     // The file is UTF-8: Linux has no system ANSI code page, and the lines
     // carry Thai texts and workstation names that a single-byte code page
     // could not always hold.
-    const QByteArray bytes = out.toUtf8();
+    QByteArray bytes = out.toUtf8();
     // Readable by the owner only, as the hives and the database: the lines
     // name customers, workstations and failures.
     QFile file(target);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Append, QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
-        file.write(bytes) == bytes.size() && file.flush()) {
+    const bool opened =
+        file.open(QIODevice::ReadWrite | QIODevice::Append, QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+        file.open(QIODevice::WriteOnly | QIODevice::Append, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    // A line that a full disk (or a crash) cut has no line end: this entry
+    // starts on a line of its own rather than being joined onto it.
+    if (opened && !endsWithLineEnd(file)) bytes.prepend("\r\n");
+    if (opened && file.write(bytes) == bytes.size() && file.flush()) {
         file.close();
         return;
     }

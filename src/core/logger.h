@@ -6,7 +6,8 @@
 
 namespace modGlobalFunctions {
 // Appends one entry (after the header when no file exists yet); an entry is
-// one line, line breaks in the text are written as \r and \n. An empty path
+// one line, line breaks in the text are written as \r and \n, and one that
+// follows a line a full disk cut starts on a line of its own. An empty path
 // means strLogFilePath, or the program's folder when that is empty too. A file
 // that cannot be written shows one failure box per path and run, once the
 // event loop is reached again (never inside the caller's work); the line is

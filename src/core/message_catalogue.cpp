@@ -4,6 +4,7 @@
 #include "core/constants.h"
 #include "core/resources.h"
 #include "core/settings.h"
+#include "core/system_settings.h"
 
 #include <QHash>
 #include <QLocale>
@@ -26,6 +27,7 @@ enum class Value {
     ClientCutOff,    // today - intCliPurgeDelta months, short date
     CardNumberTag,   // conConstRecord.srvCrdGenId
     LogFilePath,     // strLogFilePath
+    DamagedHive,     // where a damaged machine.reg is kept, when it was found so
 };
 
 // A resource text (with up to two inserts) or a value.
@@ -48,6 +50,7 @@ const Piece DOT{0, Value::FullStop};
 const Piece PORT{0, Value::Port};
 const Piece CARD_CUT_OFF{0, Value::CardCutOff};
 const Piece LOG_FILE_PATH{0, Value::LogFilePath};
+const Piece DAMAGED_HIVE{0, Value::DamagedHive};
 
 struct Row {
     std::vector<Piece> text;
@@ -140,7 +143,7 @@ const QHash<qint32, Row>& catalogue() {
         {89, {{res(10951, Value::Text)}, OK_CANCEL, QUESTION, FIRST}},
         {90, {{res(10967, Value::Text)}, YES_NO, QUESTION, SECOND}},
         {91, {{res(11030, Value::Text)}, YES_NO, QUESTION, SECOND}},
-        {92, {{res(11037, Value::Text, Value::Fourth)}, YES_NO, WARNING, SECOND, MODAL, FRONT}},
+        {92, {{res(11037, Value::Text, Value::Fourth), DAMAGED_HIVE}, YES_NO, WARNING, SECOND, MODAL, FRONT}},
         {93, {{res(11039, Value::Text)}, OK, WARNING, FIRST}},
     };
     return rows;
@@ -170,6 +173,7 @@ QString valueText(Value value, const Arguments& args) {
     case Value::ClientCutOff: return cutOffDate(intCliPurgeDelta);
     case Value::CardNumberTag: return conConstRecord.srvCrdGenId;
     case Value::LogFilePath: return strLogFilePath;
+    case Value::DamagedHive: return settingstore::damagedMachineHiveNote(resources::registryName());
     }
     return {};
 }

@@ -9,6 +9,7 @@
 #include "core/settings.h"
 #include "platform/default_printer.h"
 #include "platform/owner_only.h"
+#include "platform/process_end.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -115,7 +116,7 @@ void subCheckForRunningServer() {
         if (processEnder())
             processEnder()();
         else
-            std::_Exit(0);  // at once, without any clean-up
+            platform::endProcess(0);  // at once, without any clean-up
     });
 }
 

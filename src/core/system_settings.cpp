@@ -49,6 +49,14 @@ QString storeNewDatabasePassword(const QString& appKey) {
     return password;
 }
 
+QString damagedMachineHiveNote(const QString& appKey) {
+    const platform::RegistryStore& store = platform::RegistryStore::forApp(appKey);
+    const QString copy = store.damagedCopy(platform::RegRoot::LocalMachine);
+    if (copy.isEmpty()) return {};
+    return QStringLiteral("\r\n\r\n") +
+           modFunctions::funLoadResString(11042, store.hivePath(platform::RegRoot::LocalMachine), copy);
+}
+
 namespace {
 const QString kPreviousPassword = QStringLiteral("Previous Password");
 

@@ -17,6 +17,11 @@ std::vector<Binding> userBindings();
 // at once and returns it plain.
 QString storeNewDatabasePassword(const QString& appKey);
 
+// When machine.reg was found damaged in this run: an empty line and the
+// sentence (text 11042) that says where it is kept; else empty. The boxes
+// that say machine.reg may be damaged end with it.
+QString damagedMachineHiveNote(const QString& appKey);
+
 // The database's former key while a change of its password is under way:
 // kept scrambled like the key in "DB" "Previous Password" from before the
 // new key is stored until the file is keyed with it, so that a start after

@@ -150,7 +150,9 @@ bool fileFitsKey() {
     case dbfiles::FileKind::Missing: break;  // the opening reports it
     }
     if (text == 0) return true;
-    modMessageManager::funMsg(1, modFunctions::funLoadResString(text, strDBPath, second));
+    // A box that blames machine.reg says where a damaged one is kept.
+    const QString note = text == 11036 ? QString() : settingstore::damagedMachineHiveNote(appKey());
+    modMessageManager::funMsg(1, modFunctions::funLoadResString(text, strDBPath, second) + note);
     return false;
 }
 

@@ -48,6 +48,9 @@ bool CardBatch::begin() {
     job.sheets = choices_.sheets;
     job.listFolder = choices_.listFolder;
     job.templatePath = choices_.templatePath;
+    // The default template may be missing since the dialog opened on a full
+    // disk: written now if there is room, the full disk noted if not.
+    if (job.sheets && job.templatePath == defaultCardTemplatePath()) ensureDefaultCardTemplate();
     output_ = CardOutput::begin(job);
     return output_ != nullptr;
 }

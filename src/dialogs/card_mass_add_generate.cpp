@@ -5,6 +5,7 @@
 #include "catalogue/catalogue_ui.h"
 #include "core/app_error.h"
 #include "core/clock.h"
+#include "core/disk_full.h"
 #include "core/helpers.h"
 #include "core/messages.h"
 #include "core/registry_settings.h"
@@ -14,6 +15,7 @@
 #include "dialogs/frm_card_mass_add.h"
 #include "options/up_down.h"
 #include "platform/atomic_file.h"
+#include "platform/no_space.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -66,6 +68,7 @@ void frmCardMassAdd::saveChoices() {
 void frmCardMassAdd::cmdGenerate_Click() {
     const QString procedure = QStringLiteral("frmCardMassAdd.cmdGenerate_ClickError");
     QString fullDisk;  // the file a full disk kept from being written
+    const quint64 fullBefore = platform::noSpaceCount();
     guardShow(procedure, [&] {
         settleQuantity();
         const BatchChoices c = choices();
@@ -120,5 +123,9 @@ void frmCardMassAdd::cmdGenerate_Click() {
             modGlobalFunctions::funStartDoc(batch.openPath());
         accept();
     });
-    if (!fullDisk.isEmpty()) modMessageManager::funMsg(93, fullDisk);
+    // One box for a full disk: the data folder's, when that disk was noted
+    // full meanwhile (the log line of the failure, say), else the file's.
+    if (fullDisk.isEmpty()) return;
+    if (platform::noSpaceCount() != fullBefore && diskfull::tellOperator()) return;
+    modMessageManager::funMsg(93, fullDisk);
 }

@@ -8,6 +8,7 @@
 #include "dialogs/dialog_support.h"
 #include "journals/cell_formats.h"
 #include "platform/atomic_file.h"
+#include "platform/no_space.h"
 #include "platform/owner_only.h"
 
 #include <QDir>
@@ -278,9 +279,11 @@ body { font-family: sans-serif; margin: 1cm; }
         .replace("\n", "\r\n");
 }
 
+QString defaultCardTemplatePath() { return strDataFolder + QStringLiteral("/Generated cards/card_template.html"); }
+
 QString ensureDefaultCardTemplate() {
-    const QString folder = strDataFolder + QStringLiteral("/Generated cards");
-    const QString path = folder + QStringLiteral("/card_template.html");
+    const QString path = defaultCardTemplatePath();
+    const QString folder = QFileInfo(path).absolutePath();
     if (strDataFolder.isEmpty()) return path;
     // One cut by a full disk has no number tag: it counts as missing (when
     // the shipped one has the tag as it is set now).
@@ -290,7 +293,11 @@ QString ensureDefaultCardTemplate() {
     if (existing.open(QIODevice::ReadOnly) && (tag.isEmpty() || !shipped.contains(tag) || existing.readAll().contains(tag)))
         return path;
     existing.close();
-    if (platform::makeOwnerOnlyPath(folder)) platform::AtomicFile::replace(path, shipped);
+    if (!platform::makeOwnerOnlyPath(folder)) return path;
+    // A full disk here is the data folder's: noted as the database's or the
+    // settings' would be, so that it is told as such.
+    platform::AtomicFile file(path);
+    if (!(file.open() && file.write(shipped) && file.commit()) && file.diskFull()) platform::noteNoSpace(path);
     return path;
 }
 

@@ -100,9 +100,11 @@ private:
 
 // The template the program ships ("card_template.html"), with the seven tags.
 QByteArray defaultCardTemplate();
-// The default template's path in the data folder's "Generated cards"; the
-// file is written there (and the folder made) when it is missing or holds
-// no number tag (as a full disk may have left it).
+// The default template's path in the data folder's "Generated cards".
+QString defaultCardTemplatePath();
+// The same; the file is written there (and the folder made) when it is
+// missing or holds no number tag (as a full disk may have left it). A full
+// disk that keeps it from being written is noted (platform/no_space.h).
 QString ensureDefaultCardTemplate();
 
 }  // namespace dialogs

@@ -8,7 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QTextStream>
+#include <QStringDecoder>
 #include <map>
 #include <memory>
 #include <optional>
@@ -37,6 +37,10 @@ struct Hive {
     // A hive file that exists but cannot be read is never written: a save
     // would replace every value in it by the few set in this run.
     bool unreadable = false;
+    // The file held what the loader had to leave out (a line that is no
+    // section and no value, bytes that are no UTF-8): before it is written
+    // over, it is kept as it stands (keepDamaged).
+    bool damaged = false;
     std::map<QString, Section> sections;  // by folded name
     std::vector<QString> order;
 };
@@ -77,9 +81,45 @@ bool unescape(const QString& line, int& pos, QString& out) {
     return false;
 }
 
+// One line of a hive into it: a section, which the values after it go into,
+// or a value. False for a line that is neither.
+bool parseLine(Hive& hive, Section*& current, const QString& line) {
+    if (line.startsWith(u'[') && line.endsWith(u']')) {
+        const QString name = line.mid(1, line.size() - 2);
+        auto [it, inserted] = hive.sections.try_emplace(norm(name));
+        if (inserted) { it->second.name = name; hive.order.push_back(norm(name)); }
+        current = &it->second;
+        return true;
+    }
+    if (!current || !line.startsWith(u'"')) return false;
+    int pos = 1;
+    QString name;
+    if (!unescape(line, pos, name) || pos >= line.size() || line[pos] != u'=') return false;
+    ++pos;
+    RegValue value;
+    if (line.mid(pos).startsWith(QLatin1String("dword:"))) {
+        bool ok = false;
+        const quint32 v = line.mid(pos + 6).toUInt(&ok, 16);
+        if (!ok) return false;
+        value = static_cast<qint32>(v);
+    } else if (pos < line.size() && line[pos] == u'"') {
+        ++pos;
+        QString text;
+        if (!unescape(line, pos, text)) return false;
+        value = text;
+    } else {
+        return false;
+    }
+    const QString key = norm(name);
+    if (!current->values.count(key)) current->order.push_back(key);
+    current->values[key] = Entry{name, value};
+    return true;
+}
+
 void loadHive(Hive& hive) {
     hive.loaded = true;
     hive.unreadable = false;
+    hive.damaged = false;
     hive.sections.clear();
     hive.order.clear();
     QFile file(hive.path);
@@ -87,44 +127,42 @@ void loadHive(Hive& hive) {
         hive.unreadable = file.exists();
         return;
     }
-    QTextStream in(&file);
-    in.setEncoding(QStringConverter::Utf8);
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        hive.unreadable = true;
+        return;
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(bytes);
+    hive.damaged = utf8.hasError();
     Section* current = nullptr;
-    while (!in.atEnd()) {
-        const QString line = in.readLine();
-        if (line.startsWith(u'[') && line.endsWith(u']')) {
-            const QString name = line.mid(1, line.size() - 2);
-            auto [it, inserted] = hive.sections.try_emplace(norm(name));
-            if (inserted) { it->second.name = name; hive.order.push_back(norm(name)); }
-            current = &it->second;
-            continue;
-        }
-        if (!current || !line.startsWith(u'"')) continue;
-        int pos = 1;
-        QString name;
-        if (!unescape(line, pos, name) || pos >= line.size() || line[pos] != u'=') continue;
-        ++pos;
-        RegValue value;
-        if (line.mid(pos).startsWith(QLatin1String("dword:"))) {
-            bool ok = false;
-            const quint32 v = line.mid(pos + 6).toUInt(&ok, 16);
-            if (!ok) continue;
-            value = static_cast<qint32>(v);
-        } else if (pos < line.size() && line[pos] == u'"') {
-            ++pos;
-            QString text;
-            if (!unescape(line, pos, text)) continue;
-            value = text;
-        } else {
-            continue;
-        }
-        const QString key = norm(name);
-        if (!current->values.count(key)) current->order.push_back(key);
-        current->values[key] = Entry{name, value};
+    for (const QString& line : text.split(u'\n')) {
+        const QString bare = line.endsWith(u'\r') ? line.chopped(1) : line;
+        if (!parseLine(hive, current, bare) && !bare.trimmed().isEmpty()) hive.damaged = true;
     }
 }
 
-bool saveHive(const Hive& hive, QString& error) {
+// What a damaged hive file holds is kept beside it, as it stands, before a
+// save writes over it: what the loader had to leave out (the database key
+// among it, perhaps) can still be taken from it by hand. One copy, of the
+// file found damaged last.
+bool keepDamaged(const Hive& hive, QString& error) {
+    QFile file(hive.path);
+    if (!file.exists()) return true;
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("the damaged file %1 cannot be read to be kept; it is not overwritten").arg(hive.path);
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    AtomicFile copy(RegistryStore::damagedCopyPath(hive.path));
+    if (file.error() == QFileDevice::NoError && copy.open() && copy.write(bytes) && copy.commit()) return true;
+    error = copy.error() ? copy.errorString() : file.errorString();
+    error += QStringLiteral("; the damaged file %1 is not overwritten").arg(hive.path);
+    if (copy.diskFull()) noteNoSpace(copy.path());
+    return false;
+}
+
+bool saveHive(Hive& hive, QString& error) {
     if (hive.unreadable) {
         error = QStringLiteral("the file %1 exists but cannot be read; it is not overwritten").arg(hive.path);
         return false;
@@ -133,6 +171,7 @@ bool saveHive(const Hive& hive, QString& error) {
         error = QStringLiteral("cannot create the folder of %1").arg(hive.path);
         return false;
     }
+    if (hive.damaged && !keepDamaged(hive, error)) return false;
     QString text;
     for (const QString& sk : hive.order) {
         const Section& s = hive.sections.at(sk);
@@ -150,7 +189,10 @@ bool saveHive(const Hive& hive, QString& error) {
     // Whole or not at all, owner only: on a full or failing disk the old file
     // stays as it was (it holds the database key).
     AtomicFile file(hive.path);
-    if (file.open() && file.write(text.toUtf8()) && file.commit()) return true;
+    if (file.open() && file.write(text.toUtf8()) && file.commit()) {
+        hive.damaged = false;
+        return true;
+    }
     error = file.errorString();
     if (file.diskFull()) noteNoSpace(hive.path);
     return false;
@@ -179,6 +221,7 @@ struct RegistryStore::Impl {
         if (!h.loaded || h.unreadable || fileStamp(h.path) != stamps[root == RegRoot::LocalMachine ? 0 : 1]) {
             loadHive(h);
             stamps[root == RegRoot::LocalMachine ? 0 : 1] = fileStamp(h.path);
+            foundDamaged[root == RegRoot::LocalMachine ? 0 : 1] |= h.damaged;
         }
         return h;
     }
@@ -190,6 +233,7 @@ struct RegistryStore::Impl {
         return QString::number(info.lastModified().toMSecsSinceEpoch()) + u'/' + QString::number(info.size());
     }
     QString stamps[2];
+    bool foundDamaged[2] = {false, false};  // in this run
     QString lastError;
 
     // The open batch: its depth, and each hive as it was before the batch
@@ -236,6 +280,13 @@ void RegistryStore::resetAll() { stores().clear(); }
 QString RegistryStore::hivePath(RegRoot root) const { return d->hive(root).path; }
 
 QString RegistryStore::lastError() const { return d->lastError; }
+
+QString RegistryStore::damagedCopyPath(const QString& hivePath) { return hivePath + QStringLiteral(".damaged"); }
+
+QString RegistryStore::damagedCopy(RegRoot root) const {
+    const Hive& h = d->hive(root);
+    return d->foundDamaged[root == RegRoot::LocalMachine ? 0 : 1] ? damagedCopyPath(h.path) : QString();
+}
 
 bool RegistryStore::keyExists(RegRoot root, const QString& section) const {
     return d->hive(root).sections.count(norm(section)) > 0;

@@ -10,7 +10,12 @@
 // Section and value names compare without case; values round-trip exactly;
 // every save is atomic (a whole new file, flushed to the disk, then renamed
 // over the old one; on any failure the old file stays) and leaves the file
-// readable by its owner only.
+// readable by its owner only. A file that cannot be opened is never written;
+// one that holds what cannot be read (a line that is no section and no
+// value, bytes that are no UTF-8) is damaged: it is read as far as it goes,
+// and before a save writes over it, it is kept as it stands beside it under
+// the name damagedCopyPath() gives (one copy, of the file found damaged
+// last; the save fails, and the file stays, when it cannot be kept).
 
 #include <QString>
 #include <QStringList>
@@ -35,6 +40,11 @@ public:
     RegistryStore& operator=(const RegistryStore&) = delete;
 
     QString hivePath(RegRoot root) const;
+    // Where a damaged hive file is kept: its path followed by ".damaged".
+    static QString damagedCopyPath(const QString& hivePath);
+    // The kept copy's path when the hive file was found damaged in this run;
+    // empty when it was not.
+    QString damagedCopy(RegRoot root) const;
     // Why the last write that returned false failed.
     QString lastError() const;
 

@@ -18,6 +18,7 @@
 #include "operators/frm_passwd_change_user.h"
 #include "operators/frm_user_admin.h"
 #include "options/frm_options.h"
+#include "platform/process_end.h"
 #include "server/catalogue_lists.h"
 #include "server/session_engine.h"
 #include "server/workstation_server.h"
@@ -26,7 +27,6 @@
 #include "shell/shell.h"
 #include "shell/startup.h"
 
-#include <cstdlib>
 
 namespace {
 shell::Calls defaults() {
@@ -92,7 +92,7 @@ shell::Calls defaults() {
     c.backupDB = &modFunctionsDB::subBackupDB;
     // Every file is closed or written atomically by now: nothing is left to
     // flush, and nothing may run after the shutdown.
-    c.endProcess = [] { std::_Exit(0); };
+    c.endProcess = [] { platform::endProcess(0); };
 
     return c;
 }

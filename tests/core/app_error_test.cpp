@@ -1,7 +1,11 @@
 #include "core/app_error.h"
+#include "platform/no_space.h"
+#include "support/full_disk_box.h"
 #include "support/temp_env.h"
 
+#include <QCoreApplication>
 #include <gtest/gtest.h>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -74,4 +78,48 @@ TEST(Logger, FunLogErrorReadsThePendingErrorInsideACatchBlock) {
     }
     EXPECT_EQ(result, QStringLiteral("53 - File not found"));
     EXPECT_TRUE(env.logText().contains(QStringLiteral("modTest.funReadError: #53 | File not found | src")));
+}
+
+// A handler that fails for lack of room on the disk shows the full disk's
+// box, not message 44 beside it: once for the action, even when the disk was
+// told full before. A failure with no room noted during the action, or with
+// no one handing the notes on, is message 44 as ever.
+TEST(Logger, AHandlerThatAFullDiskMakesFailShowsTheFullDiskBoxAlone) {
+    const auto failing = [](bool noteNoRoom) {
+        guardShow(QStringLiteral("frmTest.cmdSave_ClickError"), [&] {
+            if (noteNoRoom) platform::noteNoSpace(QStringLiteral("/data/RorizArurSv/rorizarur.mdb"));
+            throw AppError(61, QStringLiteral("Disk full"), QStringLiteral("sqlite"));
+        });
+        QCoreApplication::processEvents();  // a box a note left waiting
+    };
+    struct Case {
+        const char* name;
+        bool boxHook;            // notes reach the full disk's box
+        bool notedBefore;        // the disk was told full before the action
+        bool noteNoRoom;         // the action's write was refused for lack of room
+        QList<qint32> expected;  // every box, in order
+    };
+    const Case cases[] = {
+        {"no room", true, false, true, {1}},
+        {"no room, told before", true, true, true, {1, 1}},
+        {"another failure, disk told full before", true, true, false, {1, 44}},
+        {"no room, notes go nowhere", false, false, true, {44}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempEnv env;
+        std::optional<FullDiskBox> box;
+        if (c.boxHook) box.emplace();
+        if (c.notedBefore) {
+            platform::noteNoSpace(QStringLiteral("/data/RorizArurSv/rorizarur.log"));
+            QCoreApplication::processEvents();
+        }
+        failing(c.noteNoRoom);
+        EXPECT_EQ(env.presenter.numbers(), c.expected);
+        if (c.expected.last() == 1) {
+            EXPECT_TRUE(env.presenter.last()->text.contains(QLatin1String("/data/RorizArurSv")));
+            EXPECT_TRUE(env.presenter.last()->text.contains(QLatin1String("is full")));
+        }
+        EXPECT_TRUE(env.logText().contains(QLatin1String("frmTest.cmdSave_ClickError: #61 | Disk full")));
+    }
 }

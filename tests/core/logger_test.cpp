@@ -137,6 +137,33 @@ TEST(LogFile, OnAFullDiskOneBoxSaysSoUntilThereIsRoomAgain) {
     EXPECT_EQ(env.presenter.boxes.size(), 2);
 }
 
+// A line a full disk cut keeps what was written of it; the first entry
+// written after it starts on a line of its own, with no empty line between,
+// however many writes failed meanwhile.
+TEST(LogFile, AnEntryAfterALineCutByAFullDiskStartsOnALineOfItsOwn) {
+    TempEnv env;
+    SmallDisk disk(env.root() + QStringLiteral("/disk"));
+    if (!disk.mounted()) GTEST_SKIP() << disk.why().toStdString();
+    strLogFilePath = disk.folder() + QStringLiteral("/rorizarur.log");
+    subWriteLog(QStringLiteral("before"));
+    disk.fill();
+    for (int i = 0; i < 3; ++i) subWriteLog(QString(20000, u'x'));
+    ASSERT_FALSE(readAll(strLogFilePath).endsWith("\r\n"));  // the first long line was cut
+    disk.makeRoom();
+    subWriteLog(QStringLiteral("after"));
+    subWriteLog(QStringLiteral("next"));
+
+    const QStringList lines = env.logText().split(QStringLiteral("\r\n"));
+    ASSERT_GE(lines.size(), 6);
+    EXPECT_TRUE(lines[lines.size() - 5].endsWith(QLatin1String(" - before")));
+    const QString cut = lines[lines.size() - 4];
+    EXPECT_TRUE(cut.contains(QLatin1String(" - xxx")) && cut.endsWith(u'x')) << cut.left(80).toStdString();
+    EXPECT_TRUE(lines[lines.size() - 3].startsWith(QLatin1String("rorizarur 1.9.300 ")));
+    EXPECT_TRUE(lines[lines.size() - 3].endsWith(QLatin1String(" - after")));
+    EXPECT_TRUE(lines[lines.size() - 2].endsWith(QLatin1String(" - next")));
+    EXPECT_TRUE(lines.last().isEmpty());
+}
+
 // Texts from workstations (a message, a computer name) reach the log: a line
 // break inside them must not start an entry of its own.
 TEST(LogFile, AnEntryStaysOneLineWhateverItsTextHolds) {

@@ -348,6 +348,7 @@ TEST(Opening, AFileTheSettingsCannotOpenIsNamedAndNeverWrittenInto) {
         const char* name;
         std::function<void(TestDatabase& db)> prepare;  // leaves the database file and the stored key
         const char* says;                               // a piece of the box's text
+        bool hiveDamaged = false;                       // the box names the damaged hive's copy
     };
     const Case cases[] = {
         {"empty file", [](TestDatabase& db) { QFile(db.path()).open(QIODevice::WriteOnly); }, "empty or cut short"},
@@ -374,7 +375,7 @@ TEST(Opening, AFileTheSettingsCannotOpenIsNamedAndNeverWrittenInto) {
              modFunctions::subGetSystemSettings();
              strDBPath = db.path();
          },
-         "hold no key"},
+         "hold no key", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -390,6 +391,7 @@ TEST(Opening, AFileTheSettingsCannotOpenIsNamedAndNeverWrittenInto) {
         EXPECT_TRUE(text.contains(db.path())) << text.toStdString();
         EXPECT_TRUE(text.contains(QLatin1String(c.says))) << text.toStdString();
         EXPECT_TRUE(text.contains(QLatin1String("machine.reg"))) << text.toStdString();
+        EXPECT_EQ(text.contains(env.machineHive() + QStringLiteral(".damaged")), c.hiveDamaged) << text.toStdString();
         EXPECT_EQ(fileBytes(db.path()), before);
         EXPECT_FALSE(QFile::exists(db.path() + QStringLiteral("-wal")));
     }
@@ -413,10 +415,39 @@ TEST(Opening, ANewInstallationBesideOldBackupsStartsOnlyWhenTheOperatorSaysSo) {
     EXPECT_EQ(env.presenter.numbers(), QList<qint32>{92});
     EXPECT_TRUE(env.presenter.last()->text.contains(db.path()));
     EXPECT_TRUE(env.presenter.last()->text.contains(env.dataFolder()));
+    EXPECT_FALSE(env.presenter.last()->text.contains(QLatin1String(".damaged")));
     EXPECT_FALSE(QFile::exists(db.path()));
     EXPECT_EQ(fileBytes(dbfiles::backupPath(1)), backup);
 
     env.presenter.answer(kYes);
     EXPECT_TRUE(db.open());
     EXPECT_EQ(env.presenter.numbers(), (QList<qint32>{92, 92}));
+}
+
+// A machine.reg that a disk fault left damaged (zeros over its [DB] line):
+// the box says where it is kept, and a new installation keeps it there whole
+// before the new key is written over it.
+TEST(Opening, TheQuestionBesideOldBackupsNamesTheCopyOfADamagedMachineHive) {
+    TempEnv env;
+    TestDatabase db(env);
+    runOnce(db, QStringLiteral("the café's last day"));
+    QFile::remove(db.path());
+    platform::RegistryStore::resetAll();
+    QByteArray damaged = fileBytes(env.machineHive());
+    const qsizetype section = damaged.indexOf("[DB]\n");
+    ASSERT_GE(section, 0);
+    damaged.replace(section, 4, QByteArray(4, '\0'));
+    {
+        QFile hive(env.machineHive());
+        ASSERT_TRUE(hive.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        hive.write(damaged);
+    }
+    const QString copy = env.machineHive() + QStringLiteral(".damaged");
+
+    env.presenter.answer(kYes);
+    EXPECT_TRUE(db.open());
+    EXPECT_EQ(env.presenter.numbers(), QList<qint32>{92});
+    EXPECT_TRUE(env.presenter.last()->text.contains(copy)) << env.presenter.last()->text.toStdString();
+    EXPECT_EQ(fileBytes(copy), damaged);
+    EXPECT_NE(fileBytes(env.machineHive()), damaged);
 }

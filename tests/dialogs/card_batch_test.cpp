@@ -5,6 +5,7 @@
 
 #include "catalogue/catalogue_globals.h"
 #include "core/clock.h"
+#include "core/disk_full.h"
 #include "core/helpers.h"
 #include "core/program_switches.h"
 #include "core/registry_settings.h"
@@ -16,6 +17,8 @@
 #include "journals/flex_grid.h"
 #include "options/options_hooks.h"
 #include "options/up_down.h"
+#include "platform/registry_store.h"
+#include "support/full_disk_box.h"
 #include "support/option_sets.h"
 #include "support/small_disk.h"
 
@@ -27,6 +30,7 @@
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <optional>
 #include <sqlite3.h>
 #include <utility>
 
@@ -543,4 +547,88 @@ TEST_F(MassAdd, AFullDiskIsNamedAndStoresNoUnlistedCard) {
         EXPECT_TRUE(d.isVisible());
         EXPECT_TRUE(d.cmdGenerate->isEnabled());
     }
+}
+
+// The data folder (database, log, default template) on a small disk of its
+// own, as the full disk's box is set up in the program; full() fills it.
+class FullDataFolder : public MassAdd {
+protected:
+    void SetUp() override {
+        MassAdd::SetUp();
+        disk.emplace(env.dataFolder());
+        if (!disk->mounted()) GTEST_SKIP() << disk->why().toStdString();
+        db.close();
+        platform::RegistryStore::resetAll();
+        ASSERT_TRUE(db.open());
+    }
+    void full() {
+        dbMain.checkpoint();  // the database's log emptied: new rows need room of their own
+        disk->fill();
+    }
+    // Generate with the box answered OK and the one after it Cancel.
+    void generate(frmCardMassAdd& d) {
+        env.presenter.boxes.clear();
+        env.presenter.answer(modMessageManager::kOK);
+        env.presenter.answer(modMessageManager::kCancel);
+        d.cmdGenerate->click();
+        QCoreApplication::processEvents();
+    }
+    std::optional<SmallDisk> disk;
+    const FullDiskBox box;
+};
+
+// On a full data folder the default template cannot be written and no card
+// can be stored. The operator sees the full disk's box (as the dialog opens,
+// and again for Generate), never the handler's failure box; no card is
+// stored and the dialog stays open.
+TEST_F(FullDataFolder, TheFullDiskBoxAloneIsShown) {
+    full();
+    frmCardMassAdd d(window.get());
+    showAndActivate(d);
+    EXPECT_EQ(env.presenter.numbers(), QList<qint32>{1});
+    EXPECT_EQ(d.txtCrdTemplatePath->text(), defaultCardTemplatePath());
+    EXPECT_FALSE(QFile::exists(defaultCardTemplatePath()));
+    d.optNoRecharge->setChecked(true);
+    d.txtCardQuantity->setText(QStringLiteral("3"));
+    d.txtCardQuantity_LostFocus();
+    // Sheets on the default template, which is missing; a list on a disk
+    // with room, while the cards cannot be stored.
+    for (QRadioButton* output : {d.optCrdNumTemplate, d.optCrdNumList}) {
+        SCOPED_TRACE(output->objectName().toStdString());
+        output->setChecked(true);
+        generate(d);
+        EXPECT_EQ(env.presenter.numbers(), (QList<qint32>{86, 1}));
+        EXPECT_TRUE(env.presenter.last()->text.contains(env.dataFolder())) << env.presenter.last()->text.toStdString();
+        EXPECT_EQ(count(QStringLiteral("cards_pending")), 0);
+        EXPECT_TRUE(d.isVisible());
+    }
+
+    // Room again: the template is written as Generate begins.
+    disk->makeRoom();
+    diskfull::checkRoom();
+    d.optCrdNumTemplate->setChecked(true);
+    generate(d);
+    EXPECT_EQ(env.presenter.numbers(), (QList<qint32>{86, 89}));
+    EXPECT_EQ(count(QStringLiteral("cards_pending")), 3);
+    EXPECT_TRUE(QFile::exists(defaultCardTemplatePath()));
+}
+
+// A number list in the full data folder cannot be begun: the failure's log
+// line cannot be written either, and of the two full-disk boxes (the list
+// file's, the data folder's) the operator sees one.
+TEST_F(FullDataFolder, AListThatCannotBeWrittenThereShowsOneBox) {
+    ensureDefaultCardTemplate();
+    full();
+    frmCardMassAdd d(window.get());
+    showAndActivate(d);
+    EXPECT_TRUE(env.presenter.boxes.isEmpty());
+    d.optNoRecharge->setChecked(true);
+    d.optCrdNumList->setChecked(true);
+    d.txtCrdListPath->setText(env.dataFolder());
+    generate(d);
+    EXPECT_EQ(env.presenter.numbers(), (QList<qint32>{86, 1}));
+    EXPECT_TRUE(env.presenter.last()->text.contains(env.dataFolder())) << env.presenter.last()->text.toStdString();
+    EXPECT_EQ(count(QStringLiteral("cards_pending")), 0);
+    EXPECT_TRUE(QDir(env.dataFolder()).entryList({QStringLiteral("*card_numbers*")}, QDir::Files).isEmpty());
+    EXPECT_TRUE(d.isVisible());
 }

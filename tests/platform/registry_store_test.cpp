@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -22,6 +23,7 @@ TEST(RegistryStore, ValuesRoundTripThroughTheFileAndNamesIgnoreCase) {
     EXPECT_EQ(std::get<QString>(*again.value(RegRoot::LocalMachine, QStringLiteral("general"), QStringLiteral("LOG FILE PATH"))), tricky);
     EXPECT_TRUE(again.keyExists(RegRoot::LocalMachine, QStringLiteral("Workstations")));  // parents are created
     EXPECT_FALSE(again.value(RegRoot::CurrentUser, QStringLiteral("General"), QStringLiteral("Log file path")));
+    EXPECT_TRUE(again.damagedCopy(RegRoot::LocalMachine).isEmpty());  // its own file is no damaged one
 
     QFile f(again.hivePath(RegRoot::LocalMachine));
     EXPECT_EQ(f.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
@@ -115,4 +117,78 @@ TEST(RegistryStore, ABatchWritesOnceAtItsCommitOrNotAtAll) {
     EXPECT_EQ(std::get<qint32>(*RegistryStore::forApp(QStringLiteral("TestKey0003"))
                                     .value(RegRoot::LocalMachine, QStringLiteral("General"), QStringLiteral("Old"))),
               2);
+}
+
+// A hive file that holds what cannot be read is read as far as it goes, and
+// kept as it stands beside it before anything is written over it: once, and
+// again (in place of the earlier copy) only for a file found damaged later. A file the store wrote itself is
+// never taken for a damaged one.
+TEST(RegistryStore, ADamagedHiveIsKeptBesideItBeforeItIsWrittenOver) {
+    TempHome home;
+    const QString app = QStringLiteral("TestKey0004");
+    const auto bytesOf = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const auto put = [](const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    };
+    const QByteArray good = "[General]\n\"Kept\"=\"yes\"\n\n";
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"a line that is no section and no value", good + "garbage\n[DB]\n\"Password\"=\"k\"\n"},
+        {"a value cut short", good + "[DB]\n\"Password\"=\"abc"},
+        {"a value before any section", "\"Orphan\"=dword:00000001\n" + good},
+        {"bytes that are no UTF-8", good + "[DB]\n\"Password\"=\"\xff\xfe\"\n"},
+        {"zeros where a section was", QByteArray(16, '\0') + "\n\"Key\"=\"k\"\n" + good},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RegistryStore::resetAll();
+        auto& store = RegistryStore::forApp(app);
+        const QString path = store.hivePath(RegRoot::LocalMachine);
+        const QString copy = RegistryStore::damagedCopyPath(path);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        put(path, c.bytes);
+        EXPECT_EQ(std::get<QString>(*store.value(RegRoot::LocalMachine, QStringLiteral("General"), QStringLiteral("Kept"))),
+                  QStringLiteral("yes"));
+        EXPECT_EQ(store.damagedCopy(RegRoot::LocalMachine), copy);
+        EXPECT_NE(bytesOf(copy), c.bytes);  // reading writes nothing
+
+        // Kept whole, in place of the copy of an earlier case.
+        ASSERT_TRUE(store.setValue(RegRoot::LocalMachine, QStringLiteral("General"), QStringLiteral("New"), qint32(1)));
+        EXPECT_EQ(bytesOf(copy), c.bytes);
+        EXPECT_EQ(QFileInfo(copy).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+        // The file written is whole: a second write keeps the copy as it is.
+        ASSERT_TRUE(store.setValue(RegRoot::LocalMachine, QStringLiteral("General"), QStringLiteral("New"), qint32(2)));
+        EXPECT_EQ(bytesOf(copy), c.bytes);
+        RegistryStore::resetAll();
+        EXPECT_TRUE(RegistryStore::forApp(app).damagedCopy(RegRoot::LocalMachine).isEmpty());
+    }
+}
+
+// A damaged hive whose copy cannot be kept is not written over.
+TEST(RegistryStore, ADamagedHiveThatCannotBeKeptIsNotWrittenOver) {
+    TempHome home;
+    auto& store = RegistryStore::forApp(QStringLiteral("TestKey0005"));
+    const QString path = store.hivePath(RegRoot::CurrentUser);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const QByteArray damaged = "[General]\n\"Kept\"=\"yes\"\ngarbage\n";
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(damaged);
+    }
+    ASSERT_TRUE(QDir().mkdir(RegistryStore::damagedCopyPath(path)));  // nothing can be renamed over it
+    EXPECT_FALSE(store.setValue(RegRoot::CurrentUser, QStringLiteral("General"), QStringLiteral("New"), qint32(1)));
+    EXPECT_TRUE(store.lastError().contains(path)) << store.lastError().toStdString();
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), damaged);
+    EXPECT_FALSE(store.value(RegRoot::CurrentUser, QStringLiteral("General"), QStringLiteral("New")));
 }
