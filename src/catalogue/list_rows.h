@@ -26,10 +26,12 @@ QColor rowTextColor(bool selected, bool active);
 // Runs an event handler's body. A failure runs `restore` (what the handler
 // must give back, such as the buttons it disabled), is logged under the
 // procedure text (read after the failure, so the body may add its context to
-// it) and shown as message 44.
+// it) and shown as message 44, or as the full disk's box alone when the body
+// failed for lack of room.
 template <class F, class R>
 void handle(const QString& procedureText, F&& body, R&& restore) {
     FailureInfo failure;
+    const quint64 fullBefore = platform::noSpaceCount();
     try {
         body();
         return;
@@ -37,7 +39,7 @@ void handle(const QString& procedureText, F&& body, R&& restore) {
         failure = detail::currentFailure();
     }
     restore();
-    modGlobalFunctions::funLogError(failure, procedureText, true, false);
+    detail::showFailure(failure, procedureText, fullBefore);
 }
 template <class F>
 void handle(const QString& procedureText, F&& body) {

@@ -1,6 +1,7 @@
 #pragma once
 // A timer handler whose failure stops its timer before the failure is
-// reported (message 44), so that a failing tick is not shown again every
+// reported (message 44, or the full disk's box alone when the tick failed
+// for lack of room), so that a failing tick is not shown again every
 // interval.
 
 #include "core/app_error.h"
@@ -11,6 +12,7 @@ namespace shell {
 template <class F>
 bool guardTimer(QTimer& timer, const QString& procedureText, F&& body) {
     FailureInfo failure;
+    const quint64 fullBefore = platform::noSpaceCount();
     try {
         body();
         return true;
@@ -18,7 +20,7 @@ bool guardTimer(QTimer& timer, const QString& procedureText, F&& body) {
         failure = detail::currentFailure();
     }
     timer.stop();
-    modGlobalFunctions::funLogError(failure, procedureText, true, false);
+    detail::showFailure(failure, procedureText, fullBefore);
     return false;
 }
 }  // namespace shell

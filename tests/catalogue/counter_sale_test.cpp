@@ -5,10 +5,14 @@
 
 #include "catalogue/catalogue.h"
 #include "catalogue/catalogue_globals.h"
+#include "catalogue/list_rows.h"
 #include "core/statusbar.h"
 #include "database/db_main.h"
+#include "platform/no_space.h"
+#include "support/full_disk_box.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -159,4 +163,26 @@ TEST_F(CounterSale, AFailedSaleLeavesNoIncomeNoEventAndNoStockChange) {
     EXPECT_EQ(count("events"), 0);
     EXPECT_EQ(value("SELECT Stock FROM services").toInt(), 4);
     EXPECT_EQ(colServices.at(1)->Stock, 4);
+}
+
+// A list page's handler that fails for lack of room (a sale whose rows the
+// full disk refused) gives back what it took and shows the full disk's box
+// alone, not message 44 beside it; another failure is message 44 as ever.
+TEST_F(CounterSale, AHandlerThatAFullDiskMakesFailShowsTheFullDiskBoxAlone) {
+    FullDiskBox box;
+    for (const bool noRoom : {true, false}) {
+        SCOPED_TRACE(noRoom ? "no room" : "another failure");
+        env.presenter.boxes.clear();
+        bool restored = false;
+        catalogue::handle(
+            QStringLiteral("frmMain.cmdServicesCollect_ClickError"),
+            [&] {
+                if (noRoom) platform::noteNoSpace(env.dataFolder() + QStringLiteral("/rorizarur.mdb"));
+                throw AppError(13, QStringLiteral("database or disk is full"), QStringLiteral("sqlite"));
+            },
+            [&] { restored = true; });
+        QCoreApplication::processEvents();  // a box the note left waiting
+        EXPECT_TRUE(restored);
+        EXPECT_EQ(env.presenter.numbers(), noRoom ? QList<qint32>{1} : QList<qint32>{44});
+    }
 }

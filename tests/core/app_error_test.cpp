@@ -1,9 +1,11 @@
 #include "core/app_error.h"
+#include "core/timer_guard.h"
 #include "platform/no_space.h"
 #include "support/full_disk_box.h"
 #include "support/temp_env.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <optional>
 #include <stdexcept>
@@ -80,16 +82,20 @@ TEST(Logger, FunLogErrorReadsThePendingErrorInsideACatchBlock) {
     EXPECT_TRUE(env.logText().contains(QStringLiteral("modTest.funReadError: #53 | File not found | src")));
 }
 
-// A handler that fails for lack of room on the disk shows the full disk's
-// box, not message 44 beside it: once for the action, even when the disk was
-// told full before. A failure with no room noted during the action, or with
-// no one handing the notes on, is message 44 as ever.
+// A handler (or a timer's tick) that fails for lack of room on the disk
+// shows the full disk's box, not message 44 beside it: once for the action,
+// even when the disk was told full before. A failure with no room noted
+// during the action, or with no one handing the notes on, is message 44 as
+// ever.
 TEST(Logger, AHandlerThatAFullDiskMakesFailShowsTheFullDiskBoxAlone) {
-    const auto failing = [](bool noteNoRoom) {
-        guardShow(QStringLiteral("frmTest.cmdSave_ClickError"), [&] {
+    const auto failing = [](bool noteNoRoom, bool onATimer) {
+        const auto body = [&] {
             if (noteNoRoom) platform::noteNoSpace(QStringLiteral("/data/RorizArurSv/rorizarur.mdb"));
             throw AppError(61, QStringLiteral("Disk full"), QStringLiteral("sqlite"));
-        });
+        };
+        QTimer timer;
+        if (onATimer) shell::guardTimer(timer, QStringLiteral("frmTest.cmdSave_ClickError"), body);
+        else guardShow(QStringLiteral("frmTest.cmdSave_ClickError"), body);
         QCoreApplication::processEvents();  // a box a note left waiting
     };
     struct Case {
@@ -105,8 +111,9 @@ TEST(Logger, AHandlerThatAFullDiskMakesFailShowsTheFullDiskBoxAlone) {
         {"another failure, disk told full before", true, true, false, {1, 44}},
         {"no room, notes go nowhere", false, false, true, {44}},
     };
+    for (const bool onATimer : {false, true})
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(std::string(c.name) + (onATimer ? ", a timer's tick" : ", a handler"));
         TempEnv env;
         std::optional<FullDiskBox> box;
         if (c.boxHook) box.emplace();
@@ -114,7 +121,7 @@ TEST(Logger, AHandlerThatAFullDiskMakesFailShowsTheFullDiskBoxAlone) {
             platform::noteNoSpace(QStringLiteral("/data/RorizArurSv/rorizarur.log"));
             QCoreApplication::processEvents();
         }
-        failing(c.noteNoRoom);
+        failing(c.noteNoRoom, onATimer);
         EXPECT_EQ(env.presenter.numbers(), c.expected);
         if (c.expected.last() == 1) {
             EXPECT_TRUE(env.presenter.last()->text.contains(QLatin1String("/data/RorizArurSv")));
