@@ -10,6 +10,7 @@
 #include "core/resources.h"
 #include "core/settings.h"
 #include "core/workstation.h"
+#include "database/db_files.h"
 #include "database/journal.h"
 #include "platform/no_space.h"
 #include "server/link_send.h"
@@ -123,7 +124,9 @@ void WorkstationServer::tmrBackupDBToWorkstation_Timer() {
     const QString procText = QStringLiteral("frmMain.tmrBackupDBToWorkstation_TimerError");
     const bool ok = guardLog(procText, [&] {
         if (colWorkstations.isEmpty()) return true;  // waits for the first workstation
-        const QString backup = strDBPath + QStringLiteral(".bak1");
+        // The newest copy of the backup rotation, in the backup folder, which
+        // need not be the database's own.
+        const QString backup = dbfiles::backupPath(1);
         if (QFileInfo(backup).isFile() && blnDBOpen) {
             // The first workstation that holds no copy, else the oldest copy
             // (the first one on a tie).

@@ -8,6 +8,7 @@
 #include "core/registry_settings.h"
 #include "core/resources.h"
 #include "core/settings.h"
+#include "database/db_files.h"
 #include "database/journal.h"
 #include "server/server_hooks.h"
 
@@ -16,6 +17,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 
 using namespace protocol;
 
@@ -188,6 +190,22 @@ TEST_F(BackupTick, OldestDateWinsAndTheFirstOnATie) {
     EXPECT_TRUE(a->waitForReceived(QByteArray(out::FileSend) + "8"));
     FakeWorkstation::settle(20);
     EXPECT_TRUE(b->received().isEmpty());
+}
+
+// The copy sent is the newest of the backup rotation, wherever the "Backup
+// Path" keeps it; a file beside the database by that name is none of it.
+TEST_F(BackupTick, TheNewestCopyIsTakenFromTheBackupFolder) {
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    strDBBackupPath = elsewhere.path();
+    const auto restore = qScopeGuard([] { strDBBackupPath.clear(); });
+    QFile newest(dbfiles::backupPath(1));
+    ASSERT_TRUE(newest.open(QIODevice::WriteOnly));
+    newest.write("newest copy");
+    newest.close();
+    auto a = connectWorkstation();
+    server->tmrBackupDBToWorkstation_Timer();
+    EXPECT_TRUE(a->waitForReceived(QByteArray(out::FileSend) + "8" + T + "newest copy" + E));
 }
 
 TEST_F(BackupTick, MissingBackupStopsTheTimerWithoutSending) {
