@@ -17,6 +17,8 @@
 //     with a chat line and a page visited, three seconds apart; every tenth
 //     session the workstation drops its link in the middle and resumes;
 //   - one fifth churn: they connect for one card session at a time.
+// The stations start spread over one such cycle of eight seconds, so that
+// some session always runs.
 // The stations are numbered from 101 (SIM-101 …), each group a simulator of
 // its own; a link the server drops is connected again a second later (and
 // counted). The load ends as each station finishes its round after the time;
@@ -97,10 +99,18 @@ QString request(Kind kind) {
     }
 }
 
+constexpr int kCycleMs = 8000;  // a session and the pause after it
+
 // The script of a group: rounds of ten sessions (looping) or of one session
-// on a connection of its own (churning), repeated for `seconds`.
-QString script(Kind kind, int seconds) {
+// on a connection of its own (churning), repeated for `seconds`. The
+// stations start spread over one cycle, so that sessions end and begin all
+// the time, as in a café, rather than all together.
+QString script(const Group& g, int stations, int seconds) {
+    const Kind kind = g.kind;
     QString s;
+    for (int n = g.first; n < g.first + g.count; ++n)
+        s += QStringLiteral("@%1 wait %2\n").arg(n).arg((n - kFirstStation) * kCycleMs / stations);
+    s += QStringLiteral("repeat 1\n");
     if (kind == Kind::Churn) {
         s = QStringLiteral("connect\n") + request(kind) +
             QStringLiteral("\nawait session\nwait 5000\nend\nwait 500\nclose\nwait 2500\n");
@@ -434,7 +444,7 @@ int main(int argc, char* argv[]) {
         const QString name = QStringLiteral("%1/group%2").arg(folder).arg(int(g.kind));
         QFile f(name + QStringLiteral(".sim"));
         f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        f.write(script(g.kind, loadMinutes * 60).toUtf8());
+        f.write(script(g, stationCount, loadMinutes * 60).toUtf8());
         f.close();
         sims.push_back(std::make_unique<Simulator>(simTool, g, serverPort, f.fileName(), name + QStringLiteral(".out"), told));
     }
