@@ -8,6 +8,10 @@
 //
 // Options:
 //   --count N             workstations to simulate (default 1)
+//   --first N             number of the first workstation (default 1): its
+//                         name SIM-<n>, its adapter address and "{n}" follow
+//                         it, so that several simulators make distinct
+//                         workstations
 //   --state-interval MS   state report period (default 1000)
 //   --script FILE         commands run by every workstation, one a line:
 //                           wait MS | state N | chat TEXT | message TEXT
@@ -15,7 +19,8 @@
 //                           session selfservice | session postpaid
 //                           await session | await recharge | await end | end | reconnect
 //                           url TITLE ADDRESS | send TAG [FIELD|FIELD...]
-//                           silent | close | quit
+//                           silent | close | connect | quit
+//                           repeat ROUNDS | repeat for SECONDS
 //                         "{n}" in a line becomes the workstation's number;
 //                         a line "@N command" is run by workstation N only.
 //   --reconnect           after the server closed the connection, connect
@@ -36,8 +41,15 @@
 // recharge arrived, "await end" until the running session was ended by the
 // counter ("SessionClose" or "LockWksn"); "reconnect" drops the
 // connection, connects again (every second until it is up), resumes a
-// running session and then goes on with the script. A message that cannot
-// be sent (the link is down) is said on the output.
+// running session and then goes on with the script. "close" ends the
+// connection and the script goes on: "connect" connects again (as
+// "reconnect" does; nothing when connected). A workstation whose script has
+// run out after a "close" is done; the simulator ends when all are.
+// "repeat ROUNDS" runs the lines above it (back to the previous "repeat" or
+// the top) until they have run ROUNDS times, "repeat for SECONDS" until that
+// much time has passed since they first ran; a round under way always ends
+// first, and then the lines below run. A message that cannot be sent (the
+// link is down) is said on the output.
 //
 // The console's commands are answered with the state the workstation program
 // then reports: "ActivateWksn" makes a blocked or inactive workstation (or
@@ -57,9 +69,11 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHostAddress>
 #include <QNetworkDatagram>
+#include <QScopeGuard>
 #include <QTcpSocket>
 #include <QTextStream>
 #include <QTimer>
@@ -78,6 +92,7 @@ struct Options {
     QHostAddress server;
     quint16 port = 4646;
     int count = 1;
+    int first = 1;
     int stateInterval = 1000;
     QStringList script;
     QString recordDir;
@@ -93,7 +108,14 @@ public:
         connect(&socket_, &QTcpSocket::readyRead, this, &SimWorkstation::onData);
         connect(&socket_, &QTcpSocket::disconnected, this, [this] {
             reporting_.stop();
-            if (leaving_) return;
+            if (leaving_) {
+                // A "connect" that came while a "close" was under way.
+                if (awaiting_ == Await::Connection) {
+                    leaving_ = false;
+                    start();
+                }
+                return;
+            }
             say(QStringLiteral("disconnected by the server"));
             if (o_.reconnect) retry_.start(1000);
             else finished_ = true;
@@ -154,6 +176,7 @@ private:
         reporting_.start(o_.stateInterval);
         if (!started_) {
             started_ = true;
+            roundClock_.start();
             runScript();
         } else if (awaiting_ == Await::Connection) {
             resume();
@@ -320,6 +343,11 @@ private:
     }
 
     void runScript() {
+        const auto done = qScopeGuard([this] {
+            // Run out after its own "close": nothing is left to do.
+            if (pc_ >= o_.script.size() && leaving_ && socket_.state() != QAbstractSocket::ConnectedState)
+                finished_ = true;
+        });
         while (pc_ < o_.script.size()) {
             QString line = o_.script.at(pc_++).trimmed();
             line.replace(QLatin1String("{n}"), QString::number(n_));
@@ -377,8 +405,32 @@ private:
                 say(QStringLiteral("stops reporting its state"));
             } else if (cmd == QLatin1String("close")) {
                 leaving_ = true;
+                reporting_.stop();
                 socket_.disconnectFromHost();
-                finished_ = true;
+            } else if (cmd == QLatin1String("connect")) {
+                if (socket_.state() == QAbstractSocket::ConnectedState) continue;
+                awaiting_ = Await::Connection;
+                // Still closing: the end of the close connects.
+                if (socket_.state() == QAbstractSocket::UnconnectedState) {
+                    leaving_ = false;
+                    start();
+                }
+                return;
+            } else if (cmd == QLatin1String("repeat")) {
+                ++rounds_;
+                const bool forTime = rest.startsWith(QLatin1String("for "));
+                const bool again = forTime ? roundClock_.elapsed() < qint64(rest.mid(4).toDouble() * 1000)
+                                           : rounds_ < rest.toInt();
+                if (again) {
+                    pc_ = roundStart_;
+                } else {
+                    rounds_ = 0;
+                    roundStart_ = pc_;
+                    roundClock_.start();
+                }
+                // A round without a wait must not hold up the other
+                // workstations (nor spin for the whole time).
+                step_.start(0);
                 return;
             } else if (cmd == QLatin1String("quit")) {
                 QCoreApplication::quit();
@@ -404,6 +456,9 @@ private:
     QString account_;
     qint32 sessionId_ = 0;
     int pc_ = 0;
+    int roundStart_ = 0;  // the first line of the lines a "repeat" runs again
+    int rounds_ = 0;
+    QElapsedTimer roundClock_;
     bool started_ = false;
     enum class Await { Nothing, Session, Recharge, End, Connection } awaiting_ = Await::Nothing;
     int recharges_ = 0;
@@ -451,18 +506,20 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption udpServer(QStringLiteral("udp-server-port"), QStringLiteral("Discovery port of the server."), QStringLiteral("port"), QStringLiteral("4647"));
     const QCommandLineOption udpReply(QStringLiteral("udp-reply-port"), QStringLiteral("Port the discovery reply comes to."), QStringLiteral("port"), QStringLiteral("4648"));
     const QCommandLineOption count(QStringLiteral("count"), QStringLiteral("Number of workstations."), QStringLiteral("n"), QStringLiteral("1"));
+    const QCommandLineOption first(QStringLiteral("first"), QStringLiteral("Number of the first workstation."), QStringLiteral("n"), QStringLiteral("1"));
     const QCommandLineOption interval(QStringLiteral("state-interval"), QStringLiteral("State report period in ms."), QStringLiteral("ms"), QStringLiteral("1000"));
     const QCommandLineOption script(QStringLiteral("script"), QStringLiteral("Script file."), QStringLiteral("file"));
     const QCommandLineOption record(QStringLiteral("record"), QStringLiteral("Folder for the received bytes."), QStringLiteral("dir"));
     const QCommandLineOption verbose(QStringLiteral("verbose"), QStringLiteral("Print every message received."));
     const QCommandLineOption reconnect(QStringLiteral("reconnect"), QStringLiteral("Connect again when the server drops the link."));
     const QCommandLineOption rate(QStringLiteral("postpaid-rate"), QStringLiteral("Post-paid price per hour."), QStringLiteral("amount"), QStringLiteral("20"));
-    p.addOptions({server, port, disc, udpServer, udpReply, count, interval, script, record, verbose, reconnect, rate});
+    p.addOptions({server, port, disc, udpServer, udpReply, count, first, interval, script, record, verbose, reconnect, rate});
     p.process(app);
 
     Options o;
     o.port = static_cast<quint16>(p.value(port).toUInt());
     o.count = std::max(1, p.value(count).toInt());
+    o.first = std::max(1, p.value(first).toInt());
     o.stateInterval = std::max(10, p.value(interval).toInt());
     o.verbose = p.isSet(verbose);
     o.reconnect = p.isSet(reconnect);
@@ -491,7 +548,7 @@ int main(int argc, char* argv[]) {
     }
 
     std::vector<std::unique_ptr<SimWorkstation>> stations;
-    for (int i = 1; i <= o.count; ++i) {
+    for (int i = o.first; i < o.first + o.count; ++i) {
         stations.push_back(std::make_unique<SimWorkstation>(i, o));
         stations.back()->start();
     }

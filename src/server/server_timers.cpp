@@ -17,6 +17,7 @@
 #include "server/protocol.h"
 #include "server/screen_capture.h"
 #include "server/server_hooks.h"
+#include "server/session_engine.h"
 #include "server/session_writeback.h"
 #include "server/traffic_boxes.h"
 
@@ -89,6 +90,11 @@ void WorkstationServer::tmrStateUpdade_Timer() {
     tickStep("UpdateUIWorkstations", [] { serverHooks().updateUIWorkstations(); });
     tickStep("UpdateSessions", [] { modFunctionsDB::subUpdateSessions(); });
     tickStep("MinimizeToSysTray", [] { serverHooks().refreshMinimizeToTray(); });
+    // After the write-back, which closes the sessions that ended: at the
+    // first tick with none left the allocator hands back what they freed.
+    const bool sessionsHeld = std::any_of(colWorkstations.begin(), colWorkstations.end(),
+                                          [](const auto& e) { return sessionengine::holdsSession(*e.item); });
+    quietTrim_.tick(sessionsHeld, colWorkstations.count());
 }
 
 void WorkstationServer::tmrScreenCapture_Timer() {

@@ -5,6 +5,8 @@
 // backup sent to a workstation. Created by the start-up and reachable from
 // the main window; it runs without any window.
 
+#include "server/quiet_trim.h"
+
 #include <QHash>
 #include <QHostAddress>
 #include <QMap>
@@ -120,6 +122,7 @@ private:
     QSet<int> acceptingLevels_;           // event-loop levels with a run of the accept under way
     QTimer tmrAcceptWaiting_;             // looks again at connections left to a run under way
     QSet<QString> failingTickSteps_;
+    QuietTrim quietTrim_;                 // hands freed memory back at a quiet tick
 };
 
 namespace modFunctions {

@@ -8,20 +8,16 @@
 // free TCP port, no discovery, no Internet connection test. Its first start
 // creates the database, which the test fills with cards and members through
 // the key the program stored; the test then plays the workstations.
-#include "core/registry_settings.h"
-#include "core/resources.h"
-#include "core/scrambler.h"
-#include "platform/registry_store.h"
 #include "platform/sqlite_database.h"
 #include "server/protocol.h"
 #include "support/fake_workstation.h"
+#include "support/loopback_program.h"
 #include "support/temp_env.h"
 
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QTcpServer>
 
 using namespace protocol;
 
@@ -78,37 +74,6 @@ void runFor(int ms, std::vector<Customer>& customers) {
     }
 }
 
-quint16 freePort() {
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0)) return 0;
-    return probe.serverPort();
-}
-
-// The machine hive of an installation that stays on this computer.
-void keepTheProgramOnLoopback(quint16 port) {
-    using namespace modINIFileFunctions;
-    const QString app = resources::registryName();
-    SetRegSettings(app, QStringLiteral("Internet connection testing"), QStringLiteral("Activate testing"),
-                   QStringLiteral("0"), REG_DWORD);
-    SetRegSettings(app, QStringLiteral("Internet connection testing"), QStringLiteral("Test server name"),
-                   QStringLiteral("127.0.0.1"));
-    SetRegSettings(app, QStringLiteral("Server"), QStringLiteral("Automatic workstation connection"),
-                   QStringLiteral("0"), REG_DWORD);
-    SetRegSettings(app, QStringLiteral("Server"), QStringLiteral("Port"), QString::number(port));
-    // The loopback adapter: the listener binds 127.0.0.1 only.
-    SetRegSettings(app, QStringLiteral("Server"), QStringLiteral("Mac address"), QStringLiteral("000000000000"));
-    SetRegSettings(app, QStringLiteral("General"), QStringLiteral("Config Wizard"), QStringLiteral("1"));
-    SetRegUserSettings(app, QStringLiteral("General"), QStringLiteral("Config Wizard"), QStringLiteral("1"));
-}
-
-// The key the program generated for its database on its first start.
-QString databaseKey() {
-    platform::RegistryStore::resetAll();  // the program rewrote the hive
-    const QString app = resources::registryName();
-    return scrambler::unscramblePassword(
-        modINIFileFunctions::GetRegSettings(app, QStringLiteral("DB"), QStringLiteral("Password"), QString()).toString(), app);
-}
-
 class Program {
 public:
     explicit Program(quint16 port) : port_(port) {
@@ -155,7 +120,7 @@ private:
 
 TEST(CrashRestart, SessionsSurviveAKillOfTheProgram) {
     TempEnv env;
-    const quint16 port = freePort();
+    const quint16 port = freeLoopbackPort();
     ASSERT_NE(port, 0);
     keepTheProgramOnLoopback(port);
     Program program(port);

@@ -1,6 +1,6 @@
 // The workstation simulator against the server: discovery, connection, the
 // push byte for byte, liveness by state reports and the drop 30 s after it
-// falls silent.
+// falls silent; several simulators side by side and scripts that repeat.
 #include "support/link_fixture.h"
 
 #include "core/clock.h"
@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSet>
 #include <QUdpSocket>
 
 using SimulatorRun = LinkTest;
@@ -105,4 +106,38 @@ TEST_F(SimulatorRun, AScriptGoesOnAfterReconnectAndSaysWhatItCouldNotSend) {
     }, 10000)) << output.constData();
     sim.kill();
     sim.waitForFinished();
+}
+
+TEST_F(SimulatorRun, NumbersFromTheFirstAndRepeatsRoundsOnConnectionsOfTheirOwn) {
+    const QString tool = QCoreApplication::applicationDirPath() + QStringLiteral("/../tools/wksn_simulator");
+    if (!QFileInfo::exists(tool)) GTEST_SKIP() << "simulator not built";
+    const QString script = env.root() + QStringLiteral("/script.txt");
+    {
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        // Three rounds, each on a connection of its own ("connect" right
+        // after "close" waits for the close), then half a second of rounds
+        // that never wait, then the end.
+        f.write("wait 300\nclose\nconnect\nrepeat 3\nstate 2\nrepeat for 0.5\nclose\n");
+    }
+    QProcess sim;
+    sim.setProcessChannelMode(QProcess::MergedChannels);
+    sim.start(tool, {"--server", "127.0.0.1", "--port", QString::number(server->listeningPort()), "--first", "7",
+                     "--count", "2", "--state-interval", "100", "--script", script});
+    ASSERT_TRUE(sim.waitForStarted());
+    QSet<QString> names;
+    QByteArray output;
+    // The simulator ends by itself once both scripts have run out after their "close".
+    ASSERT_TRUE(FakeWorkstation::waitUntil([&] {
+        for (const auto& e : colWorkstations)
+            if (!e.item->WorkstationName.isEmpty()) names.insert(e.item->WorkstationName);
+        output += sim.readAll();
+        return sim.state() == QProcess::NotRunning;
+    }, 15000)) << output.constData();
+    output += sim.readAll();
+    EXPECT_EQ(names, QSet<QString>({QStringLiteral("SIM-07"), QStringLiteral("SIM-08")}));
+    EXPECT_EQ(output.count("SIM-07: connected"), 4) << output.constData();
+    EXPECT_EQ(output.count("SIM-08: connected"), 4) << output.constData();
+    EXPECT_FALSE(output.contains("cannot")) << output.constData();
+    EXPECT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); }));
 }

@@ -1,6 +1,6 @@
-// The state tick (liveness, heartbeat, hooks), the follow-mode screen and the
-// backup sent to a workstation.
-#include "support/link_fixture.h"
+// The state tick (liveness, heartbeat, hooks, freed memory handed back at a
+// quiet tick), the follow-mode screen and the backup sent to a workstation.
+#include "support/session_fixture.h"
 
 #include "core/app_error.h"
 #include "core/clock.h"
@@ -10,6 +10,7 @@
 #include "core/settings.h"
 #include "database/db_files.h"
 #include "database/journal.h"
+#include "server/quiet_trim.h"
 #include "server/server_hooks.h"
 
 #include <QDate>
@@ -93,6 +94,51 @@ TEST_F(StateTick, FailingStepNeitherStopsTheOthersNorTheTimer) {
     server->tmrStateUpdade_Timer();
     flushBoxes();
     EXPECT_EQ(env.presenter.count(44), 2);
+}
+
+// The allocator's freed memory goes back once sessions have ended or
+// workstations have left and nothing runs: once per quiet moment, never on a
+// tick while a session runs.
+using QuietTick = SessionTest;
+
+TEST_F(QuietTick, FreedMemoryGoesBackOnceAtTheFirstQuietTick) {
+    int givenBack = 0;
+    const auto saved = QuietTrim::giveBack();
+    QuietTrim::giveBack() = [&] { ++givenBack; };
+    const auto restore = qScopeGuard([&] { QuietTrim::giveBack() = saved; });
+    const auto ticks = [&](int n) {
+        for (int i = 0; i < n; ++i) server->tmrStateUpdade_Timer();
+        return givenBack;
+    };
+    const QByteArray running = QByteArray(in::WorkstationState) + "6" + E;
+    const QByteArray ended = QByteArray(in::WorkstationState) + "2" + E;
+
+    auto a = station(1);
+    auto b = station(2);
+    EXPECT_EQ(ticks(2), 0);  // nothing ran yet
+
+    ASSERT_GT(openPostPaidSession(*a), 0);
+    sendAndWait(*a, running);
+    ASSERT_GT(openPostPaidSession(*b), 0);
+    sendAndWait(*b, running);
+    EXPECT_EQ(ticks(3), 0);
+    sendAndWait(*a, ended);
+    EXPECT_EQ(ticks(2), 0);  // b still runs
+    sendAndWait(*b, ended);
+    EXPECT_EQ(ticks(1), 1);  // the tick that closes the last session
+    EXPECT_EQ(ticks(3), 1);
+
+    b.reset();  // a workstation leaves
+    ASSERT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.count() == 1; }));
+    EXPECT_EQ(ticks(3), 2);
+
+    // A session whose connection closes under it ends with the close.
+    ASSERT_GT(openPostPaidSession(*a), 0);
+    sendAndWait(*a, running);
+    EXPECT_EQ(ticks(2), 2);
+    a.reset();
+    ASSERT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); }));
+    EXPECT_EQ(ticks(3), 3);
 }
 
 using ScreenTick = LinkTest;

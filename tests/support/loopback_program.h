@@ -1,0 +1,18 @@
+#pragma once
+// The real program run on this computer only (the crash test, the soak): the
+// machine hive of a new installation that listens on 127.0.0.1, and the key
+// the program gave its database.
+
+#include <QString>
+
+// A TCP port free on 127.0.0.1 at the moment of asking.
+quint16 freeLoopbackPort();
+
+// Writes into the machine hive of the current XDG_DATA_HOME: TCP `port` on
+// the loopback adapter (the listener binds 127.0.0.1 only), no discovery
+// socket, no Internet connection test, no first-run wizard.
+void keepTheProgramOnLoopback(quint16 port);
+
+// The key the program generated for its database on its first start, read
+// anew from the hive the program rewrote.
+QString databaseKey();
