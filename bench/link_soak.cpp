@@ -112,7 +112,7 @@ QString script(const Group& g, int stations, int seconds) {
         s += QStringLiteral("@%1 wait %2\n").arg(n).arg((n - kFirstStation) * kCycleMs / stations);
     s += QStringLiteral("repeat 1\n");
     if (kind == Kind::Churn) {
-        s = QStringLiteral("connect\n") + request(kind) +
+        s += QStringLiteral("connect\n") + request(kind) +
             QStringLiteral("\nawait session\nwait 5000\nend\nwait 500\nclose\nwait 2500\n");
     } else {
         for (int cycle = 1; cycle <= 10; ++cycle) {
