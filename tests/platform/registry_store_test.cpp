@@ -150,11 +150,15 @@ TEST(RegistryStore, ADamagedHiveIsKeptBesideItBeforeItIsWrittenOver) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         RegistryStore::resetAll();
-        auto& store = RegistryStore::forApp(app);
-        const QString path = store.hivePath(RegRoot::LocalMachine);
+        const QString path = RegistryStore::forApp(app).hivePath(RegRoot::LocalMachine);
         const QString copy = RegistryStore::damagedCopyPath(path);
         QDir().mkpath(QFileInfo(path).absolutePath());
         put(path, c.bytes);
+        // A store that has not read the file yet: the previous case left a
+        // file of the same size, rewritten within the same tick of the file
+        // system's clock.
+        RegistryStore::resetAll();
+        auto& store = RegistryStore::forApp(app);
         EXPECT_EQ(std::get<QString>(*store.value(RegRoot::LocalMachine, QStringLiteral("General"), QStringLiteral("Kept"))),
                   QStringLiteral("yes"));
         EXPECT_EQ(store.damagedCopy(RegRoot::LocalMachine), copy);
