@@ -25,6 +25,7 @@ public:
     qint64 LastStateUpdateMs = 0;      // monotonic, for liveness
     QByteArray CnxIncomingBuffer;
     qsizetype CnxBufferScanned = 0;    // leading bytes of the buffer known to hold no end tag
+    quint64 CnxRunsStopped = 0;        // runs over the buffer that stopped early (a refused version, a failure)
     qint16 Status = 1;                 // 2 while a chat message waits
     double ElapsedTime = 0;
     float UserBalance = 0;

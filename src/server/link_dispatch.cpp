@@ -346,16 +346,24 @@ void subWorkstationProcessData(clsWorkstation& workstation) {
     Frame frame;
     QString payload;
     quint64 fullBefore = 0;
+    // A run that stops early (a refused version, a failure) leaves the rest
+    // of the buffer for the next arrival, also when it ran nested in a box
+    // of this run: this run then stops too rather than go on with that rest.
+    const quint64 stoppedBefore = workstation.CnxRunsStopped;
     for (;;) {
         try {
             // The message leaves the buffer before it is handled: a nested run
             // (a handler that waits in a box) goes on with the next one.
-            while (takeFrame(workstation.CnxIncomingBuffer, frame, &workstation.CnxBufferScanned)) {
+            while (workstation.CnxRunsStopped == stoppedBefore &&
+                   takeFrame(workstation.CnxIncomingBuffer, frame, &workstation.CnxBufferScanned)) {
                 const auto it = inboundTags().constFind(frame.tag);
                 if (it == inboundTags().constEnd()) continue;
                 payload = fromWire(frame.payload);
                 fullBefore = platform::noSpaceCount();
-                if (!dispatch(workstation, *it, payload)) return;
+                if (!dispatch(workstation, *it, payload)) {
+                    ++workstation.CnxRunsStopped;
+                    return;
+                }
             }
             return;
         } catch (...) {
@@ -369,6 +377,7 @@ void subWorkstationProcessData(clsWorkstation& workstation) {
             // of the workstation: the full disk's own box tells the operator,
             // and the next messages are handled.
             if (platform::noSpaceCount() != fullBefore) continue;
+            ++workstation.CnxRunsStopped;
             subWorkstationDisable(workstation, 1, QString());
             throw AppError(kRaisedErrorNumber, description, procText);
         }

@@ -317,6 +317,36 @@ TEST_F(Dispatch, MessagesReceivedBehindABoxAreHandledWhileItIsOpen) {
     EXPECT_EQ(first.count(out::SessionID), 1);
 }
 
+// A run that stops on a failure while another run of the same workstation
+// waits in a box leaves the rest of the buffer for the next arrival: the
+// waiting run does not go on with it when its box closes.
+TEST_F(Dispatch, ARunStoppedBehindABoxLeavesTheRestForTheNextArrival) {
+    lockdown::resetRunWarnings();
+    FakeWorkstation first(server->listeningPort());
+    bool disabledWhileOpen = false;
+    env.presenter.whileOpen = [&](const modMessageManager::MessageBoxSpec& box) {
+        if (box.number == 1) disabledWhileOpen = first.waitForReceived(msg(out::DisableWksn, "1"), 2000);
+    };
+    first.socket().connectToHost(QHostAddress::LocalHost, server->listeningPort());
+    ASSERT_TRUE(first.socket().waitForConnected());
+    first.sendRaw(msg(in::WorkstationName, "PC-2") +
+                  msg(in::ComputerName, "pc02" + T + "guest" + T + "1" + T + "00AA11BB22CC") +
+                  msg(in::AppVersion, "1.9.x") + msg(in::WorkstationName, "later"));
+    ASSERT_TRUE(FakeWorkstation::waitUntil([&] { return env.presenter.count(1) == 1; }));
+    EXPECT_TRUE(disabledWhileOpen);
+    flushBoxes();
+    FakeWorkstation::settle(50);
+    const auto record = [] {
+        for (const auto& e : colWorkstations)
+            if (e.item->ComputerName == QStringLiteral("pc02")) return e.item;
+        return decltype(colWorkstations.begin()->item){};
+    }();
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->WorkstationName, QStringLiteral("PC-2"));  // still in the buffer
+    sendAndWait(first, QByteArray());                             // the next arrival handles it
+    EXPECT_EQ(record->WorkstationName, QStringLiteral("later"));
+}
+
 TEST_F(Dispatch, PasswordChangeOnlyForTheMemberWhoseSessionRunsHere) {
     rec->CurrentClient->login = QStringLiteral("bob");
     rec->SessionType = 4;
