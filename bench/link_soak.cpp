@@ -32,9 +32,9 @@
 // session id in the session journal and closed, no session row of theirs that
 // none was told of, one post-paid income row for each post-paid session and
 // none for the others, and the database's integrity. It prints the two memory
-// figures the load is judged by (growth over the last 20 minutes of the load,
-// or its last half when shorter; the fall from the peak at the end of the
-// rest) and exits 1 when a check failed. A fresh program is then ended with
+// figures the load is judged by (growth over the last 20 minutes of the set
+// time, or its last half when shorter; the fall from the peak at the end of
+// the rest) and exits 1 when a check failed. A fresh program is then ended with
 // SIGTERM and its temporary home removed (--keep keeps it).
 #include "core/registry_settings.h"
 #include "core/resources.h"
@@ -461,7 +461,11 @@ int main(int argc, char* argv[]) {
         pause(200);
         if (clock.elapsed() >= qint64(minute + 1) * 60000) {
             ++minute;
-            loadRss.push_back(row(QString::number(minute)).s.rssMb);
+            // The growth is judged over the set time, while every station
+            // loads; the minutes in which they finish their rounds are shown
+            // but hold a falling load.
+            const double rss = row(QString::number(minute)).s.rssMb;
+            if (minute <= loadMinutes) loadRss.push_back(rss);
         }
         if (clock.elapsed() > qint64(loadMinutes + 3) * 60000) {
             out() << "the workstations did not finish within three minutes of the end; stopped" << Qt::endl;
@@ -469,7 +473,7 @@ int main(int argc, char* argv[]) {
             pause(1000);
         }
     }
-    if (clock.elapsed() - qint64(minute) * 60000 > 5000) loadRss.push_back(row(QStringLiteral("end")).s.rssMb);
+    if (clock.elapsed() - qint64(minute) * 60000 > 5000) row(QStringLiteral("end"));
     const double peakOfLoad = peak;
 
     // At rest.
