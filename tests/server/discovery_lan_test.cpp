@@ -3,6 +3,7 @@
 // the other. Workstations broadcast their request; the server answers the
 // requests that reach the adapter of its "Mac address", and no other.
 #include "support/link_fixture.h"
+#include "support/simulator_script.h"
 
 #include "core/constants.h"
 #include "core/settings.h"
@@ -80,17 +81,13 @@ TEST_F(DiscoveryOnALan, OnlyTheChosenAdapterIsServed) {
 }
 
 TEST_F(DiscoveryOnALan, TheSimulatorFindsTheServerByBroadcastAndConnects) {
-    const QString tool = QCoreApplication::applicationDirPath() + QStringLiteral("/../tools/wksn_simulator");
-    if (!QFileInfo::exists(tool)) GTEST_SKIP() << "simulator not built";
+    const QString tool = simulatorTool();
+    if (tool.isEmpty()) GTEST_SKIP() << "simulator not built";
     // The simulator takes the reply on a port of its own.
     const quint16 replyPort = listener.localPort();
     listener.close();
-    const QString script = env.root() + QStringLiteral("/script.txt");
-    {
-        QFile f(script);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("wait 300\nquit\n");
-    }
+    const QString script = writeSimulatorScript(env.root(), "wait 300\nquit\n");
+    ASSERT_FALSE(script.isEmpty());
     QProcess sim;
     sim.setProcessChannelMode(QProcess::MergedChannels);
     lan.startOnWorkstationSide(sim, tool,

@@ -1,6 +1,7 @@
 // The workstation simulator answers the console's commands with the state a
 // workstation program then reports.
 #include "support/link_fixture.h"
+#include "support/simulator_script.h"
 
 #include "server/link_send.h"
 
@@ -12,14 +13,10 @@
 using SimulatorCommands = LinkTest;
 
 TEST_F(SimulatorCommands, EachCommandBringsTheStateAWorkstationReports) {
-    const QString tool = QCoreApplication::applicationDirPath() + QStringLiteral("/../tools/wksn_simulator");
-    if (!QFileInfo::exists(tool)) GTEST_SKIP() << "simulator not built";
-    const QString script = env.root() + QStringLiteral("/script.txt");
-    {
-        QFile f(script);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("state 3\nwait 600000\n");
-    }
+    const QString tool = simulatorTool();
+    if (tool.isEmpty()) GTEST_SKIP() << "simulator not built";
+    const QString script = writeSimulatorScript(env.root(), "state 3\nwait 600000\n");
+    ASSERT_FALSE(script.isEmpty());
     QProcess sim;
     sim.setProcessChannelMode(QProcess::MergedChannels);
     sim.start(tool, {"--server", "127.0.0.1", "--port", QString::number(server->listeningPort()), "--state-interval",

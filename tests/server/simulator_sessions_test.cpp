@@ -3,6 +3,7 @@
 // the running write-back, a recharge at the counter that comes back in the
 // workstation's reports, the end, and the payment of the post-paid session.
 #include "support/session_fixture.h"
+#include "support/simulator_script.h"
 
 #include "database/db_main.h"
 #include "server/account_lookup.h"
@@ -27,19 +28,16 @@ std::shared_ptr<clsWorkstation> named(const QString& name) {
 }  // namespace
 
 TEST_F(SimulatorSessions, EachKindRunsFromRequestToClose) {
-    const QString tool = QCoreApplication::applicationDirPath() + QStringLiteral("/../tools/wksn_simulator");
-    if (!QFileInfo::exists(tool)) GTEST_SKIP() << "simulator not built";
+    const QString tool = simulatorTool();
+    if (tool.isEmpty()) GTEST_SKIP() << "simulator not built";
     addCard({123456, 0.5});
     addMember({"ann", "pw", 0.5});
     // The counter ends every session (below) once the server has seen what
     // the test checks; the workstations then leave.
-    const QString script = env.root() + QStringLiteral("/script.txt");
-    {
-        QFile f(script);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("@1 session card 123456\n@2 session member ann pw\n@4 session postpaid\n"
-                "await session\nawait end\nclose\n");
-    }
+    const QString script = writeSimulatorScript(env.root(),
+                                                "@1 session card 123456\n@2 session member ann pw\n@4 session postpaid\n"
+                                                "await session\nawait end\nclose\n");
+    ASSERT_FALSE(script.isEmpty());
     server->tmrStateUpdade.start();
     QProcess sim;
     sim.setProcessChannelMode(QProcess::MergedChannels);

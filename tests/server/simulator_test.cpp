@@ -2,6 +2,7 @@
 // push byte for byte, liveness by state reports and the drop 30 s after it
 // falls silent; several simulators side by side and scripts that repeat.
 #include "support/link_fixture.h"
+#include "support/simulator_script.h"
 
 #include "core/clock.h"
 #include "core/constants.h"
@@ -17,8 +18,8 @@
 using SimulatorRun = LinkTest;
 
 TEST_F(SimulatorRun, FindsConnectsIsKeptAliveAndDroppedWhenSilent) {
-    const QString tool = QCoreApplication::applicationDirPath() + QStringLiteral("/../tools/wksn_simulator");
-    if (!QFileInfo::exists(tool)) GTEST_SKIP() << "simulator not built";
+    const QString tool = simulatorTool();
+    if (tool.isEmpty()) GTEST_SKIP() << "simulator not built";
     quint16 replyPort = 0;
     {
         QUdpSocket probe;
@@ -29,12 +30,8 @@ TEST_F(SimulatorRun, FindsConnectsIsKeptAliveAndDroppedWhenSilent) {
     appclock::setNow(fromDayNumber(45000.5));
     appclock::freezeMonotonic(1000000);
 
-    const QString script = env.root() + QStringLiteral("/script.txt");
-    {
-        QFile f(script);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("wait 500\nsilent\nwait 600000\n");
-    }
+    const QString script = writeSimulatorScript(env.root(), "wait 500\nsilent\nwait 600000\n");
+    ASSERT_FALSE(script.isEmpty());
     QProcess sim;
     sim.setProcessChannelMode(QProcess::MergedChannels);
     sim.start(tool, {"--discover", "127.0.0.1", "--udp-server-port", QString::number(server->discoveryPort()),
@@ -72,14 +69,11 @@ TEST_F(SimulatorRun, FindsConnectsIsKeptAliveAndDroppedWhenSilent) {
 }
 
 TEST_F(SimulatorRun, AScriptGoesOnAfterReconnectAndSaysWhatItCouldNotSend) {
-    const QString tool = QCoreApplication::applicationDirPath() + QStringLiteral("/../tools/wksn_simulator");
-    if (!QFileInfo::exists(tool)) GTEST_SKIP() << "simulator not built";
-    const QString script = env.root() + QStringLiteral("/script.txt");
-    {
-        QFile f(script);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("chat before\nreconnect\nchat after\nwait 3000\nchat lost\nwait 600000\n");
-    }
+    const QString tool = simulatorTool();
+    if (tool.isEmpty()) GTEST_SKIP() << "simulator not built";
+    const QString script = writeSimulatorScript(env.root(),
+                                                "chat before\nreconnect\nchat after\nwait 3000\nchat lost\nwait 600000\n");
+    ASSERT_FALSE(script.isEmpty());
     QProcess sim;
     sim.setProcessChannelMode(QProcess::MergedChannels);
     sim.start(tool, {"--server", "127.0.0.1", "--port", QString::number(server->listeningPort()), "--state-interval",
@@ -109,17 +103,14 @@ TEST_F(SimulatorRun, AScriptGoesOnAfterReconnectAndSaysWhatItCouldNotSend) {
 }
 
 TEST_F(SimulatorRun, NumbersFromTheFirstAndRepeatsRoundsOnConnectionsOfTheirOwn) {
-    const QString tool = QCoreApplication::applicationDirPath() + QStringLiteral("/../tools/wksn_simulator");
-    if (!QFileInfo::exists(tool)) GTEST_SKIP() << "simulator not built";
-    const QString script = env.root() + QStringLiteral("/script.txt");
-    {
-        QFile f(script);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        // Three rounds, each on a connection of its own ("connect" right
-        // after "close" waits for the close), then half a second of rounds
-        // that never wait, then the end.
-        f.write("wait 300\nclose\nconnect\nrepeat 3\nstate 2\nrepeat for 0.5\nclose\n");
-    }
+    const QString tool = simulatorTool();
+    if (tool.isEmpty()) GTEST_SKIP() << "simulator not built";
+    // Three rounds, each on a connection of its own ("connect" right
+    // after "close" waits for the close), then half a second of rounds
+    // that never wait, then the end.
+    const QString script = writeSimulatorScript(env.root(),
+                                                "wait 300\nclose\nconnect\nrepeat 3\nstate 2\nrepeat for 0.5\nclose\n");
+    ASSERT_FALSE(script.isEmpty());
     QProcess sim;
     sim.setProcessChannelMode(QProcess::MergedChannels);
     sim.start(tool, {"--server", "127.0.0.1", "--port", QString::number(server->listeningPort()), "--first", "7",
