@@ -11,11 +11,11 @@
 // reports the current row's changes and the mouse, and moveHighlight()
 // paints the highlighted row in the system's highlight colours.
 
+#include "core/grid_view.h"
 #include "journals/cell_formats.h"
 #include "journals/grid_cells.h"
 
 #include <QHash>
-#include "core/grid_view.h"
 #include <QTimer>
 #include <QVector>
 

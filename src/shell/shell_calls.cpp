@@ -27,7 +27,6 @@
 #include "shell/shell.h"
 #include "shell/startup.h"
 
-
 namespace {
 shell::Calls defaults() {
     shell::Calls c;
