@@ -240,6 +240,7 @@ void subStatsPrint(FlexGrid* grid, const QString& title) {
         printer->setPageOrientation(QPageLayout::Landscape);
         printer->setFullPage(true);
         printer->setResolution(300);  // medium quality
+        if (!printerlayer::createOutputFile(*printer)) throw AppError(75, QStringLiteral("Path/File access error: ") + printer->outputFileName());
         PrinterPaper paper(*printer);
         QPainter painter;
         if (!painter.begin(&paper)) throw AppError(482, QStringLiteral("Printer error"));

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPaintEngine>
 #include <QPrinter>
@@ -351,4 +352,28 @@ TEST(PrintBands, EachPageTakesTheColumnsItsWidthHolds) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(journals::printBands(c.widths, c.room, c.withPrevious), c.bands) << c.widths.size() << " " << c.room;
+}
+
+// The PDF printer's file is its owner's alone from its creation: made empty
+// with mode 0600 before the printer writes into it, under a name no file has.
+TEST_F(Printing, APrintoutIsReadableByItsOwnerOnly) {
+    fill(1);
+    modStats::subStatsPrint(&grid, QStringLiteral("t"));
+    ASSERT_EQ(printed().size(), 1);
+    const QFileInfo file(folder + u'/' + printed()[0]);
+    EXPECT_GT(file.size(), 0);
+    EXPECT_EQ(file.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+
+    std::unique_ptr<QPrinter> printer = printerlayer::openDefaultPrinter();
+    const QString name = printer->outputFileName();
+    QFile taken(name);
+    ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+    taken.write("kept");
+    taken.close();
+    ASSERT_TRUE(printerlayer::createOutputFile(*printer));
+    EXPECT_EQ(printer->outputFileName(), name.chopped(4) + QStringLiteral("-2.pdf"));
+    const QFileInfo made(printer->outputFileName());
+    EXPECT_EQ(made.size(), 0);
+    EXPECT_EQ(made.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_TRUE(taken.open(QIODevice::ReadOnly) && taken.readAll() == "kept");
 }
