@@ -3,6 +3,7 @@
 #include "core/app_error.h"
 #include "core/clock.h"
 #include "core/constants.h"
+#include "core/event_pump.h"
 #include "core/messages.h"
 #include "core/resources.h"
 #include "core/settings.h"
@@ -15,10 +16,14 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
 #include <QPainter>
 #include <QPrinter>
+#include <QStyle>
+#include <QStyledItemDelegate>
+#include <QTextLayout>
 #include <cmath>
 
 namespace {
@@ -83,6 +88,61 @@ private:
     QPrinter& printer_;
 };
 
+// A text laid out in lines of that width, broken between words where it can
+// and anywhere in a word longer than a line (an address has no blanks).
+// Measured and drawn by the same layout, so that a row is given the height
+// its texts are drawn in.
+void layOutWrapped(QTextLayout& layout, qreal width) {
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    qreal y = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+    }
+    layout.endLayout();
+}
+
+// The room for a cell's text: the cell less the style's margins on each side.
+int textMargin(const QWidget* view) { return view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1; }
+// The same for a column of that width: its cells are drawn without the grid line.
+int textWidth(const QTableView* view, int columnWidth) { return columnWidth - (view->showGrid() ? 1 : 0) - 2 * textMargin(view); }
+
+// The cells of the page's grid in a column narrowed to the page: a text
+// longer than the column is drawn in lines within it. Every other cell is
+// drawn as on screen.
+class WrappingDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QVector<bool> wraps;  // by column of the page's grid
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QWidget* view = opt.widget;
+        const int margin = view ? textMargin(view) : 3;
+        const int width = opt.rect.width() - 2 * margin;
+        if (!wraps.value(index.column()) || width <= 0 || QFontMetrics(opt.font).horizontalAdvance(opt.text) <= width) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        const QString text = opt.text;
+        opt.text.clear();
+        QStyle* style = view ? view->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, view);
+        QTextLayout layout(text, opt.font);
+        layOutWrapped(layout, width);
+        painter->save();
+        painter->setClipRect(opt.rect);
+        painter->setPen(opt.palette.color(QPalette::Text));
+        layout.draw(painter, QPointF(opt.rect.left() + margin, opt.rect.top()));
+        painter->restore();
+    }
+};
+
 struct Flag {
     bool& flag;
     explicit Flag(bool& f) : flag(f) { flag = true; }
@@ -120,23 +180,27 @@ frmStatsPrint::frmStatsPrint() : QWidget(nullptr, Qt::FramelessWindowHint) {
     fxgContent->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     fxgContent->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     fxgContent->setFrameShape(QFrame::Box);
+    fxgContent->setItemDelegate(new WrappingDelegate(fxgContent));
 }
 
-int frmStatsPrint::layOut(const QSizeF& paper, double m) {
+int frmStatsPrint::layOut(const QSizeF& paper, double m, double scale) {
     resize(cmX(paper.width()), cmY(paper.height()));
     const int logoWidth = imgLogo->width();
     const int contentWidth = cmX(paper.width() - 2 * m);
     imgLogo->move(cmX(m), cmY(m));
     lblTitle->setGeometry(cmX(m) + logoWidth, cmY(m), contentWidth - logoWidth, cmY(0.77));
     lblDtePage->setGeometry(cmX(m), cmY(m), contentWidth, cmY(0.45));
-    fxgContent->setGeometry(cmX(m), cmY(m + 1), contentWidth, cmY(paper.height() - (m + 1) - m));
+    const int contentHeight = cmY(paper.height() - (m + 1) - m);
+    fxgContent->setGeometry(cmX(m), cmY(m + 1), static_cast<int>(contentWidth / scale), static_cast<int>(contentHeight / scale));
     show();  // laid out, never on screen
 
-    // Rows a page holds: the first of 50 rows the page-sized grid does not show, less two.
+    // Rows a page holds: the first of 50 rows the page-sized grid does not
+    // show, less two (a grid scaled down shows as many more).
+    const int tried = static_cast<int>(std::ceil(50 / scale));
     fxgContent->setCols(std::max(1, fxgContent->cols()));
-    fxgContent->setRows(50);
-    int v = 50;
-    for (int r = 1; r < 50; ++r)
+    fxgContent->setRows(tried);
+    int v = tried;
+    for (int r = 1; r < tried; ++r)
         if (!fxgContent->rowIsVisible(r)) {
             v = r;
             break;
@@ -147,23 +211,87 @@ int frmStatsPrint::layOut(const QSizeF& paper, double m) {
 namespace journals {
 bool printing() { return printingNow; }
 
-int printRowsPerPage(const QSizeF& paperCm, double margin) {
+int printRowsPerPage(const QSizeF& paperCm, double margin, double scale) {
     frmStatsPrint page;
-    return page.layOut(paperCm, margin);
+    return page.layOut(paperCm, margin, scale);
 }
 
 QSizeF printPageCm(bool letter) { return letter ? QSizeF(27.94, 21.59) : QSizeF(29.7, 21.0); }
 
-QList<QList<int>> printBands(const QVector<int>& widths, int room, const QVector<bool>& withPrevious) {
-    // Shown columns in groups that no break parts: a column and those bound to it.
+namespace {
+// Every band begins with column 0 (the date) unless it takes more than half a page.
+bool repeatsFirst(const QVector<int>& widths, int room) {
+    return !widths.isEmpty() && widths.first() > 0 && 2 * static_cast<qint64>(widths.first()) <= room;
+}
+
+// Shown columns in groups that no break parts: a column and those bound to it.
+QList<QList<int>> columnGroups(const QVector<int>& widths, const QVector<bool>& withPrevious) {
     QList<QList<int>> groups;
     for (int c = 0; c < widths.size(); ++c) {
         if (widths.at(c) <= 0) continue;
         if (!groups.isEmpty() && withPrevious.value(c)) groups.last() << c;
         else groups << QList<int>{c};
     }
+    return groups;
+}
+}  // namespace
+
+QVector<int> printWidths(const QVector<int>& widths, int room, const QVector<bool>& withPrevious) {
+    // Laid out as printBands lays the bands out: a column (with a share bound
+    // to it) that no band holds is narrowed to the room left in the band it
+    // comes to, when that is half the page or more, else to a band of its own
+    // beside the first column.
+    QVector<int> printed = widths;
+    const bool repeat = repeatsFirst(widths, room);
+    const int fresh = repeat ? room - widths.first() : room;
+    int used = 0, own = 0;
+    for (const QList<int>& group : columnGroups(widths, withPrevious)) {
+        int width = 0, widest = group.first();
+        for (int c : group) {
+            width += printed.at(c);
+            if (printed.at(c) > printed.at(widest)) widest = c;
+        }
+        if (width > fresh) {
+            const int left = room - used;
+            const int target = own > 0 && 2 * left >= room ? left : fresh;
+            printed[widest] = std::max(1, printed.at(widest) - (width - target));
+            width = target;
+        }
+        if (own > 0 && used + width > room) {
+            used = repeat ? widths.first() : 0;
+            own = 0;
+        }
+        used += width;
+        own += static_cast<int>(group.size());
+    }
+    return printed;
+}
+
+double printScale(const QVector<int>& widths, int room) {
+    qint64 total = 0;
+    for (int w : widths) total += std::max(0, w);
+    if (room <= 0 || total <= room || total * 100 > static_cast<qint64>(room) * 115) return 1.0;
+    return static_cast<double>(room) / static_cast<double>(total);
+}
+
+QVector<int> printPageStarts(int rows, int room, const std::function<int(int)>& rowHeight) {
+    QVector<int> starts;
+    int used = 0;
+    for (int r = 1; r < rows; ++r) {
+        const int height = rowHeight(r);
+        if (starts.isEmpty() || used + height > room) {
+            starts << r;
+            used = 0;
+        }
+        used += height;
+    }
+    return starts;
+}
+
+QList<QList<int>> printBands(const QVector<int>& widths, int room, const QVector<bool>& withPrevious) {
+    const QList<QList<int>> groups = columnGroups(widths, withPrevious);
     QList<QList<int>> bands;
-    const bool repeatFirst = !widths.isEmpty() && widths.first() > 0;
+    const bool repeatFirst = repeatsFirst(widths, room);
     QList<int> band;
     int used = 0, own = 0;
     const auto startBand = [&] {
@@ -205,69 +333,124 @@ void subStatsPrint(FlexGrid* grid, const QString& title) {
 
         frmStatsPrint page;
         const bool letter = printer->pageLayout().pageSize().id() == QPageSize::Letter;
-        const int R = page.layOut(journals::printPageCm(letter), conConstRecord.srvPrintMargin);
+        const QSizeF paperCm = journals::printPageCm(letter);
+        int R = page.layOut(paperCm, conConstRecord.srvPrintMargin);
         if (R < 1) throw AppError(380, QStringLiteral("Invalid property value: the print margin leaves no room for the grid"));
         FlexGrid* content = page.fxgContent;
 
         const QDateTime now = appclock::now();
         const QString stamp = QLocale().toString(now.date(), QLocale::ShortFormat) + u' ' + journals::longTime(now.time());
-        // The bands of columns the page's width holds, measured as the page's grid shows them.
+        // The columns as the page's grid shows them, none wider than the page.
         // A share ("%") is never parted from the value before it.
         const QString share = modFunctions::funLoadResString(10386);
+        const int room = content->viewport()->width();
         QVector<int> widths;
         QVector<bool> withPrevious;
         for (int c = 0; c < grid->cols(); ++c) {
             widths << std::max(0, twips::toPixelsX(grid->colWidth(c)));
             withPrevious << (grid->textMatrix(0, c) == share);
         }
-        const QList<QList<int>> bands = journals::printBands(widths, content->viewport()->width(), withPrevious);
+        const QVector<int> printed = journals::printWidths(widths, room, withPrevious);
+        // A grid a little wider than the page is drawn scaled down in one
+        // band, with as many more rows; a wider one goes on in bands.
+        const double scale = journals::printScale(printed, room);
+        int bandRoom = room;
+        if (scale < 1.0) {
+            R = page.layOut(paperCm, conConstRecord.srvPrintMargin, scale);
+            bandRoom = content->viewport()->width();
+        }
+        const QList<QList<int>> bands = journals::printBands(printed, bandRoom, withPrevious);
+        auto* cells = static_cast<WrappingDelegate*>(content->itemDelegate());
         const auto layBand = [&](const QList<int>& band) {
             content->setCols(static_cast<int>(band.size()));
+            cells->wraps.fill(false, static_cast<int>(band.size()));
             for (int i = 0; i < band.size(); ++i) {
-                content->setColWidth(i, grid->colWidth(band.at(i)));
-                content->setTextMatrix(0, i, grid->textMatrix(0, band.at(i)));
-                content->setColAlignment(i, grid->colAlignment(band.at(i)));
+                const int c = band.at(i);
+                content->setColWidth(i, grid->colWidth(c));
+                content->QTableView::setColumnWidth(i, printed.at(c));
+                content->setTextMatrix(0, i, grid->textMatrix(0, c));
+                content->setColAlignment(i, grid->colAlignment(c));
+                cells->wraps[i] = printed.at(c) < widths.at(c);
             }
         };
         page.lblTitle->setText(u' ' + modFunctions::funLoadResString(10005) + QStringLiteral(" - ") + title);
 
+        // A row of a narrowed column grows to the lines of its longest text
+        // (at most a page); the same row is as tall in every band.
+        QVector<int> wrapped;
+        for (int c = 0; c < widths.size(); ++c)
+            if (printed.at(c) < widths.at(c)) wrapped << c;
+        const int lineRow = content->verticalHeader()->defaultSectionSize();
+        const int pageRoom = R * lineRow;
+        const QFont font = content->font();
+        const QFontMetrics metrics(font);
+        const int padding = std::max(0, lineRow - metrics.height());
+        EventPump pump;
+        const auto rowHeight = [&](int row) {
+            int height = lineRow;
+            for (int c : wrapped) {
+                const QString text = grid->textMatrix(row, c);
+                const int width = textWidth(content, printed.at(c));
+                if (text.isEmpty() || width <= 0 || metrics.horizontalAdvance(text) <= width) continue;
+                QTextLayout layout(text, font);
+                layOutWrapped(layout, width);
+                height = std::max(height, static_cast<int>(std::ceil(layout.boundingRect().height())) + padding);
+            }
+            pump.step();
+            return std::min(height, pageRoom);
+        };
+
         const int sourceRows = grid->rows();
-        const int rowPages = static_cast<int>(-std::floor((1.0 - sourceRows) / R));
-        const int P = rowPages * static_cast<int>(bands.size());
+        const QVector<int> starts =
+            wrapped.isEmpty() ? journals::printPageStarts(sourceRows, pageRoom, [&](int) { return lineRow; })
+                              : journals::printPageStarts(sourceRows, pageRoom, rowHeight);
+        const int P = static_cast<int>(starts.size() * bands.size());
         if (P <= 0) return;
         if (P > conConstRecord.srvPrintPageWarn && modMessageManager::funMsg(90, QString::number(P)) != modMessageManager::kYes) return;
 
         printer->setPageOrientation(QPageLayout::Landscape);
         printer->setFullPage(true);
         printer->setResolution(300);  // medium quality
+        if (!printerlayer::createOutputFile(*printer)) throw AppError(75, QStringLiteral("Path/File access error: ") + printer->outputFileName());
         PrinterPaper paper(*printer);
         QPainter painter;
         if (!painter.begin(&paper)) throw AppError(482, QStringLiteral("Printer error"));
         // The rows of a page in each band in turn, then the next rows.
         int k = 0;
-        for (int next = 1; next < sourceRows;) {
-            const int take = std::min(R, sourceRows - next);
+        for (int p = 0; p < starts.size(); ++p) {
+            const int next = starts.at(p);
+            const int take = (p + 1 < starts.size() ? starts.at(p + 1) : sourceRows) - next;
             for (const QList<int>& band : bands) {
                 ++k;
                 if (k > 1 && !printer->newPage()) throw AppError(482, QStringLiteral("Printer error"));
                 page.lblDtePage->setText(modFunctions::funLoadResString(10964, stamp, QString::number(k), QString::number(P)) + u' ');
                 layBand(band);
                 content->setRows(1 + take);
-                for (int i = 0; i < take; ++i)
+                for (int i = 0; i < take; ++i) {
+                    content->QTableView::setRowHeight(i, wrapped.isEmpty() ? lineRow : rowHeight(next + i));
                     for (int c = 0; c < band.size(); ++c) {
                         QCoreApplication::processEvents();
                         content->setTextMatrix(1 + i, c, grid->textMatrix(next + i, band.at(c)));
                     }
+                }
                 content->setTopRow(1);
                 QCoreApplication::sendPostedEvents();
                 const QRectF paperRect = printer->paperRect(QPrinter::DevicePixel);
                 painter.save();
                 painter.scale(paperRect.width() / page.width(), paperRect.height() / page.height());
-                page.render(&painter, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+                const QWidget::RenderFlags flags = QWidget::DrawWindowBackground | QWidget::DrawChildren;
+                if (scale < 1.0) {
+                    // The page without its grid, then the grid scaled into its place.
+                    page.render(&painter, QPoint(), QRegion(page.rect()).subtracted(QRegion(content->geometry())), flags);
+                    painter.translate(content->pos());
+                    painter.scale(scale, scale);
+                    content->render(&painter, QPoint(), QRegion(), flags);
+                } else {
+                    page.render(&painter, QPoint(), QRegion(), flags);
+                }
                 painter.restore();
                 content->clearRows(1);
             }
-            next += take;
         }
         painter.end();
     });

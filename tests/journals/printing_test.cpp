@@ -4,6 +4,7 @@
 #include "core/constants.h"
 #include "core/messages.h"
 #include "core/settings.h"
+#include "core/twips.h"
 #include "journals/flex_grid.h"
 #include "journals/printing.h"
 #include "platform/default_printer.h"
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPaintEngine>
 #include <QPrinter>
@@ -351,4 +353,193 @@ TEST(PrintBands, EachPageTakesTheColumnsItsWidthHolds) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(journals::printBands(c.widths, c.room, c.withPrevious), c.bands) << c.widths.size() << " " << c.room;
+}
+
+namespace {
+// The URL list's columns, widened to their texts as a run widens them.
+void layUrlList(FlexGrid& grid, int rows) {
+    const int widths[] = {1900, 1200, 1500, 2500, 7000};
+    grid.setCols(5);
+    grid.setRows(rows + 1);
+    for (int c = 0; c < 5; ++c) {
+        grid.setTextMatrix(0, c, QStringLiteral("Head %1").arg(c));
+        grid.setColWidth(c, widths[c]);
+    }
+    for (int r = 1; r <= rows; ++r) {
+        grid.setTextMatrix(r, 0, QStringLiteral("01/03/2024 10:%1:00").arg(r % 60, 2, 10, QChar(u'0')));
+        grid.setTextMatrix(r, 1, QStringLiteral("PC-%1").arg(r));
+        grid.setTextMatrix(r, 2, QStringLiteral("100%1").arg(r, 3, 10, QChar(u'0')));
+    }
+}
+
+// 200 characters without a blank, as a visited address may be: row r's own.
+QString longAddress(int r) {
+    QString url = QStringLiteral("http://row%1.example.invalid/").arg(r);
+    for (int i = 0; url.size() < 200; ++i) url += QStringLiteral("seg%1/").arg(i);
+    return url.left(200);
+}
+
+// A label of 400 characters in 76 words, numbered so that a lost one shows.
+QString longLabel() {
+    QStringList words;
+    for (int i = 1; i <= 76; ++i) words << QStringLiteral("w%1").arg(i, 3, 10, QChar(u'0')) + (i <= 21 ? QStringLiteral("x") : QString());
+    return words.join(u' ');
+}
+
+QString withoutBlanks(QString text) { return text.remove(QRegularExpression(QStringLiteral("\\s"))); }
+}  // namespace
+
+// A column wider than the page (a page title or an address of 200
+// characters, a label of 400) is narrowed to the page: its texts wrap inside
+// it and the row grows to hold them, so the whole text is on the paper and
+// nothing is past the page's edge.
+TEST_F(Printing, ATextWiderThanThePageWrapsInsideItWhole) {
+    const QString label = longLabel();
+    ASSERT_EQ(label.size(), 400);
+    for (const int wide : {3, 4}) {
+        SCOPED_TRACE(wide);
+        QDir(folder).removeRecursively();
+        layUrlList(grid, 1);
+        grid.setTextMatrix(1, 3, wide == 3 ? label : QStringLiteral("Title"));
+        grid.setTextMatrix(1, 4, wide == 4 ? longAddress(1) : QStringLiteral("http://short.example.invalid/"));
+        grid.fitColumnsToText();
+        ASSERT_GT(twips::toPixelsX(grid.colWidth(wide)), 1200);  // wider than the page
+        modStats::subStatsPrint(&grid, QStringLiteral("t"));
+        ASSERT_EQ(printed().size(), 1);
+        const QString name = printed()[0];
+        QString all;
+        for (int k = 1; k <= pages(pdf(name)); ++k) {
+            all += pageText(name, k);
+            // Every word within the page, short of its right margin.
+            const QString boxes = pageText(name, k, true);
+            const double width = QRegularExpression(QStringLiteral("<page width=\"([0-9.]+)\"")).match(boxes).captured(1).toDouble();
+            ASSERT_GT(width, 0);
+            for (const QRegularExpressionMatch& m : QRegularExpression(QStringLiteral("xMax=\"([0-9.]+)\"")).globalMatch(boxes))
+                EXPECT_LE(m.captured(1).toDouble(), width - 1.4 / 2.54 * 72) << k;
+        }
+        const QString whole = withoutBlanks(all);
+        if (wide == 3)
+            for (const QString& word : label.split(u' ')) EXPECT_TRUE(all.contains(word)) << word.toStdString();
+        EXPECT_TRUE(whole.contains(withoutBlanks(wide == 3 ? label : longAddress(1)))) << all.toStdString();
+    }
+}
+
+// Rows grown by their wrapped texts fill pages by their heights: every row
+// is on one page whole, none is cut at a page's foot, and the page count
+// follows the taller rows.
+TEST_F(Printing, GrownRowsAreNeverCutAtAPagesFoot) {
+    const bool letter = printerlayer::openDefaultPrinter()->pageLayout().pageSize().id() == QPageSize::Letter;
+    const int R = journals::printRowsPerPage(journals::printPageCm(letter), 1.5);
+    const int rows = 2 * R;
+    layUrlList(grid, rows);
+    for (int r = 1; r <= rows; ++r) grid.setTextMatrix(r, 4, longAddress(r));
+    grid.fitColumnsToText();
+    modStats::subStatsPrint(&grid, QStringLiteral("t"));
+    ASSERT_EQ(printed().size(), 1);
+    const QString name = printed()[0];
+    const int n = pages(pdf(name));
+    QStringList texts;
+    for (int k = 1; k <= n; ++k) texts << withoutBlanks(pageText(name, k));
+    // The address narrowed to the rest of the page: one band, more pages
+    // than the two of rows of one line.
+    EXPECT_GT(n, 2);
+    EXPECT_TRUE(texts.first().contains(QStringLiteral("Head4")));
+    for (int r = 1; r <= rows; ++r) {
+        int whole = 0;
+        for (const QString& text : texts) whole += text.contains(longAddress(r)) ? 1 : 0;
+        EXPECT_EQ(whole, 1) << r;
+    }
+}
+
+// A grid a little wider than the page (the URL list's columns come to a few
+// per cent more) is scaled to the page's width and printed in one band; one
+// much wider keeps its bands.
+TEST_F(Printing, AGridALittleWiderThanThePageIsScaledIntoOneBand) {
+    const bool letter = printerlayer::openDefaultPrinter()->pageLayout().pageSize().id() == QPageSize::Letter;
+    const QSizeF page = journals::printPageCm(letter);
+    const int R = journals::printRowsPerPage(page, 1.5);
+    const double room = (page.width() - 3.0) * 567;  // twips between the margins
+    for (const auto& [wider, bands] : {std::pair{1.04, 1}, std::pair{1.12, 1}, std::pair{1.3, 2}}) {
+        SCOPED_TRACE(wider);
+        QDir(folder).removeRecursively();
+        grid.setCols(5);
+        for (int c = 0; c < 5; ++c) {
+            grid.setTextMatrix(0, c, QStringLiteral("Head %1").arg(c));
+            grid.setColWidth(c, static_cast<int>(room * wider / 5));
+        }
+        fill(R + 1);  // one page when scaled: it holds more rows
+        for (int r = 1; r <= R + 1; ++r) grid.setTextMatrix(r, 4, QStringLiteral("last%1").arg(r));
+        modStats::subStatsPrint(&grid, QStringLiteral("t"));
+        ASSERT_EQ(printed().size(), 1);
+        const QString name = printed()[0];
+        EXPECT_EQ(pages(pdf(name)), bands == 1 ? 1 : 4);
+        const QString one = pageText(name, 1);
+        for (int c = 0; c < 5; ++c) EXPECT_EQ(one.contains(QStringLiteral("Head %1").arg(c)), bands == 1 || c < 3) << c;
+        if (bands == 1) {
+            EXPECT_TRUE(one.contains(QStringLiteral("row %1").arg(R + 1)));
+            EXPECT_TRUE(one.contains(QStringLiteral("last%1").arg(R + 1)));
+        }
+    }
+}
+
+// The PDF printer's file is its owner's alone from its creation: made empty
+// with mode 0600 before the printer writes into it, under a name no file has.
+TEST_F(Printing, APrintoutIsReadableByItsOwnerOnly) {
+    fill(1);
+    modStats::subStatsPrint(&grid, QStringLiteral("t"));
+    ASSERT_EQ(printed().size(), 1);
+    const QFileInfo file(folder + u'/' + printed()[0]);
+    EXPECT_GT(file.size(), 0);
+    EXPECT_EQ(file.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+
+    std::unique_ptr<QPrinter> printer = printerlayer::openDefaultPrinter();
+    const QString name = printer->outputFileName();
+    QFile taken(name);
+    ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+    taken.write("kept");
+    taken.close();
+    ASSERT_TRUE(printerlayer::createOutputFile(*printer));
+    EXPECT_EQ(printer->outputFileName(), name.chopped(4) + QStringLiteral("-2.pdf"));
+    const QFileInfo made(printer->outputFileName());
+    EXPECT_EQ(made.size(), 0);
+    EXPECT_EQ(made.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_TRUE(taken.open(QIODevice::ReadOnly) && taken.readAll() == "kept");
+}
+
+TEST(PrintWidths, NoColumnWiderThanThePageAndALittleWiderGridIsScaled) {
+    struct Case {
+        QVector<int> widths;
+        int room;
+        QVector<int> printed;
+        double scale;
+    };
+    const Case cases[] = {
+        {{100, 200, 300}, 1000, {100, 200, 300}, 1.0},
+        {{100, 1500, 300}, 1000, {100, 900, 300}, 1.0},   // beside the first column
+        {{100, 50, 2000, 100}, 1000, {100, 50, 850, 100}, 1000.0 / 1100},  // the rest of its band
+        {{100, 300, 400, 1500}, 1000, {100, 300, 400, 900}, 1.0},  // less than half left: a band of its own
+        {{600, 1500}, 1000, {600, 1000}, 1.0},            // a first column over half the page is not repeated
+        {{1200}, 1000, {1000}, 1.0},
+        {{100, 0, 950}, 1000, {100, 0, 900}, 1.0},         // hidden columns count for nothing
+        {{100, 500, 500}, 1000, {100, 500, 500}, 1000.0 / 1100},
+        {{100, 500, 550}, 1000, {100, 500, 550}, 1000.0 / 1150},  // 15 % wider: scaled
+        {{100, 500, 551}, 1000, {100, 500, 551}, 1.0},            // more: bands
+        {{100, 900, 150}, 1000, {100, 900, 150}, 1000.0 / 1150},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.widths.size());
+        const QVector<int> printed = journals::printWidths(c.widths, c.room);
+        EXPECT_EQ(printed, c.printed);
+        EXPECT_DOUBLE_EQ(journals::printScale(printed, c.room), c.scale);
+    }
+}
+
+TEST(PrintPageStarts, RowsFillPagesByTheirHeights) {
+    const QVector<int> heights = {0, 10, 10, 30, 10, 50, 10, 10};  // row 0 is the header
+    const auto height = [&](int r) { return heights.at(r); };
+    EXPECT_EQ(journals::printPageStarts(8, 40, height), (QVector<int>{1, 3, 5, 6}));  // a row taller than the page alone
+    EXPECT_EQ(journals::printPageStarts(8, 1000, height), (QVector<int>{1}));
+    EXPECT_EQ(journals::printPageStarts(1, 40, height), QVector<int>{});
+    // Rows of one height: R rows a page.
+    EXPECT_EQ(journals::printPageStarts(8, 30, [](int) { return 10; }), (QVector<int>{1, 4, 7}));
 }
