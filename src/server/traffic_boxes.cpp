@@ -17,6 +17,7 @@ namespace {
 struct Box {
     qint32 number;
     QString owner;
+    QString logSource;  // whose log budget its follow-ups count against
     QString text;
     QStringList texts;  // each text shown whole
     int lineBreaks = 0;
@@ -33,6 +34,7 @@ bool scheduled = false;
 void followUp(Box& box) {
     if (box.done) return;
     box.done = true;
+    const logbudget::Scope logSource(box.logSource);
     for (auto& f : box.afterClose)
         if (f) guardLog(QStringLiteral("trafficboxes.pumpError"), [&] { f(); });
 }
@@ -69,7 +71,7 @@ void noRoom(Box& box, const QString& text) {
 QString shownText(const Box& box) {
     if (box.notShown == 0) return box.text;
     return box.text + QStringLiteral("\r\n\r\n") +
-           modFunctions::funLoadResString(11041, QString::number(box.notShown));
+           modFunctions::funLoadResString(11041, QString::number(box.notShown), QString::number(logbudget::kLinesPerMinute));
 }
 
 void show(const Box& box) {
@@ -115,6 +117,7 @@ void post(qint32 number, const QString& text, std::function<void()> afterClose, 
     auto box = std::make_shared<Box>();
     box->number = number;
     box->owner = owner;
+    box->logSource = logbudget::current();
     append(*box, text);
     box->afterClose.push_back(std::move(afterClose));
     if (modMessageManager::boxesLogged()) {
