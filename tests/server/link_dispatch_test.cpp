@@ -420,12 +420,15 @@ TEST_F(Dispatch, AWorkstationHasOneBoxAtATimeAndLaterMessagesJoinTheNext) {
     EXPECT_EQ(env.presenter.boxes[0].text, QStringLiteral("help 1"));
     const QString joined = env.presenter.boxes[1].text;
     EXPECT_TRUE(joined.startsWith(QStringLiteral("help 2\r\nhelp 3\r\nhelp 4\r\n"))) << joined.left(40).toStdString();
-    // help 2 to help 21 fill the box; the 579 after them are in the log.
-    const QString note = QStringLiteral("…\r\n\r\n") + modFunctions::funLoadResString(11041, QStringLiteral("579"),
-                                                                                            QString::number(logbudget::kLinesPerMinute));
+    // help 2 to help 21 fill the box (help 2 came twice); the 579 after them
+    // are in the log.
+    const QString note = QStringLiteral("…\r\n\r\n") + modFunctions::funLoadResString(11043, QStringLiteral("1")) +
+                         QStringLiteral("\r\n\r\n") +
+                         modFunctions::funLoadResString(11041, QStringLiteral("579"),
+                                                        QString::number(logbudget::kLinesPerMinute));
     ASSERT_TRUE(joined.endsWith(note)) << joined.right(120).toStdString();
     EXPECT_LE(joined.size() - note.size(), trafficboxes::kMaxText);
-    EXPECT_EQ(joined.count(u'\n'), trafficboxes::kMaxLines - 1 + 2);  // the box fits the screen
+    EXPECT_EQ(joined.count(u'\n'), trafficboxes::kMaxLines - 1 + 4);  // the box fits the screen
     EXPECT_EQ(joined.count(QStringLiteral("help 2\r\n")), 1);
     EXPECT_EQ(env.presenter.boxes[2].text, QStringLiteral("other"));
 
@@ -476,6 +479,35 @@ TEST_F(Dispatch, TextsPastAFullBoxAreCountedInItAndKeptInTheLog) {
         << box.right(120).toStdString();
     EXPECT_EQ(log.count(QStringLiteral(" is full, not shown: ")), notShown);
     EXPECT_EQ(events.size(), 51);  // each text's event, shown or not
+}
+
+// One text sent over and over while its workstation's box is open: the
+// waiting box holds it once and counts the repeats, keeping no copy (nor a
+// follow-up) per repeat; a flood of one text held hundreds of megabytes. The
+// box says how many repeats it holds, and each repeat still has its
+// follow-up when the box is closed (a customer's message, its event).
+TEST_F(Dispatch, RepeatsOfATextTheWaitingBoxHoldsAreCountedNotKept) {
+    const auto token = std::make_shared<int>(0);
+    int followUps = 0;
+    env.presenter.whileOpen = [&](const modMessageManager::MessageBoxSpec& box) {
+        if (box.text != QLatin1String("first")) return;
+        for (int i = 0; i < 1000; ++i)
+            trafficboxes::post(0, QStringLiteral("again"), [token, &followUps] { ++followUps; }, rec->Key);
+        EXPECT_EQ(token.use_count(), 2);  // the test's and the first's follow-up
+        ASSERT_TRUE(w->waitForReceived(out::ServerDate));
+        sendAndWait(*w, msg(in::MessageSend, "from the wire") + msg(in::MessageSend, "from the wire") +
+                            msg(in::MessageSend, "from the wire"));
+    };
+    sendAndWait(*w, msg(in::MessageSend, "first"));
+    flushBoxes();
+
+    ASSERT_EQ(env.presenter.boxes.size(), 2);
+    EXPECT_EQ(env.presenter.boxes[1].text, QStringLiteral("again\r\nfrom the wire\r\n\r\n") +
+                                               modFunctions::funLoadResString(11043, QStringLiteral("1001")));
+    EXPECT_EQ(followUps, 1000);
+    QStringList labels;
+    for (const RecordedEvent& e : events) labels << e.label;
+    EXPECT_EQ(labels, QStringList({"first", "from the wire", "from the wire", "from the wire"}));
 }
 
 // A workstation that fails message after message writes its share of the
