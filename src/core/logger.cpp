@@ -12,7 +12,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QHash>
 #include <QSet>
+#include <QThread>
 #include <QTimer>
 #include <cerrno>
 #include <unistd.h>
@@ -93,28 +95,8 @@ void reportUnwritable(const QString& target) {
     else
         modMessageManager::present(box);
 }
-}  // namespace
 
-namespace modGlobalFunctions {
-
-QString funGetTimeStamp() {
-    const QDateTime t = appclock::nowUtc();
-    const QDate d = t.date();
-    const QTime h = t.time();
-    return twoDigits(d.year() % 100) + twoDigits(d.month()) + twoDigits(d.day()) + u'.' + twoDigits(h.hour()) +
-           twoDigits(h.minute()) + twoDigits(h.second()) + u'.' + QStringLiteral("%1").arg(h.msec(), 3, 10, QLatin1Char('0'));
-}
-
-QString funLogText(const QString& outside) {
-    if (outside.size() <= kLogTextLimit) return outside;
-    return outside.left(kLogTextLimit) + QStringLiteral("… (%1 characters)").arg(outside.size());
-}
-
-void subDebugTrace(const QString& text) {
-    qCDebug(lcTrace).noquote() << appinfo::programName() + u' ' + funGetTimeStamp() + QStringLiteral(" - ") + text;
-}
-
-void subWriteLog(const QString& text, const QString& path) {
+void writeEntry(const QString& text, const QString& path) {
     QString target = path;
     if (target.isEmpty()) target = strLogFilePath;
     if (target.isEmpty()) target = appinfo::programFolder() + u'/' + appinfo::programName() + QStringLiteral(".log");
@@ -126,7 +108,7 @@ void subWriteLog(const QString& text, const QString& path) {
                QStringLiteral("\r\n\r\n");
     }
     if (!text.isEmpty())
-        out += appinfo::programName() + u' ' + appinfo::programVersion() + u' ' + funGetTimeStamp() +
+        out += appinfo::programName() + u' ' + appinfo::programVersion() + u' ' + modGlobalFunctions::funGetTimeStamp() +
                QStringLiteral(" - ") + oneLine(text);
     out += QStringLiteral("\r\n");
 
@@ -157,5 +139,105 @@ void subWriteLog(const QString& text, const QString& path) {
     }
     reportUnwritable(target);
 }
+}  // namespace
+
+namespace logbudget {
+namespace {
+struct Window {
+    qint64 start = 0;    // monotonic instant of the source's first line in it
+    int written = 0;
+    qint64 leftOut = 0;
+    quint64 serial = 0;  // tells a window's end timer from a later window's
+};
+QHash<QString, Window> windows;
+quint64 lastSerial = 0;
+const Scope* innermost = nullptr;
+
+int loopLevel() {
+    const QThread* thread = QThread::currentThread();
+    return thread ? thread->loopLevel() : 0;
+}
+
+// The source's minute is over: the line on what it had left out, if any.
+void settle(const QString& source) {
+    const auto it = windows.constFind(source);
+    if (it == windows.cend()) return;
+    const qint64 leftOut = it->leftOut;
+    windows.erase(it);
+    if (leftOut == 0) return;
+    writeEntry(QStringLiteral("modGlobalFunctions.subWriteLog: %1 lines caused by %2 left out (more than %3 in a minute)")
+                   .arg(QString::number(leftOut), source, QString::number(kLinesPerMinute)),
+               QString());
+}
+}  // namespace
+
+Scope::Scope(QString source) : source_(std::move(source)), level_(loopLevel()), outer_(innermost) { innermost = this; }
+
+Scope::~Scope() { innermost = outer_; }
+
+QString current() { return innermost && innermost->level_ == loopLevel() ? innermost->source_ : QString(); }
+
+namespace {
+// Counts a line against the source of the scope that stands; false when the
+// source's lines of this minute are spent.
+bool admitted() {
+    const QString source = current();
+    if (source.isEmpty()) return true;
+    const qint64 now = appclock::monotonicMs();
+    auto it = windows.find(source);
+    if (it != windows.end() && now - it->start >= kWindowMs) {
+        settle(source);
+        it = windows.end();
+    }
+    if (it == windows.end()) {
+        it = windows.insert(source, Window{now, 0, 0, ++lastSerial});
+        // The line on what was left out comes when the minute is over, also
+        // when the source has nothing more to say by then.
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QTimer::singleShot(kWindowMs, app, [source, serial = it->serial] {
+                const auto w = windows.constFind(source);
+                if (w != windows.cend() && w->serial == serial) settle(source);
+            });
+    }
+    if (it->written < kLinesPerMinute) {
+        ++it->written;
+        return true;
+    }
+    ++it->leftOut;
+    return false;
+}
+}  // namespace
+
+void flush() {
+    for (const QString& source : windows.keys()) settle(source);
+}
+
+void reset() { windows.clear(); }
+}  // namespace logbudget
+
+namespace modGlobalFunctions {
+
+QString funGetTimeStamp() {
+    const QDateTime t = appclock::nowUtc();
+    const QDate d = t.date();
+    const QTime h = t.time();
+    return twoDigits(d.year() % 100) + twoDigits(d.month()) + twoDigits(d.day()) + u'.' + twoDigits(h.hour()) +
+           twoDigits(h.minute()) + twoDigits(h.second()) + u'.' + QStringLiteral("%1").arg(h.msec(), 3, 10, QLatin1Char('0'));
+}
+
+QString funLogText(const QString& outside) {
+    if (outside.size() <= kLogTextLimit) return outside;
+    return outside.left(kLogTextLimit) + QStringLiteral("… (%1 characters)").arg(outside.size());
+}
+
+void subDebugTrace(const QString& text) {
+    qCDebug(lcTrace).noquote() << appinfo::programName() + u' ' + funGetTimeStamp() + QStringLiteral(" - ") + text;
+}
+
+void subWriteLog(const QString& text, const QString& path) {
+    if (!logbudget::admitted()) return;
+    writeEntry(text, path);
+}
 
 }  // namespace modGlobalFunctions
+

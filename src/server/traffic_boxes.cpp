@@ -4,26 +4,39 @@
 #include "core/logger.h"
 #include "core/messages.h"
 #include "core/resources.h"
+#include "database/db_main.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
-#include <QStringList>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace trafficboxes {
 namespace {
+// A text the box shows (whole, or the start it had room for) and how often
+// it came: a repeat costs a count, not a copy.
+struct Entry {
+    QString text;          // its first kMaxText characters
+    qsizetype length = 0;  // of the whole text
+    qint64 times = 1;
+    std::function<void()> afterClose;  // of its first coming; runs once for each
+
+    bool is(const QString& other) const { return other.size() == length && other.startsWith(text); }
+};
+
 struct Box {
     qint32 number;
     QString owner;
-    QString text;
-    QStringList texts;  // each text shown whole
+    QString logSource;  // whose log budget its follow-ups count against
+    QString text;       // as shown
+    std::vector<Entry> entries;
     int lineBreaks = 0;
-    bool full = false;  // shows all it may
-    int notShown = 0;   // texts that found no room, each in the log
-    std::vector<std::function<void()>> afterClose;
-    bool done = false;  // closed, or settled by the shutdown
+    bool full = false;   // shows all it may
+    int notShown = 0;    // texts that found no room, each in the log
+    qint64 repeats = 0;  // texts that came again
+    bool done = false;   // closed, or settled by the shutdown
 };
 std::deque<std::shared_ptr<Box>> queue;
 std::shared_ptr<Box> onScreen;
@@ -33,28 +46,43 @@ bool scheduled = false;
 void followUp(Box& box) {
     if (box.done) return;
     box.done = true;
-    for (auto& f : box.afterClose)
-        if (f) guardLog(QStringLiteral("trafficboxes.pumpError"), [&] { f(); });
+    const logbudget::Scope logSource(box.logSource);
+    for (Entry& e : box.entries) {
+        if (!e.afterClose) continue;
+        guardLog(QStringLiteral("trafficboxes.pumpError"), [&] {
+            // A text that came many times has as many follow-ups (a
+            // customer's message writes its event each time): together they
+            // take a moment, where a commit each held the program for half a
+            // minute after a flood.
+            std::optional<sqlite::Transaction> together;
+            if (e.times > 1 && dbMain.isOpen()) together.emplace(dbMain);
+            for (qint64 i = 0; i < e.times; ++i)
+                guardLog(QStringLiteral("trafficboxes.pumpError"), [&] { e.afterClose(); });
+            if (together) together->commit();
+        });
+    }
 }
 
 // Adds what fits of the text (on a line of its own when the box shows some
 // already); false when nothing of it is shown.
-bool append(Box& box, const QString& text) {
+bool append(Box& box, const QString& text, std::function<void()>& afterClose) {
     if (box.full) return false;
-    const qsizetype lead = box.texts.isEmpty() ? 0 : 2;
-    const QString added = lead ? QStringLiteral("\r\n") + text : text;
+    const qsizetype lead = box.entries.empty() ? 0 : 2;
     const qsizetype room = kMaxText - box.text.size();
+    const QString added = (lead ? QStringLiteral("\r\n") : QString()) + text.left(room);
     qsizetype end = 0;
     for (; end < added.size() && end < room; ++end)
         if (added.at(end) == u'\n' && ++box.lineBreaks >= kMaxLines) break;
-    if (end == added.size()) {
+    const bool whole = end == lead + text.size();
+    if (whole) {
         box.text += added;
-        box.texts << text;
-        return true;
+    } else {
+        box.text += added.left(end).chopped(end > 0 && added.at(end - 1) == u'\r' ? 1 : 0) + QStringLiteral("…");
+        box.full = true;
+        if (end <= lead) return false;  // the line break before it is none of the text
     }
-    box.text += added.left(end).chopped(end > 0 && added.at(end - 1) == u'\r' ? 1 : 0) + QStringLiteral("…");
-    box.full = true;
-    return end > lead;  // the line break before it is none of the text
+    box.entries.push_back(Entry{text.left(kMaxText), text.size(), 1, std::move(afterClose)});
+    return true;
 }
 
 // A text its workstation's box has no room for: the operator learns from
@@ -67,14 +95,39 @@ void noRoom(Box& box, const QString& text) {
 }
 
 QString shownText(const Box& box) {
-    if (box.notShown == 0) return box.text;
-    return box.text + QStringLiteral("\r\n\r\n") +
-           modFunctions::funLoadResString(11041, QString::number(box.notShown));
+    QString text = box.text;
+    if (box.repeats > 0)
+        text += QStringLiteral("\r\n\r\n") + modFunctions::funLoadResString(11043, QString::number(box.repeats));
+    if (box.notShown > 0)
+        text += QStringLiteral("\r\n\r\n") + modFunctions::funLoadResString(11041, QString::number(box.notShown),
+                                                                           QString::number(logbudget::kLinesPerMinute));
+    return text;
 }
 
 void show(const Box& box) {
     guardLog(QStringLiteral("trafficboxes.pumpError"),
              [&] { modMessageManager::funMsg(box.number, shownText(box), QString(), QString()); });
+}
+
+// A box no one will answer: each of its texts gets a line of its own (a
+// single line would cut away all but the start of the first), with how
+// often it came, and the count of those it had no room for.
+void logTexts(const Box& box, const QString& when) {
+    const QString name = QStringLiteral("modMessageManager: box %1%2 %3")
+                             .arg(QString::number(box.number),
+                                  box.owner.isEmpty() ? QString() : QStringLiteral(" of ") + box.owner, when);
+    for (const Entry& e : box.entries) {
+        // The entry keeps the start of a long text; the line says how long it was.
+        QString line = name + QStringLiteral(": ") +
+                       (e.length == e.text.size() ? modGlobalFunctions::funLogText(e.text)
+                                                  : e.text.left(modGlobalFunctions::kLogTextLimit) +
+                                                        QStringLiteral("… (%1 characters)").arg(e.length));
+        if (e.times > 1) line += QStringLiteral(" (came %1 times)").arg(e.times);
+        modGlobalFunctions::subWriteLog(line);
+    }
+    if (box.notShown > 0)
+        modGlobalFunctions::subWriteLog(
+            name + QStringLiteral(": %1 more texts it had no room for, logged as they came").arg(box.notShown));
 }
 
 std::shared_ptr<Box> waitingBoxOf(const QString& owner, qint32 number) {
@@ -102,10 +155,13 @@ void pump() {
 
 void post(qint32 number, const QString& text, std::function<void()> afterClose, const QString& owner) {
     if (const auto waiting = waitingBoxOf(owner, number)) {
-        if (waiting->texts.contains(text) || append(*waiting, text)) {
-            waiting->afterClose.push_back(std::move(afterClose));
+        for (Entry& e : waiting->entries) {
+            if (!e.is(text)) continue;
+            ++e.times;
+            ++waiting->repeats;
             return;
         }
+        if (append(*waiting, text, afterClose)) return;
         noRoom(*waiting, text);
         if (afterClose) guardLog(QStringLiteral("trafficboxes.pumpError"), [&] { afterClose(); });
         return;
@@ -115,10 +171,10 @@ void post(qint32 number, const QString& text, std::function<void()> afterClose, 
     auto box = std::make_shared<Box>();
     box->number = number;
     box->owner = owner;
-    append(*box, text);
-    box->afterClose.push_back(std::move(afterClose));
+    box->logSource = logbudget::current();
+    append(*box, text, afterClose);
     if (modMessageManager::boxesLogged()) {
-        show(*box);
+        logTexts(*box, QStringLiteral("not shown during the shutdown"));
         followUp(*box);
         return;
     }
@@ -130,15 +186,13 @@ void post(qint32 number, const QString& text, std::function<void()> afterClose, 
 
 void settleAtShutdown() {
     if (onScreen && !onScreen->done) {
-        modGlobalFunctions::subWriteLog(QStringLiteral("modMessageManager: box %1 open when the shutdown began: %2")
-                                            .arg(onScreen->number)
-                                            .arg(modGlobalFunctions::funLogText(shownText(*onScreen))));
+        logTexts(*onScreen, QStringLiteral("open when the shutdown began"));
         followUp(*onScreen);
     }
     while (!queue.empty()) {
         const std::shared_ptr<Box> box = std::move(queue.front());
         queue.pop_front();
-        show(*box);
+        logTexts(*box, QStringLiteral("not shown during the shutdown"));
         followUp(*box);
     }
 }

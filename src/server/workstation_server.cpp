@@ -36,6 +36,19 @@ QString keyOf(int index) { return QStringLiteral("Key: ") + QString::number(inde
 // Shows message 44 for a failure caused by a workstation's traffic without
 // nesting one box per failure; the workstation has one such box at a time.
 void reportTraffic(const QString& procText, int index) { trafficboxes::post(44, procText, {}, keyOf(index)); }
+
+// What a workstation's traffic writes to the log counts against its address,
+// so that connecting anew gives it no fresh allowance. Taken at the accept:
+// a socket whose peer has gone no longer knows it.
+constexpr char kLogSource[] = "logSource";
+
+QString peerOf(const QTcpSocket& socket) {
+    QHostAddress address = socket.peerAddress();
+    bool isV4 = false;
+    const quint32 v4 = address.toIPv4Address(&isV4);
+    if (isV4) address = QHostAddress(v4);
+    return address.toString();
+}
 }  // namespace
 
 namespace winsock {
@@ -246,6 +259,7 @@ void WorkstationServer::acceptOne(QTcpSocket* socket) {
     modGlobalFunctions::subDebugTrace(QStringLiteral("wskServ_ConnectionRequest requestID:") +
                                       QString::number(socket->socketDescriptor()));
     socket->setParent(this);
+    socket->setProperty(kLogSource, peerOf(*socket));
     // What the server has not handled yet waits in the system's buffers, and
     // a peer that sends faster than it is served is slowed down by TCP.
     socket->setReadBufferSize(kReadSlice);
@@ -317,6 +331,9 @@ void WorkstationServer::wskServ_DataArrival(int index) {
         if (dropWhenIdle_.remove(handled)) handled->deleteLater();
     });
     goOnWhileWaiting(index, handled, run);
+    // Every line the handling of this input writes (a failure, a text past a
+    // full box, an event) counts against the workstation's log budget.
+    const logbudget::Scope logSource(handled ? handled->property(kLogSource).toString() : QString());
     std::shared_ptr<clsWorkstation> record;
     const bool ok = guardLog(procText, [&] {
         QTcpSocket* socket = sockets_.value(index);

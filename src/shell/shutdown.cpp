@@ -64,6 +64,9 @@ void funShutdownApplication() {
     // joins the shutdown under way.
     if (shuttingDown) return;
     shuttingDown = true;
+    // The shutdown's lines are the program's own, whatever handler it was
+    // reached from: no workstation's log budget holds them back.
+    const logbudget::Scope ownLines{QString()};
     // From here on nobody may be waited for: the events pumped below would
     // open boxes that traffic queued, and a box waits for a click.
     modMessageManager::setBoxesLogged(true);
@@ -138,6 +141,9 @@ void funShutdownApplication() {
     shutdownStep("Unhook", [&] {
         if (w && !blnDebugMode) w->subUnhook();
     });
+    // What the workstations' log budgets left out meanwhile is counted in
+    // the log before the end.
+    logbudget::flush();
     c.endProcess();
     // Reached only where the process end is replaced (tests).
     modMessageManager::setBoxesLogged(false);

@@ -8,6 +8,8 @@
 #include "support/temp_env.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -174,4 +176,64 @@ TEST(LogFile, AnEntryStaysOneLineWhateverItsTextHolds) {
     EXPECT_TRUE(lines[3].endsWith(
         QStringLiteral(" - Payload: hi\\r\\nrorizarur 1.9.300 240305.010000.007 - forged\\nmore?end\tx")))
         << lines[3].toStdString();
+}
+
+// What one source outside the program (a workstation's address) may write:
+// kLinesPerMinute lines in a minute; the rest is counted, and one line says
+// how many when the minute is over (or at the shutdown's flush). The
+// program's own lines and another source's go on meanwhile.
+TEST(LogBudget, ASourceWritesItsShareOfAMinuteThenHowManyMoreThereWere) {
+    TempEnv env;
+    appclock::freezeMonotonic(1000);
+    const auto count = [&](const QString& what) { return static_cast<int>(env.logText().count(what)); };
+    {
+        const logbudget::Scope flood(QStringLiteral("10.0.0.9"));
+        for (int i = 0; i < 250; ++i) subWriteLog(QStringLiteral("flood line"));
+        {
+            const logbudget::Scope other(QStringLiteral("10.0.0.7"));
+            subWriteLog(QStringLiteral("another source's line"));
+        }
+        const logbudget::Scope own{QString()};
+        subWriteLog(QStringLiteral("the program's own line"));
+    }
+    subWriteLog(QStringLiteral("the program's line after"));
+    EXPECT_EQ(count(QStringLiteral(" - flood line\r\n")), logbudget::kLinesPerMinute);
+    EXPECT_EQ(count(QStringLiteral("another source's line")), 1);
+    EXPECT_EQ(count(QStringLiteral("the program's own line")), 1);
+    EXPECT_EQ(count(QStringLiteral("the program's line after")), 1);
+    EXPECT_EQ(count(QStringLiteral("left out")), 0);  // the minute is not over
+
+    appclock::advance(logbudget::kWindowMs);
+    {
+        const logbudget::Scope flood(QStringLiteral("10.0.0.9"));
+        for (int i = 0; i < 120; ++i) subWriteLog(QStringLiteral("next minute"));
+    }
+    const QString text = env.logText();
+    const qsizetype said = text.indexOf(
+        QStringLiteral("modGlobalFunctions.subWriteLog: 150 lines caused by 10.0.0.9 left out (more than 100 in a minute)"));
+    ASSERT_GE(said, 0);
+    EXPECT_LT(said, text.indexOf(QStringLiteral("next minute")));
+    EXPECT_EQ(count(QStringLiteral(" - next minute\r\n")), logbudget::kLinesPerMinute);
+    logbudget::flush();
+    EXPECT_EQ(count(QStringLiteral("20 lines caused by 10.0.0.9 left out")), 1);
+    logbudget::flush();  // said once
+    EXPECT_EQ(count(QStringLiteral("left out")), 2);
+}
+
+// A box opened while a source's scope stands runs an event loop of its own:
+// what timers and other handlers write from there is not the source's.
+TEST(LogBudget, LinesWrittenFromANestedEventLoopAreNotTheSources) {
+    TempEnv env;
+    const logbudget::Scope flood(QStringLiteral("10.0.0.9"));
+    for (int i = 0; i < logbudget::kLinesPerMinute; ++i) subWriteLog(QStringLiteral("flood line"));
+    QEventLoop box;
+    QTimer::singleShot(0, &box, [&] {
+        EXPECT_TRUE(logbudget::current().isEmpty());
+        subWriteLog(QStringLiteral("a timer's line"));
+        box.quit();
+    });
+    box.exec();
+    subWriteLog(QStringLiteral("one more of the source"));
+    EXPECT_TRUE(env.logText().contains(QStringLiteral("a timer's line")));
+    EXPECT_FALSE(env.logText().contains(QStringLiteral("one more of the source")));
 }

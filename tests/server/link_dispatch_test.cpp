@@ -4,6 +4,8 @@
 
 #include "core/app_error.h"
 #include "core/clock.h"
+#include "core/logger.h"
+#include "core/settings.h"
 #include "core/statusbar.h"
 #include "database/db_main.h"
 #include "platform/no_space.h"
@@ -15,6 +17,7 @@
 #include "core/resources.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QThread>
 #include <sys/ioctl.h>
@@ -417,11 +420,15 @@ TEST_F(Dispatch, AWorkstationHasOneBoxAtATimeAndLaterMessagesJoinTheNext) {
     EXPECT_EQ(env.presenter.boxes[0].text, QStringLiteral("help 1"));
     const QString joined = env.presenter.boxes[1].text;
     EXPECT_TRUE(joined.startsWith(QStringLiteral("help 2\r\nhelp 3\r\nhelp 4\r\n"))) << joined.left(40).toStdString();
-    // help 2 to help 21 fill the box; the 579 after them are in the log.
-    const QString note = QStringLiteral("…\r\n\r\n") + modFunctions::funLoadResString(11041, QStringLiteral("579"));
+    // help 2 to help 21 fill the box (help 2 came twice); the 579 after them
+    // are in the log.
+    const QString note = QStringLiteral("…\r\n\r\n") + modFunctions::funLoadResString(11043, QStringLiteral("1")) +
+                         QStringLiteral("\r\n\r\n") +
+                         modFunctions::funLoadResString(11041, QStringLiteral("579"),
+                                                        QString::number(logbudget::kLinesPerMinute));
     ASSERT_TRUE(joined.endsWith(note)) << joined.right(120).toStdString();
     EXPECT_LE(joined.size() - note.size(), trafficboxes::kMaxText);
-    EXPECT_EQ(joined.count(u'\n'), trafficboxes::kMaxLines - 1 + 2);  // the box fits the screen
+    EXPECT_EQ(joined.count(u'\n'), trafficboxes::kMaxLines - 1 + 4);  // the box fits the screen
     EXPECT_EQ(joined.count(QStringLiteral("help 2\r\n")), 1);
     EXPECT_EQ(env.presenter.boxes[2].text, QStringLiteral("other"));
 
@@ -467,10 +474,74 @@ TEST_F(Dispatch, TextsPastAFullBoxAreCountedInItAndKeptInTheLog) {
             << t.left(8).toStdString();
     }
     EXPECT_GT(notShown, 10);
-    EXPECT_TRUE(box.endsWith(modFunctions::funLoadResString(11041, QString::number(notShown))))
+    EXPECT_TRUE(box.endsWith(modFunctions::funLoadResString(11041, QString::number(notShown),
+                                                            QString::number(logbudget::kLinesPerMinute))))
         << box.right(120).toStdString();
     EXPECT_EQ(log.count(QStringLiteral(" is full, not shown: ")), notShown);
     EXPECT_EQ(events.size(), 51);  // each text's event, shown or not
+}
+
+// One text sent over and over while its workstation's box is open: the
+// waiting box holds it once and counts the repeats, keeping no copy (nor a
+// follow-up) per repeat; a flood of one text held hundreds of megabytes. The
+// box says how many repeats it holds, and each repeat still has its
+// follow-up when the box is closed (a customer's message, its event).
+TEST_F(Dispatch, RepeatsOfATextTheWaitingBoxHoldsAreCountedNotKept) {
+    const auto token = std::make_shared<int>(0);
+    int followUps = 0;
+    env.presenter.whileOpen = [&](const modMessageManager::MessageBoxSpec& box) {
+        if (box.text != QLatin1String("first")) return;
+        for (int i = 0; i < 1000; ++i)
+            trafficboxes::post(0, QStringLiteral("again"), [token, &followUps] { ++followUps; }, rec->Key);
+        EXPECT_EQ(token.use_count(), 2);  // the test's and the first's follow-up
+        ASSERT_TRUE(w->waitForReceived(out::ServerDate));
+        sendAndWait(*w, msg(in::MessageSend, "from the wire") + msg(in::MessageSend, "from the wire") +
+                            msg(in::MessageSend, "from the wire"));
+    };
+    sendAndWait(*w, msg(in::MessageSend, "first"));
+    flushBoxes();
+
+    ASSERT_EQ(env.presenter.boxes.size(), 2);
+    EXPECT_EQ(env.presenter.boxes[1].text, QStringLiteral("again\r\nfrom the wire\r\n\r\n") +
+                                               modFunctions::funLoadResString(11043, QStringLiteral("1001")));
+    EXPECT_EQ(followUps, 1000);
+    QStringList labels;
+    for (const RecordedEvent& e : events) labels << e.label;
+    EXPECT_EQ(labels, QStringList({"first", "from the wire", "from the wire", "from the wire"}));
+}
+
+// A workstation that fails message after message writes its share of the
+// log (kLinesPerMinute lines a minute, counted against its address) and
+// then one line on how many more there were; another workstation's failure
+// and the program's own lines are written meanwhile.
+TEST_F(Dispatch, AWorkstationsFailuresWriteItsShareOfTheLogAndNoMore) {
+    FakeWorkstation other(server->listeningPort());
+    ASSERT_TRUE(other.socket().bind(QHostAddress(QStringLiteral("127.0.0.2"))));
+    ASSERT_TRUE(other.connectToServer());
+    ASSERT_TRUE(other.waitForReceived(out::KorvexConstants));
+    const QByteArray disabled = msg(out::DisableWksn, "1");
+    const qint64 before = QFileInfo(strLogFilePath).size();
+    for (int i = 1; i <= 300; ++i) {
+        w->sendRaw(msg(in::WorkstationState, "x"));
+        ASSERT_TRUE(FakeWorkstation::waitUntil([&] { return w->count(disabled) >= i; })) << i;
+        if (i == 150) {
+            other.sendRaw(msg(in::WorkstationState, "y"));
+            ASSERT_TRUE(other.waitForReceived(disabled));
+            modGlobalFunctions::subWriteLog(QStringLiteral("the program's own line"));
+        }
+    }
+    const QString log = env.logText();
+    constexpr int kLinesAFailure = 4;
+    EXPECT_EQ(log.count(QStringLiteral("Wksn Key: Key: 1 ")), logbudget::kLinesPerMinute / kLinesAFailure);
+    EXPECT_EQ(log.count(QStringLiteral("Wksn Key: Key: 2 ")), 1);
+    EXPECT_TRUE(log.contains(QStringLiteral("Context: %1 Payload: y").arg(QLatin1String(in::WorkstationState))));
+    EXPECT_TRUE(log.contains(QStringLiteral("the program's own line")));
+    EXPECT_LT(QFileInfo(strLogFilePath).size() - before, 120 * 1024);
+    EXPECT_TRUE(w->isConnected());
+
+    logbudget::flush();  // as the minute's end, or the shutdown, does
+    EXPECT_TRUE(env.logText().contains(QStringLiteral("%1 lines caused by 127.0.0.1 left out")
+                                           .arg(300 * kLinesAFailure - logbudget::kLinesPerMinute)));
 }
 
 // A megabyte of text from one workstation: its box shows the start of it

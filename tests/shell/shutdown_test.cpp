@@ -271,6 +271,39 @@ TEST_F(Shutdown, BoxesAreLoggedNotShownOnceTheShutdownHasBegun) {
     EXPECT_EQ(env.presenter.count(44), 1);
 }
 
+// Texts still in a workstation's boxes when a SIGTERM ends the run: each
+// has a log line of its own, with how often it came (one line for a whole
+// box, cut as the log cuts outside texts, kept the first texts only); those
+// its waiting box had no room for were logged as they came, and the box's
+// line says how many.
+TEST_F(Shutdown, EachTextOfAWorkstationsBoxesHasALogLineOfItsOwn) {
+    blnDBOpen = true;
+    const QString owner = QStringLiteral("Key: 1");
+    const auto text = [](int n) { return QStringLiteral("text %1 line one\r\nline two of %1\r\nline three of %1").arg(n); };
+    // As the log writes it: one line, its breaks shown.
+    const auto logged = [&](int n) { return QString(text(n)).replace(u'\r', QStringLiteral("\\r")).replace(u'\n', QStringLiteral("\\n")); };
+    env.presenter.whileOpen = [&](const modMessageManager::MessageBoxSpec&) {
+        for (int n = 2; n <= 50; ++n) trafficboxes::post(0, text(n), {}, owner);
+        trafficboxes::post(0, text(3), {}, owner);
+        modFunctions::funShutdownApplication();
+    };
+    trafficboxes::post(0, text(1), {}, owner);
+    QTest::qWait(20);
+
+    const QString log = env.logText();
+    EXPECT_TRUE(log.contains(QStringLiteral("box 0 of Key: 1 open when the shutdown began: ") + logged(1) + u'\r'));
+    // The waiting box shows texts 2 to 7 and the start of 8.
+    for (int n = 2; n <= 8; ++n) {
+        SCOPED_TRACE(n);
+        const QString line = QStringLiteral("box 0 of Key: 1 not shown during the shutdown: ") + logged(n);
+        EXPECT_TRUE(log.contains(line + (n == 3 ? QStringLiteral(" (came 2 times)\r") : QStringLiteral("\r"))));
+    }
+    for (int n = 9; n <= 50; ++n) EXPECT_TRUE(log.contains(QStringLiteral("is full, not shown: ") + logged(n))) << n;
+    EXPECT_TRUE(log.contains(
+        QStringLiteral("box 0 of Key: 1 not shown during the shutdown: 42 more texts it had no room for, logged as they came")));
+    EXPECT_EQ(log.count(QStringLiteral("box 0 of Key: 1 not shown during the shutdown: ")), 8);
+}
+
 // A SIGTERM while a box that workstation traffic raised is open runs the
 // shutdown inside that box's event loop, and the program ends there: the box
 // on screen and every box still waiting are logged, and what each was to do

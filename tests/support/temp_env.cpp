@@ -1,6 +1,7 @@
 #include "support/temp_env.h"
 
 #include "core/clock.h"
+#include "core/logger.h"
 #include "core/resources.h"
 #include "core/settings.h"
 #include "core/statusbar.h"
@@ -16,6 +17,7 @@ TempEnv::TempEnv() {
     strDataFolder = dataFolder();
     strLogFilePath = strDataFolder + QStringLiteral("/test.log");
     colStatusBarMessages.clear();
+    logbudget::reset();
 }
 
 TempEnv::~TempEnv() {
