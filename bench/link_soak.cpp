@@ -34,13 +34,19 @@
 // none for the others, and the database's integrity. It prints the two memory
 // figures the load is judged by (growth over the last 20 minutes of the set
 // time, or its last half when shorter; the fall from the peak at the end of
-// the rest) and exits 1 when a check failed. A fresh program is then ended with
-// SIGTERM and its temporary home removed (--keep keeps it).
+// the rest) and the open files. A fresh program is then ended with SIGTERM
+// and its temporary home removed (--keep keeps it). The verdict
+// (support/soak_verdict.h) exits 1 when a check failed, a session was
+// refused, the server dropped a link (a reconnect refused at the limit is
+// one) or a connection could not be made, and, for a load of 20 minutes or
+// more, when a memory goal was missed or open files stayed above their level
+// before the load.
 #include "core/registry_settings.h"
 #include "core/resources.h"
 #include "platform/registry_store.h"
 #include "platform/sqlite_database.h"
 #include "support/loopback_program.h"
+#include "support/soak_verdict.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -201,7 +207,8 @@ void seedAccounts(const DatabaseFile& f, const std::vector<Group>& all) {
 struct Told {
     std::map<qint32, int> sessions;  // id -> station
     int refused = 0;
-    int dropped = 0;  // links the server closed
+    int dropped = 0;         // links the server closed
+    int failedConnects = 0;  // connections that could not be made
     int thisMinute = 0;
 };
 
@@ -242,6 +249,8 @@ private:
                 ++told_.refused;
             } else if (text.contains(QLatin1String("disconnected by the server"))) {
                 ++told_.dropped;
+            } else if (text.contains(QLatin1String("cannot connect"))) {
+                ++told_.failedConnects;
             }
         }
     }
@@ -269,7 +278,9 @@ void print(const Row& r) {
           << Qt::endl;
 }
 
-int check(const DatabaseFile& f, const Told& told, const std::vector<Group>& all, qint32 idBefore) {
+// The database against what the workstations were told, into the verdict's figures.
+void check(const DatabaseFile& f, const Told& told, const std::vector<Group>& all, qint32 idBefore,
+           soak::Figures& figures) {
     const auto kindOf = [&](int station) {
         for (const Group& g : all)
             if (station >= g.first && station < g.first + g.count) return g.kind;
@@ -304,7 +315,8 @@ int check(const DatabaseFile& f, const Told& told, const std::vector<Group>& all
     const QString integrity = db.scalar(QStringLiteral("PRAGMA integrity_check")).toString();
 
     out() << "sessions told " << told.sessions.size() << " (post-paid " << postPaid << "), journal rows " << rows.size()
-          << ", refused " << told.refused << ", links dropped by the server " << told.dropped << Qt::endl;
+          << ", refused " << told.refused << ", links dropped by the server " << told.dropped
+          << ", connections that could not be made " << told.failedConnects << Qt::endl;
     const auto verdict = [](bool ok) { return ok ? "ok" : "FAILED"; };
     out() << "  every session told in the journal: " << verdict(missing == 0) << " (" << missing << " missing)" << Qt::endl;
     out() << "  every session closed: " << verdict(open == 0) << " (" << open << " open)" << Qt::endl;
@@ -313,9 +325,11 @@ int check(const DatabaseFile& f, const Told& told, const std::vector<Group>& all
     out() << "  one income row per post-paid session, none for the others: " << verdict(badIncome == 0) << " ("
           << badIncome << " wrong)" << Qt::endl;
     out() << "  integrity: " << integrity << Qt::endl;
-    const bool ok = missing == 0 && open == 0 && untold == 0 && badIncome == 0 && integrity == QLatin1String("ok") &&
-                    told.refused == 0 && !told.sessions.empty();
-    return ok ? 0 : 1;
+    figures.missingRows = missing;
+    figures.openRows = open;
+    figures.untoldRows = untold;
+    figures.wrongIncome = badIncome;
+    figures.integrityOk = integrity == QLatin1String("ok");
 }
 
 }  // namespace
@@ -485,9 +499,12 @@ int main(int argc, char* argv[]) {
     }
 
     // The figures the load is judged by.
+    soak::Figures figures;
+    figures.loadMinutes = loadMinutes;
     const int window = std::min<int>(20, static_cast<int>(loadRss.size()) / 2);
     if (window > 0) {
         const double growth = loadRss.back() - loadRss[loadRss.size() - 1 - window];
+        figures.growthMb = growth;
         out() << "RSS growth over the last " << window << (window == 1 ? " minute" : " minutes")
               << " of the load: " << QString::number(growth, 'f', 2)
               << " MB (goal: under 2 MB)" << Qt::endl;
@@ -497,11 +514,20 @@ int main(int argc, char* argv[]) {
           << QString::number(last.s.rssMb, 'f', 1) << " MB: " << QString::number(peakOfLoad - last.s.rssMb, 'f', 1)
           << " MB below the peak (goal: at least 8 MB)" << Qt::endl;
     out() << "open files before " << before.s.openFiles << ", at the end " << last.s.openFiles << Qt::endl;
+    figures.peakMb = peakOfLoad;
+    figures.afterRestMb = last.s.rssMb;
+    figures.openFilesBefore = before.s.openFiles;
+    figures.openFilesAfter = last.s.openFiles;
+    figures.sessions = static_cast<int>(told.sessions.size());
+    figures.refusedSessions = told.refused;
+    figures.droppedLinks = told.dropped;
+    figures.failedConnects = told.failedConnects;
 
-    int result = 2;
     if (gone) return 1;
+    bool checked = false;
     try {
-        result = check(db, told, all, idBefore);
+        check(db, told, all, idBefore, figures);
+        checked = true;
     } catch (const std::exception& e) {
         out() << "cannot check the database: " << e.what() << Qt::endl;
     }
@@ -511,12 +537,18 @@ int main(int argc, char* argv[]) {
             out() << "the program did not end on SIGTERM" << Qt::endl;
             server.kill();
             server.waitForFinished();
-            result = 1;
+            figures.endedCleanly = false;
         } else if (server.exitStatus() != QProcess::NormalExit || server.exitCode() != 0) {
             out() << "the program ended with code " << server.exitCode() << Qt::endl;
-            result = 1;
+            figures.endedCleanly = false;
         }
     }
-    out() << (result == 0 ? "all checks passed" : "CHECKS FAILED") << Qt::endl;
-    return result;
+    if (!checked) return 2;
+    const QStringList missed = soak::missed(figures);
+    if (loadMinutes < soak::kLongRunMinutes)
+        out() << "(a load under " << soak::kLongRunMinutes << " minutes is not held to the memory and open-file goals)"
+              << Qt::endl;
+    for (const QString& m : missed) out() << "FAILED: " << m << Qt::endl;
+    out() << (missed.isEmpty() ? "all checks passed" : "CHECKS FAILED") << Qt::endl;
+    return missed.isEmpty() ? 0 : 1;
 }

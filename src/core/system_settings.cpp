@@ -57,6 +57,15 @@ QString damagedMachineHiveNote(const QString& appKey) {
            modFunctions::funLoadResString(11042, store.hivePath(platform::RegRoot::LocalMachine), copy);
 }
 
+QString unkeptDamagedHiveText(const QString& appKey) {
+    const platform::RegistryStore& store = platform::RegistryStore::forApp(appKey);
+    for (const platform::RegRoot root : {platform::RegRoot::LocalMachine, platform::RegRoot::CurrentUser}) {
+        if (const auto unkept = store.unkeptCopy(root))
+            return modFunctions::funLoadResString(11045, unkept->file, unkept->copy, unkept->reason);
+    }
+    return {};
+}
+
 namespace {
 const QString kPreviousPassword = QStringLiteral("Previous Password");
 

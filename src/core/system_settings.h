@@ -22,6 +22,11 @@ QString storeNewDatabasePassword(const QString& appKey);
 // that say machine.reg may be damaged end with it.
 QString damagedMachineHiveNote(const QString& appKey);
 
+// When a save found a settings file damaged and could not keep it (so did
+// not write over it): text 11045, naming the file, the copy that could not
+// be made and why, and what to do; machine.reg first. Else empty.
+QString unkeptDamagedHiveText(const QString& appKey);
+
 // The database's former key while a change of its password is under way:
 // kept scrambled like the key in "DB" "Previous Password" from before the
 // new key is stored until the file is keyed with it, so that a start after

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QStringDecoder>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <optional>
@@ -146,23 +147,32 @@ void loadHive(Hive& hive) {
 // save writes over it: what the loader had to leave out (the database key
 // among it, perhaps) can still be taken from it by hand. One copy, of the
 // file found damaged last.
-bool keepDamaged(const Hive& hive, QString& error) {
+using Unkept = std::optional<RegistryStore::UnkeptCopy>;
+
+bool keepDamaged(const Hive& hive, QString& error, Unkept& unkept) {
     QFile file(hive.path);
     if (!file.exists()) return true;
+    const QString copyPath = RegistryStore::damagedCopyPath(hive.path);
+    const auto notKept = [&](const QString& reason) {
+        unkept = RegistryStore::UnkeptCopy{hive.path, copyPath, reason};
+        return false;
+    };
     if (!file.open(QIODevice::ReadOnly)) {
         error = QStringLiteral("the damaged file %1 cannot be read to be kept; it is not overwritten").arg(hive.path);
-        return false;
+        return notKept(file.errorString());
     }
     const QByteArray bytes = file.readAll();
-    AtomicFile copy(RegistryStore::damagedCopyPath(hive.path));
+    AtomicFile copy(copyPath);
     if (file.error() == QFileDevice::NoError && copy.open() && copy.write(bytes) && copy.commit()) return true;
     error = copy.error() ? copy.errorString() : file.errorString();
     error += QStringLiteral("; the damaged file %1 is not overwritten").arg(hive.path);
     if (copy.diskFull()) noteNoSpace(copy.path());
-    return false;
+    return notKept(copy.error() ? QString::fromLocal8Bit(std::strerror(copy.error())) : file.errorString());
 }
 
-bool saveHive(Hive& hive, QString& error) {
+// `unkept` says why a damaged file could not be kept, and is cleared by a
+// save that goes through.
+bool saveHive(Hive& hive, QString& error, Unkept& unkept) {
     if (hive.unreadable) {
         error = QStringLiteral("the file %1 exists but cannot be read; it is not overwritten").arg(hive.path);
         return false;
@@ -171,7 +181,7 @@ bool saveHive(Hive& hive, QString& error) {
         error = QStringLiteral("cannot create the folder of %1").arg(hive.path);
         return false;
     }
-    if (hive.damaged && !keepDamaged(hive, error)) return false;
+    if (hive.damaged && !keepDamaged(hive, error, unkept)) return false;
     QString text;
     for (const QString& sk : hive.order) {
         const Section& s = hive.sections.at(sk);
@@ -191,6 +201,7 @@ bool saveHive(Hive& hive, QString& error) {
     AtomicFile file(hive.path);
     if (file.open() && file.write(text.toUtf8()) && file.commit()) {
         hive.damaged = false;
+        unkept.reset();
         return true;
     }
     error = file.errorString();
@@ -234,6 +245,7 @@ struct RegistryStore::Impl {
     }
     QString stamps[2];
     bool foundDamaged[2] = {false, false};  // in this run
+    Unkept unkept[2];
     QString lastError;
 
     // The open batch: its depth, and each hive as it was before the batch
@@ -255,7 +267,7 @@ struct RegistryStore::Impl {
             if (!beforeBatch[i]) beforeBatch[i] = before;
             return true;
         }
-        if (!saveHive(h, lastError)) {
+        if (!saveHive(h, lastError, unkept[i])) {
             h = before;
             return false;
         }
@@ -282,6 +294,10 @@ QString RegistryStore::hivePath(RegRoot root) const { return d->hive(root).path;
 QString RegistryStore::lastError() const { return d->lastError; }
 
 QString RegistryStore::damagedCopyPath(const QString& hivePath) { return hivePath + QStringLiteral(".damaged"); }
+
+std::optional<RegistryStore::UnkeptCopy> RegistryStore::unkeptCopy(RegRoot root) const {
+    return d->unkept[root == RegRoot::LocalMachine ? 0 : 1];
+}
 
 QString RegistryStore::damagedCopy(RegRoot root) const {
     const Hive& h = d->hive(root);
@@ -370,7 +386,7 @@ bool RegistryStore::Batch::commit() {
     for (int i = 0; i < 2; ++i) {
         if (!d.beforeBatch[i]) continue;
         const RegRoot root = i == 0 ? RegRoot::LocalMachine : RegRoot::CurrentUser;
-        if (ok && saveHive(d.hives[i], d.lastError)) {
+        if (ok && saveHive(d.hives[i], d.lastError, d.unkept[i])) {
             d.stamp(root);
         } else {
             // The file keeps what it held; so does memory.

@@ -45,6 +45,16 @@ public:
     // The kept copy's path when the hive file was found damaged in this run;
     // empty when it was not.
     QString damagedCopy(RegRoot root) const;
+    // A damaged hive file that a save could not keep (and so did not write
+    // over): the file, the copy that could not be made and why.
+    struct UnkeptCopy {
+        QString file;
+        QString copy;
+        QString reason;
+    };
+    // The last such failure of the hive in this run; none once a save of it
+    // has gone through.
+    std::optional<UnkeptCopy> unkeptCopy(RegRoot root) const;
     // Why the last write that returned false failed.
     QString lastError() const;
 

@@ -12,6 +12,7 @@
 #include "core/resources.h"
 #include "core/settings.h"
 #include "core/statusbar.h"
+#include "core/system_settings.h"
 #include "core/user.h"
 #include "database/db_main.h"
 #include "database/journal.h"
@@ -33,6 +34,7 @@
 
 #include <QApplication>
 #include <QFrame>
+#include <cstdio>
 
 namespace {
 QString& title() {
@@ -113,43 +115,71 @@ void installHooks() {
     dialogs::install();
 }
 
-bool run(const QStringList& arguments) {
-    return guardShow(QStringLiteral("modFunctions.MainError"), [&] {
-        const CommandLine line = parseCommandLine(arguments);
-        blnDebugMode = line.debugMode;
-        blnLogEvents = line.logEvents;
-        intEventLevel = line.eventLevel;
-        skipInstanceCheck = line.skipInstanceCheck;
-        dteAppStart = appclock::nowDay();
+namespace {
+bool start(const QStringList& arguments) {
+    const CommandLine line = parseCommandLine(arguments);
+    blnDebugMode = line.debugMode;
+    blnLogEvents = line.logEvents;
+    intEventLevel = line.eventLevel;
+    skipInstanceCheck = line.skipInstanceCheck;
+    dteAppStart = appclock::nowDay();
 
-        shell::Calls& c = shell::calls();
-        modFunctions::funInitApp();
-        c.loadMainWindow();
-        // The program runs only on the family of systems it supports.
-        if (c.platformId() != 2) {
-            modMessageManager::funMsg(52);
-            modFunctions::funShutdownApplication();
-            return false;
+    shell::Calls& c = shell::calls();
+    modFunctions::funInitApp();
+    c.loadMainWindow();
+    // The program runs only on the family of systems it supports.
+    if (c.platformId() != 2) {
+        modMessageManager::funMsg(52);
+        modFunctions::funShutdownApplication();
+        return false;
+    }
+    if (blnDBOpen) c.addEvent(EventTypeCode::ServerStarted, versionLabel(10007));
+    c.initWorkstations();
+    c.initCards();
+    c.initClients();
+    c.initIncome();
+    c.initServices();
+    c.initSessions(true);
+    c.initFrmMain();
+    c.showMainWindow();
+    c.fillCards(true);
+    c.fillClients(true);
+    c.fillServices();
+    // The log-on, then the wizard: both modal, both before the listener.
+    c.userLogoff(objCurrentUser, false);
+    if (blnDBOpen && (intConfigWizard < 1 || intConfigWizardUser < 1)) c.setupWizard(frmMain::instance());
+    // The listener opens two seconds from now, and never without the database.
+    c.armListener(blnDBOpen);
+    return true;
+}
+
+// A damaged settings file that a save could not keep, and so did not write
+// over, ends the start with a box that says which file, which copy and what
+// to do. The log may be out of reach (its folder may be the one that cannot
+// be written, and its path is a setting): the text goes to standard error too.
+void tellUnkeptDamagedHive(const QString& text) {
+    QString line = text;
+    line.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    modGlobalFunctions::subWriteLog(QStringLiteral("modFunctions.MainError: ") + line);
+    std::fprintf(stderr, "%s: %s\n", qPrintable(appinfo::programName()), line.toLocal8Bit().constData());
+    std::fflush(stderr);
+    modMessageManager::funMsg(1, text);
+}
+}  // namespace
+
+bool run(const QStringList& arguments) {
+    QString unkept;
+    const bool started = guardShow(QStringLiteral("modFunctions.MainError"), [&] {
+        try {
+            return start(arguments);
+        } catch (...) {
+            unkept = settingstore::unkeptDamagedHiveText(resources::registryName());
+            if (unkept.isEmpty()) throw;
         }
-        if (blnDBOpen) c.addEvent(EventTypeCode::ServerStarted, versionLabel(10007));
-        c.initWorkstations();
-        c.initCards();
-        c.initClients();
-        c.initIncome();
-        c.initServices();
-        c.initSessions(true);
-        c.initFrmMain();
-        c.showMainWindow();
-        c.fillCards(true);
-        c.fillClients(true);
-        c.fillServices();
-        // The log-on, then the wizard: both modal, both before the listener.
-        c.userLogoff(objCurrentUser, false);
-        if (blnDBOpen && (intConfigWizard < 1 || intConfigWizardUser < 1)) c.setupWizard(frmMain::instance());
-        // The listener opens two seconds from now, and never without the database.
-        c.armListener(blnDBOpen);
-        return true;
+        return false;
     });
+    if (!unkept.isEmpty()) tellUnkeptDamagedHive(unkept);
+    return started;
 }
 }  // namespace startup
 

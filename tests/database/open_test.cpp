@@ -448,6 +448,7 @@ TEST(Opening, TheQuestionBesideOldBackupsNamesTheCopyOfADamagedMachineHive) {
     EXPECT_TRUE(db.open());
     EXPECT_EQ(env.presenter.numbers(), QList<qint32>{92});
     EXPECT_TRUE(env.presenter.last()->text.contains(copy)) << env.presenter.last()->text.toStdString();
+    EXPECT_TRUE(env.presenter.last()->text.contains(QLatin1String("the database key may still be in it")));
     EXPECT_EQ(fileBytes(copy), damaged);
     EXPECT_NE(fileBytes(env.machineHive()), damaged);
 }

@@ -176,7 +176,8 @@ TEST(RegistryStore, ADamagedHiveIsKeptBesideItBeforeItIsWrittenOver) {
     }
 }
 
-// A damaged hive whose copy cannot be kept is not written over.
+// A damaged hive whose copy cannot be kept is not written over; the store
+// says which file, which copy and why, until a save goes through.
 TEST(RegistryStore, ADamagedHiveThatCannotBeKeptIsNotWrittenOver) {
     TempHome home;
     auto& store = RegistryStore::forApp(QStringLiteral("TestKey0005"));
@@ -195,4 +196,14 @@ TEST(RegistryStore, ADamagedHiveThatCannotBeKeptIsNotWrittenOver) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), damaged);
     EXPECT_FALSE(store.value(RegRoot::CurrentUser, QStringLiteral("General"), QStringLiteral("New")));
+    const auto unkept = store.unkeptCopy(RegRoot::CurrentUser);
+    ASSERT_TRUE(unkept);
+    EXPECT_EQ(unkept->file, path);
+    EXPECT_EQ(unkept->copy, RegistryStore::damagedCopyPath(path));
+    EXPECT_EQ(unkept->reason, QStringLiteral("Is a directory"));
+    EXPECT_FALSE(store.unkeptCopy(RegRoot::LocalMachine));
+
+    ASSERT_TRUE(QDir().rmdir(RegistryStore::damagedCopyPath(path)));
+    EXPECT_TRUE(store.setValue(RegRoot::CurrentUser, QStringLiteral("General"), QStringLiteral("New"), qint32(1)));
+    EXPECT_FALSE(store.unkeptCopy(RegRoot::CurrentUser));
 }

@@ -160,6 +160,37 @@ TEST_F(Startup, WizardRunsWhileEitherConfigWizardValueIsBelowOne) {
     }
 }
 
+// A damaged machine.reg whose copy cannot be made (something else stands at
+// the copy's name) is not written over; the start ends with a box naming the
+// file, the copy and why, and says so on standard error, where the log may
+// not be reachable.
+TEST_F(Startup, ADamagedMachineHiveThatCannotBeKeptEndsTheStartWithABoxThatNamesIt) {
+    const QByteArray damaged = "[General]\n\"Config Wizard\"=\"1\"\n\"Current Settings Version\"=\"4\"\ngarbage\n";
+    {
+        QFile hive(env.machineHive());
+        ASSERT_TRUE(hive.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        hive.write(damaged);
+    }
+    const QString copy = env.machineHive() + QStringLiteral(".damaged");
+    ASSERT_TRUE(QDir().mkdir(copy));
+    platform::RegistryStore::resetAll();
+
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(startup::run({}));
+    const QString err = QString::fromStdString(::testing::internal::GetCapturedStderr());
+
+    ASSERT_EQ(env.presenter.numbers(), QList<qint32>{1});
+    const QString text = env.presenter.last()->text;
+    for (const QString& part : {env.machineHive(), copy, QStringLiteral("Is a directory"), QStringLiteral("Move the settings file away")})
+        EXPECT_TRUE(text.contains(part)) << part.toStdString() << " in " << text.toStdString();
+    EXPECT_TRUE(err.contains(env.machineHive() + QStringLiteral(" could not be read whole"))) << err.toStdString();
+    EXPECT_TRUE(err.contains(copy)) << err.toStdString();
+    QFile hive(env.machineHive());
+    ASSERT_TRUE(hive.open(QIODevice::ReadOnly));
+    EXPECT_EQ(hive.readAll(), damaged);
+    EXPECT_FALSE(steps().contains("initDB"));
+}
+
 TEST_F(Startup, SecondInstanceEndsBeforeSettingsOrDatabaseAreTouched) {
     // Another instance holds the lock in the data folder.
     QLockFile other(env.dataFolder() + QStringLiteral("/rorizarur.lock"));

@@ -1,0 +1,68 @@
+// The soak's verdict: every figure it measures can fail the run; the memory
+// and open-file goals only once the load ran long enough to tell.
+#include "support/soak_verdict.h"
+
+#include <gtest/gtest.h>
+#include <functional>
+
+namespace {
+// A run that meets every goal: the figures of the hour's soak.
+soak::Figures passing(int loadMinutes) {
+    soak::Figures f;
+    f.loadMinutes = loadMinutes;
+    f.sessions = 67786;
+    f.growthMb = 0.3;
+    f.peakMb = 88.3;
+    f.afterRestMb = 78.1;
+    f.openFilesBefore = 18;
+    f.openFilesAfter = 12;
+    return f;
+}
+}  // namespace
+
+TEST(SoakVerdict, EachFigureFailsTheRunAndTheLongRunGoalsOnlyALongRun) {
+    struct Case {
+        const char* what;
+        std::function<void(soak::Figures&)> change;
+        bool failsShort, failsLong;  // a run of 5 minutes, of 20
+        const char* says;
+    };
+    const Case cases[] = {
+        {"every goal met", [](soak::Figures&) {}, false, false, ""},
+        {"a link dropped by the server", [](soak::Figures& f) { f.droppedLinks = 1; }, true, true, "dropped"},
+        {"a reconnect refused before it connected", [](soak::Figures& f) { f.failedConnects = 2; }, true, true,
+         "could not be made"},
+        {"a session refused", [](soak::Figures& f) { f.refusedSessions = 1; }, true, true, "refused"},
+        {"no session at all", [](soak::Figures& f) { f.sessions = 0; }, true, true, "no session"},
+        {"a session not in the journal", [](soak::Figures& f) { f.missingRows = 1; }, true, true, "missing"},
+        {"a session left open", [](soak::Figures& f) { f.openRows = 1; }, true, true, "not closed"},
+        {"a row nobody was told of", [](soak::Figures& f) { f.untoldRows = 1; }, true, true, "not told"},
+        {"a wrong income row", [](soak::Figures& f) { f.wrongIncome = 1; }, true, true, "income"},
+        {"a failed integrity check", [](soak::Figures& f) { f.integrityOk = false; }, true, true, "integrity"},
+        {"an unclean end", [](soak::Figures& f) { f.endedCleanly = false; }, true, true, "SIGTERM"},
+        {"growth of 2 MB", [](soak::Figures& f) { f.growthMb = 2.0; }, false, true, "RSS grew 2.00 MB"},
+        {"growth just under 2 MB", [](soak::Figures& f) { f.growthMb = 1.99; }, false, false, ""},
+        {"no growth figure", [](soak::Figures& f) { f.growthMb.reset(); }, false, true, "RSS grew ?"},
+        {"0.2 MB below the peak after the rest", [](soak::Figures& f) { f.afterRestMb = f.peakMb - 0.2; }, false,
+         true, "0.2 MB below the peak"},
+        {"8 MB below the peak", [](soak::Figures& f) { f.afterRestMb = f.peakMb - 8; }, false, false, ""},
+        {"one open file more than before", [](soak::Figures& f) { f.openFilesAfter = f.openFilesBefore + 1; }, false,
+         true, "19 open files"},
+        {"as many open files as before", [](soak::Figures& f) { f.openFilesAfter = f.openFilesBefore; }, false, false,
+         ""},
+    };
+    for (const Case& c : cases) {
+        for (const int minutes : {5, soak::kLongRunMinutes}) {
+            SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(minutes) + " minutes");
+            soak::Figures f = passing(minutes);
+            c.change(f);
+            const QStringList missed = soak::missed(f);
+            const bool fails = minutes < soak::kLongRunMinutes ? c.failsShort : c.failsLong;
+            EXPECT_EQ(!missed.isEmpty(), fails) << missed.join(u'|').toStdString();
+            if (fails && !missed.isEmpty()) {
+                EXPECT_EQ(missed.size(), 1) << missed.join(u'|').toStdString();
+                EXPECT_TRUE(missed.first().contains(QLatin1String(c.says))) << missed.first().toStdString();
+            }
+        }
+    }
+}

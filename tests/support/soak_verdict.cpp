@@ -1,0 +1,35 @@
+#include "support/soak_verdict.h"
+
+namespace soak {
+
+QStringList missed(const Figures& f) {
+    QStringList out;
+    const auto miss = [&out](bool failed, const QString& what) {
+        if (failed) out << what;
+    };
+    miss(f.sessions == 0, QStringLiteral("no session was given"));
+    miss(f.refusedSessions > 0, QStringLiteral("%1 session requests refused").arg(f.refusedSessions));
+    miss(f.droppedLinks > 0, QStringLiteral("%1 links dropped by the server").arg(f.droppedLinks));
+    miss(f.failedConnects > 0, QStringLiteral("%1 connections could not be made").arg(f.failedConnects));
+    miss(f.missingRows > 0, QStringLiteral("%1 sessions missing from the journal").arg(f.missingRows));
+    miss(f.openRows > 0, QStringLiteral("%1 sessions not closed").arg(f.openRows));
+    miss(f.untoldRows > 0, QStringLiteral("%1 session rows the workstations were not told of").arg(f.untoldRows));
+    miss(f.wrongIncome > 0, QStringLiteral("%1 sessions with wrong income rows").arg(f.wrongIncome));
+    miss(!f.integrityOk, QStringLiteral("the database's integrity check failed"));
+    miss(!f.endedCleanly, QStringLiteral("the program did not end cleanly on SIGTERM"));
+    if (f.loadMinutes >= kLongRunMinutes) {
+        miss(!f.growthMb || *f.growthMb >= kMaxGrowthMb,
+             QStringLiteral("RSS grew %1 MB over the last minutes of the load (goal: under %2 MB)")
+                 .arg(f.growthMb ? QString::number(*f.growthMb, 'f', 2) : QStringLiteral("?"))
+                 .arg(kMaxGrowthMb));
+        const double fall = f.peakMb - f.afterRestMb;
+        miss(fall < kMinFallMb, QStringLiteral("RSS %1 MB below the peak after the rest (goal: at least %2 MB)")
+                                    .arg(fall, 0, 'f', 1)
+                                    .arg(kMinFallMb));
+        miss(f.openFilesAfter > f.openFilesBefore,
+             QStringLiteral("%1 open files after the rest, %2 before the load").arg(f.openFilesAfter).arg(f.openFilesBefore));
+    }
+    return out;
+}
+
+}  // namespace soak

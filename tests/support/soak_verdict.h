@@ -1,0 +1,40 @@
+#pragma once
+// The verdict of the link's soak (bench/link_soak.cpp) over the figures it
+// measured: apart from the soak, so that a test holds it to its goals without
+// running one.
+
+#include <QStringList>
+#include <optional>
+
+namespace soak {
+// A run of at least this many minutes of load is held to the memory and
+// open-file goals too; a shorter one says too little about them.
+inline constexpr int kLongRunMinutes = 20;
+inline constexpr double kMaxGrowthMb = 2;  // RSS growth over the last minutes of the load
+inline constexpr double kMinFallMb = 8;    // RSS below the load's peak at the end of the rest
+
+struct Figures {
+    int loadMinutes = 0;  // the set time
+    // What the workstations were told.
+    int sessions = 0;
+    int refusedSessions = 0;
+    int droppedLinks = 0;    // closed by the server (a reconnect refused at the limit is one)
+    int failedConnects = 0;  // connections that could not be made at all
+    // The database against what they were told.
+    int missingRows = 0;
+    int openRows = 0;
+    int untoldRows = 0;
+    int wrongIncome = 0;
+    bool integrityOk = true;
+    // The program from outside.
+    std::optional<double> growthMb;  // over the last minutes of the load; none when too short to tell
+    double peakMb = 0;               // during the load
+    double afterRestMb = 0;          // at the end of the rest
+    int openFilesBefore = 0;
+    int openFilesAfter = 0;          // at the end of the rest
+    bool endedCleanly = true;        // a program the soak started ended with code 0 on SIGTERM
+};
+
+// What the run missed, one line each; empty when it passed.
+QStringList missed(const Figures& f);
+}  // namespace soak
