@@ -36,6 +36,12 @@ public:
     // account and names no income row.
     qint32 SessionID = -1;
     qint32 StickySessionID = -1;       // the last session opened; -1 once settled
+    // Of the session the record holds: the workstation has reported it
+    // running (or a pass or a resume found it so), and a pass has written
+    // its row and account since the record took it. A session that ran is
+    // booked at its close even when no pass saw it running.
+    bool SessionRan = false;
+    bool SessionWrittenBack = false;
     double ConnectedTime = 0;
     double ConnectedTimeOffPeak = 0;
     double DisconnectedTime = 0;

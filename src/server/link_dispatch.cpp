@@ -128,6 +128,8 @@ void onState(clsWorkstation& w, const QString& payload) {
     const qint16 state = readInt16(payload);
     if (state != w.State) w.OldState = w.State;
     w.State = state;
+    // The session ran, whether or not a pass sees it running before it ends.
+    if (state >= 5 && sessionengine::holdsSession(w)) w.SessionRan = true;
     journalStateChange(w, previous, state);
     w.LastStateUpdateDate = appclock::nowDay();
     w.LastStateUpdateMs = appclock::monotonicMs();

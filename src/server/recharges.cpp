@@ -12,6 +12,7 @@
 #include "server/protocol.h"
 #include "server/session_engine.h"
 #include "server/session_support.h"
+#include "server/session_writeback.h"
 
 #include <algorithm>
 #include <functional>
@@ -24,18 +25,16 @@ using namespace sessionsupport;
 // for a session that has ended or whose workstation went away.
 enum class Target { NotInUse, Session, Unreachable };
 
-// What the session's journal row says. A session that has been opened but
-// not yet reported running still counts: the workstation takes the time in
-// with the credit it was given, and writing the stored credit instead would be
-// overwritten by its first report. The write-back marks a session seen running
-// by its computer name; a new row holds none (null).
+// What the session's journal row and record say. A session that has been
+// opened but not yet reported running still counts: the workstation takes
+// the time in with the credit it was given, and writing the stored credit
+// instead would be overwritten by its first report.
 enum class Row { Missing, NotYetRunning, SeenRunning };
 
 Row sessionRow(const clsWorkstation& w) {
-    const QVariant name =
-        dbMain.scalar(QStringLiteral("SELECT COALESCE(computer_name, '') FROM journ_sessions WHERE ID = ?"), w.SessionID);
-    if (!name.isValid()) return Row::Missing;
-    return name.toString().isEmpty() ? Row::NotYetRunning : Row::SeenRunning;
+    const auto row = sessionwriteback::heldRow(w);
+    if (!row) return Row::Missing;
+    return row->ran ? Row::SeenRunning : Row::NotYetRunning;
 }
 
 // A session seen running whose workstation has since reported it over is

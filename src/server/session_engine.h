@@ -56,10 +56,11 @@ bool sessionRunning(const clsWorkstation& workstation);
 bool isConnected(const clsWorkstation& workstation);
 
 // The two halves of a close, for callers that close several sessions in one
-// transaction (the write-back): the last reported figures of a session seen
-// running, the row's end and event 11, inside the caller's transaction (true
-// when the row was found); then, after the commit, the record's reset and
-// the steps that may show a box.
+// transaction (the write-back): what the workstation reported last for a
+// session that ran (sessionwriteback::writeLastReport), the row's end and
+// event 11, inside the caller's transaction (true when the row was found);
+// then, after the commit, the record's reset and the steps that may show a
+// box.
 bool closeSessionRow(clsWorkstation& workstation);
 void finishClose(clsWorkstation& workstation);
 // Ends a session the record still holds before another one is put on it, so

@@ -66,14 +66,11 @@ bool isConnected(const clsWorkstation& w) {
 bool closeSessionRow(clsWorkstation& w) {
     if (!holdsSession(w)) return false;
     dbdetail::requireOpen(rsJournSessions);
-    auto seek = dbMain.cached(QStringLiteral("SELECT computer_name, type FROM journ_sessions WHERE ID = ?"));
-    seek->bindAll(w.SessionID);
-    if (!seek->next()) return false;
-    const bool ran = !seek->text(0).isEmpty();
-    const qint16 type = static_cast<qint16>(seek->int32(1));
-    seek->reset();
-    // A session seen running gets the figures reported since the last pass.
-    if (ran) sessionwriteback::writeFinalFigures(w, type);
+    const auto row = sessionwriteback::heldRow(w);
+    if (!row) return false;
+    // A session that ran gets what was reported since the last pass (or
+    // since its open, when no pass saw it running).
+    if (row->ran) sessionwriteback::writeLastReport(w, *row);
     dbMain.run(QStringLiteral("UPDATE journ_sessions SET date_end = ? WHERE ID = ?"), appclock::nowDay(), w.SessionID);
     addEvent(EventTypeCode::SessionClosed, w.StickySessionID, 0, QString(), 0, label(10338, w),
              EventTypeCode::level(EventTypeCode::SessionClosed));
@@ -137,6 +134,7 @@ void subSessionOpen(clsWorkstation& w) {
             tr.commit();
         }
         w.SessionID = w.StickySessionID = id;
+        w.SessionRan = w.SessionWrittenBack = false;
         w.CreditSold = 0;
         w.LastVisitedTitle.clear();
         w.LastVisitedURL.clear();

@@ -113,6 +113,9 @@ void resumeRunning(clsWorkstation& w, const QStringList& f, const SessionRow& ro
     const qint16 state = protocol::readInt16(field(f, 0));
     if (w.SessionID != row.id && !sessionengine::endHeldSession(w)) return;
     w.SessionID = w.StickySessionID = row.id;
+    // The workstation says it runs; no pass has written it on this record.
+    w.SessionRan = true;
+    w.SessionWrittenBack = false;
     w.CurrentCard->ID = row.cardId;
     w.CurrentClient->login = row.clientLogin;
     w.StartTime = row.dateStart;
@@ -204,6 +207,7 @@ QString resumeEnded(clsWorkstation& w, const QStringList& f, const SessionRow& r
         // session the record still holds is ended first, not left open.
         if (w.SessionID != row.id && !sessionengine::endHeldSession(w)) return {};
         w.SessionID = w.StickySessionID = row.id;
+        w.SessionRan = w.SessionWrittenBack = true;  // its figures are written above
         w.SessionType = 1;
         w.StartTime = row.dateStart;
         w.UserBalance = amount;

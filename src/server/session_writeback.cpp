@@ -14,16 +14,17 @@
 
 namespace {
 
+QString fittedName(const char* field, const QString& name) {
+    return dbschema::fitted(QStringLiteral("journ_sessions"), QLatin1String(field), name);
+}
+
 // The workstation's figures into its session row; false when the row is gone.
 bool writeSessionRow(const clsWorkstation& w) {
     auto s = dbMain.cached(QStringLiteral(
         "UPDATE journ_sessions SET card_id = ?, client_login = ?, type = ?, computer_name = ?, workstation_name = ?, "
         "time_connected = ?, time_connected_offpeak = ?, time_disconnected = ? WHERE ID = ?"));
-    const auto fit = [](const char* field, const QString& text) {
-        return dbschema::fitted(QStringLiteral("journ_sessions"), QLatin1String(field), text);
-    };
-    s->bindAll(w.CurrentCard->ID, w.CurrentClient->login, w.SessionType, fit("computer_name", w.ComputerName),
-               fit("workstation_name", w.WorkstationName),
+    s->bindAll(w.CurrentCard->ID, w.CurrentClient->login, w.SessionType, fittedName("computer_name", w.ComputerName),
+               fittedName("workstation_name", w.WorkstationName),
                w.ConnectedTime, w.ConnectedTimeOffPeak, w.DisconnectedTime, w.SessionID);
     return s->exec() > 0;
 }
@@ -54,32 +55,48 @@ double billedTime(double connected, double connectedOffPeak, double disconnected
     return std::max(0.0, t);  // times reported below zero bill nothing
 }
 
-void writeFinalFigures(const clsWorkstation& w, qint16 rowType) {
-    dbMain.run(QStringLiteral("UPDATE journ_sessions SET time_connected = ?, time_connected_offpeak = ?, "
-                              "time_disconnected = ? WHERE ID = ?"),
+std::optional<HeldRow> heldRow(const clsWorkstation& w) {
+    auto seek = dbMain.cached(QStringLiteral("SELECT computer_name, type, card_id, client_login FROM journ_sessions WHERE ID = ?"));
+    seek->bindAll(w.SessionID);
+    if (!seek->next()) return std::nullopt;
+    // A pass names the row; the record knows what no pass may have seen.
+    HeldRow row{w.SessionRan || !seek->text(0).isEmpty(), static_cast<qint16>(seek->int32(1)), seek->int32(2),
+                seek->text(3)};
+    seek->reset();
+    return row;
+}
+
+void writeLastReport(const clsWorkstation& w, const HeldRow& row) {
+    dbMain.run(QStringLiteral("UPDATE journ_sessions SET computer_name = ?, workstation_name = ?, time_connected = ?, "
+                              "time_connected_offpeak = ?, time_disconnected = ? WHERE ID = ?"),
+               fittedName("computer_name", w.ComputerName), fittedName("workstation_name", w.WorkstationName),
                w.ConnectedTime, w.ConnectedTimeOffPeak, w.DisconnectedTime, w.SessionID);
-    if (rowType == 1)
+    if (row.type == 1) {
         dbMain.run(QStringLiteral("UPDATE journ_income SET income = ?, Time = ? "
                                   "WHERE session_id = ? AND Type = 1 AND COALESCE(paid, 0) = 0"),
                    w.UserBalance, billedTime(w.ConnectedTime, w.ConnectedTimeOffPeak, w.DisconnectedTime), w.SessionID);
+        return;
+    }
+    if (w.SessionWrittenBack) return;  // the account keeps what the last pass wrote
+    // The row's own account, and only while the record names it.
+    if (row.type == 2 && w.CurrentCard->ID == row.card)
+        dbMain.run(QStringLiteral("UPDATE cards SET time_credit = ? WHERE ID = ?"), w.CurrentCard->TimeCredit, row.card);
+    else if (row.type == 4 && w.CurrentClient->login.compare(row.login, Qt::CaseInsensitive) == 0)
+        dbMain.run(QStringLiteral("UPDATE clients SET time_credit = ? WHERE login = ?"), w.CurrentClient->TimeCredit,
+                   row.login);
 }
 
 bool endSessionRow(clsWorkstation& w, bool evenIfNeverRan) {
-    auto seek = dbMain.cached(QStringLiteral("SELECT computer_name, type, card_id, client_login FROM journ_sessions WHERE ID = ?"));
-    seek->bindAll(w.SessionID);
-    if (!seek->next()) return false;
-    const bool ran = !seek->text(0).isEmpty();
-    const qint16 type = static_cast<qint16>(seek->int32(1));
-    const qint32 card = seek->int32(2);
-    const QString login = seek->text(3);
-    seek->reset();
-    if (!ran && !evenIfNeverRan) return false;
-    // The row's own account, not the live record's.
-    if (ran && type == 2 && conConstRecord.srvCrdKeepCredit == 0)
-        dbMain.run(QStringLiteral("UPDATE cards SET time_credit = 0 WHERE ID = ?"), card);
-    else if (ran && type == 4 && conConstRecord.srvCliKeepCredit == 0)
-        dbMain.run(QStringLiteral("UPDATE clients SET time_credit = 0 WHERE login = ?"), login);
-    return sessionengine::closeSessionRow(w);
+    const auto row = heldRow(w);
+    if (!row || (!row->ran && !evenIfNeverRan)) return false;
+    if (!sessionengine::closeSessionRow(w)) return false;
+    // The row's own account, not the live record's; after the credit the
+    // close may have written.
+    if (row->ran && row->type == 2 && conConstRecord.srvCrdKeepCredit == 0)
+        dbMain.run(QStringLiteral("UPDATE cards SET time_credit = 0 WHERE ID = ?"), row->card);
+    else if (row->ran && row->type == 4 && conConstRecord.srvCliKeepCredit == 0)
+        dbMain.run(QStringLiteral("UPDATE clients SET time_credit = 0 WHERE login = ?"), row->login);
+    return true;
 }
 
 }  // namespace sessionwriteback
@@ -94,7 +111,7 @@ void subUpdateSessions() {
         if (holding.empty()) return;
 
         dbdetail::requireOpen(rsJournSessions);
-        std::vector<std::shared_ptr<clsWorkstation>> ended;
+        std::vector<std::shared_ptr<clsWorkstation>> ended, written;
         {
             // One short transaction for the whole pass; nothing in it yields.
             sqlite::Transaction tr(dbMain);
@@ -103,10 +120,12 @@ void subUpdateSessions() {
                     if (sessionwriteback::endSessionRow(*w, false)) ended.push_back(w);
                 } else if (writeSessionRow(*w)) {
                     writeAccount(*w);
+                    written.push_back(w);
                 }
             }
             tr.commit();
         }
+        for (const auto& w : written) w->SessionRan = w->SessionWrittenBack = true;
         // Every ended session is marked closed before the first of them is
         // finished: re-applying a lock-down may show a box, whose event loop
         // may close another of these records, which must find nothing to close.

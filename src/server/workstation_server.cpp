@@ -80,7 +80,15 @@ WorkstationServer::WorkstationServer(QObject* parent) : QObject(parent) {
     tmrScreenCapture.setInterval(10000);
     tmrBackupDBToWorkstation.setInterval(60000);
     connect(&tmrActivateServer, &QTimer::timeout, this, &WorkstationServer::tmrActivateServer_Timer);
-    connect(&tmrStateUpdade, &QTimer::timeout, this, &WorkstationServer::tmrStateUpdade_Timer);
+    // The state tick runs as a call its timer posts, not inside the timer's
+    // signal: Qt fires no timer again while its handler runs, so a box opened
+    // within a tick (by a workstation's message that the tick's pump handles,
+    // by a close that re-applies a lock-down) would hold every later tick
+    // until the operator answers it. Posted, the ticks that follow run in that
+    // box's event loop. A call posted before the timer was stopped is dropped.
+    connect(&tmrStateUpdade, &QTimer::timeout, this, [this] {
+        if (tmrStateUpdade.isActive()) tmrStateUpdade_Timer();
+    }, Qt::QueuedConnection);
     connect(&tmrCnxTest, &QTimer::timeout, this, &WorkstationServer::tmrCnxTest_Timer);
     connect(&tmrScreenCapture, &QTimer::timeout, this, &WorkstationServer::tmrScreenCapture_Timer);
     connect(&tmrBackupDBToWorkstation, &QTimer::timeout, this, &WorkstationServer::tmrBackupDBToWorkstation_Timer);

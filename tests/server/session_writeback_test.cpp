@@ -3,10 +3,12 @@
 // constants at the end of a session, and one transaction per pass.
 #include "support/session_fixture.h"
 
+#include "core/clock.h"
 #include "core/constants.h"
 #include "core/messages.h"
 #include "core/settings.h"
 #include "database/db_main.h"
+#include "server/session_payment.h"
 #include "server/session_writeback.h"
 #include "support/fake_remote_registry.h"
 
@@ -208,6 +210,111 @@ TEST_F(WriteBack, TheFiguresReportedWithTheEndReachTheJournal) {
             EXPECT_DOUBLE_EQ(income.value(0, 0).toDouble(), 2.0);
             EXPECT_NEAR(income.value(0, 1).toDouble() * 86400, 160, 1e-6);
         }
+        w->close();
+        ASSERT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); }));
+    }
+}
+
+TEST_F(WriteBack, ASessionReportedRunningIsBookedHoweverItEndsBeforeAPassSawIt) {
+    // The running report and the end reach the server between two passes (in
+    // one write, or the counter too busy to tick): the session ran all the
+    // same, and is booked with what the workstation reported last.
+    const auto seconds = [](int s) { return QString::number(s / 86400.0, 'g', 17); };
+    const struct {
+        const char* kind;    // 1 post-paid, 2 card, 4 member
+        const char* ending;  // state (2 in the same write), drop, silence, shutdown, request (a new one)
+        bool reportedRunning = true;
+        qint16 keepCredit = 1;
+    } cases[] = {
+        {"1", "state"},       {"1", "drop"},  {"1", "silence"},  {"1", "shutdown"}, {"1", "request"},
+        {"2", "state"},       {"2", "drop"},  {"2", "state", true, 0}, {"4", "silence"}, {"4", "request"},
+        {"1", "drop", false}, {"1", "state", false}, {"2", "state", false, 0},
+    };
+    addCard({123456, 1});
+    addMember({"ann", "pw", 1});
+    for (const auto& c : cases) {
+        const QString kind = QLatin1String(c.kind), ending = QLatin1String(c.ending);
+        SCOPED_TRACE(QStringLiteral("kind %1, %2, ran %3, keep %4").arg(kind, ending).arg(c.reportedRunning).arg(c.keepCredit)
+                         .toStdString());
+        conConstRecord.srvCrdKeepCredit = conConstRecord.srvCliKeepCredit = c.keepCredit;
+        dbMain.run(QStringLiteral("UPDATE cards SET time_credit = 1"));
+        dbMain.run(QStringLiteral("UPDATE clients SET time_credit = 1"));
+        appclock::freezeMonotonic(1000000);
+        auto w = station(1);
+        const qint32 id = kind == QLatin1String("2")   ? openCardSession(*w, 123456)
+                          : kind == QLatin1String("4") ? openMemberSession(*w, "ann")
+                                                       : openPostPaidSession(*w);
+        QByteArray report = msg(in::ConnectedTime, {seconds(120)}) + msg(in::CnxtTimeOffPeak, {seconds(30)}) +
+                            msg(in::DisconnectedTime, {seconds(10)}) + msg(in::UserBalance, {"2.00"}) +
+                            msg(in::RemainingTime, {seconds(3000)});
+        if (c.reportedRunning) report.prepend(msg(in::WorkstationState, {"6"}));
+        if (ending == QLatin1String("state")) {
+            send(*w, report + msg(in::WorkstationState, {"2"}));
+            server->tmrStateUpdade_Timer();
+        } else if (ending == QLatin1String("request")) {
+            send(*w, report + msg(in::SessionOpen, {"1", "", "", "2"}));
+        } else {
+            send(*w, report);
+            if (ending == QLatin1String("drop")) {
+                w->close();
+                ASSERT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); }));
+            } else if (ending == QLatin1String("silence")) {
+                appclock::advance(qint64(conConstRecord.srvHeartBeatCheck) * 1000 + 500);
+                server->tmrStateUpdade_Timer();
+                ASSERT_TRUE(colWorkstations.isEmpty());
+            } else {
+                modFunctions::subSessionClose(*record(1));  // as the shutdown closes every session
+            }
+        }
+
+        const auto row = dbMain.query(QStringLiteral("SELECT date_end, computer_name, workstation_name, time_connected, "
+                                                     "time_connected_offpeak, time_disconnected FROM journ_sessions WHERE ID = ?"),
+                                      id);
+        const auto income = dbMain.query(QStringLiteral("SELECT income, Time FROM journ_income WHERE session_id = ?"), id);
+        const double credit = kind == QLatin1String("2") ? cardCredit(123456) : memberCredit("ann");
+        if (!c.reportedRunning) {
+            // Never seen running: left open by a pass, closed bare otherwise;
+            // nothing of the report is booked.
+            EXPECT_EQ(row.value(0, 0).isNull(), ending == QLatin1String("state"));
+            EXPECT_TRUE(row.value(0, 1).toString().isEmpty());
+            EXPECT_DOUBLE_EQ(row.value(0, 3).toDouble(), 0);
+            if (kind == QLatin1String("1")) EXPECT_TRUE(income.value(0, 0).isNull());
+            else EXPECT_DOUBLE_EQ(credit, 1);
+        } else {
+            EXPECT_FALSE(row.value(0, 0).isNull());
+            EXPECT_EQ(row.value(0, 1).toString(), QStringLiteral("pc1"));
+            EXPECT_EQ(row.value(0, 2).toString(), QStringLiteral("PC-1"));
+            EXPECT_NEAR(row.value(0, 3).toDouble() * 86400, 120, 1e-6);
+            EXPECT_NEAR(row.value(0, 4).toDouble() * 86400, 30, 1e-6);
+            EXPECT_NEAR(row.value(0, 5).toDouble() * 86400, 10, 1e-6);
+            if (kind == QLatin1String("1")) {
+                EXPECT_DOUBLE_EQ(income.value(0, 0).toDouble(), 2.0);
+                EXPECT_NEAR(income.value(0, 1).toDouble() * 86400, 160, 1e-6);
+            } else {
+                EXPECT_NEAR(credit * 86400, c.keepCredit ? 3000 : 0, 1e-6);
+            }
+        }
+        if (ending == QLatin1String("request")) EXPECT_GT(record(1)->SessionID, id);  // the new one holds the record
+        w->close();
+        ASSERT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); }));
+    }
+}
+
+TEST_F(WriteBack, AnAmountSettledAtTheCounterIsNotWrittenOverByTheClose) {
+    for (const bool dropped : {false, true}) {
+        SCOPED_TRACE(dropped ? "link dropped" : "state 2");
+        auto w = station(1);
+        const qint32 id = openPostPaidSession(*w);
+        send(*w, msg(in::WorkstationState, {"6"}) + msg(in::UserBalance, {"1.00"}));
+        server->tmrStateUpdade_Timer();
+        modFunctions::subSessionPay(*record(1));
+        send(*w, msg(in::UserBalance, {"2.00"}) + (dropped ? QByteArray() : msg(in::WorkstationState, {"2"})));
+        if (dropped) w->close();
+        else server->tmrStateUpdade_Timer();
+        ASSERT_TRUE(FakeWorkstation::waitUntil([&] { return !sessionEnd(id).isNull(); }));
+        const auto income = dbMain.query(QStringLiteral("SELECT income, paid FROM journ_income WHERE session_id = ?"), id);
+        EXPECT_DOUBLE_EQ(income.value(0, 0).toDouble(), 1.0);
+        EXPECT_NE(income.value(0, 1).toInt(), 0);
         w->close();
         ASSERT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); }));
     }

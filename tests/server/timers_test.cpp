@@ -12,6 +12,7 @@
 #include "database/journal.h"
 #include "server/quiet_trim.h"
 #include "server/server_hooks.h"
+#include "support/fake_remote_registry.h"
 
 #include <QDate>
 #include <QFile>
@@ -19,6 +20,7 @@
 #include <QLocale>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QThread>
 
 using namespace protocol;
 
@@ -139,6 +141,56 @@ TEST_F(QuietTick, FreedMemoryGoesBackOnceAtTheFirstQuietTick) {
     a.reset();
     ASSERT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); }));
     EXPECT_EQ(ticks(3), 3);
+}
+
+// A box opened while a tick runs (a workstation's message that the tick's
+// pump handles, a close that waits in the lock-down's warning) holds no later
+// tick: liveness, heartbeat and write-back go on until the operator answers.
+using TickBehindABox = SessionTest;
+
+TEST_F(TickBehindABox, TheTicksAndTheWriteBackGoOnWhileABoxOpenedInATickWaits) {
+    FakeRemoteRegistry reg;
+    reg.machine(QStringLiteral("pc1")).connectResults = {53, 53};  // unreachable: its lock-down warns
+    auto b = station(2);
+    const qint32 id = openPostPaidSession(*b);
+    auto a = connectWorkstation();
+    int ticks = 0;
+    serverHooks().updateUIWorkstations = [&] { ++ticks; };
+    struct {
+        int ticks = 0;
+        bool written = false, closed = false, beat = false, answered = false;
+    } inBox;
+    env.presenter.whileOpen = [&](const modMessageManager::MessageBoxSpec& box) {
+        if (box.number != 1) return;
+        // The operator is away; the other workstation's session runs and ends.
+        const int before = ticks;
+        send(*b, msg(in::WorkstationState, {"6"}) + msg(in::ConnectedTime, {"0.01"}) + msg(in::UserBalance, {"2.00"}));
+        inBox.written = FakeWorkstation::waitUntil(
+            [&] { return value("SELECT computer_name FROM journ_sessions WHERE ID = ?", id).toString() == "pc2"; }, 3000);
+        send(*b, msg(in::WorkstationState, {"2"}));
+        inBox.closed = FakeWorkstation::waitUntil([&] { return !sessionEnd(id).isNull(); }, 3000);
+        b->clearReceived();
+        inBox.beat = b->waitForReceived(out::ServerHeartBeat, 2000);
+        inBox.ticks = ticks - before;
+        inBox.answered = true;
+    };
+    const auto restore = qScopeGuard([&] {
+        env.presenter.whileOpen = nullptr;
+        server->tmrStateUpdade.stop();
+    });
+    server->tmrStateUpdade.setInterval(50);
+    server->tmrStateUpdade.start();
+    // The counter is busy for a moment while the first workstation's names
+    // come in: the tick and their arrival are due together.
+    a->sendRaw(msg(in::WorkstationName, {"PC-1"}) + msg(in::ComputerName, {"pc1", "user", "1", "020000000001"}));
+    a->socket().flush();
+    QThread::msleep(200);
+    ASSERT_TRUE(FakeWorkstation::waitUntil([&] { return inBox.answered; }, 10000));
+    EXPECT_TRUE(inBox.written);
+    EXPECT_TRUE(inBox.closed);
+    EXPECT_GE(inBox.ticks, 2);
+    EXPECT_TRUE(inBox.beat);
+    EXPECT_DOUBLE_EQ(value("SELECT income FROM journ_income WHERE session_id = ?", id).toDouble(), 2.0);
 }
 
 using ScreenTick = LinkTest;
