@@ -86,8 +86,16 @@ WorkstationServer::WorkstationServer(QObject* parent) : QObject(parent) {
     // by a close that re-applies a lock-down) would hold every later tick
     // until the operator answers it. Posted, the ticks that follow run in that
     // box's event loop. A call posted before the timer was stopped is dropped.
+    // Only a box (a nested event loop) lets a tick run inside another: a tick
+    // that comes while one runs at the same loop level, which pumps events
+    // through a longer piece of work, is dropped, so ticks never pile up.
     connect(&tmrStateUpdade, &QTimer::timeout, this, [this] {
-        if (tmrStateUpdade.isActive()) tmrStateUpdade_Timer();
+        if (!tmrStateUpdade.isActive()) return;
+        const int level = QThread::currentThread()->loopLevel();
+        if (tickLoopLevel_ >= level) return;
+        const int outer = std::exchange(tickLoopLevel_, level);
+        const auto restore = qScopeGuard([&] { tickLoopLevel_ = outer; });
+        tmrStateUpdade_Timer();
     }, Qt::QueuedConnection);
     connect(&tmrCnxTest, &QTimer::timeout, this, &WorkstationServer::tmrCnxTest_Timer);
     connect(&tmrScreenCapture, &QTimer::timeout, this, &WorkstationServer::tmrScreenCapture_Timer);

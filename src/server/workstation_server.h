@@ -122,6 +122,7 @@ private:
     QSet<int> acceptingLevels_;           // event-loop levels with a run of the accept under way
     QTimer tmrAcceptWaiting_;             // looks again at connections left to a run under way
     QSet<QString> failingTickSteps_;
+    int tickLoopLevel_ = -1;             // event-loop level of the tick that runs, -1: none
     QuietTrim quietTrim_;                 // hands freed memory back at a quiet tick
 };
 

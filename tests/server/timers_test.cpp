@@ -14,7 +14,9 @@
 #include "server/server_hooks.h"
 #include "support/fake_remote_registry.h"
 
+#include <QCoreApplication>
 #include <QDate>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -191,6 +193,31 @@ TEST_F(TickBehindABox, TheTicksAndTheWriteBackGoOnWhileABoxOpenedInATickWaits) {
     EXPECT_GE(inBox.ticks, 2);
     EXPECT_TRUE(inBox.beat);
     EXPECT_DOUBLE_EQ(value("SELECT income FROM journ_income WHERE session_id = ?", id).toDouble(), 2.0);
+}
+
+// Only a box lets a tick run inside another: a tick that comes while one
+// runs without waiting in a box (pumping events through a long loop) is
+// dropped, so ticks never pile up on the stack.
+TEST_F(TickBehindABox, NoTickRunsInsideATickThatWaitsInNoBox) {
+    int depth = 0, ticks = 0, nested = 0;
+    serverHooks().updateUIWorkstations = [&] {
+        ++ticks;
+        if (depth > 0) ++nested;
+        if (ticks != 1) return;
+        ++depth;
+        QElapsedTimer busy;
+        busy.start();
+        while (busy.elapsed() < 300) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QThread::msleep(1);
+        }
+        --depth;
+    };
+    const auto restore = qScopeGuard([&] { server->tmrStateUpdade.stop(); });
+    server->tmrStateUpdade.setInterval(20);
+    server->tmrStateUpdade.start();
+    ASSERT_TRUE(FakeWorkstation::waitUntil([&] { return ticks >= 3; }, 5000));
+    EXPECT_EQ(nested, 0);
 }
 
 using ScreenTick = LinkTest;

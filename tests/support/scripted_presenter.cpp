@@ -1,10 +1,21 @@
 #include "support/scripted_presenter.h"
 
+#include <QEventLoop>
+#include <QTimer>
+
 using namespace modMessageManager;
 
 qint16 ScriptedPresenter::show(const MessageBoxSpec& box) {
     boxes.append(box);
-    if (whileOpen) whileOpen(box);
+    if (whileOpen) {
+        // As a real box: what runs meanwhile runs in a nested event loop.
+        QEventLoop open;
+        QTimer::singleShot(0, &open, [&] {
+            whileOpen(box);
+            open.quit();
+        });
+        open.exec();
+    }
     if (!answers.empty()) {
         const qint16 r = answers.front();
         answers.pop_front();

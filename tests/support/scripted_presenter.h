@@ -22,7 +22,8 @@ public:
 
     QList<modMessageManager::MessageBoxSpec> boxes;
     std::deque<qint16> answers;
-    // Runs while a box is "open", before it is answered: what the event loop
-    // would do meanwhile (a refresh, a workstation going away).
+    // Runs while a box is "open", before it is answered, in a nested event
+    // loop as a real box's: what the event loop would do meanwhile (a
+    // refresh, a workstation going away).
     std::function<void(const modMessageManager::MessageBoxSpec&)> whileOpen;
 };
