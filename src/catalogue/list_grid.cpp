@@ -141,6 +141,7 @@ ListGrid::ListGrid(QWidget* parent) : GridView(parent), model_(new ListGridModel
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::NoSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
+    setKeepsRows(true);
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     setAutoScroll(false);
     setWordWrap(false);
@@ -350,8 +351,7 @@ void ListGrid::focusOutEvent(QFocusEvent* event) {
     emit lostFocus();
 }
 
-void ListGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
-    GridView::currentChanged(current, previous);
+void ListGrid::currentCellChanged(const QModelIndex& current, const QModelIndex&) {
     if (moving_) return;
     if (current.isValid()) scrollTo(current);
     emit rowColChange();

@@ -6,9 +6,10 @@
 // only the rows it writes; a hundred thousand rows cost no widget per cell.
 //
 // The grid paints no selection of its own: the lists colour the selected
-// row themselves. It reports what the operator does (a move of the current
-// cell, presses, clicks, double clicks, focus); moves made by code are not
-// reported. A row or column outside the grid raises error 381.
+// row themselves, and keep whole rows (a screen reader is told the row). It
+// reports what the operator does (a move of the current cell, presses,
+// clicks, double clicks, focus); moves made by code are not reported. A row
+// or column outside the grid raises error 381.
 
 #include "core/grid_view.h"
 
@@ -84,7 +85,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
-    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void currentCellChanged(const QModelIndex& current, const QModelIndex& previous) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

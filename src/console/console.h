@@ -51,6 +51,9 @@ public:
     void ucWorkstations_Click(int index);
     void ucWorkstations_RightClick(int index, qint16 shift, float x, float y);
     void fsbWksn_Change();
+    // The scroll bar's range for the tile strip and the viewport's height:
+    // the rows that do not fit, never below 0.
+    void fitTileScrollRange();
     // Sets Active on tile `index` and clears it on the others.
     void setActiveTile(int index);
     bool anyActiveTile() const;

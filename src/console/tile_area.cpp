@@ -91,7 +91,6 @@ void WorkstationConsole::subInitWorkstations() {
         // Lay the tiles out.
         const int h = tileHeight(ucWorkstations);
         if (lngWorkstationSize == 1) {
-            p.fsbWksn->setMaximum(n);
             twips::setHeight(p.fraWksn, h * n + 60 * (n - 1));
             for (int i = 1; i <= n && ucWorkstations.contains(i); ++i) {
                 ucWorkstation* tile = ucWorkstations[i];
@@ -101,7 +100,6 @@ void WorkstationConsole::subInitWorkstations() {
             }
         } else if (lngWorkstationSize == 2) {
             const int rows = (n + 1) / 2;
-            p.fsbWksn->setMaximum(rows);
             twips::setHeight(p.fraWksn, h * rows + 60 * (rows - 1));
             for (int i = 1; i <= n && ucWorkstations.contains(i); ++i) {
                 ucWorkstation* tile = ucWorkstations[i];
@@ -115,7 +113,7 @@ void WorkstationConsole::subInitWorkstations() {
         // connected now keep their entries marked connected, so that a
         // newcomer cannot take the place of one that is running.
         knownworkstations::subLoadKnownWorkstations();
-        modFunctions::subResizeWorkstations();
+        modFunctions::subResizeWorkstations();  // also the scroll bar's range
         reselectAfterRebuild(selected);
     });
 }
@@ -308,6 +306,14 @@ void WorkstationConsole::ucWorkstations_RightClick(int index, qint16, float, flo
         const int top = tile->mapToGlobal(QPoint(0, twips::toPixelsY(y))).y();
         p.mnuWksnDropDown->popup(QPoint(QCursor::pos().x(), top));
     });
+}
+
+void WorkstationConsole::fitTileScrollRange() {
+    // The bar scrolls the rows that do not fit, so that its end shows the
+    // last row; a range of every row scrolled all the tiles out of view.
+    const int pitch = tileHeight(ucWorkstations) + 60;
+    const int hidden = twips::height(p.fraWksn) - twips::height(p.fraWksnContainer);
+    p.fsbWksn->setMaximum(hidden > 0 ? (hidden + pitch - 1) / pitch : 0);
 }
 
 void WorkstationConsole::fsbWksn_Change() {

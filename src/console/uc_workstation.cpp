@@ -13,6 +13,8 @@
 #include <QFrame>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
 
 namespace {
 struct StateRow {
@@ -46,6 +48,18 @@ const QString kDefaultCaption = QStringLiteral("Workstation Name");
 const QString kDefaultStateText = QStringLiteral("Workstation State");
 }  // namespace
 
+bool TileNameLabel::elided() const { return fontMetrics().horizontalAdvance(text()) > contentsRect().width(); }
+
+QString TileNameLabel::shownText() const {
+    return fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
+}
+
+void TileNameLabel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    style()->drawItemText(&painter, contentsRect(), QStyle::visualAlignment(layoutDirection(), alignment()), palette(),
+                          isEnabled(), shownText(), foregroundRole());
+}
+
 template <class F>
 void ucWorkstation::trap(const char* procedure, F&& body) const {
     // The refresh sets a dozen properties on every tile twice a second: the
@@ -66,7 +80,8 @@ ucWorkstation::ucWorkstation(QWidget* parent) : QWidget(parent) {
     shpBack->setBackgroundRole(QPalette::Button);
     imgWorkstations = design::label(this, QStringLiteral("imgWorkstations"), 60, 60, 480, 480);
     imgSessionType = design::label(this, QStringLiteral("imgSessionType"), 60, 60, 480, 480);
-    lblName = design::label(this, QStringLiteral("lblName"), 600, 60, kNormalWidth - 600, 195);
+    lblName = design::make<TileNameLabel>(this, QStringLiteral("lblName"), 600, 60, kNormalWidth - 600, 195);
+    lblName->setTextFormat(Qt::PlainText);
     shpBorder = design::shape(this, QStringLiteral("shpBorder"), 0, 0, kNormalWidth, kHeight);
     shpBorder->raise();
     shpBorder->setForegroundRole(QPalette::Mid);
@@ -88,7 +103,7 @@ ucWorkstation::ucWorkstation(QWidget* parent) : QWidget(parent) {
     QPalette grey = lblState->palette();
     grey.setColor(QPalette::WindowText, grey.color(QPalette::Disabled, QPalette::WindowText));
     lblState->setPalette(grey);
-    lblName->setText(kDefaultCaption);
+    setNameText(kDefaultCaption);
     lblState->setText(kDefaultStateText);
 
     tmrStatus.setInterval(500);
@@ -234,7 +249,10 @@ QString ucWorkstation::ComputerName() const { return computerName_; }
 
 void ucWorkstation::ComputerName(const QString& value) {
     trap("ComputerName", [&] {
-        setTips({lblName}, computerName_, value);
+        if (value != computerName_) {
+            computerName_ = value;
+            updateNameTip();
+        }
         emit PropertyChanged(QStringLiteral("ComputerName"));
     });
 }
@@ -295,7 +313,18 @@ QString ucWorkstation::shortName() const {
     return caption_.isEmpty() ? QString() : modFunctions::funLoadResString(10886, QString::number(workstationIndex_));
 }
 
-void ucWorkstation::setNameText(const QString& text) { setText(lblName, text); }
+void ucWorkstation::setNameText(const QString& text) {
+    if (lblName->text() == text) return;
+    lblName->setText(text);
+    updateNameTip();
+}
+
+void ucWorkstation::updateNameTip() {
+    const QString tip = lblName->elided() ? lblName->text() + (computerName_.isEmpty() ? QString() : u'\n' + computerName_)
+                                          : computerName_;
+    const QString plain = console::plainTipText(tip);
+    if (lblName->toolTip() != plain) lblName->setToolTip(plain);
+}
 
 void ucWorkstation::layoutFor(qint16 size) {
     int width = 0;
@@ -303,8 +332,9 @@ void ucWorkstation::layoutFor(qint16 size) {
     else if (size == 2) width = kCompactWidth;
     else return;
     for (QWidget* shape : {static_cast<QWidget*>(shpBorder), static_cast<QWidget*>(shpBack)}) twips::setWidth(shape, width);
-    for (QLabel* l : {lblName, lblState}) twips::setWidth(l, width - twips::left(l));
+    for (QLabel* l : {static_cast<QLabel*>(lblName), lblState}) twips::setWidth(l, width - twips::left(l));
     setNameText(size == 1 ? caption_ : shortName());
+    updateNameTip();  // the same name may fit the other width
 }
 
 void ucWorkstation::tmrStatus_Timer() {
@@ -328,7 +358,7 @@ void ucWorkstation::InitProperties() {
 
 void ucWorkstation::ReadProperties(const QVariantMap& bag) {
     trap("UserControl_ReadProperties", [&] {
-        lblName->setText(bag.value(QStringLiteral("Caption"), kDefaultCaption).toString());
+        setNameText(bag.value(QStringLiteral("Caption"), kDefaultCaption).toString());
         state_ = static_cast<qint16>(bag.value(QStringLiteral("State"), 0).toInt());
         status_ = static_cast<qint16>(bag.value(QStringLiteral("Status"), 1).toInt());
         statusGUI_ = static_cast<qint16>(bag.value(QStringLiteral("StatusGUI"), 1).toInt());
@@ -340,7 +370,8 @@ void ucWorkstation::ReadProperties(const QVariantMap& bag) {
         active_ = bag.value(QStringLiteral("Active"), false).toBool();
         connectionIndex_ = bag.value(QStringLiteral("ConnectionIndex"), QStringLiteral("Key: 0")).toString();
         sessionType_ = static_cast<qint16>(bag.value(QStringLiteral("SessionType"), 1).toInt());
-        setTips({lblName}, computerName_, bag.value(QStringLiteral("ComputerName")).toString());
+        computerName_ = bag.value(QStringLiteral("ComputerName")).toString();
+        updateNameTip();
         setTips({imgSessionType}, customerId_, bag.value(QStringLiteral("CustomerID")).toString());
         setTips({lblState}, customerInfo_, bag.value(QStringLiteral("CustomerInfo")).toString());
         workstationIndex_ = static_cast<qint16>(bag.value(QStringLiteral("WorkstationIndex"), 0).toInt());
@@ -426,6 +457,7 @@ bool ucWorkstation::eventFilter(QObject* watched, QEvent* event) {
             bold.setBold(true);
             lblName->setFont(bold);
         }
+        if (watched == lblName) updateNameTip();  // another face may fit the name, or not
         return false;
     default: return false;
     }

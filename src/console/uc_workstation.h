@@ -15,8 +15,26 @@
 #include <QVariantMap>
 #include <QWidget>
 
+#include <QLabel>
+
 class QFrame;
-class QLabel;
+
+// The tile's name: its whole text, or, where the text does not fit, the text
+// elided at its end ("PC 1…"): a name cut short without the mark would read
+// as another place ("PC 13" for PC 139). The text itself, and so what a
+// screen reader and the status bar get, stays whole.
+class TileNameLabel : public QLabel {
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+    // The text does not fit and is shown elided.
+    bool elided() const;
+    // What the label shows.
+    QString shownText() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
 
 class ucWorkstation : public QWidget {
     Q_OBJECT
@@ -66,7 +84,8 @@ public:
 
     // The inner controls (for the owner's tests and screenshots).
     QFrame *shpBack, *shpBorder;
-    QLabel *imgWorkstations, *imgSessionType, *imgStatus, *lblName, *lblState;
+    QLabel *imgWorkstations, *imgSessionType, *imgStatus, *lblState;
+    TileNameLabel* lblName;
     QTimer tmrStatus;
     // Picture numbers shown now (0: none yet).
     int statePicture() const { return statePicture_; }
@@ -91,6 +110,9 @@ private:
     void layoutFor(qint16 size);
     QString shortName() const;
     void setNameText(const QString& text);
+    // The name's tooltip: the computer name, after the whole name when the
+    // name shows elided.
+    void updateNameTip();
     void setStatePicture(int index);
     // Sets the tooltip of the inner controls, kept as given in `kept`.
     void setTips(std::initializer_list<QWidget*> controls, QString& kept, const QString& text);

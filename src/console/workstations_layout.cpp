@@ -49,6 +49,7 @@ void WorkstationConsole::subResizeWorkstations() {
         setTop(w->fsbWksn, top(w->fraWksnContainer));
         setHeight(w->fsbWksn, height(w->fraWksnContainer));
     });
+    step([&] { fitTileScrollRange(); });
 
     // The two right-hand panels.
     const auto panel = [&](QFrame* f) {

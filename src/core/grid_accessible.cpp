@@ -13,30 +13,44 @@ namespace {
 
 class GridTable;
 
-// One cell of the grid, or of its header (row -1), known by its place.
-class GridCell : public QAccessibleInterface, public QAccessibleTableCellInterface {
-public:
-    GridCell(QTableView* grid, int row, int column) : grid_(grid), row_(row), column_(column) {}
+// What a screen reader says of a cell.
+QString spokenText(const QModelIndex& i) {
+    const QString spoken = i.data(Qt::AccessibleTextRole).toString();
+    return spoken.isEmpty() ? i.data(Qt::DisplayRole).toString() : spoken;
+}
 
-    bool isValid() const override {
-        const QAbstractItemModel* m = grid_ ? grid_->model() : nullptr;
-        return m && column_ < m->columnCount(grid_->rootIndex()) && row_ < m->rowCount(grid_->rootIndex());
-    }
+// One cell of the grid, or of its header (row -1), known by its place.
+// What a cell and a row object share: a place in the grid, no children, the
+// table as parent, texts read from the grid.
+class GridLeaf : public QAccessibleInterface {
+public:
+    explicit GridLeaf(QTableView* grid) : grid_(grid) {}
+
     QObject* object() const override { return nullptr; }
     QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(grid_); }
     QAccessibleInterface* child(int) const override { return nullptr; }
     int childCount() const override { return 0; }
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    void setText(QAccessible::Text, const QString&) override {}
 
+protected:
+    QPointer<QTableView> grid_;
+};
+
+class GridCell : public GridLeaf, public QAccessibleTableCellInterface {
+public:
+    GridCell(QTableView* grid, int row, int column) : GridLeaf(grid), row_(row), column_(column) {}
+
+    bool isValid() const override {
+        const QAbstractItemModel* m = grid_ ? grid_->model() : nullptr;
+        return m && column_ < m->columnCount(grid_->rootIndex()) && row_ < m->rowCount(grid_->rootIndex());
+    }
     QString text(QAccessible::Text t) const override {
         if (t != QAccessible::Name || !isValid()) return {};
         if (row_ < 0) return grid_->model()->headerData(column_, Qt::Horizontal, Qt::DisplayRole).toString();
-        const QModelIndex i = index();
-        const QString spoken = i.data(Qt::AccessibleTextRole).toString();
-        return spoken.isEmpty() ? i.data(Qt::DisplayRole).toString() : spoken;
+        return spokenText(index());
     }
-    void setText(QAccessible::Text, const QString&) override {}
 
     QRect rect() const override {
         if (!isValid()) return {};
@@ -82,8 +96,58 @@ public:
 private:
     QModelIndex index() const { return grid_->model()->index(row_, column_, grid_->rootIndex()); }
 
-    QPointer<QTableView> grid_;
     int row_, column_;
+};
+
+// A data row of a grid whose owner keeps whole rows, known by its place:
+// named by the texts of its shown cells, in column order.
+class GridRow : public GridLeaf {
+public:
+    GridRow(QTableView* grid, int row) : GridLeaf(grid), row_(row) {}
+
+    bool isValid() const override {
+        const QAbstractItemModel* m = grid_ ? grid_->model() : nullptr;
+        return m && row_ < m->rowCount(grid_->rootIndex());
+    }
+    QString text(QAccessible::Text t) const override {
+        if (t != QAccessible::Name || !isValid()) return {};
+        QStringList texts;
+        for (int c = 0; c < columns(); ++c) {
+            if (grid_->isColumnHidden(c)) continue;
+            const QString text = spokenText(index(c));
+            if (!text.isEmpty()) texts << text;
+        }
+        return texts.join(QStringLiteral(", "));
+    }
+
+    QRect rect() const override {
+        if (!isValid()) return {};
+        QRect shown;
+        for (int c = 0; c < columns(); ++c)
+            if (!grid_->isColumnHidden(c)) shown |= grid_->visualRect(index(c));
+        return shown.translated(grid_->viewport()->mapToGlobal(QPoint(0, 0)));
+    }
+    QAccessible::Role role() const override { return QAccessible::Row; }
+    QAccessible::State state() const override {
+        QAccessible::State s;
+        if (!isValid()) {
+            s.invalid = true;
+            return s;
+        }
+        s.invisible = !grid_->visualRect(index(0)).intersects(grid_->viewport()->rect()) && columns() > 0;
+        s.offscreen = s.invisible;
+        s.focusable = true;
+        s.focused = grid_->hasFocus() && grid_->currentIndex().row() == row_;
+        return s;
+    }
+
+    int row() const { return row_; }
+
+private:
+    int columns() const { return grid_->model()->columnCount(grid_->rootIndex()); }
+    QModelIndex index(int column) const { return grid_->model()->index(row_, column, grid_->rootIndex()); }
+
+    int row_;
 };
 
 // The rows in view and the number of columns.
@@ -142,7 +206,8 @@ public:
     }
     QAccessibleInterface* focusChild() const override {
         const QModelIndex i = grid()->currentIndex();
-        return i.isValid() ? cell(i.row(), i.column()) : nullptr;
+        if (!i.isValid()) return nullptr;
+        return keepsRows() ? rowObject(i.row()) : cell(i.row(), i.column());
     }
 
     QAccessibleInterface* caption() const override { return nullptr; }
@@ -181,40 +246,60 @@ public:
         const Window w = inView();
         if (column < 0 || column >= w.columns || row < -1 || row >= rowCount()) return nullptr;
         if (QAccessibleInterface* known = cached(row, column)) return known;
-        if (row >= 0 && !w.contains(row) && !isCurrent(row, column) &&
-            ++beyondView_ > std::max(std::max(0, w.rows()) * w.columns, w.columns)) {
-            drop([&](int r, int c) { return r >= 0 && !w.contains(r) && !isCurrent(r, c); });
-            beyondView_ = 1;
-        }
-        return make(row, column);
+        if (row >= 0) makingBeyondView(w, row, column);
+        return keep(row, column, new GridCell(grid(), row, column));
+    }
+    // The row object of a data row, made on demand; kept as the cells are.
+    QAccessibleInterface* rowObject(int row) const {
+        if (row < 0 || row >= rowCount()) return nullptr;
+        const Window w = inView();
+        if (QAccessibleInterface* known = cached(row, kWholeRow)) return known;
+        makingBeyondView(w, row, kWholeRow);
+        return keep(row, kWholeRow, new GridRow(grid(), row));
     }
     // The header cell of a column, without looking at the view: a cell asking
     // for its header is never dropped on the way.
     QAccessibleInterface* headerCell(int column) const {
         if (column < 0 || column >= columnCount()) return nullptr;
         QAccessibleInterface* known = cached(-1, column);
-        return known ? known : make(-1, column);
+        return known ? known : keep(-1, column, new GridCell(grid(), -1, column));
     }
 
 private:
+    // The column under which a row object is kept.
+    static constexpr int kWholeRow = -1;
+
     QTableView* grid() const { return static_cast<QTableView*>(widget()); }
+    bool keepsRows() const {
+        const auto* g = qobject_cast<const GridView*>(grid());
+        return g && g->keepsRows();
+    }
     const QAbstractItemModel* model() const { return grid()->model(); }
     static quint64 key(int row, int column) {
         return (static_cast<quint64>(static_cast<quint32>(row + 1)) << 32) | static_cast<quint32>(column);
     }
+    // The current cell, or for a row object the current row.
     bool isCurrent(int row, int column) const {
         const QModelIndex i = grid()->currentIndex();
-        return i.isValid() && i.row() == row && i.column() == column;
+        return i.isValid() && i.row() == row && (column == kWholeRow || i.column() == column);
     }
     int headerCells(const Window& w) const { return grid()->horizontalHeader()->isHidden() ? 0 : w.columns; }
     QAccessibleInterface* cached(int row, int column) const {
         const auto found = cells_.constFind(key(row, column));
         return found != cells_.constEnd() ? QAccessible::accessibleInterface(*found) : nullptr;
     }
-    QAccessibleInterface* make(int row, int column) const {
-        auto* made = new GridCell(grid(), row, column);
+    QAccessibleInterface* keep(int row, int column, QAccessibleInterface* made) const {
         cells_.insert(key(row, column), QAccessible::registerAccessibleInterface(made));
         return made;
+    }
+    // An object about to be made for a data row: beyond the view, past a
+    // page's worth of such objects, those beyond the view go.
+    void makingBeyondView(const Window& w, int row, int column) const {
+        if (w.contains(row) || isCurrent(row, column) ||
+            ++beyondView_ <= std::max(std::max(0, w.rows()) * w.columns, w.columns))
+            return;
+        drop([&](int r, int c) { return r >= 0 && !w.contains(r) && !isCurrent(r, c); });
+        beyondView_ = 1;
     }
 
     // The rows in view now. When they changed since the last question, the
@@ -279,6 +364,16 @@ void install() {
 QAccessibleInterface* cell(QTableView* grid, int row, int column) {
     auto* table = dynamic_cast<GridTable*>(QAccessible::queryAccessibleInterface(grid));
     return table ? table->cell(row, column) : nullptr;
+}
+
+FocusSink& focusSink() {
+    static FocusSink sink = &QAccessible::updateAccessibility;
+    return sink;
+}
+
+QAccessibleInterface* row(QTableView* grid, int row) {
+    auto* table = dynamic_cast<GridTable*>(QAccessible::queryAccessibleInterface(grid));
+    return table ? table->rowObject(row) : nullptr;
 }
 
 }  // namespace gridaccessible

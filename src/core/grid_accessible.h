@@ -6,7 +6,13 @@
 // lives until the view moves, and a page's worth of such cells at most.
 // Cells are known by their place and read the grid's texts when asked, so a
 // refill or a clear of the grid goes over none of them.
+//
+// A grid whose owner keeps whole rows also has row objects, one for the
+// current row (and the rows in view asked for): named by the texts of its
+// cells, told to the screen reader as the focus and the table's focus child.
+// They are not among the table's children.
 
+class QAccessibleEvent;
 class QAccessibleInterface;
 class QTableView;
 
@@ -16,4 +22,10 @@ void install();
 // The cell (row, column) of the grid's model, -1 as row for the header; null
 // outside the grid.
 QAccessibleInterface* cell(QTableView* grid, int row, int column);
+// The row object of a data row; null outside the grid.
+QAccessibleInterface* row(QTableView* grid, int row);
+// Where the grids' focus notices go: Qt's accessibility update. A test puts
+// its own reader here, as Qt drops every notice while no client listens.
+using FocusSink = void (*)(QAccessibleEvent* event);
+FocusSink& focusSink();
 }  // namespace gridaccessible

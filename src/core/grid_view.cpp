@@ -3,14 +3,71 @@
 #include "core/grid_accessible.h"
 
 #include <QAccessible>
+#include <QPointer>
+
+// Holds the notice of the current cell while an operator's step or a move
+// runs (the owner's handlers may move the current cell again); the notice
+// follows when the outermost hold ends.
+class NoticeHold {
+public:
+    explicit NoticeHold(GridView* grid) : grid_(grid) { ++grid->holds_; }
+    ~NoticeHold() {
+        if (!grid_ || --grid_->holds_ > 0 || !grid_->untold_) return;
+        grid_->tellCurrent();
+    }
+    NoticeHold(const NoticeHold&) = delete;
+    NoticeHold& operator=(const NoticeHold&) = delete;
+
+private:
+    QPointer<GridView> grid_;
+};
 
 GridView::GridView(QWidget* parent) : QTableView(parent) { gridaccessible::install(); }
 
+void GridView::setKeepsRows(bool rows) { keepsRows_ = rows; }
+
+void GridView::nameAfter(const QString& caption) {
+    QString name = caption.trimmed();
+    while (name.endsWith(u':')) name = name.chopped(1).trimmed();
+    setAccessibleName(name);
+}
+
 void GridView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     QAbstractItemView::currentChanged(current, previous);  // not the table's notice by child number
-    if (!QAccessible::isActive() || !current.isValid()) return;
-    if (QAccessibleInterface* cell = gridaccessible::cell(this, current.row(), current.column())) {
-        QAccessibleEvent focus(cell, QAccessible::Focus);
-        QAccessible::updateAccessibility(&focus);
+    const NoticeHold hold(this);
+    untold_ = true;
+    currentCellChanged(current, previous);
+}
+
+void GridView::currentCellChanged(const QModelIndex&, const QModelIndex&) {}
+
+bool GridView::event(QEvent* event) {
+    if (event->type() != QEvent::KeyPress) return QTableView::event(event);
+    const NoticeHold hold(this);
+    return QTableView::event(event);
+}
+
+bool GridView::viewportEvent(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick: {
+        const NoticeHold hold(this);
+        return QTableView::viewportEvent(event);
     }
+    default: return QTableView::viewportEvent(event);
+    }
+}
+
+void GridView::tellCurrent() {
+    untold_ = false;
+    // Made whether or not a client listens (the notice then goes nowhere): a
+    // few objects once per move of the operator's.
+    const QModelIndex current = currentIndex();
+    if (!current.isValid() || !hasFocus()) return;
+    QAccessibleInterface* told = keepsRows_ ? gridaccessible::row(this, current.row())
+                                            : gridaccessible::cell(this, current.row(), current.column());
+    if (!told) return;
+    QAccessibleEvent focus(told, QAccessible::Focus);
+    gridaccessible::focusSink()(&focus);
 }

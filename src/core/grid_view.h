@@ -7,6 +7,12 @@
 // object per cell on the main thread (seconds at 300,000 rows), its answer
 // overflowed the accessibility bus, which then dropped the program, and every
 // later change of the grid's rows went over all those objects.
+//
+// A screen reader is told the current cell once per move of the operator's,
+// after the grid's owner has answered the move: an owner that keeps whole
+// rows puts the current cell back on the row's first column, and the reader
+// heard both cells. A grid whose owner keeps whole rows tells the row,
+// named by its cells' texts.
 
 #include <QTableView>
 
@@ -15,8 +21,30 @@ class GridView : public QTableView {
 public:
     explicit GridView(QWidget* parent = nullptr);
 
+    // The grid's owner keeps whole rows as current (it chooses a row, and
+    // puts the current cell back on its first column).
+    void setKeepsRows(bool rows);
+    bool keepsRows() const { return keepsRows_; }
+    // Names the grid for a screen reader after the caption of the list or
+    // journal it shows; a colon and blanks at the caption's end are dropped.
+    void nameAfter(const QString& caption);
+
 protected:
-    // Tells a screen reader the new current cell by the cell itself: the
-    // table's own notice names it by a child number that counts every cell.
-    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) final;
+    // The current cell moved (by the operator or by code); a subclass reports
+    // it here. The screen reader is told after it.
+    virtual void currentCellChanged(const QModelIndex& current, const QModelIndex& previous);
+    bool event(QEvent* event) override;          // the keys
+    bool viewportEvent(QEvent* event) override;  // the mouse
+
+private:
+    friend class NoticeHold;
+    // Tells a screen reader the current cell, or row, by the object itself:
+    // the table's own notice names a cell by a child number that counts
+    // every cell. Only while the grid has the keyboard focus.
+    void tellCurrent();
+
+    bool keepsRows_ = false;
+    int holds_ = 0;       // operator steps and moves under way
+    bool untold_ = false;  // the current cell moved since it was last told
 };

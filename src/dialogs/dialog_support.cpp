@@ -61,9 +61,11 @@ QVector<Tariff> tariffsOf(const sqlite::QueryResult& rows) {
 
 void setTariffHeaders(FlexGrid* grid) {
     for (int c = 0; c < 4; ++c) grid->setTextMatrix(0, c, res(10143 + c));
+    grid->nameAfter(res(10132));  // the recharge dialog's caption of the list
 }
 
 void setUpTariffGrid(FlexGrid* grid, const int widths[4]) {
+    grid->setKeepsRows(true);  // a tariff is chosen by its row
     grid->setCols(4);
     const Qt::Alignment alignments[4] = {Qt::AlignHCenter, Qt::AlignRight, Qt::AlignLeft, Qt::AlignLeft};
     for (int c = 0; c < 4; ++c) {

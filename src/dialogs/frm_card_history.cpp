@@ -163,6 +163,7 @@ void frmCardHistory::design() {
 QWidget* frmCardHistory::designRechargesTab() {
     auto* frame = new QFrame(this);
     fxgRecharges = grid(frame, "fxgRecharges");
+    fxgRecharges->setKeepsRows(true);  // a recharge is chosen by its row
     chkLocked = new QToolButton(frame);
     chkLocked->setObjectName(QStringLiteral("chkLocked"));
     chkLocked->setCheckable(true);
@@ -238,6 +239,7 @@ QWidget* frmCardHistory::designUrlsTab() {
     search->addWidget(txtSessionURLSearch, 1);
     search->addWidget(cmdSessionURLSearch);
     fxgURLs = grid(frame, "fxgURLs");
+    fxgURLs->setKeepsRows(true);  // a page is chosen by its row
     auto* layout = new QVBoxLayout(frame);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(fraSessionResultsURLSearch);
@@ -383,6 +385,9 @@ void frmCardHistory::subLocalizeInterface() {
         tbsTabs->setTabText(0, res(10536));
         tbsTabs->setTabText(1, res(10534));
         tbsTabs->setTabText(2, res(10697));
+        fxgRecharges->nameAfter(res(10536));
+        fxgSessions->nameAfter(res(10534));
+        fxgURLs->nameAfter(res(10697));
         lbl[1]->setText(res(10135));
         lbl[7]->setText(res(10133));
         lbl[9]->setText(res(10134));

@@ -455,7 +455,6 @@ void FlexGrid::mouseReleaseEvent(QMouseEvent* event) {
     event->accept();
 }
 
-void FlexGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
-    GridView::currentChanged(current, previous);
+void FlexGrid::currentCellChanged(const QModelIndex& current, const QModelIndex& previous) {
     if (current.row() != previous.row() || current.column() != previous.column()) emit rowColChange();
 }

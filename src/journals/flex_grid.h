@@ -117,7 +117,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
-    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void currentCellChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
     void checkCell(int row, int col) const;

@@ -116,6 +116,7 @@ void SessionJournalTab::connectControls() {
     connect(c_.cmdSessionPrint, &QPushButton::clicked, this, [this] { cmdSessionPrint_Click(); });
     connect(c_.mnuSessionPrint, &QAction::triggered, this, [this] { mnuSessionPrint_Click(); });
     if (FlexGrid* urls = c_.fxgSession.value(4)) {
+        urls->setKeepsRows(true);  // the URL list chooses rows
         connect(urls, &FlexGrid::clickedCell, this, [this] { fxgSession_Click(4); });
         connect(urls, &FlexGrid::mouseDown, this, [this](Qt::MouseButton b, int row) { fxgSession_MouseDown(4, b, row); });
         connect(urls, &FlexGrid::rowColChange, this, [this] { fxgSession_RowColChange(4); });

@@ -7,6 +7,7 @@
 #include "catalogue/catalogue_globals.h"
 #include "catalogue/catalogue_handlers.h"
 #include "catalogue/list_rows.h"
+#include "core/grid_accessible.h"
 #include "core/clock.h"
 #include "core/settings.h"
 #include "core/workstation.h"
@@ -16,6 +17,7 @@
 #include "server/protocol.h"
 #include "server/recharge_selection.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QComboBox>
 #include <QHeaderView>
@@ -40,6 +42,21 @@ void runCard(Station& s, qint32 card, qint16 state = 6) {
 }
 
 QPoint rowPoint(ListGrid* g, int row) { return QPoint(10, g->rowViewportPosition(row - 1) + 4); }
+
+// What a screen reader is told as the focus: the object's role and name.
+struct Told {
+    QAccessible::Role role;
+    QString name;
+};
+QList<Told>& toldFocus() {
+    static QList<Told> told;
+    return told;
+}
+void recordFocus(QAccessibleEvent* event) {
+    if (event->type() != QAccessible::Focus) return;
+    QAccessibleInterface* i = event->accessibleInterface();
+    toldFocus() << Told{i ? i->role() : QAccessible::NoRole, i ? i->text(QAccessible::Name) : QString()};
+}
 }  // namespace
 
 class CardsTab : public CatalogueTest {
@@ -90,6 +107,51 @@ TEST_F(CardsTab, SelectingACardPaintsItsRowAndShowsItInThePanel) {
     selectCard(3);
     EXPECT_EQ(ui().cmbCrdType->currentText(), QStringLiteral("Normal"));
     EXPECT_TRUE(ui().tmrCrdRefresh->isEnabled());
+}
+
+// A screen reader is told one focus per key, naming the row the list keeps
+// with its cells' texts. Right and Ctrl+End told two cells, the one reached
+// and then column 0 of its row (where the list puts the current cell back),
+// so the other columns of a card could not be read along the row.
+TEST_F(CardsTab, AScreenReaderIsToldTheRowOnceForEveryKey) {
+    fill({{100001}, {100002, 0, false}, {100003, 2.0 / 24}});
+    addMember({QStringLiteral("anong")});
+    addMember({QStringLiteral("somchai"), 0, true, 50000.0, true});
+    addMember({QStringLiteral("wichai"), 3.0 / 24, false});
+    modFunctions::subFillClients(false);
+    gridaccessible::focusSink() = recordFocus;
+    struct Restore {
+        ~Restore() { gridaccessible::focusSink() = &QAccessible::updateAccessibility; }
+    } restore;
+
+    for (ListGrid* g : {ui().fxgCards, ui().fxgClients}) {
+        SCOPED_TRACE(g->objectName().toStdString());
+        g->setFocus();
+        ASSERT_TRUE(g->hasFocus());
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, rowPoint(g, 1));
+        const struct Step {
+            int key;
+            Qt::KeyboardModifiers modifiers;
+            int row;  // told, and the list's selection
+        } steps[] = {{Qt::Key_Right, {}, 1}, {Qt::Key_Right, {}, 1}, {Qt::Key_End, Qt::ControlModifier, g->rows() - 1},
+                     {Qt::Key_Up, {}, g->rows() - 2}, {Qt::Key_Left, {}, g->rows() - 2},
+                     {Qt::Key_Home, Qt::ControlModifier, 1}, {Qt::Key_Down, {}, 2}};
+        for (const Step& step : steps) {
+            SCOPED_TRACE(QKeySequence(step.key | step.modifiers).toString().toStdString());
+            toldFocus().clear();
+            QTest::keyClick(g, Qt::Key(step.key), step.modifiers);
+            const int selected = g == ui().fxgCards ? lngSelCardIndex : lngSelClientIndex;
+            EXPECT_EQ(selected, step.row);
+            EXPECT_EQ(g->col(), 0);
+            ASSERT_EQ(toldFocus().size(), step.key == Qt::Key_Left ? 0 : 1);  // Left at column 0 moves nothing
+            if (toldFocus().isEmpty()) continue;
+            EXPECT_EQ(toldFocus()[0].role, QAccessible::Row);
+            EXPECT_EQ(toldFocus()[0].name, rowTexts(g, step.row).join(QStringLiteral(", ")));
+            QAccessibleInterface* focus = QAccessible::queryAccessibleInterface(g)->focusChild();
+            ASSERT_TRUE(focus);
+            EXPECT_EQ(focus->text(QAccessible::Name), toldFocus()[0].name);
+        }
+    }
 }
 
 TEST_F(CardsTab, EveryCommandOnACardAsksForASelectedCard) {

@@ -146,6 +146,7 @@ TEST_F(TileArea, SelectingATileScrollsItsRowIntoViewAndMakesItsRecordTheSelected
     places(12, 2);
     auto w = station(1);
     twips::setHeight(fraFunctions1, twips::top(page.fraWksnContainer) + 3 * (615 + 60));
+    console->subResizeWorkstations();
     console->ucWorkstations_Click(9);
     EXPECT_EQ(page.fsbWksn->value(), 2);
     EXPECT_EQ(twips::top(page.fraWksn), -2 * 675);
@@ -190,6 +191,49 @@ TEST_F(TileArea, AWheelOverTheTilesStepsTheScrollBarAsAWheelOverTheBarDoes) {
         wheel(over, 2);
         EXPECT_EQ(page.fsbWksn->value(), 0);
     }
+}
+
+// The scroll bar ends where the last row is in view: its range is the rows
+// that do not fit. It used to be every row, so its end scrolled all the tiles
+// away (with six places at full screen two wheel notches left an empty column).
+TEST_F(TileArea, TheScrollBarEndsWithTheLastRowInView) {
+    const auto lastTileInView = [this](int count) {
+        QWidget* last = tile(count);
+        const QRect at(last->mapTo(page.fraWksnContainer, QPoint(0, 0)), last->size());
+        return page.fraWksnContainer->rect().contains(at);
+    };
+    const int pitch = 615 + 60;
+    for (int size : {1, 2}) {
+        for (int count : {6, 24, 150}) {
+            SCOPED_TRACE(std::to_string(count) + " places, size " + std::to_string(size));
+            places(count, size);
+            const int rows = size == 1 ? count : (count + 1) / 2;
+            const int fit = (twips::height(page.fraWksnContainer) + 60) / pitch;
+            EXPECT_EQ(page.fsbWksn->maximum(), std::max(0, rows - fit));
+            page.fsbWksn->setValue(page.fsbWksn->maximum());
+            EXPECT_TRUE(lastTileInView(count));
+            EXPECT_TRUE(tile(1)->isVisible());
+            if (page.fsbWksn->maximum() > 0) {
+                page.fsbWksn->setValue(page.fsbWksn->maximum() - 1);
+                EXPECT_FALSE(lastTileInView(count));
+            }
+            page.fsbWksn->setValue(0);
+        }
+    }
+
+    // A taller page fits more rows: the range shrinks with it, never below 0.
+    places(24, 1);
+    const int before = page.fsbWksn->maximum();
+    page.fsbWksn->setValue(before);
+    twips::setHeight(fraFunctions1, twips::height(fraFunctions1) + 4 * pitch);
+    console->subResizeWorkstations();
+    EXPECT_EQ(page.fsbWksn->maximum(), before - 4);
+    EXPECT_EQ(page.fsbWksn->value(), before - 4);
+    EXPECT_TRUE(lastTileInView(24));
+    twips::setHeight(fraFunctions1, 40 * pitch);
+    console->subResizeWorkstations();
+    EXPECT_EQ(page.fsbWksn->maximum(), 0);
+    EXPECT_EQ(twips::top(page.fraWksn), 0);
 }
 
 TEST_F(TileArea, ARebuildKeepsTheRunningWorkstationsPlaces) {

@@ -10,6 +10,8 @@
 #include "core/twips.h"
 #include "support/temp_env.h"
 
+#include <QAccessible>
+#include <QImage>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
@@ -144,6 +146,57 @@ TEST_F(Tile, CompactTilesShowTheShortNameUnlessTheConstantAsksForTheCaption) {
     tile.Size(1);
     EXPECT_EQ(tile.lblName->text(), QStringLiteral("Desk 2"));
     EXPECT_EQ(twips::width(tile.lblName), ucWorkstation::kNormalWidth - 600);
+}
+
+// A name wider than its tile shows elided, so that it cannot read as another
+// place: a compact tile cut "PC 139" to "PC 13". The name stays whole in the
+// tooltip, for a screen reader and in the status-bar notice.
+TEST_F(Tile, ANameThatDoesNotFitShowsElidedAndStaysWholeInItsTooltipAndAccessibleName) {
+    QAccessible::setActive(true);
+    tile.show();
+    tile.WorkstationIndex(139);
+    tile.ComputerName(QStringLiteral("Desk 139 - \\\\pc139"));
+    tile.Size(2);
+    QLabel* name = tile.lblName;
+    ASSERT_EQ(name->text(), QStringLiteral("PC 139"));
+    ASSERT_GT(name->fontMetrics().horizontalAdvance(name->text()), name->width());  // it does not fit
+
+    // The text a label paints, without its background; and what a plain
+    // label of that text paints.
+    const auto image = [](QWidget* w) {
+        QImage i(w->size(), QImage::Format_ARGB32_Premultiplied);
+        i.fill(Qt::transparent);
+        w->render(&i, QPoint(), QRegion(), QWidget::DrawChildren);
+        return i;
+    };
+    const auto painted = [name, &image](const QString& text) {
+        QLabel like(text);
+        like.setFont(name->font());
+        like.setPalette(name->palette());
+        like.setFixedSize(name->size());
+        like.setAlignment(name->alignment());
+        return image(&like);
+    };
+    const QString elided = name->fontMetrics().elidedText(name->text(), Qt::ElideRight, name->width());
+    EXPECT_TRUE(elided.startsWith(QStringLiteral("PC ")) && elided.endsWith(QChar(0x2026))) << elided.toStdString();
+    EXPECT_EQ(image(name), painted(elided));
+    EXPECT_EQ(name->toolTip(), QStringLiteral("PC 139\nDesk 139 - \\\\pc139"));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(name)->text(QAccessible::Name), QStringLiteral("PC 139"));
+    tile.State(1);
+    EXPECT_EQ(notice(QStringLiteral("Key: 3"))->Text, QStringLiteral("PC 139 - ") + res(10888));
+
+    // A name that fits shows whole, its tooltip the computer name alone.
+    tile.WorkstationIndex(7);
+    tile.Size(2);
+    EXPECT_EQ(name->toolTip(), QStringLiteral("Desk 139 - \\\\pc139"));
+    EXPECT_EQ(image(name), painted(QStringLiteral("PC 7")));
+    // The same name fits a normal tile.
+    tile.WorkstationIndex(139);
+    tile.Size(2);
+    tile.Size(1);
+    tile.Caption(QStringLiteral("PC 139"));
+    EXPECT_EQ(name->toolTip(), QStringLiteral("Desk 139 - \\\\pc139"));
+    QAccessible::setActive(false);
 }
 
 TEST_F(Tile, MouseEventsReachTheOwnerInTileTwips) {

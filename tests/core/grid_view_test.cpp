@@ -3,12 +3,15 @@
 // view instead of piling up, and the current cell kept.
 #include "core/grid_view.h"
 
+#include "core/grid_accessible.h"
+
 #include <QAbstractTableModel>
 #include <QAccessible>
 #include <QApplication>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QSet>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -153,3 +156,92 @@ TEST_F(GridAccessibility, CellObjectsFollowTheViewAndTheCurrentCellStays) {
 }
 
 }  // namespace
+
+namespace {
+// The focus notices a screen reader would get: role and name of each.
+QStringList& told() {
+    static QStringList notices;
+    return notices;
+}
+void recordFocus(QAccessibleEvent* event) {
+    if (event->type() != QAccessible::Focus) return;
+    QAccessibleInterface* i = event->accessibleInterface();
+    told() << (i ? QStringLiteral("%1 %2").arg(i->role() == QAccessible::Row ? "row" : "cell", i->text(QAccessible::Name))
+                 : QStringLiteral("none"));
+}
+
+// A grid whose owner answers a move by moving the current cell again, as
+// the lists do that keep whole rows (back to column 0).
+class OwnedGrid : public GridView {
+public:
+    bool backToFirstColumn = false;
+
+protected:
+    void currentCellChanged(const QModelIndex& current, const QModelIndex&) override {
+        if (backToFirstColumn && current.column() != 0) setCurrentIndex(current.sibling(current.row(), 0));
+    }
+};
+
+struct GridNotices : ::testing::Test {
+    GridNotices() {
+        gridaccessible::focusSink() = recordFocus;
+        grid.setModel(&model);
+        grid.resize(800, 300);
+        grid.show();
+        QApplication::setActiveWindow(&grid);
+        grid.setFocus();
+        grid.setCurrentIndex(model.index(0, 0));
+        told().clear();
+    }
+    ~GridNotices() override { gridaccessible::focusSink() = &QAccessible::updateAccessibility; }
+    QStringList key(Qt::Key k, Qt::KeyboardModifiers modifiers = {}) {
+        told().clear();
+        QTest::keyClick(&grid, k, modifiers);
+        return told();
+    }
+
+    PlacesModel model{50};
+    OwnedGrid grid;
+};
+}  // namespace
+
+// One notice per move of the operator's, naming where the move ended, after
+// the owner has answered it: an owner that put the current cell back on
+// column 0 made a screen reader say two cells.
+TEST_F(GridNotices, OneNoticePerMoveNamingTheCellOrTheRowTheOwnerKeeps) {
+    ASSERT_TRUE(grid.hasFocus());
+    EXPECT_EQ(key(Qt::Key_Right), QStringList{"cell r0c1"});
+    EXPECT_EQ(key(Qt::Key_End, Qt::ControlModifier), QStringList{"cell r49c5"});
+    EXPECT_EQ(key(Qt::Key_Home, Qt::ControlModifier), QStringList{"cell r0c0"});
+    EXPECT_EQ(key(Qt::Key_Left), QStringList{});  // no move, no notice
+
+    grid.backToFirstColumn = true;
+    EXPECT_EQ(key(Qt::Key_Right), QStringList{"cell r0c0"});
+    grid.setKeepsRows(true);
+    grid.setColumnHidden(4, true);  // a hidden column is not read
+    EXPECT_EQ(key(Qt::Key_Right), QStringList{"row r0c0, r0c1, r0c2, r0c3, r0c5"});
+    EXPECT_EQ(key(Qt::Key_End, Qt::ControlModifier), QStringList{"row r49c0, r49c1, r49c2, r49c3, r49c5"});
+    EXPECT_EQ(grid.currentIndex(), model.index(49, 0));
+
+    // The table's focus child is the row; it is no child of the table.
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(&grid);
+    QAccessibleInterface* row = table->focusChild();
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->role(), QAccessible::Row);
+    EXPECT_EQ(row->parent(), table);
+    EXPECT_TRUE(row->state().focused);
+    EXPECT_EQ(table->indexOfChild(row), -1);
+
+    // Moves made while the grid has not the keyboard focus tell nothing.
+    grid.clearFocus();
+    told().clear();
+    grid.setCurrentIndex(model.index(3, 2));
+    EXPECT_TRUE(told().isEmpty());
+}
+
+TEST(GridView, IsNamedAfterItsCaptionWithoutTheColon) {
+    GridView grid;
+    grid.nameAfter(QStringLiteral("รายการสินค้า: "));
+    EXPECT_EQ(grid.accessibleName(), QStringLiteral("รายการสินค้า"));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&grid)->text(QAccessible::Name), QStringLiteral("รายการสินค้า"));
+}

@@ -271,6 +271,7 @@ TEST_F(MassAdd, FirstOpeningForAUser) {
     EXPECT_TRUE(QFile::exists(d.txtCrdTemplatePath->text()));
     EXPECT_EQ(d.cmbCrdType->currentText(), QStringLiteral("Normal"));
     EXPECT_EQ(d.fxgRecharges->rows(), 3);
+    EXPECT_EQ(d.fxgRecharges->accessibleName(), QStringLiteral("ตัวเลือกเวลา-สำหรับเติม"));  // the tariff list's caption
     EXPECT_FALSE(d.cmdGenerate->isEnabled());
     EXPECT_FALSE(d.txtCrdListPath->isEnabled());
     d.reject();

@@ -99,6 +99,8 @@ TEST_F(Recharge, OpeningChoosesNoTariffUntilARowIsClicked) {
     d.fxgRecharges->setFocus();
     QCoreApplication::processEvents();
     EXPECT_EQ(d.selectedRow(), 0);
+    // A screen reader hears the list's name (its caption without the colon).
+    EXPECT_EQ(d.fxgRecharges->accessibleName(), QStringLiteral("ตัวเลือกเวลา-สำหรับเติม"));
     QHeaderView* header = d.fxgRecharges->horizontalHeader();
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(2) + 5, 5));
     EXPECT_EQ(d.selectedRow(), 0);

@@ -47,8 +47,10 @@ QStringList everyText(frmMain* w) {
         add(name + QStringLiteral(" tip"), c->toolTip());
         if (auto* l = qobject_cast<QLabel*>(c)) add(name, l->text());
         if (auto* b = qobject_cast<QAbstractButton*>(c)) add(name, b->text());
-        if (auto* g = qobject_cast<QTableView*>(c))
+        if (auto* g = qobject_cast<QTableView*>(c)) {
             for (const QString& h : headerRow(g)) add(name + QStringLiteral(" header"), h);
+            add(name + QStringLiteral(" name"), g->accessibleName());
+        }
         if (auto* t = qobject_cast<QTabBar*>(c))
             for (int i = 0; i < t->count(); ++i) {
                 add(name + QStringLiteral(" tab"), t->tabText(i));
@@ -148,6 +150,25 @@ TEST_F(Texts, PendingCardGridTooltipCountsPendingCardsOnlyWithTheDatabaseOpen) {
     for (int id : {111111, 222222, 333333}) dbMain.run(QStringLiteral("INSERT INTO cards_pending (ID) VALUES (?)"), id);
     w->subLocalizeInterface();
     EXPECT_EQ(w->fxgCrdPending->toolTip(), QStringLiteral("รายการคูปอง Pending  (3 คูปอง)"));
+}
+
+// A screen reader says which list or journal a grid shows: every grid was
+// an unnamed "table".
+TEST_F(Texts, EveryGridIsNamedAfterTheListOrJournalItShows) {
+    w->subLocalizeInterface();
+    const QList<std::pair<QTableView*, QString>> grids = {
+        {w->fxgCards, "คูปอง"},
+        {w->fxgClients, "สมาชิก"},
+        {w->fxgCrdPending, "คูปองยังไม่พร้อมใช้งาน"},
+        {w->fxgServices, "รายการสินค้า"},
+        {w->fxgIncome, "บัญชีรายได้"},
+        {w->fxgSession[1], "สถิติการใช้งาน."},
+        {w->fxgSession[2], "สถิติช่วงเวลา-การใช้บริการ"},
+        {w->fxgSession[3], "รายการการใช้งาน"},
+        {w->fxgSession[4], "URL list"},
+    };
+    for (const auto& [grid, name] : grids) EXPECT_EQ(grid->accessibleName(), name) << grid->objectName().toStdString();
+    EXPECT_EQ(w->findChildren<QTableView*>().size(), grids.size());  // no grid left unnamed
 }
 
 TEST_F(Texts, ReLocalisationAfterALanguageChangeTakesEveryTextFromTheNewLanguage) {
