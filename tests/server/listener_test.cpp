@@ -81,7 +81,9 @@ TEST_F(Listener, AWorkstationReconnectingAtFullCapacityTakesThePlaceOfItsClosedL
             });
         }));
         EXPECT_TRUE(again->isConnected());
-        EXPECT_TRUE(again->received().contains(protocol::out::KorvexConstants));
+        // The server holds the session before the push has reached the
+        // workstation's side of the link.
+        EXPECT_TRUE(again->waitForReceived(protocol::out::KorvexConstants));
         EXPECT_EQ(colWorkstations.count(), 3);
         if (!reset)
             EXPECT_TRUE(std::any_of(events.begin(), events.end(), [&](const RecordedEvent& e) {
