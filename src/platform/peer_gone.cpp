@@ -17,4 +17,10 @@ QSet<qintptr> peersGone(const QList<qintptr>& descriptors) {
     return gone;
 }
 
+bool inputWaiting(qintptr descriptor) {
+    if (descriptor < 0) return false;
+    pollfd p{static_cast<int>(descriptor), POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR));
+}
+
 }  // namespace platform

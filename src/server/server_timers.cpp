@@ -94,7 +94,7 @@ void WorkstationServer::tmrStateUpdade_Timer() {
     // first tick with none left the allocator hands back what they freed.
     const bool sessionsHeld = std::any_of(colWorkstations.begin(), colWorkstations.end(),
                                           [](const auto& e) { return sessionengine::holdsSession(*e.item); });
-    quietTrim_.tick(sessionsHeld, colWorkstations.count());
+    quietTrim_.tick(sessionsHeld);
 }
 
 void WorkstationServer::tmrScreenCapture_Timer() {

@@ -229,7 +229,9 @@ void WorkstationServer::wskServ_ConnectionRequest(int index) {
     while (wskServ0_.hasPendingConnections()) {
         QTcpSocket* socket = wskServ0_.nextPendingConnection();
         if (!socket) break;
+        const double pace = connectPace_.note(socket->peerAddress());
         if (colWorkstations.count() >= lngWorkstationCount) freeClosedPlaces();
+        if (colWorkstations.count() >= lngWorkstationCount) freeNamelessPlace(pace);
         if (colWorkstations.count() >= lngWorkstationCount) {
             // Over the limit: closed at once, nothing sent, kept or reported.
             socket->abort();
@@ -258,16 +260,76 @@ void WorkstationServer::freeClosedPlaces() {
         const auto still = [&] { return socket && sockets_.value(n) == socket; };
         if (!still() || closing_.contains(n)) continue;
         if (socket->state() == QAbstractSocket::ConnectedState && !gone.contains(socket->socketDescriptor())) continue;
-        // What the socket holds is handled, then what the system still holds
-        // for it is read (or the close noticed), until nothing moves.
-        while (still()) {
-            const qint64 held = socket->bytesAvailable();
-            if (held > 0) wskServ_DataArrival(n);
-            else if (socket->state() != QAbstractSocket::ConnectedState || !socket->waitForReadyRead(0)) break;
-            if (still() && socket->bytesAvailable() == held) break;
-        }
+        handleHeldInput(n, socket);
         if (still()) wskServ_Close(n);
     }
+}
+
+// What the socket holds is handled, then what the system still holds for it
+// is read (or the close noticed), until nothing moves. The socket is read
+// only when the system holds something: a wait that finds nothing reports a
+// time-out as the socket's error, which would close it.
+void WorkstationServer::handleHeldInput(int index, const QPointer<QTcpSocket>& socket) {
+    const auto still = [&] { return socket && sockets_.value(index) == socket; };
+    while (still()) {
+        const qint64 held = socket->bytesAvailable();
+        if (held > 0) wskServ_DataArrival(index);
+        else if (socket->state() != QAbstractSocket::ConnectedState ||
+                 !platform::inputWaiting(socket->socketDescriptor()) || !socket->waitForReadyRead(0))
+            break;
+        if (still() && socket->bytesAvailable() == held) break;
+    }
+}
+
+namespace {
+// A workstation program names itself (workstation and computer names) as
+// soon as it is connected; one that reconnects may resume its session first.
+// A connection that has done neither has said nothing that a place is kept
+// for.
+bool namedItself(const clsWorkstation& w) {
+    return !w.WorkstationName.isEmpty() || !w.ComputerName.isEmpty() || sessionengine::holdsSession(w) ||
+           w.AuthenticationInProgress;
+}
+}  // namespace
+
+// Every place held, and none by a peer that has gone: a connection that has
+// not named itself gives its place to the newcomer when it has had time to
+// name itself (kNamingGraceMs), or at once when its address connects more
+// often than the newcomer's (ConnectPace). A peer that connects over and
+// over therefore keeps no workstation out: a workstation that reconnects
+// after its link broke takes the place such a peer holds, and keeps it in
+// the moment before its names are handled, however many such peers go on
+// connecting. Of several, the one whose address connects most often gives
+// way, then the oldest. A connection that has named itself never gives its
+// place, so the limit still refuses everyone once every place is named.
+void WorkstationServer::freeNamelessPlace(double newcomerPace) {
+    const qint64 now = appclock::monotonicMs();
+    const auto open = sockets_;  // handling what they hold may close some
+    int chosen = 0;
+    double chosenPace = 0;
+    qint64 chosenSince = 0;
+    for (auto it = open.cbegin(); it != open.cend(); ++it) {
+        const int n = it.key();
+        const QPointer<QTcpSocket> socket = it.value();
+        const auto nameless = [&] {
+            if (!socket || sockets_.value(n) != socket || closing_.contains(n)) return false;
+            const auto record = colWorkstations.item(keyOf(n));
+            return record && !namedItself(*record);
+        };
+        if (!nameless()) continue;
+        // Its names may wait unhandled in the socket.
+        handleHeldInput(n, socket);
+        if (!nameless()) continue;
+        const double pace = connectPace_.of(socket->peerAddress());
+        const qint64 since = acceptedMs_.value(n, now);
+        if (now - since < kNamingGraceMs && pace <= newcomerPace) continue;
+        if (chosen == 0 || pace > chosenPace || (pace == chosenPace && since < chosenSince)) {
+            chosen = n;
+            chosenPace = pace;
+            chosenSince = since;
+        }
+    }
+    if (chosen != 0) wskServ_Close(chosen);
 }
 
 void WorkstationServer::acceptOne(QTcpSocket* socket) {
@@ -280,6 +342,7 @@ void WorkstationServer::acceptOne(QTcpSocket* socket) {
     // a peer that sends faster than it is served is slowed down by TCP.
     socket->setReadBufferSize(kReadSlice);
     sockets_.insert(n, socket);
+    acceptedMs_.insert(n, appclock::monotonicMs());
     // Late signals of a socket that was closed already must not reach the
     // connection that took its index since.
     const auto live = [this, n, socket] { return sockets_.value(n) == socket; };
@@ -323,6 +386,7 @@ void WorkstationServer::acceptOne(QTcpSocket* socket) {
 
 void WorkstationServer::dropSocket(int index, QTcpSocket* socket) {
     sockets_.remove(index);
+    acceptedMs_.remove(index);
     if (!socket) return;
     readLater_.remove(socket);
     socket->disconnect(this);

@@ -5,6 +5,7 @@
 // backup sent to a workstation. Created by the start-up and reachable from
 // the main window; it runs without any window.
 
+#include "server/connect_pace.h"
 #include "server/quiet_trim.h"
 
 #include <QHash>
@@ -45,6 +46,11 @@ public:
     // the messages in it; more waits for a later turn of the event loop, so
     // that one peer's flood does not hold up the others.
     static constexpr qsizetype kReadSlice = 16 * 1024;
+    // At the connection limit a connection that has not named itself holds
+    // its place this long against any newcomer; after that the next
+    // connection request takes it. A workstation sends its names as soon as
+    // it is connected.
+    static constexpr qint64 kNamingGraceMs = 5000;
 
     explicit WorkstationServer(QObject* parent = nullptr);
     ~WorkstationServer() override;
@@ -99,6 +105,8 @@ public:
 private:
     void acceptOne(QTcpSocket* socket);
     void freeClosedPlaces();
+    void freeNamelessPlace(double newcomerPace);
+    void handleHeldInput(int index, const QPointer<QTcpSocket>& socket);
     void dropSocket(int index, QTcpSocket* socket);
     void readOnLaterTurn(int index, QTcpSocket* socket);
     void goOnWhileWaiting(int index, QTcpSocket* socket, quint64 run);
@@ -113,6 +121,8 @@ private:
     QString cnxTestHost_;
     quint16 cnxTestPort_ = 0;
     QMap<int, QPointer<QTcpSocket>> sockets_;
+    QHash<int, qint64> acceptedMs_;       // monotonic time each connection was taken
+    ConnectPace connectPace_;             // how often each address has connected lately
     QHash<QTcpSocket*, int> handling_;    // data handlers running per socket
     QSet<QTcpSocket*> dropWhenIdle_;      // closed while a handler ran
     QSet<QTcpSocket*> readLater_;         // input left for a later turn

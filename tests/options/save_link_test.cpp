@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
+#include <algorithm>
 
 namespace {
 QByteArray message(const char* tag, const QByteArray& payload) { return QByteArray(tag) + payload + protocol::kEndTag; }
@@ -41,11 +42,18 @@ protected:
         FakeWorkstation::settle(5);
         OptionsTest::TearDown();
     }
-    // Connects and waits for the whole configuration push.
+    // Connects, waits for the whole configuration push and names the
+    // workstation (a place is kept for a workstation that has named itself).
     FakeWorkstation* connect() {
         auto w = std::make_unique<FakeWorkstation>(server->listeningPort());
         EXPECT_TRUE(w->connectToServer());
         EXPECT_TRUE(w->waitForReceived(protocol::out::KorvexConstants));
+        const QString name = QStringLiteral("PC-%1").arg(workstations.size() + 1);
+        w->send(protocol::in::WorkstationName, {name});
+        EXPECT_TRUE(FakeWorkstation::waitUntil([&] {
+            return std::any_of(colWorkstations.begin(), colWorkstations.end(),
+                               [&](const auto& e) { return e.item->WorkstationName == name; });
+        }));
         FakeWorkstation::settle(20);
         w->clearReceived();
         workstations.push_back(std::move(w));

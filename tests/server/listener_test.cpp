@@ -19,11 +19,10 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
-
-using Listener = LinkTest;
 
 namespace {
 QList<int> indexes() {
@@ -31,12 +30,81 @@ QList<int> indexes() {
     for (const auto& e : colWorkstations) out << WorkstationServer::indexOf(*e.item);
     return out;
 }
+
+QByteArray names(int n) {
+    const QString name = QStringLiteral("PC-%1").arg(n);
+    return protocol::encode(protocol::in::WorkstationName, {name}) +
+           protocol::encode(protocol::in::ComputerName, {name.toLower(), QStringLiteral("u"), QStringLiteral("1"),
+                                                        QStringLiteral("0200000000%1").arg(n, 2, 10, QLatin1Char('0'))});
+}
+
+// A peer that connects from a loopback address of its own over and over, as
+// fast as it can, and holds each connection until the server closes it; it
+// says nothing. Runs in a thread of its own.
+class ConnectFlood {
+public:
+    ConnectFlood(quint16 port, const char* from) : thread_([this, port, from] { run(port, from); }) {}
+    ~ConnectFlood() {
+        stop_ = true;
+        thread_.join();
+    }
+    int connections() const { return made_; }
+
+private:
+    void run(quint16 port, const char* from) {
+        sockaddr_in local{}, to{};
+        local.sin_family = to.sin_family = AF_INET;
+        ::inet_pton(AF_INET, from, &local.sin_addr);
+        ::inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+        to.sin_port = htons(port);
+        while (!stop_) {
+            const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+            if (fd < 0) continue;
+            if (::bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0 &&
+                ::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0) {
+                ++made_;
+                pollfd p{fd, POLLIN, 0};
+                char sink[4096];
+                while (!stop_)
+                    if (::poll(&p, 1, 20) > 0 && ::recv(fd, sink, sizeof sink, 0) <= 0) break;
+            }
+            ::close(fd);
+        }
+    }
+    std::atomic<bool> stop_{false};
+    std::atomic<int> made_{0};
+    std::thread thread_;  // last: starts once the rest is set up
+};
 }  // namespace
+
+class Listener : public LinkTest {
+protected:
+    // A workstation that has connected and named itself (PC-n).
+    std::unique_ptr<FakeWorkstation> namedWorkstation(int n) {
+        auto w = connectWorkstation();
+        if (w) sendAndWait(*w, names(n));
+        return w;
+    }
+    // Connects w; true when the server takes it (its push comes), false when
+    // it closes it unanswered.
+    static bool taken(FakeWorkstation& w) {
+        w.connectToServer(0);  // the wait below runs the event loop
+        FakeWorkstation::waitUntil(
+            [&] { return w.received().contains(protocol::out::KorvexConstants) || !w.isConnected(); });
+        return w.isConnected() && w.received().contains(protocol::out::KorvexConstants);
+    }
+    // Whether the server holds a place for w's connection.
+    static bool holdsPlace(FakeWorkstation& w) {
+        return std::any_of(colWorkstations.begin(), colWorkstations.end(), [&](const auto& e) {
+            return e.item->Cnx && e.item->Cnx->peerPort() == w.socket().localPort();
+        });
+    }
+};
 
 TEST_F(Listener, ConnectionsBeyondTheLimitAreClosedAtOnce) {
     lngWorkstationCount = 2;
-    auto a = connectWorkstation();
-    auto b = connectWorkstation();
+    auto a = namedWorkstation(1);
+    auto b = namedWorkstation(2);
     FakeWorkstation c(server->listeningPort());
     c.connectToServer(500);  // may see the close before it sees the connection
     EXPECT_TRUE(c.waitForDisconnected());
@@ -56,8 +124,8 @@ TEST_F(Listener, ConnectionsBeyondTheLimitAreClosedAtOnce) {
 // resumes its session. A connection with no place freed is still refused.
 TEST_F(Listener, AWorkstationReconnectingAtFullCapacityTakesThePlaceOfItsClosedLink) {
     lngWorkstationCount = 3;
-    auto a = connectWorkstation();
-    auto b = connectWorkstation();
+    auto a = namedWorkstation(1);
+    auto b = namedWorkstation(2);
     auto c = connectWorkstation();
     for (const bool reset : {false, true}) {
         SCOPED_TRACE(reset ? "reset" : "closed");
@@ -81,7 +149,9 @@ TEST_F(Listener, AWorkstationReconnectingAtFullCapacityTakesThePlaceOfItsClosedL
             });
         }));
         EXPECT_TRUE(again->isConnected());
-        EXPECT_TRUE(again->received().contains(protocol::out::KorvexConstants));
+        // The server holds the session before the push has reached the
+        // workstation's side of the link.
+        EXPECT_TRUE(again->waitForReceived(protocol::out::KorvexConstants));
         EXPECT_EQ(colWorkstations.count(), 3);
         if (!reset)
             EXPECT_TRUE(std::any_of(events.begin(), events.end(), [&](const RecordedEvent& e) {
@@ -94,6 +164,76 @@ TEST_F(Listener, AWorkstationReconnectingAtFullCapacityTakesThePlaceOfItsClosedL
     EXPECT_TRUE(over.waitForDisconnected());
     EXPECT_TRUE(over.received().isEmpty());
     EXPECT_EQ(colWorkstations.count(), 3);
+}
+
+// Every place held by a named workstation, two peers connect over and over
+// and hold each connection: they are refused, and take the place that a
+// workstation's broken link frees only until the workstation connects again.
+// The workstation is taken then, and keeps its place while its names are on
+// their way; the named workstations keep theirs.
+TEST_F(Listener, AConnectFloodKeepsNoWorkstationOutAtFullCapacity) {
+    lngWorkstationCount = 3;
+    appclock::freezeMonotonic(1000000);  // no connection outstays its time to name itself
+    auto a = namedWorkstation(1);
+    auto b = namedWorkstation(2);
+    auto c = namedWorkstation(3);
+    const quint16 port = server->listeningPort();
+    ConnectFlood one(port, "127.0.0.2"), two(port, "127.0.0.3");
+    const auto floodGoesOn = [&](int more) {
+        const int first = one.connections(), second = two.connections();
+        return FakeWorkstation::waitUntil(
+            [&] { return one.connections() >= first + more && two.connections() >= second + more; }, 20000);
+    };
+    ASSERT_TRUE(floodGoesOn(30));
+    int admitted = 0;
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        c->reset();
+        auto again = std::make_unique<FakeWorkstation>(port);
+        if (taken(*again)) {
+            EXPECT_TRUE(floodGoesOn(10));  // before its names come
+            EXPECT_TRUE(holdsPlace(*again));
+            sendAndWait(*again, names(3));
+            if (holdsPlace(*again)) ++admitted;
+        }
+        c = std::move(again);
+    }
+    EXPECT_EQ(admitted, 5);
+    EXPECT_TRUE(floodGoesOn(10));
+    EXPECT_TRUE(a->isConnected());
+    EXPECT_TRUE(b->isConnected());
+    ASSERT_EQ(colWorkstations.count(), 3);
+    for (const auto& e : colWorkstations) EXPECT_FALSE(e.item->WorkstationName.isEmpty()) << e.item->Key.toStdString();
+}
+
+// A connection that never names itself holds its place against a newcomer
+// whose address connects as often as its own only while it may still be on
+// its way to naming itself; then the next connection takes it.
+TEST_F(Listener, ASilentConnectionHoldsItsPlaceOnlyWhileItMayStillNameItself) {
+    lngWorkstationCount = 2;
+    appclock::freezeMonotonic(1000000);
+    auto a = namedWorkstation(1);
+    QTcpSocket silent;
+    ASSERT_TRUE(silent.bind(QHostAddress(QStringLiteral("127.0.0.2")), 0));
+    silent.connectToHost(QHostAddress::LocalHost, server->listeningPort());
+    ASSERT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.count() == 2; }));
+    const auto tryOnce = [&] {
+        FakeWorkstation w(server->listeningPort());
+        return taken(w);
+    };
+    EXPECT_FALSE(tryOnce());
+    appclock::advance(WorkstationServer::kNamingGraceMs - 1);
+    EXPECT_FALSE(tryOnce());
+    appclock::advance(1);
+    FakeWorkstation next(server->listeningPort());
+    ASSERT_TRUE(taken(next));
+    EXPECT_TRUE(FakeWorkstation::waitUntil([&] { return silent.state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_TRUE(a->isConnected());
+    sendAndWait(next, names(2));
+    // Every place named: the limit holds, however long a newcomer waits.
+    appclock::advance(60 * 60 * 1000);
+    EXPECT_FALSE(tryOnce());
+    EXPECT_EQ(colWorkstations.count(), 2);
 }
 
 TEST_F(Listener, NewIndexIsOneAboveTheHighestInUse) {

@@ -100,12 +100,13 @@ TEST_F(StateTick, FailingStepNeitherStopsTheOthersNorTheTimer) {
     EXPECT_EQ(env.presenter.count(44), 2);
 }
 
-// The allocator's freed memory goes back once sessions have ended or
-// workstations have left and nothing runs: once per quiet moment, never on a
-// tick while a session runs.
+// The allocator's freed memory goes back once sessions have ended and nothing
+// runs: once per quiet moment, never on a tick while a session runs, and not
+// more often than once a minute.
 using QuietTick = SessionTest;
 
-TEST_F(QuietTick, FreedMemoryGoesBackOnceAtTheFirstQuietTick) {
+TEST_F(QuietTick, FreedMemoryGoesBackOnceAtTheFirstQuietTickAfterSessions) {
+    appclock::freezeMonotonic(1000000);
     int givenBack = 0;
     const auto saved = QuietTrim::giveBack();
     QuietTrim::giveBack() = [&] { ++givenBack; };
@@ -132,17 +133,67 @@ TEST_F(QuietTick, FreedMemoryGoesBackOnceAtTheFirstQuietTick) {
     EXPECT_EQ(ticks(1), 1);  // the tick that closes the last session
     EXPECT_EQ(ticks(3), 1);
 
-    b.reset();  // a workstation leaves
-    ASSERT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.count() == 1; }));
-    EXPECT_EQ(ticks(3), 2);
+    // Workstations that connect and leave without a session, a tick apart,
+    // free next to nothing: no hand-back for them.
+    b.reset();
+    for (int i = 0; i < 10; ++i) {
+        auto passing = connectWorkstation();
+        ticks(1);
+        passing.reset();
+        ASSERT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.count() == 1; }));
+        ticks(1);
+    }
+    EXPECT_EQ(givenBack, 1);
 
-    // A session whose connection closes under it ends with the close.
+    // A session whose connection closes under it ends with the close; within
+    // the minute its quiet moment waits for the minute to be over.
     ASSERT_GT(openPostPaidSession(*a), 0);
     sendAndWait(*a, running);
-    EXPECT_EQ(ticks(2), 2);
+    EXPECT_EQ(ticks(2), 1);
     a.reset();
     ASSERT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); }));
-    EXPECT_EQ(ticks(3), 3);
+    EXPECT_EQ(ticks(3), 1);
+    appclock::advance(QuietTrim::kMinIntervalMs);
+    EXPECT_EQ(ticks(3), 2);
+}
+
+// Sessions that start and end within a few ticks of each other: one hand-back
+// a minute at most, at the first quiet tick once the minute is over.
+TEST(QuietTrimPace, OncePerQuietMomentAndNotMoreOftenThanOnceAMinute) {
+    appclock::freezeMonotonic(5000);
+    const auto restoreClock = qScopeGuard([] { appclock::reset(); });
+    int givenBack = 0;
+    const auto saved = QuietTrim::giveBack();
+    QuietTrim::giveBack() = [&] { ++givenBack; };
+    const auto restore = qScopeGuard([&] { QuietTrim::giveBack() = saved; });
+    QuietTrim trim;
+    // One letter a tick, 500 ms apart: S while a session runs, q when none.
+    const auto ticks = [&](const char* pattern) {
+        for (const char* t = pattern; *t; ++t) {
+            appclock::advance(500);
+            trim.tick(*t == 'S');
+        }
+        return givenBack;
+    };
+    EXPECT_EQ(ticks("qqq"), 0);  // nothing ran
+    EXPECT_EQ(ticks("SSq"), 1);  // the first quiet tick after sessions
+    const qint64 handedBack = appclock::monotonicMs();
+    EXPECT_EQ(ticks("qqqq"), 1);  // once per quiet moment
+    // A session every second (a workstation that opens and ends them without
+    // pause): its quiet moments wait for the minute since the hand-back ...
+    EXPECT_EQ(ticks("SqSqSqSqSqSqSqSqSqSq"), 1);
+    appclock::advance(handedBack + QuietTrim::kMinIntervalMs - 1 - appclock::monotonicMs());
+    trim.tick(false);
+    EXPECT_EQ(givenBack, 1);
+    // ... and the hand-back comes at the first quiet tick after it, once.
+    appclock::advance(1);
+    trim.tick(false);
+    EXPECT_EQ(givenBack, 2);
+    EXPECT_EQ(ticks("qqqq"), 2);
+    for (int i = 0; i < 40; ++i) ticks("Sq");  // 40 s of it
+    EXPECT_EQ(givenBack, 2);
+    appclock::advance(QuietTrim::kMinIntervalMs);
+    EXPECT_EQ(ticks("q"), 3);
 }
 
 // A box opened while a tick runs (a workstation's message that the tick's
