@@ -12,10 +12,9 @@
 // logged, message 44 names it, and the caller goes on.
 
 #include <QTimer>
+#include <QLabel>
 #include <QVariantMap>
 #include <QWidget>
-
-#include <QLabel>
 
 class QFrame;
 

@@ -67,4 +67,10 @@ QString funGetIPfromMac(const QString& macAddress) {
                       [&] { return firstIPForMac(funGetIPAdapters(), macAddress); });
 }
 
+QHostAddress plainAddress(const QHostAddress& address) {
+    bool isV4 = false;
+    const quint32 v4 = address.toIPv4Address(&isV4);
+    return isV4 ? QHostAddress(v4) : address;
+}
+
 }  // namespace modIPHelper

@@ -1,6 +1,7 @@
 #pragma once
 // The computer's network adapters.
 
+#include <QHostAddress>
 #include <QNetworkInterface>
 #include <QString>
 #include <QStringList>
@@ -22,6 +23,10 @@ QVector<IPAdapterInfo> funGetIPAdapters();
 // exactly and that has an address; empty when there is none, and for an
 // empty text.
 QString funGetIPfromMac(const QString& macAddress);
+
+// An IPv4 peer as a socket on the any-address reports it (::ffff:a.b.c.d)
+// as plain IPv4, so that one workstation is known by one address.
+QHostAddress plainAddress(const QHostAddress& address);
 
 // The two steps behind them, on their own.
 IPAdapterInfo adapterInfo(const QNetworkInterface& adapter);

@@ -385,25 +385,28 @@ void subStatsPrint(FlexGrid* grid, const QString& title) {
         const QFont font = content->font();
         const QFontMetrics metrics(font);
         const int padding = std::max(0, lineRow - metrics.height());
-        EventPump pump;
-        const auto rowHeight = [&](int row) {
-            int height = lineRow;
-            for (int c : wrapped) {
-                const QString text = grid->textMatrix(row, c);
-                const int width = textWidth(content, printed.at(c));
-                if (text.isEmpty() || width <= 0 || metrics.horizontalAdvance(text) <= width) continue;
-                QTextLayout layout(text, font);
-                layOutWrapped(layout, width);
-                height = std::max(height, static_cast<int>(std::ceil(layout.boundingRect().height())) + padding);
-            }
-            pump.step();
-            return std::min(height, pageRoom);
-        };
-
         const int sourceRows = grid->rows();
-        const QVector<int> starts =
-            wrapped.isEmpty() ? journals::printPageStarts(sourceRows, pageRoom, [&](int) { return lineRow; })
-                              : journals::printPageStarts(sourceRows, pageRoom, rowHeight);
+        // Measured once, for the page breaks and for every band's rows.
+        QVector<int> measured;
+        if (!wrapped.isEmpty()) {
+            measured.fill(lineRow, sourceRows);
+            EventPump pump;
+            for (int row = 1; row < sourceRows; ++row) {
+                int& height = measured[row];
+                for (int c : wrapped) {
+                    const QString text = grid->textMatrix(row, c);
+                    const int width = textWidth(content, printed.at(c));
+                    if (text.isEmpty() || width <= 0 || metrics.horizontalAdvance(text) <= width) continue;
+                    QTextLayout layout(text, font);
+                    layOutWrapped(layout, width);
+                    height = std::max(height, static_cast<int>(std::ceil(layout.boundingRect().height())) + padding);
+                }
+                height = std::min(height, pageRoom);
+                pump.step();
+            }
+        }
+        const auto rowHeight = [&](int row) { return measured.isEmpty() ? lineRow : measured.at(row); };
+        const QVector<int> starts = journals::printPageStarts(sourceRows, pageRoom, rowHeight);
         const int P = static_cast<int>(starts.size() * bands.size());
         if (P <= 0) return;
         if (P > conConstRecord.srvPrintPageWarn && modMessageManager::funMsg(90, QString::number(P)) != modMessageManager::kYes) return;
@@ -427,7 +430,7 @@ void subStatsPrint(FlexGrid* grid, const QString& title) {
                 layBand(band);
                 content->setRows(1 + take);
                 for (int i = 0; i < take; ++i) {
-                    content->QTableView::setRowHeight(i, wrapped.isEmpty() ? lineRow : rowHeight(next + i));
+                    content->QTableView::setRowHeight(i, rowHeight(next + i));
                     for (int c = 0; c < band.size(); ++c) {
                         QCoreApplication::processEvents();
                         content->setTextMatrix(1 + i, c, grid->textMatrix(next + i, band.at(c)));

@@ -1,6 +1,7 @@
 #include "server/connect_pace.h"
 
 #include "core/clock.h"
+#include "core/ip_helper.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,11 +12,7 @@ namespace {
 constexpr qsizetype kKeptAddresses = 1024;
 }  // namespace
 
-QString ConnectPace::key(const QHostAddress& address) {
-    bool isV4 = false;
-    const quint32 v4 = address.toIPv4Address(&isV4);
-    return isV4 ? QHostAddress(v4).toString() : address.toString();
-}
+QString ConnectPace::key(const QHostAddress& address) { return modIPHelper::plainAddress(address).toString(); }
 
 double ConnectPace::decayed(const Entry& entry, qint64 nowMs) {
     const qint64 elapsed = std::max<qint64>(0, nowMs - entry.atMs);

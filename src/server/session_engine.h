@@ -12,6 +12,9 @@
 #include <QStringList>
 
 class clsWorkstation;
+namespace sessionwriteback {
+struct HeldRow;
+}
 
 namespace sessionengine {
 // The refusal (SessionNOK) of a request the counter does not take: the
@@ -62,6 +65,8 @@ bool isConnected(const clsWorkstation& workstation);
 // then, after the commit, the record's reset and the steps that may show a
 // box.
 bool closeSessionRow(clsWorkstation& workstation);
+// The same for the row the caller has read already (sessionwriteback::heldRow).
+void closeSessionRow(clsWorkstation& workstation, const sessionwriteback::HeldRow& row);
 void finishClose(clsWorkstation& workstation);
 // Ends a session the record still holds before another one is put on it, so
 // that no row is left open; false when the record is no longer connected

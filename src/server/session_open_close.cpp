@@ -68,13 +68,17 @@ bool closeSessionRow(clsWorkstation& w) {
     dbdetail::requireOpen(rsJournSessions);
     const auto row = sessionwriteback::heldRow(w);
     if (!row) return false;
+    closeSessionRow(w, *row);
+    return true;
+}
+
+void closeSessionRow(clsWorkstation& w, const sessionwriteback::HeldRow& row) {
     // A session that ran gets what was reported since the last pass (or
     // since its open, when no pass saw it running).
-    if (row->ran) sessionwriteback::writeLastReport(w, *row);
+    if (row.ran) sessionwriteback::writeLastReport(w, row);
     dbMain.run(QStringLiteral("UPDATE journ_sessions SET date_end = ? WHERE ID = ?"), appclock::nowDay(), w.SessionID);
     addEvent(EventTypeCode::SessionClosed, w.StickySessionID, 0, QString(), 0, label(10338, w),
              EventTypeCode::level(EventTypeCode::SessionClosed));
-    return true;
 }
 
 bool endHeldSession(clsWorkstation& w) {

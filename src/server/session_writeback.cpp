@@ -87,9 +87,11 @@ void writeLastReport(const clsWorkstation& w, const HeldRow& row) {
 }
 
 bool endSessionRow(clsWorkstation& w, bool evenIfNeverRan) {
+    if (!sessionengine::holdsSession(w)) return false;
+    dbdetail::requireOpen(rsJournSessions);
     const auto row = heldRow(w);
     if (!row || (!row->ran && !evenIfNeverRan)) return false;
-    if (!sessionengine::closeSessionRow(w)) return false;
+    sessionengine::closeSessionRow(w, *row);
     // The row's own account, not the live record's; after the credit the
     // close may have written.
     if (row->ran && row->type == 2 && conConstRecord.srvCrdKeepCredit == 0)

@@ -42,13 +42,7 @@ void reportTraffic(const QString& procText, int index) { trafficboxes::post(44, 
 // a socket whose peer has gone no longer knows it.
 constexpr char kLogSource[] = "logSource";
 
-QString peerOf(const QTcpSocket& socket) {
-    QHostAddress address = socket.peerAddress();
-    bool isV4 = false;
-    const quint32 v4 = address.toIPv4Address(&isV4);
-    if (isV4) address = QHostAddress(v4);
-    return address.toString();
-}
+QString peerOf(const QTcpSocket& socket) { return modIPHelper::plainAddress(socket.peerAddress()).toString(); }
 }  // namespace
 
 namespace winsock {
@@ -525,10 +519,7 @@ void WorkstationServer::wskFindWorkstation_DataArrival() {
         while (wskFindWorkstation_.hasPendingDatagrams()) {
             const QNetworkDatagram datagram = wskFindWorkstation_.receiveDatagram();
             if (datagram.data() != QByteArrayView(protocol::kDiscoveryRequest)) continue;
-            QHostAddress sender = datagram.senderAddress();
-            bool isV4 = false;
-            const quint32 v4 = sender.toIPv4Address(&isV4);
-            if (isV4) sender = QHostAddress(v4);
+            const QHostAddress sender = modIPHelper::plainAddress(datagram.senderAddress());
             wskHandshakeWorkstation_.close();
             wskHandshakeWorkstation_.writeDatagram(
                 QByteArray(protocol::kDiscoveryReply) + protocol::toWire(strServerComputerName.toLower()), sender,
