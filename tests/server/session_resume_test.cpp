@@ -172,7 +172,10 @@ TEST_F(Resume, ForeignOrUnknownRowsAreLeftAlone) {
 TEST_F(Resume, OtherBranchesOnlyJournalAndBadReportsDisableTheWorkstation) {
     auto w = station(1);
     const qint32 id = openPostPaidSession(*w);
+    send(*w, msg(in::WorkstationState, {"6"}));
+    server->tmrStateUpdade_Timer();  // the row names computer pc1
     record(1)->SessionID = -1;
+    record(1)->StickySessionID = -1;
     events.clear();
     send(*w, resume(QStringLiteral("6#7#%1#1#").arg(id)));
     EXPECT_EQ(eventTypes(), QList<qint32>({19}));
