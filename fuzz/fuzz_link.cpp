@@ -40,14 +40,15 @@
 namespace {
 
 // The accounts of the corpus: card 900001 and member "fuzz" (password "pw"),
-// each with days of credit, and session 1, open on the card, for resumes.
+// each with days of credit, and session 1, open on the card, for resumes: it
+// ran on the corpus's computer "sim-01", the only one that may resume it.
 constexpr qint32 kSeededSession = 1;
 const char* const kFreshAccounts =
     "BEGIN;"
     "UPDATE cards SET time_credit = 30, active = -1, date_expiry = 80000, unlimited_play = 0 WHERE ID = 900001;"
     "UPDATE clients SET passwd = 'pw', time_credit = 30, active = -1, date_expiry = 80000, unlimited_play = 0 "
     "WHERE login = 'fuzz';"
-    "UPDATE journ_sessions SET date_end = NULL, computer_name = NULL, workstation_name = NULL, time_connected = 0, "
+    "UPDATE journ_sessions SET date_end = NULL, computer_name = 'sim-01', workstation_name = NULL, time_connected = 0, "
     "time_connected_offpeak = 0, time_disconnected = 0 WHERE ID = 1;"
     "COMMIT;";
 
@@ -57,8 +58,8 @@ void seed() {
         "VALUES (900001, 30, -1, 80000, 45000, 0, 'std');"
         "INSERT INTO clients (login, passwd, time_credit, active, date_expiry, date_creation, unlimited_play, full_name) "
         "VALUES ('fuzz', 'pw', 30, -1, 80000, 45000, 0, 'Fuzz');"
-        "INSERT INTO journ_sessions (ID, card_id, client_login, date_start, type, login) "
-        "VALUES (1, 900001, '', 45000, 2, '');"));
+        "INSERT INTO journ_sessions (ID, card_id, client_login, date_start, type, login, computer_name) "
+        "VALUES (1, 900001, '', 45000, 2, '', 'sim-01');"));
 }
 
 // Answers every box with its default button: no window opens.
