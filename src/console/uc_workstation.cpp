@@ -48,14 +48,33 @@ const QString kDefaultCaption = QStringLiteral("Workstation Name");
 const QString kDefaultStateText = QStringLiteral("Workstation State");
 }  // namespace
 
-bool TileNameLabel::elided() const { return fontMetrics().horizontalAdvance(text()) > contentsRect().width(); }
-
-QString TileNameLabel::shownText() const {
-    return fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
+const TileNameLabel::Shown& TileNameLabel::shown() const {
+    const int room = contentsRect().width();
+    if (shown_.room == room && shown_.text == text() && shown_.font == font()) return shown_;
+    shown_.text = text();
+    shown_.room = room;
+    shown_.font = font();
+    QFont smaller = font();
+    // A quarter of a point at a time, as long as the name does not fit.
+    for (qreal points = smaller.pointSizeF() - 0.25;
+         points >= kLeastPointSize && QFontMetrics(smaller).horizontalAdvance(text()) > room; points -= 0.25)
+        smaller.setPointSizeF(points);
+    shown_.shownFont = smaller;
+    shown_.shownText = QFontMetrics(smaller).elidedText(text(), Qt::ElideMiddle, room);
+    return shown_;
 }
+
+bool TileNameLabel::shortened() const { return elided() || shownFont() != font(); }
+
+bool TileNameLabel::elided() const { return shownText() != text(); }
+
+QString TileNameLabel::shownText() const { return shown().shownText; }
+
+QFont TileNameLabel::shownFont() const { return shown().shownFont; }
 
 void TileNameLabel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    painter.setFont(shownFont());
     style()->drawItemText(&painter, contentsRect(), QStyle::visualAlignment(layoutDirection(), alignment()), palette(),
                           isEnabled(), shownText(), foregroundRole());
 }
@@ -320,7 +339,7 @@ void ucWorkstation::setNameText(const QString& text) {
 }
 
 void ucWorkstation::updateNameTip() {
-    const QString tip = lblName->elided() ? lblName->text() + (computerName_.isEmpty() ? QString() : u'\n' + computerName_)
+    const QString tip = lblName->shortened() ? lblName->text() + (computerName_.isEmpty() ? QString() : u'\n' + computerName_)
                                           : computerName_;
     const QString plain = console::plainTipText(tip);
     if (lblName->toolTip() != plain) lblName->setToolTip(plain);

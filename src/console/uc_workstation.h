@@ -18,21 +18,43 @@
 
 class QFrame;
 
-// The tile's name: its whole text, or, where the text does not fit, the text
-// elided at its end ("PC 1…"): a name cut short without the mark would read
-// as another place ("PC 13" for PC 139). The text itself, and so what a
-// screen reader and the status bar get, stays whole.
+// The tile's name: its whole text at the label's size, or, where it does not
+// fit, drawn smaller, down to a size still legible, and only then elided in
+// its middle ("Works…n 12"), keeping the end where numbered names differ: a
+// compact tile showed every place from 100 on as "PC 1…", and a name cut
+// short without the mark reads as another place ("PC 13" for PC 139). The
+// text itself, and so what a screen reader and the status bar get, stays
+// whole.
 class TileNameLabel : public QLabel {
     Q_OBJECT
 public:
+    // The least size a name is drawn at, in points.
+    static constexpr qreal kLeastPointSize = 7.0;
+
     using QLabel::QLabel;
-    // The text does not fit and is shown elided.
+    // The name is not shown whole at the label's size: drawn smaller, or elided.
+    bool shortened() const;
+    // The name shows elided.
     bool elided() const;
-    // What the label shows.
+    // What the label shows, and in which font.
     QString shownText() const;
+    QFont shownFont() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    // The font and text shown, worked out again when the text, the room or
+    // the font changed.
+    struct Shown {
+        QString text;
+        int room = -1;
+        QFont font;
+        QFont shownFont;
+        QString shownText;
+    };
+    const Shown& shown() const;
+    mutable Shown shown_;
 };
 
 class ucWorkstation : public QWidget {
@@ -110,7 +132,7 @@ private:
     QString shortName() const;
     void setNameText(const QString& text);
     // The name's tooltip: the computer name, after the whole name when the
-    // name shows elided.
+    // name is not shown whole at its size.
     void updateNameTip();
     void setStatePicture(int index);
     // Sets the tooltip of the inner controls, kept as given in `kept`.

@@ -68,6 +68,11 @@ void GridView::tellCurrent() {
     QAccessibleInterface* told = keepsRows_ ? gridaccessible::row(this, current.row())
                                             : gridaccessible::cell(this, current.row(), current.column());
     if (!told) return;
+    // A move that ends where the last notice was, reading the same, tells
+    // nothing new: Right in a list of whole rows (put back on column 0).
+    Told now{current.row(), keepsRows_ ? -1 : current.column(), told->text(QAccessible::Name)};
+    if (now == lastTold_) return;
+    lastTold_ = std::move(now);
     QAccessibleEvent focus(told, QAccessible::Focus);
     gridaccessible::focusSink()(&focus);
 }

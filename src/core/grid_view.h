@@ -12,7 +12,8 @@
 // after the grid's owner has answered the move: an owner that keeps whole
 // rows puts the current cell back on the row's first column, and the reader
 // heard both cells. A grid whose owner keeps whole rows tells the row,
-// named by its cells' texts.
+// named by its cells' texts. A move that changes nothing the reader would
+// say (Right in a list of whole rows, as Left on column 0) tells nothing.
 
 #include <QTableView>
 
@@ -44,7 +45,15 @@ private:
     // every cell. Only while the grid has the keyboard focus.
     void tellCurrent();
 
+    // What the last notice told: the cell, or the row (column -1), and its name.
+    struct Told {
+        int row = -1, column = -1;
+        QString name;
+        bool operator==(const Told&) const = default;
+    };
+
     bool keepsRows_ = false;
     int holds_ = 0;       // operator steps and moves under way
     bool untold_ = false;  // the current cell moved since it was last told
+    Told lastTold_;
 };

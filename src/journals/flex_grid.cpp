@@ -160,6 +160,7 @@ void FlexGrid::setCols(int cols) {
     if (cols == this->cols()) return;
     model_->setColumns(cols);
     widths_.resize(cols, 960);
+    designWidths_.resize(cols, 960);
     alignments_.resize(cols, Qt::AlignLeft);
     formats_.resize(cols, CellFormat::Text);
     applyWidths();
@@ -244,6 +245,11 @@ int FlexGrid::colWidth(int col) const {
 
 void FlexGrid::setColWidth(int col, int widthTwips) {
     checkCol(col);
+    designWidths_[col] = widthTwips;
+    showWidth(col, widthTwips);
+}
+
+void FlexGrid::showWidth(int col, int widthTwips) {
     widths_[col] = widthTwips;
     setColumnWidth(col, std::max(0, twips::toPixelsX(widthTwips)));
 }
@@ -257,13 +263,14 @@ void FlexGrid::fitColumnsToText(int firstCol, int lastCol) {
     boldFont.setBold(true);
     const int last = lastCol < 0 ? cols() - 1 : std::min(lastCol, cols() - 1);
     for (int c = std::max(0, firstCol); c <= last; ++c) {
-        if (widths_.at(c) <= 0) continue;
+        const int design = designWidths_.at(c);
+        if (design <= 0) continue;
         const QFontMetrics header(headerBold(c) ? boldFont : horizontalHeader()->font());
         int pixels = header.horizontalAdvance(textMatrix(0, c)) + 16;
         const auto measure = [&](int r) { pixels = std::max(pixels, body.horizontalAdvance(textMatrix(r, c)) + 12); };
         for (int r = 1; r < rows() && r <= kSample; ++r) measure(r);
         for (int r = std::max(kSample + 1, rows() - kSample); r < rows(); ++r) measure(r);
-        if (pixels > twips::toPixelsX(widths_.at(c))) setColWidth(c, twips::fromPixelsX(pixels));
+        showWidth(c, pixels > twips::toPixelsX(design) ? twips::fromPixelsX(pixels) : design);
     }
 }
 

@@ -55,11 +55,13 @@ public:
 
     journals::CellFormat colFormat(int col) const;
     void setColFormat(int col, journals::CellFormat format);
-    int colWidth(int col) const;  // twips
+    int colWidth(int col) const;  // twips, as shown
     void setColWidth(int col, int twips);
-    // Widens the shown columns (up to `lastCol`, all when -1) to the texts
-    // they hold in the grid's font: the set widths are a minimum, a column of
-    // width 0 stays hidden. Measured on the header and the first and last
+    // Sizes the shown columns (up to `lastCol`, all when -1) to the texts
+    // they hold in the grid's font, from the widths set (setColWidth) each
+    // time: those are a minimum, so a column widened for the long texts of
+    // one fill is back to its set width after a fill without them; a column
+    // of width 0 stays hidden. Measured on the header and the first and last
     // rows, as a fill writes every row of a column alike.
     void fitColumnsToText(int lastCol = -1);
     void fitColumnsToText(int firstCol, int lastCol);
@@ -126,7 +128,11 @@ private:
     void repaintSoon();
 
     FlexGridModel* model_;
-    QVector<int> widths_;  // twips
+    // The width shown, as a fit made it or as set.
+    void showWidth(int col, int twips);
+
+    QVector<int> widths_;        // twips, as shown
+    QVector<int> designWidths_;  // twips, as set
     QVector<Qt::Alignment> alignments_;
     QVector<journals::CellFormat> formats_;
     QTimer repaintTimer_;

@@ -294,6 +294,11 @@ void IncomeJournalTab::cmdIncomeFilter_Click() {
         for (QRadioButton* o : c_.optIncomeFilter) o->setEnabled(!runCut_ || objCurrentUser.AccessJournals);
         running_ = false;
     };
+    // The columns as this run's rows need them (also those a failure left),
+    // from the set widths: not as wide as the long texts of a run before.
+    const auto fitColumns = [&] {
+        if (!runCut_) c_.fxgIncome->fitColumnsToText();
+    };
     guardShow(QStringLiteral("frmMain.cmdIncomeFilter_ClickError"), [&] {
         try {
             running_ = true;
@@ -315,12 +320,13 @@ void IncomeJournalTab::cmdIncomeFilter_Click() {
             } else {
                 modStats::subFillIncome(first, last, types);
             }
-            if (!runCut_) c_.fxgIncome->fitColumnsToText();
+            fitColumns();
             restore();
         } catch (...) {
             // The commands come back before the failure is reported (not
             // over a grid a set-up has cleared).
             const bool cut = runCut_;
+            fitColumns();
             restore();
             if (!cut) {
                 c_.cmdIncomeExport->setEnabled(true);

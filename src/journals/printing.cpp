@@ -16,6 +16,8 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
@@ -24,6 +26,7 @@
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTextLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -108,8 +111,10 @@ void layOutWrapped(QTextLayout& layout, qreal width) {
 
 // The room for a cell's text: the cell less the style's margins on each side.
 int textMargin(const QWidget* view) { return view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1; }
-// The same for a column of that width: its cells are drawn without the grid line.
-int textWidth(const QTableView* view, int columnWidth) { return columnWidth - (view->showGrid() ? 1 : 0) - 2 * textMargin(view); }
+// What a cell takes beside its text: the grid line and the margins.
+int cellPadding(const QTableView* view) { return (view->showGrid() ? 1 : 0) + 2 * textMargin(view); }
+// The room for the texts of a column of that width.
+int textWidth(const QTableView* view, int columnWidth) { return columnWidth - cellPadding(view); }
 
 // The cells of the page's grid in a column narrowed to the page: a text
 // longer than the column is drawn in lines within it. Every other cell is
@@ -142,6 +147,65 @@ public:
         painter->restore();
     }
 };
+
+// A quick upper estimate of a text's width, so that only the texts that may
+// be wider than their column are laid out: a text in Latin letters is as wide
+// as its characters' advances one by one at most (kept per character;
+// kerning and ligatures only narrow it); any other (Thai, with marks that
+// shaping places) is measured, a short one once (a type, a name, a state).
+class TextWidthEstimate {
+public:
+    explicit TextWidthEstimate(const QFontMetrics& metrics) : metrics_(metrics), metricsF_(metrics) {
+        advances_.fill(-1.0, kLatin);
+    }
+    int estimate(const QString& text) {
+        qreal width = 0;
+        for (const QChar ch : text) {
+            const char16_t u = ch.unicode();
+            if (u >= kLatin) return measured(text);
+            qreal& advance = advances_[u];
+            if (advance < 0) advance = metricsF_.horizontalAdvance(ch);
+            width += advance;
+        }
+        return static_cast<int>(std::ceil(width)) + 1;
+    }
+
+private:
+    static constexpr char16_t kLatin = 0x250;  // up to Latin Extended-B
+    int measured(const QString& text) {
+        if (text.size() > 32) return metrics_.horizontalAdvance(text);
+        if (known_.size() > 4096) known_.clear();
+        const auto found = known_.constFind(text);
+        return found != known_.constEnd() ? *found : *known_.insert(text, metrics_.horizontalAdvance(text));
+    }
+
+    QFontMetrics metrics_;
+    QFontMetricsF metricsF_;
+    QVector<qreal> advances_;
+    QHash<QString, int> known_;
+};
+
+// The print widths of the grid's columns in pixels: the width on screen,
+// widened to the widest text of the column's body in every row (numbers show
+// in their column's format, as wide on every row: the screen measures them).
+// `padding`: what a cell takes beside its text. Hidden columns stay 0.
+QVector<int> textWidths(const FlexGrid* grid, const QFontMetrics& metrics, int padding) {
+    QVector<int> widths;
+    for (int c = 0; c < grid->cols(); ++c) widths << std::max(0, twips::toPixelsX(grid->colWidth(c)));
+    const GridCells& cells = grid->cells();
+    TextWidthEstimate estimate(metrics);
+    EventPump pump;
+    for (int r = 0; r < cells.rows(); ++r) {
+        for (int c = 0; c < cells.columns(); ++c) {
+            if (widths.at(c) <= 0 || cells.isNumber(r, c) || cells.isEmpty(r, c)) continue;
+            const QString text = cells.text(r, c);
+            if (estimate.estimate(text) + padding <= widths.at(c)) continue;
+            widths[c] = std::max(widths.at(c), metrics.horizontalAdvance(text) + padding);
+        }
+        pump.step();
+    }
+    return widths;
+}
 
 struct Flag {
     bool& flag;
@@ -234,13 +298,52 @@ QList<QList<int>> columnGroups(const QVector<int>& widths, const QVector<bool>& 
     }
     return groups;
 }
+
+qint64 shownWidth(const QVector<int>& widths) {
+    qint64 total = 0;
+    for (int w : widths) total += std::max(0, w);
+    return total;
+}
+
+// The shown columns are at most 15 % wider than the room.
+bool fitsScaled(const QVector<int>& widths, int room) { return shownWidth(widths) * 100 <= static_cast<qint64>(room) * 115; }
+
+// The width w that the shown columns fill the room with when every column
+// wider than w is narrowed to w (0 when the columns are more than the room
+// has pixels).
+int sharedWidth(const QVector<int>& widths, int room) {
+    QVector<int> shown;
+    for (int w : widths)
+        if (w > 0) shown << w;
+    std::sort(shown.begin(), shown.end());
+    qint64 left = room;
+    for (int i = 0; i < shown.size(); ++i) {
+        const qint64 rest = shown.size() - i;  // this column and the wider ones
+        if (shown.at(i) * rest > left) return static_cast<int>(left / rest);
+        left -= shown.at(i);
+    }
+    return shown.isEmpty() ? room : shown.last();
+}
 }  // namespace
 
 QVector<int> printWidths(const QVector<int>& widths, int room, const QVector<bool>& withPrevious) {
-    // Laid out as printBands lays the bands out: a column (with a share bound
-    // to it) that no band holds is narrowed to the room left in the band it
-    // comes to, when that is half the page or more, else to a band of its own
-    // beside the first column.
+    // A grid at most a little wider than the page is scaled down whole (printScale).
+    if (room <= 0 || fitsScaled(widths, room)) return widths;
+
+    // One band where the long columns can share what the others leave: the
+    // widest are narrowed to one width, the most that keeps the grid within
+    // the page, as long as that keeps a quarter of the page.
+    const int cap = sharedWidth(widths, room);
+    if (4 * static_cast<qint64>(cap) >= room) {
+        QVector<int> printed = widths;
+        for (int& w : printed) w = std::min(w, cap);
+        return printed;
+    }
+
+    // Else in bands, laid out as printBands lays them out: a column (with a
+    // share bound to it) that no band holds is narrowed to the room left in
+    // the band it comes to, when that is half the page or more, else to a
+    // band of its own beside the first column.
     QVector<int> printed = widths;
     const bool repeat = repeatsFirst(widths, room);
     const int fresh = repeat ? room - widths.first() : room;
@@ -268,9 +371,8 @@ QVector<int> printWidths(const QVector<int>& widths, int room, const QVector<boo
 }
 
 double printScale(const QVector<int>& widths, int room) {
-    qint64 total = 0;
-    for (int w : widths) total += std::max(0, w);
-    if (room <= 0 || total <= room || total * 100 > static_cast<qint64>(room) * 115) return 1.0;
+    const qint64 total = shownWidth(widths);
+    if (room <= 0 || total <= room || !fitsScaled(widths, room)) return 1.0;
     return static_cast<double>(room) / static_cast<double>(total);
 }
 
@@ -344,12 +446,14 @@ void subStatsPrint(FlexGrid* grid, const QString& title) {
         // A share ("%") is never parted from the value before it.
         const QString share = modFunctions::funLoadResString(10386);
         const int room = content->viewport()->width();
-        QVector<int> widths;
+        const QFont font = content->font();
+        const QFontMetrics metrics(font);
+        // Each column as wide as on screen, or as its widest text in the
+        // page's font where that is wider: the screen measures the first and
+        // last rows only, and a long text between them would lose its end.
+        const QVector<int> widths = textWidths(grid, metrics, cellPadding(content));
         QVector<bool> withPrevious;
-        for (int c = 0; c < grid->cols(); ++c) {
-            widths << std::max(0, twips::toPixelsX(grid->colWidth(c)));
-            withPrevious << (grid->textMatrix(0, c) == share);
-        }
+        for (int c = 0; c < grid->cols(); ++c) withPrevious << (grid->textMatrix(0, c) == share);
         const QVector<int> printed = journals::printWidths(widths, room, withPrevious);
         // A grid a little wider than the page is drawn scaled down in one
         // band, with as many more rows; a wider one goes on in bands.
@@ -382,8 +486,6 @@ void subStatsPrint(FlexGrid* grid, const QString& title) {
             if (printed.at(c) < widths.at(c)) wrapped << c;
         const int lineRow = content->verticalHeader()->defaultSectionSize();
         const int pageRoom = R * lineRow;
-        const QFont font = content->font();
-        const QFontMetrics metrics(font);
         const int padding = std::max(0, lineRow - metrics.height());
         const int sourceRows = grid->rows();
         // Measured once, for the page breaks and for every band's rows.

@@ -2,13 +2,15 @@
 // Printing of grids: every printout of the program is a grid printed on the
 // default printer in landscape pages, each a page-sized layout (logo, title,
 // print date and page number, and a grid with the source's header row and
-// its next rows) rendered scaled to the paper, all pages in one job. No
-// column is printed wider than a page holds: a wider one is narrowed, its
-// texts wrap inside it and its rows grow to hold them. A grid at most 15 %
-// wider than the page is scaled down to the page's width; a wider one is
-// printed in bands of columns: the rows of a page are printed once per band,
-// each later band beginning with the first column again (the date), so no
-// column is lost.
+// its next rows) rendered scaled to the paper, all pages in one job. Each
+// column is as wide as on screen or as its widest text in any row. A grid at
+// most 15 % wider than the page is scaled down to the page's width. In a
+// wider one the longest columns are narrowed to share what the others leave,
+// their texts wrapping inside them and their rows growing to hold them, so
+// that it stays in one band; where that would leave them less than a quarter
+// of the page each, it is printed in bands of columns: the rows of a page are
+// printed once per band, each later band beginning with the first column
+// again (the date), so no column is lost.
 
 #include <QList>
 #include <QSizeF>
@@ -52,11 +54,13 @@ QSizeF printPageCm(bool letter);
 // The source rows one page holds for that paper and margin (and scale of the grid).
 int printRowsPerPage(const QSizeF& paperCm, double margin, double scale = 1.0);
 // The widths the columns print at, for their widths and the room of a page
-// (the same unit), as printBands lays them out: a column that no band holds
-// (wider than the room, or than the room beside column 0 where every band
-// begins with it) is narrowed to the room left in its band when that is half
-// the room or more, else to the room of a band of its own. Such a column
-// wraps its texts.
+// (the same unit). At most 15 % wider than the room: as they are (the grid is
+// scaled). Wider: the widest are narrowed to one width that fills the room,
+// when that is a quarter of the room or more (one band); else, as printBands
+// lays them out, a column that no band holds (wider than the room, or than
+// the room beside column 0 where every band begins with it) is narrowed to
+// the room left in its band when that is half the room or more, else to the
+// room of a band of its own. A narrowed column wraps its texts.
 QVector<int> printWidths(const QVector<int>& widths, int room, const QVector<bool>& withPrevious = {});
 // The scale of a grid whose shown columns are wider than the room by at most
 // 15 %: room / their width, so that it prints in one band; 1 for any other.

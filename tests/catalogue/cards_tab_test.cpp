@@ -112,7 +112,9 @@ TEST_F(CardsTab, SelectingACardPaintsItsRowAndShowsItInThePanel) {
 // A screen reader is told one focus per key, naming the row the list keeps
 // with its cells' texts. Right and Ctrl+End told two cells, the one reached
 // and then column 0 of its row (where the list puts the current cell back),
-// so the other columns of a card could not be read along the row.
+// so the other columns of a card could not be read along the row. A key that
+// ends on the row told last (Right, Left) tells nothing: Right told the same
+// row again at every press.
 TEST_F(CardsTab, AScreenReaderIsToldTheRowOnceForEveryKey) {
     fill({{100001}, {100002, 0, false}, {100003, 2.0 / 24}});
     addMember({QStringLiteral("anong")});
@@ -143,7 +145,8 @@ TEST_F(CardsTab, AScreenReaderIsToldTheRowOnceForEveryKey) {
             const int selected = g == ui().fxgCards ? lngSelCardIndex : lngSelClientIndex;
             EXPECT_EQ(selected, step.row);
             EXPECT_EQ(g->col(), 0);
-            ASSERT_EQ(toldFocus().size(), step.key == Qt::Key_Left ? 0 : 1);  // Left at column 0 moves nothing
+            // Right and Left end on the row told last: nothing new to say.
+            ASSERT_EQ(toldFocus().size(), step.key == Qt::Key_Left || step.key == Qt::Key_Right ? 0 : 1);
             if (toldFocus().isEmpty()) continue;
             EXPECT_EQ(toldFocus()[0].role, QAccessible::Row);
             EXPECT_EQ(toldFocus()[0].name, rowTexts(g, step.row).join(QStringLiteral(", ")));

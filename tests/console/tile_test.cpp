@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
+#include <QSet>
 #include <gtest/gtest.h>
 
 namespace {
@@ -148,53 +149,83 @@ TEST_F(Tile, CompactTilesShowTheShortNameUnlessTheConstantAsksForTheCaption) {
     EXPECT_EQ(twips::width(tile.lblName), ucWorkstation::kNormalWidth - 600);
 }
 
-// A name wider than its tile shows elided, so that it cannot read as another
-// place: a compact tile cut "PC 139" to "PC 13". The name stays whole in the
-// tooltip, for a screen reader and in the status-bar notice.
-TEST_F(Tile, ANameThatDoesNotFitShowsElidedAndStaysWholeInItsTooltipAndAccessibleName) {
+// A name wider than its tile is drawn smaller first, down to a legible
+// size, and only then elided in its middle, so that no place reads as
+// another: a compact tile showed every place from 100 on as "PC 1…" (and
+// before that cut "PC 139" to "PC 13"). The name stays whole in the tooltip,
+// for a screen reader and in the status-bar notice.
+TEST_F(Tile, ANameThatDoesNotFitIsDrawnSmallerThenElidedAndStaysWholeInItsTooltipAndAccessibleName) {
     QAccessible::setActive(true);
     tile.show();
-    tile.WorkstationIndex(139);
-    tile.ComputerName(QStringLiteral("Desk 139 - \\\\pc139"));
-    tile.Size(2);
-    QLabel* name = tile.lblName;
-    ASSERT_EQ(name->text(), QStringLiteral("PC 139"));
-    ASSERT_GT(name->fontMetrics().horizontalAdvance(name->text()), name->width());  // it does not fit
+    TileNameLabel* name = tile.lblName;
+    const QFont designed = name->font();
 
     // The text a label paints, without its background; and what a plain
-    // label of that text paints.
+    // label of that text paints in that font.
     const auto image = [](QWidget* w) {
         QImage i(w->size(), QImage::Format_ARGB32_Premultiplied);
         i.fill(Qt::transparent);
         w->render(&i, QPoint(), QRegion(), QWidget::DrawChildren);
         return i;
     };
-    const auto painted = [name, &image](const QString& text) {
+    const auto painted = [name, &image](const QString& text, const QFont& font) {
         QLabel like(text);
-        like.setFont(name->font());
+        like.setFont(font);
         like.setPalette(name->palette());
         like.setFixedSize(name->size());
         like.setAlignment(name->alignment());
         return image(&like);
     };
-    const QString elided = name->fontMetrics().elidedText(name->text(), Qt::ElideRight, name->width());
-    EXPECT_TRUE(elided.startsWith(QStringLiteral("PC ")) && elided.endsWith(QChar(0x2026))) << elided.toStdString();
-    EXPECT_EQ(image(name), painted(elided));
+
+    // Every three-digit place of a compact tile: whole, smaller, distinct.
+    tile.ComputerName(QStringLiteral("Desk 139 - \\\\pc139"));
+    QSet<QString> shown;
+    for (int place = 100; place <= 150; ++place) {
+        SCOPED_TRACE(place);
+        tile.WorkstationIndex(static_cast<qint16>(place));
+        tile.Size(2);
+        const QString whole = QStringLiteral("PC %1").arg(place);
+        ASSERT_EQ(name->text(), whole);
+        ASSERT_GT(QFontMetrics(designed).horizontalAdvance(whole), name->width());  // it does not fit as designed
+        EXPECT_EQ(name->shownText(), whole);
+        EXPECT_LT(name->shownFont().pointSizeF(), designed.pointSizeF());
+        EXPECT_GE(name->shownFont().pointSizeF(), TileNameLabel::kLeastPointSize);
+        EXPECT_TRUE(name->shownFont().bold());
+        shown.insert(name->shownText());
+    }
+    EXPECT_EQ(shown.size(), 51);
+    tile.WorkstationIndex(139);
+    tile.Size(2);
+    EXPECT_EQ(image(name), painted(QStringLiteral("PC 139"), name->shownFont()));
     EXPECT_EQ(name->toolTip(), QStringLiteral("PC 139\nDesk 139 - \\\\pc139"));
     EXPECT_EQ(QAccessible::queryAccessibleInterface(name)->text(QAccessible::Name), QStringLiteral("PC 139"));
     tile.State(1);
     EXPECT_EQ(notice(QStringLiteral("Key: 3"))->Text, QStringLiteral("PC 139 - ") + res(10888));
 
-    // A name that fits shows whole, its tooltip the computer name alone.
+    // Too long even at the least size: elided in the middle, its end kept.
+    conConstRecord.srvGuiDispWksnNameInCompactView = 1;
+    tile.Caption(QStringLiteral("Workstation upstairs 12"));
+    const QString elided = name->shownText();
+    EXPECT_TRUE(elided.startsWith(u'W') && elided.endsWith(QStringLiteral("12")) && elided.contains(QChar(0x2026)))
+        << elided.toStdString();
+    EXPECT_EQ(name->shownFont().pointSizeF(), TileNameLabel::kLeastPointSize);
+    EXPECT_EQ(image(name), painted(elided, name->shownFont()));
+    EXPECT_EQ(name->toolTip(), QStringLiteral("Workstation upstairs 12\nDesk 139 - \\\\pc139"));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(name)->text(QAccessible::Name), QStringLiteral("Workstation upstairs 12"));
+    conConstRecord.srvGuiDispWksnNameInCompactView = 0;
+
+    // A name that fits shows whole at its size, its tooltip the computer name alone.
     tile.WorkstationIndex(7);
     tile.Size(2);
+    EXPECT_EQ(name->shownFont(), designed);
     EXPECT_EQ(name->toolTip(), QStringLiteral("Desk 139 - \\\\pc139"));
-    EXPECT_EQ(image(name), painted(QStringLiteral("PC 7")));
+    EXPECT_EQ(image(name), painted(QStringLiteral("PC 7"), designed));
     // The same name fits a normal tile.
     tile.WorkstationIndex(139);
     tile.Size(2);
     tile.Size(1);
     tile.Caption(QStringLiteral("PC 139"));
+    EXPECT_EQ(name->shownFont(), designed);
     EXPECT_EQ(name->toolTip(), QStringLiteral("Desk 139 - \\\\pc139"));
     QAccessible::setActive(false);
 }

@@ -24,12 +24,13 @@ public:
     int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 6; }
     QVariant data(const QModelIndex& i, int role) const override {
         if (role != Qt::DisplayRole) return {};
-        return QStringLiteral("r%1c%2").arg(i.row()).arg(i.column());
+        return QStringLiteral("r%1c%2").arg(i.row()).arg(i.column()) + suffix;
     }
     QVariant headerData(int section, Qt::Orientation o, int role) const override {
         if (o != Qt::Horizontal || role != Qt::DisplayRole) return {};
         return QStringLiteral("head %1").arg(section);
     }
+    QString suffix;  // after every cell's text
     void cutTo(int rows) {
         beginRemoveRows({}, rows, rows_ - 1);
         rows_ = rows;
@@ -216,10 +217,20 @@ TEST_F(GridNotices, OneNoticePerMoveNamingTheCellOrTheRowTheOwnerKeeps) {
     EXPECT_EQ(key(Qt::Key_Left), QStringList{});  // no move, no notice
 
     grid.backToFirstColumn = true;
-    EXPECT_EQ(key(Qt::Key_Right), QStringList{"cell r0c0"});
+    EXPECT_EQ(key(Qt::Key_Right), QStringList{});  // back on the cell told last
+    EXPECT_EQ(key(Qt::Key_Down), QStringList{"cell r1c0"});
+    EXPECT_EQ(key(Qt::Key_Up), QStringList{"cell r0c0"});
     grid.setKeepsRows(true);
     grid.setColumnHidden(4, true);  // a hidden column is not read
     EXPECT_EQ(key(Qt::Key_Right), QStringList{"row r0c0, r0c1, r0c2, r0c3, r0c5"});
+    // Right again ends on the same row: nothing new to say, as Left on column 0.
+    EXPECT_EQ(key(Qt::Key_Right), QStringList{});
+    EXPECT_EQ(key(Qt::Key_Right), QStringList{});
+    EXPECT_EQ(key(Qt::Key_Left), QStringList{});
+    // The same row reading otherwise is told again.
+    model.suffix = QStringLiteral("*");
+    EXPECT_EQ(key(Qt::Key_Right), QStringList{"row r0c0*, r0c1*, r0c2*, r0c3*, r0c5*"});
+    model.suffix.clear();
     EXPECT_EQ(key(Qt::Key_End, Qt::ControlModifier), QStringList{"row r49c0, r49c1, r49c2, r49c3, r49c5"});
     EXPECT_EQ(grid.currentIndex(), model.index(49, 0));
 

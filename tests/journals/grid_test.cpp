@@ -138,7 +138,7 @@ TEST(FlexGrid, RowZeroIsTheHeaderAndCellsOutsideTheGridRaise381) {
     EXPECT_EQ(g.textMatrix(0, 1), QStringLiteral("รวม"));
 }
 
-TEST(FlexGrid, ColumnsWidenToTheirTextsButNeverShrinkAndHiddenOnesStayHidden) {
+TEST(FlexGrid, ColumnsFitTheirTextsNeverBelowTheirSetWidthsAndHiddenOnesStayHidden) {
     FlexGrid g;
     g.setCols(4);
     g.setRows(1000);
@@ -155,6 +155,11 @@ TEST(FlexGrid, ColumnsWidenToTheirTextsButNeverShrinkAndHiddenOnesStayHidden) {
     EXPECT_EQ(g.columnWidth(1), twips::toPixelsX(g.colWidth(1)));
     EXPECT_EQ(g.colWidth(2), 0);
     EXPECT_EQ(g.colWidth(3), 6000);
+    // The long text gone, the next fit is back at the set width.
+    g.setTextMatrix(999, 0, QStringLiteral("9"));
+    g.fitColumnsToText();
+    EXPECT_EQ(g.colWidth(0), 300);
+    EXPECT_EQ(g.columnWidth(0), twips::toPixelsX(300));
 }
 
 TEST(FlexGrid, NumbersShowInTheirColumnsFormatAndTheExportTextIsWhatIsShown) {

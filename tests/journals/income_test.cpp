@@ -2,6 +2,7 @@
 // the journal lines and their totals.
 #include "core/constants.h"
 #include "core/settings.h"
+#include "core/twips.h"
 #include "database/db_main.h"
 #include "journals/flex_grid.h"
 #include "journals/periods.h"
@@ -133,6 +134,29 @@ TEST_F(Income, ARunListsThePeriodTheTypesAndOneOperator) {
     EXPECT_FALSE(c.cmdIncomeFilter->isEnabled());
     w->incomeTab->optIncomeFilter_DblClick(8);
     EXPECT_EQ(column(3).mid(0, 5), (QStringList{"คูปอง", "สมาชิก", "อื่นๆ", "เล่นก่อนจ่าย  s.s.", "Unknown"}));
+}
+
+// Every run sizes the columns from their set widths and its own rows: after
+// a run over a label of 400 characters, a run over short labels shows that
+// column at its set width again (it stayed 2,266 pixels wide, and printed
+// in two bands), on screen and so on paper.
+TEST_F(Income, EveryRunSizesItsColumnsFromTheSetWidthsAndItsOwnRows) {
+    addIncome(at(19, 9), 2, 20);
+    addIncome(at(20, 9), 2, 20);
+    dbMain.run(QStringLiteral("UPDATE journ_income SET Label = ? WHERE date_stamp < ?"), QString(400, u'x'), at(20, 0));
+    dbMain.run(QStringLiteral("UPDATE journ_income SET Label = '1 hour' WHERE date_stamp >= ?"), at(20, 0));
+    w->incomeTab->subInitIncome();
+    const IncomeTabControls& c = w->income;
+    for (const auto& [option, wide] : {std::pair{8, true}, std::pair{7, false}, std::pair{8, true}, std::pair{7, false}}) {
+        SCOPED_TRACE(option);
+        c.optIncomeFilter[option]->setChecked(true);
+        c.cmdIncomeFilter->click();
+        ASSERT_EQ(c.fxgIncome->rows(), 3);
+        if (wide) EXPECT_GT(c.fxgIncome->colWidth(2), 2500 * 4);
+        else EXPECT_EQ(c.fxgIncome->colWidth(2), 2500);
+        EXPECT_EQ(c.fxgIncome->columnWidth(2), twips::toPixelsX(c.fxgIncome->colWidth(2)));
+        EXPECT_EQ(c.fxgIncome->colWidth(6), 500);
+    }
 }
 
 TEST_F(Income, TotalsKeepTheirCentsAndNoTimeLeavesTheHourlyPriceEmpty) {

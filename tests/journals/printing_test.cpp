@@ -386,6 +386,13 @@ QString longLabel() {
     return words.join(u' ');
 }
 
+// A page title of 200 characters in words, row r's own.
+QString longTitle(int r) {
+    QString title = QStringLiteral("Title%1").arg(r);
+    for (int i = 0; title.size() < 200; ++i) title += QStringLiteral(" t%1w%2").arg(r).arg(i);
+    return title.left(200).trimmed();
+}
+
 QString withoutBlanks(QString text) { return text.remove(QRegularExpression(QStringLiteral("\\s"))); }
 }  // namespace
 
@@ -448,6 +455,57 @@ TEST_F(Printing, GrownRowsAreNeverCutAtAPagesFoot) {
         int whole = 0;
         for (const QString& text : texts) whole += text.contains(longAddress(r)) ? 1 : 0;
         EXPECT_EQ(whole, 1) << r;
+    }
+}
+
+// A few long texts keep the grid in one band: the page title and the
+// address of three rows, 200 characters each, share the width the other
+// columns leave and wrap in it, so every page shows every column and the
+// printout takes about the pages of the same rows with short texts. A long
+// text between the rows the screen measures (the first and last 200) is
+// whole on the paper as well.
+TEST_F(Printing, AFewLongTextsWrapInOneBandOnAboutTheSamePages) {
+    conConstRecord.srvPrintPageWarn = 100;
+    const int rows = 450;
+    const auto printUrls = [&](const QList<int>& longRows) {
+        QDir(folder).removeRecursively();
+        layUrlList(grid, rows);
+        for (int r = 1; r <= rows; ++r) {
+            grid.setTextMatrix(r, 3, QStringLiteral("Page %1").arg(r));
+            grid.setTextMatrix(r, 4, QStringLiteral("http://site%1.example.invalid/").arg(r));
+        }
+        for (const int r : longRows) {
+            grid.setTextMatrix(r, 3, longTitle(r));
+            grid.setTextMatrix(r, 4, longAddress(r));
+        }
+        grid.fitColumnsToText();
+        modStats::subStatsPrint(&grid, QStringLiteral("t"));
+        return printed().value(0);
+    };
+    const int shortPages = pages(pdf(printUrls({})));
+    for (const QList<int>& longRows : {QList<int>{5, 225, 445}, QList<int>{225}}) {
+        SCOPED_TRACE(longRows.size());
+        const QString name = printUrls(longRows);
+        const int n = pages(pdf(name));
+        EXPECT_GE(n, shortPages);
+        EXPECT_LE(n, shortPages + 2);
+        QString all;
+        for (int k = 1; k <= n; ++k) {
+            SCOPED_TRACE(k);
+            const QString text = pageText(name, k);
+            for (int c = 0; c < 5; ++c) ASSERT_TRUE(text.contains(QStringLiteral("Head %1").arg(c))) << c;  // one band
+            all += text;
+            const QString boxes = pageText(name, k, true);
+            const double width = QRegularExpression(QStringLiteral("<page width=\"([0-9.]+)\"")).match(boxes).captured(1).toDouble();
+            for (const QRegularExpressionMatch& m : QRegularExpression(QStringLiteral("xMax=\"([0-9.]+)\"")).globalMatch(boxes))
+                EXPECT_LE(m.captured(1).toDouble(), width - 1.4 / 2.54 * 72);
+        }
+        const QString whole = withoutBlanks(all);
+        for (const int r : longRows) {
+            SCOPED_TRACE(r);
+            for (const QString& word : longTitle(r).split(u' ')) EXPECT_TRUE(all.contains(word)) << word.toStdString();
+            EXPECT_TRUE(whole.contains(longAddress(r)));
+        }
     }
 }
 
@@ -515,19 +573,26 @@ TEST(PrintWidths, NoColumnWiderThanThePageAndALittleWiderGridIsScaled) {
     };
     const Case cases[] = {
         {{100, 200, 300}, 1000, {100, 200, 300}, 1.0},
-        {{100, 1500, 300}, 1000, {100, 900, 300}, 1.0},   // beside the first column
-        {{100, 50, 2000, 100}, 1000, {100, 50, 850, 100}, 1000.0 / 1100},  // the rest of its band
-        {{100, 300, 400, 1500}, 1000, {100, 300, 400, 900}, 1.0},  // less than half left: a band of its own
-        {{600, 1500}, 1000, {600, 1000}, 1.0},            // a first column over half the page is not repeated
+        // The long column takes what the others leave: one band.
+        {{100, 1500, 300}, 1000, {100, 600, 300}, 1.0},
+        {{100, 50, 2000, 100}, 1000, {100, 50, 750, 100}, 1.0},
+        {{100, 300, 1500, 1500}, 1000, {100, 300, 300, 300}, 1.0},  // two long columns share it
+        {{100, 300, 400, 1500}, 1000, {100, 300, 300, 300}, 1.0},   // the widest share it
+        {{600, 1500}, 1000, {500, 500}, 1.0},
         {{1200}, 1000, {1000}, 1.0},
-        {{100, 0, 950}, 1000, {100, 0, 900}, 1.0},         // hidden columns count for nothing
+        {{100, 500, 551}, 1000, {100, 450, 450}, 1.0},
+        // Less than a quarter of the page each: bands, the long column in a
+        // band of its own beside the first.
+        {{100, 200, 200, 200, 200, 1500}, 1000, {100, 200, 200, 200, 200, 900}, 1.0},
+        {{100, 200, 200, 200, 1500, 200}, 1000, {100, 200, 200, 200, 900, 200}, 1.0},
+        // At most 15 % wider: scaled whole; hidden columns count for nothing.
+        {{100, 0, 950}, 1000, {100, 0, 950}, 1000.0 / 1050},
         {{100, 500, 500}, 1000, {100, 500, 500}, 1000.0 / 1100},
-        {{100, 500, 550}, 1000, {100, 500, 550}, 1000.0 / 1150},  // 15 % wider: scaled
-        {{100, 500, 551}, 1000, {100, 500, 551}, 1.0},            // more: bands
+        {{100, 500, 550}, 1000, {100, 500, 550}, 1000.0 / 1150},
         {{100, 900, 150}, 1000, {100, 900, 150}, 1000.0 / 1150},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.widths.size());
+        SCOPED_TRACE(testing::PrintToString(c.widths));
         const QVector<int> printed = journals::printWidths(c.widths, c.room);
         EXPECT_EQ(printed, c.printed);
         EXPECT_DOUBLE_EQ(journals::printScale(printed, c.room), c.scale);
