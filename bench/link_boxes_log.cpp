@@ -51,6 +51,7 @@
 #include <QThread>
 #include <arpa/inet.h>
 #include <atomic>
+#include <algorithm>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -122,19 +123,23 @@ public:
     }
     // Asks for the date and waits for the answer: everything sent before has
     // been handled. What follows a failed message waits for the next input,
-    // so the question is asked again every 100 ms.
-    bool handled(int timeoutMs = 900000) {
+    // so the question is asked again every `askEveryMs` (each input lets
+    // the program go on to the next failure).
+    bool handled(int askEveryMs = 100) {
         const qsizetype from = receivedSize();
-        QElapsedTimer t;
+        QElapsedTimer t, asked;
         t.start();
-        for (int round = 0; t.elapsed() < timeoutMs; ++round) {
-            if (round % 5 == 0 && !send(frame(protocol::in::ServerDate, {}))) return false;
+        while (t.elapsed() < 900000) {
+            if ((!asked.isValid() || asked.elapsed() >= askEveryMs)) {
+                if (!send(frame(protocol::in::ServerDate, {}))) return false;
+                asked.start();
+            }
             {
                 std::lock_guard lock(mutex_);
                 if (received_.indexOf(protocol::out::ServerDate, from) >= 0) return true;
             }
             if (closed_) return false;
-            QThread::msleep(20);
+            QThread::msleep(std::min(askEveryMs, 20));
         }
         return false;
     }
@@ -345,7 +350,8 @@ int main(int argc, char* argv[]) {
         ok3 = c->send(malformedThenAlive);
         QThread::usleep(1000);
     }
-    ok3 = ok3 && c->handled();
+    // A program that fell behind holds one failure for each input to come.
+    ok3 = ok3 && c->handled(1);
     std::printf("%d malformed messages: %.1f s, log +%.3f MB, peer %s%s\n", nMalformed, t.elapsed() / 1000.0,
                 mb(logSize() - log0), c->closed() ? "disconnected" : "still connected", ok3 ? "" : " (FAILED)");
 
@@ -400,9 +406,8 @@ int main(int argc, char* argv[]) {
     }
     const qint64 cycleLog = logSize() - log0;
     std::printf("%d s of connections from 127.0.0.10-254 in turn, a text or a malformed message each (%d made): "
-                "log +%.3f MB (%.3f MB a minute), RSS %+.1f MB\n",
-                cycleSeconds, sent, mb(cycleLog), cycleSeconds > 0 ? mb(cycleLog) * 60 / cycleSeconds : 0.0,
-                rssMb(pid) - rss0);
+                "log +%.3f MB, RSS %+.1f MB\n",
+                cycleSeconds, sent, mb(cycleLog), rssMb(pid) - rss0);
 
     // The end of the run with the boxes open.
     log0 = logSize();
