@@ -1,12 +1,14 @@
 // What one workstation's texts and failures cost the running program: its
 // memory and its log file, measured from outside.
 //
-//   bench_link_boxes_log [--repeats 300000] [--distinct 100000] [--malformed 10000] [--verbose] [--program FILE]
+//   bench_link_boxes_log [--repeats 300000] [--distinct 100000] [--malformed 10000] [--connections 10000]
+//                        [--cycle 60] [--verbose] [--program FILE]
 //
 // Starts a fresh program (build/rorizarur, or --program) in a temporary home
 // on the offscreen platform, listening on 127.0.0.1 on a free port, with no
-// one at the counter: a box that opens stays open. Three peers, each from a
-// loopback address of its own, then:
+// one at the counter: a box that opens stays open. Every peer reports its
+// state every few seconds, as a workstation does, so that the liveness check
+// keeps it. Three peers, each from a loopback address of its own, then:
 //   1. repeats: one text opens a box, then one 400-character text is sent
 //      --repeats times (the first opens the waiting box, the rest repeat it);
 //      prints the resident memory (VmRSS) before and after, and the log's
@@ -14,13 +16,25 @@
 //   2. distinct texts: --distinct texts of 400 characters, each different,
 //      past that peer's full waiting box; prints the log's growth;
 //   3. malformed messages: --malformed state reports that are no number, one
-//      a millisecond (each fails, the peer stays connected); prints the log's
-//      growth.
+//      a millisecond, each followed by a valid one (a run stops at a failure
+//      and the next run begins with the valid report, so the peer stays
+//      alive however far behind the program is); prints the log's growth;
+//   4. connections from one address: --connections connections from
+//      127.0.0.5, one 4000-character text each (each text different), each
+//      waiting for its push, the last 8 kept open; prints the resident
+//      memory before and after and the log's growth. Then they close, and
+//      an honest workstation from 127.0.0.6 connects (it may be given a key
+//      a closed connection had) and sends its text;
+//   5. addresses in turn: for --cycle seconds, connections from 127.0.0.10
+//      to 127.0.0.254 in turn, a fresh connection for each 4000-character
+//      text and malformed message; prints the log's growth in that time.
 // A peer's flood is over when the program has answered the date request
 // sent after it. Then the program is ended with SIGTERM, its boxes still
-// open, and the time the shutdown took is printed. With --verbose the
-// program runs at the verbose event level ("-e:v"), where every text writes
-// event 2.
+// open, and the time the shutdown took is printed, with how many lines the
+// boxes left then (about one a text they hold) and whether the honest
+// workstation's text is among them. With --verbose the program runs at the
+// verbose event level ("-e:v"), where every text writes event 2. With
+// BENCH_KEEP set, the temporary home (the program's log and output) is kept.
 #include "server/protocol.h"
 #include "support/loopback_program.h"
 
@@ -32,11 +46,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 #include <arpa/inet.h>
 #include <atomic>
+#include <algorithm>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <mutex>
 #include <netinet/in.h>
 #include <poll.h>
@@ -48,30 +66,53 @@ namespace {
 
 QByteArray frame(const char* tag, const QByteArray& payload) { return tag + payload + protocol::kEndTag; }
 
+QByteArray alive() { return frame(protocol::in::WorkstationState, "2"); }
+
+// A connection from `source` to the program on 127.0.0.1; -1 when it could
+// not be made.
+int connectFrom(const char* source, quint16 port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return -1;
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    ::inet_pton(AF_INET, source, &from.sin_addr);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    ::inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) == 0 &&
+        ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0)
+        return fd;
+    ::close(fd);
+    return -1;
+}
+
 // One workstation as raw bytes from a loopback address of its own, its
 // input read all the time by a thread, so that the program never waits on it.
+// It reports its state every 5 s, as a workstation does, between its sends.
 class Peer {
 public:
-    Peer(const char* source, quint16 port) {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in from{};
-        from.sin_family = AF_INET;
-        ::inet_pton(AF_INET, source, &from.sin_addr);
-        sockaddr_in to{};
-        to.sin_family = AF_INET;
-        to.sin_port = htons(port);
-        ::inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
-        connected_ = ::bind(fd_, reinterpret_cast<sockaddr*>(&from), sizeof from) == 0 &&
-                     ::connect(fd_, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0;
-        if (connected_) reader_ = std::thread([this] { read(); });
+    Peer(const char* source, quint16 port) : fd_(connectFrom(source, port)), connected_(fd_ >= 0) {
+        if (connected_) {
+            reader_ = std::thread([this] { read(); });
+            reporter_ = std::thread([this] { report(); });
+        }
     }
     ~Peer() {
+        {
+            std::lock_guard lock(sending_);
+            stop_ = true;
+        }
+        stopped_.notify_all();
+        if (reporter_.joinable()) reporter_.join();
         ::shutdown(fd_, SHUT_RDWR);
         if (reader_.joinable()) reader_.join();
-        ::close(fd_);
+        if (connected_) ::close(fd_);
     }
     bool connected() const { return connected_; }
+    // Whole: the state report never comes between the bytes of a message.
     bool send(const QByteArray& bytes) {
+        std::lock_guard lock(sending_);
         qsizetype at = 0;
         while (at < bytes.size()) {
             const ssize_t n = ::send(fd_, bytes.constData() + at, size_t(bytes.size() - at), MSG_NOSIGNAL);
@@ -82,19 +123,23 @@ public:
     }
     // Asks for the date and waits for the answer: everything sent before has
     // been handled. What follows a failed message waits for the next input,
-    // so the question is asked again every 100 ms.
-    bool handled(int timeoutMs = 900000) {
+    // so the question is asked again every `askEveryMs` (each input lets
+    // the program go on to the next failure).
+    bool handled(int askEveryMs = 100) {
         const qsizetype from = receivedSize();
-        QElapsedTimer t;
+        QElapsedTimer t, asked;
         t.start();
-        for (int round = 0; t.elapsed() < timeoutMs; ++round) {
-            if (round % 5 == 0 && !send(frame(protocol::in::ServerDate, {}))) return false;
+        while (t.elapsed() < 900000) {
+            if ((!asked.isValid() || asked.elapsed() >= askEveryMs)) {
+                if (!send(frame(protocol::in::ServerDate, {}))) return false;
+                asked.start();
+            }
             {
                 std::lock_guard lock(mutex_);
                 if (received_.indexOf(protocol::out::ServerDate, from) >= 0) return true;
             }
             if (closed_) return false;
-            QThread::msleep(20);
+            QThread::msleep(std::min(askEveryMs, 20));
         }
         return false;
     }
@@ -117,6 +162,13 @@ private:
         }
         closed_ = true;
     }
+    void report() {
+        std::unique_lock lock(sending_);
+        while (!stopped_.wait_for(lock, std::chrono::seconds(5), [this] { return stop_; })) {
+            const QByteArray bytes = alive();
+            if (::send(fd_, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL) != bytes.size()) break;
+        }
+    }
 
     int fd_ = -1;
     bool connected_ = false;
@@ -124,7 +176,48 @@ private:
     std::thread reader_;
     std::mutex mutex_;
     QByteArray received_;
+    std::mutex sending_;
+    std::condition_variable stopped_;
+    bool stop_ = false;
+    std::thread reporter_;
 };
+
+// A connection from `source` that sends `bytes` and is left to the caller:
+// -1 when it could not be made.
+int connectAndSend(const char* source, quint16 port, const QByteArray& bytes) {
+    const int fd = connectFrom(source, port);
+    if (fd < 0 || ::send(fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL) == bytes.size()) return fd;
+    ::close(fd);
+    return -1;
+}
+
+// Waits (at most 5 s) until the program's push has come, as a workstation
+// does before it says more: the program has taken the connection.
+bool pushCame(int fd) {
+    QByteArray got;
+    QElapsedTimer t;
+    t.start();
+    char buffer[65536];
+    while (t.elapsed() < 5000) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 100) <= 0) continue;
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0) return false;
+        got.append(buffer, n);
+        if (got.contains(protocol::out::KorvexConstants)) return true;
+    }
+    return false;
+}
+
+// Takes what the program sent (its push) and closes: a connection closed
+// with unread input is reset, and the reset may take the text with it
+// before the program has read it.
+void drainAndClose(int fd) {
+    char sink[65536];
+    while (::recv(fd, sink, sizeof sink, MSG_DONTWAIT) > 0) {
+    }
+    ::close(fd);
+}
 
 double rssMb(qint64 pid) {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
@@ -134,7 +227,8 @@ double rssMb(qint64 pid) {
     return 0;
 }
 
-QByteArray text400(const QByteArray& head) { return head + QByteArray(400 - head.size(), 'x'); }
+QByteArray textOf(const QByteArray& head, int size) { return head + QByteArray(size - head.size(), 'x'); }
+QByteArray text400(const QByteArray& head) { return textOf(head, 400); }
 
 // Sends `count` frames made by `make`, a thousand to a write.
 bool flood(Peer& peer, int count, const std::function<QByteArray(int)>& make) {
@@ -159,12 +253,15 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption repeats(QStringLiteral("repeats"), QStringLiteral("Repeats of one text."), QStringLiteral("n"), QStringLiteral("300000"));
     const QCommandLineOption distinct(QStringLiteral("distinct"), QStringLiteral("Distinct texts past a full box."), QStringLiteral("n"), QStringLiteral("100000"));
     const QCommandLineOption malformed(QStringLiteral("malformed"), QStringLiteral("Malformed messages, one a millisecond."), QStringLiteral("n"), QStringLiteral("10000"));
+    const QCommandLineOption connections(QStringLiteral("connections"), QStringLiteral("Connections from one address, one text each."), QStringLiteral("n"), QStringLiteral("10000"));
+    const QCommandLineOption cycle(QStringLiteral("cycle"), QStringLiteral("Seconds of connections from addresses in turn."), QStringLiteral("s"), QStringLiteral("60"));
     const QCommandLineOption verbose(QStringLiteral("verbose"), QStringLiteral("Run the program at the verbose event level."));
     const QCommandLineOption program(QStringLiteral("program"), QStringLiteral("The program to start."), QStringLiteral("file"));
-    p.addOptions({repeats, distinct, malformed, verbose, program});
+    p.addOptions({repeats, distinct, malformed, connections, cycle, verbose, program});
     p.process(app);
 
     QTemporaryDir home;
+    home.setAutoRemove(!qEnvironmentVariableIsSet("BENCH_KEEP"));
     qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
     qputenv("HOME", (home.path() + QStringLiteral("/home")).toLocal8Bit());
@@ -248,13 +345,69 @@ int main(int argc, char* argv[]) {
     log0 = logSize();
     t.restart();
     bool ok3 = true;
+    const QByteArray malformedThenAlive = frame(protocol::in::WorkstationState, "x") + alive();
     for (int i = 0; i < nMalformed && ok3; ++i) {
-        ok3 = c->send(frame(protocol::in::WorkstationState, "x"));
+        ok3 = c->send(malformedThenAlive);
         QThread::usleep(1000);
     }
-    ok3 = ok3 && c->handled();
+    // A program that fell behind holds one failure for each input to come.
+    ok3 = ok3 && c->handled(1);
     std::printf("%d malformed messages: %.1f s, log +%.3f MB, peer %s%s\n", nMalformed, t.elapsed() / 1000.0,
                 mb(logSize() - log0), c->closed() ? "disconnected" : "still connected", ok3 ? "" : " (FAILED)");
+
+    // 4. Connections from one address, one text each, the last 8 kept open.
+    const int nConnections = p.value(connections).toInt();
+    log0 = logSize();
+    rss0 = rssMb(pid);
+    t.restart();
+    std::deque<int> open;
+    int made = 0;
+    for (int i = 0; i < nConnections; ++i) {
+        const int fd = connectAndSend("127.0.0.5", port,
+                                      frame(protocol::in::MessageSend, textOf("connection " + QByteArray::number(i) + ' ', 4000)));
+        if (fd < 0 || !pushCame(fd)) {
+            if (fd >= 0) ::close(fd);
+            continue;
+        }
+        ++made;
+        open.push_back(fd);
+        if (open.size() > 8) {
+            drainAndClose(open.front());
+            open.pop_front();
+        }
+    }
+    const bool ok4 = a->handled();
+    QThread::sleep(2);
+    std::printf("%d connections from one address, one 4000-character text each (%d made): %.1f s, RSS %.1f -> %.1f MB "
+                "(%+.1f MB), log +%.3f MB%s\n",
+                nConnections, made, t.elapsed() / 1000.0, rss0, rssMb(pid), rssMb(pid) - rss0, mb(logSize() - log0),
+                ok4 ? "" : " (FAILED)");
+    for (const int fd : open) drainAndClose(fd);
+    open.clear();
+    QThread::sleep(1);
+    const QByteArray honestText = "please come to workstation HONEST";
+    auto honest = peer("127.0.0.6");
+    const bool okHonest = honest->send(frame(protocol::in::MessageSend, honestText)) && honest->handled();
+
+    // 5. Addresses in turn, a fresh connection for each text and failure.
+    const int cycleSeconds = p.value(cycle).toInt();
+    log0 = logSize();
+    rss0 = rssMb(pid);
+    t.restart();
+    int sent = 0;
+    for (int i = 0; t.elapsed() < cycleSeconds * 1000LL; ++i) {
+        const QByteArray source = "127.0.0." + QByteArray::number(10 + i % 245);
+        const QByteArray bytes = i % 2 ? frame(protocol::in::WorkstationState, "x")
+                                       : frame(protocol::in::MessageSend, textOf("cycle " + QByteArray::number(i) + ' ', 4000));
+        const int fd = connectAndSend(source.constData(), port, bytes);
+        if (fd < 0) continue;
+        ++sent;
+        drainAndClose(fd);
+    }
+    const qint64 cycleLog = logSize() - log0;
+    std::printf("%d s of connections from 127.0.0.10-254 in turn, a text or a malformed message each (%d made): "
+                "log +%.3f MB, RSS %+.1f MB\n",
+                cycleSeconds, sent, mb(cycleLog), rssMb(pid) - rss0);
 
     // The end of the run with the boxes open.
     log0 = logSize();
@@ -264,5 +417,22 @@ int main(int argc, char* argv[]) {
     std::printf("shutdown with the boxes open: %.1f s%s, log +%.3f MB, log in all %.3f MB\n", t.elapsed() / 1000.0,
                 ended ? "" : " (not ended)", mb(logSize() - log0), mb(logSize()));
     if (!ended) server.kill();
-    return ok1 && ok2 && ok3 && ended ? 0 : 1;
+    // The lines of the boxes the shutdown found: about one a text they hold.
+    QFile log(logFile.filePath());
+    int boxLines = 0;
+    bool honestShown = false;
+    if (log.open(QIODevice::ReadOnly)) {
+        const QRegularExpression boxLine(QStringLiteral(" - modMessageManager: box \\d+ of Key: \\d+ (not shown during the "
+                                                        "shutdown|open when the shutdown began): (.*)$"));
+        while (!log.atEnd()) {
+            const QString line = QString::fromUtf8(log.readLine()).trimmed();
+            const QRegularExpressionMatch m = boxLine.match(line);
+            if (!m.hasMatch()) continue;
+            ++boxLines;
+            if (m.captured(2) == QString::fromLatin1(honestText)) honestShown = true;
+        }
+    }
+    std::printf("boxes left at the shutdown: %d lines; the honest workstation's text %s\n", boxLines,
+                honestShown ? "in a box of its own" : "NOT in a box of its own");
+    return ok1 && ok2 && ok3 && ok4 && okHonest && ended ? 0 : 1;
 }

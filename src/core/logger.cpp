@@ -17,6 +17,8 @@
 #include <QThread>
 #include <QTimer>
 #include <cerrno>
+#include <functional>
+#include <optional>
 #include <unistd.h>
 
 // The trace goes to a logging category that is off unless switched on with
@@ -144,12 +146,14 @@ void writeEntry(const QString& text, const QString& path) {
 namespace logbudget {
 namespace {
 struct Window {
-    qint64 start = 0;    // monotonic instant of the source's first line in it
+    qint64 start = 0;    // monotonic instant of the first line in it
     int written = 0;
+    qint64 bytes = 0;    // of the lines written
     qint64 leftOut = 0;
     quint64 serial = 0;  // tells a window's end timer from a later window's
 };
-QHash<QString, Window> windows;
+QHash<QString, Window> windows;  // one per source that wrote in its minute
+std::optional<Window> all;       // of every source together
 quint64 lastSerial = 0;
 const Scope* innermost = nullptr;
 
@@ -165,9 +169,32 @@ void settle(const QString& source) {
     const qint64 leftOut = it->leftOut;
     windows.erase(it);
     if (leftOut == 0) return;
-    writeEntry(QStringLiteral("modGlobalFunctions.subWriteLog: %1 lines caused by %2 left out (more than %3 in a minute)")
-                   .arg(QString::number(leftOut), source, QString::number(kLinesPerMinute)),
+    writeEntry(QStringLiteral("modGlobalFunctions.subWriteLog: %1 lines caused by %2 left out (more than %3 lines or "
+                              "%4 KiB in a minute)")
+                   .arg(QString::number(leftOut), source, QString::number(kLinesPerMinute),
+                        QString::number(kSourceBytesPerMinute / 1024)),
                QString());
+}
+
+// The minute of all sources is over: the line on what they had left out.
+void settleAll() {
+    if (!all) return;
+    const qint64 leftOut = all->leftOut;
+    all.reset();
+    if (leftOut == 0) return;
+    writeEntry(QStringLiteral("modGlobalFunctions.subWriteLog: %1 lines caused by workstations left out (more than %2 "
+                              "KiB of theirs in a minute)")
+                   .arg(QString::number(leftOut), QString::number(kAllBytesPerMinute / 1024)),
+               QString());
+}
+
+// A window opened now; its end comes when the minute is over, also when
+// nothing more is written by then.
+Window opened(qint64 now, const std::function<void(quint64 serial)>& atEnd) {
+    const Window w{now, 0, 0, 0, ++lastSerial};
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QTimer::singleShot(kWindowMs, app, [atEnd, serial = w.serial] { atEnd(serial); });
+    return w;
 }
 }  // namespace
 
@@ -178,41 +205,54 @@ Scope::~Scope() { innermost = outer_; }
 QString current() { return innermost && innermost->level_ == loopLevel() ? innermost->source_ : QString(); }
 
 namespace {
-// Counts a line against the source of the scope that stands; false when the
-// source's lines of this minute are spent.
-bool admitted() {
+// Counts a line of `text` against the source of the scope that stands and
+// against all sources; false when either share of this minute is spent.
+bool admitted(const QString& text) {
     const QString source = current();
     if (source.isEmpty()) return true;
+    const qint64 bytes = text.toUtf8().size();
     const qint64 now = appclock::monotonicMs();
     auto it = windows.find(source);
     if (it != windows.end() && now - it->start >= kWindowMs) {
         settle(source);
         it = windows.end();
     }
-    if (it == windows.end()) {
-        it = windows.insert(source, Window{now, 0, 0, ++lastSerial});
-        // The line on what was left out comes when the minute is over, also
-        // when the source has nothing more to say by then.
-        if (QCoreApplication* app = QCoreApplication::instance())
-            QTimer::singleShot(kWindowMs, app, [source, serial = it->serial] {
-                const auto w = windows.constFind(source);
-                if (w != windows.cend() && w->serial == serial) settle(source);
-            });
+    if (all && now - all->start >= kWindowMs) settleAll();
+    if (it != windows.end() && (it->written >= kLinesPerMinute || it->bytes >= kSourceBytesPerMinute)) {
+        ++it->leftOut;
+        return false;
     }
-    if (it->written < kLinesPerMinute) {
-        ++it->written;
-        return true;
+    // Past the share of all, a line opens no window of its source: a peer
+    // that takes address after address costs a count, not a window each.
+    if (all && all->bytes >= kAllBytesPerMinute) {
+        ++all->leftOut;
+        return false;
     }
-    ++it->leftOut;
-    return false;
+    if (!all)
+        all = opened(now, [](quint64 serial) {
+            if (all && all->serial == serial) settleAll();
+        });
+    if (it == windows.end())
+        it = windows.insert(source, opened(now, [source](quint64 serial) {
+                                const auto w = windows.constFind(source);
+                                if (w != windows.cend() && w->serial == serial) settle(source);
+                            }));
+    ++it->written;
+    it->bytes += bytes;
+    all->bytes += bytes;
+    return true;
 }
 }  // namespace
 
 void flush() {
     for (const QString& source : windows.keys()) settle(source);
+    settleAll();
 }
 
-void reset() { windows.clear(); }
+void reset() {
+    windows.clear();
+    all.reset();
+}
 }  // namespace logbudget
 
 namespace modGlobalFunctions {
@@ -235,7 +275,7 @@ void subDebugTrace(const QString& text) {
 }
 
 void subWriteLog(const QString& text, const QString& path) {
-    if (!logbudget::admitted()) return;
+    if (!logbudget::admitted(text)) return;
     writeEntry(text, path);
 }
 

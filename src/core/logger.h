@@ -21,15 +21,21 @@ QString funLogText(const QString& outside);
 void subDebugTrace(const QString& text);
 }  // namespace modGlobalFunctions
 
-// What one source outside the program (a workstation, known by its address)
-// may write to the log: kLinesPerMinute lines in a minute counted from its
-// first line, the rest left out and counted. When that minute is over, one
-// line says how many were left out, and the next line starts a new minute.
-// The program's own lines and those of other sources are never held back, so
-// that a workstation flooding the link with failing messages or texts past
-// its full box cannot fill the disk and keep everyone else from the log.
+// What the sources outside the program (workstations, each known by its
+// address) may write to the log. One source: kLinesPerMinute lines and
+// kSourceBytesPerMinute bytes in a minute counted from its first line; all
+// sources together: kAllBytesPerMinute bytes in a minute counted from the
+// first line of any. What is past either share is left out and counted; when
+// the minute is over, one line says how many were left out (of the source,
+// or of all), and the next line starts a new minute. The program's own lines
+// are never held back, nor one source's by another until all of them
+// together have written their share: a workstation flooding the link with
+// failing messages or texts past its full box, or a peer that takes address
+// after address, cannot fill the disk and keep the program from the log.
 namespace logbudget {
 inline constexpr int kLinesPerMinute = 100;
+inline constexpr qint64 kSourceBytesPerMinute = 64 * 1024;
+inline constexpr qint64 kAllBytesPerMinute = 256 * 1024;
 inline constexpr qint64 kWindowMs = 60000;
 
 // While a scope stands, the lines written from the event-loop level it was
@@ -51,7 +57,8 @@ private:
 };
 // The source the lines written now count against, empty for the program's own.
 QString current();
-// Writes now the line of every source that had lines left out (the shutdown).
+// Writes now the line of every source, and of all together, that had lines
+// left out (the shutdown).
 void flush();
 // Forgets every source (tests).
 void reset();

@@ -2,3 +2,8 @@
 
 KeyedCollection<clsWorkstation> colWorkstations;
 KeyedCollection<clsMacAddress> colKnownWorkstations;
+
+quint64 newConnectionNumber() {
+    static quint64 last = 0;
+    return ++last;
+}

@@ -12,6 +12,9 @@
 
 #include <QTcpSocket>
 
+// A number for each connection's record, never given twice in a run.
+quint64 newConnectionNumber();
+
 class clsWorkstation {
 public:
     QString WorkstationName;
@@ -19,6 +22,10 @@ public:
     QString ComputerMacAddress;
     QString UserName;
     QString Key;                       // "Key: " and the socket index
+    // Tells this connection from every other, also from a later one that
+    // takes its Key: what it raised stays its own.
+    quint64 Connection = newConnectionNumber();
+    QString PeerAddress;               // the peer's address, as it was when the connection came
     QPointer<QTcpSocket> Cnx;
     qint16 State = 0;
     qint16 OldState = 0;

@@ -311,7 +311,8 @@ bool dispatch(clsWorkstation& w, In kind, const QString& payload) {
         // waiting box); event 2 follows when it is closed. Both keep only the
         // start of a long text (the journal keeps less).
         trafficboxes::post(
-            0, payload, [label = payload.left(trafficboxes::kMaxText)] { addEvent(2, 0, 0, {}, label, 5); }, w.Key);
+            0, payload, [label = payload.left(trafficboxes::kMaxText)] { addEvent(2, 0, 0, {}, label, 5); },
+            trafficboxes::ownerOf(w));
         break;
     case In::SessionResume:
         modFunctions::subSessionResume(w, modGlobalFunctions::funSplitString(payload, QStringLiteral("#")));

@@ -4,10 +4,13 @@
 #include "core/logger.h"
 #include "core/messages.h"
 #include "core/resources.h"
+#include "core/settings.h"
+#include "core/workstation.h"
 #include "database/db_main.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <algorithm>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -28,13 +31,13 @@ struct Entry {
 
 struct Box {
     qint32 number;
-    QString owner;
+    Owner owner;
     QString logSource;  // whose log budget its follow-ups count against
     QString text;       // as shown
     std::vector<Entry> entries;
     int lineBreaks = 0;
     bool full = false;   // shows all it may
-    int notShown = 0;    // texts that found no room, each in the log
+    qint64 notShown = 0;  // texts that found no room, each in the log
     qint64 repeats = 0;  // texts that came again
     bool done = false;   // closed, or settled by the shutdown
 };
@@ -85,13 +88,21 @@ bool append(Box& box, const QString& text, std::function<void()>& afterClose) {
     return true;
 }
 
-// A text its workstation's box has no room for: the operator learns from
-// the box how many there were, the log keeps each.
-void noRoom(Box& box, const QString& text) {
+// A text as the log keeps it when no box shows it: whole, as far as a box
+// would show it (a customer's text is at most that long).
+QString logged(const QString& text, qsizetype length) {
+    return length <= text.size() ? text : text + QStringLiteral("… (%1 characters)").arg(length);
+}
+QString logged(const QString& text) { return logged(text.left(kMaxText), text.size()); }
+
+// A text a box has no room for (the box is full, or the workstations have
+// as many boxes waiting as they may): the operator learns from the box how many there
+// were, the log keeps each. `why` says whose text it is and why it is not
+// shown.
+void noRoom(Box& box, const QString& why, const QString& text) {
     ++box.notShown;
-    modGlobalFunctions::subWriteLog(QStringLiteral("modMessageManager: box %1 of %2 is full, not shown: %3")
-                                        .arg(box.number)
-                                        .arg(box.owner, modGlobalFunctions::funLogText(text)));
+    modGlobalFunctions::subWriteLog(QStringLiteral("modMessageManager: box %1 of %2: %3")
+                                        .arg(QString::number(box.number), why, logged(text)));
 }
 
 QString shownText(const Box& box) {
@@ -99,8 +110,7 @@ QString shownText(const Box& box) {
     if (box.repeats > 0)
         text += QStringLiteral("\r\n\r\n") + modFunctions::funLoadResString(11043, QString::number(box.repeats));
     if (box.notShown > 0)
-        text += QStringLiteral("\r\n\r\n") + modFunctions::funLoadResString(11041, QString::number(box.notShown),
-                                                                           QString::number(logbudget::kLinesPerMinute));
+        text += QStringLiteral("\r\n\r\n") + modFunctions::funLoadResString(11041, QString::number(box.notShown));
     return text;
 }
 
@@ -115,26 +125,66 @@ void show(const Box& box) {
 void logTexts(const Box& box, const QString& when) {
     const QString name = QStringLiteral("modMessageManager: box %1%2 %3")
                              .arg(QString::number(box.number),
-                                  box.owner.isEmpty() ? QString() : QStringLiteral(" of ") + box.owner, when);
+                                  box.owner.key.isEmpty() ? QString() : QStringLiteral(" of ") + box.owner.key, when);
     for (const Entry& e : box.entries) {
         // The entry keeps the start of a long text; the line says how long it was.
-        QString line = name + QStringLiteral(": ") +
-                       (e.length == e.text.size() ? modGlobalFunctions::funLogText(e.text)
-                                                  : e.text.left(modGlobalFunctions::kLogTextLimit) +
-                                                        QStringLiteral("… (%1 characters)").arg(e.length));
+        QString line = name + QStringLiteral(": ") + logged(e.text, e.length);
         if (e.times > 1) line += QStringLiteral(" (came %1 times)").arg(e.times);
         modGlobalFunctions::subWriteLog(line);
     }
     if (box.notShown > 0)
         modGlobalFunctions::subWriteLog(
-            name + QStringLiteral(": %1 more texts it had no room for, logged as they came").arg(box.notShown));
+            name + QStringLiteral(": texts it had no room for, each logged as it came: %1").arg(box.notShown));
 }
 
-std::shared_ptr<Box> waitingBoxOf(const QString& owner, qint32 number) {
-    if (owner.isEmpty()) return nullptr;
+std::shared_ptr<Box> waitingBoxOf(const Owner& owner, qint32 number) {
+    if (owner.connection == 0) return nullptr;
     for (const auto& box : queue)
-        if (box->owner == owner && box->number == number) return box;
+        if (box->owner.connection == owner.connection && box->number == number) return box;
     return nullptr;
+}
+
+// The box that takes, as a text it has no room for, what `owner` raises now
+// that the workstations at its address have as many boxes waiting as they
+// may, or all workstations together: the newest of its address, else the
+// newest of all. nullptr while one more box may wait; `why` says which bound
+// holds.
+std::shared_ptr<Box> boxWithoutRoomFor(const Owner& owner, QString& why) {
+    if (owner.address.isEmpty()) return nullptr;
+    int ofAddress = 0, ofAll = 0;
+    std::shared_ptr<Box> lastOfAddress, last;
+    for (const auto& box : queue) {
+        if (box->owner.address.isEmpty()) continue;  // the program's own
+        ++ofAll;
+        last = box;
+        if (box->owner.address != owner.address) continue;
+        ++ofAddress;
+        lastOfAddress = box;
+    }
+    if (ofAddress >= kBoxesPerAddress) {
+        why = QStringLiteral("%1 boxes wait for %2 already").arg(QString::number(ofAddress), owner.address);
+        return lastOfAddress;
+    }
+    if (ofAll >= boxesInAll()) {
+        why = QStringLiteral("%1 boxes wait for workstations already").arg(QString::number(ofAll));
+        return lastOfAddress ? lastOfAddress : last;
+    }
+    return nullptr;
+}
+
+// Counts `text` as a repeat when the box holds it already.
+bool repeated(Box& box, const QString& text) {
+    for (Entry& e : box.entries) {
+        if (!e.is(text)) continue;
+        ++e.times;
+        ++box.repeats;
+        return true;
+    }
+    return false;
+}
+
+void followUpNow(std::function<void()>& afterClose) {
+    if (afterClose) guardLog(QStringLiteral("trafficboxes.pumpError"), [&] { afterClose(); });
 }
 
 void pump() {
@@ -153,17 +203,27 @@ void pump() {
 }
 }  // namespace
 
-void post(qint32 number, const QString& text, std::function<void()> afterClose, const QString& owner) {
+int boxesInAll() { return std::max(2 * lngWorkstationCount, kBoxesPerAddress); }
+
+Owner ownerOf(const clsWorkstation& workstation) {
+    return Owner{workstation.Key, workstation.Connection, workstation.PeerAddress};
+}
+
+void post(qint32 number, const QString& text, std::function<void()> afterClose, const Owner& owner) {
     if (const auto waiting = waitingBoxOf(owner, number)) {
-        for (Entry& e : waiting->entries) {
-            if (!e.is(text)) continue;
-            ++e.times;
-            ++waiting->repeats;
-            return;
-        }
-        if (append(*waiting, text, afterClose)) return;
-        noRoom(*waiting, text);
-        if (afterClose) guardLog(QStringLiteral("trafficboxes.pumpError"), [&] { afterClose(); });
+        if (repeated(*waiting, text) || append(*waiting, text, afterClose)) return;
+        noRoom(*waiting, owner.key + QStringLiteral(" is full, not shown"), text);
+        followUpNow(afterClose);
+        return;
+    }
+    QString why;
+    if (const auto taker = modMessageManager::boxesLogged() ? nullptr : boxWithoutRoomFor(owner, why)) {
+        // A repeat is its first's only in a box of its kind, whose
+        // follow-ups are those of its kind.
+        if (taker->number == number && repeated(*taker, text)) return;
+        noRoom(*taker, QStringLiteral("%1 not shown, %2 (counted in that of %3)").arg(owner.key, why, taker->owner.key),
+               text);
+        followUpNow(afterClose);
         return;
     }
     // A box shows the start of a long text: a megabyte would freeze the
@@ -171,7 +231,7 @@ void post(qint32 number, const QString& text, std::function<void()> afterClose, 
     auto box = std::make_shared<Box>();
     box->number = number;
     box->owner = owner;
-    box->logSource = logbudget::current();
+    box->logSource = owner.address.isEmpty() ? logbudget::current() : owner.address;
     append(*box, text, afterClose);
     if (modMessageManager::boxesLogged()) {
         logTexts(*box, QStringLiteral("not shown during the shutdown"));

@@ -5,36 +5,62 @@
 // shown inside the handler that caused them: they wait in one queue and are
 // shown one at a time, in order, from the event loop.
 //
-// A workstation has one box at a time: while a box it raised is open, what it
-// raises meanwhile waits in one more box of that number, whose text each
-// later text joins on a line of its own; beyond kMaxText characters or
-// kMaxLines lines nothing more is shown. A text the box holds already is not
-// shown again: it is counted (a flood of one text costs a number, not a copy
-// each), and the box says how many repeats it holds. A text the box has no
-// room for is written to the log (its start, as the log keeps outside
-// texts), and the box ends by saying how many there were and that the log
-// holds them. What was to follow a text's box (a customer's message writes
-// its event) runs when the box showing the text is closed, once for each
-// time the text came (a repeat's follow-up is taken to be its first's), or
-// at once when no box shows it. None is dropped silently. A box that the
-// shutdown finds open or waiting gives each of its texts a log line.
+// A workstation's connection has one box at a time: while a box it raised is
+// open, what it raises meanwhile waits in one more box of that number, whose
+// text each later text joins on a line of its own; beyond kMaxText
+// characters or kMaxLines lines nothing more is shown. The box is the
+// connection's own, never its Key's: a later connection given the same Key
+// has boxes of its own. A text the box holds already is not shown again: it
+// is counted (a flood of one text costs a number, not a copy each), and the
+// box says how many repeats it holds. A text the box has no room for is
+// written to the log (whole, up to kMaxText characters), and the box ends by
+// saying how many there were and that the log holds them.
+//
+// The boxes waiting for the workstations at one address are bounded as a
+// whole (kBoxesPerAddress), however many connections raise them, and so are
+// those waiting for all workstations together (boxesInAll): a peer that
+// connects over and over, from one address or many, cannot queue a box a
+// connection. What is raised past a bound is taken as the newest waiting
+// box of its address (else the newest of all) takes a text it has no room
+// for: a repeat counted, any other text logged and counted.
+//
+// What was to follow a text's box (a customer's message writes its event)
+// runs when the box showing the text is closed, once for each time the text
+// came (a repeat's follow-up is taken to be its first's), or at once when no
+// box shows it. None is dropped silently. A box that the shutdown finds open
+// or waiting gives each of its texts a log line.
 
 #include <QString>
 #include <functional>
+
+class clsWorkstation;
 
 namespace trafficboxes {
 // The most characters and lines of text that a box shows ("…" follows): a
 // box taller than the screen would hide its button.
 inline constexpr qsizetype kMaxText = 4000;
 inline constexpr int kMaxLines = 20;
+// The most boxes that wait for the workstations at one address, and for all
+// workstations together (two a workstation place).
+inline constexpr int kBoxesPerAddress = 4;
+int boxesInAll();
+
+// Whose traffic raised a box: a workstation's connection, or no one (the
+// program's own box, which has a box of its own each time).
+struct Owner {
+    QString key;              // the record's Key, named in the log lines
+    quint64 connection = 0;   // the record's Connection; 0: joins no box
+    QString address;          // the peer's address; empty: none known
+};
+Owner ownerOf(const clsWorkstation& workstation);
+
 // Queues box `number` with `text` (its first kMaxText characters);
 // afterClose runs once the operator closed it. It opens no box of its own:
 // the follow-ups of a text that came many times run in one database
-// transaction. `owner` names the workstation
-// whose traffic raised it (its record's Key), empty for none. While the
-// shutdown logs boxes (modMessageManager::setBoxesLogged), the box is logged
-// and followed up at once.
-void post(qint32 number, const QString& text, std::function<void()> afterClose = {}, const QString& owner = {});
+// transaction. While the shutdown logs boxes
+// (modMessageManager::setBoxesLogged), the box is logged and followed up at
+// once.
+void post(qint32 number, const QString& text, std::function<void()> afterClose = {}, const Owner& owner = {});
 // The shutdown has begun: the box on screen and every box waiting are logged,
 // and what each was to do once closed is done now. The program ends without
 // returning to the box on screen.

@@ -35,14 +35,16 @@ QString keyOf(int index) { return QStringLiteral("Key: ") + QString::number(inde
 
 // Shows message 44 for a failure caused by a workstation's traffic without
 // nesting one box per failure; the workstation has one such box at a time.
-void reportTraffic(const QString& procText, int index) { trafficboxes::post(44, procText, {}, keyOf(index)); }
+void reportTraffic(const QString& procText, const trafficboxes::Owner& owner) {
+    trafficboxes::post(44, procText, {}, owner);
+}
 
 // What a workstation's traffic writes to the log counts against its address,
-// so that connecting anew gives it no fresh allowance. Taken at the accept:
-// a socket whose peer has gone no longer knows it.
+// so that connecting anew gives it no fresh allowance. The listener notes it
+// as the connection is made: a socket whose peer has gone no longer knows it.
 constexpr char kLogSource[] = "logSource";
 
-QString peerOf(const QTcpSocket& socket) { return modIPHelper::plainAddress(socket.peerAddress()).toString(); }
+QString peerOf(const QTcpSocket& socket) { return peerAddressOf(socket); }
 }  // namespace
 
 namespace winsock {
@@ -331,7 +333,8 @@ void WorkstationServer::acceptOne(QTcpSocket* socket) {
     modGlobalFunctions::subDebugTrace(QStringLiteral("wskServ_ConnectionRequest requestID:") +
                                       QString::number(socket->socketDescriptor()));
     socket->setParent(this);
-    socket->setProperty(kLogSource, peerOf(*socket));
+    const QString peer = peerOf(*socket);
+    socket->setProperty(kLogSource, peer);
     // What the server has not handled yet waits in the system's buffers, and
     // a peer that sends faster than it is served is slowed down by TCP.
     socket->setReadBufferSize(kReadSlice);
@@ -362,6 +365,7 @@ void WorkstationServer::acceptOne(QTcpSocket* socket) {
 
     auto record = std::make_shared<clsWorkstation>();
     record->Key = keyOf(n);
+    record->PeerAddress = peer;
     record->Cnx = socket;
     record->LastStateUpdateDate = appclock::nowDay();
     record->LastStateUpdateMs = appclock::monotonicMs();
@@ -417,7 +421,9 @@ void WorkstationServer::wskServ_DataArrival(int index) {
         modFunctions::subWorkstationProcessData(*record);
         return true;
     });
-    if (!ok) reportTraffic(procText, index);
+    if (!ok)
+        reportTraffic(procText, record ? trafficboxes::ownerOf(*record)
+                                       : trafficboxes::Owner{keyOf(index), 0, logbudget::current()});
 
     // What is left after the run is at most the start of one message, or
     // the messages kept behind a refused version or a failure. A peer that
@@ -487,7 +493,7 @@ void WorkstationServer::wskServ_Close(int index) {
                                    modFunctions::funLoadResString(10562) + record->WorkstationName, 10);
             return true;
         });
-        if (!ok) reportTraffic(failText("SessionClose"), index);
+        if (!ok) reportTraffic(failText("SessionClose"), trafficboxes::ownerOf(*record));
     }
     // Whatever failed above, the socket goes and the record with it, so that
     // no dead connection stays counted against the workstation limit.

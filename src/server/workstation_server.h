@@ -6,6 +6,7 @@
 // the main window; it runs without any window.
 
 #include "server/connect_pace.h"
+#include "server/peer_listener.h"
 #include "server/quiet_trim.h"
 
 #include <QHash>
@@ -114,7 +115,7 @@ private:
     bool tickStep(const char* name, const std::function<void()>& body);
 
     Endpoints endpoints_;
-    QTcpServer wskServ0_;
+    PeerListener wskServ0_;
     QUdpSocket wskFindWorkstation_;
     QUdpSocket wskHandshakeWorkstation_;
     QTcpSocket wskCnxTest_;

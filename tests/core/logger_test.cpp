@@ -210,7 +210,8 @@ TEST(LogBudget, ASourceWritesItsShareOfAMinuteThenHowManyMoreThereWere) {
     }
     const QString text = env.logText();
     const qsizetype said = text.indexOf(
-        QStringLiteral("modGlobalFunctions.subWriteLog: 150 lines caused by 10.0.0.9 left out (more than 100 in a minute)"));
+        QStringLiteral("modGlobalFunctions.subWriteLog: 150 lines caused by 10.0.0.9 left out (more than 100 lines or 64 "
+                       "KiB in a minute)"));
     ASSERT_GE(said, 0);
     EXPECT_LT(said, text.indexOf(QStringLiteral("next minute")));
     EXPECT_EQ(count(QStringLiteral(" - next minute\r\n")), logbudget::kLinesPerMinute);
@@ -218,6 +219,68 @@ TEST(LogBudget, ASourceWritesItsShareOfAMinuteThenHowManyMoreThereWere) {
     EXPECT_EQ(count(QStringLiteral("20 lines caused by 10.0.0.9 left out")), 1);
     logbudget::flush();  // said once
     EXPECT_EQ(count(QStringLiteral("left out")), 2);
+}
+
+// A source's share of a minute is so many lines or so many bytes, whichever
+// it reaches first: a text is written whole, and a hundred long texts would
+// take the whole log's share.
+TEST(LogBudget, ASourcesShareIsItsLinesOrItsBytesWhicheverComesFirst) {
+    struct Case {
+        qsizetype lineSize;
+        int written;
+    };
+    const qint64 bytes = logbudget::kSourceBytesPerMinute;
+    for (const Case c : {Case{50, logbudget::kLinesPerMinute}, Case{4000, int((bytes + 3999) / 4000)},
+                         Case{3000, int((bytes + 2999) / 3000)}}) {
+        SCOPED_TRACE(c.lineSize);
+        TempEnv env;
+        appclock::freezeMonotonic(1000);
+        {
+            const logbudget::Scope source(QStringLiteral("10.0.0.9"));
+            for (int i = 0; i < 200; ++i) subWriteLog(QStringLiteral("%1 ").arg(i, 3) + QString(c.lineSize - 4, u'w'));
+        }
+        EXPECT_EQ(env.logText().count(QStringLiteral("w\r\n")), c.written);
+        logbudget::flush();
+        EXPECT_TRUE(env.logText().contains(QStringLiteral("%1 lines caused by 10.0.0.9 left out").arg(200 - c.written)));
+    }
+}
+
+// A peer that takes address after address gets a share of the log with
+// each: all sources together write kAllBytesPerMinute bytes in a minute, the
+// rest is counted and said in one line when that minute is over. The
+// program's own lines go on meanwhile.
+TEST(LogBudget, AllSourcesTogetherWriteTheirShareOfAMinuteAndNoMore) {
+    TempEnv env;
+    appclock::freezeMonotonic(1000);
+    const QString line(4000, u'z');
+    const qint64 before = QFileInfo(strLogFilePath).size();
+    int tried = 0;
+    for (int a = 0; a < 250; ++a) {
+        const logbudget::Scope source(QStringLiteral("10.0.%1.%2").arg(a / 100).arg(a % 100));
+        for (int i = 0; i < 10; ++i, ++tried) subWriteLog(line);
+        const logbudget::Scope own{QString()};
+        subWriteLog(QStringLiteral("the program's own line %1").arg(a));
+    }
+    const qint64 grown = QFileInfo(strLogFilePath).size() - before;
+    const int written = static_cast<int>(env.logText().count(line));
+    EXPECT_LE(grown, logbudget::kAllBytesPerMinute + 250 * 100 + 8000);
+    EXPECT_GE(written * qint64(line.size()), logbudget::kAllBytesPerMinute);
+    EXPECT_EQ(env.logText().count(QStringLiteral("the program's own line")), 250);
+
+    appclock::advance(logbudget::kWindowMs);
+    {
+        const logbudget::Scope source(QStringLiteral("10.0.9.9"));
+        subWriteLog(QStringLiteral("the next minute's line"));
+    }
+    const QString text = env.logText();
+    const qsizetype said = text.indexOf(QStringLiteral("modGlobalFunctions.subWriteLog: %1 lines caused by workstations "
+                                                       "left out (more than %2 KiB of theirs in a minute)")
+                                            .arg(tried - written)
+                                            .arg(logbudget::kAllBytesPerMinute / 1024));
+    ASSERT_GE(said, 0);
+    EXPECT_LT(said, text.indexOf(QStringLiteral("the next minute's line")));
+    logbudget::flush();
+    EXPECT_EQ(env.logText().count(QStringLiteral("caused by workstations left out")), 1);
 }
 
 // A box opened while a source's scope stands runs an event loop of its own:

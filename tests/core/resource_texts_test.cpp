@@ -6,6 +6,7 @@
 #include "support/temp_env.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
@@ -39,6 +40,20 @@ TEST(StringTable, TextsThatNameTheProductUseTheProgramTitle) {
     }
     for (const qint32 n : {10277, 10689, 10691, 10972})
         EXPECT_TRUE(modFunctions::funLoadResString(n).contains(title)) << n;
+}
+
+// A text that carries a count reads right for one as for many: the table has
+// one text a number, so no noun in the plural may follow the count ("1
+// times").
+TEST(StringTable, CountsReadRightForOneAsForMany) {
+    TempEnv env;
+    for (const qint32 number : {11041, 11043})
+        for (const char* count : {"1", "1001"}) {
+            const QString text = modFunctions::funLoadResString(number, QString::fromLatin1(count),
+                                                                QStringLiteral("127.0.0.9"));
+            const QRegularExpression pluralAfterCount(QStringLiteral("\\b%1 \\w+s\\b").arg(QLatin1String(count)));
+            EXPECT_FALSE(text.contains(pluralAfterCount)) << number << ": " << text.toStdString();
+        }
 }
 
 TEST(StringTable, RegistryNameIsElevenLettersAndDigits) {

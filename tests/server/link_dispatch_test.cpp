@@ -424,8 +424,7 @@ TEST_F(Dispatch, AWorkstationHasOneBoxAtATimeAndLaterMessagesJoinTheNext) {
     // are in the log.
     const QString note = QStringLiteral("…\r\n\r\n") + modFunctions::funLoadResString(11043, QStringLiteral("1")) +
                          QStringLiteral("\r\n\r\n") +
-                         modFunctions::funLoadResString(11041, QStringLiteral("579"),
-                                                        QString::number(logbudget::kLinesPerMinute));
+                         modFunctions::funLoadResString(11041, QStringLiteral("579"));
     ASSERT_TRUE(joined.endsWith(note)) << joined.right(120).toStdString();
     EXPECT_LE(joined.size() - note.size(), trafficboxes::kMaxText);
     EXPECT_EQ(joined.count(u'\n'), trafficboxes::kMaxLines - 1 + 4);  // the box fits the screen
@@ -445,11 +444,11 @@ TEST_F(Dispatch, AWorkstationHasOneBoxAtATimeAndLaterMessagesJoinTheNext) {
 }
 
 // 50 texts from one workstation while its box is open: its next box shows
-// what fits, and every text it has no room for has its log line (its start,
-// as the log keeps outside texts); the box says how many and where they are.
+// what fits, and every text it has no room for has its log line, whole (they
+// are the customer's words); the box says how many and where they are.
 TEST_F(Dispatch, TextsPastAFullBoxAreCountedInItAndKeptInTheLog) {
     QStringList texts;
-    for (int i = 1; i <= 50; ++i) texts << QStringLiteral("text %1 ").arg(i) + QString(310, QChar(u'a' + i % 26));
+    for (int i = 1; i <= 50; ++i) texts << QStringLiteral("text %1 ").arg(i) + QString(391, QChar(u'a' + i % 26));
     env.presenter.whileOpen = [&](const modMessageManager::MessageBoxSpec& box) {
         if (box.text != QLatin1String("first")) return;
         // The answer that ended the wait for "first" may still be on its way
@@ -469,13 +468,12 @@ TEST_F(Dispatch, TextsPastAFullBoxAreCountedInItAndKeptInTheLog) {
     for (const QString& t : texts) {
         if (box.contains(t.left(40))) continue;  // whole, or the one cut short by "…"
         ++notShown;
-        EXPECT_TRUE(log.contains(QStringLiteral("box 0 of ") + rec->Key + QStringLiteral(" is full, not shown: ") +
-                                 t.left(300) + QStringLiteral("… (%1 characters)").arg(t.size())))
+        EXPECT_TRUE(log.contains(QStringLiteral("box 0 of ") + rec->Key + QStringLiteral(" is full, not shown: ") + t +
+                                 QStringLiteral("\r\n")))
             << t.left(8).toStdString();
     }
     EXPECT_GT(notShown, 10);
-    EXPECT_TRUE(box.endsWith(modFunctions::funLoadResString(11041, QString::number(notShown),
-                                                            QString::number(logbudget::kLinesPerMinute))))
+    EXPECT_TRUE(box.endsWith(modFunctions::funLoadResString(11041, QString::number(notShown))))
         << box.right(120).toStdString();
     EXPECT_EQ(log.count(QStringLiteral(" is full, not shown: ")), notShown);
     EXPECT_EQ(events.size(), 51);  // each text's event, shown or not
@@ -492,7 +490,8 @@ TEST_F(Dispatch, RepeatsOfATextTheWaitingBoxHoldsAreCountedNotKept) {
     env.presenter.whileOpen = [&](const modMessageManager::MessageBoxSpec& box) {
         if (box.text != QLatin1String("first")) return;
         for (int i = 0; i < 1000; ++i)
-            trafficboxes::post(0, QStringLiteral("again"), [token, &followUps] { ++followUps; }, rec->Key);
+            trafficboxes::post(0, QStringLiteral("again"), [token, &followUps] { ++followUps; },
+                               trafficboxes::ownerOf(*rec));
         EXPECT_EQ(token.use_count(), 2);  // the test's and the first's follow-up
         ASSERT_TRUE(w->waitForReceived(out::ServerDate));
         sendAndWait(*w, msg(in::MessageSend, "from the wire") + msg(in::MessageSend, "from the wire") +
@@ -508,6 +507,105 @@ TEST_F(Dispatch, RepeatsOfATextTheWaitingBoxHoldsAreCountedNotKept) {
     QStringList labels;
     for (const RecordedEvent& e : events) labels << e.label;
     EXPECT_EQ(labels, QStringList({"first", "from the wire", "from the wire", "from the wire"}));
+}
+
+// A workstation from `address`, connected and given its push.
+std::unique_ptr<FakeWorkstation> connectFrom(quint16 port, const char* address) {
+    auto from = std::make_unique<FakeWorkstation>(port);
+    if (!from->socket().bind(QHostAddress(QString::fromLatin1(address))) || !from->connectToServer() ||
+        !from->waitForReceived(out::KorvexConstants))
+        return nullptr;
+    return from;
+}
+
+// Keys are used again: a connection that closed left its waiting box, full,
+// under "Key: 2", and the next connection is given that key. Its text is
+// its own and opens a box of its own, never one more line of the closed
+// connection's box (which would not show it).
+TEST_F(Dispatch, ATextReachesTheBoxOfItsOwnConnectionNotOfOneThatHadItsKey) {
+    const QByteArray honest = "please come to workstation HONEST";
+    env.presenter.whileOpen = [&](const modMessageManager::MessageBoxSpec& box) {
+        if (box.text != QLatin1String("first")) return;
+        ASSERT_TRUE(w->waitForReceived(out::ServerDate));
+        auto gone = connectFrom(server->listeningPort(), "127.0.0.2");
+        ASSERT_TRUE(gone);
+        sendAndWait(*gone, msg(in::MessageSend, QByteArray(trafficboxes::kMaxText, 'g')));
+        gone->close();
+        ASSERT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.count() == 1; }));
+        auto next = connectFrom(server->listeningPort(), "127.0.0.3");
+        ASSERT_TRUE(next);
+        ASSERT_EQ(record(2)->PeerAddress, QStringLiteral("127.0.0.3"));  // the key the closed one had
+        sendAndWait(*next, msg(in::MessageSend, honest));
+    };
+    sendAndWait(*w, msg(in::MessageSend, "first"));
+    flushBoxes();
+
+    QStringList texts;
+    for (const auto& box : env.presenter.boxes) texts << box.text;
+    ASSERT_EQ(texts.size(), 3);
+    EXPECT_EQ(texts[1], QString(trafficboxes::kMaxText, u'g'));
+    EXPECT_EQ(texts[2], QString::fromLatin1(honest));
+}
+
+// A peer that connects over and over, one text a connection, from one
+// address or from address after address: the boxes waiting for one address
+// are bounded as a whole, and so are those of all workstations together
+// (two a place). What comes past a bound is taken by the newest waiting box
+// of its address, else the newest of all, as a full box takes a text: a
+// repeat counted, any other text logged and counted. Every text still
+// writes its event.
+TEST_F(Dispatch, TheBoxesWaitingForWorkstationsAreBoundedWhateverTheirConnections) {
+    lngWorkstationCount = 3;  // six boxes for all
+    struct Case {
+        const char* name;
+        std::function<QString(int)> address;
+        bool sameText;
+        int boxes;  // waiting once the connections are over
+        QString bound;
+    };
+    const auto one = [](const char* address) { return [address](int) { return QString::fromLatin1(address); }; };
+    const auto inTurn = [](int i) { return QStringLiteral("127.0.1.%1").arg(i); };
+    const Case cases[] = {
+        {"distinct texts from one address", one("127.0.0.5"), false, trafficboxes::kBoxesPerAddress,
+         QStringLiteral("4 boxes wait for 127.0.0.5 already")},
+        {"one text from one address", one("127.0.0.6"), true, trafficboxes::kBoxesPerAddress, {}},
+        {"addresses in turn", inTurn, false, trafficboxes::boxesInAll(),
+         QStringLiteral("6 boxes wait for workstations already")},
+    };
+    constexpr int kConnections = 12;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        env.presenter.boxes.clear();
+        events.clear();
+        const QString opening = QStringLiteral("open while ") + QLatin1String(c.name);
+        const auto textOf = [&](int i) { return c.sameText ? QStringLiteral("the same text") : QStringLiteral("text %1").arg(i); };
+        env.presenter.whileOpen = [&](const modMessageManager::MessageBoxSpec& box) {
+            if (box.text != opening) return;
+            ASSERT_TRUE(w->waitForReceived(out::ServerDate));
+            for (int i = 1; i <= kConnections; ++i) {
+                auto peer = connectFrom(server->listeningPort(), c.address(i).toLatin1().constData());
+                ASSERT_TRUE(peer);
+                sendAndWait(*peer, msg(in::MessageSend, textOf(i).toLatin1()));
+                peer->close();
+                ASSERT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.count() == 1; }));
+            }
+            EXPECT_EQ(trafficboxes::pending(), c.boxes);
+        };
+        sendAndWait(*w, msg(in::MessageSend, opening.toLatin1()));
+        flushBoxes();
+
+        ASSERT_EQ(env.presenter.boxes.size(), 1 + c.boxes);
+        for (int i = 1; i < c.boxes; ++i) EXPECT_EQ(env.presenter.boxes[i].text, textOf(i));
+        const QString count = QString::number(kConnections - c.boxes);
+        EXPECT_EQ(env.presenter.boxes.last().text,
+                  textOf(c.boxes) + QStringLiteral("\r\n\r\n") +
+                      modFunctions::funLoadResString(c.sameText ? 11043 : 11041, count));
+        const QString log = env.logText();
+        for (int i = c.boxes + 1; i <= kConnections && !c.sameText; ++i)
+            EXPECT_TRUE(log.contains(c.bound + QStringLiteral(" (counted in that of Key: 2): text %1\r\n").arg(i))) << i;
+        EXPECT_EQ(std::count_if(events.begin(), events.end(), [](const RecordedEvent& e) { return e.type == 2; }),
+                  1 + kConnections);
+    }
 }
 
 // A workstation that fails message after message writes its share of the

@@ -4,6 +4,7 @@
 
 #include "core/app_error.h"
 #include "core/clock.h"
+#include "core/logger.h"
 #include "core/messages.h"
 #include "core/constants.h"
 #include "core/settings.h"
@@ -14,6 +15,7 @@
 #include "support/fake_remote_registry.h"
 
 #include <QEventLoop>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTimer>
 #include <arpa/inet.h>
@@ -528,6 +530,56 @@ TEST_F(Listener, NamesSentWhileWaitingForAnotherAdmissionAreHandled) {
     auto first = connectWorkstation();
     ASSERT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.count() == 2; }));
     EXPECT_TRUE(FakeWorkstation::waitUntil([this] { return record(2)->WorkstationName == QStringLiteral("PC-2"); }, 1000));
+}
+
+// A connection that waits to be taken while another is admitted reads what
+// its peer sends, and when the peer has closed, that close too: its socket
+// then no longer knows the peer's address. What it sent is handled when it
+// is taken, and what that writes to the log still counts against its
+// address: here one whose share of the minute is spent already.
+TEST_F(Listener, AConnectionClosedBeforeItIsTakenStillWritesAgainstItsAddress) {
+    {
+        const logbudget::Scope spent(QStringLiteral("127.0.0.9"));
+        for (int i = 0; i < logbudget::kLinesPerMinute; ++i) modGlobalFunctions::subWriteLog(QStringLiteral("spent"));
+    }
+    constexpr int kTexts = 30;  // the first ten fill a box, twenty are left for the log
+    int fd = -1;
+    const auto closeFd = qScopeGuard([&] {
+        if (fd >= 0) ::close(fd);
+    });
+    int pushes = 0;
+    serverHooks().postPaidTariffs = [&](qint16) {
+        if (++pushes != 1) return QVector<PostPaidTariff>{};
+        fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in from{}, to{};
+        from.sin_family = to.sin_family = AF_INET;
+        ::inet_pton(AF_INET, "127.0.0.9", &from.sin_addr);
+        ::inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+        to.sin_port = htons(server->listeningPort());
+        EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&from), sizeof from), 0);
+        EXPECT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to), 0);
+        QByteArray texts;
+        for (int i = 1; i <= kTexts; ++i)
+            texts += protocol::encode(protocol::in::MessageSend, {QStringLiteral("text %1 ").arg(i, 2) + QString(390, u'x')});
+        EXPECT_EQ(::send(fd, texts.constData(), size_t(texts.size()), MSG_NOSIGNAL), texts.size());
+        ::shutdown(fd, SHUT_WR);
+        // The waiting connection has read the texts and the close once it
+        // closes its side.
+        EXPECT_TRUE(FakeWorkstation::waitUntil([&] {
+            char c;
+            return ::recv(fd, &c, 1, MSG_DONTWAIT) == 0;
+        }));
+        return QVector<PostPaidTariff>{};
+    };
+    auto first = connectWorkstation();
+    ASSERT_TRUE(first);
+    // Each text writes its event: those past the box at once, the box's own
+    // when it is closed.
+    ASSERT_TRUE(FakeWorkstation::waitUntil([&] { return eventTypes().count(2) == kTexts; })) << env.logText().toStdString();
+
+    EXPECT_EQ(env.logText().count(QStringLiteral(" is full, not shown: ")), 0);
+    logbudget::flush();
+    EXPECT_TRUE(env.logText().contains(QStringLiteral("%1 lines caused by 127.0.0.9 left out").arg(kTexts - 10)));
 }
 
 // After a power cut every workstation connects at once and reports its

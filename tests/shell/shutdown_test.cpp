@@ -272,13 +272,13 @@ TEST_F(Shutdown, BoxesAreLoggedNotShownOnceTheShutdownHasBegun) {
 }
 
 // Texts still in a workstation's boxes when a SIGTERM ends the run: each
-// has a log line of its own, with how often it came (one line for a whole
-// box, cut as the log cuts outside texts, kept the first texts only); those
+// has a log line of its own, whole, with how often it came (one line for a
+// whole box kept the first texts only); those
 // its waiting box had no room for were logged as they came, and the box's
 // line says how many.
 TEST_F(Shutdown, EachTextOfAWorkstationsBoxesHasALogLineOfItsOwn) {
     blnDBOpen = true;
-    const QString owner = QStringLiteral("Key: 1");
+    const trafficboxes::Owner owner{QStringLiteral("Key: 1"), 1, {}};
     const auto text = [](int n) { return QStringLiteral("text %1 line one\r\nline two of %1\r\nline three of %1").arg(n); };
     // As the log writes it: one line, its breaks shown.
     const auto logged = [&](int n) { return QString(text(n)).replace(u'\r', QStringLiteral("\\r")).replace(u'\n', QStringLiteral("\\n")); };
@@ -300,7 +300,7 @@ TEST_F(Shutdown, EachTextOfAWorkstationsBoxesHasALogLineOfItsOwn) {
     }
     for (int n = 9; n <= 50; ++n) EXPECT_TRUE(log.contains(QStringLiteral("is full, not shown: ") + logged(n))) << n;
     EXPECT_TRUE(log.contains(
-        QStringLiteral("box 0 of Key: 1 not shown during the shutdown: 42 more texts it had no room for, logged as they came")));
+        QStringLiteral("box 0 of Key: 1 not shown during the shutdown: texts it had no room for, each logged as it came: 42")));
     EXPECT_EQ(log.count(QStringLiteral("box 0 of Key: 1 not shown during the shutdown: ")), 8);
 }
 
