@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 #include <QTcpSocket>
 
@@ -36,12 +37,13 @@ public:
     // account and names no income row.
     qint32 SessionID = -1;
     qint32 StickySessionID = -1;       // the last session opened; -1 once settled
-    // Of the session the record holds: the workstation has reported it
-    // running (or a pass or a resume found it so), and a pass has written
-    // its row and account since the record took it. A session that ran is
-    // booked at its close even when no pass saw it running.
+    // Of the session the record holds (server/session_booking.h keeps
+    // them): the workstation has reported it running (or a pass or a resume
+    // found it so), so that it is booked at its close even when no pass saw
+    // it running; and the credit last accepted for it in a running state (5
+    // to 8) that its account's row does not hold yet.
     bool SessionRan = false;
-    bool SessionWrittenBack = false;
+    std::optional<double> CreditToBook;
     double ConnectedTime = 0;
     double ConnectedTimeOffPeak = 0;
     double DisconnectedTime = 0;
@@ -51,9 +53,13 @@ public:
     std::shared_ptr<clsCard> CurrentCard = std::make_shared<clsCard>();
     std::shared_ptr<clsClient> CurrentClient = std::make_shared<clsClient>();
     std::shared_ptr<clsClient> SelfServicePrePaid = std::make_shared<clsClient>();
-    // Time the counter sold to the card or member session that the
-    // workstation's reports have not yet taken in: the most by which a
-    // report may raise the session's credit.
+    // The credit of the card or member session as the server last accepted
+    // it (the stored one when the record took the session, then each report
+    // taken), and the time the counter sold to the session that the
+    // workstation's reports have not yet taken in: a report may raise the
+    // accepted credit by that much and no more. The account record's
+    // TimeCredit is what the windows show, and the recharge dialog raises it.
+    double AcceptedCredit = 0;
     double CreditSold = 0;
     QString LastVisitedURL;
     QString LastVisitedTitle;

@@ -7,6 +7,7 @@
 #include "database/db_main.h"
 #include "database/journal.h"
 #include "server/catalogue_lists.h"
+#include "server/session_booking.h"
 #include "server/session_engine.h"
 #include "server/session_support.h"
 
@@ -120,16 +121,14 @@ qint16 funSelfServicePrePaidRunning(const clsClient& account, bool countUsedUp) 
 void subForceCardUpdate(clsWorkstation& w) {
     guardRaise(QStringLiteral("modFunctions.subForceCardUpdateError"), [&] {
         dbdetail::requireOpen(rsCards);
-        dbMain.run(QStringLiteral("UPDATE cards SET time_credit = ? WHERE ID = ?"), w.CurrentCard->TimeCredit,
-                   w.CurrentCard->ID);
+        booking::writeCreditNow(w);
     });
 }
 
 void subForceClientUpdate(clsWorkstation& w) {
     guardRaise(QStringLiteral("modFunctions.subForceClientUpdateError"), [&] {
         dbdetail::requireOpen(rsClients);
-        dbMain.run(QStringLiteral("UPDATE clients SET time_credit = ? WHERE login = ?"), w.CurrentClient->TimeCredit,
-                   w.CurrentClient->login);
+        booking::writeCreditNow(w);
     });
 }
 

@@ -17,6 +17,7 @@
 #include "server/lockdown.h"
 #include "server/protocol.h"
 #include "server/server_hooks.h"
+#include "server/session_booking.h"
 #include "server/session_engine.h"
 #include "server/traffic_boxes.h"
 #include "server/url_log.h"
@@ -128,8 +129,7 @@ void onState(clsWorkstation& w, const QString& payload) {
     const qint16 state = readInt16(payload);
     if (state != w.State) w.OldState = w.State;
     w.State = state;
-    // The session ran, whether or not a pass sees it running before it ends.
-    if (state >= 5 && sessionengine::holdsSession(w)) w.SessionRan = true;
+    booking::noteState(w, previous);
     journalStateChange(w, previous, state);
     w.LastStateUpdateDate = appclock::nowDay();
     w.LastStateUpdateMs = appclock::monotonicMs();
@@ -158,7 +158,7 @@ void onRemainingTime(clsWorkstation& w, const QString& payload) {
     const double v = std::max(0.0, readDay(payload));
     switch (w.SessionType) {
     case 2:
-    case 4: sessionengine::takeReportedCredit(w, v); break;
+    case 4: booking::takeCredit(w, v); break;
     case 5: w.SelfServicePrePaid->TimeCredit = v; break;
     default: break;
     }
@@ -208,7 +208,8 @@ void onSessionOpen(clsWorkstation& w, const QString& payload) {
     }
 }
 
-// Only the account of the session running here is written, never below 0.
+// Only the account of the session running here is written, never below 0,
+// and only with a credit reported while it runs (not while it is paused).
 void onForceCardUpdate(clsWorkstation& w, const QString& payload) {
     const QStringList f = splitFields(payload);
     const double credit = std::max(0.0, readDay(field(f, 0)));
@@ -216,11 +217,11 @@ void onForceCardUpdate(clsWorkstation& w, const QString& payload) {
     if (!sessionengine::sessionRunning(w)) return;
     switch (w.SessionType) {
     case 2:
-        sessionengine::takeReportedCredit(w, credit);
+        booking::takeCredit(w, credit);
         modFunctions::subForceCardUpdate(w);
         break;
     case 4:
-        sessionengine::takeReportedCredit(w, credit);
+        booking::takeCredit(w, credit);
         modFunctions::subForceClientUpdate(w);
         break;
     case 5: w.SelfServicePrePaid->TimeCredit = credit; break;
@@ -295,7 +296,7 @@ bool dispatch(clsWorkstation& w, In kind, const QString& payload) {
         if (!w.AuthenticationInProgress && !sessionengine::holdsSession(w)) w.SessionType = readInt16(payload);
         break;
     case In::UserID: onUserID(w, payload); break;
-    case In::UserBalance: w.UserBalance = sessionengine::amountDue(payload); break;
+    case In::UserBalance: w.UserBalance = booking::amountDue(payload); break;
     case In::ElapsedTime: w.ElapsedTime = readDay(payload); break;
     case In::ConnectedTime: w.ConnectedTime = readDay(payload); break;
     case In::CnxtTimeOffPeak: w.ConnectedTimeOffPeak = readDay(payload); break;

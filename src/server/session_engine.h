@@ -47,7 +47,8 @@ void subSessionClose(clsWorkstation& workstation);
 // Fields of the resume report, cut at "#".
 void subSessionResume(clsWorkstation& workstation, const QStringList& fields);
 
-// Writes the credit just reported into the session's card or member row.
+// Writes the credit reported while the session runs into its card or member
+// row at once (session_booking.h).
 void subForceCardUpdate(clsWorkstation& workstation);
 void subForceClientUpdate(clsWorkstation& workstation);
 }  // namespace modFunctions
@@ -60,7 +61,7 @@ bool isConnected(const clsWorkstation& workstation);
 
 // The two halves of a close, for callers that close several sessions in one
 // transaction (the write-back): what the workstation reported last for a
-// session that ran (sessionwriteback::writeLastReport), the row's end and
+// session that ran (booking::writeFinal), the row's end and
 // event 11, inside the caller's transaction (true when the row was found);
 // then, after the commit, the record's reset and the steps that may show a
 // box.
@@ -72,13 +73,4 @@ void finishClose(clsWorkstation& workstation);
 // that no row is left open; false when the record is no longer connected
 // afterwards (the close may have let other handlers run).
 bool endHeldSession(clsWorkstation& workstation);
-
-// A remaining credit the workstation reported for its card or member
-// session: it may only spend. The record takes the report, but never more
-// than the credit the server last held for the account plus the time the
-// counter sold to the session since (CreditSold, which the raise uses up).
-// A record that holds no session takes the report as it is.
-void takeReportedCredit(clsWorkstation& workstation, double reported);
-// An amount due as the workstation reports it; below zero counts as zero.
-float amountDue(const QString& text);
 }  // namespace sessionengine

@@ -11,6 +11,7 @@
 #include "server/lockdown.h"
 #include "server/protocol.h"
 #include "server/recharge_selection.h"
+#include "server/session_booking.h"
 #include "server/session_support.h"
 #include "server/session_writeback.h"
 
@@ -74,8 +75,8 @@ bool closeSessionRow(clsWorkstation& w) {
 
 void closeSessionRow(clsWorkstation& w, const sessionwriteback::HeldRow& row) {
     // A session that ran gets what was reported since the last pass (or
-    // since its open, when no pass saw it running).
-    if (row.ran) sessionwriteback::writeLastReport(w, row);
+    // since its open, when no pass saw it running); any row its names.
+    booking::writeFinal(w, row);
     dbMain.run(QStringLiteral("UPDATE journ_sessions SET date_end = ? WHERE ID = ?"), appclock::nowDay(), w.SessionID);
     addEvent(EventTypeCode::SessionClosed, w.StickySessionID, 0, QString(), 0, label(10338, w),
              EventTypeCode::level(EventTypeCode::SessionClosed));
@@ -138,8 +139,7 @@ void subSessionOpen(clsWorkstation& w) {
             tr.commit();
         }
         w.SessionID = w.StickySessionID = id;
-        w.SessionRan = w.SessionWrittenBack = false;
-        w.CreditSold = 0;
+        booking::takeSession(w);
         w.LastVisitedTitle.clear();
         w.LastVisitedURL.clear();
         w.Status = 1;

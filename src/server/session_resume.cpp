@@ -11,11 +11,10 @@
 #include "database/db_main.h"
 #include "database/journal.h"
 #include "server/protocol.h"
+#include "server/session_booking.h"
 #include "server/session_support.h"
-#include "server/session_writeback.h"
 #include "server/workstation_server.h"
 
-#include <algorithm>
 #include <vector>
 
 namespace {
@@ -96,71 +95,63 @@ bool dropStaleHolders(clsWorkstation& w, qint32 rowId) {
     return stale.empty() || sessionengine::isConnected(w);
 }
 
-// Why a resume may not touch the row, or an empty text when it may.
-QString refusal(const clsWorkstation& w, const SessionRow& row) {
+// Another connected workstation holds the row: an empty text when none does.
+QString heldElsewhere(const clsWorkstation& w, const SessionRow& row) {
     for (const auto& e : colWorkstations) {
         const clsWorkstation& other = *e.item;
         if (&other != &w && (other.SessionID == row.id || other.StickySessionID == row.id))
             return QStringLiteral("the session is held by ") + other.Key;
     }
-    if (!row.computerName.isEmpty() && !w.ComputerName.isEmpty() &&
-        row.computerName.compare(w.ComputerName, Qt::CaseInsensitive) != 0)
-        return QStringLiteral("the session ran on ") + row.computerName;
     return {};
+}
+
+// The record names the row's session again: its kind, start and account as
+// the row has them, on account records of its own (nothing of an earlier
+// session's account stays on the record), and its booking figures from none.
+void attach(clsWorkstation& w, const SessionRow& row) {
+    w.SessionID = w.StickySessionID = row.id;
+    w.SessionType = row.type;
+    w.StartTime = row.dateStart;
+    w.CurrentCard = std::make_shared<clsCard>();
+    w.CurrentClient = std::make_shared<clsClient>();
+    w.CurrentCard->ID = row.cardId;
+    w.CurrentClient->login = row.clientLogin;
+    w.UnlimitedPlay = false;
 }
 
 void resumeRunning(clsWorkstation& w, const QStringList& f, const SessionRow& row) {
     const qint16 state = protocol::readInt16(field(f, 0));
     if (w.SessionID != row.id && !sessionengine::endHeldSession(w)) return;
-    w.SessionID = w.StickySessionID = row.id;
-    // The workstation says it runs; no pass has written it on this record.
-    w.SessionRan = true;
-    w.SessionWrittenBack = false;
-    w.CurrentCard->ID = row.cardId;
-    w.CurrentClient->login = row.clientLogin;
-    w.StartTime = row.dateStart;
-    w.SessionType = row.type;
+    attach(w, row);
     w.State = state;
-    w.CreditSold = 0;
-    // The figures and the credit are loaded too: until the workstation's
-    // next report, the write-back or the close would otherwise store the
-    // empty record's 0 in the row and the account.
-    w.ConnectedTime = row.connected;
-    w.ConnectedTimeOffPeak = row.connectedOffPeak;
-    w.DisconnectedTime = row.disconnected;
-    const QString& kind = f.at(3);
-    if (kind == QLatin1String("2")) {
+    // The account of the row's own kind, with its stored credit: until the
+    // workstation's next report, the pass or the close would otherwise book
+    // the empty record's 0 (or a credit the record held before).
+    if (row.type == 2) {
         if (const auto card = readCard(row.cardId)) {
             copyDetails(*card, *w.CurrentCard);
             w.CurrentCard->TimeCredit = card->timeCredit;
             w.UnlimitedPlay = card->unlimited;
         }
-    } else if (kind == QLatin1String("4")) {
+    } else if (row.type == 4) {
         if (const auto client = readClient(row.clientLogin)) {
             copyDetails(*client, *w.CurrentClient);
             w.CurrentClient->TimeCredit = client->timeCredit;
             w.UnlimitedPlay = client->unlimited;
         }
-    } else if (kind == QLatin1String("5")) {
+    } else if (row.type == 5) {
         w.SelfServicePrePaid->login = w.Key;
-    } else if (row.type == 1) {
+    }
+    booking::takeSession(w);
+    w.SessionRan = true;  // the workstation says it runs
+    // The session's own figures, which a close before the next report writes
+    // back unchanged.
+    w.ConnectedTime = row.connected;
+    w.ConnectedTimeOffPeak = row.connectedOffPeak;
+    w.DisconnectedTime = row.disconnected;
+    if (row.type == 1)
         w.UserBalance = dbMain.scalar(QStringLiteral("SELECT income FROM journ_income WHERE session_id = ? AND Type = 1"),
                                       row.id).toFloat();
-    }
-}
-
-// Takes the credit used meanwhile off the account, not below 0; unlimited
-// accounts keep theirs.
-void debit(const char* table, const char* key, const QVariant& account, double used) {
-    const QString sql = QStringLiteral("UPDATE %1 SET time_credit = MAX(0, COALESCE(time_credit, 0) - ?) "
-                                       "WHERE %2 = ? AND COALESCE(unlimited_play, 0) = 0")
-                            .arg(QLatin1String(table), QLatin1String(key));
-    dbMain.run(sql, used, account);
-}
-
-bool incomePaid(qint32 sessionId) {
-    return dbMain.scalar(QStringLiteral("SELECT paid FROM journ_income WHERE session_id = ? AND Type = 1"), sessionId)
-               .toInt() != 0;
 }
 
 // Returns an empty text when the ended session was written, else why not.
@@ -179,25 +170,25 @@ QString resumeEnded(clsWorkstation& w, const QStringList& f, const SessionRow& r
     float amount = 0;
     if (kind == QLatin1String("2") || kind == QLatin1String("4")) {
         account = field(f, 9);
-        used = std::max(0.0, readDay(field(f, 10)));  // a report may only spend
+        used = readDay(field(f, 10));
         const bool ours = kind == QLatin1String("2")
                               ? protocol::isNumeric(account) && protocol::readInt32(account) == row.cardId
                               : account.compare(row.clientLogin, Qt::CaseInsensitive) == 0;
         if (!ours) return QStringLiteral("the account is not the session's");
     } else if (kind == QLatin1String("1")) {
-        amount = sessionengine::amountDue(field(f, 9));
-        if (incomePaid(row.id)) return QStringLiteral("the session is paid");
+        amount = booking::amountDue(field(f, 9));
+        // The record is attached for the payment: as the session the row is.
+        if (row.type != 1) return QStringLiteral("the session is not post-paid");
     }
 
     sqlite::Transaction tr(dbMain);
     dbMain.run(QStringLiteral("UPDATE journ_sessions SET time_connected = ?, time_connected_offpeak = ?, "
                               "time_disconnected = ?, date_end = ? WHERE ID = ?"),
                connected, offPeak, disconnected, end, row.id);
-    if (kind == QLatin1String("2")) debit("cards", "ID", row.cardId, used);
-    else if (kind == QLatin1String("4")) debit("clients", "login", row.clientLogin, used);
+    if (kind == QLatin1String("2")) booking::debitCard(row.cardId, used);
+    else if (kind == QLatin1String("4")) booking::debitClient(row.clientLogin, used);
     else if (kind == QLatin1String("1"))
-        dbMain.run(QStringLiteral("UPDATE journ_income SET income = ?, Time = ? WHERE session_id = ? AND Type = 1"), amount,
-                   sessionwriteback::billedTime(connected, offPeak, disconnected), row.id);
+        booking::writeAmount(row.id, amount, booking::billedTime(connected, offPeak, disconnected));
     addEvent(EventTypeCode::SessionResumed, row.id, kind == QLatin1String("2") ? row.cardId : 0,
              kind == QLatin1String("4") ? row.clientLogin : QString(), 0, label(10683, w),
              EventTypeCode::level(EventTypeCode::SessionResumed));
@@ -206,12 +197,10 @@ QString resumeEnded(clsWorkstation& w, const QStringList& f, const SessionRow& r
         // Attached again so that the operator can take the payment; a
         // session the record still holds is ended first, not left open.
         if (w.SessionID != row.id && !sessionengine::endHeldSession(w)) return {};
-        w.SessionID = w.StickySessionID = row.id;
-        w.SessionRan = w.SessionWrittenBack = true;  // its figures are written above
-        w.SessionType = 1;
-        w.StartTime = row.dateStart;
+        attach(w, row);
+        booking::takeSession(w);
+        w.SessionRan = true;  // its figures are written above, and the close writes them once more
         w.UserBalance = amount;
-        // The figures the close writes once more.
         w.ConnectedTime = connected;
         w.ConnectedTimeOffPeak = offPeak;
         w.DisconnectedTime = disconnected;
@@ -231,12 +220,15 @@ void subSessionResume(clsWorkstation& w, const QStringList& f) {
         if (!row) return;
         const QString& branch = field(f, 1);
         const qint16 kindNumber = protocol::readInt16(field(f, 3));
-        if (branch == QLatin1String("1") || branch == QLatin1String("0")) {
+        // Checked before an earlier connection of the same workstation is
+        // dropped: a peer that is not the row's computer drops nothing.
+        QString ignored = booking::resumeRefusal(w, row->id, row->type, row->computerName);
+        if (ignored.isEmpty() && (branch == QLatin1String("1") || branch == QLatin1String("0"))) {
             if (!dropStaleHolders(w, row->id)) return;
             row = readSession(id);  // the drop has closed it
             if (!row) return;
         }
-        QString ignored = refusal(w, *row);
+        if (ignored.isEmpty()) ignored = heldElsewhere(w, *row);
         if (ignored.isEmpty() && branch == QLatin1String("0")) {
             ignored = resumeEnded(w, f, *row);  // journals with its rows
         } else if (ignored.isEmpty()) {

@@ -142,6 +142,9 @@ TEST_F(AccountLookup, ForcedCreditWritesOnlyTheRunningSessionsAccountNeverBelowZ
 
     auto v = station(2);
     openMemberSession(*v, "ann");
+    send(*v, msg(in::WorkstationState, {"6"}) + msg(in::ForceCardUpdate, {"0.25", "0"}));
+    EXPECT_DOUBLE_EQ(memberCredit("ann"), 0.25);
+    // A credit reported while paused is not booked, not even when asked for.
     send(*v, msg(in::WorkstationState, {"9"}) + msg(in::ForceCardUpdate, {"0.125", "0"}));
-    EXPECT_DOUBLE_EQ(memberCredit("ann"), 0.125);  // written whatever the running state
+    EXPECT_DOUBLE_EQ(memberCredit("ann"), 0.25);
 }

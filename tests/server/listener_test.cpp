@@ -126,7 +126,7 @@ TEST_F(Listener, AWorkstationReconnectingAtFullCapacityTakesThePlaceOfItsClosedL
     lngWorkstationCount = 3;
     auto a = namedWorkstation(1);
     auto b = namedWorkstation(2);
-    auto c = connectWorkstation();
+    auto c = namedWorkstation(3);
     for (const bool reset : {false, true}) {
         SCOPED_TRACE(reset ? "reset" : "closed");
         const qint32 session = openPostPaidSession(*c);
@@ -141,7 +141,7 @@ TEST_F(Listener, AWorkstationReconnectingAtFullCapacityTakesThePlaceOfItsClosedL
         auto again = std::make_unique<FakeWorkstation>(server->listeningPort());
         again->socket().connectToHost(QHostAddress::LocalHost, server->listeningPort());
         ASSERT_TRUE(again->socket().waitForConnected());
-        again->sendRaw(QByteArray(protocol::in::SessionResume) + "6#1#" + QByteArray::number(session) + "#1#" + E);
+        again->sendRaw(names(3) + QByteArray(protocol::in::SessionResume) + "6#1#" + QByteArray::number(session) + "#1#" + E);
         ASSERT_TRUE(FakeWorkstation::waitUntil([&] {
             return std::any_of(colWorkstations.begin(), colWorkstations.end(), [&](const auto& e) {
                 return e.item->SessionID == session && e.item->Cnx &&

@@ -82,6 +82,23 @@ TEST_F(ReportLimits, AReportedCreditNeverExceedsTheStoredOnePlusTheTimeSoldSince
     }
 }
 
+// The recharge dialog shows the live credit of an account in use and raises
+// it by the time it sells: the workstation may take that time in once, not
+// once more on top of the raise.
+TEST_F(ReportLimits, TimeSoldThroughTheLiveRecordIsTakenInOnce) {
+    addCard({123456, 0.5});
+    auto w = station(1);
+    openCardSession(*w, 123456);
+    send(*w, msg(in::WorkstationState, {"6"}) + msg(in::RemainingTime, {"0.4"}));
+    server->tmrStateUpdade_Timer();
+    clsCard& live = *record(1)->CurrentCard;
+    live.TimeCredit += kHour;
+    modFunctions::subCardRecharge(live, 10, kHour, "t", sessionengine::workstationAt(modFunctions::funCardInUse(live, true)));
+    send(*w, msg(in::RemainingTime, {QString::number(0.4 + 2 * kHour, 'g', 17)}));
+    server->tmrStateUpdade_Timer();
+    EXPECT_NEAR(cardCredit(123456), 0.4 + kHour, 1e-12);
+}
+
 // An ended session resumed with a negative use gives nothing back, whatever
 // end date each report carries.
 TEST_F(ReportLimits, AnEndedResumeWithANegativeUseLeavesTheCredit) {

@@ -172,7 +172,10 @@ TEST_F(Resume, ForeignOrUnknownRowsAreLeftAlone) {
 TEST_F(Resume, OtherBranchesOnlyJournalAndBadReportsDisableTheWorkstation) {
     auto w = station(1);
     const qint32 id = openPostPaidSession(*w);
+    send(*w, msg(in::WorkstationState, {"6"}));
+    server->tmrStateUpdade_Timer();  // the row names computer pc1
     record(1)->SessionID = -1;
+    record(1)->StickySessionID = -1;
     events.clear();
     send(*w, resume(QStringLiteral("6#7#%1#1#").arg(id)));
     EXPECT_EQ(eventTypes(), QList<qint32>({19}));
@@ -289,4 +292,20 @@ TEST_F(ResumeAfterBreak, TheCloseOfAResumedSessionKeepsItsFigures) {
     FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); });
     EXPECT_DOUBLE_EQ(value("SELECT time_connected FROM journ_sessions WHERE ID = ?", running).toDouble(), 0.25);
     EXPECT_DOUBLE_EQ(value("SELECT income FROM journ_income WHERE session_id = ?", running).toDouble(), 30);
+}
+
+// An ended post-paid report for a row that is no post-paid session is
+// refused: attached for a payment, the record would write its kind and
+// empty account into the card session's row.
+TEST_F(ResumeAfterBreak, AnEndedPostPaidReportForAnotherKindOfRowChangesNothing) {
+    addCard({123456, 0.5});
+    const qint32 id = brokenSession([&](FakeWorkstation& w) { return openCardSession(w, 123456); });
+    auto w = station(1);
+    send(*w, resume(QStringLiteral("4#0#%1#1##0.1#0#0#45000.5#9.99#").arg(id)) + msg(in::WorkstationState, {"6"}));
+    server->tmrStateUpdade_Timer();
+    EXPECT_EQ(newest()->SessionID, -1);
+    const auto row = dbMain.query(QStringLiteral("SELECT type, card_id, time_connected FROM journ_sessions WHERE ID = ?"), id);
+    EXPECT_EQ(row.value(0, 0).toInt(), 2);
+    EXPECT_EQ(row.value(0, 1).toInt(), 123456);
+    EXPECT_DOUBLE_EQ(row.value(0, 2).toDouble(), 0);
 }

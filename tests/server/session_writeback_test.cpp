@@ -9,6 +9,7 @@
 #include "core/settings.h"
 #include "database/db_main.h"
 #include "server/session_payment.h"
+#include "server/session_booking.h"
 #include "server/session_writeback.h"
 #include "support/fake_remote_registry.h"
 
@@ -54,7 +55,7 @@ TEST_F(WriteBack, TheKeepCreditConstantsDecideWhatAnEndedAccountKeeps) {
         const char* kind;
         qint16 keep;
         double left;
-    } cases[] = {{"2", 1, minutes(10)}, {"2", 0, 0}, {"4", 1, minutes(10)}, {"4", 0, 0}};
+    } cases[] = {{"2", 1, minutes(9)}, {"2", 0, 0}, {"4", 1, minutes(9)}, {"4", 0, 0}};
     addCard({123456, 1});
     addMember({"ann", "pw", 1});
     auto w = station(1);
@@ -66,7 +67,7 @@ TEST_F(WriteBack, TheKeepCreditConstantsDecideWhatAnEndedAccountKeeps) {
         send(*w, msg(in::WorkstationState, {"6"}) + msg(in::RemainingTime, {QString::number(minutes(10), 'g', 17)}));
         server->tmrStateUpdade_Timer();
         send(*w, msg(in::RemainingTime, {QString::number(minutes(9), 'g', 17)}) + msg(in::WorkstationState, {"2"}));
-        server->tmrStateUpdade_Timer();  // the last running figure is not copied at the end
+        server->tmrStateUpdade_Timer();  // the credit reported with the end is booked, as a pass before it would
         EXPECT_FALSE(sessionEnd(id).isNull());
         EXPECT_DOUBLE_EQ(c.kind == QLatin1String("2") ? cardCredit(123456) : memberCredit("ann"), c.left);
         dbMain.run(QStringLiteral("UPDATE cards SET time_credit = 1"));
@@ -100,7 +101,7 @@ TEST_F(WriteBack, PostPaidAmountAndBilledTimeFollowTheRatios) {
     const auto income = dbMain.query(QStringLiteral("SELECT income, Time FROM journ_income WHERE session_id = ?"), id);
     EXPECT_DOUBLE_EQ(income.value(0, 0).toDouble(), 35.5);
     EXPECT_NEAR(income.value(0, 1).toDouble(), 0.0625, 1e-15);
-    EXPECT_DOUBLE_EQ(sessionwriteback::billedTime(0.1, 0.05, 0.02), 0.125);
+    EXPECT_DOUBLE_EQ(booking::billedTime(0.1, 0.05, 0.02), 0.125);
 }
 
 TEST_F(WriteBack, MissingRowsAreSkippedAndTheSessionKept) {
@@ -273,10 +274,12 @@ TEST_F(WriteBack, ASessionReportedRunningIsBookedHoweverItEndsBeforeAPassSawIt) 
         const auto income = dbMain.query(QStringLiteral("SELECT income, Time FROM journ_income WHERE session_id = ?"), id);
         const double credit = kind == QLatin1String("2") ? cardCredit(123456) : memberCredit("ann");
         if (!c.reportedRunning) {
-            // Never seen running: left open by a pass, closed bare otherwise;
-            // nothing of the report is booked.
-            EXPECT_EQ(row.value(0, 0).isNull(), ending == QLatin1String("state"));
-            EXPECT_TRUE(row.value(0, 1).toString().isEmpty());
+            // Never seen running: left open by a pass, closed bare otherwise,
+            // with the names that tie it to its computer; nothing of the
+            // report is booked.
+            const bool leftOpen = ending == QLatin1String("state");
+            EXPECT_EQ(row.value(0, 0).isNull(), leftOpen);
+            EXPECT_EQ(row.value(0, 1).toString(), leftOpen ? QString() : QStringLiteral("pc1"));
             EXPECT_DOUBLE_EQ(row.value(0, 3).toDouble(), 0);
             if (kind == QLatin1String("1")) EXPECT_TRUE(income.value(0, 0).isNull());
             else EXPECT_DOUBLE_EQ(credit, 1);

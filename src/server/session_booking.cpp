@@ -1,0 +1,176 @@
+#include "server/session_booking.h"
+
+#include "core/conversions.h"
+#include "core/records.h"
+#include "core/settings.h"
+#include "core/workstation.h"
+#include "database/db_main.h"
+#include "database/schema.h"
+#include "server/session_engine.h"
+#include "server/session_writeback.h"
+
+#include <algorithm>
+
+namespace booking {
+
+namespace {
+
+// The credit the workstation counts is booked while the session runs: 5 in
+// use disconnected, 6 connected, 7 free, 8 credit used up.
+bool running(qint16 state) { return state >= 5 && state <= 8; }
+
+bool hasAccount(const clsWorkstation& w) { return w.SessionType == 2 || w.SessionType == 4; }
+
+double& shownCredit(clsWorkstation& w) {
+    return w.SessionType == 2 ? w.CurrentCard->TimeCredit : w.CurrentClient->TimeCredit;
+}
+
+// A row the counter settled: paid, or cancelled (which labels it and sets
+// it unpaid); a row of an open or ended session holds neither.
+const QString kUnsettled = QStringLiteral("COALESCE(paid, 0) = 0 AND COALESCE(Label, '') = ''");
+
+QString fittedName(const char* field, const QString& name) {
+    return dbschema::fitted(QStringLiteral("journ_sessions"), QLatin1String(field), name);
+}
+
+// The names the workstation reported; an empty one leaves the row's as it is.
+const QString kNames = QStringLiteral("computer_name = COALESCE(NULLIF(?, ''), computer_name), "
+                                      "workstation_name = COALESCE(NULLIF(?, ''), workstation_name)");
+
+void writeCredit(qint16 type, qint32 card, const QString& login, double credit) {
+    if (type == 2) dbMain.run(QStringLiteral("UPDATE cards SET time_credit = ? WHERE ID = ?"), credit, card);
+    else if (type == 4) dbMain.run(QStringLiteral("UPDATE clients SET time_credit = ? WHERE login = ?"), credit, login);
+}
+
+double billedTimeOf(const clsWorkstation& w) {
+    return billedTime(w.ConnectedTime, w.ConnectedTimeOffPeak, w.DisconnectedTime);
+}
+
+void debit(const char* table, const char* key, const QVariant& account, double used) {
+    const QString sql = QStringLiteral("UPDATE %1 SET time_credit = MAX(0, COALESCE(time_credit, 0) - ?) "
+                                       "WHERE %2 = ? AND COALESCE(unlimited_play, 0) = 0")
+                            .arg(QLatin1String(table), QLatin1String(key));
+    dbMain.run(sql, std::max(0.0, used), account);  // a report may only spend
+}
+
+}  // namespace
+
+void takeSession(clsWorkstation& w) {
+    w.SessionRan = false;
+    w.CreditToBook.reset();
+    w.CreditSold = 0;
+    w.ConnectedTime = w.ConnectedTimeOffPeak = w.DisconnectedTime = 0;
+    w.UserBalance = 0;
+    w.AcceptedCredit = hasAccount(w) ? std::max(0.0, shownCredit(w)) : 0;
+}
+
+void noteState(clsWorkstation& w, qint16 previous) {
+    if (!sessionengine::holdsSession(w)) return;
+    // The session ran, whether or not a pass sees it running before it ends.
+    if (w.State >= 5) w.SessionRan = true;
+    // A pass now would write the credit accepted last; while the session
+    // kept running, every credit accepted since was booked as it came.
+    if (hasAccount(w) && running(w.State) && !running(previous)) w.CreditToBook = w.AcceptedCredit;
+}
+
+void takeCredit(clsWorkstation& w, double reported) {
+    double& shown = shownCredit(w);
+    // Without a session nothing of the record is written back; the session's
+    // open loads the stored credit.
+    if (!sessionengine::holdsSession(w)) {
+        shown = std::max(0.0, reported);
+        return;
+    }
+    const double held = std::max(0.0, w.AcceptedCredit);
+    const double credit = std::clamp(reported, 0.0, held + w.CreditSold);
+    // A raise is the workstation taking in time the counter sold.
+    if (credit > held) w.CreditSold = std::max(0.0, w.CreditSold - (credit - held));
+    w.AcceptedCredit = shown = credit;
+    if (running(w.State)) w.CreditToBook = credit;
+}
+
+float amountDue(const QString& text) { return std::max(0.0f, modGlobalFunctions::funStrToSng(text)); }
+
+double billedTime(double connected, double connectedOffPeak, double disconnected) {
+    double t = connected + connectedOffPeak * (intRatioOffPeak / 100.0);
+    t += disconnected * (intRatioDisconnected / 100.0);
+    return std::max(0.0, t);  // times reported below zero bill nothing
+}
+
+PassWrite writeRunning(const clsWorkstation& w) {
+    PassWrite done;
+    auto s = dbMain.cached(QStringLiteral("UPDATE journ_sessions SET card_id = ?, client_login = ?, type = ?, ") + kNames +
+                           QStringLiteral(", time_connected = ?, time_connected_offpeak = ?, time_disconnected = ? WHERE ID = ?"));
+    s->bindAll(w.CurrentCard->ID, w.CurrentClient->login, w.SessionType, fittedName("computer_name", w.ComputerName),
+               fittedName("workstation_name", w.WorkstationName), w.ConnectedTime, w.ConnectedTimeOffPeak,
+               w.DisconnectedTime, w.SessionID);
+    done.row = s->exec() > 0;
+    if (!done.row) return done;
+    if (w.CreditToBook && hasAccount(w)) {
+        writeCredit(w.SessionType, w.CurrentCard->ID, w.CurrentClient->login, *w.CreditToBook);
+        done.credit = w.CreditToBook;
+    } else if (w.SessionType == 1) {
+        writeAmount(w.SessionID, w.UserBalance, billedTimeOf(w));
+    }
+    return done;
+}
+
+void afterPass(clsWorkstation& w, const PassWrite& written) {
+    w.SessionRan = true;
+    // A credit accepted since the pass wrote is still to be booked.
+    if (written.credit && w.CreditToBook == written.credit) w.CreditToBook.reset();
+}
+
+void writeFinal(const clsWorkstation& w, const sessionwriteback::HeldRow& row) {
+    const QString computer = fittedName("computer_name", w.ComputerName);
+    const QString workstation = fittedName("workstation_name", w.WorkstationName);
+    if (!row.ran) {
+        dbMain.run(QStringLiteral("UPDATE journ_sessions SET ") + kNames + QStringLiteral(" WHERE ID = ?"), computer,
+                   workstation, w.SessionID);
+        return;
+    }
+    dbMain.run(QStringLiteral("UPDATE journ_sessions SET ") + kNames +
+                   QStringLiteral(", time_connected = ?, time_connected_offpeak = ?, time_disconnected = ? WHERE ID = ?"),
+               computer, workstation, w.ConnectedTime, w.ConnectedTimeOffPeak, w.DisconnectedTime, w.SessionID);
+    if (row.type == 1) {
+        writeAmount(w.SessionID, w.UserBalance, billedTimeOf(w));
+        return;
+    }
+    if (!w.CreditToBook) return;  // the account keeps what the last pass wrote
+    // The row's own account, and only while the record names it.
+    if ((row.type == 2 && w.CurrentCard->ID == row.card) ||
+        (row.type == 4 && w.CurrentClient->login.compare(row.login, Qt::CaseInsensitive) == 0))
+        writeCredit(row.type, row.card, row.login, *w.CreditToBook);
+}
+
+void writeCreditNow(clsWorkstation& w) {
+    if (!w.CreditToBook || !hasAccount(w)) return;
+    writeCredit(w.SessionType, w.CurrentCard->ID, w.CurrentClient->login, *w.CreditToBook);
+    w.CreditToBook.reset();
+}
+
+void writeAmount(qint32 sessionId, float amount, double billed) {
+    dbMain.run(QStringLiteral("UPDATE journ_income SET income = ?, Time = ? WHERE session_id = ? AND Type = 1 AND ") +
+                   kUnsettled,
+               amount, billed, sessionId);
+}
+
+void debitCard(qint32 card, double used) { debit("cards", "ID", card, used); }
+
+void debitClient(const QString& login, double used) { debit("clients", "login", login, used); }
+
+QString resumeRefusal(const clsWorkstation& w, qint32 sessionId, qint16 rowType, const QString& rowComputer) {
+    if (w.ComputerName.isEmpty()) return QStringLiteral("the workstation has not named its computer");
+    if (rowComputer.compare(w.ComputerName, Qt::CaseInsensitive) != 0)
+        return rowComputer.isEmpty() ? QStringLiteral("the session names no computer")
+                                     : QStringLiteral("the session ran on ") + rowComputer;
+    if (rowType == 1 &&
+        dbMain.scalar(QStringLiteral("SELECT 1 FROM journ_income WHERE session_id = ? AND Type = 1 AND NOT (") + kUnsettled +
+                          QStringLiteral(")"),
+                      sessionId)
+            .isValid())
+        return QStringLiteral("the session is settled");
+    return {};
+}
+
+}  // namespace booking

@@ -1,0 +1,81 @@
+#pragma once
+// What a session books, in one place: what a workstation's reports may
+// change in its record, and what the half-second pass, the close and the
+// resume write into a session's journal row, its card or member account and
+// its post-paid income row. Every path keeps the same rules:
+// - the figures a record holds belong to its session: taking a session (the
+//   open, a resume) starts them from none;
+// - a report may only spend: a remaining credit above the one last accepted
+//   plus the time the counter sold to the session since is cut to it;
+// - the account gets the last credit accepted while the session ran (states
+//   5 to 8), as a pass after every report would write it, never one
+//   reported while it was paused (9 to 11) or over, however the session
+//   ends (pass, close, drop, resume);
+// - a name a row holds is never replaced by an empty one, and a session is
+//   resumed only by a workstation that reports the computer name its row
+//   holds;
+// - an amount the counter settled (paid, or cancelled) is never written
+//   again, and a settled session is not resumed.
+
+#include <QString>
+#include <optional>
+
+class clsWorkstation;
+namespace sessionwriteback {
+struct HeldRow;
+}
+
+namespace booking {
+
+// The record takes a session (opened or resumed): its times, amount due,
+// credit to book and time sold start from none; the credit of the session's
+// account as the record holds it now (just read from its row) is the
+// accepted one.
+void takeSession(clsWorkstation& workstation);
+
+// A state report was stored; `previous` is the state before it.
+void noteState(clsWorkstation& workstation, qint16 previous);
+// A remaining credit the workstation reported for its card or member
+// session ("RemainingTime", "ForceCardUpdate").
+void takeCredit(clsWorkstation& workstation, double reported);
+// An amount due as the workstation reports it; below zero counts as zero.
+float amountDue(const QString& text);
+
+// Billed time of a post-paid session in day fractions, with the ratios of
+// "Time ratios"; never below zero.
+double billedTime(double connected, double connectedOffPeak, double disconnected);
+
+// The pass, for a record whose session runs: its figures into the row, the
+// credit to book into the account, the amount due into the income row
+// unless settled. In the caller's transaction; `written` then goes to
+// afterPass once it is committed.
+struct PassWrite {
+    bool row = false;  // false: the row is gone and nothing was written
+    std::optional<double> credit;
+};
+PassWrite writeRunning(const clsWorkstation& workstation);
+void afterPass(clsWorkstation& workstation, const PassWrite& written);
+
+// The close, before the row's end is stamped: for a session that ran, what
+// the workstation reported last, as a pass would write it (its names and
+// times; the credit to book, only into the row's own account; the amount due
+// unless settled); for one that never ran, only its names, which tie the row
+// to its computer for a resume.
+void writeFinal(const clsWorkstation& workstation, const sessionwriteback::HeldRow& row);
+
+// "ForceCardUpdate": the credit to book into the account at once.
+void writeCreditNow(clsWorkstation& workstation);
+
+// The post-paid income row of a session, unless it is settled.
+void writeAmount(qint32 sessionId, float amount, double billed);
+// The ended resume: the credit used while disconnected off the account, not
+// below 0; an unlimited account keeps its credit.
+void debitCard(qint32 card, double used);
+void debitClient(const QString& login, double used);
+
+// Why a resume may not take the session's row (empty when it may): the
+// workstation must have named itself with the row's computer, and a
+// post-paid session must not be settled.
+QString resumeRefusal(const clsWorkstation& workstation, qint32 sessionId, qint16 rowType, const QString& rowComputer);
+
+}  // namespace booking

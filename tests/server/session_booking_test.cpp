@@ -1,0 +1,319 @@
+// What a session books however it goes: the credit of a running state and
+// never a paused one, the resume only by the row's own computer, settled
+// amounts left alone, and each session with figures of its own.
+#include "support/session_fixture.h"
+
+#include "database/db_main.h"
+#include "server/session_payment.h"
+
+#include <algorithm>
+
+using namespace protocol;
+using Booking = SessionTest;
+
+namespace {
+
+QByteArray resume(const QString& payload) { return QByteArray(in::SessionResume) + payload.toLatin1() + E; }
+
+// The record of a fake workstation's connection.
+std::shared_ptr<clsWorkstation> recordOf(FakeWorkstation& w) {
+    const auto it = std::find_if(colWorkstations.begin(), colWorkstations.end(), [&](const auto& e) {
+        return e.item->Cnx && e.item->Cnx->peerPort() == w.socket().localPort();
+    });
+    return it == colWorkstations.end() ? nullptr : it->item;
+}
+
+bool allGone() {
+    return FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); });
+}
+
+}  // namespace
+
+// The same reports, with a pass after each of them, after the first only or
+// after none, and a session that ends by its state or by a dropped link:
+// the account gets what a pass after every report gives it, the last credit
+// reported while the session ran, never one reported while it was paused.
+// The session is opened here, or resumed after a break by its own computer
+// (the resume reports the state of the first report).
+TEST_F(Booking, TheAccountGetsTheLastRunningCreditHoweverTheSessionGoes) {
+    struct Report {
+        const char* state;
+        const char* credit;  // "" for none
+    };
+    const double kStart = -1;  // the credit the account held when the session was taken
+    const struct {
+        const char* what;
+        QList<Report> reports;
+        double expected;
+    } sequences[] = {
+        {"running, then paused", {{"6", "0.9"}, {"9", "0.5"}}, 0.9},
+        {"paused, then running", {{"9", ""}, {"6", "0.4"}}, 0.4},
+        {"paused only", {{"9", "0.5"}}, kStart},
+        {"running, paused, running", {{"6", "0.8"}, {"10", "0.6"}, {"6", "0.55"}, {"11", "0.3"}}, 0.55},
+    };
+    enum Passes { Each, First, None };
+    const struct {
+        Passes passes;
+        bool dropped;
+    } ways[] = {{Each, false}, {Each, true}, {First, false}, {First, true}, {None, false}, {None, true}};
+
+    addCard({123456, 1});
+    addMember({"ann", "pw", 1});
+    for (const bool member : {false, true}) {
+        for (const bool resumed : {false, true}) {
+            for (const auto& seq : sequences) {
+                for (const auto& way : ways) {
+                    SCOPED_TRACE(QStringLiteral("%1, %2, %3, passes %4, %5")
+                                     .arg(member ? "member" : "card", resumed ? "resumed" : "opened", seq.what)
+                                     .arg(int(way.passes))
+                                     .arg(way.dropped ? "dropped" : "ended")
+                                     .toStdString());
+                    dbMain.run(QStringLiteral("UPDATE cards SET time_credit = 1"));
+                    dbMain.run(QStringLiteral("UPDATE clients SET time_credit = 1"));
+                    const auto credit = [&] { return member ? memberCredit("ann") : cardCredit(123456); };
+                    auto w = station(1);
+                    const qint32 id = member ? openMemberSession(*w, "ann") : openCardSession(*w, 123456);
+                    double start = 1;
+                    if (resumed) {
+                        // It ran to 0.9 on a link that broke; the same computer comes back.
+                        send(*w, msg(in::WorkstationState, {"6"}) + msg(in::RemainingTime, {"0.9"}));
+                        server->tmrStateUpdade_Timer();
+                        w->close();
+                        ASSERT_TRUE(allGone());
+                        start = credit();
+                        ASSERT_DOUBLE_EQ(start, 0.9);
+                        w = station(1);
+                        send(*w, resume(QStringLiteral("%1#1#%2#%3#").arg(QLatin1String(seq.reports.first().state)).arg(id)
+                                            .arg(member ? "4" : "2")));
+                        ASSERT_EQ(recordOf(*w)->SessionID, id);
+                    }
+                    QByteArray pending;
+                    for (qsizetype i = 0; i < seq.reports.size(); ++i) {
+                        const Report& r = seq.reports[i];
+                        pending += msg(in::WorkstationState, {QLatin1String(r.state)});
+                        if (*r.credit) pending += msg(in::RemainingTime, {QLatin1String(r.credit)});
+                        if (way.passes == Each || (way.passes == First && i == 0)) {
+                            send(*w, pending);
+                            pending.clear();
+                            server->tmrStateUpdade_Timer();
+                        }
+                    }
+                    if (way.dropped) {
+                        send(*w, pending);
+                        w->close();
+                        ASSERT_TRUE(allGone());
+                    } else {
+                        send(*w, pending + msg(in::WorkstationState, {"2"}));
+                        server->tmrStateUpdade_Timer();
+                        w->close();
+                        ASSERT_TRUE(allGone());
+                    }
+                    EXPECT_FALSE(sessionEnd(id).isNull());
+                    EXPECT_DOUBLE_EQ(credit(), seq.expected == kStart ? start : seq.expected);
+                }
+            }
+        }
+    }
+}
+
+// A peer that resumes a session closed on workstation pc1: without naming
+// its computer, or named otherwise, it changes nothing, also on a report that
+// the session ended; no report empties the name a row holds. The same
+// computer, back after a break, goes on with its session.
+TEST_F(Booking, OnlyTheRowsOwnComputerResumesItsSession) {
+    addCard({123456, 0.9});
+    addMember({"ann", "pw", 0.8});
+    const auto computerOf = [](qint32 id) {
+        return value(QStringLiteral("SELECT computer_name FROM journ_sessions WHERE ID = ?"), id).toString();
+    };
+    for (const bool member : {false, true}) {
+        SCOPED_TRACE(member ? "member" : "card");
+        const auto credit = [&] { return member ? memberCredit("ann") : cardCredit(123456); };
+        const double held = credit();
+        auto a = station(1);
+        const qint32 id = member ? openMemberSession(*a, "ann") : openCardSession(*a, 123456);
+        send(*a, msg(in::WorkstationState, {"6"}) + msg(in::ConnectedTime, {"0.01"}));
+        server->tmrStateUpdade_Timer();
+        // A report without a computer name keeps the row's.
+        send(*a, msg(in::ComputerName, {"", "user", "0", "020000000001"}) + msg(in::ConnectedTime, {"0.02"}));
+        server->tmrStateUpdade_Timer();
+        EXPECT_EQ(computerOf(id), QStringLiteral("pc1"));
+        send(*a, msg(in::WorkstationState, {"2"}));
+        server->tmrStateUpdade_Timer();
+        EXPECT_EQ(computerOf(id), QStringLiteral("pc1"));
+        a->close();
+        ASSERT_TRUE(allGone());
+
+        const QString kind = member ? QStringLiteral("4") : QStringLiteral("2");
+        const QString account = member ? QStringLiteral("ann") : QStringLiteral("123456");
+        const struct {
+            const char* what;
+            QByteArray identity;
+            QString report;
+        } peers[] = {
+            {"no computer name", msg(in::WorkstationName, {"X"}), QStringLiteral("6#1#%1#%2#######").arg(id).arg(kind)},
+            {"another computer", msg(in::ComputerName, {"pc9", "u", "0", "020000000009"}),
+             QStringLiteral("6#1#%1#%2#").arg(id).arg(kind)},
+            {"no computer name, ended", msg(in::WorkstationName, {"X"}),
+             QStringLiteral("2#0#%1#%2##0.5#0#0#45000.5#%3#0.9#").arg(id).arg(kind, account)},
+        };
+        for (const auto& p : peers) {
+            SCOPED_TRACE(p.what);
+            auto peer = connectWorkstation();
+            events.clear();
+            send(*peer, p.identity + msg(in::WorkstationState, {"2"}) + resume(p.report) + msg(in::WorkstationState, {"6"}) +
+                            msg(in::RemainingTime, {"0.0"}) + msg(in::ConnectedTime, {"0.5"}));
+            server->tmrStateUpdade_Timer();
+            send(*peer, msg(in::WorkstationState, {"2"}));
+            server->tmrStateUpdade_Timer();
+            EXPECT_EQ(recordOf(*peer)->SessionID, -1);
+            EXPECT_DOUBLE_EQ(credit(), held);
+            EXPECT_EQ(computerOf(id), QStringLiteral("pc1"));
+            EXPECT_DOUBLE_EQ(value("SELECT time_connected FROM journ_sessions WHERE ID = ?", id).toDouble(), 0.02);
+            EXPECT_FALSE(eventTypes().contains(19));
+            peer->close();
+            ASSERT_TRUE(allGone());
+        }
+
+        // pc1 itself, back after a break, runs its session on.
+        auto again = station(1);
+        send(*again, resume(QStringLiteral("6#1#%1#%2#").arg(id).arg(kind)));
+        EXPECT_EQ(recordOf(*again)->SessionID, id);
+        send(*again, msg(in::WorkstationState, {"6"}) + msg(in::RemainingTime, {"0.7"}) + msg(in::WorkstationState, {"2"}));
+        server->tmrStateUpdade_Timer();
+        EXPECT_DOUBLE_EQ(credit(), 0.7);
+        again->close();
+        ASSERT_TRUE(allGone());
+    }
+}
+
+// A peer with pc1's adapter address but another computer name is not pc1:
+// pc1's connection is not dropped for it and keeps its session.
+TEST_F(Booking, ANameThatIsNotTheRowsDropsNoEarlierConnection) {
+    addCard({123456, 0.9});
+    auto a = station(1);
+    const qint32 id = openCardSession(*a, 123456);
+    send(*a, msg(in::WorkstationState, {"6"}));
+    server->tmrStateUpdade_Timer();
+    auto peer = connectWorkstation();
+    send(*peer, msg(in::ComputerName, {"pc9", "u", "0", "020000000001"}) + resume(QStringLiteral("6#1#%1#2#").arg(id)));
+    ASSERT_TRUE(a->isConnected());
+    EXPECT_EQ(recordOf(*a)->SessionID, id);
+    EXPECT_TRUE(sessionEnd(id).isNull());
+    EXPECT_EQ(recordOf(*peer)->SessionID, -1);
+}
+
+// A post-paid session settled at the counter (paid 6.00, or its charge
+// cancelled) keeps its income row as the counter left it: resumed by its
+// own workstation after a break that came before the settlement (running on
+// to 6.10 and 8.40, or reported ended at 8.40), or still held by its link
+// when it was settled. Nothing paid shows as unpaid, nothing owed as paid.
+TEST_F(Booking, ASettledAmountIsNeverWrittenAgain) {
+    const struct {
+        bool paid;
+        const char* path;  // "running resume", "ended resume", "held"
+    } cases[] = {{true, "running resume"}, {true, "ended resume"}, {true, "held"},
+                 {false, "running resume"}, {false, "ended resume"}, {false, "held"}};
+    for (const auto& c : cases) {
+        const QString path = QLatin1String(c.path);
+        SCOPED_TRACE(QStringLiteral("%1, %2").arg(c.paid ? "paid" : "cancelled", path).toStdString());
+        dbMain.run(QStringLiteral("DELETE FROM journ_income"));
+        auto w = station(1);
+        const qint32 id = openPostPaidSession(*w);
+        send(*w, msg(in::WorkstationState, {"6"}) + msg(in::UserBalance, {"6.00"}) + msg(in::ConnectedTime, {"0.125"}));
+        server->tmrStateUpdade_Timer();
+        const auto first = recordOf(*w);
+        if (path == QLatin1String("held")) {
+            send(*w, msg(in::WorkstationState, {"4"}));  // awaits payment; the next pass would close it
+        } else {
+            w->close();
+            ASSERT_TRUE(allGone());
+        }
+        if (c.paid) modFunctions::subSessionPay(*first);
+        else modFunctions::subSessionCancelPay(*first);
+
+        if (path == QLatin1String("held")) {
+            send(*w, msg(in::WorkstationState, {"6"}) + msg(in::UserBalance, {"7.00"}));
+            server->tmrStateUpdade_Timer();
+        } else {
+            w = station(1);
+            if (path == QLatin1String("running resume")) {
+                send(*w, resume(QStringLiteral("6#1#%1#1#").arg(id)));
+                send(*w, msg(in::WorkstationState, {"6"}) + msg(in::UserBalance, {"6.10"}));
+                server->tmrStateUpdade_Timer();
+                send(*w, msg(in::UserBalance, {"8.40"}) + msg(in::ConnectedTime, {"0.2"}));
+                server->tmrStateUpdade_Timer();
+            } else {
+                send(*w, resume(QStringLiteral("4#0#%1#1##0.2#0#0#45000.5#8.40#").arg(id)));
+            }
+            EXPECT_EQ(recordOf(*w)->SessionID, -1);  // a settled session is not taken again
+        }
+        send(*w, msg(in::WorkstationState, {"2"}));
+        server->tmrStateUpdade_Timer();
+        w->close();
+        ASSERT_TRUE(allGone());
+
+        const auto paidTotal = value("SELECT COALESCE(SUM(income), 0) FROM journ_income WHERE paid = ?", -1).toDouble();
+        const auto unpaidTotal =
+            value("SELECT COALESCE(SUM(income), 0) FROM journ_income WHERE COALESCE(paid, 0) <> ?", -1).toDouble();
+        EXPECT_DOUBLE_EQ(paidTotal, c.paid ? 6.0 : 0.0);
+        EXPECT_DOUBLE_EQ(unpaidTotal, 0.0);
+        EXPECT_NEAR(value("SELECT Time FROM journ_income WHERE session_id = ?", id).toDouble(), 0.125, 1e-12);
+    }
+}
+
+// A second session on the same link books nothing of the first one's
+// figures, with or without a pass between its running report and its end;
+// nor does a session resumed on a record that ran another one before, even
+// when the resume names another kind of account than the row's.
+TEST_F(Booking, EachSessionIsBookedWithItsOwnFigures) {
+    const auto seconds = [](int s) { return QString::number(s / 86400.0, 'g', 17); };
+    for (const bool passBetween : {false, true}) {
+        SCOPED_TRACE(passBetween ? "a pass between" : "no pass between");
+        auto w = station(1);
+        const qint32 first = openPostPaidSession(*w);
+        send(*w, msg(in::WorkstationState, {"6"}) + msg(in::UserBalance, {"2.00"}) + msg(in::ConnectedTime, {seconds(120)}));
+        server->tmrStateUpdade_Timer();
+        send(*w, msg(in::WorkstationState, {"2"}));
+        server->tmrStateUpdade_Timer();
+        ASSERT_FALSE(sessionEnd(first).isNull());
+
+        const qint32 second = openPostPaidSession(*w);
+        send(*w, msg(in::WorkstationState, {"6"}));
+        if (passBetween) server->tmrStateUpdade_Timer();
+        send(*w, msg(in::WorkstationState, {"2"}));
+        server->tmrStateUpdade_Timer();
+        ASSERT_FALSE(sessionEnd(second).isNull());
+        EXPECT_DOUBLE_EQ(value("SELECT COALESCE(income, 0) FROM journ_income WHERE session_id = ?", second).toDouble(), 0);
+        EXPECT_DOUBLE_EQ(value("SELECT COALESCE(Time, 0) FROM journ_income WHERE session_id = ?", second).toDouble(), 0);
+        EXPECT_DOUBLE_EQ(value("SELECT COALESCE(time_connected, 0) FROM journ_sessions WHERE ID = ?", second).toDouble(), 0);
+        EXPECT_DOUBLE_EQ(value("SELECT income FROM journ_income WHERE session_id = ?", first).toDouble(), 2.0);
+        w->close();
+        ASSERT_TRUE(allGone());
+    }
+
+    // bob's session ran on pc1 and its link broke at 0.1; pc1 then ran ann's
+    // session at 0.9, and resumes bob's reporting a card session.
+    addMember({"ann", "pw", 1});
+    addMember({"bob", "pw", 0.5});
+    auto w = station(1);
+    const qint32 bob = openMemberSession(*w, "bob");
+    send(*w, msg(in::WorkstationState, {"6"}) + msg(in::RemainingTime, {"0.1"}));
+    server->tmrStateUpdade_Timer();
+    w->close();
+    ASSERT_TRUE(allGone());
+    w = station(1);
+    openMemberSession(*w, "ann");
+    send(*w, msg(in::WorkstationState, {"6"}) + msg(in::RemainingTime, {"0.9"}));
+    server->tmrStateUpdade_Timer();
+    send(*w, msg(in::WorkstationState, {"2"}));
+    server->tmrStateUpdade_Timer();
+    send(*w, resume(QStringLiteral("6#1#%1#2#").arg(bob)));
+    ASSERT_EQ(recordOf(*w)->SessionID, bob);
+    server->tmrStateUpdade_Timer();
+    EXPECT_DOUBLE_EQ(memberCredit("bob"), 0.1);
+    send(*w, msg(in::WorkstationState, {"6"}) + msg(in::RemainingTime, {"0.5"}));
+    server->tmrStateUpdade_Timer();
+    EXPECT_DOUBLE_EQ(memberCredit("bob"), 0.1);  // a report may only spend bob's credit
+    EXPECT_DOUBLE_EQ(memberCredit("ann"), 0.9);
+}
