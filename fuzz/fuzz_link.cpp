@@ -27,6 +27,7 @@ int sessionsOpened() { return opened; }
 std::function<void(const QString&)>& onBroken() {
     static std::function<void(const QString&)> report = [](const QString& text) {
         std::fprintf(stderr, "fuzz_link: a rule of money broke:\n%s\n", qPrintable(text));
+        removeRigFolder();
         std::abort();
     };
     return report;

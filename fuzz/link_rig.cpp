@@ -40,6 +40,10 @@ namespace fuzzlink {
 
 namespace {
 
+// The rig's folder (settings, database, log): removed at the end of the
+// process, and before an abort, which runs no destructor.
+std::unique_ptr<QTemporaryDir> home;
+
 // Cards 900001 and 900002, member "fuzz" (password "pw"), and four sessions
 // that ran and were closed: 1 card 900001 on sim-01, 2 member on sim-02, 3
 // post-paid on sim-03 (7.00, paid), 4 post-paid on sim-01 (6.00, owed).
@@ -72,6 +76,7 @@ constexpr int kPlaces = 16;
 
 [[noreturn]] void fatal(const char* what) {
     std::fprintf(stderr, "fuzz_link: %s\n", what);
+    removeRigFolder();
     std::abort();
 }
 
@@ -364,15 +369,18 @@ void Run::passIfEverySessionRuns() {
 }
 
 DefaultAnswers answers;
-QTemporaryDir* home = nullptr;
 
 }  // namespace
+
+void removeRigFolder() {
+    if (home && home->isValid()) home->remove();
+}
 
 void setUpRig(int* argc, char*** argv) {
     static QCoreApplication app(*argc, *argv);
     // The database is written after every message: memory, where there is one.
     const QString base = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
-    home = new QTemporaryDir(base + QStringLiteral("/fuzz_link-XXXXXX"));
+    home = std::make_unique<QTemporaryDir>(base + QStringLiteral("/fuzz_link-XXXXXX"));
     if (!home->isValid()) fatal("no temporary folder");
     qputenv("XDG_DATA_HOME", (home->path() + QStringLiteral("/data")).toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", (home->path() + QStringLiteral("/config")).toLocal8Bit());

@@ -29,5 +29,7 @@ struct Outcome {
 // Sets up the program's state once (settings, database, message boxes).
 void setUpRig(int* argc, char*** argv);
 Outcome runScript(const Script& script, Passes passes);
+// Removes the rig's folder; for a process about to abort.
+void removeRigFolder();
 
 }  // namespace fuzzlink
