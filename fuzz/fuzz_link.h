@@ -2,14 +2,19 @@
 // The link's fuzz target, as libFuzzer calls it, and as the corpus replay
 // (replay_main.cpp) calls it in a build without libFuzzer.
 
+#include <QString>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv);
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 namespace fuzzlink {
-// Sessions the inputs run so far opened (rows beyond the seeded one, since
-// the last clean-up).
+// Sessions the inputs run so far opened (beyond the seeded ones).
 int sessionsOpened();
+// Called with what an input broke, once per input that broke a rule. By
+// default it prints the rules and aborts, which is how libFuzzer learns of
+// a fault; the replay counts instead and goes on.
+std::function<void(const QString&)>& onBroken();
 }  // namespace fuzzlink

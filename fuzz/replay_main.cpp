@@ -1,8 +1,9 @@
 // The fuzz target run once over each file of the folders (or each file) given,
 // as libFuzzer runs its corpus, but without libFuzzer: any compiler builds it.
 // Fails when an input ends the target (a failure other than the documented
-// one aborts it) and when the inputs opened no session, so that a corpus the
-// link no longer takes for sessions is noticed.
+// one aborts it), when an input breaks a rule of money (each one is named
+// with the rules it broke), and when the inputs opened no session, so that a
+// corpus the link no longer takes for sessions is noticed.
 #include "fuzz_link.h"
 
 #include <QDir>
@@ -23,16 +24,24 @@ int main(int argc, char** argv) {
         const QDir dir(arg);
         for (const QString& name : dir.entryList(QDir::Files, QDir::Name)) files << dir.filePath(name);
     }
+    int failed = 0;
+    QString current;
+    fuzzlink::onBroken() = [&](const QString& rules) {
+        ++failed;
+        std::fprintf(stderr, "%s broke a rule of money:\n%s\n", qPrintable(current), qPrintable(rules));
+    };
     for (const QString& path : files) {
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly)) {
             std::fprintf(stderr, "cannot read %s\n", qPrintable(path));
             return 1;
         }
+        current = path;
         const QByteArray bytes = f.readAll();
         LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<size_t>(bytes.size()));
     }
     const int sessions = fuzzlink::sessionsOpened();
-    std::printf("%lld inputs, %d sessions opened\n", static_cast<long long>(files.size()), sessions);
-    return !files.isEmpty() && sessions > 0 ? 0 : 1;
+    std::printf("%lld inputs, %d sessions opened, %d broke a rule of money\n", static_cast<long long>(files.size()),
+                sessions, failed);
+    return !files.isEmpty() && sessions > 0 && failed == 0 ? 0 : 1;
 }

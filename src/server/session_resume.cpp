@@ -13,6 +13,7 @@
 #include "server/protocol.h"
 #include "server/session_booking.h"
 #include "server/session_support.h"
+#include "server/session_writeback.h"
 #include "server/workstation_server.h"
 
 #include <vector>
@@ -121,7 +122,18 @@ void attach(clsWorkstation& w, const SessionRow& row) {
 
 void resumeRunning(clsWorkstation& w, const QStringList& f, const SessionRow& row) {
     const qint16 state = protocol::readInt16(field(f, 0));
-    if (w.SessionID != row.id && !sessionengine::endHeldSession(w)) return;
+    if (w.SessionID == row.id) {
+        // The record holds this very session: what the workstation reported
+        // since the last pass is booked first, as its close would book it, so
+        // that the stored credit read below is not one it has spent since.
+        if (const auto held = sessionwriteback::heldRow(w)) {
+            sqlite::Transaction tr(dbMain);
+            booking::writeFinal(w, *held);
+            tr.commit();
+        }
+    } else if (!sessionengine::endHeldSession(w)) {
+        return;
+    }
     attach(w, row);
     w.State = state;
     // The account of the row's own kind, with its stored credit: until the

@@ -304,21 +304,25 @@ TEST_F(WriteBack, ASessionReportedRunningIsBookedHoweverItEndsBeforeAPassSawIt) 
 }
 
 TEST_F(WriteBack, AnAmountSettledAtTheCounterIsNotWrittenOverByTheClose) {
-    for (const bool dropped : {false, true}) {
-        SCOPED_TRACE(dropped ? "link dropped" : "state 2");
-        auto w = station(1);
-        const qint32 id = openPostPaidSession(*w);
-        send(*w, msg(in::WorkstationState, {"6"}) + msg(in::UserBalance, {"1.00"}));
-        server->tmrStateUpdade_Timer();
-        modFunctions::subSessionPay(*record(1));
-        send(*w, msg(in::UserBalance, {"2.00"}) + (dropped ? QByteArray() : msg(in::WorkstationState, {"2"})));
-        if (dropped) w->close();
-        else server->tmrStateUpdade_Timer();
-        ASSERT_TRUE(FakeWorkstation::waitUntil([&] { return !sessionEnd(id).isNull(); }));
-        const auto income = dbMain.query(QStringLiteral("SELECT income, paid FROM journ_income WHERE session_id = ?"), id);
-        EXPECT_DOUBLE_EQ(income.value(0, 0).toDouble(), 1.0);
-        EXPECT_NE(income.value(0, 1).toInt(), 0);
-        w->close();
-        ASSERT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); }));
+    // The close writes the amount reported with the end (2.00 after a pass
+    // wrote 1.00), except over one the counter took: settled, it stays.
+    for (const bool settled : {false, true}) {
+        for (const bool dropped : {false, true}) {
+            SCOPED_TRACE(std::string(settled ? "settled, " : "owed, ") + (dropped ? "link dropped" : "state 2"));
+            auto w = station(1);
+            const qint32 id = openPostPaidSession(*w);
+            send(*w, msg(in::WorkstationState, {"6"}) + msg(in::UserBalance, {"1.00"}));
+            server->tmrStateUpdade_Timer();
+            if (settled) modFunctions::subSessionPay(*record(1));
+            send(*w, msg(in::UserBalance, {"2.00"}) + (dropped ? QByteArray() : msg(in::WorkstationState, {"2"})));
+            if (dropped) w->close();
+            else server->tmrStateUpdade_Timer();
+            ASSERT_TRUE(FakeWorkstation::waitUntil([&] { return !sessionEnd(id).isNull(); }));
+            const auto income = dbMain.query(QStringLiteral("SELECT income, paid FROM journ_income WHERE session_id = ?"), id);
+            EXPECT_DOUBLE_EQ(income.value(0, 0).toDouble(), settled ? 1.0 : 2.0);
+            EXPECT_EQ(income.value(0, 1).toInt() != 0, settled);
+            w->close();
+            ASSERT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); }));
+        }
     }
 }

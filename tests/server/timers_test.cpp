@@ -204,19 +204,26 @@ using TickBehindABox = SessionTest;
 TEST_F(TickBehindABox, TheTicksAndTheWriteBackGoOnWhileABoxOpenedInATickWaits) {
     FakeRemoteRegistry reg;
     reg.machine(QStringLiteral("pc1")).connectResults = {53, 53};  // unreachable: its lock-down warns
+    auto a = station(1);
     auto b = station(2);
+    openPostPaidSession(*a);
     const qint32 id = openPostPaidSession(*b);
-    auto a = connectWorkstation();
+    // The operator had released the first workstation's user rights; its
+    // session ran and has ended, so the timer's next tick closes it and
+    // re-applies the lock-down from within the tick: the warning opens there.
+    record(1)->AllowLockdown = 1;
+    record(1)->UserRightsUnlocked = true;
+    send(*a, msg(in::WorkstationState, {"6"}) + msg(in::WorkstationState, {"2"}));
     int ticks = 0;
     serverHooks().updateUIWorkstations = [&] { ++ticks; };
     struct {
-        int ticks = 0;
+        int openedAt = 0, ticks = 0;
         bool written = false, closed = false, beat = false, answered = false;
     } inBox;
     env.presenter.whileOpen = [&](const modMessageManager::MessageBoxSpec& box) {
         if (box.number != 1) return;
         // The operator is away; the other workstation's session runs and ends.
-        const int before = ticks;
+        const int before = inBox.openedAt = ticks;
         send(*b, msg(in::WorkstationState, {"6"}) + msg(in::ConnectedTime, {"0.01"}) + msg(in::UserBalance, {"2.00"}));
         inBox.written = FakeWorkstation::waitUntil(
             [&] { return value("SELECT computer_name FROM journ_sessions WHERE ID = ?", id).toString() == "pc2"; }, 3000);
@@ -233,12 +240,8 @@ TEST_F(TickBehindABox, TheTicksAndTheWriteBackGoOnWhileABoxOpenedInATickWaits) {
     });
     server->tmrStateUpdade.setInterval(50);
     server->tmrStateUpdade.start();
-    // The counter is busy for a moment while the first workstation's names
-    // come in: the tick and their arrival are due together.
-    a->sendRaw(msg(in::WorkstationName, {"PC-1"}) + msg(in::ComputerName, {"pc1", "user", "1", "020000000001"}));
-    a->socket().flush();
-    QThread::msleep(200);
     ASSERT_TRUE(FakeWorkstation::waitUntil([&] { return inBox.answered; }, 10000));
+    EXPECT_EQ(inBox.openedAt, 1);  // the box opened in the first tick
     EXPECT_TRUE(inBox.written);
     EXPECT_TRUE(inBox.closed);
     EXPECT_GE(inBox.ticks, 2);

@@ -1,0 +1,419 @@
+#include "link_rig.h"
+
+#include "core/app_error.h"
+#include "core/clock.h"
+#include "core/constants.h"
+#include "core/messages.h"
+#include "core/settings.h"
+#include "core/statusbar.h"
+#include "core/workstation.h"
+#include "database/db_main.h"
+#include "database/db_open.h"
+#include "database/journal.h"
+#include "database/schema.h"
+#include "platform/peer_gone.h"
+#include "server/lookup_throttle.h"
+#include "server/protocol.h"
+#include "server/server_hooks.h"
+#include "server/session_payment.h"
+#include "server/session_writeback.h"
+#include "server/traffic_boxes.h"
+#include "server/workstation_server.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <linux/sockios.h>
+#include <memory>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <vector>
+
+namespace fuzzlink {
+
+namespace {
+
+// The rig's folder (settings, database, log): removed at the end of the
+// process, and before an abort, which runs no destructor.
+std::unique_ptr<QTemporaryDir> home;
+
+// Cards 900001 and 900002, member "fuzz" (password "pw"), and four sessions
+// that ran and were closed: 1 card 900001 on sim-01, 2 member on sim-02, 3
+// post-paid on sim-03 (7.00, paid), 4 post-paid on sim-01 (6.00, owed).
+// Sessions the inputs open are numbered from 5.
+constexpr qint32 kSeededSessions = 4;
+const char* const kSeed =
+    "BEGIN;"
+    "DELETE FROM cards; DELETE FROM clients; DELETE FROM journ_sessions; DELETE FROM journ_income;"
+    "DELETE FROM sqlite_sequence WHERE name IN ('journ_sessions', 'journ_income');"
+    "INSERT INTO cards (ID, time_credit, active, date_expiry, date_creation, unlimited_play, type) "
+    "VALUES (900001, 30, -1, 80000, 45000, 0, 'std'), (900002, 30, -1, 80000, 45000, 0, 'std');"
+    "INSERT INTO clients (login, passwd, time_credit, active, date_expiry, date_creation, unlimited_play, full_name) "
+    "VALUES ('fuzz', 'pw', 30, -1, 80000, 45000, 0, 'Fuzz');"
+    "INSERT INTO journ_sessions (ID, card_id, client_login, date_start, date_end, type, login, computer_name, "
+    "workstation_name, time_connected, time_connected_offpeak, time_disconnected) VALUES "
+    "(1, 900001, '', 45000, 45000.1, 2, '', 'sim-01', 'SIM-01', 0.1, 0, 0),"
+    "(2, 0, 'fuzz', 45000, 45000.1, 4, '', 'sim-02', 'SIM-02', 0.1, 0, 0),"
+    "(3, 0, '', 45000, 45000.1, 1, '', 'sim-03', 'SIM-03', 0.1, 0, 0),"
+    "(4, 0, '', 45000, 45000.1, 1, '', 'sim-01', 'SIM-01', 0.1, 0, 0);"
+    "INSERT INTO journ_income (ID, session_id, Type, date_stamp, income, Time, paid, login) VALUES "
+    "(1, 3, 1, 45000.1, 7, 0.1, -1, ''), (2, 4, 1, 45000.1, 6, 0.1, 0, '');"
+    "COMMIT;";
+
+// Every run starts at the same moment; only the steps move the clocks.
+constexpr double kStartDay = 45001.5;
+constexpr qint64 kStartMs = 1000000;
+// Connections the target keeps open at most, well below the limit of places.
+constexpr int kMaxLinks = 8;
+constexpr int kPlaces = 16;
+
+[[noreturn]] void fatal(const char* what) {
+    std::fprintf(stderr, "fuzz_link: %s\n", what);
+    removeRigFolder();
+    std::abort();
+}
+
+template <class F>
+void allowingTheDocumentedFailure(F&& f) {
+    try {
+        f();
+    } catch (const AppError& e) {
+        if (e.number != kRaisedErrorNumber) fatal("a failure other than error 4646 left the server");
+    }
+}
+
+// Answers every box with its default button: no window opens.
+class DefaultAnswers final : public modMessageManager::Presenter {
+public:
+    qint16 show(const modMessageManager::MessageBoxSpec& box) override {
+        return box.buttons == modMessageManager::Buttons::YesNo ? modMessageManager::kNo : modMessageManager::kOK;
+    }
+};
+
+// Bytes the system holds for the socket and has not sent yet. On loopback
+// what is sent is in the peer's receive queue when the send returns (the
+// acknowledgement may come much later).
+int unsent(const QTcpSocket& s) {
+    int n = 0;
+    return ::ioctl(static_cast<int>(s.socketDescriptor()), SIOCOUTQNSD, &n) == 0 ? n : 0;
+}
+
+bool connected(const QTcpSocket* s) { return s && s->state() == QAbstractSocket::ConnectedState; }
+
+// The computer names a workstation reports in the messages of `bytes`.
+void reportedNames(QByteArray bytes, QStringList& names) {
+    protocol::Frame frame;
+    while (protocol::takeFrame(bytes, frame)) {
+        if (frame.tag != QByteArrayView(protocol::in::ComputerName)) continue;
+        const QStringList f = protocol::splitFields(protocol::fromWire(frame.payload));
+        if (!f.isEmpty())
+            names << dbschema::fitted(QStringLiteral("journ_sessions"), QStringLiteral("computer_name"), f.first());
+    }
+}
+
+class Run {
+public:
+    explicit Run(Passes passes) : passes_(passes) {}
+    Outcome go(const Script& script);
+
+private:
+    struct Peer {
+        QTcpSocket* link = nullptr;
+        std::shared_ptr<clsWorkstation> record;  // of the last connection, kept when it is gone
+        QByteArray tail;                         // the last bytes sent on the link: an end tag may span pieces
+    };
+
+    void step(const std::function<Actor()>& body);
+    void settle(const std::function<bool()>& until = {});
+    bool quiet() const;
+    void waitForSockets() const;
+
+    bool linkOpen(const Peer& p) const;
+    bool connect(Peer& p);
+    void sendText(Peer& p, const QByteArray& text, int pieceSize);
+    void deliver(Peer& p, const QByteArray& bytes);
+    void drop(QTcpSocket* link);
+    void tick();
+    void passIfEverySessionRuns();
+
+    Passes passes_;
+    std::unique_ptr<WorkstationServer> server_;
+    std::array<Peer, 3> peers_;
+    std::vector<std::unique_ptr<QTcpSocket>> links_;
+    std::vector<std::shared_ptr<clsWorkstation>> records_;
+    Books books_;
+    Outcome out_;
+};
+
+Outcome Run::go(const Script& script) {
+    colWorkstations.clear();
+    colKnownWorkstations.clear();
+    colStatusBarMessages.clear();
+    trafficboxes::clear();
+    lookupthrottle::reset();
+    appclock::setNow(fromDayNumber(kStartDay));
+    appclock::freezeMonotonic(kStartMs);
+    dbMain.exec(QString::fromLatin1(kSeed));
+    server_ = std::make_unique<WorkstationServer>();
+    WorkstationServer::Endpoints ends;
+    ends.bindAddress = QHostAddress(QHostAddress::LocalHost);
+    ends.tcpPort = 0;
+    server_->setEndpoints(ends);
+    server_->subInitServer();
+    if (!server_->isListening()) fatal("the server does not listen");
+    books_ = Books::read();
+
+    int chosen = 0;
+    for (const Step& s : script.steps) {
+        Peer& p = peers_[chosen];
+        switch (s.kind) {
+        case Step::Text: sendText(p, s.text, script.pieceSize); break;
+        case Step::Choose: chosen = s.peer; break;
+        case Step::Tick: tick(); break;
+        case Step::Silence:
+            appclock::advance(qint64(conConstRecord.srvHeartBeatCheck) * 1000 + 500);
+            tick();
+            break;
+        case Step::Drop:
+            if (linkOpen(p)) drop(p.link);
+            break;
+        case Step::Reconnect:
+            if (linkOpen(p)) connect(p);  // the earlier link stays open
+            break;
+        case Step::Pay:
+            step([&] {
+                if (p.record) allowingTheDocumentedFailure([&] { modFunctions::subSessionPay(*p.record); });
+                return Actor{};
+            });
+            break;
+        }
+    }
+    // The end: one more tick, then every link drops and every session ends.
+    tick();
+    for (const auto& link : links_)
+        if (connected(link.get())) drop(link.get());
+    settle([] { return colWorkstations.isEmpty(); });
+
+    out_.end = books_;
+    for (const auto& r : records_) out_.comparable = out_.comparable && r->CnxRunsStopped == 0;
+    out_.sessionsOpened = static_cast<int>(
+        dbMain.scalar(QStringLiteral("SELECT COUNT(*) FROM journ_sessions WHERE ID > ?"), kSeededSessions).toInt());
+    server_.reset();
+    links_.clear();
+    colWorkstations.clear();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return out_;
+}
+
+// A step of the script, and the rules checked from its start to its end.
+void Run::step(const std::function<Actor()>& body) {
+    QSet<qint32> held;
+    for (const auto& e : colWorkstations)
+        if (e.item->SessionID > 0) held.insert(e.item->SessionID);
+    const Actor actor = body();
+    settle();
+    Books after = Books::read();
+    out_.broken += brokenRules(books_, after, held, actor);
+    books_ = std::move(after);
+}
+
+// Runs the event loop until every byte sent either way has been handled
+// (and `until` holds): the server has read all its connections hold, and
+// every workstation's text has left it and been taken in.
+void Run::settle(const std::function<bool()>& until) {
+    int calm = 0;
+    for (int round = 0; round < 200000; ++round) {
+        for (const auto& link : links_)
+            if (link->bytesAvailable() > 0) link->readAll();
+        const bool moved = QAbstractEventDispatcher::instance()->processEvents(QEventLoop::AllEvents);
+        if (!moved && quiet() && (!until || until())) {
+            if (++calm == 2) return;
+            continue;
+        }
+        calm = 0;
+        if (!moved) waitForSockets();
+    }
+    fatal("the link did not settle");
+}
+
+bool Run::quiet() const {
+    for (const auto& link : links_)
+        if (connected(link.get()) && (link->bytesToWrite() > 0 || unsent(*link) > 0)) return false;
+    for (const auto& e : colWorkstations) {
+        const QTcpSocket* s = e.item->Cnx;
+        if (!s) continue;
+        if (s->bytesAvailable() > 0 || s->bytesToWrite() > 0 || platform::inputWaiting(s->socketDescriptor()))
+            return false;
+    }
+    return true;
+}
+
+// Waits, briefly, for any socket to have something to read.
+void Run::waitForSockets() const {
+    std::vector<pollfd> fds;
+    for (const auto& link : links_)
+        if (link->socketDescriptor() >= 0) fds.push_back({static_cast<int>(link->socketDescriptor()), POLLIN, 0});
+    for (const auto& e : colWorkstations)
+        if (e.item->Cnx && e.item->Cnx->socketDescriptor() >= 0)
+            fds.push_back({static_cast<int>(e.item->Cnx->socketDescriptor()), POLLIN, 0});
+    ::poll(fds.data(), fds.size(), 1);
+}
+
+bool Run::linkOpen(const Peer& p) const {
+    return connected(p.link) && p.record && colWorkstations.item(p.record->Key) == p.record;
+}
+
+bool Run::connect(Peer& p) {
+    int open = 0;
+    for (const auto& link : links_) open += connected(link.get());
+    if (open >= kMaxLinks) return false;
+    auto link = std::make_unique<QTcpSocket>();
+    link->connectToHost(QHostAddress(QHostAddress::LocalHost), server_->listeningPort());
+    if (!link->waitForConnected(5000)) fatal("cannot connect to the server");
+    const quint16 port = link->localPort();
+    const auto recordOf = [port]() -> std::shared_ptr<clsWorkstation> {
+        for (const auto& e : colWorkstations)
+            if (e.item->Cnx && e.item->Cnx->peerPort() == port) return e.item;
+        return nullptr;
+    };
+    p.link = link.get();
+    p.tail.clear();
+    links_.push_back(std::move(link));
+    step([&] {
+        settle([&] { return recordOf() != nullptr; });
+        return Actor{};
+    });
+    p.record = recordOf();
+    if (!p.record) fatal("the server lost a new connection");
+    records_.push_back(p.record);
+    return true;
+}
+
+void Run::sendText(Peer& p, const QByteArray& text, int pieceSize) {
+    const qsizetype piece = pieceSize > 0 ? pieceSize : text.size();
+    for (qsizetype at = 0; at < text.size(); at += piece) {
+        // A link the server closed is made anew, as the workstation would.
+        if (!linkOpen(p) && !connect(p)) return;
+        const QByteArray bytes = text.mid(at, piece);
+        if (passes_ == Passes::AsSent) {
+            deliver(p, bytes);
+            continue;
+        }
+        // Message by message, with a pass after each while every session runs.
+        qsizetype from = 0;
+        for (qsizetype i = 0; i < bytes.size(); ++i) {
+            const QByteArray window = (p.tail + bytes.left(i + 1)).right(protocol::kTagLength);
+            if (window != QByteArrayView(protocol::kEndTag)) continue;
+            deliver(p, bytes.mid(from, i + 1 - from));
+            from = i + 1;
+            passIfEverySessionRuns();
+            if (!linkOpen(p)) return;
+        }
+        if (from < bytes.size()) deliver(p, bytes.mid(from));
+    }
+}
+
+void Run::deliver(Peer& p, const QByteArray& bytes) {
+    p.tail = (p.tail + bytes).right(protocol::kTagLength - 1);
+    if (!linkOpen(p)) return;
+    const auto record = p.record;
+    step([&] {
+        Actor actor;
+        actor.computerNames << record->ComputerName;
+        reportedNames(record->CnxIncomingBuffer + bytes, actor.computerNames);
+        p.link->write(bytes);
+        p.link->flush();
+        settle();
+        actor.computerNames << record->ComputerName;
+        return actor;
+    });
+}
+
+void Run::drop(QTcpSocket* link) {
+    std::shared_ptr<clsWorkstation> record;
+    for (const auto& e : colWorkstations)
+        if (e.item->Cnx && e.item->Cnx->peerPort() == link->localPort()) record = e.item;
+    step([&] {
+        link->abort();
+        settle([&] { return !record || colWorkstations.item(record->Key) != record; });
+        Actor actor;
+        if (record) actor.computerNames << record->ComputerName;
+        return actor;
+    });
+}
+
+void Run::tick() {
+    step([&] {
+        server_->tmrStateUpdade_Timer();
+        return Actor{};
+    });
+}
+
+// The pass the half-second tick would run after this message, where it can
+// only write: a session whose workstation reports it over is left for the
+// passes and closes the script asks for.
+void Run::passIfEverySessionRuns() {
+    for (const auto& e : colWorkstations)
+        if (e.item->SessionID > 0 && e.item->State < 5) return;
+    step([] {
+        allowingTheDocumentedFailure([] { modFunctionsDB::subUpdateSessions(); });
+        return Actor{};
+    });
+}
+
+DefaultAnswers answers;
+
+}  // namespace
+
+void removeRigFolder() {
+    if (home && home->isValid()) home->remove();
+}
+
+void setUpRig(int* argc, char*** argv) {
+    static QCoreApplication app(*argc, *argv);
+    // The database is written after every message: memory, where there is one.
+    const QString base = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
+    home = std::make_unique<QTemporaryDir>(base + QStringLiteral("/fuzz_link-XXXXXX"));
+    if (!home->isValid()) fatal("no temporary folder");
+    qputenv("XDG_DATA_HOME", (home->path() + QStringLiteral("/data")).toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home->path() + QStringLiteral("/config")).toLocal8Bit());
+    modMessageManager::setPresenter(&answers);
+    strDataFolder = home->path();
+    strLogFilePath = home->path() + QStringLiteral("/fuzz.log");
+    lngWorkstationCount = kPlaces;
+    blnAutoWksnConnection = false;  // no discovery socket
+    intModifyLockdown = 0;          // no lock-down attempts towards reported computers
+    intModifyMsgLogoFiles = 0;
+    intLogURLs = 1;
+    intActivateCards = intActivateClients = intActivateSelfService = 1;
+    conConstRecord.srvConfirmPostpaidSessions = 0;  // a post-paid session needs no operator
+    serverHooks().addEvent = [](qint32, qint32, qint32, const QString&, qint32, const QString&, qint32) {};
+    serverHooks().addURL = [](qint32, qint32, const QString&, const QString&, qint32, const QString&,
+                              const QString&) {};
+    // A plain database: the key adds nothing the link could reach.
+    strDBPath = home->path() + QStringLiteral("/fuzz.mdb");
+    strDBBackupPath = home->path();
+    strDBPassword.clear();
+    blnDBOpen = modFunctionsDB::subInitDB();
+    if (!blnDBOpen) {
+        std::fprintf(stderr, "fuzz_link: the database did not open (see %s)\n", qPrintable(strLogFilePath));
+        std::abort();
+    }
+    dbMain.exec(QStringLiteral("PRAGMA synchronous = OFF"));
+}
+
+Outcome runScript(const Script& script, Passes passes) {
+    // Failures write log lines: start the log afresh now and then.
+    static int runs = 0;
+    if (++runs % 1000 == 0) QFile::remove(strLogFilePath);
+    return Run(passes).go(script);
+}
+
+}  // namespace fuzzlink

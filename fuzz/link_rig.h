@@ -1,0 +1,35 @@
+#pragma once
+// The server as the link's fuzz target runs it: the real listener and
+// sockets on 127.0.0.1, up to three workstations connecting to it, the
+// half-second tick and the payment at the counter, over a database that
+// holds cards, a member and closed sessions of three computers (put back
+// before every run). Nothing waits for time: the clocks stand still unless a
+// step moves them, and after every step the event loop runs until every
+// byte sent has been handled.
+
+#include "link_script.h"
+#include "money_rules.h"
+
+#include <QStringList>
+
+namespace fuzzlink {
+
+enum class Passes {
+    AsSent,            // the ticks the script asks for
+    AfterEveryMessage  // and a write-back pass after each message while every session runs
+};
+
+struct Outcome {
+    Books end;            // once every link has dropped and every session ended
+    QStringList broken;   // the money rules broken on the way
+    bool comparable = true;  // no run over a workstation's input stopped early
+    int sessionsOpened = 0;
+};
+
+// Sets up the program's state once (settings, database, message boxes).
+void setUpRig(int* argc, char*** argv);
+Outcome runScript(const Script& script, Passes passes);
+// Removes the rig's folder; for a process about to abort.
+void removeRigFolder();
+
+}  // namespace fuzzlink

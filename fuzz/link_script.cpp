@@ -1,0 +1,44 @@
+#include "link_script.h"
+
+namespace fuzzlink {
+
+Script readScript(const uint8_t* data, size_t size) {
+    Script script;
+    if (size == 0) return script;
+    script.pieceSize = data[0] < 0x80 ? 1 + data[0] % 64 : 0;
+    const char* text = reinterpret_cast<const char*>(data);
+    QByteArray stretch;
+    const auto endStretch = [&] {
+        if (stretch.isEmpty()) return;
+        script.steps.push_back({Step::Text, 0, stretch});
+        stretch.clear();
+    };
+    for (size_t at = 1; at < size; ++at) {
+        if (text[at] != '\n') {
+            stretch.append(text[at]);
+            continue;
+        }
+        if (++at >= size) break;
+        Step step;
+        switch (text[at]) {
+        case '1':
+        case '2':
+        case '3':
+            step.kind = Step::Choose;
+            step.peer = text[at] - '1';
+            break;
+        case '.': step.kind = Step::Tick; break;
+        case '~': step.kind = Step::Silence; break;
+        case '!': step.kind = Step::Drop; break;
+        case '+': step.kind = Step::Reconnect; break;
+        case '$': step.kind = Step::Pay; break;
+        default: continue;
+        }
+        endStretch();
+        script.steps.push_back(step);
+    }
+    endStretch();
+    return script;
+}
+
+}  // namespace fuzzlink

@@ -1,0 +1,51 @@
+#pragma once
+// A fuzz input read as what happens on the café's network and at the
+// counter: protocol text sent by up to three workstations, with the
+// moments between the messages in which the counter's half-second tick
+// runs, a link drops or comes again, time passes or the operator takes a
+// payment.
+//
+// The first byte chooses how the text travels: below 0x80, in pieces of 1 to
+// 64 bytes (1 + byte % 64), each handled by the server before the next is
+// sent; from 0x80 up, every stretch of text in one write. The rest is text,
+// in which a line feed followed by one character is a step of its own:
+//
+//   "\n1" "\n2" "\n3"  the text that follows comes from that workstation
+//                      (the first one until another is chosen)
+//   "\n."              a tick of the state timer (the write-back pass)
+//   "\n~"              the liveness limit passes without a report, then a
+//                      tick: workstations that stayed silent are dropped
+//   "\n!"              the chosen workstation's link drops
+//   "\n+"              the chosen workstation connects again, its earlier
+//                      connection left open (a link the server has not seen
+//                      break yet)
+//   "\n$"              the operator takes the payment of the chosen
+//                      workstation's last session
+//
+// A line feed followed by any other character (or ending the input) is
+// dropped. A workstation connects when its first text is sent, and again
+// when its text follows a drop.
+
+#include <QByteArray>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace fuzzlink {
+
+struct Step {
+    enum Kind { Text, Choose, Tick, Silence, Drop, Reconnect, Pay };
+    Kind kind = Text;
+    int peer = 0;      // Choose: 0 to 2
+    QByteArray text;   // Text
+};
+
+struct Script {
+    // 0: each stretch of text in one write.
+    int pieceSize = 0;
+    std::vector<Step> steps;
+};
+
+Script readScript(const uint8_t* data, size_t size);
+
+}  // namespace fuzzlink

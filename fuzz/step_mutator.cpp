@@ -1,0 +1,81 @@
+// libFuzzer's mutations work on bytes; what breaks the booking is usually
+// the order of whole messages and steps (a tick that does not come between
+// two reports, a payment before a resume, a name that is never reported).
+// Half of the mutations therefore take the input apart into its steps and
+// messages (link_script.h) and delete, repeat, move or swap one of them, or
+// insert a step; the other half are libFuzzer's own.
+#include "server/protocol.h"
+
+#include <QByteArray>
+#include <QList>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <random>
+
+extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t maxSize);
+
+namespace {
+
+// The input after its first byte, cut into steps ("\n" and a character) and
+// messages (up to their end tag); text that is neither stays one piece.
+QList<QByteArray> units(const QByteArray& text) {
+    QList<QByteArray> out;
+    const QByteArray end(protocol::kEndTag);
+    qsizetype at = 0;
+    while (at < text.size()) {
+        if (text[at] == '\n') {
+            out << text.mid(at, 2);
+            at += 2;
+            continue;
+        }
+        qsizetype stop = text.indexOf(end, at);
+        const qsizetype step = text.indexOf('\n', at);
+        stop = stop < 0 ? text.size() : stop + end.size();
+        if (step >= 0 && step < stop) stop = step;
+        out << text.mid(at, stop - at);
+        at = stop;
+    }
+    return out;
+}
+
+const char kSteps[] = {'1', '2', '3', '.', '.', '.', '~', '!', '+', '$'};
+
+}  // namespace
+
+extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize, unsigned int seed) {
+    std::minstd_rand rng(seed);
+    if (size < 2 || rng() % 2 == 0) return LLVMFuzzerMutate(data, size, maxSize);
+    QList<QByteArray> u = units(QByteArray(reinterpret_cast<const char*>(data) + 1, static_cast<qsizetype>(size - 1)));
+    const auto pick = [&](qsizetype n) { return static_cast<qsizetype>(rng() % static_cast<unsigned>(n)); };
+    switch (rng() % 5) {
+    case 0:
+        if (!u.isEmpty()) u.removeAt(pick(u.size()));
+        break;
+    case 1:
+        if (!u.isEmpty()) {
+            const qsizetype i = pick(u.size());
+            u.insert(i, u.at(i));
+        }
+        break;
+    case 2:
+        if (u.size() > 1) {
+            const QByteArray moved = u.takeAt(pick(u.size()));
+            u.insert(pick(u.size() + 1), moved);
+        }
+        break;
+    case 3:
+        if (u.size() > 1) {
+            const qsizetype i = pick(u.size() - 1);
+            u.swapItemsAt(i, i + 1);
+        }
+        break;
+    default:
+        u.insert(pick(u.size() + 1), QByteArray("\n") + kSteps[rng() % sizeof kSteps]);
+        break;
+    }
+    const QByteArray joined = u.join();
+    const size_t n = std::min(maxSize - 1, static_cast<size_t>(joined.size()));
+    std::memcpy(data + 1, joined.constData(), n);
+    return n + 1;
+}
