@@ -6,10 +6,12 @@
 //       default 1 run of each over 1,000,000 rows of each journal (the
 //       median of `runs`, for each figure and its bare loop alike); fewer
 //       rows for a profile (valgrind --tool=callgrind); `views` what to
-//       run: the session views by number (1 per-day to 5 chart) and i for
-//       the income journal and its export (default 12345i). Instructions of
-//       a view (its run command; each view runs twice, the second time
-//       stopped half-way, each dumped apart), then of its bare loop:
+//       run: the session views by number (1 per-day to 5 chart), i for
+//       the income journal and its export and p for the printout of the URL
+//       list up to its page-count question, answered No (with 4; default
+//       12345i). Instructions of a view (its run command; each view runs
+//       twice, the second time stopped half-way, each dumped apart), then
+//       of its bare loop:
 //         valgrind --tool=callgrind --collect-atstart=no
 //           --toggle-collect='SessionJournalTab::cmdSessionFilter_Click()'
 //           --dump-after='SessionJournalTab::cmdSessionFilter_Click()'
@@ -39,6 +41,7 @@
 #include "journals/flex_grid.h"
 #include "journals/frm_stats_progress.h"
 #include "journals/journal_hooks.h"
+#include "journals/printing.h"
 #include "journals/session_chart.h"
 #include "journals/stats.h"
 #include "journals_fixture.h"
@@ -254,6 +257,33 @@ int main(int argc, char** argv) {
     std::printf("rows: per-day %d, attendance %d, sessions %d, URLs %d, chart %zu\n", w.session.fxgSession[1]->rows(),
                 w.session.fxgSession[2]->rows(), w.session.fxgSession[3]->rows(), w.session.fxgSession[4]->rows(),
                 w.session.chart->rowsData().size());
+
+    if (views.contains('p') && views.contains('4')) {
+        // Printing measures every row's texts for the print widths and the
+        // rows' heights before it asks whether to print so many pages: the
+        // URL list as filled, then with three long page titles and
+        // addresses between the rows the screen measures (their columns
+        // then wrap, and every row of them is measured for its height).
+        FlexGrid* urls = w.session.fxgSession[4];
+        const auto printed = [&](const char* what) {
+            env.presenter.answer(modMessageManager::kNo);
+            probe.start();
+            const Timing t = median(1, [&] { modStats::subStatsPrint(urls, QStringLiteral("URLs")); });
+            const qint64 late = probe.stop();
+            const QString text = env.presenter.last() ? env.presenter.last()->text : QString();
+            std::printf("%-30s %6.0f ms (cpu %6.0f)   timer late %4lld ms   longest stall %4lld ms   peak %4.0f MB   %s\n", what, t.wall,
+                        t.cpu, static_cast<long long>(late), static_cast<long long>(probe.stall), peakMb(),
+                        qPrintable(text.simplified().left(60)));
+            std::fflush(stdout);
+        };
+        printed("URL list print question");
+        for (int k = 1; k <= 3; ++k) {
+            const int row = urls->rows() * k / 4;
+            urls->setTextMatrix(row, 3, QStringLiteral("Title %1 ").arg(row).repeated(12).left(200));
+            urls->setTextMatrix(row, 4, QStringLiteral("http://www.example.invalid/%1/").arg(row).repeated(8).left(200));
+        }
+        printed("  with three long texts");
+    }
 
     if (!views.contains('i')) return 0;
     // The income journal of the year, all types, and its export.

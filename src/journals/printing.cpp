@@ -149,25 +149,29 @@ public:
 };
 
 // A quick upper estimate of a text's width, so that only the texts that may
-// be wider than their column are laid out: a text in Latin letters is as wide
-// as its characters' advances one by one at most (kept per character;
-// kerning and ligatures only narrow it); any other (Thai, with marks that
-// shaping places) is measured, a short one once (a type, a name, a state).
+// be wider than their column are measured and laid out: a text in Latin
+// letters is as wide as its characters' advances one by one at most (kept
+// per character; kerning and ligatures only narrow it); any other (Thai, with
+// marks that shaping places) is measured, a short one once (a type, a name,
+// a state), and so is one with a control character (a tab goes to the next
+// tab stop, far wider than its own advance).
 class TextWidthEstimate {
 public:
     explicit TextWidthEstimate(const QFontMetrics& metrics) : metrics_(metrics), metricsF_(metrics) {
         advances_.fill(-1.0, kLatin);
     }
-    int estimate(const QString& text) {
+    // The text is at most `room` wide: estimated, and measured only where
+    // the estimate is wider.
+    bool fits(const QString& text, int room) {
         qreal width = 0;
         for (const QChar ch : text) {
             const char16_t u = ch.unicode();
-            if (u >= kLatin) return measured(text);
+            if (u >= kLatin || u < u' ') return measured(text) <= room;
             qreal& advance = advances_[u];
             if (advance < 0) advance = metricsF_.horizontalAdvance(ch);
             width += advance;
         }
-        return static_cast<int>(std::ceil(width)) + 1;
+        return static_cast<int>(std::ceil(width)) + 1 <= room || metrics_.horizontalAdvance(text) <= room;
     }
 
 private:
@@ -189,17 +193,16 @@ private:
 // widened to the widest text of the column's body in every row (numbers show
 // in their column's format, as wide on every row: the screen measures them).
 // `padding`: what a cell takes beside its text. Hidden columns stay 0.
-QVector<int> textWidths(const FlexGrid* grid, const QFontMetrics& metrics, int padding) {
+QVector<int> textWidths(const FlexGrid* grid, const QFontMetrics& metrics, TextWidthEstimate& estimate, int padding) {
     QVector<int> widths;
     for (int c = 0; c < grid->cols(); ++c) widths << std::max(0, twips::toPixelsX(grid->colWidth(c)));
     const GridCells& cells = grid->cells();
-    TextWidthEstimate estimate(metrics);
     EventPump pump;
     for (int r = 0; r < cells.rows(); ++r) {
         for (int c = 0; c < cells.columns(); ++c) {
             if (widths.at(c) <= 0 || cells.isNumber(r, c) || cells.isEmpty(r, c)) continue;
             const QString text = cells.text(r, c);
-            if (estimate.estimate(text) + padding <= widths.at(c)) continue;
+            if (estimate.fits(text, widths.at(c) - padding)) continue;
             widths[c] = std::max(widths.at(c), metrics.horizontalAdvance(text) + padding);
         }
         pump.step();
@@ -451,7 +454,8 @@ void subStatsPrint(FlexGrid* grid, const QString& title) {
         // Each column as wide as on screen, or as its widest text in the
         // page's font where that is wider: the screen measures the first and
         // last rows only, and a long text between them would lose its end.
-        const QVector<int> widths = textWidths(grid, metrics, cellPadding(content));
+        TextWidthEstimate estimate(metrics);
+        const QVector<int> widths = textWidths(grid, metrics, estimate, cellPadding(content));
         QVector<bool> withPrevious;
         for (int c = 0; c < grid->cols(); ++c) withPrevious << (grid->textMatrix(0, c) == share);
         const QVector<int> printed = journals::printWidths(widths, room, withPrevious);
@@ -498,7 +502,8 @@ void subStatsPrint(FlexGrid* grid, const QString& title) {
                 for (int c : wrapped) {
                     const QString text = grid->textMatrix(row, c);
                     const int width = textWidth(content, printed.at(c));
-                    if (text.isEmpty() || width <= 0 || metrics.horizontalAdvance(text) <= width) continue;
+                    // Most texts of a long grid are short: only those that may not fit are measured.
+                    if (text.isEmpty() || width <= 0 || estimate.fits(text, width)) continue;
                     QTextLayout layout(text, font);
                     layOutWrapped(layout, width);
                     height = std::max(height, static_cast<int>(std::ceil(layout.boundingRect().height())) + padding);

@@ -509,6 +509,38 @@ TEST_F(Printing, AFewLongTextsWrapInOneBandOnAboutTheSamePages) {
     }
 }
 
+// A page title with tabs in a column that wraps (it holds a long title as
+// well): each tab goes on to the next tab stop, so the text is far wider
+// than its characters one by one, and its row grows to hold its lines.
+TEST_F(Printing, ATextWithTabsInAWrappedColumnGrowsItsRow) {
+    conConstRecord.srvPrintPageWarn = 100;
+    QStringList words;
+    for (int i = 1; i <= 9; ++i) words << QStringLiteral("Qz%1").arg(i);
+    const QString tabbed = words.join(u'\t');
+    layUrlList(grid, 450);
+    for (int r = 1; r <= 450; ++r) grid.setTextMatrix(r, 3, QStringLiteral("Page %1").arg(r));
+    grid.setTextMatrix(225, 3, tabbed);
+    grid.setTextMatrix(300, 3, longTitle(300));
+    grid.setTextMatrix(300, 4, longAddress(300));
+    grid.fitColumnsToText();
+    modStats::subStatsPrint(&grid, QStringLiteral("t"));
+    ASSERT_EQ(printed().size(), 1);
+    QString all;
+    for (int k = 1; k <= pages(pdf(printed()[0])); ++k) {
+        all += pageText(printed()[0], k);
+        // Every word of the row above the next row, none drawn over it.
+        const QMap<QString, QRectF> boxes = wordBoxes(printed()[0], k);
+        if (!boxes.contains(words.first())) continue;
+        ASSERT_TRUE(boxes.contains(QStringLiteral("PC-226")));
+        for (const QString& word : words) {
+            ASSERT_TRUE(boxes.contains(word)) << word.toStdString();
+            EXPECT_LE(boxes[word].bottom(), boxes[QStringLiteral("PC-226")].top()) << word.toStdString();
+        }
+    }
+    for (const QString& word : words) EXPECT_TRUE(all.contains(word)) << word.toStdString();
+    EXPECT_TRUE(withoutBlanks(all).contains(longAddress(300)));
+}
+
 // A grid a little wider than the page (the URL list's columns come to a few
 // per cent more) is scaled to the page's width and printed in one band; one
 // much wider keeps its bands.
