@@ -14,11 +14,13 @@
 #include <QObject>
 #include <QPointer>
 #include <QSet>
+#include <QSocketNotifier>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUdpSocket>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class clsWorkstation;
@@ -103,6 +105,7 @@ public:
     void tmrBackupDBToWorkstation_Timer();
 
 private:
+    void closeListener();
     void acceptOne(QTcpSocket* socket);
     void freeClosedPlaces();
     void freeNamelessPlace(double newcomerPace);
@@ -130,7 +133,8 @@ private:
     QSet<quint64> runsUnderWay_;          // runs that have not returned yet
     QSet<int> closing_;                   // connections whose close is under way
     QSet<int> acceptingLevels_;           // event-loop levels with a run of the accept under way
-    QTimer tmrAcceptWaiting_;             // looks again at connections left to a run under way
+    std::unique_ptr<QSocketNotifier> acceptNotifier_;  // the listener has a connection waiting
+    QTimer tmrAcceptWaiting_;             // watches the listener again after the system refused a connection
     QSet<QString> failingTickSteps_;
     int tickLoopLevel_ = -1;             // event-loop level of the tick that runs, -1: none
     QuietTrim quietTrim_;                 // hands freed memory back at a quiet tick
