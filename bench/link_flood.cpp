@@ -1,26 +1,47 @@
-// One peer floods the link with tiny frames (state reports, as fast as the
-// connection takes them) while 20 other workstations each ask the server
-// for its date every 100 ms. Prints the median and the 95th percentile of
-// the others' round trip (request written until the answer read) without
-// and with the flood, and how many frames a second the flood got through.
+// Two floods on the workstation link.
 //
-// The others live in a thread of their own, the flooding peer in another
-// (a plain socket loop), so that the server's thread does only the server's
-// work.
+//   bench_link_flood [frames] [connects] [--rate 600] [--sources 1] [--rounds 10] [--program FILE]
+//
+// frames: one peer floods the link with tiny frames (state reports, as fast
+// as the connection takes them) while 20 other workstations each ask the
+// server for its date every 100 ms. Prints the median and the 95th
+// percentile of the others' round trip (request written until the answer
+// read) without and with the flood, and how many frames a second the flood
+// got through. The others live in a thread of their own, the flooding peer
+// in another (a plain socket loop), so that the server's thread does only
+// the server's work.
+//
+// connects: the running program (build/rorizarur, or --program, started
+// fresh in a temporary home on 127.0.0.1) with five places, held by five
+// named workstations; one process connects and closes at once, --rate times
+// a second, from --sources loopback addresses (127.0.0.9 on). One workstation
+// then breaks its link (closes and resets in turn) and connects again at
+// once, --rounds times: prints how many were taken at their first attempt,
+// how long the others waited (a refused one tries again every second, as the
+// workstation program does), and the program's CPU during the flood.
+// Without an argument both run.
 
 #include "core/workstation.h"
+#include "platform/registry_store.h"
 #include "server/protocol.h"
 #include "server/traffic_boxes.h"
 #include "server/workstation_server.h"
+#include "support/loopback_program.h"
 #include "support/temp_env.h"
 #include "bench_support.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 #include <arpa/inet.h>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <mutex>
 #include <netinet/in.h>
@@ -154,9 +175,8 @@ private:
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+namespace {
+int floodOfFrames() {
     TempEnv env;
     bench::linkWithoutDatabase(kOthers + 1);
 
@@ -203,4 +223,282 @@ int main(int argc, char** argv) {
     othersThread.wait();
     trafficboxes::clear();
     return 0;
+}
+
+// ---------------------------------------------------------------- connects
+
+sockaddr_in loopback(const char* address, quint16 port = 0) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    ::inet_pton(AF_INET, address, &a.sin_addr);
+    return a;
+}
+
+// One workstation program as raw bytes, from an address of its own as on a
+// LAN (127.0.0.2x): it names itself as soon as it is connected, reports its
+// state every second and reads all it is sent, in a thread of its own. Taken
+// once its push has come; refused when the program closes it first.
+class Station {
+public:
+    static constexpr int kNamesAfterMs = 5;
+    Station(int number, quint16 port) : n_(number) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        const QByteArray address = "127.0.0." + QByteArray::number(20 + number);
+        const sockaddr_in from = loopback(address.constData());
+        const sockaddr_in to = loopback("127.0.0.1", port);
+        if (::bind(fd_, reinterpret_cast<const sockaddr*>(&from), sizeof from) != 0 ||
+            ::connect(fd_, reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0) {
+            cannotConnect_ = closed_ = true;
+            return;
+        }
+        thread_ = std::thread([this] { run(); });
+    }
+    // The system gave the connection no local port, or the program did not listen.
+    bool cannotConnect() const { return cannotConnect_; }
+    ~Station() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        if (fd_ >= 0) ::close(fd_);
+    }
+    // Ends the link without a word: a close (FIN) or, with reset, a reset
+    // (RST) as a broken link looks to the other side.
+    void breakLink(bool reset) {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        if (reset) {
+            const linger none{1, 0};
+            ::setsockopt(fd_, SOL_SOCKET, SO_LINGER, &none, sizeof none);
+        }
+        ::close(fd_);
+        fd_ = -1;
+    }
+    // Waits until the push came (true) or the program closed the link (false).
+    bool taken(int timeoutMs = 10000) const {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < timeoutMs) {
+            if (pushed_) return true;
+            if (closed_) return false;
+            QThread::msleep(1);
+        }
+        return pushed_;
+    }
+
+private:
+    static QByteArray state() { return protocol::encode(protocol::in::WorkstationState, {QStringLiteral("2")}); }
+    void send(const QByteArray& bytes) { ::send(fd_, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL); }
+    void run() {
+        // A workstation program names itself as soon as its link is up, a
+        // moment after the server took the connection (its own event loop,
+        // the way over the LAN).
+        QThread::msleep(kNamesAfterMs);
+        const QString name = QStringLiteral("SIM-%1").arg(n_);
+        using namespace protocol::in;
+        send(protocol::encode(AppVersion, {QString::number(protocol::kMinWorkstationVersion)}) +
+             protocol::encode(WorkstationName, {name}) +
+             protocol::encode(ComputerName, {name.toLower(), QStringLiteral("customer"), QStringLiteral("1"),
+                                             QStringLiteral("02000000%1").arg(n_, 4, 10, QLatin1Char('0'))}) +
+             state());
+        QByteArray seen;
+        char sink[65536];
+        auto next = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        while (!stop_) {
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, 20) > 0) {
+                const ssize_t n = ::recv(fd_, sink, sizeof sink, 0);
+                if (n <= 0) {
+                    closed_ = true;
+                    return;
+                }
+                if (!pushed_) {
+                    seen.append(sink, n);
+                    pushed_ = seen.contains(protocol::out::KorvexConstants);
+                }
+            }
+            if (std::chrono::steady_clock::now() >= next) {
+                send(state());
+                next += std::chrono::seconds(1);
+            }
+        }
+    }
+    int n_;
+    int fd_ = -1;
+    bool cannotConnect_ = false;
+    std::atomic<bool> stop_{false}, pushed_{false}, closed_{false};
+    std::thread thread_;
+};
+
+// Connects and closes (every other connection with a reset), 60 at a time,
+// `rate` times a second in all, from the addresses 127.0.0.9 on, one after
+// the other.
+class ConnectFlood {
+public:
+    ConnectFlood(quint16 port, int rate, int sources) : thread_([=, this] { run(port, rate, sources); }) {}
+    ~ConnectFlood() {
+        stop_ = true;
+        thread_.join();
+    }
+    int made() const { return made_; }
+
+private:
+    void run(quint16 port, int rate, int sources) {
+        constexpr int kBurst = 60;
+        const sockaddr_in to = loopback("127.0.0.1", port);
+        const auto gap = std::chrono::nanoseconds(1000000000LL * kBurst / std::max(1, rate));
+        auto next = std::chrono::steady_clock::now();
+        for (int i = 0; !stop_;) {
+            int open[kBurst];
+            for (int& fd : open) {
+                const QByteArray from = "127.0.0." + QByteArray::number(9 + i++ % sources);
+                const sockaddr_in local = loopback(from.constData());
+                fd = ::socket(AF_INET, SOCK_STREAM, 0);
+                if (fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0 &&
+                    ::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0)
+                    ++made_;
+            }
+            for (int k = 0; k < kBurst; ++k) {
+                if (open[k] < 0) continue;
+                if (k % 2) {  // every other one ends with a reset
+                    const linger none{1, 0};
+                    ::setsockopt(open[k], SOL_SOCKET, SO_LINGER, &none, sizeof none);
+                }
+                ::close(open[k]);
+            }
+            next += gap;
+            std::this_thread::sleep_until(next);
+        }
+    }
+    std::atomic<bool> stop_{false};
+    std::atomic<int> made_{0};
+    std::thread thread_;  // last: starts once the rest is set up
+};
+
+// The program's CPU time so far, in seconds.
+double cpuSeconds(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return 0;
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> f = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    return (f.value(11).toDouble() + f.value(12).toDouble()) / double(::sysconf(_SC_CLK_TCK));
+}
+
+int floodOfConnects(int rate, int sources, int rounds, int warmSeconds, const QString& programFile) {
+    constexpr int kPlaces = 5;
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
+    qputenv("HOME", (home.path() + QStringLiteral("/home")).toLocal8Bit());
+    QDir().mkpath(home.path() + QStringLiteral("/home/Desktop"));
+    platform::RegistryStore::resetAll();
+    const quint16 port = freeLoopbackPort();
+    keepTheProgramOnLoopback(port, kPlaces);
+
+    QProcess program;
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    program.setProcessEnvironment(e);
+    program.setStandardOutputFile(home.path() + QStringLiteral("/program.out"));
+    program.setStandardErrorFile(home.path() + QStringLiteral("/program.out"), QIODevice::Append);
+    program.start(programFile, {QStringLiteral("-m")});
+    if (!program.waitForStarted()) {
+        std::fprintf(stderr, "cannot start %s\n", qPrintable(programFile));
+        return 2;
+    }
+    const qint64 pid = program.processId();
+    const auto end = [&] {
+        program.terminate();
+        if (!program.waitForFinished(60000)) program.kill();
+    };
+    std::vector<std::unique_ptr<Station>> stations;
+    QElapsedTimer t;
+    t.start();
+    for (int n = 1; n <= kPlaces; ++n) {
+        for (;;) {
+            auto s = std::make_unique<Station>(n, port);
+            if (s->taken()) {
+                stations.push_back(std::move(s));
+                break;
+            }
+            if (t.elapsed() > 60000) {
+                std::fprintf(stderr, "the program takes no workstation on %u\n", port);
+                end();
+                return 2;
+            }
+            QThread::msleep(200);
+        }
+    }
+    QThread::sleep(2);  // the start-up settles
+
+    ConnectFlood flood(port, rate, sources);
+    QThread::sleep(static_cast<unsigned>(warmSeconds));
+    const int madeBefore = flood.made();
+    const double cpuBefore = cpuSeconds(pid);
+    QElapsedTimer during;
+    during.start();
+    int taken = 0;
+    std::vector<double> waited;  // ms from the break to the push, taken or not at first
+    for (int round = 0; round < rounds; ++round) {
+        const bool reset = round % 2 == 1;
+        stations.back()->breakLink(reset);
+        QElapsedTimer since;
+        since.start();
+        auto again = std::make_unique<Station>(kPlaces, port);
+        const bool atOnce = again->taken();
+        const bool couldNotConnect = again->cannotConnect();
+        const double refusedMs = since.elapsed();
+        bool in = atOnce;
+        while (!in && since.elapsed() < 30000) {
+            QThread::sleep(1);
+            again = std::make_unique<Station>(kPlaces, port);
+            in = again->taken();
+        }
+        taken += atOnce;
+        waited.push_back(in ? double(since.elapsed()) : 30000.0);
+        std::printf("  round %2d (%s): %s%s after %.0f ms\n", round + 1, reset ? "reset" : "close",
+                    atOnce ? "taken at the first attempt" : couldNotConnect ? "could not connect" : "refused",
+                    atOnce ? "" : in ? ", taken later" : " for 30 s", atOnce ? double(since.elapsed()) : refusedMs);
+        stations.back() = std::move(again);
+        QThread::msleep(500);
+    }
+    const double seconds = during.elapsed() / 1000.0;
+    const double cpu = cpuSeconds(pid) - cpuBefore;
+    const double floodRate = (flood.made() - madeBefore) / seconds;
+    std::printf("connect flood from %d address%s at %.0f connections/s: the workstation taken at its first attempt "
+                "%d of %d (goal: all), median wait %.0f ms, longest %.0f ms; program CPU %.0f %% of a core\n",
+                sources, sources == 1 ? "" : "es", floodRate, taken, rounds, median(waited),
+                *std::max_element(waited.begin(), waited.end()), 100 * cpu / seconds);
+    stations.clear();
+    end();
+    return taken == rounds ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QCommandLineParser p;
+    p.setApplicationDescription(QStringLiteral("Floods of frames and of connections on the workstation link"));
+    p.addHelpOption();
+    p.addPositionalArgument(QStringLiteral("steps"), QStringLiteral("frames, connects (default: both)"));
+    const QCommandLineOption rate(QStringLiteral("rate"), QStringLiteral("Connections a second of the connect flood."), QStringLiteral("n"), QStringLiteral("600"));
+    const QCommandLineOption sources(QStringLiteral("sources"), QStringLiteral("Addresses the connect flood comes from."), QStringLiteral("n"), QStringLiteral("1"));
+    const QCommandLineOption rounds(QStringLiteral("rounds"), QStringLiteral("Broken links of the connect flood."), QStringLiteral("n"), QStringLiteral("10"));
+    const QCommandLineOption warm(QStringLiteral("warm"), QStringLiteral("Seconds of connect flood before the first broken link."), QStringLiteral("s"), QStringLiteral("10"));
+    const QCommandLineOption program(QStringLiteral("program"), QStringLiteral("The program to start."), QStringLiteral("file"));
+    p.addOptions({rate, sources, rounds, warm, program});
+    p.process(app);
+    QStringList steps = p.positionalArguments();
+    if (steps.isEmpty()) steps = {QStringLiteral("frames"), QStringLiteral("connects")};
+    int result = 0;
+    if (steps.contains(QLatin1String("frames"))) result = std::max(result, floodOfFrames());
+    if (steps.contains(QLatin1String("connects")))
+        result = std::max(result, floodOfConnects(
+                                      std::max(1, p.value(rate).toInt()), std::clamp(p.value(sources).toInt(), 1, 200),
+                                      std::max(1, p.value(rounds).toInt()), std::max(0, p.value(warm).toInt()),
+                                      p.isSet(program) ? p.value(program)
+                                                       : QCoreApplication::applicationDirPath() +
+                                                             QStringLiteral("/../rorizarur")));
+    return result;
 }

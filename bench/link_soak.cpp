@@ -383,15 +383,9 @@ int main(int argc, char* argv[]) {
     qint64 serverPid = p.value(pid).toLongLong();
     if (fresh) {
         serverPort = freeLoopbackPort();
-        keepTheProgramOnLoopback(serverPort);
         // A café of as many places as stations (a connection beyond them is
-        // refused at once). The settings' upgrade of a hive without a version
-        // moves the older "Max Number of workstations" into the constant.
-        using modINIFileFunctions::SetRegSettings;
-        const QString app = resources::registryName(), places = QString::number(stationCount);
-        SetRegSettings(app, QStringLiteral("Constants"), QStringLiteral("srvMaxNumWksns"), places);
-        SetRegSettings(app, QStringLiteral("Workstations"), QStringLiteral("Max Number of workstations"), places);
-        SetRegSettings(app, QStringLiteral("Workstations"), QStringLiteral("Number of workstations"), places);
+        // refused at once).
+        keepTheProgramOnLoopback(serverPort, stationCount);
         QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
         if (!e.contains(QStringLiteral("QT_QPA_PLATFORM"))) e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         server.setProcessEnvironment(e);

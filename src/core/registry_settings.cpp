@@ -5,6 +5,11 @@
 #include "core/setting_values.h"
 #include "platform/registry_store.h"
 
+#include <QCoreApplication>
+#include <QTimer>
+#include <set>
+#include <utility>
+
 using platform::RegRoot;
 using platform::RegistryStore;
 
@@ -16,27 +21,33 @@ QString shownValue(const QString& name, const QString& value) {
                                                                             : modGlobalFunctions::funLogText(value);
 }
 
+QString failureText(const QString& procedure, const QString& section, const QString& name, const QString& value) {
+    return procedure + QStringLiteral(": Headding: ") + section + QStringLiteral(" - Key: ") + name +
+           QStringLiteral(" - Value: ") + shownValue(name, value);
+}
+
+// Unlike the registry calls this store stands in for, a write that does not
+// reach the disk is reported: the caller must not believe a setting saved
+// that is not.
+[[noreturn]] void notWritten(const RegistryStore& store, RegRoot root) {
+    throw AppError(1021, QStringLiteral("The settings file %1 could not be written (%2)")
+                             .arg(store.hivePath(root), store.lastError()));
+}
+
 void setValue(RegRoot root, const QString& procedure, const QString& appKey, const QString& section,
               const QString& name, const QString& value, qint32 typeCode) {
-    guardRaise(procedure + QStringLiteral(": Headding: ") + section + QStringLiteral(" - Key: ") + name +
-                   QStringLiteral(" - Value: ") + shownValue(name, value),
-               [&] {
-                   platform::RegValue stored;
-                   if (typeCode == modINIFileFunctions::REG_SZ) {
-                       stored = value;
-                   } else {
-                       // A text that is no number stores 0.
-                       const auto number = settingvalues::parseNumber(value);
-                       stored = number ? settingvalues::roundToInt32(*number) : qint32(0);
-                   }
-                   // Unlike the registry calls this store stands in for, a
-                   // write that does not reach the disk is reported: the
-                   // caller must not believe a setting saved that is not.
-                   RegistryStore& store = RegistryStore::forApp(appKey);
-                   if (!store.setValue(root, section, name, stored))
-                       throw AppError(1021, QStringLiteral("The settings file %1 could not be written (%2)")
-                                                .arg(store.hivePath(root), store.lastError()));
-               });
+    guardRaise(failureText(procedure, section, name, value), [&] {
+        platform::RegValue stored;
+        if (typeCode == modINIFileFunctions::REG_SZ) {
+            stored = value;
+        } else {
+            // A text that is no number stores 0.
+            const auto number = settingvalues::parseNumber(value);
+            stored = number ? settingvalues::roundToInt32(*number) : qint32(0);
+        }
+        RegistryStore& store = RegistryStore::forApp(appKey);
+        if (!store.setValue(root, section, name, stored)) notWritten(store, root);
+    });
 }
 
 QVariant getValue(RegRoot root, const QString& procedure, const QString& appKey, const QString& section,
@@ -77,3 +88,55 @@ QVariant GetRegUserSettings(const QString& appKey, const QString& section, const
                     section, name, defaultValue, typeCode);
 }
 }  // namespace modINIFileFunctions
+
+namespace regsettings {
+namespace {
+// The stores holding values back, by application key.
+std::set<QString>& holding() {
+    static std::set<QString> keys;
+    return keys;
+}
+
+void writeHeldBack() {
+    const std::set<QString> keys = std::exchange(holding(), {});
+    for (const QString& appKey : keys) {
+        RegistryStore& store = RegistryStore::forApp(appKey);
+        guardLog(QStringLiteral("regsettings.flushError"), [&] {
+            if (!store.flushDeferred()) notWritten(store, RegRoot::LocalMachine);
+        });
+        // Not written: tried again with the next value held back.
+        if (store.hasDeferred()) holding().insert(appKey);
+    }
+}
+
+QTimer& soonTimer() {
+    static QTimer* timer = [] {
+        auto* t = new QTimer(QCoreApplication::instance());
+        t->setSingleShot(true);
+        t->setInterval(kSoonMs);
+        QObject::connect(t, &QTimer::timeout, [] { writeHeldBack(); });
+        return t;
+    }();
+    return *timer;
+}
+}  // namespace
+
+void setSoon(const QString& appKey, const QString& section, const QString& name, const QString& value) {
+    // Without an event loop there is no later: written at once.
+    if (!QCoreApplication::instance()) return modINIFileFunctions::SetRegSettings(appKey, section, name, value);
+    guardRaise(failureText(QStringLiteral("modINIFileFunctions.SetRegSettingsError"), section, name, value), [&] {
+        RegistryStore& store = RegistryStore::forApp(appKey);
+        if (!store.setValueDeferred(RegRoot::LocalMachine, section, name, value))
+            notWritten(store, RegRoot::LocalMachine);
+        if (!store.hasDeferred()) return;  // unchanged
+        holding().insert(appKey);
+        if (!soonTimer().isActive()) soonTimer().start();
+    });
+}
+
+void flush() {
+    if (holding().empty()) return;
+    if (QCoreApplication::instance()) soonTimer().stop();
+    writeHeldBack();
+}
+}  // namespace regsettings

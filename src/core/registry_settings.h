@@ -26,3 +26,17 @@ QVariant GetRegSettings(const QString& appKey, const QString& section, const QSt
 QVariant GetRegUserSettings(const QString& appKey, const QString& section, const QString& name,
                             const QVariant& defaultValue, qint32 typeCode = REG_SZ);
 }  // namespace modINIFileFunctions
+
+namespace regsettings {
+// A text setting of the machine hive rewritten so often that a save each
+// would hold the program up (the known-workstation list, at every
+// workstation's report): every reader sees it at once, the file is written
+// at most once every kSoonMs (with every such value set meanwhile) or with
+// the next setting saved, and at the latest by flush(). A crash loses at
+// most what came within the last kSoonMs; every save stays whole or not at
+// all. Raises as SetRegSettings does when the value cannot be kept.
+inline constexpr int kSoonMs = 500;
+void setSoon(const QString& appKey, const QString& section, const QString& name, const QString& value);
+// Writes what setSoon holds back now (the shutdown); a failure is logged.
+void flush();
+}  // namespace regsettings

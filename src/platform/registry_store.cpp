@@ -233,6 +233,8 @@ struct RegistryStore::Impl {
             loadHive(h);
             stamps[root == RegRoot::LocalMachine ? 0 : 1] = fileStamp(h.path);
             foundDamaged[root == RegRoot::LocalMachine ? 0 : 1] |= h.damaged;
+            // What was held back goes with the file it would have been written over.
+            deferred[root == RegRoot::LocalMachine ? 0 : 1] = false;
         }
         return h;
     }
@@ -252,26 +254,42 @@ struct RegistryStore::Impl {
     // changed it.
     int batchDepth = 0;
     std::optional<Hive> beforeBatch[2];
+    // Writes under way through setValueDeferred, and the hives that hold
+    // values not written yet.
+    int deferring = 0;
+    bool deferred[2] = {false, false};
 
-    // Writes the changed hive (or keeps it for the batch's commit); on a
-    // failure `before` is put back and false returned.
+    // Writes the hive's file; what it held back goes with it.
+    bool save(RegRoot root) {
+        const int i = root == RegRoot::LocalMachine ? 0 : 1;
+        if (!saveHive(hives[i], lastError, unkept[i])) return false;
+        stamp(root);
+        deferred[i] = false;
+        return true;
+    }
+
+    // Writes the changed hive (or keeps it for the batch's commit, or for a
+    // later save); on a failure `before` is put back and false returned.
     bool persist(RegRoot root, Hive& h, const Hive& before) {
         const int i = root == RegRoot::LocalMachine ? 0 : 1;
-        if (batchDepth > 0) {
+        if (batchDepth > 0 || deferring > 0) {
             if (h.unreadable) {
                 // Refused now, as the write would be.
                 lastError = QStringLiteral("the file %1 exists but cannot be read; it is not overwritten").arg(h.path);
                 h = before;
                 return false;
             }
-            if (!beforeBatch[i]) beforeBatch[i] = before;
+            if (batchDepth > 0) {
+                if (!beforeBatch[i]) beforeBatch[i] = before;
+            } else {
+                deferred[i] = true;
+            }
             return true;
         }
-        if (!saveHive(h, lastError, unkept[i])) {
+        if (!save(root)) {
             h = before;
             return false;
         }
-        stamp(root);
         return true;
     }
 };
@@ -349,6 +367,24 @@ bool RegistryStore::setValue(RegRoot root, const QString& section, const QString
     return d->persist(root, h, backup);
 }
 
+bool RegistryStore::setValueDeferred(RegRoot root, const QString& section, const QString& name, const RegValue& value) {
+    ++d->deferring;
+    const bool kept = setValue(root, section, name, value);
+    --d->deferring;
+    return kept;
+}
+
+bool RegistryStore::flushDeferred() {
+    bool ok = true;
+    for (const RegRoot root : {RegRoot::LocalMachine, RegRoot::CurrentUser}) {
+        d->hive(root);  // a file changed meanwhile is read again, and nothing is held back any more
+        if (d->deferred[root == RegRoot::LocalMachine ? 0 : 1] && d->batchDepth == 0) ok = d->save(root) && ok;
+    }
+    return ok;
+}
+
+bool RegistryStore::hasDeferred() const { return d->deferred[0] || d->deferred[1]; }
+
 bool RegistryStore::deleteValue(RegRoot root, const QString& section, const QString& name) {
     Hive& h = d->hive(root);
     auto s = h.sections.find(norm(section));
@@ -386,9 +422,7 @@ bool RegistryStore::Batch::commit() {
     for (int i = 0; i < 2; ++i) {
         if (!d.beforeBatch[i]) continue;
         const RegRoot root = i == 0 ? RegRoot::LocalMachine : RegRoot::CurrentUser;
-        if (ok && saveHive(d.hives[i], d.lastError, d.unkept[i])) {
-            d.stamp(root);
-        } else {
+        if (!ok || !d.save(root)) {
             // The file keeps what it held; so does memory.
             ok = false;
             d.hives[i] = std::move(*d.beforeBatch[i]);

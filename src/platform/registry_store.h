@@ -67,6 +67,18 @@ public:
     QStringList valueNames(RegRoot root, const QString& section) const;
     QStringList subKeys(RegRoot root, const QString& section) const;
 
+    // As setValue, but the hive file is written later, many such values in
+    // one save: by the next write of that hive that reaches the disk, or by
+    // flushDeferred(). Reads see the value at once. For values rewritten so
+    // often that a save each would hold the program up, and whose last
+    // changes a crash may lose; every save stays atomic. False when the
+    // value cannot be kept (a hive file that exists but cannot be read).
+    bool setValueDeferred(RegRoot root, const QString& section, const QString& name, const RegValue& value);
+    // Writes each hive that holds deferred values; false when one could not
+    // be written (its values stay deferred; lastError() says why).
+    bool flushDeferred();
+    bool hasDeferred() const;
+
     // Many values in one write: while a batch is open the writes change the
     // hives in memory only; commit() writes each hive they changed once,
     // atomically. A batch that ends without commit() puts the hives it

@@ -117,9 +117,12 @@ void subUpdateWksnList(const QString& macAddress, const QString& reportedName, d
         }
 
         if (save) {
+            // Every workstation's report rewrites it: a crowd reconnecting at
+            // once would hold the program up for a save each (with a flush to
+            // the disk), so the saves of half a second go out as one.
             const QString text = knownworkstations::storedText();
-            modINIFileFunctions::SetRegSettings(resources::registryName(), QStringLiteral("Workstations"),
-                                                QStringLiteral("Mac Addresses"), text);
+            regsettings::setSoon(resources::registryName(), QStringLiteral("Workstations"),
+                                 QStringLiteral("Mac Addresses"), text);
             arrMacAddresses = text.isEmpty() ? QStringList() : text.split(u'#');
         }
 

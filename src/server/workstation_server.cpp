@@ -11,6 +11,7 @@
 #include "core/statusbar.h"
 #include "core/workstation.h"
 #include "database/journal.h"
+#include "platform/accept_waiting.h"
 #include "platform/peer_gone.h"
 #include "platform/udp_adapter_bind.h"
 #include "server/admission.h"
@@ -40,11 +41,13 @@ void reportTraffic(const QString& procText, const trafficboxes::Owner& owner) {
 }
 
 // What a workstation's traffic writes to the log counts against its address,
-// so that connecting anew gives it no fresh allowance. The listener notes it
-// as the connection is made: a socket whose peer has gone no longer knows it.
+// so that connecting anew gives it no fresh allowance. Noted at the accept
+// (kPeer): a socket whose peer has gone no longer knows it.
 constexpr char kLogSource[] = "logSource";
+// The address a connection came from, as the system gave it at the accept.
+constexpr char kPeer[] = "peer";
 
-QString peerOf(const QTcpSocket& socket) { return peerAddressOf(socket); }
+QString peerOf(const QTcpSocket& socket) { return socket.property(kPeer).toString(); }
 }  // namespace
 
 namespace winsock {
@@ -97,10 +100,11 @@ WorkstationServer::WorkstationServer(QObject* parent) : QObject(parent) {
     connect(&tmrScreenCapture, &QTimer::timeout, this, &WorkstationServer::tmrScreenCapture_Timer);
     connect(&tmrBackupDBToWorkstation, &QTimer::timeout, this, &WorkstationServer::tmrBackupDBToWorkstation_Timer);
 
-    connect(&wskServ0_, &QTcpServer::newConnection, this, [this] { wskServ_ConnectionRequest(0); });
     tmrAcceptWaiting_.setSingleShot(true);
-    tmrAcceptWaiting_.setInterval(20);
-    connect(&tmrAcceptWaiting_, &QTimer::timeout, this, [this] { wskServ_ConnectionRequest(0); });
+    tmrAcceptWaiting_.setInterval(100);
+    connect(&tmrAcceptWaiting_, &QTimer::timeout, this, [this] {
+        if (acceptNotifier_) acceptNotifier_->setEnabled(true);
+    });
     connect(&wskFindWorkstation_, &QUdpSocket::readyRead, this, &WorkstationServer::wskFindWorkstation_DataArrival);
     connect(&wskCnxTest_, &QTcpSocket::connected, this, &WorkstationServer::wskCnxTest_Connect);
     connect(&wskCnxTest_, &QTcpSocket::disconnected, this, &WorkstationServer::wskCnxTest_Close);
@@ -122,8 +126,14 @@ int WorkstationServer::indexOf(const clsWorkstation& workstation) {
 
 // ---------------------------------------------------------------- listener
 
-void WorkstationServer::subInitServer() {
+void WorkstationServer::closeListener() {
+    tmrAcceptWaiting_.stop();
+    acceptNotifier_.reset();
     wskServ0_.close();
+}
+
+void WorkstationServer::subInitServer() {
+    closeListener();
     wskFindWorkstation_.close();
     QAbstractSocket::SocketError error = QAbstractSocket::UnknownSocketError;
     QString description;
@@ -141,6 +151,10 @@ void WorkstationServer::subInitServer() {
             if (error == QAbstractSocket::AddressInUseError) return false;
             throw AppError(winsock::errorNumber(error), description);
         }
+        // The listener's queue is read by wskServ_ConnectionRequest itself.
+        wskServ0_.pauseAccepting();
+        acceptNotifier_ = std::make_unique<QSocketNotifier>(wskServ0_.socketDescriptor(), QSocketNotifier::Read);
+        connect(acceptNotifier_.get(), &QSocketNotifier::activated, this, [this] { wskServ_ConnectionRequest(0); });
         if (blnAutoWksnConnection) {
             const quint16 udp = endpoints_.discoveryPort ? *endpoints_.discoveryPort
                                                          : static_cast<quint16>(conConstRecord.cnxUdpPortServer);
@@ -167,7 +181,7 @@ void WorkstationServer::subInitServer() {
 
     guardLog(QStringLiteral("modFunctions.subInitServerError"), [&] {
         if (error == QAbstractSocket::AddressInUseError) {
-            wskServ0_.close();
+            closeListener();
             wskFindWorkstation_.close();
             if (modMessageManager::funMsg(16) == modMessageManager::kYes) serverHooks().shutdownApplication();
         } else {
@@ -185,7 +199,7 @@ void WorkstationServer::subStopServer() {
     for (QTimer* timer : {&tmrActivateServer, &tmrStateUpdade, &tmrCnxTest, &tmrScreenCapture, &tmrBackupDBToWorkstation,
                           &tmrAcceptWaiting_})
         timer->stop();
-    wskServ0_.close();
+    closeListener();
     wskFindWorkstation_.close();
     const QSignalBlocker quiet(&wskCnxTest_);
     wskCnxTest_.abort();
@@ -201,7 +215,7 @@ void WorkstationServer::tmrActivateServer_Timer() {
 
 // ------------------------------------------------------------ connections
 
-// One run takes the pending connections one after the other. An admission
+// One run takes the waiting connections one after the other. An admission
 // lets pending events run, and the listener signals connections that arrive
 // meanwhile: those are left to the run under way, which takes them when the
 // admission is over (taking them there, one inside the other, nested without
@@ -209,32 +223,43 @@ void WorkstationServer::tmrActivateServer_Timer() {
 // admission waits in an event loop of its own (a box that its workstation's
 // messages raised, open while the operator thinks) does a run at that loop's
 // level take them, so that the box holds up no other workstation; such runs
-// nest no deeper than the boxes do. The listener signals a connection once,
-// and a box may open after the signal was left to the run under way: a
-// connection left waiting is looked at again shortly, from whatever event
-// loop runs then.
+// nest no deeper than the boxes do. The listener signals as long as a
+// connection waits, so a box that opens later takes it too.
+//
+// The connections are taken from the system's queue here, each with the
+// address the system gives at its accept: a peer that connects and resets at
+// once has no address any more by the time a socket is made for it, and such
+// a flood would count against no address. Of a newcomer whose peer has gone
+// already nothing is kept: it takes a free place (what it sent is handled),
+// never another connection's.
 void WorkstationServer::wskServ_ConnectionRequest(int index) {
-    if (index != 0) return;
+    if (index != 0 || !wskServ0_.isListening()) return;
     const int level = QThread::currentThread()->loopLevel();
-    if (acceptingLevels_.contains(level)) {
-        if (wskServ0_.hasPendingConnections() && !tmrAcceptWaiting_.isActive()) tmrAcceptWaiting_.start();
-        return;
-    }
+    if (acceptingLevels_.contains(level)) return;
     acceptingLevels_.insert(level);
     const auto over = qScopeGuard([&] { acceptingLevels_.remove(level); });
-    while (wskServ0_.hasPendingConnections()) {
-        QTcpSocket* socket = wskServ0_.nextPendingConnection();
-        if (!socket) break;
-        const double pace = connectPace_.note(socket->peerAddress());
+    bool refused = false;
+    while (const auto waiting = platform::acceptWaiting(wskServ0_.socketDescriptor(), &refused)) {
+        const qintptr descriptor = waiting->descriptor;
+        const double pace = connectPace_.note(waiting->peer);
         if (colWorkstations.count() >= lngWorkstationCount) freeClosedPlaces();
-        if (colWorkstations.count() >= lngWorkstationCount) freeNamelessPlace(pace);
-        if (colWorkstations.count() >= lngWorkstationCount) {
+        if (colWorkstations.count() >= lngWorkstationCount && platform::peersGone({descriptor}).isEmpty())
+            freeNamelessPlace(pace);
+        auto* socket = new QTcpSocket(this);
+        if (colWorkstations.count() >= lngWorkstationCount || !socket->setSocketDescriptor(descriptor)) {
             // Over the limit: closed at once, nothing sent, kept or reported.
-            socket->abort();
-            socket->deleteLater();
+            delete socket;
+            platform::closeConnection(descriptor);
             continue;
         }
+        socket->setProperty(kPeer, modIPHelper::plainAddress(waiting->peer).toString());
         acceptOne(socket);
+    }
+    // The system would not hand over a connection that waits (no descriptor
+    // left): looked at again shortly, not at every turn of the event loop.
+    if (refused && acceptNotifier_) {
+        acceptNotifier_->setEnabled(false);
+        tmrAcceptWaiting_.start();
     }
 }
 
@@ -301,31 +326,37 @@ bool namedItself(const clsWorkstation& w) {
 void WorkstationServer::freeNamelessPlace(double newcomerPace) {
     const qint64 now = appclock::monotonicMs();
     const auto open = sockets_;  // handling what they hold may close some
+    // Whether connection n is still that socket and has still said nothing.
+    const auto nameless = [this](int n, const QPointer<QTcpSocket>& socket) {
+        if (!socket || sockets_.value(n) != socket || closing_.contains(n)) return false;
+        const auto record = colWorkstations.item(keyOf(n));
+        return record && !namedItself(*record);
+    };
     int chosen = 0;
+    QPointer<QTcpSocket> chosenSocket;
     double chosenPace = 0;
     qint64 chosenSince = 0;
     for (auto it = open.cbegin(); it != open.cend(); ++it) {
         const int n = it.key();
         const QPointer<QTcpSocket> socket = it.value();
-        const auto nameless = [&] {
-            if (!socket || sockets_.value(n) != socket || closing_.contains(n)) return false;
-            const auto record = colWorkstations.item(keyOf(n));
-            return record && !namedItself(*record);
-        };
-        if (!nameless()) continue;
+        if (!nameless(n, socket)) continue;
         // Its names may wait unhandled in the socket.
         handleHeldInput(n, socket);
-        if (!nameless()) continue;
-        const double pace = connectPace_.of(socket->peerAddress());
+        if (!nameless(n, socket)) continue;
+        const double pace = connectPace_.of(QHostAddress(peerOf(*socket)));
         const qint64 since = acceptedMs_.value(n, now);
         if (now - since < kNamingGraceMs && pace <= newcomerPace) continue;
         if (chosen == 0 || pace > chosenPace || (pace == chosenPace && since < chosenSince)) {
             chosen = n;
+            chosenSocket = socket;
             chosenPace = pace;
             chosenSince = since;
         }
     }
-    if (chosen != 0) wskServ_Close(chosen);
+    // Handling another connection's input may have opened a box, and while
+    // it was open the chosen connection may have named itself, or closed and
+    // left its index to a workstation that connected meanwhile.
+    if (chosen != 0 && nameless(chosen, chosenSocket)) wskServ_Close(chosen);
 }
 
 void WorkstationServer::acceptOne(QTcpSocket* socket) {

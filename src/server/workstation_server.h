@@ -6,7 +6,6 @@
 // the main window; it runs without any window.
 
 #include "server/connect_pace.h"
-#include "server/peer_listener.h"
 #include "server/quiet_trim.h"
 
 #include <QHash>
@@ -15,11 +14,13 @@
 #include <QObject>
 #include <QPointer>
 #include <QSet>
+#include <QSocketNotifier>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUdpSocket>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class clsWorkstation;
@@ -104,6 +105,7 @@ public:
     void tmrBackupDBToWorkstation_Timer();
 
 private:
+    void closeListener();
     void acceptOne(QTcpSocket* socket);
     void freeClosedPlaces();
     void freeNamelessPlace(double newcomerPace);
@@ -115,7 +117,7 @@ private:
     bool tickStep(const char* name, const std::function<void()>& body);
 
     Endpoints endpoints_;
-    PeerListener wskServ0_;
+    QTcpServer wskServ0_;
     QUdpSocket wskFindWorkstation_;
     QUdpSocket wskHandshakeWorkstation_;
     QTcpSocket wskCnxTest_;
@@ -131,7 +133,8 @@ private:
     QSet<quint64> runsUnderWay_;          // runs that have not returned yet
     QSet<int> closing_;                   // connections whose close is under way
     QSet<int> acceptingLevels_;           // event-loop levels with a run of the accept under way
-    QTimer tmrAcceptWaiting_;             // looks again at connections left to a run under way
+    std::unique_ptr<QSocketNotifier> acceptNotifier_;  // the listener has a connection waiting
+    QTimer tmrAcceptWaiting_;             // watches the listener again after the system refused a connection
     QSet<QString> failingTickSteps_;
     int tickLoopLevel_ = -1;             // event-loop level of the tick that runs, -1: none
     QuietTrim quietTrim_;                 // hands freed memory back at a quiet tick

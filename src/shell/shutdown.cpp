@@ -9,6 +9,7 @@
 #include "core/app_error.h"
 #include "core/logger.h"
 #include "core/program_switches.h"
+#include "core/registry_settings.h"
 #include "core/messages.h"
 #include "core/resources.h"
 #include "core/settings.h"
@@ -131,7 +132,9 @@ void funShutdownApplication() {
         if (intDBBackup == 1) shutdownStep("BackupDB", [&] { c.backupDB(); });
         blnDBOpen = false;
     }
-    // Every registry write is atomic on disk: there is no hive to flush.
+    // Every registry write is atomic on disk; what was held back to be
+    // written with others (the known-workstation list) is written now.
+    shutdownStep("Registry", [&] { regsettings::flush(); });
     shutdownStep("Pointer", [&] {
         if (pointer) QGuiApplication::restoreOverrideCursor();
     });

@@ -48,6 +48,7 @@ TEST(RegistryStore, AHiveThatCannotBeReadIsNotOverwritten) {
     auto& again = RegistryStore::forApp(QStringLiteral("TestKey0002"));
     EXPECT_FALSE(again.value(RegRoot::CurrentUser, QStringLiteral("General"), QStringLiteral("Kept")));
     EXPECT_FALSE(again.setValue(RegRoot::CurrentUser, QStringLiteral("General"), QStringLiteral("New"), qint32(1)));
+    EXPECT_FALSE(again.setValueDeferred(RegRoot::CurrentUser, QStringLiteral("General"), QStringLiteral("New"), qint32(1)));
 
     if (asRoot) {
         ASSERT_TRUE(QDir().rmdir(path));
@@ -64,6 +65,44 @@ TEST(RegistryStore, AHiveThatCannotBeReadIsNotOverwritten) {
 
 // A batch writes the hive once, at its commit; without the commit nothing
 // of it stays.
+// A value held back is read at once and reaches the file with the hive's
+// next save, whatever writes it, or with flushDeferred().
+TEST(RegistryStore, ADeferredValueIsReadAtOnceAndWrittenWithTheNextSave) {
+    TempHome home;
+    auto& store = RegistryStore::forApp(QStringLiteral("TestKey0009"));
+    const auto set = [&](const char* name, const QString& value) {
+        return store.setValue(RegRoot::LocalMachine, QStringLiteral("General"), QLatin1String(name), value);
+    };
+    const auto defer = [&](const QString& value) {
+        return store.setValueDeferred(RegRoot::LocalMachine, QStringLiteral("Workstations"),
+                                      QStringLiteral("Mac Addresses"), value);
+    };
+    const auto onDisk = [&](const QString& text) {
+        QFile f(store.hivePath(RegRoot::LocalMachine));
+        return f.open(QIODevice::ReadOnly) && f.readAll().contains(text.toUtf8());
+    };
+    ASSERT_TRUE(set("First", QStringLiteral("1")));
+    ASSERT_TRUE(defer(QStringLiteral("A#a#1")));
+    EXPECT_TRUE(store.hasDeferred());
+    EXPECT_EQ(std::get<QString>(*store.value(RegRoot::LocalMachine, QStringLiteral("Workstations"),
+                                             QStringLiteral("Mac Addresses"))),
+              QStringLiteral("A#a#1"));
+    EXPECT_FALSE(onDisk(QStringLiteral("A#a#1")));
+    EXPECT_FALSE(onDisk(QStringLiteral("[Workstations]")));
+
+    ASSERT_TRUE(set("Second", QStringLiteral("2")));  // carries it along
+    EXPECT_FALSE(store.hasDeferred());
+    EXPECT_TRUE(onDisk(QStringLiteral("A#a#1")));
+
+    ASSERT_TRUE(defer(QStringLiteral("B#b#2")));
+    ASSERT_TRUE(defer(QStringLiteral("C#c#3")));
+    EXPECT_TRUE(onDisk(QStringLiteral("A#a#1")));
+    ASSERT_TRUE(store.flushDeferred());
+    EXPECT_FALSE(store.hasDeferred());
+    EXPECT_TRUE(onDisk(QStringLiteral("C#c#3")));
+    EXPECT_TRUE(onDisk(QStringLiteral("\"Second\"=\"2\"")));
+}
+
 TEST(RegistryStore, ABatchWritesOnceAtItsCommitOrNotAtAll) {
     TempHome home;
     auto& store = RegistryStore::forApp(QStringLiteral("TestKey0003"));

@@ -11,7 +11,13 @@
 #include "server/chat_history.h"
 #include "server/known_workstations.h"
 
+#include "platform/registry_store.h"
+
+#include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 using namespace protocol;
 
@@ -135,7 +141,52 @@ TEST_F(KnownList, TheStoredListIsLoadedBackAtStartAndKeptByTheNextReport) {
     EXPECT_EQ(stored(), QStringLiteral("0200000000BB#Alpha#45001#0200000000AA#beta#45003"));
 }
 
-using Chat = LinkTest;
+// A crowd of workstations reporting at once (a wave of reconnections) costs
+// one save of the settings file, not one each: every save is flushed to the
+// disk, and 120 of them held the program up well over a second. The list is
+// read at once as it stands, and on the disk within half a second, whole.
+TEST_F(KnownList, ReportsOfACrowdAreSavedTogether) {
+    lngWorkstationCount = 150;
+    modFunctions::subUpdateWksnList(QStringLiteral("0200000000AA"), QStringLiteral("first"), 45000, true, true);
+    regsettings::flush();
+    const QString hive =
+        platform::RegistryStore::forApp(resources::registryName()).hivePath(platform::RegRoot::LocalMachine);
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    const auto closeWatch = qScopeGuard([&] { ::close(watch); });
+    // Each save renames a new file over the hive. (Both ends of the renames
+    // are watched: the system merges repeats of one event.)
+    ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(QFileInfo(hive).absolutePath()).constData(),
+                                  IN_MOVED_FROM | IN_MOVED_TO),
+              0);
+    const auto saves = [&] {
+        int n = 0;
+        alignas(inotify_event) char buffer[65536];
+        for (ssize_t got; (got = ::read(watch, buffer, sizeof buffer)) > 0;)
+            for (char* at = buffer; at < buffer + got;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(at);
+                n += (e->mask & IN_MOVED_TO) && e->len > 0 && QFileInfo(hive).fileName() == QLatin1String(e->name);
+                at += sizeof(inotify_event) + e->len;
+            }
+        return n;
+    };
+    const auto onDisk = [&] {
+        QFile f(hive);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+
+    for (int n = 1; n <= 120; ++n)
+        modFunctions::subUpdateWksnList(QStringLiteral("0200000001%1").arg(n, 2, 16, QLatin1Char('0')),
+                                        QStringLiteral("PC-%1").arg(n), 45001, true, true);
+    EXPECT_EQ(saves(), 0);
+    EXPECT_TRUE(stored().contains(QStringLiteral("020000000178#PC-120#45001")));
+    ASSERT_TRUE(FakeWorkstation::waitUntil([&] { return onDisk().contains(QStringLiteral("PC-120")); }, 2000));
+    FakeWorkstation::settle(2 * regsettings::kSoonMs);
+    EXPECT_EQ(saves(), 1);
+    EXPECT_TRUE(onDisk().contains(QStringLiteral("\"Mac Addresses\"=\"") + stored() + u'"'));
+}
+
+using Chat = LinkTest;using Chat = LinkTest;
 
 TEST_F(Chat, OperatorLineIsKeptAndSentWithoutEndTags) {
     auto w = connectWorkstation();

@@ -22,6 +22,7 @@
 #include <atomic>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -41,11 +42,13 @@ QByteArray names(int n) {
 }
 
 // A peer that connects from a loopback address of its own over and over, as
-// fast as it can, and holds each connection until the server closes it; it
-// says nothing. Runs in a thread of its own.
+// fast as it can, and holds each connection until the server closes it, or
+// closes it at once; it says nothing. Runs in a thread of its own.
 class ConnectFlood {
 public:
-    ConnectFlood(quint16 port, const char* from) : thread_([this, port, from] { run(port, from); }) {}
+    enum Kind { Holds, Closes };
+    ConnectFlood(quint16 port, const char* from, Kind kind)
+        : thread_([this, port, from, kind] { run(port, from, kind); }) {}
     ~ConnectFlood() {
         stop_ = true;
         thread_.join();
@@ -53,7 +56,7 @@ public:
     int connections() const { return made_; }
 
 private:
-    void run(quint16 port, const char* from) {
+    void run(quint16 port, const char* from, Kind kind) {
         sockaddr_in local{}, to{};
         local.sin_family = to.sin_family = AF_INET;
         ::inet_pton(AF_INET, from, &local.sin_addr);
@@ -67,7 +70,7 @@ private:
                 ++made_;
                 pollfd p{fd, POLLIN, 0};
                 char sink[4096];
-                while (!stop_)
+                while (kind == Holds && !stop_)
                     if (::poll(&p, 1, 20) > 0 && ::recv(fd, sink, sizeof sink, 0) <= 0) break;
             }
             ::close(fd);
@@ -168,29 +171,45 @@ TEST_F(Listener, AWorkstationReconnectingAtFullCapacityTakesThePlaceOfItsClosedL
     EXPECT_EQ(colWorkstations.count(), 3);
 }
 
-// Every place held by a named workstation, two peers connect over and over
-// and hold each connection: they are refused, and take the place that a
-// workstation's broken link frees only until the workstation connects again.
-// The workstation is taken then, and keeps its place while its names are on
+// Every place held by a named workstation, peers connect over and over
+// (two that hold each connection, one that closes each at once): they are
+// refused, and take the place that a workstation's broken link (closed or
+// reset) frees only until the workstation connects again. The workstation is
+// taken at its first attempt, and keeps its place while its names are on
 // their way; the named workstations keep theirs.
-TEST_F(Listener, AConnectFloodKeepsNoWorkstationOutAtFullCapacity) {
+struct FloodCase {
+    const char* what;
+    std::vector<const char*> from;
+    ConnectFlood::Kind kind;
+};
+void PrintTo(const FloodCase& c, std::ostream* os) { *os << c.what; }
+class ListenerFlood : public Listener, public ::testing::WithParamInterface<FloodCase> {};
+
+TEST_P(ListenerFlood, KeepsNoWorkstationOutAtFullCapacity) {
     lngWorkstationCount = 3;
     appclock::freezeMonotonic(1000000);  // no connection outstays its time to name itself
     auto a = namedWorkstation(1);
     auto b = namedWorkstation(2);
     auto c = namedWorkstation(3);
     const quint16 port = server->listeningPort();
-    ConnectFlood one(port, "127.0.0.2"), two(port, "127.0.0.3");
+    std::vector<std::unique_ptr<ConnectFlood>> floods;
+    for (const char* from : GetParam().from) floods.push_back(std::make_unique<ConnectFlood>(port, from, GetParam().kind));
     const auto floodGoesOn = [&](int more) {
-        const int first = one.connections(), second = two.connections();
-        return FakeWorkstation::waitUntil(
-            [&] { return one.connections() >= first + more && two.connections() >= second + more; }, 20000);
+        std::vector<int> before;
+        for (const auto& f : floods) before.push_back(f->connections());
+        return FakeWorkstation::waitUntil([&] {
+            for (size_t i = 0; i < floods.size(); ++i)
+                if (floods[i]->connections() < before[i] + more) return false;
+            return true;
+        }, 20000);
     };
     ASSERT_TRUE(floodGoesOn(30));
     int admitted = 0;
-    for (int round = 0; round < 5; ++round) {
-        SCOPED_TRACE(round);
-        c->reset();
+    for (int round = 0; round < 6; ++round) {
+        const bool reset = round % 2 == 1;
+        SCOPED_TRACE(std::to_string(round) + (reset ? " reset" : " closed"));
+        if (reset) c->reset();
+        else c->close();
         auto again = std::make_unique<FakeWorkstation>(port);
         if (taken(*again)) {
             EXPECT_TRUE(floodGoesOn(10));  // before its names come
@@ -200,13 +219,18 @@ TEST_F(Listener, AConnectFloodKeepsNoWorkstationOutAtFullCapacity) {
         }
         c = std::move(again);
     }
-    EXPECT_EQ(admitted, 5);
+    EXPECT_EQ(admitted, 6);
     EXPECT_TRUE(floodGoesOn(10));
     EXPECT_TRUE(a->isConnected());
     EXPECT_TRUE(b->isConnected());
     ASSERT_EQ(colWorkstations.count(), 3);
     for (const auto& e : colWorkstations) EXPECT_FALSE(e.item->WorkstationName.isEmpty()) << e.item->Key.toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Peers, ListenerFlood,
+                         ::testing::Values(FloodCase{"TwoAddressesHolding", {"127.0.0.2", "127.0.0.3"}, ConnectFlood::Holds},
+                                           FloodCase{"OneAddressClosingAtOnce", {"127.0.0.9"}, ConnectFlood::Closes}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 // A connection that never names itself holds its place against a newcomer
 // whose address connects as often as its own only while it may still be on
@@ -236,6 +260,74 @@ TEST_F(Listener, ASilentConnectionHoldsItsPlaceOnlyWhileItMayStillNameItself) {
     appclock::advance(60 * 60 * 1000);
     EXPECT_FALSE(tryOnce());
     EXPECT_EQ(colWorkstations.count(), 2);
+}
+
+// At the limit the connection chosen to give way is closed only if it still
+// holds its index and has still said nothing. Here another nameless
+// connection's held request opens a box; while it is open the chosen one and
+// that one go, and a workstation connects and names itself under the chosen
+// one's index: it keeps its place, and the newcomer takes the one left.
+TEST_F(Listener, AConnectionTakingTheIndexChosenToGiveWayKeepsItsPlace) {
+    lngWorkstationCount = 3;
+    conConstRecord.srvConfirmPostpaidSessions = 1;  // a post-paid request asks the operator
+    appclock::freezeMonotonic(1000000);
+    auto a = namedWorkstation(1);
+    const quint16 port = server->listeningPort();
+    QTcpSocket chosen, asking;
+    chosen.connectToHost(QHostAddress::LocalHost, port);
+    ASSERT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.count() == 2; }));
+    asking.connectToHost(QHostAddress::LocalHost, port);
+    ASSERT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.count() == 3; }));
+    ASSERT_EQ(indexes(), QList<int>({1, 2, 3}));
+    appclock::advance(WorkstationServer::kNamingGraceMs);  // both may give way now
+
+    std::unique_ptr<FakeWorkstation> late;
+    env.presenter.whileOpen = [&](const modMessageManager::MessageBoxSpec& box) {
+        if (box.number != 91 || late) return;
+        chosen.abort();
+        asking.abort();
+        FakeWorkstation::waitUntil([] { return colWorkstations.count() == 1; });
+        late = std::make_unique<FakeWorkstation>(port);
+        if (taken(*late)) sendAndWait(*late, names(2));
+    };
+    // The request waits unread while the newcomer arrives: it is handled
+    // when the newcomer's admission looks at the connections that said nothing.
+    asking.write(protocol::encode(protocol::in::SessionOpen, {"1", "", "", "2"}));
+    ASSERT_TRUE(asking.waitForBytesWritten());
+    QTcpSocket newcomer;
+    newcomer.connectToHost(QHostAddress::LocalHost, port);
+    ASSERT_TRUE(newcomer.waitForConnected());
+    ASSERT_TRUE(FakeWorkstation::waitUntil([&] { return env.presenter.count(91) == 1; }));
+    ASSERT_TRUE(late);
+    FakeWorkstation::settle();
+    EXPECT_TRUE(holdsPlace(*late));
+    ASSERT_EQ(indexes(), QList<int>({1, 2, 3}));
+    EXPECT_TRUE(late->isConnected());
+    EXPECT_EQ(record(2)->WorkstationName, QStringLiteral("PC-2"));
+    EXPECT_EQ(record(3)->Cnx->peerPort(), newcomer.localPort());
+}
+
+// With no descriptor left the system hands over no connection: the listener
+// goes on listening and takes the connection once it can.
+TEST_F(Listener, AConnectionTheSystemCannotHandOverYetIsTakenOnceItCan) {
+    rlimit was{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &was), 0);
+    const int lowestFree = ::dup(0);
+    ASSERT_GE(lowestFree, 0);
+    ::close(lowestFree);
+    // Room for the workstation's own socket, none for the server's side.
+    rlimit tight = was;
+    tight.rlim_cur = rlim_t(lowestFree) + 1;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    const auto restore = qScopeGuard([&] { ::setrlimit(RLIMIT_NOFILE, &was); });
+    FakeWorkstation w(server->listeningPort());
+    w.socket().connectToHost(QHostAddress::LocalHost, server->listeningPort());
+    ASSERT_TRUE(w.socket().waitForConnected());
+    FakeWorkstation::settle(300);
+    EXPECT_TRUE(colWorkstations.isEmpty());
+    ::setrlimit(RLIMIT_NOFILE, &was);
+    EXPECT_TRUE(w.waitForReceived(protocol::out::KorvexConstants));
+    EXPECT_EQ(colWorkstations.count(), 1);
 }
 
 TEST_F(Listener, NewIndexIsOneAboveTheHighestInUse) {
@@ -562,13 +654,9 @@ TEST_F(Listener, AConnectionClosedBeforeItIsTakenStillWritesAgainstItsAddress) {
         for (int i = 1; i <= kTexts; ++i)
             texts += protocol::encode(protocol::in::MessageSend, {QStringLiteral("text %1 ").arg(i, 2) + QString(390, u'x')});
         EXPECT_EQ(::send(fd, texts.constData(), size_t(texts.size()), MSG_NOSIGNAL), texts.size());
-        ::shutdown(fd, SHUT_WR);
-        // The waiting connection has read the texts and the close once it
-        // closes its side.
-        EXPECT_TRUE(FakeWorkstation::waitUntil([&] {
-            char c;
-            return ::recv(fd, &c, 1, MSG_DONTWAIT) == 0;
-        }));
+        // Closed before it is taken: its socket would no longer know the peer.
+        ::close(fd);
+        fd = -1;
         return QVector<PostPaidTariff>{};
     };
     auto first = connectWorkstation();

@@ -5,12 +5,15 @@
 
 #include "support/db_fixture.h"
 
+#include "core/registry_settings.h"
+#include "core/resources.h"
 #include "core/settings.h"
 #include "core/user.h"
 #include "core/workstation.h"
 #include "database/db_files.h"
 #include "database/db_main.h"
 #include "database/journal.h"
+#include "platform/registry_store.h"
 #include "platform/sqlite_transaction.h"
 #include "core/messages.h"
 #include "server/traffic_boxes.h"
@@ -20,6 +23,7 @@
 #include "shell/tray_icon.h"
 #include "core/twips.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -86,6 +90,17 @@ TEST_F(Shutdown, WithTheDatabaseClosedOnlyClosesConnectionsAndSavesSettings) {
     connectedWorkstation(1);
     modFunctions::funShutdownApplication();
     EXPECT_EQ(env.steps, (QStringList{"stopServer", "setUserSettings", "endProcess"}));
+}
+
+// A setting held back to be written with others (the known-workstation
+// list) is on the disk when the program ends.
+TEST_F(Shutdown, WritesTheSettingsHeldBack) {
+    regsettings::setSoon(resources::registryName(), QStringLiteral("Workstations"), QStringLiteral("Mac Addresses"),
+                         QStringLiteral("0200000000AA#PC-1#45000"));
+    modFunctions::funShutdownApplication();
+    QFile hive(platform::RegistryStore::forApp(resources::registryName()).hivePath(platform::RegRoot::LocalMachine));
+    ASSERT_TRUE(hive.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(hive.readAll().contains("\"Mac Addresses\"=\"0200000000AA#PC-1#45000\""));
 }
 
 TEST_F(Shutdown, PurgesVisitedURLsOnlyWhenLoggedAndASpanIsSet) {

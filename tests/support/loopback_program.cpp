@@ -12,7 +12,7 @@ quint16 freeLoopbackPort() {
     return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
 }
 
-void keepTheProgramOnLoopback(quint16 port) {
+void keepTheProgramOnLoopback(quint16 port, int places) {
     using namespace modINIFileFunctions;
     const QString app = resources::registryName();
     SetRegSettings(app, QStringLiteral("Internet connection testing"), QStringLiteral("Activate testing"),
@@ -25,6 +25,13 @@ void keepTheProgramOnLoopback(quint16 port) {
     SetRegSettings(app, QStringLiteral("Server"), QStringLiteral("Mac address"), QStringLiteral("000000000000"));
     SetRegSettings(app, QStringLiteral("General"), QStringLiteral("Config Wizard"), QStringLiteral("1"));
     SetRegUserSettings(app, QStringLiteral("General"), QStringLiteral("Config Wizard"), QStringLiteral("1"));
+    if (places <= 0) return;
+    // The settings' upgrade of a hive without a version moves the older
+    // "Max Number of workstations" into the constant.
+    const QString count = QString::number(places);
+    SetRegSettings(app, QStringLiteral("Constants"), QStringLiteral("srvMaxNumWksns"), count);
+    SetRegSettings(app, QStringLiteral("Workstations"), QStringLiteral("Max Number of workstations"), count);
+    SetRegSettings(app, QStringLiteral("Workstations"), QStringLiteral("Number of workstations"), count);
 }
 
 QString databaseKey() {

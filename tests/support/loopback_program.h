@@ -10,8 +10,9 @@ quint16 freeLoopbackPort();
 
 // Writes into the machine hive of the current XDG_DATA_HOME: TCP `port` on
 // the loopback adapter (the listener binds 127.0.0.1 only), no discovery
-// socket, no Internet connection test, no first-run wizard.
-void keepTheProgramOnLoopback(quint16 port);
+// socket, no Internet connection test, no first-run wizard; with `places`,
+// that many workstation places (at most 150, the program's own limit).
+void keepTheProgramOnLoopback(quint16 port, int places = 0);
 
 // The key the program generated for its database on its first start, read
 // anew from the hive the program rewrote.
