@@ -177,6 +177,10 @@ QString resumeEnded(clsWorkstation& w, const QStringList& f, const SessionRow& r
     // A repeated report finds the end it wrote and changes nothing again.
     if (row.dateEnd && *row.dateEnd == end) return QStringLiteral("the end was written already");
 
+    // Of the row's own kind only: another kind's branch would write the row's
+    // times and end and debit no account (or, post-paid, attach the record
+    // for a payment as a session the row is not).
+    if (kind != QString::number(row.type)) return QStringLiteral("the session is of another kind");
     QString account;
     double used = 0;
     float amount = 0;
@@ -189,8 +193,6 @@ QString resumeEnded(clsWorkstation& w, const QStringList& f, const SessionRow& r
         if (!ours) return QStringLiteral("the account is not the session's");
     } else if (kind == QLatin1String("1")) {
         amount = booking::amountDue(field(f, 9));
-        // The record is attached for the payment: as the session the row is.
-        if (row.type != 1) return QStringLiteral("the session is not post-paid");
     }
 
     sqlite::Transaction tr(dbMain);
