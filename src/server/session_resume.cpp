@@ -120,17 +120,19 @@ void attach(clsWorkstation& w, const SessionRow& row) {
     w.UnlimitedPlay = false;
 }
 
-void resumeRunning(clsWorkstation& w, const QStringList& f, const SessionRow& row) {
+void resumeRunning(clsWorkstation& w, const QStringList& f, SessionRow row) {
     const qint16 state = protocol::readInt16(field(f, 0));
     if (w.SessionID == row.id) {
         // The record holds this very session: what the workstation reported
         // since the last pass is booked first, as its close would book it, so
-        // that the stored credit read below is not one it has spent since.
+        // that the stored credit and times read below are not ones it has
+        // spent or run since.
         if (const auto held = sessionwriteback::heldRow(w)) {
             sqlite::Transaction tr(dbMain);
             booking::writeFinal(w, *held);
             tr.commit();
         }
+        if (auto booked = readSession(row.id)) row = std::move(*booked);
     } else if (!sessionengine::endHeldSession(w)) {
         return;
     }

@@ -339,7 +339,8 @@ TEST_F(ResumeAfterBreak, AnEndedReportOfAnotherKindThanItsRowChangesNothing) {
 
 // A workstation may report the session it is running as resumed, on the
 // same connection: what it reported since the last pass is still its
-// session's, and a credit it has spent is not given back by the stored one.
+// session's, and a credit it has spent (or a time it has run) is not given
+// back by the stored one.
 TEST_F(Resume, AResumeOfTheSessionTheRecordHoldsKeepsTheCreditSpentSinceThePass) {
     addCard({123456, 1.0});
     addMember({"ann", "pw", 1.0});
@@ -348,15 +349,17 @@ TEST_F(Resume, AResumeOfTheSessionTheRecordHoldsKeepsTheCreditSpentSinceThePass)
         auto w = station(1);
         const bool card = QLatin1String(kind) == QLatin1String("2");
         const qint32 id = card ? openCardSession(*w, 123456) : openMemberSession(*w, "ann");
-        send(*w, msg(in::WorkstationState, {"6"}) + msg(in::RemainingTime, {"0.9"}));
+        send(*w, msg(in::WorkstationState, {"6"}) + msg(in::RemainingTime, {"0.9"}) + msg(in::ConnectedTime, {"0.1"}));
         server->tmrStateUpdade_Timer();
-        send(*w, msg(in::RemainingTime, {"0.2"}) + resume(QStringLiteral("6#1#%1#%2#").arg(id).arg(QLatin1String(kind))) +
+        send(*w, msg(in::RemainingTime, {"0.2"}) + msg(in::ConnectedTime, {"0.2"}) +
+                     resume(QStringLiteral("6#1#%1#%2#").arg(id).arg(QLatin1String(kind))) +
                      msg(in::WorkstationState, {"6"}) + msg(in::RemainingTime, {"0.8"}));
         server->tmrStateUpdade_Timer();
         send(*w, msg(in::WorkstationState, {"2"}));
         server->tmrStateUpdade_Timer();
         EXPECT_FALSE(sessionEnd(id).isNull());
         EXPECT_DOUBLE_EQ(card ? cardCredit(123456) : memberCredit("ann"), 0.2);
+        EXPECT_DOUBLE_EQ(value("SELECT time_connected FROM journ_sessions WHERE ID = ?", id).toDouble(), 0.2);
         w->close();
         FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); });
     }
