@@ -12,8 +12,10 @@
 #include "database/journal.h"
 #include "database/schema.h"
 #include "platform/peer_gone.h"
+#include "server/account_lookup.h"
 #include "server/lookup_throttle.h"
 #include "server/protocol.h"
+#include "server/recharges.h"
 #include "server/server_hooks.h"
 #include "server/session_payment.h"
 #include "server/session_writeback.h"
@@ -107,6 +109,36 @@ int unsent(const QTcpSocket& s) {
 
 bool connected(const QTcpSocket* s) { return s && s->state() == QAbstractSocket::ConnectedState; }
 
+// The recharge dialog's sale of an hour to the card or member of the
+// workstation's session (the account as the lists hold it, its credit after
+// the sale), handed to the workstation that runs a session on it.
+void sellAnHour(const clsWorkstation& w) {
+    constexpr double kHour = 1.0 / 24;
+    // The account as its list holds it, with its values after the sale.
+    const auto afterSale = [](auto& account, const char* table, const char* key, const QVariant& id) {
+        const auto r = dbMain.query(
+            QStringLiteral("SELECT time_credit, date_expiry, unlimited_play FROM %1 WHERE %2 = ?").arg(table, key), id);
+        if (r.count() != 1) return;
+        account.TimeCredit = r.value(0, 0).toDouble() + kHour;
+        account.DateExpiry = r.value(0, 1).toDouble();
+        account.UnlimitedPlay = r.value(0, 2).toInt() != 0;
+    };
+    const QString label = QStringLiteral("1 hour");
+    if (w.SessionType == 2) {
+        clsCard card;
+        card.ID = w.CurrentCard->ID;
+        afterSale(card, "cards", "ID", card.ID);
+        modFunctions::subCardRecharge(card, 25, kHour, label,
+                                      sessionengine::workstationAt(modFunctions::funCardInUse(card, true)));
+    } else if (w.SessionType == 4) {
+        clsClient member;
+        member.login = w.CurrentClient->login;
+        afterSale(member, "clients", "login", member.login);
+        modFunctions::subClientRecharge(member, 25, kHour, label,
+                                        sessionengine::workstationAt(modFunctions::funClientInUse(member, true)));
+    }
+}
+
 // The computer names a workstation reports in the messages of `bytes`.
 void reportedNames(QByteArray bytes, QStringList& names) {
     protocol::Frame frame;
@@ -190,6 +222,12 @@ Outcome Run::go(const Script& script) {
         case Step::Pay:
             step([&] {
                 if (p.record) allowingTheDocumentedFailure([&] { modFunctions::subSessionPay(*p.record); });
+                return Actor{};
+            });
+            break;
+        case Step::Sell:
+            step([&] {
+                if (p.record) allowingTheDocumentedFailure([&] { sellAnHour(*p.record); });
                 return Actor{};
             });
             break;

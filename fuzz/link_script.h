@@ -21,6 +21,9 @@
 //                      break yet)
 //   "\n$"              the operator takes the payment of the chosen
 //                      workstation's last session
+//   "\n*"              the operator sells an hour to the card or member of
+//                      the chosen workstation's session, as the recharge
+//                      dialog does (to the session while it runs)
 //
 // A line feed followed by any other character (or ending the input) is
 // dropped. A workstation connects when its first text is sent, and again
@@ -34,7 +37,7 @@
 namespace fuzzlink {
 
 struct Step {
-    enum Kind { Text, Choose, Tick, Silence, Drop, Reconnect, Pay };
+    enum Kind { Text, Choose, Tick, Silence, Drop, Reconnect, Pay, Sell };
     Kind kind = Text;
     int peer = 0;      // Choose: 0 to 2
     QByteArray text;   // Text

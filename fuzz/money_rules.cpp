@@ -2,6 +2,8 @@
 
 #include "database/db_main.h"
 
+#include <algorithm>
+
 namespace fuzzlink {
 
 namespace {
@@ -10,16 +12,24 @@ QString amount(const QVariant& v) { return v.isNull() ? QStringLiteral("none") :
 
 bool sameComputer(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
+// A rise may use what was sold to the account and not used yet; the rounding
+// of the stored day numbers aside.
 template <class Key>
 void creditRises(const QString& kind, const QHash<Key, double>& before, const QHash<Key, double>& after,
-                 QStringList& broken) {
-    for (auto it = before.cbegin(); it != before.cend(); ++it)
-        if (after.value(it.key(), it.value()) > it.value())
-            broken << QStringLiteral("the credit of %1 %2 rose from %3 to %4 without a recharge")
+                 QHash<Key, double>& sold, QStringList& broken) {
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        const double rise = after.value(it.key(), it.value()) - it.value();
+        if (rise <= 0) continue;
+        double& left = sold[it.key()];
+        if (rise > left + 1e-9)
+            broken << QStringLiteral("the credit of %1 %2 rose from %3 to %4, by more than the %5 sold to it")
                           .arg(kind)
                           .arg(it.key())
                           .arg(it.value())
-                          .arg(after.value(it.key()));
+                          .arg(after.value(it.key()))
+                          .arg(left);
+        left = std::max(0.0, left - rise);
+    }
 }
 
 template <class Key>
@@ -58,9 +68,12 @@ Books Books::read() {
         r.end = rows->value(9);
         b.sessions.insert(rows->int32(0), r);
     }
-    auto income = dbMain.cached(QStringLiteral("SELECT ID, session_id, income, paid FROM journ_income"));
+    auto income = dbMain.cached(
+        QStringLiteral("SELECT ID, session_id, income, paid, Type, card_id, client_login, Time FROM journ_income"));
     while (income->next())
-        b.income.insert(income->int32(0), IncomeRow{income->int32(1), income->value(2), income->int32(3) != 0});
+        b.income.insert(income->int32(0), IncomeRow{income->int32(1), income->value(2), income->int32(3) != 0,
+                                                    income->int32(4), income->int32(5), income->text(6).toLower(),
+                                                    income->real(7)});
     return b;
 }
 
@@ -71,10 +84,17 @@ QString Actor::describe() const {
     return QStringLiteral("a workstation named ") + shown.join(QStringLiteral(" / "));
 }
 
-QStringList brokenRules(const Books& before, const Books& after, const QSet<qint32>& held, const Actor& actor) {
+QStringList brokenRules(const Books& before, Books& after, const QSet<qint32>& held, const Actor& actor) {
     QStringList broken;
-    creditRises(QStringLiteral("card"), before.cards, after.cards, broken);
-    creditRises(QStringLiteral("member"), before.members, after.members, broken);
+    after.soldToCards = before.soldToCards;
+    after.soldToMembers = before.soldToMembers;
+    for (auto it = after.income.cbegin(); it != after.income.cend(); ++it) {
+        if (before.income.contains(it.key())) continue;
+        if (it->type == 2) after.soldToCards[it->card] += it->time;
+        else if (it->type == 4) after.soldToMembers[it->login] += it->time;
+    }
+    creditRises(QStringLiteral("card"), before.cards, after.cards, after.soldToCards, broken);
+    creditRises(QStringLiteral("member"), before.members, after.members, after.soldToMembers, broken);
 
     for (auto it = before.income.cbegin(); it != before.income.cend(); ++it) {
         if (!it->paid) continue;

@@ -3,8 +3,8 @@
 // step of an input, read from the database: what each account holds, each
 // session row and each post-paid income row.
 //
-// - No account's credit rises: the target sells no time, so nothing may add
-//   to a card or a member.
+// - No account's credit rises beyond the time the counter sold to it: each
+//   rise uses up what was sold, so that a credit spent is not given back.
 // - A paid amount stays as it was paid, and paid.
 // - A closed session row of one computer is changed only by a workstation
 //   that carries that computer's name (its own reconnection).
@@ -36,9 +36,16 @@ struct Books {
         qint32 session = 0;
         QVariant income;
         bool paid = false;
+        qint32 type = 0;  // 2 a card's recharge, 4 a member's
+        qint32 card = 0;
+        QString login;
+        double time = 0;  // sold
     };
     QHash<qint32, double> cards;
     QHash<QString, double> members;  // by login in lower case
+    // Time sold to each account that no rise of its credit has used yet.
+    QHash<qint32, double> soldToCards;
+    QHash<QString, double> soldToMembers;
     QHash<qint32, SessionRow> sessions;
     QHash<qint32, IncomeRow> income;  // by the income row's ID
 
@@ -54,7 +61,9 @@ struct Actor {
 
 // The rules broken from `before` to `after`, one text each. `held` are the
 // session rows a workstation record holds at the start of the step.
-QStringList brokenRules(const Books& before, const Books& after, const QSet<qint32>& held, const Actor& actor);
+// `after` takes over what `before` had sold and not yet used, with the sales
+// of the step, less the rises of the step.
+QStringList brokenRules(const Books& before, Books& after, const QSet<qint32>& held, const Actor& actor);
 
 // The accounts whose credit differs between two ends of the same input.
 QStringList creditDifferences(const Books& asSent, const Books& passAfterEveryMessage);

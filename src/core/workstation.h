@@ -62,12 +62,13 @@ public:
     std::shared_ptr<clsClient> SelfServicePrePaid = std::make_shared<clsClient>();
     // The credit of the card or member session as the server last accepted
     // it (the stored one when the record took the session, then each report
-    // taken), and the time the counter sold to the session that the
-    // workstation's reports have not yet taken in: a report may raise the
-    // accepted credit by that much and no more. The account record's
-    // TimeCredit is what the windows show, and the recharge dialog raises it.
+    // made while it ran), and the time the counter sold to the session, sale
+    // by sale, that no such report has shown taken in yet: a report may raise
+    // the accepted credit by that much and no more, and the account is booked
+    // with it until a report carries it. The account record's TimeCredit is
+    // what the windows show, and the recharge dialog raises it.
     double AcceptedCredit = 0;
-    double CreditSold = 0;
+    QList<double> SoldNotTakenIn;
     QString LastVisitedURL;
     QString LastVisitedTitle;
     double LastDBBackupDate = 0;

@@ -10,6 +10,7 @@
 #include "database/db_main.h"
 #include "database/journal.h"
 #include "server/protocol.h"
+#include "server/session_booking.h"
 #include "server/session_engine.h"
 #include "server/session_support.h"
 #include "server/session_writeback.h"
@@ -127,9 +128,9 @@ void rechargeAccount(const Sale& sale, const char* table, const char* key, const
         tr.commit();
     }
     if (target == Target::Session) {
-        // The workstation adds the time to the credit it counts; its next
-        // reports may raise the credit by that much.
-        w->CreditSold += std::max(0.0, sale.timeSold);
+        // The workstation adds the time to the credit it counts; until one of
+        // its reports carries it, the account is booked with it.
+        booking::takeSale(*w, sale.timeSold);
         sendRecharge(*w, sale.timeSold, expiry, unlimited);
     } else if (target == Target::Unreachable) {
         tellUnreachable(*w, true);

@@ -25,6 +25,16 @@ double& shownCredit(clsWorkstation& w) {
     return w.SessionType == 2 ? w.CurrentCard->TimeCredit : w.CurrentClient->TimeCredit;
 }
 
+double notTakenIn(const clsWorkstation& w) {
+    double sold = 0;
+    for (const double t : w.SoldNotTakenIn) sold += t;
+    return sold;
+}
+
+// What the account holds while the record holds the session: the credit to
+// book and the time sold that it does not carry yet.
+double bookedCredit(const clsWorkstation& w) { return *w.CreditToBook + notTakenIn(w); }
+
 // A row the counter settled: paid, or cancelled (which labels it and sets
 // it unpaid); a row of an open or ended session holds neither.
 const QString kUnsettled = QStringLiteral("COALESCE(paid, 0) = 0 AND COALESCE(Label, '') = ''");
@@ -58,7 +68,7 @@ void debit(const char* table, const char* key, const QVariant& account, double u
 void takeSession(clsWorkstation& w) {
     w.SessionRan = false;
     w.CreditToBook.reset();
-    w.CreditSold = 0;
+    w.SoldNotTakenIn.clear();
     w.ConnectedTime = w.ConnectedTimeOffPeak = w.DisconnectedTime = 0;
     w.UserBalance = 0;
     w.AcceptedCredit = hasAccount(w) ? std::max(0.0, shownCredit(w)) : 0;
@@ -82,11 +92,25 @@ void takeCredit(clsWorkstation& w, double reported) {
         return;
     }
     const double held = std::max(0.0, w.AcceptedCredit);
-    const double credit = std::clamp(reported, 0.0, held + w.CreditSold);
-    // A raise is the workstation taking in time the counter sold.
-    if (credit > held) w.CreditSold = std::max(0.0, w.CreditSold - (credit - held));
-    w.AcceptedCredit = shown = credit;
-    if (running(w.State)) w.CreditToBook = credit;
+    const double credit = std::clamp(reported, 0.0, held + notTakenIn(w));
+    shown = credit;
+    // A credit reported while paused or over is shown, neither booked nor a
+    // limit for what the session reports when it runs again.
+    if (!running(w.State)) return;
+    // A raise is the workstation taking in time the counter sold: the sales
+    // it covers, whole (it spent some time since its last report), are in
+    // the credit now.
+    for (double raise = credit - held; raise > 0 && !w.SoldNotTakenIn.isEmpty();)
+        raise -= w.SoldNotTakenIn.takeFirst();
+    w.AcceptedCredit = credit;
+    w.CreditToBook = credit;
+}
+
+void takeSale(clsWorkstation& w, double timeSold) {
+    if (!sessionengine::holdsSession(w) || !hasAccount(w) || timeSold <= 0) return;
+    w.SoldNotTakenIn.append(timeSold);
+    // The next pass (or the close) books it with the credit accepted last.
+    if (!w.CreditToBook) w.CreditToBook = std::max(0.0, w.AcceptedCredit);
 }
 
 float amountDue(const QString& text) { return std::max(0.0f, modGlobalFunctions::funStrToSng(text)); }
@@ -107,7 +131,7 @@ PassWrite writeRunning(const clsWorkstation& w) {
     done.row = s->exec() > 0;
     if (!done.row) return done;
     if (w.CreditToBook && hasAccount(w)) {
-        writeCredit(w.SessionType, w.CurrentCard->ID, w.CurrentClient->login, *w.CreditToBook);
+        writeCredit(w.SessionType, w.CurrentCard->ID, w.CurrentClient->login, bookedCredit(w));
         done.credit = w.CreditToBook;
     } else if (w.SessionType == 1) {
         writeAmount(w.SessionID, w.UserBalance, billedTimeOf(w));
@@ -127,25 +151,24 @@ void writeFinal(const clsWorkstation& w, const sessionwriteback::HeldRow& row) {
     if (!row.ran) {
         dbMain.run(QStringLiteral("UPDATE journ_sessions SET ") + kNames + QStringLiteral(" WHERE ID = ?"), computer,
                    workstation, w.SessionID);
-        return;
+    } else {
+        dbMain.run(QStringLiteral("UPDATE journ_sessions SET ") + kNames +
+                       QStringLiteral(", time_connected = ?, time_connected_offpeak = ?, time_disconnected = ? WHERE ID = ?"),
+                   computer, workstation, w.ConnectedTime, w.ConnectedTimeOffPeak, w.DisconnectedTime, w.SessionID);
+        if (row.type == 1) writeAmount(w.SessionID, w.UserBalance, billedTimeOf(w));
     }
-    dbMain.run(QStringLiteral("UPDATE journ_sessions SET ") + kNames +
-                   QStringLiteral(", time_connected = ?, time_connected_offpeak = ?, time_disconnected = ? WHERE ID = ?"),
-               computer, workstation, w.ConnectedTime, w.ConnectedTimeOffPeak, w.DisconnectedTime, w.SessionID);
-    if (row.type == 1) {
-        writeAmount(w.SessionID, w.UserBalance, billedTimeOf(w));
-        return;
-    }
-    if (!w.CreditToBook) return;  // the account keeps what the last pass wrote
+    // The account keeps what the last pass wrote unless there is more to book
+    // (of a session that never ran, only time sold to it).
+    if (!w.CreditToBook || (!row.ran && w.SoldNotTakenIn.isEmpty())) return;
     // The row's own account, and only while the record names it.
     if ((row.type == 2 && w.CurrentCard->ID == row.card) ||
         (row.type == 4 && w.CurrentClient->login.compare(row.login, Qt::CaseInsensitive) == 0))
-        writeCredit(row.type, row.card, row.login, *w.CreditToBook);
+        writeCredit(row.type, row.card, row.login, bookedCredit(w));
 }
 
 void writeCreditNow(clsWorkstation& w) {
     if (!w.CreditToBook || !hasAccount(w)) return;
-    writeCredit(w.SessionType, w.CurrentCard->ID, w.CurrentClient->login, *w.CreditToBook);
+    writeCredit(w.SessionType, w.CurrentCard->ID, w.CurrentClient->login, bookedCredit(w));
     w.CreditToBook.reset();
 }
 

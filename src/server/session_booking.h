@@ -9,8 +9,10 @@
 //   plus the time the counter sold to the session since is cut to it;
 // - the account gets the last credit accepted while the session ran (states
 //   5 to 8), as a pass after every report would write it, never one
-//   reported while it was paused (9 to 11) or over, however the session
-//   ends (pass, close, drop, resume);
+//   reported while it was paused (9 to 11) or over, nor one cut to such a
+//   report, however the session ends (pass, close, drop, resume); and the
+//   time sold to the session that no such credit carries yet, so that a
+//   sale is kept whatever the workstation reports after it;
 // - a name a row holds is never replaced by an empty one, and a session is
 //   resumed only by a workstation that reports the computer name its row
 //   holds;
@@ -38,6 +40,9 @@ void noteState(clsWorkstation& workstation, qint16 previous);
 // A remaining credit the workstation reported for its card or member
 // session ("RemainingTime", "ForceCardUpdate").
 void takeCredit(clsWorkstation& workstation, double reported);
+// Time the counter sold to the card or member session the record holds,
+// handed to its workstation ("RechargeCard").
+void takeSale(clsWorkstation& workstation, double timeSold);
 // An amount due as the workstation reports it; below zero counts as zero.
 float amountDue(const QString& text);
 
@@ -60,7 +65,7 @@ void afterPass(clsWorkstation& workstation, const PassWrite& written);
 // the workstation reported last, as a pass would write it (its names and
 // times; the credit to book, only into the row's own account; the amount due
 // unless settled); for one that never ran, only its names, which tie the row
-// to its computer for a resume.
+// to its computer for a resume, and the time sold to it.
 void writeFinal(const clsWorkstation& workstation, const sessionwriteback::HeldRow& row);
 
 // "ForceCardUpdate": the credit to book into the account at once.

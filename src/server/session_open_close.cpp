@@ -97,7 +97,7 @@ bool endHeldSession(clsWorkstation& w) {
 
 void finishClose(clsWorkstation& w) {
     w.SessionID = -1;
-    w.CreditSold = 0;
+    w.SoldNotTakenIn.clear();
     w.Status = 1;
     w.UnlimitedPlay = false;
     if (w.UserRightsUnlocked) {

@@ -120,17 +120,19 @@ void attach(clsWorkstation& w, const SessionRow& row) {
     w.UnlimitedPlay = false;
 }
 
-void resumeRunning(clsWorkstation& w, const QStringList& f, const SessionRow& row) {
+void resumeRunning(clsWorkstation& w, const QStringList& f, SessionRow row) {
     const qint16 state = protocol::readInt16(field(f, 0));
     if (w.SessionID == row.id) {
         // The record holds this very session: what the workstation reported
         // since the last pass is booked first, as its close would book it, so
-        // that the stored credit read below is not one it has spent since.
+        // that the stored credit and times read below are not ones it has
+        // spent or run since.
         if (const auto held = sessionwriteback::heldRow(w)) {
             sqlite::Transaction tr(dbMain);
             booking::writeFinal(w, *held);
             tr.commit();
         }
+        if (auto booked = readSession(row.id)) row = std::move(*booked);
     } else if (!sessionengine::endHeldSession(w)) {
         return;
     }
@@ -177,6 +179,10 @@ QString resumeEnded(clsWorkstation& w, const QStringList& f, const SessionRow& r
     // A repeated report finds the end it wrote and changes nothing again.
     if (row.dateEnd && *row.dateEnd == end) return QStringLiteral("the end was written already");
 
+    // Of the row's own kind only: another kind's branch would write the row's
+    // times and end and debit no account (or, post-paid, attach the record
+    // for a payment as a session the row is not).
+    if (kind != QString::number(row.type)) return QStringLiteral("the session is of another kind");
     QString account;
     double used = 0;
     float amount = 0;
@@ -189,8 +195,6 @@ QString resumeEnded(clsWorkstation& w, const QStringList& f, const SessionRow& r
         if (!ours) return QStringLiteral("the account is not the session's");
     } else if (kind == QLatin1String("1")) {
         amount = booking::amountDue(field(f, 9));
-        // The record is attached for the payment: as the session the row is.
-        if (row.type != 1) return QStringLiteral("the session is not post-paid");
     }
 
     sqlite::Transaction tr(dbMain);

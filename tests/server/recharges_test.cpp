@@ -24,6 +24,18 @@ clsCard cardAfterSale(qint32 id, double credit, double expiry, bool unlimited = 
     c.UnlimitedPlay = unlimited;
     return c;
 }
+
+// An hour sold to the session's account (card 123456, or its member) for the
+// workstation the operator chose.
+void sellAnHour(bool member, const std::shared_ptr<clsWorkstation>& target) {
+    if (member) {
+        clsClient after = *target->CurrentClient;
+        after.TimeCredit += kHour;
+        modFunctions::subClientRecharge(after, 20, kHour, "t", target);
+    } else {
+        modFunctions::subCardRecharge(cardAfterSale(123456, 0.25 + kHour, 45800), 20, kHour, "t", target);
+    }
+}
 }  // namespace
 
 TEST_F(Recharge, ACardNotInUseGetsItsNewValuesAndOneIncomeRow) {
@@ -239,13 +251,7 @@ TEST_F(Recharge, TheTimeSoldAsASessionEndsSurvivesItsClose) {
                 // The operator chose the account while its session ran.
                 const auto target = record(1);
                 if (tickFirst) server->tmrStateUpdade_Timer();
-                if (member) {
-                    clsClient after = *target->CurrentClient;
-                    after.TimeCredit += kHour;
-                    modFunctions::subClientRecharge(after, 20, kHour, "t", target);
-                } else {
-                    modFunctions::subCardRecharge(cardAfterSale(123456, 0.25 + kHour, 45800), 20, kHour, "t", target);
-                }
+                sellAnHour(member, target);
                 if (!tickFirst) server->tmrStateUpdade_Timer();
                 server->tmrStateUpdade_Timer();
                 const double credit = member ? memberCredit("Ann") : cardCredit(123456);
@@ -257,4 +263,64 @@ TEST_F(Recharge, TheTimeSoldAsASessionEndsSurvivesItsClose) {
                 w->close();
                 FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); });
             }
+}
+
+// Time sold to a session reaches its account however the session goes on:
+// paused when it was sold and ended paused (with or without a report that
+// took the time in, the link dropped or not), running but gone before any
+// report took it in, or opened and never run. A report that took it in
+// while running books it once, never twice. The next pass writes the sale
+// into the account, so that a program killed then keeps it.
+TEST_F(Recharge, TheTimeSoldToASessionReachesItsAccountHoweverTheSessionEnds) {
+    const QString withSale = QString::number(0.25 + kHour - 0.001, 'g', 17);
+    const struct {
+        const char* what;
+        const char* stateAtSale;  // "2": opened, never run
+        QByteArray after;         // reports after the sale
+        bool dropped;
+        double expected;
+    } cases[] = {
+        {"paused, took it in while paused, ended", "9", msg(in::RemainingTime, {withSale}), false, 0.25 + kHour},
+        {"paused, took it in while paused, dropped", "9", msg(in::RemainingTime, {withSale}), true, 0.25 + kHour},
+        {"paused, ended with no report", "9", {}, false, 0.25 + kHour},
+        {"running, dropped with no report", "6", {}, true, 0.25 + kHour},
+        {"running, took it in", "6", msg(in::RemainingTime, {withSale}), false, 0.25 + kHour - 0.001},
+        {"paused, took it in running again", "9", msg(in::WorkstationState, {"6"}) + msg(in::RemainingTime, {withSale}),
+         false, 0.25 + kHour - 0.001},
+        {"opened, never run, dropped", "2", {}, true, 0.5 + kHour},
+    };
+    addMember({"ann", "pw", 0.5});
+    for (const bool member : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(member ? "member, " : "card, ") + c.what);
+            dbMain.run(QStringLiteral("DELETE FROM cards"));
+            dbMain.run(QStringLiteral("UPDATE clients SET time_credit = 0.5"));
+            addCard({123456, 0.5});
+            const auto credit = [&] { return member ? memberCredit("ann") : cardCredit(123456); };
+            auto w = station(1);
+            if (member) openMemberSession(*w, "ann");
+            else openCardSession(*w, 123456);
+            if (QLatin1String(c.stateAtSale) != QLatin1String("2")) {
+                send(*w, msg(in::WorkstationState, {"6"}) + msg(in::RemainingTime, {"0.25"}));
+                server->tmrStateUpdade_Timer();
+                send(*w, msg(in::WorkstationState, {QLatin1String(c.stateAtSale)}));
+            }
+            sellAnHour(member, record(1));
+            ASSERT_TRUE(w->waitUntil([&] { return w->received().contains(out::RechargeCard); }));
+            if (QLatin1String(c.stateAtSale) == QLatin1String("9")) {
+                server->tmrStateUpdade_Timer();
+                EXPECT_NEAR(credit(), 0.25 + kHour, 1e-12);  // the pass wrote the sale
+            }
+            send(*w, c.after);
+            if (c.dropped) {
+                w->close();
+            } else {
+                send(*w, msg(in::WorkstationState, {"2"}));
+                server->tmrStateUpdade_Timer();
+                w->close();
+            }
+            ASSERT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); }));
+            EXPECT_NEAR(credit(), c.expected, 1e-12);
+        }
+    }
 }

@@ -64,19 +64,20 @@ TEST_F(ReportLimits, AReportedCreditNeverExceedsTheStoredOnePlusTheTimeSoldSince
         server->tmrStateUpdade_Timer();
         EXPECT_DOUBLE_EQ(c.stored(), 0.4);
 
-        // An hour sold: the workstation takes it in, and no more.
+        // An hour sold: the workstation takes it in (having spent 0.01 since
+        // its last report), and no more: what it spent stays spent.
         c.sell(kHour);
         send(*w, c.report(QString::number(0.39 + kHour, 'g', 17)));
         server->tmrStateUpdade_Timer();
         EXPECT_DOUBLE_EQ(c.stored(), 0.39 + kHour);
         send(*w, c.report(QStringLiteral("1")));
         server->tmrStateUpdade_Timer();
-        EXPECT_NEAR(c.stored(), 0.4 + kHour, 1e-12);
+        EXPECT_NEAR(c.stored(), 0.39 + kHour, 1e-12);
 
         // What the session leaves is the last credit written, not the claim.
         send(*w, c.report(QStringLiteral("100")) + msg(in::WorkstationState, {"2"}));
         server->tmrStateUpdade_Timer();
-        EXPECT_NEAR(c.stored(), 0.4 + kHour, 1e-12);
+        EXPECT_NEAR(c.stored(), 0.39 + kHour, 1e-12);
         w->close();
         FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); });
     }

@@ -32,7 +32,8 @@ bool allGone() {
 // The same reports, with a pass after each of them, after the first only or
 // after none, and a session that ends by its state or by a dropped link:
 // the account gets what a pass after every report gives it, the last credit
-// reported while the session ran, never one reported while it was paused.
+// reported while the session ran, never one reported while it was paused,
+// nor one cut to a credit reported while paused.
 // The session is opened here, or resumed after a break by its own computer
 // (the resume reports the state of the first report).
 TEST_F(Booking, TheAccountGetsTheLastRunningCreditHoweverTheSessionGoes) {
@@ -50,6 +51,9 @@ TEST_F(Booking, TheAccountGetsTheLastRunningCreditHoweverTheSessionGoes) {
         {"paused, then running", {{"9", ""}, {"6", "0.4"}}, 0.4},
         {"paused only", {{"9", "0.5"}}, kStart},
         {"running, paused, running", {{"6", "0.8"}, {"10", "0.6"}, {"6", "0.55"}, {"11", "0.3"}}, 0.55},
+        // A credit reported while paused limits nothing either.
+        {"running, paused lower, running", {{"6", "0.9"}, {"9", "0.5"}, {"6", "0.85"}}, 0.85},
+        {"running, paused lower, running unreported", {{"6", "0.9"}, {"9", "0.5"}, {"6", ""}}, 0.9},
     };
     enum Passes { Each, First, None };
     const struct {

@@ -294,25 +294,53 @@ TEST_F(ResumeAfterBreak, TheCloseOfAResumedSessionKeepsItsFigures) {
     EXPECT_DOUBLE_EQ(value("SELECT income FROM journ_income WHERE session_id = ?", running).toDouble(), 30);
 }
 
-// An ended post-paid report for a row that is no post-paid session is
-// refused: attached for a payment, the record would write its kind and
-// empty account into the card session's row.
-TEST_F(ResumeAfterBreak, AnEndedPostPaidReportForAnotherKindOfRowChangesNothing) {
+// An ended report of another kind than its row's is refused: a post-paid
+// report on a card session's row would attach the record for a payment and
+// write its kind and empty account into the row; a card report naming card 0
+// on a member's row, a member report naming no login on a card's row, or a
+// self-service report would write the row's times and end and debit no
+// account.
+TEST_F(ResumeAfterBreak, AnEndedReportOfAnotherKindThanItsRowChangesNothing) {
     addCard({123456, 0.5});
-    const qint32 id = brokenSession([&](FakeWorkstation& w) { return openCardSession(w, 123456); });
-    auto w = station(1);
-    send(*w, resume(QStringLiteral("4#0#%1#1##0.1#0#0#45000.5#9.99#").arg(id)) + msg(in::WorkstationState, {"6"}));
-    server->tmrStateUpdade_Timer();
-    EXPECT_EQ(newest()->SessionID, -1);
-    const auto row = dbMain.query(QStringLiteral("SELECT type, card_id, time_connected FROM journ_sessions WHERE ID = ?"), id);
-    EXPECT_EQ(row.value(0, 0).toInt(), 2);
-    EXPECT_EQ(row.value(0, 1).toInt(), 123456);
-    EXPECT_DOUBLE_EQ(row.value(0, 2).toDouble(), 0);
+    addMember({"ann", "pw", 0.5});
+    const struct {
+        const char* what;
+        bool memberRow;
+        const char* report;
+    } cases[] = {
+        {"post-paid on a card row", false, "4#0#%1#1##0.1#0#0#45000.5#9.99#"},
+        {"card 0 on a member row", true, "2#0#%1#2##0.1#0#0#45000.5#0#0.2#"},
+        {"no login on a card row", false, "2#0#%1#4##0.1#0#0#45000.5##0.2#"},
+        {"self-service on a card row", false, "2#0#%1#5##0.1#0#0#45000.5#"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const qint32 id = brokenSession([&](FakeWorkstation& w) {
+            return c.memberRow ? openMemberSession(w, "ann") : openCardSession(w, 123456);
+        });
+        const QVariant end = sessionEnd(id);
+        auto w = station(1);
+        send(*w, resume(QString::fromLatin1(c.report).arg(id)) + msg(in::WorkstationState, {"6"}));
+        server->tmrStateUpdade_Timer();
+        EXPECT_EQ(newest()->SessionID, -1);
+        const auto row =
+            dbMain.query(QStringLiteral("SELECT type, card_id, client_login, time_connected, date_end FROM journ_sessions WHERE ID = ?"), id);
+        EXPECT_EQ(row.value(0, 0).toInt(), c.memberRow ? 4 : 2);
+        EXPECT_EQ(row.value(0, 1).toInt(), c.memberRow ? 0 : 123456);
+        EXPECT_EQ(row.value(0, 2).toString(), c.memberRow ? QStringLiteral("ann") : QString());
+        EXPECT_DOUBLE_EQ(row.value(0, 3).toDouble(), 0);
+        EXPECT_DOUBLE_EQ(row.value(0, 4).toDouble(), end.toDouble());
+        EXPECT_DOUBLE_EQ(cardCredit(123456), 0.5);
+        EXPECT_DOUBLE_EQ(memberCredit("ann"), 0.5);
+        w->close();
+        FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); });
+    }
 }
 
 // A workstation may report the session it is running as resumed, on the
 // same connection: what it reported since the last pass is still its
-// session's, and a credit it has spent is not given back by the stored one.
+// session's, and a credit it has spent (or a time it has run) is not given
+// back by the stored one.
 TEST_F(Resume, AResumeOfTheSessionTheRecordHoldsKeepsTheCreditSpentSinceThePass) {
     addCard({123456, 1.0});
     addMember({"ann", "pw", 1.0});
@@ -321,15 +349,17 @@ TEST_F(Resume, AResumeOfTheSessionTheRecordHoldsKeepsTheCreditSpentSinceThePass)
         auto w = station(1);
         const bool card = QLatin1String(kind) == QLatin1String("2");
         const qint32 id = card ? openCardSession(*w, 123456) : openMemberSession(*w, "ann");
-        send(*w, msg(in::WorkstationState, {"6"}) + msg(in::RemainingTime, {"0.9"}));
+        send(*w, msg(in::WorkstationState, {"6"}) + msg(in::RemainingTime, {"0.9"}) + msg(in::ConnectedTime, {"0.1"}));
         server->tmrStateUpdade_Timer();
-        send(*w, msg(in::RemainingTime, {"0.2"}) + resume(QStringLiteral("6#1#%1#%2#").arg(id).arg(QLatin1String(kind))) +
+        send(*w, msg(in::RemainingTime, {"0.2"}) + msg(in::ConnectedTime, {"0.2"}) +
+                     resume(QStringLiteral("6#1#%1#%2#").arg(id).arg(QLatin1String(kind))) +
                      msg(in::WorkstationState, {"6"}) + msg(in::RemainingTime, {"0.8"}));
         server->tmrStateUpdade_Timer();
         send(*w, msg(in::WorkstationState, {"2"}));
         server->tmrStateUpdade_Timer();
         EXPECT_FALSE(sessionEnd(id).isNull());
         EXPECT_DOUBLE_EQ(card ? cardCredit(123456) : memberCredit("ann"), 0.2);
+        EXPECT_DOUBLE_EQ(value("SELECT time_connected FROM journ_sessions WHERE ID = ?", id).toDouble(), 0.2);
         w->close();
         FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); });
     }
