@@ -70,11 +70,7 @@ void WorkstationConsole::cmdWksnButtons_Click(int index) {
         case 15: {
             if (index == 1) modFunctions::subSessionPay(R);
             else modFunctions::subSessionCancelPay(R);
-            // The default state, and the stored customer cleared, in one send.
-            const QByteArray pair = protocol::encode(intDefaultState == 2 ? protocol::out::ActivateWksn
-                                                                          : protocol::out::LockWksn) +
-                                    protocol::encode(protocol::out::EmptySerialzdUsr);
-            modGlobalFunctions::funSendData(R.Cnx, pair, true);
+            modGlobalFunctions::funSendData(R.Cnx, sessionpayment::settledMessages(), true);
             focusFirstTile();
             break;
         }

@@ -182,17 +182,17 @@ void debitCard(qint32 card, double used) { debit("cards", "ID", card, used); }
 
 void debitClient(const QString& login, double used) { debit("clients", "login", login, used); }
 
-QString resumeRefusal(const clsWorkstation& w, qint32 sessionId, qint16 rowType, const QString& rowComputer) {
-    if (w.ComputerName.isEmpty()) return QStringLiteral("the workstation has not named its computer");
+ResumeRefusal resumeRefusal(const clsWorkstation& w, qint32 sessionId, qint16 rowType, const QString& rowComputer) {
+    if (w.ComputerName.isEmpty()) return {QStringLiteral("the workstation has not named its computer")};
     if (rowComputer.compare(w.ComputerName, Qt::CaseInsensitive) != 0)
-        return rowComputer.isEmpty() ? QStringLiteral("the session names no computer")
-                                     : QStringLiteral("the session ran on ") + rowComputer;
+        return {rowComputer.isEmpty() ? QStringLiteral("the session names no computer")
+                                      : QStringLiteral("the session ran on ") + rowComputer};
     if (rowType == 1 &&
         dbMain.scalar(QStringLiteral("SELECT 1 FROM journ_income WHERE session_id = ? AND Type = 1 AND NOT (") + kUnsettled +
                           QStringLiteral(")"),
                       sessionId)
             .isValid())
-        return QStringLiteral("the session is settled");
+        return {QStringLiteral("the session is settled"), true};
     return {};
 }
 

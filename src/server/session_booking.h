@@ -78,9 +78,15 @@ void writeAmount(qint32 sessionId, float amount, double billed);
 void debitCard(qint32 card, double used);
 void debitClient(const QString& login, double used);
 
-// Why a resume may not take the session's row (empty when it may): the
-// workstation must have named itself with the row's computer, and a
-// post-paid session must not be settled.
-QString resumeRefusal(const clsWorkstation& workstation, qint32 sessionId, qint16 rowType, const QString& rowComputer);
+// Why a resume may not take the session's row (`why` empty when it may):
+// the workstation must have named itself with the row's computer, and a
+// post-paid session must not be settled (`settled`: the row's own
+// workstation resumes a session the counter has settled).
+struct ResumeRefusal {
+    QString why;
+    bool settled = false;
+};
+ResumeRefusal resumeRefusal(const clsWorkstation& workstation, qint32 sessionId, qint16 rowType,
+                            const QString& rowComputer);
 
 }  // namespace booking

@@ -3,9 +3,11 @@
 #include "core/app_error.h"
 #include "core/clock.h"
 #include "core/resources.h"
+#include "core/settings.h"
 #include "core/workstation.h"
 #include "database/db_main.h"
 #include "database/journal.h"
+#include "server/protocol.h"
 #include "server/session_support.h"
 
 namespace {
@@ -48,3 +50,10 @@ void subSessionCancelPay(clsWorkstation& w) {
     guardRaise(QStringLiteral("modFunctions.subSessionCancelPayError"), [&] { settle(w, false); });
 }
 }  // namespace modFunctions
+
+namespace sessionpayment {
+QByteArray settledMessages() {
+    return protocol::encode(intDefaultState == 2 ? protocol::out::ActivateWksn : protocol::out::LockWksn) +
+           protocol::encode(protocol::out::EmptySerialzdUsr);
+}
+}  // namespace sessionpayment

@@ -2,6 +2,8 @@
 // Settling the last post-paid session of a workstation at the counter: paid,
 // or its charge cancelled.
 
+#include <QByteArray>
+
 class clsWorkstation;
 
 namespace modFunctions {
@@ -10,3 +12,10 @@ namespace modFunctions {
 void subSessionPay(clsWorkstation& workstation);
 void subSessionCancelPay(clsWorkstation& workstation);
 }  // namespace modFunctions
+
+namespace sessionpayment {
+// What the workstation is told once its session is settled, in one send:
+// the default state ("ActivateWksn" or "LockWksn"), then its stored customer
+// cleared.
+QByteArray settledMessages();
+}  // namespace sessionpayment

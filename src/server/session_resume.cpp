@@ -10,8 +10,10 @@
 #include "core/workstation.h"
 #include "database/db_main.h"
 #include "database/journal.h"
+#include "server/link_send.h"
 #include "server/protocol.h"
 #include "server/session_booking.h"
+#include "server/session_payment.h"
 #include "server/session_support.h"
 #include "server/session_writeback.h"
 #include "server/workstation_server.h"
@@ -238,7 +240,8 @@ void subSessionResume(clsWorkstation& w, const QStringList& f) {
         const qint16 kindNumber = protocol::readInt16(field(f, 3));
         // Checked before an earlier connection of the same workstation is
         // dropped: a peer that is not the row's computer drops nothing.
-        QString ignored = booking::resumeRefusal(w, row->id, row->type, row->computerName);
+        const booking::ResumeRefusal refusal = booking::resumeRefusal(w, row->id, row->type, row->computerName);
+        QString ignored = refusal.why;
         if (ignored.isEmpty() && (branch == QLatin1String("1") || branch == QLatin1String("0"))) {
             if (!dropStaleHolders(w, row->id)) return;
             row = readSession(id);  // the drop has closed it
@@ -253,6 +256,10 @@ void subSessionResume(clsWorkstation& w, const QStringList& f) {
                      kindNumber == 4 ? row->clientLogin : QString(), 0, label(10683, w),
                      EventTypeCode::level(EventTypeCode::SessionResumed));
         }
+        // The counter settled the session while the link was down, and the
+        // workstation missed what the settlement tells it: told now, it stops
+        // counting a session that nothing books any more.
+        if (refusal.settled) modGlobalFunctions::funSendData(w.Cnx, sessionpayment::settledMessages(), true);
         if (!ignored.isEmpty())
             modGlobalFunctions::subWriteLog(QStringLiteral("modFunctions.subSessionResume: resume of session %1 by %2 ignored: %3")
                                                 .arg(row->id)

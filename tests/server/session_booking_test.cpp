@@ -240,15 +240,30 @@ TEST_F(Booking, ASettledAmountIsNeverWrittenAgain) {
             send(*w, msg(in::WorkstationState, {"6"}) + msg(in::UserBalance, {"7.00"}));
             server->tmrStateUpdade_Timer();
         } else {
+            // Another computer is refused, and told nothing of the settlement.
+            auto other = connectWorkstation();
+            send(*other, msg(in::ComputerName, {"pc9", "u", "0", "020000000009"}) + msg(in::WorkstationState, {"2"}) +
+                             resume(QStringLiteral("6#1#%1#1#").arg(id)) + msg(in::ServerDate));
+            // The date it asked for after the resume comes after the push's.
+            ASSERT_TRUE(FakeWorkstation::waitUntil([&] { return other->count(out::ServerDate) == 2; }));
+            EXPECT_EQ(other->count(out::EmptySerialzdUsr), 0);
+            other->close();
+            ASSERT_TRUE(allGone());
+
             w = station(1);
+            w->clearReceived();
             if (path == QLatin1String("running resume")) {
                 send(*w, resume(QStringLiteral("6#1#%1#1#").arg(id)));
+                // Told what the settlement told the workstations on the link:
+                // it stops counting a session that nothing books.
+                EXPECT_TRUE(w->waitForReceived(encode(out::ActivateWksn) + encode(out::EmptySerialzdUsr)));
                 send(*w, msg(in::WorkstationState, {"6"}) + msg(in::UserBalance, {"6.10"}));
                 server->tmrStateUpdade_Timer();
                 send(*w, msg(in::UserBalance, {"8.40"}) + msg(in::ConnectedTime, {"0.2"}));
                 server->tmrStateUpdade_Timer();
             } else {
                 send(*w, resume(QStringLiteral("4#0#%1#1##0.2#0#0#45000.5#8.40#").arg(id)));
+                EXPECT_TRUE(w->waitForReceived(encode(out::ActivateWksn) + encode(out::EmptySerialzdUsr)));
             }
             EXPECT_EQ(recordOf(*w)->SessionID, -1);  // a settled session is not taken again
         }
