@@ -9,7 +9,9 @@
 #include "database/db_main.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QMetaObject>
+#include <QSet>
 #include <algorithm>
 #include <deque>
 #include <memory>
@@ -25,8 +27,6 @@ struct Entry {
     qsizetype length = 0;  // of the whole text
     qint64 times = 1;
     std::function<void()> afterClose;  // of its first coming; runs once for each
-
-    bool is(const QString& other) const { return other.size() == length && other.startsWith(text); }
 };
 
 struct Box {
@@ -144,43 +144,93 @@ std::shared_ptr<Box> waitingBoxOf(const Owner& owner, qint32 number) {
     return nullptr;
 }
 
-// The box that takes, as a text it has no room for, what `owner` raises now
-// that the workstations at its address have as many boxes waiting as they
-// may, or all workstations together: the newest of its address, else the
-// newest of all. nullptr while one more box may wait; `why` says which bound
-// holds.
-std::shared_ptr<Box> boxWithoutRoomFor(const Owner& owner, QString& why) {
-    if (owner.address.isEmpty()) return nullptr;
-    int ofAddress = 0, ofAll = 0;
-    std::shared_ptr<Box> lastOfAddress, last;
-    for (const auto& box : queue) {
-        if (box->owner.address.isEmpty()) continue;  // the program's own
-        ++ofAll;
-        last = box;
-        if (box->owner.address != owner.address) continue;
-        ++ofAddress;
-        lastOfAddress = box;
-    }
-    if (ofAddress >= kBoxesPerAddress) {
-        why = QStringLiteral("%1 boxes wait for %2 already").arg(QString::number(ofAddress), owner.address);
-        return lastOfAddress;
-    }
-    if (ofAll >= boxesInAll()) {
-        why = QStringLiteral("%1 boxes wait for workstations already").arg(QString::number(ofAll));
-        return lastOfAddress ? lastOfAddress : last;
-    }
+// The entry of `box` holding the text whose first kMaxText characters are
+// `start` and whose length is `length`.
+Entry* holding(Box& box, const QString& start, qsizetype length) {
+    for (Entry& e : box.entries)
+        if (e.length == length && e.text == start) return &e;
     return nullptr;
 }
 
 // Counts `text` as a repeat when the box holds it already.
 bool repeated(Box& box, const QString& text) {
-    for (Entry& e : box.entries) {
-        if (!e.is(text)) continue;
-        ++e.times;
-        ++box.repeats;
-        return true;
+    Entry* e = holding(box, text.left(kMaxText), text.size());
+    if (!e) return false;
+    ++e->times;
+    ++box.repeats;
+    return true;
+}
+
+// A box whose connection has closed gives way to the bounds: `into` (left by
+// a closed connection too) takes its texts as a full box takes a text, a
+// repeat of one it holds counted as such (whose follow-ups are then its
+// own), any other logged and counted; what `from` was to do once closed is
+// done now.
+void fold(Box& from, Box& into, const QString& why) {
+    const logbudget::Scope source(from.logSource);
+    const QString line = QStringLiteral("modMessageManager: box %1 of %2 not shown, %3 (counted in that of %4): ")
+                             .arg(QString::number(from.number), from.owner.key, why, into.owner.key);
+    for (Entry& e : from.entries) {
+        if (Entry* same = into.number == from.number ? holding(into, e.text, e.length) : nullptr) {
+            same->times += e.times;
+            into.repeats += e.times;
+            e.afterClose = nullptr;
+            continue;
+        }
+        into.notShown += e.times;
+        QString text = line + logged(e.text, e.length);
+        if (e.times > 1) text += QStringLiteral(" (came %1 times)").arg(e.times);
+        modGlobalFunctions::subWriteLog(text);
     }
-    return false;
+    into.notShown += from.notShown;  // logged as they came
+    followUp(from);
+}
+
+// What the connections that have closed left waiting is bounded: at most
+// kBoxesPerAddress boxes for one address and boxesInAll() for all. A box
+// past a bound gives way, newest first, to the newest kept box of its
+// address (else of all). A connected workstation's boxes (at most one of
+// each number, for as long as it holds a place) never give way, so its text
+// reaches the operator however many boxes a flood left, also one from its
+// own address.
+void boundClosedConnections() {
+    QSet<quint64> connected;
+    for (const auto& e : colWorkstations) connected.insert(e.item->Connection);
+    QHash<QString, int> ofAddress;
+    QHash<QString, std::shared_ptr<Box>> lastOfAddress;
+    int ofAll = 0;
+    std::shared_ptr<Box> last;
+    struct GivingWay {
+        std::shared_ptr<Box> from, into;
+        QString why;
+    };
+    std::vector<GivingWay> folds;
+    for (auto it = queue.begin(); it != queue.end();) {
+        const std::shared_ptr<Box> box = *it;
+        const QString& address = box->owner.address;
+        // The program's own boxes, and those of a connected workstation.
+        if (address.isEmpty() || connected.contains(box->owner.connection)) {
+            ++it;
+            continue;
+        }
+        if (ofAddress.value(address) >= kBoxesPerAddress) {
+            folds.push_back({box, lastOfAddress.value(address),
+                             QStringLiteral("%1 boxes of closed connections wait for %2 already")
+                                 .arg(QString::number(kBoxesPerAddress), address)});
+        } else if (ofAll >= boxesInAll()) {
+            folds.push_back({box, lastOfAddress.value(address, last),
+                             QStringLiteral("%1 boxes of closed connections wait already").arg(QString::number(ofAll))});
+        } else {
+            ++ofAddress[address];
+            ++ofAll;
+            lastOfAddress.insert(address, box);
+            last = box;
+            ++it;
+            continue;
+        }
+        it = queue.erase(it);
+    }
+    for (const GivingWay& f : folds) fold(*f.from, *f.into, f.why);
 }
 
 void followUpNow(std::function<void()>& afterClose) {
@@ -216,16 +266,6 @@ void post(qint32 number, const QString& text, std::function<void()> afterClose, 
         followUpNow(afterClose);
         return;
     }
-    QString why;
-    if (const auto taker = modMessageManager::boxesLogged() ? nullptr : boxWithoutRoomFor(owner, why)) {
-        // A repeat is its first's only in a box of its kind, whose
-        // follow-ups are those of its kind.
-        if (taker->number == number && repeated(*taker, text)) return;
-        noRoom(*taker, QStringLiteral("%1 not shown, %2 (counted in that of %3)").arg(owner.key, why, taker->owner.key),
-               text);
-        followUpNow(afterClose);
-        return;
-    }
     // A box shows the start of a long text: a megabyte would freeze the
     // program while it is laid out, and queued boxes would hold it all.
     auto box = std::make_shared<Box>();
@@ -239,6 +279,9 @@ void post(qint32 number, const QString& text, std::function<void()> afterClose, 
         return;
     }
     queue.push_back(std::move(box));
+    // A connection that has closed since its box was queued, or before its
+    // text was handled (this one), leaves what the bounds allow.
+    boundClosedConnections();
     if (showing || scheduled || !QCoreApplication::instance()) return;
     scheduled = true;
     QMetaObject::invokeMethod(QCoreApplication::instance(), &pump, Qt::QueuedConnection);

@@ -16,13 +16,15 @@
 // written to the log (whole, up to kMaxText characters), and the box ends by
 // saying how many there were and that the log holds them.
 //
-// The boxes waiting for the workstations at one address are bounded as a
-// whole (kBoxesPerAddress), however many connections raise them, and so are
-// those waiting for all workstations together (boxesInAll): a peer that
-// connects over and over, from one address or many, cannot queue a box a
-// connection. What is raised past a bound is taken as the newest waiting
-// box of its address (else the newest of all) takes a text it has no room
-// for: a repeat counted, any other text logged and counted.
+// A connection that holds a place (its record is in colWorkstations) always
+// has its own box, so a workstation's text reaches the operator whatever
+// others raised. What closed connections left waiting is bounded: at most
+// kBoxesPerAddress boxes for one address and boxesInAll() for all of them,
+// however many connections raised them, so that a peer that connects over
+// and over, from one address or many, cannot queue a box a connection. A
+// box past a bound gives way to the newest kept box of its address (else of
+// all), which takes its texts as a full box takes a text: a repeat counted,
+// any other text logged and counted.
 //
 // What was to follow a text's box (a customer's message writes its event)
 // runs when the box showing the text is closed, once for each time the text
@@ -40,8 +42,8 @@ namespace trafficboxes {
 // box taller than the screen would hide its button.
 inline constexpr qsizetype kMaxText = 4000;
 inline constexpr int kMaxLines = 20;
-// The most boxes that wait for the workstations at one address, and for all
-// workstations together (two a workstation place).
+// The most boxes that closed connections leave waiting for one address, and
+// for all addresses together (two a workstation place).
 inline constexpr int kBoxesPerAddress = 4;
 int boxesInAll();
 

@@ -36,6 +36,10 @@ protected:
         rec = record(1);
         ASSERT_TRUE(rec);
     }
+    // `count` connections one after the other, connection i from
+    // addressOf(i) sending the text textOf(i) and closing before the next.
+    void connectSendAndClose(int count, const std::function<QString(int)>& addressOf,
+                             const std::function<QByteArray(int)>& textOf);
     std::unique_ptr<FakeWorkstation> w;
     std::shared_ptr<clsWorkstation> rec;
 };
@@ -518,6 +522,18 @@ std::unique_ptr<FakeWorkstation> connectFrom(quint16 port, const char* address) 
     return from;
 }
 
+void Dispatch::connectSendAndClose(int count, const std::function<QString(int)>& addressOf,
+                                   const std::function<QByteArray(int)>& textOf) {
+    const int before = colWorkstations.count();
+    for (int i = 1; i <= count; ++i) {
+        auto peer = connectFrom(server->listeningPort(), addressOf(i).toLatin1().constData());
+        ASSERT_TRUE(peer);
+        sendAndWait(*peer, msg(in::MessageSend, textOf(i)));
+        peer->close();
+        ASSERT_TRUE(FakeWorkstation::waitUntil([&] { return colWorkstations.count() == before; }));
+    }
+}
+
 // Keys are used again: a connection that closed left its waiting box, full,
 // under "Key: 2", and the next connection is given that key. Its text is
 // its own and opens a box of its own, never one more line of the closed
@@ -548,29 +564,30 @@ TEST_F(Dispatch, ATextReachesTheBoxOfItsOwnConnectionNotOfOneThatHadItsKey) {
 }
 
 // A peer that connects over and over, one text a connection, from one
-// address or from address after address: the boxes waiting for one address
-// are bounded as a whole, and so are those of all workstations together
-// (two a place). What comes past a bound is taken by the newest waiting box
-// of its address, else the newest of all, as a full box takes a text: a
-// repeat counted, any other text logged and counted. Every text still
-// writes its event.
+// address or from address after address: the boxes that closed connections
+// leave waiting for one address are bounded as a whole, and so are those of
+// all addresses together (two a place). A box past a bound gives way to the
+// newest kept box of its address, else the newest of all, which takes its
+// text as a full box takes a text: a repeat counted, any other text logged
+// and counted. The last connection was connected when its text came, and
+// its box is its own. Every text still writes its event.
 TEST_F(Dispatch, TheBoxesWaitingForWorkstationsAreBoundedWhateverTheirConnections) {
     lngWorkstationCount = 3;  // six boxes for all
     struct Case {
         const char* name;
         std::function<QString(int)> address;
         bool sameText;
-        int boxes;  // waiting once the connections are over
+        int kept;  // boxes kept of the closed connections
         QString bound;
     };
     const auto one = [](const char* address) { return [address](int) { return QString::fromLatin1(address); }; };
     const auto inTurn = [](int i) { return QStringLiteral("127.0.1.%1").arg(i); };
     const Case cases[] = {
         {"distinct texts from one address", one("127.0.0.5"), false, trafficboxes::kBoxesPerAddress,
-         QStringLiteral("4 boxes wait for 127.0.0.5 already")},
+         QStringLiteral("4 boxes of closed connections wait for 127.0.0.5 already")},
         {"one text from one address", one("127.0.0.6"), true, trafficboxes::kBoxesPerAddress, {}},
         {"addresses in turn", inTurn, false, trafficboxes::boxesInAll(),
-         QStringLiteral("6 boxes wait for workstations already")},
+         QStringLiteral("6 boxes of closed connections wait already")},
     };
     constexpr int kConnections = 12;
     for (const Case& c : cases) {
@@ -582,29 +599,71 @@ TEST_F(Dispatch, TheBoxesWaitingForWorkstationsAreBoundedWhateverTheirConnection
         env.presenter.whileOpen = [&](const modMessageManager::MessageBoxSpec& box) {
             if (box.text != opening) return;
             ASSERT_TRUE(w->waitForReceived(out::ServerDate));
-            for (int i = 1; i <= kConnections; ++i) {
-                auto peer = connectFrom(server->listeningPort(), c.address(i).toLatin1().constData());
-                ASSERT_TRUE(peer);
-                sendAndWait(*peer, msg(in::MessageSend, textOf(i).toLatin1()));
-                peer->close();
-                ASSERT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.count() == 1; }));
-            }
-            EXPECT_EQ(trafficboxes::pending(), c.boxes);
+            connectSendAndClose(kConnections, c.address, [&](int i) { return textOf(i).toLatin1(); });
+            EXPECT_EQ(trafficboxes::pending(), c.kept + 1);
         };
         sendAndWait(*w, msg(in::MessageSend, opening.toLatin1()));
         flushBoxes();
 
-        ASSERT_EQ(env.presenter.boxes.size(), 1 + c.boxes);
-        for (int i = 1; i < c.boxes; ++i) EXPECT_EQ(env.presenter.boxes[i].text, textOf(i));
-        const QString count = QString::number(kConnections - c.boxes);
-        EXPECT_EQ(env.presenter.boxes.last().text,
-                  textOf(c.boxes) + QStringLiteral("\r\n\r\n") +
+        ASSERT_EQ(env.presenter.boxes.size(), 1 + c.kept + 1);
+        for (int i = 1; i < c.kept; ++i) EXPECT_EQ(env.presenter.boxes[i].text, textOf(i));
+        const QString count = QString::number(kConnections - 1 - c.kept);
+        EXPECT_EQ(env.presenter.boxes[c.kept].text,
+                  textOf(c.kept) + QStringLiteral("\r\n\r\n") +
                       modFunctions::funLoadResString(c.sameText ? 11043 : 11041, count));
+        EXPECT_EQ(env.presenter.boxes.last().text, textOf(kConnections));
         const QString log = env.logText();
-        for (int i = c.boxes + 1; i <= kConnections && !c.sameText; ++i)
+        for (int i = c.kept + 1; i < kConnections && !c.sameText; ++i)
             EXPECT_TRUE(log.contains(c.bound + QStringLiteral(" (counted in that of Key: 2): text %1\r\n").arg(i))) << i;
         EXPECT_EQ(std::count_if(events.begin(), events.end(), [](const RecordedEvent& e) { return e.type == 2; }),
                   1 + kConnections);
+    }
+}
+
+// A workstation that is connected when its text comes has a box of its own,
+// however many boxes closed connections left: a flood from its own address
+// (a café's workstations may reach the counter through one address) or
+// from address after address fills the bounds, and its text still reaches
+// the operator, whole, and not only the log (whose share the flood spent).
+TEST_F(Dispatch, AConnectedWorkstationsTextIsShownWhateverClosedConnectionsLeft) {
+    lngWorkstationCount = 3;  // six boxes for all
+    struct Case {
+        const char* name;
+        std::function<QString(int)> flooder;
+        const char* honest;
+    };
+    const Case cases[] = {
+        {"its own address", [](int) { return QStringLiteral("127.0.0.5"); }, "127.0.0.5"},
+        {"addresses in turn", [](int i) { return QStringLiteral("127.0.2.%1").arg(i); }, "127.0.0.7"},
+    };
+    constexpr int kConnections = 12;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        env.presenter.boxes.clear();
+        const QString opening = QStringLiteral("open while a flood from ") + QLatin1String(c.name);
+        const QString honest = QStringLiteral("please come to workstation HONEST at ") + QLatin1String(c.honest);
+        std::unique_ptr<FakeWorkstation> stays;
+        env.presenter.whileOpen = [&](const modMessageManager::MessageBoxSpec& box) {
+            if (box.text != opening) return;
+            ASSERT_TRUE(w->waitForReceived(out::ServerDate));
+            connectSendAndClose(kConnections, c.flooder, [](int i) {
+                return "flood " + QByteArray::number(i) + ' ' + QByteArray(trafficboxes::kMaxText - 10, 'f');
+            });
+            stays = connectFrom(server->listeningPort(), c.honest);
+            ASSERT_TRUE(stays);
+            sendAndWait(*stays, msg(in::MessageSend, honest.toLatin1()));
+            // Bounded still: what the closed connections left, and one box
+            // of the connected workstation's own.
+            EXPECT_LE(trafficboxes::pending(), trafficboxes::boxesInAll() + 1);
+        };
+        sendAndWait(*w, msg(in::MessageSend, opening.toLatin1()));
+        flushBoxes();
+
+        const auto shown = std::find_if(env.presenter.boxes.cbegin(), env.presenter.boxes.cend(),
+                                        [&](const auto& box) { return box.text == honest; });
+        EXPECT_NE(shown, env.presenter.boxes.cend());
+        stays.reset();
+        ASSERT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.count() == 1; }));
     }
 }
 
