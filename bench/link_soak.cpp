@@ -25,20 +25,24 @@
 // then the program is watched at rest for --after minutes.
 //
 // Every minute it prints the program's resident memory (VmRSS), its anonymous
-// part (RssAnon: the allocator's heap, in use or freed and kept, with the
-// other anonymous memory; what the allocator gives back leaves it), its open
-// files (/proc/PID/fd) and the sessions the workstations were given. At the
-// end it checks what the workstations were told against the database: every
-// session id in the session journal and closed, no session row of theirs that
-// none was told of, one post-paid income row for each post-paid session and
-// none for the others, and the database's integrity. It prints the two memory
+// part (RssAnon: the allocator's heap, in use or freed and kept; what the
+// allocator gives back leaves it), its open files (/proc/PID/fd) and the
+// sessions the workstations were given; the workstations time the heartbeat
+// every state tick sends. At the end it checks what the workstations were
+// told against the database: every session id in the session journal and
+// closed, no session row of theirs that none was told of, one post-paid
+// income row for each post-paid session and none for the others, every
+// session with its time (a post-paid one with its amount), no row without a
+// workstation name, and the database's integrity. It prints the two memory
 // figures the load is judged by (growth over the last 20 minutes of the set
 // time, or its last half when shorter; the fall from the peak at the end of
 // the rest) and the open files. A fresh program is then ended with SIGTERM
 // and its temporary home removed (--keep keeps it). The verdict
 // (support/soak_verdict.h) exits 1 when a check failed, a session was
-// refused, the server dropped a link (a reconnect refused at the limit is
-// one) or a connection could not be made, and, for a load of 20 minutes or
+// refused, one session id was told to two workstations, the server dropped a
+// link (a reconnect refused at the limit is one), a connection could not be
+// made, two state ticks came more than 0.75 s apart, a workstation never
+// finished its round or a simulator died, and, for a load of 20 minutes or
 // more, when a memory goal was missed or open files stayed above their level
 // before the load.
 #include "core/registry_settings.h"
@@ -62,8 +66,10 @@
 #include <QTextStream>
 #include <QTimer>
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace {
@@ -206,11 +212,34 @@ void seedAccounts(const DatabaseFile& f, const std::vector<Group>& all) {
 // What the workstations said: the sessions they were given, by station.
 struct Told {
     std::map<qint32, int> sessions;  // id -> station
+    std::set<qint32> sharedIds;      // ids told to more than one station
     int refused = 0;
     int dropped = 0;         // links the server closed
     int failedConnects = 0;  // connections that could not be made
     int thisMinute = 0;
+    std::set<int> done;       // stations whose script ran to its end
+    int deadSimulators = 0;   // simulators that ended on their own, not with 0
+    std::vector<std::pair<qint64, int>> beatGaps;  // (end in ms since the epoch, gap in ms)
 };
+
+// A heartbeat gap over this is said by the simulators: near misses show too.
+constexpr int kReportedBeatGapMs = 600;
+
+// The gaps the workstations saw, one for each stall of the program (every
+// workstation connected then sees the same one, ending within moments).
+soak::TickGaps tickGaps(std::vector<std::pair<qint64, int>> seen) {
+    std::sort(seen.begin(), seen.end());
+    soak::TickGaps g;
+    qint64 lastEnd = std::numeric_limits<qint64>::min() / 2;
+    for (const auto& [end, gapMs] : seen) {
+        g.longestS = std::max(g.longestS, gapMs / 1000.0);
+        if (end - lastEnd > 400 && gapMs > soak::kMaxTickGapS * 1000) {
+            ++g.over;
+            lastEnd = end;
+        }
+    }
+    return g;
+}
 
 class Simulator {
 public:
@@ -221,30 +250,47 @@ public:
         log_.open(QIODevice::WriteOnly | QIODevice::Truncate);
         QObject::connect(&process_, &QProcess::readyReadStandardOutput, [this] { read(); });
         process_.setProcessChannelMode(QProcess::MergedChannels);
+        QObject::connect(&process_, &QProcess::finished, [this](int code, QProcess::ExitStatus status) {
+            if (!killed_ && (status != QProcess::NormalExit || code != 0)) ++told_.deadSimulators;
+        });
         process_.start(tool, {QStringLiteral("--server"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
                               QString::number(port), QStringLiteral("--first"), QString::number(g.first),
                               QStringLiteral("--count"), QString::number(g.count), QStringLiteral("--script"), scriptFile,
-                              QStringLiteral("--reconnect")});
+                              QStringLiteral("--reconnect"), QStringLiteral("--beat-gaps"),
+                              QString::number(kReportedBeatGapMs)});
     }
     ~Simulator() {
         if (process_.state() != QProcess::NotRunning) {
-            process_.kill();
+            kill();
             process_.waitForFinished(5000);
         }
     }
     bool running() const { return process_.state() != QProcess::NotRunning; }
-    void kill() { process_.kill(); }
+    void kill() {
+        killed_ = true;
+        process_.kill();
+    }
 
 private:
     void read() {
         static const QRegularExpression sessionId(QStringLiteral("^SIM-(\\d+): session id (\\d+)"));
+        static const QRegularExpression done(QStringLiteral("^SIM-(\\d+): done"));
+        static const QRegularExpression beatGap(QStringLiteral("^SIM-\\d+: heartbeat gap (\\d+) ms at (\\d+)"));
         while (process_.canReadLine()) {
             const QByteArray line = process_.readLine();
             log_.write(line);
             const QString text = QString::fromUtf8(line);
             const auto m = sessionId.match(text);
             if (m.hasMatch()) {
-                if (told_.sessions.emplace(m.captured(2).toInt(), m.captured(1).toInt()).second) ++told_.thisMinute;
+                const qint32 id = m.captured(2).toInt();
+                const int station = m.captured(1).toInt();
+                const auto [at, added] = told_.sessions.emplace(id, station);
+                if (added) ++told_.thisMinute;
+                else if (at->second != station) told_.sharedIds.insert(id);
+            } else if (const auto d = done.match(text); d.hasMatch()) {
+                told_.done.insert(d.captured(1).toInt());
+            } else if (const auto g = beatGap.match(text); g.hasMatch()) {
+                told_.beatGaps.emplace_back(g.captured(2).toLongLong(), g.captured(1).toInt());
             } else if (text.contains(QLatin1String("session refused"))) {
                 ++told_.refused;
             } else if (text.contains(QLatin1String("disconnected by the server"))) {
@@ -258,6 +304,7 @@ private:
     Told& told_;
     QProcess process_;
     QFile log_;
+    bool killed_ = false;  // by the soak, when the time was up
 };
 
 struct Row {
@@ -288,30 +335,45 @@ void check(const DatabaseFile& f, const Told& told, const std::vector<Group>& al
     };
     sqlite::Database db;
     db.open(f.path, f.key);
-    std::map<qint32, bool> rows;  // id -> closed
-    auto q = db.cached(QStringLiteral("SELECT ID, date_end IS NOT NULL FROM journ_sessions WHERE ID > ? AND "
-                                      "workstation_name LIKE 'SIM-%'"));
+    struct SessionRow {
+        bool closed = false;
+        bool timed = false;  // some connected time booked
+    };
+    std::map<qint32, SessionRow> rows;
+    auto q = db.cached(QStringLiteral("SELECT ID, date_end IS NOT NULL, COALESCE(time_connected, 0) > 0 FROM "
+                                      "journ_sessions WHERE ID > ? AND workstation_name LIKE 'SIM-%'"));
     q->bindAll(idBefore);
-    while (q->next()) rows[q->value(0).toInt()] = q->value(1).toBool();
-    std::map<qint32, int> income;  // session id -> post-paid income rows
-    auto qi = db.cached(QStringLiteral("SELECT session_id, COUNT(*) FROM journ_income WHERE Type = 1 AND session_id > ? "
-                                       "GROUP BY session_id"));
+    while (q->next()) rows[q->value(0).toInt()] = {q->value(1).toBool(), q->value(2).toBool()};
+    const int nameless = db.scalar(QStringLiteral("SELECT COUNT(*) FROM journ_sessions WHERE ID > ? AND "
+                                                  "COALESCE(workstation_name, '') = ''"),
+                                   idBefore)
+                             .toInt();
+    struct IncomeRows {
+        int count = 0;
+        bool billed = false;  // an amount and a time
+    };
+    std::map<qint32, IncomeRows> income;  // session id -> post-paid income rows
+    auto qi = db.cached(QStringLiteral("SELECT session_id, COUNT(*), MIN(COALESCE(income, 0) > 0 AND COALESCE(Time, 0) > "
+                                       "0) FROM journ_income WHERE Type = 1 AND session_id > ? GROUP BY session_id"));
     qi->bindAll(idBefore);
-    while (qi->next()) income[qi->value(0).toInt()] = qi->value(1).toInt();
+    while (qi->next()) income[qi->value(0).toInt()] = {qi->value(1).toInt(), qi->value(2).toBool()};
 
-    int missing = 0, open = 0, untold = 0, badIncome = 0, postPaid = 0;
+    int missing = 0, open = 0, untold = 0, badIncome = 0, postPaid = 0, empty = 0;
     for (const auto& [id, station] : told.sessions) {
         const auto row = rows.find(id);
         if (row == rows.end()) ++missing;
-        else if (!row->second) ++open;
+        else if (!row->second.closed) ++open;
         const bool isPostPaid = kindOf(station) == Kind::PostPaid;
         postPaid += isPostPaid;
         const auto in = income.find(id);
-        const int count = in == income.end() ? 0 : in->second;
+        const int count = in == income.end() ? 0 : in->second.count;
         if (count != (isPostPaid ? 1 : 0)) ++badIncome;
+        // Every session ran some seconds: its row books time, and a
+        // post-paid one's income row an amount.
+        if ((row != rows.end() && !row->second.timed) || (isPostPaid && count > 0 && !in->second.billed)) ++empty;
     }
-    for (const auto& [id, closed] : rows) untold += told.sessions.count(id) == 0;
-    for (const auto& [id, count] : income) badIncome += told.sessions.count(id) == 0;
+    for (const auto& [id, row] : rows) untold += told.sessions.count(id) == 0;
+    for (const auto& [id, rowsOf] : income) badIncome += told.sessions.count(id) == 0;
     const QString integrity = db.scalar(QStringLiteral("PRAGMA integrity_check")).toString();
 
     out() << "sessions told " << told.sessions.size() << " (post-paid " << postPaid << "), journal rows " << rows.size()
@@ -324,7 +386,13 @@ void check(const DatabaseFile& f, const Told& told, const std::vector<Group>& al
           << Qt::endl;
     out() << "  one income row per post-paid session, none for the others: " << verdict(badIncome == 0) << " ("
           << badIncome << " wrong)" << Qt::endl;
+    out() << "  every session with its time (post-paid: and its amount): " << verdict(empty == 0) << " (" << empty
+          << " without)" << Qt::endl;
+    out() << "  every session row with its workstation's name: " << verdict(nameless == 0) << " (" << nameless
+          << " without)" << Qt::endl;
     out() << "  integrity: " << integrity << Qt::endl;
+    figures.emptySessions = empty;
+    figures.namelessRows = nameless;
     figures.missingRows = missing;
     figures.openRows = open;
     figures.untoldRows = untold;
@@ -516,6 +584,18 @@ int main(int argc, char* argv[]) {
     figures.refusedSessions = told.refused;
     figures.droppedLinks = told.dropped;
     figures.failedConnects = told.failedConnects;
+    figures.sharedSessionIds = static_cast<int>(told.sharedIds.size());
+    figures.unfinishedStations = stationCount - static_cast<int>(told.done.size());
+    figures.deadSimulators = told.deadSimulators;
+    figures.tickGaps = tickGaps(told.beatGaps);
+    out() << "state ticks: " << figures.tickGaps.over << " gaps over " << soak::kMaxTickGapS
+          << " s between two heartbeats, longest "
+          << (told.beatGaps.empty() ? QStringLiteral("under %1 s").arg(kReportedBeatGapMs / 1000.0)
+                                    : QString::number(figures.tickGaps.longestS, 'f', 2) + QStringLiteral(" s"))
+          << " (goal: none over " << soak::kMaxTickGapS << " s)" << Qt::endl;
+    out() << "workstations that finished their round " << told.done.size() << " of " << stationCount
+          << ", simulators that died " << told.deadSimulators << ", session ids told to two workstations "
+          << told.sharedIds.size() << Qt::endl;
 
     if (gone) return 1;
     bool checked = false;

@@ -27,6 +27,9 @@
 //                         again every second and resume a running session
 //   --postpaid-rate R     amount a post-paid session costs per hour (default 20)
 //   --record DIR          writes every byte received by workstation n to DIR/wksn<n>.bin
+//   --beat-gaps MS        says every gap between two server heartbeats on one
+//                         connection longer than MS ("heartbeat gap N ms at T",
+//                         T the end in ms since the epoch)
 //   --verbose             prints every message received
 // Without a script the workstations report state 2 (available) until stopped.
 //
@@ -44,7 +47,8 @@
 // running session and then goes on with the script. "close" ends the
 // connection and the script goes on: "connect" connects again (as
 // "reconnect" does; nothing when connected). A workstation whose script has
-// run out after a "close" is done; the simulator ends when all are.
+// run out after a "close" is done (it says "done"); the simulator ends when
+// all are.
 // "repeat ROUNDS" runs the lines above it (back to the previous "repeat" or
 // the top) until they have run ROUNDS times, "repeat for SECONDS" until that
 // much time has passed since they first ran; a round under way always ends
@@ -68,6 +72,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -99,6 +104,7 @@ struct Options {
     bool verbose = false;
     bool reconnect = false;
     double postPaidRate = 20;
+    int beatGapMs = 0;  // heartbeat gaps longer than this are said (0: none)
 };
 
 class SimWorkstation : public QObject {
@@ -118,7 +124,7 @@ public:
             }
             say(QStringLiteral("disconnected by the server"));
             if (o_.reconnect) retry_.start(1000);
-            else finished_ = true;
+            else finish();
         });
         connect(&socket_, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
             if (socket_.state() != QAbstractSocket::UnconnectedState || leaving_) return;
@@ -147,6 +153,10 @@ private:
     QString name() const { return QStringLiteral("SIM-%1").arg(n_, 2, 10, QLatin1Char('0')); }
     QString mac() const { return QStringLiteral("02000000%1").arg(n_, 4, 16, QLatin1Char('0')).toUpper(); }
     void say(const QString& text) { out() << name() << ": " << text << Qt::endl; }
+    void finish() {
+        if (std::exchange(finished_, true)) return;
+        say(QStringLiteral("done"));
+    }
 
     // A message that cannot go out is said, not dropped without a word.
     void send(QByteArrayView tag, const QStringList& fields = {}, const QString& rawPayload = {}) {
@@ -161,8 +171,20 @@ private:
         if (socket_.write(bytes) != bytes.size()) cannot(socket_.errorString());
     }
 
+    // The server's heartbeat comes with every state tick (500 ms): a gap
+    // longer than --beat-gaps between two on the same connection is said,
+    // with the time it ended (ms since the epoch).
+    void noteHeartBeat() {
+        if (o_.beatGapMs > 0 && sinceBeat_.isValid() && sinceBeat_.elapsed() > o_.beatGapMs)
+            say(QStringLiteral("heartbeat gap %1 ms at %2")
+                    .arg(sinceBeat_.elapsed())
+                    .arg(QDateTime::currentMSecsSinceEpoch()));
+        sinceBeat_.start();
+    }
+
     void onConnected() {
         say(QStringLiteral("connected"));
+        sinceBeat_.invalidate();
         using namespace protocol::in;
         send(AppVersion, {QString::number(protocol::kMinWorkstationVersion)});
         send(WorkstationName, {name()});
@@ -285,7 +307,7 @@ private:
                     start();
                 });
             } else {
-                finished_ = true;
+                finish();
             }
         } else {
             return false;
@@ -306,7 +328,9 @@ private:
             const QByteArray tag = frame.tag;
             if (o_.verbose && tag != protocol::out::ServerHeartBeat)
                 say(QStringLiteral("received ") + QString::fromLatin1(tag) + u' ' + payload.left(60));
-            if (tag == protocol::out::SessionOK) {
+            if (tag == protocol::out::ServerHeartBeat) {
+                noteHeartBeat();
+            } else if (tag == protocol::out::SessionOK) {
                 const QStringList f = protocol::splitFields(payload);
                 credit_ = f.size() > 1 ? f[1].toDouble() : 0;
                 connected_ = 0;
@@ -345,8 +369,7 @@ private:
     void runScript() {
         const auto done = qScopeGuard([this] {
             // Run out after its own "close": nothing is left to do.
-            if (pc_ >= o_.script.size() && leaving_ && socket_.state() != QAbstractSocket::ConnectedState)
-                finished_ = true;
+            if (pc_ >= o_.script.size() && leaving_ && socket_.state() != QAbstractSocket::ConnectedState) finish();
         });
         while (pc_ < o_.script.size()) {
             QString line = o_.script.at(pc_++).trimmed();
@@ -459,6 +482,7 @@ private:
     int roundStart_ = 0;  // the first line of the lines a "repeat" runs again
     int rounds_ = 0;
     QElapsedTimer roundClock_;
+    QElapsedTimer sinceBeat_;  // since the last heartbeat on this connection
     bool started_ = false;
     enum class Await { Nothing, Session, Recharge, End, Connection } awaiting_ = Await::Nothing;
     int recharges_ = 0;
@@ -513,7 +537,8 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption verbose(QStringLiteral("verbose"), QStringLiteral("Print every message received."));
     const QCommandLineOption reconnect(QStringLiteral("reconnect"), QStringLiteral("Connect again when the server drops the link."));
     const QCommandLineOption rate(QStringLiteral("postpaid-rate"), QStringLiteral("Post-paid price per hour."), QStringLiteral("amount"), QStringLiteral("20"));
-    p.addOptions({server, port, disc, udpServer, udpReply, count, first, interval, script, record, verbose, reconnect, rate});
+    const QCommandLineOption beatGaps(QStringLiteral("beat-gaps"), QStringLiteral("Say every gap between two heartbeats longer than this."), QStringLiteral("ms"), QStringLiteral("0"));
+    p.addOptions({server, port, disc, udpServer, udpReply, count, first, interval, script, record, verbose, reconnect, rate, beatGaps});
     p.process(app);
 
     Options o;
@@ -524,6 +549,7 @@ int main(int argc, char* argv[]) {
     o.verbose = p.isSet(verbose);
     o.reconnect = p.isSet(reconnect);
     o.postPaidRate = p.value(rate).toDouble();
+    o.beatGapMs = std::max(0, p.value(beatGaps).toInt());
     if (p.isSet(record)) {
         o.recordDir = p.value(record);
         QDir().mkpath(o.recordDir);

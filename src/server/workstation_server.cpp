@@ -238,16 +238,26 @@ void WorkstationServer::wskServ_ConnectionRequest(int index) {
     if (acceptingLevels_.contains(level)) return;
     acceptingLevels_.insert(level);
     const auto over = qScopeGuard([&] { acceptingLevels_.remove(level); });
+    // A stream of connections faster than they are taken holds the event
+    // loop no longer than this many: the listener signals again on the
+    // next turn for the rest.
+    constexpr int kTakenPerTurn = 64;
     bool refused = false;
-    while (const auto waiting = platform::acceptWaiting(wskServ0_.socketDescriptor(), &refused)) {
+    for (int taken = 0; taken < kTakenPerTurn; ++taken) {
+        const auto waiting = platform::acceptWaiting(wskServ0_.socketDescriptor(), &refused);
+        if (!waiting) break;
         const qintptr descriptor = waiting->descriptor;
         const double pace = connectPace_.note(waiting->peer);
         if (colWorkstations.count() >= lngWorkstationCount) freeClosedPlaces();
         if (colWorkstations.count() >= lngWorkstationCount && platform::peersGone({descriptor}).isEmpty())
             freeNamelessPlace(pace);
-        auto* socket = new QTcpSocket(this);
-        if (colWorkstations.count() >= lngWorkstationCount || !socket->setSocketDescriptor(descriptor)) {
+        if (colWorkstations.count() >= lngWorkstationCount) {
             // Over the limit: closed at once, nothing sent, kept or reported.
+            platform::closeConnection(descriptor);
+            continue;
+        }
+        auto* socket = new QTcpSocket(this);
+        if (!socket->setSocketDescriptor(descriptor)) {
             delete socket;
             platform::closeConnection(descriptor);
             continue;

@@ -15,6 +15,17 @@ QStringList missed(const Figures& f) {
     miss(f.openRows > 0, QStringLiteral("%1 sessions not closed").arg(f.openRows));
     miss(f.untoldRows > 0, QStringLiteral("%1 session rows the workstations were not told of").arg(f.untoldRows));
     miss(f.wrongIncome > 0, QStringLiteral("%1 sessions with wrong income rows").arg(f.wrongIncome));
+    miss(f.emptySessions > 0, QStringLiteral("%1 sessions booked without their time or amount").arg(f.emptySessions));
+    miss(f.namelessRows > 0, QStringLiteral("%1 session rows without a workstation name").arg(f.namelessRows));
+    miss(f.sharedSessionIds > 0,
+         QStringLiteral("%1 session ids told to more than one workstation").arg(f.sharedSessionIds));
+    miss(f.unfinishedStations > 0,
+         QStringLiteral("%1 workstations never finished their round").arg(f.unfinishedStations));
+    miss(f.deadSimulators > 0, QStringLiteral("%1 simulators died").arg(f.deadSimulators));
+    miss(f.tickGaps.over > 0, QStringLiteral("%1 gaps between state ticks over %2 s (longest %3 s)")
+                                  .arg(f.tickGaps.over)
+                                  .arg(kMaxTickGapS)
+                                  .arg(f.tickGaps.longestS, 0, 'f', 2));
     miss(!f.integrityOk, QStringLiteral("the database's integrity check failed"));
     miss(!f.endedCleanly, QStringLiteral("the program did not end cleanly on SIGTERM"));
     if (f.loadMinutes >= kLongRunMinutes) {

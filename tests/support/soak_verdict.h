@@ -12,6 +12,14 @@ namespace soak {
 inline constexpr int kLongRunMinutes = 20;
 inline constexpr double kMaxGrowthMb = 2;  // RSS growth over the last minutes of the load
 inline constexpr double kMinFallMb = 8;    // RSS below the load's peak at the end of the rest
+inline constexpr double kMaxTickGapS = 0.75;  // between two state ticks (500 ms apart), seen as heartbeats
+
+// The gaps between heartbeats the workstations saw, each stall of the
+// program once.
+struct TickGaps {
+    int over = 0;          // gaps longer than kMaxTickGapS
+    double longestS = 0;   // the longest gap seen (0: none long enough to be said)
+};
 
 struct Figures {
     int loadMinutes = 0;  // the set time
@@ -20,11 +28,17 @@ struct Figures {
     int refusedSessions = 0;
     int droppedLinks = 0;    // closed by the server (a reconnect refused at the limit is one)
     int failedConnects = 0;  // connections that could not be made at all
+    int sharedSessionIds = 0;    // session ids told to more than one workstation
+    int unfinishedStations = 0;  // workstations whose script never ran to its end
+    int deadSimulators = 0;      // simulators that ended on their own other than with 0
+    TickGaps tickGaps;
     // The database against what they were told.
     int missingRows = 0;
     int openRows = 0;
     int untoldRows = 0;
     int wrongIncome = 0;
+    int emptySessions = 0;  // told sessions whose row books no time (post-paid: or no amount)
+    int namelessRows = 0;   // session rows of the load without a workstation name
     bool integrityOk = true;
     // The program from outside.
     std::optional<double> growthMb;  // over the last minutes of the load; none when too short to tell
