@@ -16,6 +16,7 @@
 
 #include <QEventLoop>
 #include <QScopeGuard>
+#include <QSocketNotifier>
 #include <QTcpServer>
 #include <QTimer>
 #include <arpa/inet.h>
@@ -310,19 +311,42 @@ TEST_F(Listener, AConnectionTakingTheIndexChosenToGiveWayKeepsItsPlace) {
 // With no descriptor left the system hands over no connection: the listener
 // goes on listening and takes the connection once it can.
 TEST_F(Listener, AConnectionTheSystemCannotHandOverYetIsTakenOnceItCan) {
+    // The undefined-behaviour sanitizer checks the type of an object the
+    // first time a call on it is seen through a pipe, which cannot be made
+    // while the descriptors are short: the path of an admission is run once
+    // before, the calls of the listener's pause are seen once, and the
+    // workstation connects (the system completes the connection and queues
+    // it, the server's event loop not running) before no descriptor is left
+    // for the server's side.
+    auto before = connectWorkstation();
+    ASSERT_TRUE(before);
+    before->close();
+    ASSERT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); }));
+    {
+        int ends[2];
+        ASSERT_EQ(::pipe(ends), 0);
+        {
+            QSocketNotifier seen(ends[0], QSocketNotifier::Read);
+            seen.setEnabled(false);
+            QTimer once;
+            once.start(1000);
+            once.stop();
+        }
+        ::close(ends[0]);
+        ::close(ends[1]);
+    }
+    FakeWorkstation w(server->listeningPort());
+    w.socket().connectToHost(QHostAddress::LocalHost, server->listeningPort());
+    ASSERT_TRUE(w.socket().waitForConnected());
     rlimit was{};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &was), 0);
     const int lowestFree = ::dup(0);
     ASSERT_GE(lowestFree, 0);
     ::close(lowestFree);
-    // Room for the workstation's own socket, none for the server's side.
     rlimit tight = was;
-    tight.rlim_cur = rlim_t(lowestFree) + 1;
+    tight.rlim_cur = rlim_t(lowestFree);
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
     const auto restore = qScopeGuard([&] { ::setrlimit(RLIMIT_NOFILE, &was); });
-    FakeWorkstation w(server->listeningPort());
-    w.socket().connectToHost(QHostAddress::LocalHost, server->listeningPort());
-    ASSERT_TRUE(w.socket().waitForConnected());
     FakeWorkstation::settle(300);
     EXPECT_TRUE(colWorkstations.isEmpty());
     ::setrlimit(RLIMIT_NOFILE, &was);
