@@ -1,6 +1,6 @@
 // Two floods on the workstation link.
 //
-//   bench_link_flood [frames] [connects] [--rate 600] [--sources 1] [--rounds 10] [--program FILE]
+//   bench_link_flood [frames] [connects] [--rate 600] [--sources 1] [--own] [--rounds 10] [--program FILE]
 //
 // frames: one peer floods the link with tiny frames (state reports, as fast
 // as the connection takes them) while 20 other workstations each ask the
@@ -14,7 +14,8 @@
 // connects: the running program (build/rorizarur, or --program, started
 // fresh in a temporary home on 127.0.0.1) with five places, held by five
 // named workstations; one process connects and closes at once, --rate times
-// a second, from --sources loopback addresses (127.0.0.9 on). One workstation
+// a second, from --sources loopback addresses (127.0.0.9 on), or with --own
+// from the address of the workstation whose link breaks. One workstation
 // then breaks its link (closes and resets in turn) and connects again at
 // once, --rounds times: prints how many were taken at their first attempt,
 // how long the others waited (a refused one tries again every second, as the
@@ -330,11 +331,12 @@ private:
 };
 
 // Connects and closes (every other connection with a reset), 60 at a time,
-// `rate` times a second in all, from the addresses 127.0.0.9 on, one after
-// the other.
+// `rate` times a second in all, from the addresses 127.0.0.<first> on, one
+// after the other.
 class ConnectFlood {
 public:
-    ConnectFlood(quint16 port, int rate, int sources) : thread_([=, this] { run(port, rate, sources); }) {}
+    ConnectFlood(quint16 port, int rate, int first, int sources)
+        : thread_([=, this] { run(port, rate, first, sources); }) {}
     ~ConnectFlood() {
         stop_ = true;
         thread_.join();
@@ -342,7 +344,7 @@ public:
     int made() const { return made_; }
 
 private:
-    void run(quint16 port, int rate, int sources) {
+    void run(quint16 port, int rate, int first, int sources) {
         constexpr int kBurst = 60;
         const sockaddr_in to = loopback("127.0.0.1", port);
         const auto gap = std::chrono::nanoseconds(1000000000LL * kBurst / std::max(1, rate));
@@ -350,7 +352,7 @@ private:
         for (int i = 0; !stop_;) {
             int open[kBurst];
             for (int& fd : open) {
-                const QByteArray from = "127.0.0." + QByteArray::number(9 + i++ % sources);
+                const QByteArray from = "127.0.0." + QByteArray::number(first + i++ % sources);
                 const sockaddr_in local = loopback(from.constData());
                 fd = ::socket(AF_INET, SOCK_STREAM, 0);
                 if (fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0 &&
@@ -383,7 +385,7 @@ double cpuSeconds(qint64 pid) {
     return (f.value(11).toDouble() + f.value(12).toDouble()) / double(::sysconf(_SC_CLK_TCK));
 }
 
-int floodOfConnects(int rate, int sources, int rounds, int warmSeconds, const QString& programFile) {
+int floodOfConnects(int rate, int sources, bool own, int rounds, int warmSeconds, const QString& programFile) {
     constexpr int kPlaces = 5;
     QTemporaryDir home;
     qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
@@ -430,7 +432,8 @@ int floodOfConnects(int rate, int sources, int rounds, int warmSeconds, const QS
     }
     QThread::sleep(2);  // the start-up settles
 
-    ConnectFlood flood(port, rate, sources);
+    // The station numbered n connects from 127.0.0.(20 + n).
+    ConnectFlood flood(port, rate, own ? 20 + kPlaces : 9, own ? 1 : sources);
     QThread::sleep(static_cast<unsigned>(warmSeconds));
     const int madeBefore = flood.made();
     const double cpuBefore = cpuSeconds(pid);
@@ -464,9 +467,11 @@ int floodOfConnects(int rate, int sources, int rounds, int warmSeconds, const QS
     const double seconds = during.elapsed() / 1000.0;
     const double cpu = cpuSeconds(pid) - cpuBefore;
     const double floodRate = (flood.made() - madeBefore) / seconds;
-    std::printf("connect flood from %d address%s at %.0f connections/s: the workstation taken at its first attempt "
+    std::printf("connect flood from %s at %.0f connections/s: the workstation taken at its first attempt "
                 "%d of %d (goal: all), median wait %.0f ms, longest %.0f ms; program CPU %.0f %% of a core\n",
-                sources, sources == 1 ? "" : "es", floodRate, taken, rounds, median(waited),
+                own ? "the workstation's own address"
+                    : qPrintable(QStringLiteral("%1 address%2").arg(sources).arg(sources == 1 ? "" : "es")),
+                floodRate, taken, rounds, median(waited),
                 *std::max_element(waited.begin(), waited.end()), 100 * cpu / seconds);
     stations.clear();
     end();
@@ -484,10 +489,11 @@ int main(int argc, char** argv) {
     p.addPositionalArgument(QStringLiteral("steps"), QStringLiteral("frames, connects (default: both)"));
     const QCommandLineOption rate(QStringLiteral("rate"), QStringLiteral("Connections a second of the connect flood."), QStringLiteral("n"), QStringLiteral("600"));
     const QCommandLineOption sources(QStringLiteral("sources"), QStringLiteral("Addresses the connect flood comes from."), QStringLiteral("n"), QStringLiteral("1"));
+    const QCommandLineOption own(QStringLiteral("own"), QStringLiteral("The connect flood comes from the address of the workstation whose link breaks."));
     const QCommandLineOption rounds(QStringLiteral("rounds"), QStringLiteral("Broken links of the connect flood."), QStringLiteral("n"), QStringLiteral("10"));
     const QCommandLineOption warm(QStringLiteral("warm"), QStringLiteral("Seconds of connect flood before the first broken link."), QStringLiteral("s"), QStringLiteral("10"));
     const QCommandLineOption program(QStringLiteral("program"), QStringLiteral("The program to start."), QStringLiteral("file"));
-    p.addOptions({rate, sources, rounds, warm, program});
+    p.addOptions({rate, sources, own, rounds, warm, program});
     p.process(app);
     QStringList steps = p.positionalArguments();
     if (steps.isEmpty()) steps = {QStringLiteral("frames"), QStringLiteral("connects")};
@@ -496,7 +502,7 @@ int main(int argc, char** argv) {
     if (steps.contains(QLatin1String("connects")))
         result = std::max(result, floodOfConnects(
                                       std::max(1, p.value(rate).toInt()), std::clamp(p.value(sources).toInt(), 1, 200),
-                                      std::max(1, p.value(rounds).toInt()), std::max(0, p.value(warm).toInt()),
+                                      p.isSet(own), std::max(1, p.value(rounds).toInt()), std::max(0, p.value(warm).toInt()),
                                       p.isSet(program) ? p.value(program)
                                                        : QCoreApplication::applicationDirPath() +
                                                              QStringLiteral("/../rorizarur")));

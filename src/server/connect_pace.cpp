@@ -5,12 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
-
-namespace {
-// Beyond this many addresses, those whose count has fallen below a half are
-// forgotten; a café's addresses stay well under it.
-constexpr qsizetype kKeptAddresses = 1024;
-}  // namespace
+#include <utility>
+#include <vector>
 
 QString ConnectPace::key(const QHostAddress& address) { return modIPHelper::plainAddress(address).toString(); }
 
@@ -19,17 +15,31 @@ double ConnectPace::decayed(const Entry& entry, qint64 nowMs) {
     return entry.count * std::exp2(-double(elapsed) / double(kHalfLifeMs));
 }
 
-void ConnectPace::forgetQuietAddresses(qint64 nowMs) {
+void ConnectPace::makeRoom(qint64 nowMs) {
+    std::vector<std::pair<double, QString>> kept;
+    kept.reserve(size_t(entries_.size()));
     for (auto it = entries_.begin(); it != entries_.end();) {
-        if (decayed(it.value(), nowMs) < 0.5) it = entries_.erase(it);
-        else ++it;
+        const double count = decayed(it.value(), nowMs);
+        if (count < 0.5) {
+            it = entries_.erase(it);
+        } else {
+            kept.emplace_back(count, it.key());
+            ++it;
+        }
     }
+    const size_t half = size_t(kKeptAddresses / 2);
+    if (kept.size() <= half) return;
+    const auto leastFirst = [](const auto& a, const auto& b) { return a.first < b.first; };
+    const auto cut = kept.begin() + std::ptrdiff_t(kept.size() - half);
+    std::nth_element(kept.begin(), cut, kept.end(), leastFirst);
+    for (auto it = kept.begin(); it != cut; ++it) entries_.remove(it->second);
 }
 
 double ConnectPace::note(const QHostAddress& address) {
     const qint64 now = appclock::monotonicMs();
-    if (entries_.size() >= kKeptAddresses) forgetQuietAddresses(now);
-    Entry& e = entries_[key(address)];
+    const QString k = key(address);
+    if (entries_.size() >= kKeptAddresses && !entries_.contains(k)) makeRoom(now);
+    Entry& e = entries_[k];
     e.count = decayed(e, now) + 1;
     e.atMs = now;
     return e.count;

@@ -14,6 +14,14 @@
 class ConnectPace {
 public:
     static constexpr qint64 kHalfLifeMs = 30 * 1000;
+    // The most addresses kept; a café's stay well under it. When a new one
+    // finds it full, those whose count has fallen below a half are
+    // forgotten, and when that leaves more than half of it, those that
+    // connected least too, down to half: a peer that takes address after
+    // address costs a look at the kept ones once every kKeptAddresses / 2
+    // addresses, not at each connection, and the addresses that connect most
+    // (its own flood's, a workstation's that reconnects) stay counted.
+    static constexpr qsizetype kKeptAddresses = 1024;
 
     // One more connection request from the address; returns its count now.
     double note(const QHostAddress& address);
@@ -27,7 +35,7 @@ private:
     };
     static QString key(const QHostAddress& address);
     static double decayed(const Entry& entry, qint64 nowMs);
-    void forgetQuietAddresses(qint64 nowMs);
+    void makeRoom(qint64 nowMs);
 
     QHash<QString, Entry> entries_;
 };

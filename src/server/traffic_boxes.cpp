@@ -66,10 +66,13 @@ void followUp(Box& box) {
     }
 }
 
+// How much of a text a box shows.
+enum class Fit { Whole, InPart, None };
+
 // Adds what fits of the text (on a line of its own when the box shows some
-// already); false when nothing of it is shown.
-bool append(Box& box, const QString& text, std::function<void()>& afterClose) {
-    if (box.full) return false;
+// already).
+Fit append(Box& box, const QString& text, std::function<void()>& afterClose) {
+    if (box.full) return Fit::None;
     const qsizetype lead = box.entries.empty() ? 0 : 2;
     const qsizetype room = kMaxText - box.text.size();
     const QString added = (lead ? QStringLiteral("\r\n") : QString()) + text.left(room);
@@ -82,10 +85,10 @@ bool append(Box& box, const QString& text, std::function<void()>& afterClose) {
     } else {
         box.text += added.left(end).chopped(end > 0 && added.at(end - 1) == u'\r' ? 1 : 0) + QStringLiteral("…");
         box.full = true;
-        if (end <= lead) return false;  // the line break before it is none of the text
+        if (end <= lead) return Fit::None;  // the line break before it is none of the text
     }
     box.entries.push_back(Entry{text.left(kMaxText), text.size(), 1, std::move(afterClose)});
-    return true;
+    return whole ? Fit::Whole : Fit::InPart;
 }
 
 // A text as the log keeps it when no box shows it: whole, as far as a box
@@ -103,6 +106,18 @@ void noRoom(Box& box, const QString& why, const QString& text) {
     ++box.notShown;
     modGlobalFunctions::subWriteLog(QStringLiteral("modMessageManager: box %1 of %2: %3")
                                         .arg(QString::number(box.number), why, logged(text)));
+}
+
+// The start of a log line about the box: its number and whose it is.
+QString boxName(const Box& box) {
+    return QStringLiteral("modMessageManager: box ") + QString::number(box.number) +
+           (box.owner.key.isEmpty() ? QString() : QStringLiteral(" of ") + box.owner.key);
+}
+
+// A text the box shows only in part ends with "…" there: the rest of the
+// customer's words is in the log line, whole.
+void shownInPart(const Box& box, const QString& text) {
+    modGlobalFunctions::subWriteLog(boxName(box) + QStringLiteral(" shown in part: ") + logged(text));
 }
 
 QString shownText(const Box& box) {
@@ -123,9 +138,7 @@ void show(const Box& box) {
 // single line would cut away all but the start of the first), with how
 // often it came, and the count of those it had no room for.
 void logTexts(const Box& box, const QString& when) {
-    const QString name = QStringLiteral("modMessageManager: box %1%2 %3")
-                             .arg(QString::number(box.number),
-                                  box.owner.key.isEmpty() ? QString() : QStringLiteral(" of ") + box.owner.key, when);
+    const QString name = boxName(box) + u' ' + when;
     for (const Entry& e : box.entries) {
         // The entry keeps the start of a long text; the line says how long it was.
         QString line = name + QStringLiteral(": ") + logged(e.text, e.length);
@@ -261,7 +274,12 @@ Owner ownerOf(const clsWorkstation& workstation) {
 
 void post(qint32 number, const QString& text, std::function<void()> afterClose, const Owner& owner) {
     if (const auto waiting = waitingBoxOf(owner, number)) {
-        if (repeated(*waiting, text) || append(*waiting, text, afterClose)) return;
+        if (repeated(*waiting, text)) return;
+        switch (append(*waiting, text, afterClose)) {
+        case Fit::Whole: return;
+        case Fit::InPart: return shownInPart(*waiting, text);
+        case Fit::None: break;
+        }
         noRoom(*waiting, owner.key + QStringLiteral(" is full, not shown"), text);
         followUpNow(afterClose);
         return;
@@ -272,12 +290,13 @@ void post(qint32 number, const QString& text, std::function<void()> afterClose, 
     box->number = number;
     box->owner = owner;
     box->logSource = owner.address.isEmpty() ? logbudget::current() : owner.address;
-    append(*box, text, afterClose);
+    const Fit fit = append(*box, text, afterClose);
     if (modMessageManager::boxesLogged()) {
         logTexts(*box, QStringLiteral("not shown during the shutdown"));
         followUp(*box);
         return;
     }
+    if (fit == Fit::InPart) shownInPart(*box, text);
     queue.push_back(std::move(box));
     // A connection that has closed since its box was queued, or before its
     // text was handled (this one), leaves what the bounds allow.

@@ -14,7 +14,8 @@
 // is counted (a flood of one text costs a number, not a copy each), and the
 // box says how many repeats it holds. A text the box has no room for is
 // written to the log (whole, up to kMaxText characters), and the box ends by
-// saying how many there were and that the log holds them.
+// saying how many there were and that the log holds them; so is one that it
+// shows only in part, which ends with "…" in the box.
 //
 // A connection that holds a place (its record is in colWorkstations) always
 // has its own box, so a workstation's text reaches the operator whatever

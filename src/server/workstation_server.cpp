@@ -40,11 +40,10 @@ void reportTraffic(const QString& procText, const trafficboxes::Owner& owner) {
     trafficboxes::post(44, procText, {}, owner);
 }
 
-// What a workstation's traffic writes to the log counts against its address,
-// so that connecting anew gives it no fresh allowance. Noted at the accept
-// (kPeer): a socket whose peer has gone no longer knows it.
-constexpr char kLogSource[] = "logSource";
-// The address a connection came from, as the system gave it at the accept.
+// The address a connection came from, as the system gave it at the accept (a
+// socket whose peer has gone no longer knows it). What a workstation's
+// traffic writes to the log counts against it, so that connecting anew gives
+// it no fresh allowance.
 constexpr char kPeer[] = "peer";
 
 QString peerOf(const QTcpSocket& socket) { return socket.property(kPeer).toString(); }
@@ -375,7 +374,6 @@ void WorkstationServer::acceptOne(QTcpSocket* socket) {
                                       QString::number(socket->socketDescriptor()));
     socket->setParent(this);
     const QString peer = peerOf(*socket);
-    socket->setProperty(kLogSource, peer);
     // What the server has not handled yet waits in the system's buffers, and
     // a peer that sends faster than it is served is slowed down by TCP.
     socket->setReadBufferSize(kReadSlice);
@@ -452,7 +450,7 @@ void WorkstationServer::wskServ_DataArrival(int index) {
     goOnWhileWaiting(index, handled, run);
     // Every line the handling of this input writes (a failure, a text past a
     // full box, an event) counts against the workstation's log budget.
-    const logbudget::Scope logSource(handled ? handled->property(kLogSource).toString() : QString());
+    const logbudget::Scope logSource(handled ? peerOf(*handled) : QString());
     std::shared_ptr<clsWorkstation> record;
     const bool ok = guardLog(procText, [&] {
         QTcpSocket* socket = sockets_.value(index);

@@ -483,6 +483,51 @@ TEST_F(Dispatch, TextsPastAFullBoxAreCountedInItAndKeptInTheLog) {
     EXPECT_EQ(events.size(), 51);  // each text's event, shown or not
 }
 
+// A text that its box shows only in part (the box reaches its 20 lines or its
+// 4000 characters within it) ends with "…" there, and the rest of the
+// customer's words is nowhere else: the log keeps the text whole, as it keeps
+// those the box has no room for.
+TEST_F(Dispatch, ATextABoxShowsInPartIsKeptWholeInTheLog) {
+    QString lines;
+    for (int i = 1; i <= 30; ++i) lines += QStringLiteral("line %1\r\n").arg(i);
+    struct Case {
+        const char* what;
+        QStringList before;  // texts that join the waiting box first
+        QString cut;         // the text it shows in part
+        QString tail;        // the end of it, which the box does not show
+    };
+    const QList<Case> cases{
+        {"past its 20 lines, alone in the box", {}, lines + QStringLiteral("TAIL-A"), QStringLiteral("TAIL-A")},
+        {"past its 4000 characters, after another text",
+         {QString(3900, u'a')},
+         QStringLiteral("second ") + QString(400, u'b') + QStringLiteral(" TAIL-B"),
+         QStringLiteral("TAIL-B")},
+    };
+    for (int n = 0; n < cases.size(); ++n) {
+        const Case& c = cases[n];
+        SCOPED_TRACE(c.what);
+        const QString first = QStringLiteral("first %1").arg(n);
+        env.presenter.whileOpen = [&](const modMessageManager::MessageBoxSpec& box) {
+            if (box.text != first) return;
+            ASSERT_TRUE(w->waitForReceived(out::ServerDate));
+            QByteArray all;
+            for (const QString& t : c.before) all += msg(in::MessageSend, t.toUtf8());
+            sendAndWait(*w, all + msg(in::MessageSend, c.cut.toUtf8()));
+        };
+        sendAndWait(*w, msg(in::MessageSend, first.toUtf8()));
+        flushBoxes();
+        ASSERT_TRUE(env.presenter.last());
+        const QString box = env.presenter.last()->text;
+        EXPECT_TRUE(box.contains(c.cut.left(20))) << box.left(40).toStdString();
+        EXPECT_FALSE(box.contains(c.tail));
+        // A line of the log carries line breaks as \r and \n.
+        QString logged = c.cut;
+        logged.replace(QStringLiteral("\r"), QStringLiteral("\\r")).replace(QStringLiteral("\n"), QStringLiteral("\\n"));
+        EXPECT_TRUE(env.logText().contains(QStringLiteral("box 0 of ") + rec->Key + QStringLiteral(" shown in part: ") +
+                                           logged + QStringLiteral("\r\n")));
+    }
+}
+
 // One text sent over and over while its workstation's box is open: the
 // waiting box holds it once and counts the repeats, keeping no copy (nor a
 // follow-up) per repeat; a flood of one text held hundreds of megabytes. The
@@ -705,7 +750,7 @@ TEST_F(Dispatch, AWorkstationsFailuresWriteItsShareOfTheLogAndNoMore) {
 // (queued boxes would otherwise hold every megabyte, and laying one out froze
 // the program; a thousand lines would hide its button below the screen), its
 // computer name is kept as long as the journals store it, and the log lines
-// carry no more than that.
+// carry no more than a box's text each.
 TEST_F(Dispatch, AMegabyteOfTextFillsNeitherABoxNorTheLog) {
     const QByteArray megabyte(1000000, 'x');
     sendAndWait(*w, msg(in::ComputerName, megabyte + T + "u" + T + "0" + T + "0200000000A1"));
@@ -729,7 +774,12 @@ TEST_F(Dispatch, AMegabyteOfTextFillsNeitherABoxNorTheLog) {
     flushBoxes();
     const QString log = env.logText();
     EXPECT_TRUE(log.contains(QStringLiteral(" Name: ") + QString(50, u'x') + QStringLiteral(" Mac: ")));
-    EXPECT_LT(log.size(), 8192);
+    // The two texts the boxes showed in part are in the log as far as a box
+    // would show them (each line a box's text at most), the rest of the
+    // megabyte as its length.
+    EXPECT_TRUE(log.contains(QStringLiteral(" shown in part: ") + QString(trafficboxes::kMaxText, u'x') +
+                             QStringLiteral("… (1000000 characters)\r\n")));
+    EXPECT_LT(log.size(), 4 * trafficboxes::kMaxText);
 }
 
 TEST_F(Dispatch, ChatAddsAHistoryLineAndOneNotice) {
