@@ -28,6 +28,7 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 bool printingNow = false;
@@ -160,22 +161,26 @@ public:
     explicit TextWidthEstimate(const QFontMetrics& metrics) : metrics_(metrics), metricsF_(metrics) {
         advances_.fill(-1.0, kLatin);
     }
-    // The text is at most `room` wide: estimated, and measured only where
-    // the estimate is wider.
-    bool fits(const QString& text, int room) {
+    // The text's width when it is wider than `room`, none when it fits:
+    // estimated, and measured (once) only where the estimate is wider.
+    std::optional<int> wider(const QString& text, int room) {
         qreal width = 0;
         for (const QChar ch : text) {
             const char16_t u = ch.unicode();
-            if (u >= kLatin || u < u' ') return measured(text) <= room;
+            if (u >= kLatin || u < u' ') return beyond(measured(text), room);
             qreal& advance = advances_[u];
             if (advance < 0) advance = metricsF_.horizontalAdvance(ch);
             width += advance;
         }
-        return static_cast<int>(std::ceil(width)) + 1 <= room || metrics_.horizontalAdvance(text) <= room;
+        if (static_cast<int>(std::ceil(width)) + 1 <= room) return std::nullopt;
+        return beyond(metrics_.horizontalAdvance(text), room);
     }
 
 private:
     static constexpr char16_t kLatin = 0x250;  // up to Latin Extended-B
+    static std::optional<int> beyond(int width, int room) {
+        return width > room ? std::optional<int>(width) : std::nullopt;
+    }
     int measured(const QString& text) {
         if (text.size() > 32) return metrics_.horizontalAdvance(text);
         if (known_.size() > 4096) known_.clear();
@@ -193,7 +198,7 @@ private:
 // widened to the widest text of the column's body in every row (numbers show
 // in their column's format, as wide on every row: the screen measures them).
 // `padding`: what a cell takes beside its text. Hidden columns stay 0.
-QVector<int> textWidths(const FlexGrid* grid, const QFontMetrics& metrics, TextWidthEstimate& estimate, int padding) {
+QVector<int> textWidths(const FlexGrid* grid, TextWidthEstimate& estimate, int padding) {
     QVector<int> widths;
     for (int c = 0; c < grid->cols(); ++c) widths << std::max(0, twips::toPixelsX(grid->colWidth(c)));
     const GridCells& cells = grid->cells();
@@ -202,8 +207,7 @@ QVector<int> textWidths(const FlexGrid* grid, const QFontMetrics& metrics, TextW
         for (int c = 0; c < cells.columns(); ++c) {
             if (widths.at(c) <= 0 || cells.isNumber(r, c) || cells.isEmpty(r, c)) continue;
             const QString text = cells.text(r, c);
-            if (estimate.fits(text, widths.at(c) - padding)) continue;
-            widths[c] = std::max(widths.at(c), metrics.horizontalAdvance(text) + padding);
+            if (const auto width = estimate.wider(text, widths.at(c) - padding)) widths[c] = *width + padding;
         }
         pump.step();
     }
@@ -455,7 +459,7 @@ void subStatsPrint(FlexGrid* grid, const QString& title) {
         // page's font where that is wider: the screen measures the first and
         // last rows only, and a long text between them would lose its end.
         TextWidthEstimate estimate(metrics);
-        const QVector<int> widths = textWidths(grid, metrics, estimate, cellPadding(content));
+        const QVector<int> widths = textWidths(grid, estimate, cellPadding(content));
         QVector<bool> withPrevious;
         for (int c = 0; c < grid->cols(); ++c) withPrevious << (grid->textMatrix(0, c) == share);
         const QVector<int> printed = journals::printWidths(widths, room, withPrevious);
@@ -503,7 +507,7 @@ void subStatsPrint(FlexGrid* grid, const QString& title) {
                     const QString text = grid->textMatrix(row, c);
                     const int width = textWidth(content, printed.at(c));
                     // Most texts of a long grid are short: only those that may not fit are measured.
-                    if (text.isEmpty() || width <= 0 || estimate.fits(text, width)) continue;
+                    if (text.isEmpty() || width <= 0 || !estimate.wider(text, width)) continue;
                     QTextLayout layout(text, font);
                     layOutWrapped(layout, width);
                     height = std::max(height, static_cast<int>(std::ceil(layout.boundingRect().height())) + padding);
