@@ -92,11 +92,14 @@ protected:
         return w;
     }
     // Connects w; true when the server takes it (its push comes), false when
-    // it closes it unanswered.
+    // it closes it unanswered. A connection still being made is neither: on
+    // a busy machine it may not be up after the first turn of the event loop.
     static bool taken(FakeWorkstation& w) {
         w.connectToServer(0);  // the wait below runs the event loop
-        FakeWorkstation::waitUntil(
-            [&] { return w.received().contains(protocol::out::KorvexConstants) || !w.isConnected(); });
+        FakeWorkstation::waitUntil([&] {
+            return w.received().contains(protocol::out::KorvexConstants) ||
+                   w.socket().state() == QAbstractSocket::UnconnectedState;
+        });
         return w.isConnected() && w.received().contains(protocol::out::KorvexConstants);
     }
     // Whether the server holds a place for w's connection.
