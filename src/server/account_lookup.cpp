@@ -31,17 +31,24 @@ bool contains(const QString& field, const QString& needle) {
     return !needle.isEmpty() && field.toLower().contains(needle);
 }
 
-// The positions of the workstations whose open session is of `type` and on
-// the account `holds` tests.
-qint16 inUse(qint16 type, bool countUsedUp, const std::function<bool(const clsWorkstation&)>& holds) {
+// The position of the first workstation (other than `except`) whose open
+// session is of `type` and on the account `holds` tests.
+qint16 inUse(qint16 type, bool countUsedUp, const std::function<bool(const clsWorkstation&)>& holds,
+             const clsWorkstation* except = nullptr) {
     qint16 position = 0;
     for (const auto& e : colWorkstations) {
         ++position;
         const clsWorkstation& w = *e.item;
-        if (!sessionengine::holdsSession(w) || w.AuthenticationInProgress || w.SessionType != type || !holds(w)) continue;
+        if (&w == except || !sessionengine::holdsSession(w) || w.AuthenticationInProgress || w.SessionType != type ||
+            !holds(w))
+            continue;
         if (w.State != 8 || countUsedUp) return position;
     }
     return 0;
+}
+
+bool sameLogin(const clsWorkstation& w, const QString& login) {
+    return w.CurrentClient->login.compare(login, Qt::CaseInsensitive) == 0;
 }
 
 }  // namespace
@@ -106,9 +113,7 @@ qint16 funCardInUse(const clsCard& card, bool countUsedUp) {
 
 qint16 funClientInUse(const clsClient& client, bool countUsedUp) {
     return guardRaise(QStringLiteral("modFunctions.funClientInUseError"), [&] {
-        return inUse(4, countUsedUp, [&](const clsWorkstation& w) {
-            return w.CurrentClient->login.compare(client.login, Qt::CaseInsensitive) == 0;
-        });
+        return inUse(4, countUsedUp, [&](const clsWorkstation& w) { return sameLogin(w, client.login); });
     });
 }
 
@@ -135,6 +140,15 @@ void subForceClientUpdate(clsWorkstation& w) {
 }  // namespace modFunctions
 
 namespace sessionengine {
+std::shared_ptr<clsWorkstation> accountHolder(const clsWorkstation& w, qint16 type, qint32 card, const QString& login) {
+    qint16 position = 0;
+    if (type == 2 && card != 0)
+        position = inUse(2, true, [&](const clsWorkstation& o) { return o.CurrentCard->ID == card; }, &w);
+    else if (type == 4 && !login.isEmpty())
+        position = inUse(4, true, [&](const clsWorkstation& o) { return sameLogin(o, login); }, &w);
+    return workstationAt(position);
+}
+
 std::shared_ptr<clsWorkstation> workstationAt(qint16 position) {
     return position >= 1 && position <= colWorkstations.count() ? colWorkstations.at(position) : nullptr;
 }

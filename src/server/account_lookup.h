@@ -29,6 +29,10 @@ qint16 funSelfServicePrePaidRunning(const clsClient& account, bool countUsedUp);
 }  // namespace modFunctions
 
 namespace sessionengine {
+// The workstation other than `w` that holds the account of a card (type 2)
+// or member (type 4) session: the in-use test, a used-up credit counted;
+// nullptr when none does (or for any other type).
+std::shared_ptr<clsWorkstation> accountHolder(const clsWorkstation& w, qint16 type, qint32 card, const QString& login);
 // The record at a position an in-use test returned (nullptr for 0): the
 // handle the recharges take, which stays valid when positions shift.
 std::shared_ptr<clsWorkstation> workstationAt(qint16 position);

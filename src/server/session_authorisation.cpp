@@ -8,12 +8,12 @@
 #include "core/conversions.h"
 #include "core/messages.h"
 #include "core/workstation.h"
+#include "server/account_lookup.h"
 #include "server/lookup_throttle.h"
 #include "server/protocol.h"
 #include "server/session_support.h"
 
 #include <QScopeGuard>
-#include <functional>
 
 namespace {
 
@@ -27,17 +27,6 @@ void accept(const clsWorkstation& w, double credit, double expiry, bool unlimite
     send(w, protocol::out::SessionOK,
          {QString::number(w.SessionType), modGlobalFunctions::funDblToStr(credit), modGlobalFunctions::funDblToStr(expiry),
           flagText(unlimited)});
-}
-
-// Another connected workstation holds the account in an open session. A
-// record that only asked for it (a refused request) holds nothing.
-bool heldElsewhere(const clsWorkstation& w, const std::function<bool(const clsWorkstation&)>& holds) {
-    for (const auto& e : colWorkstations) {
-        const clsWorkstation& other = *e.item;
-        if (other.Key.compare(w.Key, Qt::CaseInsensitive) != 0 && sessionengine::holdsSession(other) && holds(other))
-            return true;
-    }
-    return false;
 }
 
 // The operator's answer to message 91. The box lets other handlers run; a
@@ -66,24 +55,17 @@ void subSessionOpenRequest(clsWorkstation& w) {
         HeldAnswers answers(w);
         bool accepted = false;
         switch (w.SessionType) {
-        case 2: {
-            const qint32 card = w.CurrentCard->ID;
-            if (card != 0 && heldElsewhere(w, [&](const clsWorkstation& o) { return o.CurrentCard->ID == card; }))
-                refuse(w, 4);
-            else
-                accepted = funCheckCardBalance(w);
+        // Another workstation's open session holds the account (the in-use
+        // test); a record that only asked for it (a refused request) holds
+        // nothing.
+        case 2:
+            if (sessionengine::accountHolder(w, 2, w.CurrentCard->ID, {})) refuse(w, 4);
+            else accepted = funCheckCardBalance(w);
             break;
-        }
-        case 4: {
-            const QString login = w.CurrentClient->login;
-            if (!login.isEmpty() && heldElsewhere(w, [&](const clsWorkstation& o) {
-                    return o.CurrentClient->login.compare(login, Qt::CaseInsensitive) == 0;
-                }))
-                refuse(w, 8);
-            else
-                accepted = funCheckClientBalance(w);
+        case 4:
+            if (sessionengine::accountHolder(w, 4, 0, w.CurrentClient->login)) refuse(w, 8);
+            else accepted = funCheckClientBalance(w);
             break;
-        }
         case 1: accepted = confirmPostPaid(w); break;
         case 5: accepted = funCheckSelfServicePrePaidBalance(w); break;
         default: break;

@@ -6,9 +6,12 @@
 #include "core/workstation.h"
 #include "database/db_main.h"
 #include "database/schema.h"
+#include "server/account_lookup.h"
 #include "server/session_engine.h"
+#include "server/session_support.h"
 #include "server/session_writeback.h"
 
+#include <QMap>
 #include <algorithm>
 
 namespace booking {
@@ -25,15 +28,47 @@ double& shownCredit(clsWorkstation& w) {
     return w.SessionType == 2 ? w.CurrentCard->TimeCredit : w.CurrentClient->TimeCredit;
 }
 
-double notTakenIn(const clsWorkstation& w) {
-    double sold = 0;
-    for (const double t : w.SoldNotTakenIn) sold += t;
-    return sold;
+double total(const QList<double>& times) {
+    double sum = 0;
+    for (const double t : times) sum += t;
+    return sum;
 }
+
+double notTakenIn(const clsWorkstation& w) { return total(w.SoldNotTakenIn); }
 
 // What the account holds while the record holds the session: the credit to
 // book and the time sold that it does not carry yet.
 double bookedCredit(const clsWorkstation& w) { return *w.CreditToBook + notTakenIn(w); }
+
+// What a card or member session's workstation counts from, kept at a close
+// the workstation did not ask for, by session.
+struct Counted {
+    // The session it was kept for: a restored database may give its number
+    // to another one.
+    ResumedRow session;
+    double credit = 0;
+    QList<double> notTakenIn;
+};
+QMap<qint32, Counted>& countedAtClose() {
+    static QMap<qint32, Counted> kept;
+    return kept;
+}
+const Counted* keptFor(const ResumedRow& row) {
+    const auto kept = countedAtClose().constFind(row.id);
+    if (kept == countedAtClose().cend()) return nullptr;
+    const ResumedRow& k = kept->session;
+    const bool same = k.type == row.type && k.start == row.start &&
+                      (row.type == 2 ? k.card == row.card : k.login.compare(row.login, Qt::CaseInsensitive) == 0);
+    return same ? &*kept : nullptr;
+}
+ResumedRow heldSession(const clsWorkstation& w) {
+    return {w.SessionID, w.SessionType, w.CurrentCard->ID, w.CurrentClient->login, {}, w.StartTime};
+}
+// What the account held for it at the close.
+double countedFrom(const Counted& c) { return c.credit + total(c.notTakenIn); }
+// Credits compared after sums: a difference below this (a tenth of a
+// millisecond) is none.
+constexpr double kCreditNoise = 1e-9;
 
 // A row the counter settled: paid, or cancelled (which labels it and sets
 // it unpaid); a row of an open or ended session holds neither.
@@ -182,18 +217,62 @@ void debitCard(qint32 card, double used) { debit("cards", "ID", card, used); }
 
 void debitClient(const QString& login, double used) { debit("clients", "login", login, used); }
 
-ResumeRefusal resumeRefusal(const clsWorkstation& w, qint32 sessionId, qint16 rowType, const QString& rowComputer) {
+ResumeRefusal resumeRefusal(const clsWorkstation& w, const ResumedRow& row) {
     if (w.ComputerName.isEmpty()) return {QStringLiteral("the workstation has not named its computer")};
-    if (rowComputer.compare(w.ComputerName, Qt::CaseInsensitive) != 0)
-        return {rowComputer.isEmpty() ? QStringLiteral("the session names no computer")
-                                      : QStringLiteral("the session ran on ") + rowComputer};
-    if (rowType == 1 &&
+    if (row.computer.compare(w.ComputerName, Qt::CaseInsensitive) != 0)
+        return {row.computer.isEmpty() ? QStringLiteral("the session names no computer")
+                                       : QStringLiteral("the session ran on ") + row.computer};
+    if (row.type == 1 &&
         dbMain.scalar(QStringLiteral("SELECT 1 FROM journ_income WHERE session_id = ? AND Type = 1 AND NOT (") + kUnsettled +
                           QStringLiteral(")"),
-                      sessionId)
+                      row.id)
             .isValid())
         return {QStringLiteral("the session is settled"), true};
     return {};
 }
+
+void keepCounted(const clsWorkstation& w) {
+    if (!sessionengine::holdsSession(w) || !hasAccount(w)) return;
+    auto& kept = countedAtClose();
+    kept.insert(w.SessionID, {heldSession(w), std::max(0.0, w.AcceptedCredit), w.SoldNotTakenIn});
+    while (kept.size() > kKeptCounts) kept.erase(kept.begin());  // the oldest sessions first
+}
+
+QString accountRefusal(const clsWorkstation& w, const ResumedRow& row, bool running) {
+    if (row.type != 2 && row.type != 4) return {};
+    if (const auto holder = sessionengine::accountHolder(w, row.type, row.card, row.login))
+        return QStringLiteral("the account is in use on ") + holder->Key;
+    if (!running) return {};
+    const QVariant later =
+        row.type == 2 ? dbMain.scalar(QStringLiteral("SELECT ID FROM journ_sessions WHERE ID > ? AND type = 2 AND "
+                                                     "card_id = ? ORDER BY ID LIMIT 1"),
+                                      row.id, row.card)
+                      : dbMain.scalar(QStringLiteral("SELECT ID FROM journ_sessions WHERE ID > ? AND type = 4 AND "
+                                                     "client_login = ? COLLATE NOCASE ORDER BY ID LIMIT 1"),
+                                      row.id, row.login);
+    if (later.isValid()) return QStringLiteral("session %1 has used the account since").arg(later.toInt());
+    const Counted* kept = keptFor(row);
+    if (!kept) return {};
+    const auto account = row.type == 2 ? sessionsupport::readCard(row.card) : sessionsupport::readClient(row.login);
+    if (account && account->timeCredit < countedFrom(*kept) - kCreditNoise)
+        return QStringLiteral("the account holds less than its workstation counts from");
+    return {};
+}
+
+void takeResumedCredit(clsWorkstation& w) {
+    const Counted* kept = keptFor(heldSession(w));
+    if (!kept || !hasAccount(w)) return forgetCounted(w.SessionID);
+    const Counted counted = *kept;
+    forgetCounted(w.SessionID);
+    const double beyond = shownCredit(w) - countedFrom(counted);
+    if (beyond < -kCreditNoise) return;  // refused before; the stored credit stands, as after a restart
+    w.AcceptedCredit = counted.credit;
+    w.SoldNotTakenIn = counted.notTakenIn;
+    if (beyond > kCreditNoise) w.SoldNotTakenIn.append(beyond);
+}
+
+void forgetCounted(qint32 sessionId) { countedAtClose().remove(sessionId); }
+
+void forgetAllCounted() { countedAtClose().clear(); }
 
 }  // namespace booking

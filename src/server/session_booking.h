@@ -78,6 +78,16 @@ void writeAmount(qint32 sessionId, float amount, double billed);
 void debitCard(qint32 card, double used);
 void debitClient(const QString& login, double used);
 
+// The journal row a resume reports, as far as the rules below read it.
+struct ResumedRow {
+    qint32 id = 0;
+    qint16 type = 0;
+    qint32 card = 0;
+    QString login;
+    QString computer;
+    double start = 0;
+};
+
 // Why a resume may not take the session's row (`why` empty when it may):
 // the workstation must have named itself with the row's computer, and a
 // post-paid session must not be settled (`settled`: the row's own
@@ -86,7 +96,34 @@ struct ResumeRefusal {
     QString why;
     bool settled = false;
 };
-ResumeRefusal resumeRefusal(const clsWorkstation& workstation, qint32 sessionId, qint16 rowType,
-                            const QString& rowComputer);
+ResumeRefusal resumeRefusal(const clsWorkstation& workstation, const ResumedRow& row);
+
+// A card or member session that the server closes while its workstation
+// may go on counting it (its link dropped or fell silent): what the
+// workstation counts from, the credit last accepted from it and the time
+// sold to it that it has not taken in, is kept for its resume (in memory,
+// for the last kKeptCounts such sessions).
+inline constexpr int kKeptCounts = 1024;
+void keepCounted(const clsWorkstation& workstation);
+// Why a resume of a card or member session may not book its account (empty
+// when it may). Another workstation holds the account now (the in-use
+// test): the two would write one account, whichever reported last. And a
+// running resume, whose workstation counts from the credit it had, when the
+// account has been charged since its close: another session on it was
+// opened later, or it holds less than the workstation counts from; its
+// count would be written over that charge.
+QString accountRefusal(const clsWorkstation& workstation, const ResumedRow& row, bool running);
+// The running resume of a card or member session, its account's stored
+// credit just put on the record: the workstation counts from what was kept
+// at the close, and what the account holds beyond it (time sold into the
+// dead link or while the session was away, which the workstation never took
+// in) stays booked on top of its reports, as a sale to the session does.
+// Without a kept count (the program restarted) the stored credit is the
+// one it counts from.
+void takeResumedCredit(clsWorkstation& workstation);
+// The ended resume has booked the session: its kept count goes.
+void forgetCounted(qint32 sessionId);
+// The server that closed them is gone.
+void forgetAllCounted();
 
 }  // namespace booking

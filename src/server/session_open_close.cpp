@@ -167,6 +167,9 @@ void subSessionClose(clsWorkstation& w) {
             sqlite::Transaction tr(dbMain);
             if (!sessionengine::closeSessionRow(w)) return;
             tr.commit();
+            // The workstation may go on counting the session: its resume
+            // books from what it counts from.
+            booking::keepCounted(w);
         }
         sessionengine::finishClose(w);
     });

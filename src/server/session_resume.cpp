@@ -31,13 +31,8 @@ const QString& field(const QStringList& fields, int i) {
     return fields.at(i);
 }
 
-struct SessionRow {
-    qint32 id = 0;
-    qint32 cardId = 0;
-    QString clientLogin;
-    double dateStart = 0;
-    qint16 type = 0;
-    QString computerName;
+// The row as the rules of booking read it, and its end and times.
+struct SessionRow : booking::ResumedRow {
     std::optional<double> dateEnd;
     double connected = 0, connectedOffPeak = 0, disconnected = 0;
 };
@@ -51,11 +46,11 @@ std::optional<SessionRow> readSession(qint32 id) {
     if (!s->next()) return std::nullopt;
     SessionRow r;
     r.id = s->int32(0);
-    r.cardId = s->int32(1);
-    r.clientLogin = s->text(2);
-    r.dateStart = s->real(3);
+    r.card = s->int32(1);
+    r.login = s->text(2);
+    r.start = s->real(3);
     r.type = static_cast<qint16>(s->int32(4));
-    r.computerName = s->text(5);
+    r.computer = s->text(5);
     if (!s->isNull(6)) r.dateEnd = s->real(6);
     r.connected = s->real(7);
     r.connectedOffPeak = s->real(8);
@@ -114,11 +109,11 @@ QString heldElsewhere(const clsWorkstation& w, const SessionRow& row) {
 void attach(clsWorkstation& w, const SessionRow& row) {
     w.SessionID = w.StickySessionID = row.id;
     w.SessionType = row.type;
-    w.StartTime = row.dateStart;
+    w.StartTime = row.start;
     w.CurrentCard = std::make_shared<clsCard>();
     w.CurrentClient = std::make_shared<clsClient>();
-    w.CurrentCard->ID = row.cardId;
-    w.CurrentClient->login = row.clientLogin;
+    w.CurrentCard->ID = row.card;
+    w.CurrentClient->login = row.login;
     w.UnlimitedPlay = false;
 }
 
@@ -134,6 +129,8 @@ void resumeRunning(clsWorkstation& w, const QStringList& f, SessionRow row) {
             booking::writeFinal(w, *held);
             tr.commit();
         }
+        // What it counts from stays as the record has it.
+        booking::keepCounted(w);
         if (auto booked = readSession(row.id)) row = std::move(*booked);
     } else if (!sessionengine::endHeldSession(w)) {
         return;
@@ -144,13 +141,13 @@ void resumeRunning(clsWorkstation& w, const QStringList& f, SessionRow row) {
     // workstation's next report, the pass or the close would otherwise book
     // the empty record's 0 (or a credit the record held before).
     if (row.type == 2) {
-        if (const auto card = readCard(row.cardId)) {
+        if (const auto card = readCard(row.card)) {
             copyDetails(*card, *w.CurrentCard);
             w.CurrentCard->TimeCredit = card->timeCredit;
             w.UnlimitedPlay = card->unlimited;
         }
     } else if (row.type == 4) {
-        if (const auto client = readClient(row.clientLogin)) {
+        if (const auto client = readClient(row.login)) {
             copyDetails(*client, *w.CurrentClient);
             w.CurrentClient->TimeCredit = client->timeCredit;
             w.UnlimitedPlay = client->unlimited;
@@ -159,6 +156,7 @@ void resumeRunning(clsWorkstation& w, const QStringList& f, SessionRow row) {
         w.SelfServicePrePaid->login = w.Key;
     }
     booking::takeSession(w);
+    booking::takeResumedCredit(w);
     w.SessionRan = true;  // the workstation says it runs
     // The session's own figures, which a close before the next report writes
     // back unchanged.
@@ -192,8 +190,8 @@ QString resumeEnded(clsWorkstation& w, const QStringList& f, const SessionRow& r
         account = field(f, 9);
         used = readDay(field(f, 10));
         const bool ours = kind == QLatin1String("2")
-                              ? protocol::isNumeric(account) && protocol::readInt32(account) == row.cardId
-                              : account.compare(row.clientLogin, Qt::CaseInsensitive) == 0;
+                              ? protocol::isNumeric(account) && protocol::readInt32(account) == row.card
+                              : account.compare(row.login, Qt::CaseInsensitive) == 0;
         if (!ours) return QStringLiteral("the account is not the session's");
     } else if (kind == QLatin1String("1")) {
         amount = booking::amountDue(field(f, 9));
@@ -203,14 +201,15 @@ QString resumeEnded(clsWorkstation& w, const QStringList& f, const SessionRow& r
     dbMain.run(QStringLiteral("UPDATE journ_sessions SET time_connected = ?, time_connected_offpeak = ?, "
                               "time_disconnected = ?, date_end = ? WHERE ID = ?"),
                connected, offPeak, disconnected, end, row.id);
-    if (kind == QLatin1String("2")) booking::debitCard(row.cardId, used);
-    else if (kind == QLatin1String("4")) booking::debitClient(row.clientLogin, used);
+    if (kind == QLatin1String("2")) booking::debitCard(row.card, used);
+    else if (kind == QLatin1String("4")) booking::debitClient(row.login, used);
     else if (kind == QLatin1String("1"))
         booking::writeAmount(row.id, amount, booking::billedTime(connected, offPeak, disconnected));
-    addEvent(EventTypeCode::SessionResumed, row.id, kind == QLatin1String("2") ? row.cardId : 0,
-             kind == QLatin1String("4") ? row.clientLogin : QString(), 0, label(10683, w),
+    addEvent(EventTypeCode::SessionResumed, row.id, kind == QLatin1String("2") ? row.card : 0,
+             kind == QLatin1String("4") ? row.login : QString(), 0, label(10683, w),
              EventTypeCode::level(EventTypeCode::SessionResumed));
     tr.commit();
+    booking::forgetCounted(row.id);
     if (kind == QLatin1String("1")) {
         // Attached again so that the operator can take the payment; a
         // session the record still holds is ended first, not left open.
@@ -240,26 +239,36 @@ void subSessionResume(clsWorkstation& w, const QStringList& f) {
         const qint16 kindNumber = protocol::readInt16(field(f, 3));
         // Checked before an earlier connection of the same workstation is
         // dropped: a peer that is not the row's computer drops nothing.
-        const booking::ResumeRefusal refusal = booking::resumeRefusal(w, row->id, row->type, row->computerName);
+        const booking::ResumeRefusal refusal = booking::resumeRefusal(w, *row);
         QString ignored = refusal.why;
-        if (ignored.isEmpty() && (branch == QLatin1String("1") || branch == QLatin1String("0"))) {
+        const bool running = branch == QLatin1String("1");
+        const bool books = running || branch == QLatin1String("0");
+        if (ignored.isEmpty() && books) {
             if (!dropStaleHolders(w, row->id)) return;
             row = readSession(id);  // the drop has closed it
             if (!row) return;
         }
         if (ignored.isEmpty()) ignored = heldElsewhere(w, *row);
+        bool stop = false;
+        if (ignored.isEmpty() && books) {
+            ignored = booking::accountRefusal(w, *row, running);
+            // The workstation would play on, booked nowhere: it is told to
+            // close the session, as for an account taken from a session in use.
+            stop = running && !ignored.isEmpty();
+        }
         if (ignored.isEmpty() && branch == QLatin1String("0")) {
             ignored = resumeEnded(w, f, *row);  // journals with its rows
         } else if (ignored.isEmpty()) {
             if (branch == QLatin1String("1")) resumeRunning(w, f, *row);
-            addEvent(EventTypeCode::SessionResumed, row->id, kindNumber == 2 ? row->cardId : 0,
-                     kindNumber == 4 ? row->clientLogin : QString(), 0, label(10683, w),
+            addEvent(EventTypeCode::SessionResumed, row->id, kindNumber == 2 ? row->card : 0,
+                     kindNumber == 4 ? row->login : QString(), 0, label(10683, w),
                      EventTypeCode::level(EventTypeCode::SessionResumed));
         }
         // The counter settled the session while the link was down, and the
         // workstation missed what the settlement tells it: told now, it stops
         // counting a session that nothing books any more.
         if (refusal.settled) modGlobalFunctions::funSendData(w.Cnx, sessionpayment::settledMessages(), true);
+        if (stop) send(w, protocol::out::SessionClose);
         if (!ignored.isEmpty())
             modGlobalFunctions::subWriteLog(QStringLiteral("modFunctions.subSessionResume: resume of session %1 by %2 ignored: %3")
                                                 .arg(row->id)
