@@ -119,6 +119,7 @@ void onComputerName(clsWorkstation& w, const QString& payload) {
                                             QStringLiteral(" reported no adapter address: ") +
                                             modGlobalFunctions::funLogText(mac));
     }
+    booking::writeNames(w);
     if (w.ComputerName != previous) modFunctions::subWorkstationLockdown(w);
     if (!w.ComputerMacAddress.isEmpty())
         modFunctions::subUpdateWksnList(w.ComputerMacAddress, w.WorkstationName, appclock::nowDay(), true, true);
@@ -287,7 +288,10 @@ bool dispatch(clsWorkstation& w, In kind, const QString& payload) {
             return false;
         }
         break;
-    case In::WorkstationName: w.WorkstationName = reportedName("workstation_name", payload); break;
+    case In::WorkstationName:
+        w.WorkstationName = reportedName("workstation_name", payload);
+        booking::writeNames(w);
+        break;
     case In::ComputerName: onComputerName(w, payload); break;
     case In::WorkstationState: onState(w, payload); break;
     case In::SessionID: break;

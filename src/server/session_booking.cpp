@@ -160,8 +160,7 @@ PassWrite writeRunning(const clsWorkstation& w) {
     PassWrite done;
     auto s = dbMain.cached(QStringLiteral("UPDATE journ_sessions SET card_id = ?, client_login = ?, type = ?, ") + kNames +
                            QStringLiteral(", time_connected = ?, time_connected_offpeak = ?, time_disconnected = ? WHERE ID = ?"));
-    s->bindAll(w.CurrentCard->ID, w.CurrentClient->login, w.SessionType, fittedName("computer_name", w.ComputerName),
-               fittedName("workstation_name", w.WorkstationName), w.ConnectedTime, w.ConnectedTimeOffPeak,
+    s->bindAll(w.CurrentCard->ID, w.CurrentClient->login, w.SessionType, computerName(w), workstationName(w), w.ConnectedTime, w.ConnectedTimeOffPeak,
                w.DisconnectedTime, w.SessionID);
     done.row = s->exec() > 0;
     if (!done.row) return done;
@@ -181,8 +180,8 @@ void afterPass(clsWorkstation& w, const PassWrite& written) {
 }
 
 void writeFinal(const clsWorkstation& w, const sessionwriteback::HeldRow& row) {
-    const QString computer = fittedName("computer_name", w.ComputerName);
-    const QString workstation = fittedName("workstation_name", w.WorkstationName);
+    const QString computer = computerName(w);
+    const QString workstation = workstationName(w);
     if (!row.ran) {
         dbMain.run(QStringLiteral("UPDATE journ_sessions SET ") + kNames + QStringLiteral(" WHERE ID = ?"), computer,
                    workstation, w.SessionID);
@@ -199,6 +198,18 @@ void writeFinal(const clsWorkstation& w, const sessionwriteback::HeldRow& row) {
     if ((row.type == 2 && w.CurrentCard->ID == row.card) ||
         (row.type == 4 && w.CurrentClient->login.compare(row.login, Qt::CaseInsensitive) == 0))
         writeCredit(row.type, row.card, row.login, bookedCredit(w));
+}
+
+QString computerName(const clsWorkstation& w) { return fittedName("computer_name", w.ComputerName); }
+
+QString workstationName(const clsWorkstation& w) { return fittedName("workstation_name", w.WorkstationName); }
+
+void writeNames(const clsWorkstation& w) {
+    if (!sessionengine::holdsSession(w)) return;
+    dbMain.run(QStringLiteral("UPDATE journ_sessions SET "
+                              "computer_name = COALESCE(NULLIF(computer_name, ''), NULLIF(?, '')), "
+                              "workstation_name = COALESCE(NULLIF(workstation_name, ''), NULLIF(?, '')) WHERE ID = ?"),
+               computerName(w), workstationName(w), w.SessionID);
 }
 
 void writeCreditNow(clsWorkstation& w) {

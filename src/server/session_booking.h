@@ -13,9 +13,10 @@
 //   report, however the session ends (pass, close, drop, resume); and the
 //   time sold to the session that no such credit carries yet, so that a
 //   sale is kept whatever the workstation reports after it;
-// - a name a row holds is never replaced by an empty one, and a session is
-//   resumed only by a workstation that reports the computer name its row
-//   holds;
+// - a row holds the names its workstation reported from its open (or from
+//   the first names report after it); a name a row holds is never replaced
+//   by an empty one, and a session is resumed only by a workstation that
+//   reports the computer name its row holds;
 // - an amount the counter settled (paid, or cancelled) is never written
 //   again, and a settled session is not resumed.
 
@@ -67,6 +68,14 @@ void afterPass(clsWorkstation& workstation, const PassWrite& written);
 // unless settled); for one that never ran, only its names, which tie the row
 // to its computer for a resume, and the time sold to it.
 void writeFinal(const clsWorkstation& workstation, const sessionwriteback::HeldRow& row);
+
+// The names the record knows, for the open's row.
+QString computerName(const clsWorkstation& workstation);
+QString workstationName(const clsWorkstation& workstation);
+// A names report of a workstation that holds a session: its names go into
+// the row where it has none yet (never over a name), so that the row ties
+// the session to its computer for a resume before any pass has run.
+void writeNames(const clsWorkstation& workstation);
 
 // "ForceCardUpdate": the credit to book into the account at once.
 void writeCreditNow(clsWorkstation& workstation);

@@ -44,7 +44,7 @@ TEST_F(SessionOpenClose, EachKindWritesItsRowAndOnlyAPostPaidSessionAnIncomeRow)
         EXPECT_DOUBLE_EQ(row.value(0, 2).toDouble(), 45500.5);
         EXPECT_EQ(row.value(0, 3).toString(), QString::fromLatin1(c.type));
         EXPECT_EQ(row.value(0, 4).toString(), QStringLiteral("nok"));
-        EXPECT_TRUE(row.value(0, 5).toString().isEmpty());
+        EXPECT_EQ(row.value(0, 5).toString(), QStringLiteral("pc1"));  // a resume is taken from it at once
         EXPECT_TRUE(row.value(0, 6).isNull());
         ASSERT_GE(events.size(), 3);  // 54, 10, 16
         EXPECT_EQ(events[1].type, 10);
@@ -222,4 +222,36 @@ TEST_F(SessionOpenClose, ARefusedRequestDoesNotMoveAHeldSessionOntoAnotherAccoun
     EXPECT_DOUBLE_EQ(cardCredit(222222), 0.5);  // b's card is b's
     EXPECT_EQ(value(QStringLiteral("SELECT card_id FROM journ_sessions WHERE ID = ?"), mine).toInt(), 111111);
     EXPECT_FALSE(sessionEnd(mine).isNull());  // a asked for a new session: its own is over
+}
+
+// A session opened before its workstation named its computer: the names,
+// when they come, go into its row at once, so that the same workstation,
+// back on a new connection before the server noticed the old one dead,
+// resumes it (no pass has to have seen the names first). A row's names are
+// never written over by a later report.
+TEST_F(SessionOpenClose, ARowTakesTheNamesOfItsWorkstationWhenTheyComeAfterTheOpen) {
+    addCard({123456, 0.5});
+    const auto namesOf = [](qint32 id) {
+        const auto row = dbMain.query(QStringLiteral("SELECT computer_name, workstation_name FROM journ_sessions WHERE ID = ?"), id);
+        return row.value(0, 0).toString() + u'/' + row.value(0, 1).toString();
+    };
+    auto w = connectWorkstation();
+    const qint32 id = openCardSession(*w, 123456);
+    EXPECT_EQ(namesOf(id), QStringLiteral("/"));
+    send(*w, msg(in::WorkstationState, {"6"}) + msg(in::RemainingTime, {"0.4"}));
+    server->tmrStateUpdade_Timer();
+    send(*w, msg(in::WorkstationName, {"PC-1"}) +
+                 msg(in::ComputerName, {"pc1", "user", "0", "020000000001"}));
+    EXPECT_EQ(namesOf(id), QStringLiteral("pc1/PC-1"));
+    send(*w, msg(in::WorkstationName, {"Other"}) + msg(in::ComputerName, {"pc1", "user", "0", "020000000001"}));
+    EXPECT_EQ(namesOf(id), QStringLiteral("pc1/PC-1"));
+
+    // The link breaks; the workstation is back before the break is seen.
+    auto again = station(1);
+    send(*again, QByteArray(in::SessionResume) + QStringLiteral("6#1#%1#2#").arg(id).toLatin1() + E);
+    send(*again, msg(in::WorkstationState, {"6"}) + msg(in::RemainingTime, {"0.3"}));
+    server->tmrStateUpdade_Timer();
+    ASSERT_EQ(colWorkstations.count(), 1);  // the dead connection dropped
+    EXPECT_EQ(colWorkstations.at(1)->SessionID, id);
+    EXPECT_NEAR(cardCredit(123456), 0.3, 1e-12);
 }
