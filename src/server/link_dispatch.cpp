@@ -300,7 +300,9 @@ bool dispatch(clsWorkstation& w, In kind, const QString& payload) {
         if (!w.AuthenticationInProgress && !sessionengine::holdsSession(w)) w.SessionType = readInt16(payload);
         break;
     case In::UserID: onUserID(w, payload); break;
-    case In::UserBalance: w.UserBalance = booking::amountDue(payload); break;
+    case In::UserBalance:
+        if (const auto amount = booking::amountDue(w, payload)) w.UserBalance = *amount;
+        break;
     case In::ElapsedTime: w.ElapsedTime = readDay(payload); break;
     case In::ConnectedTime: w.ConnectedTime = readDay(payload); break;
     case In::CnxtTimeOffPeak: w.ConnectedTimeOffPeak = readDay(payload); break;

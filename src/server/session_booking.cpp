@@ -1,6 +1,7 @@
 #include "server/session_booking.h"
 
 #include "core/conversions.h"
+#include "core/logger.h"
 #include "core/records.h"
 #include "core/settings.h"
 #include "core/workstation.h"
@@ -11,6 +12,7 @@
 #include "server/session_support.h"
 #include "server/session_writeback.h"
 
+#include <QLocale>
 #include <QMap>
 #include <algorithm>
 
@@ -148,7 +150,23 @@ void takeSale(clsWorkstation& w, double timeSold) {
     if (!w.CreditToBook) w.CreditToBook = std::max(0.0, w.AcceptedCredit);
 }
 
-float amountDue(const QString& text) { return std::max(0.0f, modGlobalFunctions::funStrToSng(text)); }
+std::optional<float> amountDue(const clsWorkstation& w, const QString& text) {
+    QString number = text.trimmed();
+    std::optional<float> amount;
+    if (number.count(u'.') + number.count(u',') <= 1) {
+        number.replace(u',', u'.');
+        QLocale c = QLocale::c();
+        c.setNumberOptions(QLocale::RejectGroupSeparator);
+        bool ok = false;
+        const double v = c.toDouble(number, &ok);
+        if (ok && v >= 0 && v <= kAmountCeiling) amount = static_cast<float>(v + 0.0);  // never -0
+    }
+    if (!amount)
+        modGlobalFunctions::subWriteLog(QStringLiteral("modFunctions.subWorkstationProcessData: ") + w.Key +
+                                        QStringLiteral(" reported an amount due that is none: \"") +
+                                        modGlobalFunctions::funLogText(text) + u'"');
+    return amount;
+}
 
 double billedTime(double connected, double connectedOffPeak, double disconnected) {
     double t = connected + connectedOffPeak * (intRatioOffPeak / 100.0);
@@ -218,10 +236,11 @@ void writeCreditNow(clsWorkstation& w) {
     w.CreditToBook.reset();
 }
 
-void writeAmount(qint32 sessionId, float amount, double billed) {
-    dbMain.run(QStringLiteral("UPDATE journ_income SET income = ?, Time = ? WHERE session_id = ? AND Type = 1 AND ") +
+void writeAmount(qint32 sessionId, std::optional<float> amount, double billed) {
+    dbMain.run(QStringLiteral("UPDATE journ_income SET income = COALESCE(?, income), Time = ? WHERE session_id = ? AND "
+                              "Type = 1 AND ") +
                    kUnsettled,
-               amount, billed, sessionId);
+               amount ? QVariant(*amount) : QVariant(), billed, sessionId);
 }
 
 void debitCard(qint32 card, double used) { debit("cards", "ID", card, used); }

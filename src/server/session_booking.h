@@ -44,8 +44,17 @@ void takeCredit(clsWorkstation& workstation, double reported);
 // Time the counter sold to the card or member session the record holds,
 // handed to its workstation ("RechargeCard").
 void takeSale(clsWorkstation& workstation, double timeSold);
-// An amount due as the workstation reports it; below zero counts as zero.
-float amountDue(const QString& text);
+// The largest amount due taken from a workstation: no real session comes
+// near it, and below 2^24 the journal's single-precision amount holds it to
+// the whole unit, so that the journals' totals stay readable.
+inline constexpr double kAmountCeiling = 10'000'000;
+// An amount due as the workstation reports it ("UserBalance", the ended
+// post-paid resume): taken only when it reads as a finite number from 0 to
+// kAmountCeiling, with "." or "," as its decimal separator and no group
+// separators (a workstation under a locale that writes "6,50" means 6.50).
+// Anything else is logged, against the workstation's log share, and gives
+// nothing: the amount last taken stays.
+std::optional<float> amountDue(const clsWorkstation& workstation, const QString& text);
 
 // Billed time of a post-paid session in day fractions, with the ratios of
 // "Time ratios"; never below zero.
@@ -80,8 +89,9 @@ void writeNames(const clsWorkstation& workstation);
 // "ForceCardUpdate": the credit to book into the account at once.
 void writeCreditNow(clsWorkstation& workstation);
 
-// The post-paid income row of a session, unless it is settled.
-void writeAmount(qint32 sessionId, float amount, double billed);
+// The post-paid income row of a session, unless it is settled; without an
+// amount the row keeps its own.
+void writeAmount(qint32 sessionId, std::optional<float> amount, double billed);
 // The ended resume: the credit used while disconnected off the account, not
 // below 0; an unlimited account keeps its credit.
 void debitCard(qint32 card, double used);

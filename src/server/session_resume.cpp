@@ -58,6 +58,12 @@ std::optional<SessionRow> readSession(qint32 id) {
     return r;
 }
 
+// The amount due a post-paid session's income row holds.
+float storedAmount(qint32 sessionId) {
+    return dbMain.scalar(QStringLiteral("SELECT income FROM journ_income WHERE session_id = ? AND Type = 1"), sessionId)
+        .toFloat();
+}
+
 // The same computer: by the MAC address, by the computer name where a MAC
 // address is not known.
 bool sameWorkstation(const clsWorkstation& a, const clsWorkstation& b) {
@@ -163,9 +169,7 @@ void resumeRunning(clsWorkstation& w, const QStringList& f, SessionRow row) {
     w.ConnectedTime = row.connected;
     w.ConnectedTimeOffPeak = row.connectedOffPeak;
     w.DisconnectedTime = row.disconnected;
-    if (row.type == 1)
-        w.UserBalance = dbMain.scalar(QStringLiteral("SELECT income FROM journ_income WHERE session_id = ? AND Type = 1"),
-                                      row.id).toFloat();
+    if (row.type == 1) w.UserBalance = storedAmount(row.id);
 }
 
 // Returns an empty text when the ended session was written, else why not.
@@ -185,7 +189,7 @@ QString resumeEnded(clsWorkstation& w, const QStringList& f, const SessionRow& r
     if (kind != QString::number(row.type)) return QStringLiteral("the session is of another kind");
     QString account;
     double used = 0;
-    float amount = 0;
+    std::optional<float> amount;
     if (kind == QLatin1String("2") || kind == QLatin1String("4")) {
         account = field(f, 9);
         used = readDay(field(f, 10));
@@ -194,7 +198,7 @@ QString resumeEnded(clsWorkstation& w, const QStringList& f, const SessionRow& r
                               : account.compare(row.login, Qt::CaseInsensitive) == 0;
         if (!ours) return QStringLiteral("the account is not the session's");
     } else if (kind == QLatin1String("1")) {
-        amount = booking::amountDue(field(f, 9));
+        amount = booking::amountDue(w, field(f, 9));
     }
 
     sqlite::Transaction tr(dbMain);
@@ -217,7 +221,7 @@ QString resumeEnded(clsWorkstation& w, const QStringList& f, const SessionRow& r
         attach(w, row);
         booking::takeSession(w);
         w.SessionRan = true;  // its figures are written above, and the close writes them once more
-        w.UserBalance = amount;
+        w.UserBalance = amount.value_or(storedAmount(row.id));  // none taken: the one the row keeps
         w.ConnectedTime = connected;
         w.ConnectedTimeOffPeak = offPeak;
         w.DisconnectedTime = disconnected;

@@ -1,7 +1,8 @@
 // A workstation's reports may only spend: a remaining credit above what the
 // server held plus what the counter sold since, a negative use in an ended
-// resume, a negative amount due or billed time create nothing, and a number
-// outside the calendar's day numbers is a malformed message.
+// resume or a negative billed time create nothing, an amount due is taken
+// only within its bounds, and a number outside the calendar's day numbers
+// is a malformed message.
 #include "support/session_fixture.h"
 
 #include "core/settings.h"
@@ -117,26 +118,52 @@ TEST_F(ReportLimits, AnEndedResumeWithANegativeUseLeavesTheCredit) {
     }
 }
 
-// Amounts due and billed times below zero count as zero: in the half-second
-// write-back and in an ended post-paid resume.
-TEST_F(ReportLimits, NegativeAmountsAndBilledTimesBookNothing) {
+// An amount due is taken only when it reads as a finite number from 0 to
+// the ceiling, with "." or "," as its decimal separator (a workstation under
+// a locale that writes "6,50"); anything else is logged and the amount last
+// taken stays: in the half-second write-back and in an ended post-paid
+// resume. A billed time below zero bills nothing.
+TEST_F(ReportLimits, AnAmountDueIsTakenOnlyWhenItReadsAsOneWithinItsBounds) {
     auto w = station(1);
     const qint32 id = openPostPaidSession(*w);
-    send(*w, msg(in::WorkstationState, {"6"}) + msg(in::UserBalance, {"-50000"}) + msg(in::ConnectedTime, {"-0.5"}));
-    server->tmrStateUpdade_Timer();
     const auto income = [&] {
         return dbMain.query(QStringLiteral("SELECT income, Time FROM journ_income WHERE session_id = ?"), id);
     };
-    EXPECT_DOUBLE_EQ(income().value(0, 0).toDouble(), 0);
-    EXPECT_DOUBLE_EQ(income().value(0, 1).toDouble(), 0);
+    send(*w, msg(in::WorkstationState, {"6"}) + msg(in::ConnectedTime, {"-0.5"}));
+    const struct {
+        const char* text;
+        bool taken;
+        double held;  // the amount held afterwards
+    } cases[] = {
+        {"5.00", true, 5},        {"6,50", true, 6.5},       {"3e38", false, 6.5},     {"-1", false, 6.5},
+        {"-0.01", false, 6.5},    {"inf", false, 6.5},       {"nan", false, 6.5},      {"", false, 6.5},
+        {"abc", false, 6.5},      {"1,000.50", false, 6.5},  {"1.000,50", false, 6.5}, {"1,5,0", false, 6.5},
+        {"0x10", false, 6.5},     {" 7,25 ", true, 7.25},    {"0", true, 0},           {"10000000", true, 1e7},
+        {"10000000.5", false, 1e7}, {"1e8", false, 1e7},     {"8.75", true, 8.75},
+    };
+    int refused = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        send(*w, msg(in::UserBalance, {QString::fromLatin1(c.text)}));
+        server->tmrStateUpdade_Timer();
+        EXPECT_FLOAT_EQ(record(1)->UserBalance, static_cast<float>(c.held));
+        EXPECT_FLOAT_EQ(income().value(0, 0).toFloat(), static_cast<float>(c.held));
+        EXPECT_DOUBLE_EQ(income().value(0, 1).toDouble(), 0);
+        refused += !c.taken;
+    }
+    EXPECT_EQ(env.logText().count(QStringLiteral("reported an amount due that is none")), refused);
+    EXPECT_EQ(record(1)->State, 6);  // the workstation is not disabled for it
 
     w->close();
     FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); });
     auto again = station(1);
-    send(*again, resume(QStringLiteral("2#0#%1#1##-0.2#0#0#45000.5#-50000#").arg(id)));
-    EXPECT_DOUBLE_EQ(income().value(0, 0).toDouble(), 0);
+    send(*again, resume(QStringLiteral("2#0#%1#1##-0.2#0#0#45000.5#3e38#").arg(id)));
+    EXPECT_FLOAT_EQ(income().value(0, 0).toFloat(), 8.75f);
     EXPECT_DOUBLE_EQ(income().value(0, 1).toDouble(), 0);
-    EXPECT_FLOAT_EQ(colWorkstations.at(1)->UserBalance, 0);
+    EXPECT_FLOAT_EQ(colWorkstations.at(1)->UserBalance, 8.75f);
+    send(*again, resume(QStringLiteral("2#0#%1#1##0.2#0#0#45000.6#9,5#").arg(id)));
+    EXPECT_FLOAT_EQ(income().value(0, 0).toFloat(), 9.5f);
+    EXPECT_DOUBLE_EQ(income().value(0, 1).toDouble(), 0.2);
 }
 
 // A time or credit outside the calendar's day numbers (year 100 to 9999) is
