@@ -97,16 +97,26 @@ std::set<QString>& holding() {
     return keys;
 }
 
+QTimer& soonTimer();
+
+// A save that failed (a full disk) is tried again every kSoonMs until it
+// goes through: a crash must not lose more than that. The first failure of
+// a run is logged; the full disk's box is the store's own note.
 void writeHeldBack() {
+    static bool failing = false;
     const std::set<QString> keys = std::exchange(holding(), {});
+    bool failed = false;
     for (const QString& appKey : keys) {
         RegistryStore& store = RegistryStore::forApp(appKey);
         guardLog(QStringLiteral("regsettings.flushError"), [&] {
-            if (!store.flushDeferred()) notWritten(store, RegRoot::LocalMachine);
+            if (store.flushDeferred()) return;
+            failed = true;
+            if (!failing) notWritten(store, RegRoot::LocalMachine);
         });
-        // Not written: tried again with the next value held back.
         if (store.hasDeferred()) holding().insert(appKey);
     }
+    failing = failed;
+    if (!holding().empty() && QCoreApplication::instance()) soonTimer().start();
 }
 
 QTimer& soonTimer() {

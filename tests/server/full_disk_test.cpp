@@ -10,10 +10,15 @@
 #include "support/small_disk.h"
 
 #include "core/disk_full.h"
+#include "core/logger.h"
+#include "core/registry_settings.h"
 #include "core/settings.h"
 #include "database/db_main.h"
 #include "database/db_open.h"
 #include "platform/registry_store.h"
+#include "server/known_workstations.h"
+
+#include <QFile>
 
 
 using namespace protocol;
@@ -81,4 +86,37 @@ TEST_F(FullDisk, ARequestIsRefusedTheWriteBackWaitsAndOneBoxSaysTheDiskIsFull) {
     flushBoxes();
     EXPECT_EQ(env.presenter.boxes.size(), 2);
     EXPECT_EQ(env.presenter.count(44), 0);
+}
+
+// A held-back save of the known-workstation list that the full disk
+// refuses is tried again every half second: once there is room, the list
+// reaches the disk without any further report. One log line tells of the
+// run of failures, and the full disk's box tells the operator.
+TEST_F(FullDisk, AHeldBackSaveThatFailsIsTriedAgainUntilItIsWritten) {
+    SmallDisk disk(env.dataFolder());
+    if (!disk.mounted()) GTEST_SKIP() << disk.why().toStdString();
+    strLogFilePath = env.root() + QStringLiteral("/off-the-disk.log");  // the log is not on the full disk
+    const FullDiskBox box;
+    platform::RegistryStore::resetAll();
+    const auto onDisk = [&] {
+        QFile f(env.machineHive());
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+    modFunctions::subUpdateWksnList(QStringLiteral("0200000000AA"), QStringLiteral("first"), 45000, true, true);
+    regsettings::flush();
+    ASSERT_TRUE(onDisk().contains(QStringLiteral("first")));
+
+    disk.fill();
+    modFunctions::subUpdateWksnList(QStringLiteral("0200000000BB"), QStringLiteral("second"), 45001, true, true);
+    FakeWorkstation::settle(3 * regsettings::kSoonMs);  // tried three times
+    EXPECT_FALSE(onDisk().contains(QStringLiteral("second")));
+    EXPECT_EQ(env.logText().count(QStringLiteral("regsettings.flushError")), 1);
+    flushBoxes();
+    EXPECT_EQ(env.presenter.boxes.size(), 1);
+
+    disk.makeRoom();
+    EXPECT_TRUE(FakeWorkstation::waitUntil([&] { return onDisk().contains(QStringLiteral("second")); },
+                                           4 * regsettings::kSoonMs));
+    FakeWorkstation::settle(2 * regsettings::kSoonMs);
+    EXPECT_EQ(env.logText().count(QStringLiteral("regsettings.flushError")), 1);
 }
