@@ -114,7 +114,10 @@ void rechargeAccount(const Sale& sale, const char* table, const char* key, const
         bookSale(sale);
         const QString set = QStringLiteral("UPDATE %1 SET date_expiry = ?, unlimited_play = ?").arg(QLatin1String(table));
         switch (target) {
-        case Target::Session: dbMain.run(set + where, expiry, unlimited, account); break;
+        case Target::Session:
+            dbMain.run(set + QStringLiteral(", time_credit = ?") + where, expiry, unlimited,
+                       booking::creditWithSale(*w, sale.timeSold), account);
+            break;
         case Target::NotInUse:
             dbMain.run(set + QStringLiteral(", time_credit = ?") + where, expiry, unlimited, creditAfterSale, account);
             break;

@@ -150,6 +150,10 @@ void takeSale(clsWorkstation& w, double timeSold) {
     if (!w.CreditToBook) w.CreditToBook = std::max(0.0, w.AcceptedCredit);
 }
 
+double creditWithSale(const clsWorkstation& w, double timeSold) {
+    return std::max(0.0, w.CreditToBook.value_or(w.AcceptedCredit)) + notTakenIn(w) + std::max(0.0, timeSold);
+}
+
 std::optional<float> amountDue(const clsWorkstation& w, const QString& text) {
     QString number = text.trimmed();
     std::optional<float> amount;

@@ -44,6 +44,10 @@ void takeCredit(clsWorkstation& workstation, double reported);
 // Time the counter sold to the card or member session the record holds,
 // handed to its workstation ("RechargeCard").
 void takeSale(clsWorkstation& workstation, double timeSold);
+// What the account of that session holds once the time is sold, as the
+// next pass would book it: written with the sale, so that a program killed
+// before that pass keeps it.
+double creditWithSale(const clsWorkstation& workstation, double timeSold);
 // The largest amount due taken from a workstation: no real session comes
 // near it, and below 2^24 the journal's single-precision amount holds it to
 // the whole unit, so that the journals' totals stay readable.

@@ -96,7 +96,11 @@ TEST_F(Recharge, AnAccountInUseGetsTheTimeThroughItsWorkstationAndReportsItBack)
     EXPECT_EQ(count("journ_income"), 4);
     EXPECT_EQ(eventTypes().count(20), 3);
     EXPECT_EQ(eventTypes().count(60), 1);
-    EXPECT_DOUBLE_EQ(cardCredit(123456), 0.25);  // the credit column waits for the workstation
+    // The account holds the time sold at once, with the credit the session
+    // last reported running, as the next pass would book it: a program
+    // killed before that pass keeps the sale.
+    EXPECT_DOUBLE_EQ(cardCredit(123456), 0.25 + 3 * kHour);
+    EXPECT_DOUBLE_EQ(memberCredit("Ann"), kHour);
     EXPECT_EQ(value("SELECT unlimited_play FROM cards WHERE ID = ?", 123456).toInt(), -1);
     EXPECT_EQ(value("SELECT MIN(unlimited_play) FROM journ_income WHERE Type = ?", 2).toInt(), -1);
     EXPECT_DOUBLE_EQ(value("SELECT date_expiry FROM clients WHERE login = ?", "ann").toDouble(), 45900);
@@ -169,12 +173,11 @@ TEST_F(Recharge, ASessionNotYetReportedRunningGetsTheTimeAndOneReportedOverDoesN
         ASSERT_TRUE(sessionengine::holdsSession(*target));
         const int boxes = env.presenter.boxes.size();
         modFunctions::subCardRecharge(cardAfterSale(123456, 0.5 + kHour, 45800), 20, kHour, "t", target);
+        EXPECT_DOUBLE_EQ(cardCredit(123456), 0.5 + kHour);  // either way the account holds the sale at once
         if (c.reachesWorkstation) {
             EXPECT_TRUE(w->waitForReceived(msg(out::RechargeCard, {"0.041666666666666664", "45800", "0"})));
-            EXPECT_DOUBLE_EQ(cardCredit(123456), 0.5);
             EXPECT_EQ(env.presenter.boxes.size(), boxes);
         } else {
-            EXPECT_DOUBLE_EQ(cardCredit(123456), 0.5 + kHour);
             sendAndWait(*w, {});  // anything sent before arrives before this answer
             EXPECT_FALSE(w->received().contains(out::RechargeCard));
             EXPECT_EQ(env.presenter.boxes.size(), boxes + 1);
