@@ -162,6 +162,7 @@ TEST_F(ResumeAccounts, TimeSoldThatTheWorkstationNeverTookInIsKeptThroughTheResu
         bool takenInBefore;  // the workstation reported the sale before the drop
         Resume resume;
         double expected;
+        bool dropUnseen = false;  // back on a new connection before the server saw the old one dead
     } cases[] = {
         {"card, dead link, no resume", false, false, false, Never, 0.25 + kHour},
         {"card, dead link, ended resume", false, false, false, Ended, 0.249 + kHour},
@@ -170,6 +171,7 @@ TEST_F(ResumeAccounts, TimeSoldThatTheWorkstationNeverTookInIsKeptThroughTheResu
         {"card, sold after the drop, running resume", false, true, false, Running, 0.249 + kHour},
         {"member, sold after the drop, running resume", true, true, false, Running, 0.249 + kHour},
         {"card, taken in before the drop, running resume", false, false, true, Running, 0.249 + kHour},
+        {"member, dead link, running resume before the drop is seen", true, false, false, Running, 0.249 + kHour, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -182,11 +184,11 @@ TEST_F(ResumeAccounts, TimeSoldThatTheWorkstationNeverTookInIsKeptThroughTheResu
             send(*w, msg(in::RemainingTime, {modGlobalFunctions::funDblToStr(0.25 + kHour)}));
             server->tmrStateUpdade_Timer();
         }
-        drop(w);
+        if (!c.dropUnseen) drop(w);
         if (c.soldAfterTheDrop) sellAnHour(a);
         EXPECT_NEAR(a.credit(), 0.25 + kHour, 1e-12);
 
-        auto again = station(1);
+        auto again = station(1);  // an unseen drop: the resume drops the old connection
         const QString used = QStringLiteral("0.001");
         const QString reported = modGlobalFunctions::funDblToStr(c.takenInBefore ? 0.249 + kHour : 0.249);
         if (c.resume == Ended) {
