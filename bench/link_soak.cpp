@@ -66,7 +66,6 @@
 #include <QTextStream>
 #include <QTimer>
 #include <algorithm>
-#include <limits>
 #include <map>
 #include <memory>
 #include <set>
@@ -219,27 +218,11 @@ struct Told {
     int thisMinute = 0;
     std::set<int> done;       // stations whose script ran to its end
     int deadSimulators = 0;   // simulators that ended on their own, not with 0
-    std::vector<std::pair<qint64, int>> beatGaps;  // (end in ms since the epoch, gap in ms)
+    std::vector<soak::BeatGap> beatGaps;
 };
 
 // A heartbeat gap over this is said by the simulators: near misses show too.
 constexpr int kReportedBeatGapMs = 600;
-
-// The gaps the workstations saw, one for each stall of the program (every
-// workstation connected then sees the same one, ending within moments).
-soak::TickGaps tickGaps(std::vector<std::pair<qint64, int>> seen) {
-    std::sort(seen.begin(), seen.end());
-    soak::TickGaps g;
-    qint64 lastEnd = std::numeric_limits<qint64>::min() / 2;
-    for (const auto& [end, gapMs] : seen) {
-        g.longestS = std::max(g.longestS, gapMs / 1000.0);
-        if (end - lastEnd > 400 && gapMs > soak::kMaxTickGapS * 1000) {
-            ++g.over;
-            lastEnd = end;
-        }
-    }
-    return g;
-}
 
 class Simulator {
 public:
@@ -275,7 +258,6 @@ private:
     void read() {
         static const QRegularExpression sessionId(QStringLiteral("^SIM-(\\d+): session id (\\d+)"));
         static const QRegularExpression done(QStringLiteral("^SIM-(\\d+): done"));
-        static const QRegularExpression beatGap(QStringLiteral("^SIM-\\d+: heartbeat gap (\\d+) ms at (\\d+)"));
         while (process_.canReadLine()) {
             const QByteArray line = process_.readLine();
             log_.write(line);
@@ -289,8 +271,8 @@ private:
                 else if (at->second != station) told_.sharedIds.insert(id);
             } else if (const auto d = done.match(text); d.hasMatch()) {
                 told_.done.insert(d.captured(1).toInt());
-            } else if (const auto g = beatGap.match(text); g.hasMatch()) {
-                told_.beatGaps.emplace_back(g.captured(2).toLongLong(), g.captured(1).toInt());
+            } else if (const auto gap = soak::beatGapSaid(text)) {
+                told_.beatGaps.push_back(*gap);
             } else if (text.contains(QLatin1String("session refused"))) {
                 ++told_.refused;
             } else if (text.contains(QLatin1String("disconnected by the server"))) {
@@ -563,13 +545,11 @@ int main(int argc, char* argv[]) {
     // The figures the load is judged by.
     soak::Figures figures;
     figures.loadMinutes = loadMinutes;
-    const int window = std::min<int>(20, static_cast<int>(loadRss.size()) / 2);
-    if (window > 0) {
-        const double growth = loadRss.back() - loadRss[loadRss.size() - 1 - window];
-        figures.growthMb = growth;
-        out() << "RSS growth over the last " << window << (window == 1 ? " minute" : " minutes")
-              << " of the load: " << QString::number(growth, 'f', 2)
-              << " MB (goal: under 2 MB)" << Qt::endl;
+    if (const auto growth = soak::growthOfLoad(loadRss)) {
+        figures.growthMb = growth->mb;
+        out() << "RSS growth over the last " << growth->minutes << (growth->minutes == 1 ? " minute" : " minutes")
+              << " of the load: " << QString::number(growth->mb, 'f', 2) << " MB (goal: under " << soak::kMaxGrowthMb
+              << " MB)" << Qt::endl;
     }
     out() << "RSS before the load " << QString::number(before.s.rssMb, 'f', 1) << " MB, peak "
           << QString::number(peakOfLoad, 'f', 1) << " MB, " << restMinutes << " minutes after the load "
@@ -587,7 +567,7 @@ int main(int argc, char* argv[]) {
     figures.sharedSessionIds = static_cast<int>(told.sharedIds.size());
     figures.unfinishedStations = stationCount - static_cast<int>(told.done.size());
     figures.deadSimulators = told.deadSimulators;
-    figures.tickGaps = tickGaps(told.beatGaps);
+    figures.tickGaps = soak::tickGaps(told.beatGaps);
     out() << "state ticks: " << figures.tickGaps.over << " gaps over " << soak::kMaxTickGapS
           << " s between two heartbeats, longest "
           << (told.beatGaps.empty() ? QStringLiteral("under %1 s").arg(kReportedBeatGapMs / 1000.0)

@@ -78,3 +78,42 @@ TEST(SoakVerdict, EachFigureFailsTheRunAndTheLongRunGoalsOnlyALongRun) {
         }
     }
 }
+
+namespace {
+std::vector<soak::BeatGap> said(const QStringList& lines) {
+    std::vector<soak::BeatGap> gaps;
+    for (const QString& line : lines)
+        if (const auto gap = soak::beatGapSaid(line)) gaps.push_back(*gap);
+    return gaps;
+}
+}  // namespace
+
+TEST(SoakVerdict, AStallOfTheProgramIsCountedOnceHoweverManyWorkstationsSawIt) {
+    const soak::TickGaps g = soak::tickGaps(said({
+        QStringLiteral("SIM-101: heartbeat gap 1870 ms at 1700000010000"),
+        QStringLiteral("SIM-102: heartbeat gap 1860 ms at 1700000010120"),
+        QStringLiteral("SIM-130: heartbeat gap 1850 ms at 1700000010390"),
+        QStringLiteral("SIM-101: session id 12"),
+        QStringLiteral("SIM-104: heartbeat gap 640 ms at 1700000020000"),   // a near miss
+        QStringLiteral("SIM-105: heartbeat gap 900 ms at 1700000030000"),   // a stall of its own
+    }));
+    EXPECT_EQ(g.over, 2);
+    EXPECT_DOUBLE_EQ(g.longestS, 1.87);
+}
+
+TEST(SoakVerdict, MemoryGrowthIsTakenOverTheLastTwentyMinutesOrTheLastHalfOfAShorterLoad) {
+    const auto climbing = [](int minutes, double perMinute) {
+        std::vector<double> rss;
+        for (int m = 1; m <= minutes; ++m) rss.push_back(60 + perMinute * m);
+        return rss;
+    };
+    const auto hour = soak::growthOfLoad(climbing(60, 0.05));
+    ASSERT_TRUE(hour);
+    EXPECT_EQ(hour->minutes, 20);
+    EXPECT_NEAR(hour->mb, 1.0, 1e-9);
+    const auto shortLoad = soak::growthOfLoad(climbing(5, 0.1));
+    ASSERT_TRUE(shortLoad);
+    EXPECT_EQ(shortLoad->minutes, 2);
+    EXPECT_NEAR(shortLoad->mb, 0.2, 1e-9);
+    EXPECT_FALSE(soak::growthOfLoad(climbing(1, 0.1)));
+}

@@ -1,6 +1,37 @@
 #include "support/soak_verdict.h"
 
+#include <QRegularExpression>
+#include <algorithm>
+#include <limits>
+
 namespace soak {
+
+std::optional<BeatGap> beatGapSaid(const QString& line) {
+    static const QRegularExpression said(QStringLiteral("^SIM-\\d+: heartbeat gap (\\d+) ms at (\\d+)"));
+    const auto m = said.match(line);
+    if (!m.hasMatch()) return std::nullopt;
+    return BeatGap{m.captured(2).toLongLong(), m.captured(1).toInt()};
+}
+
+TickGaps tickGaps(std::vector<BeatGap> seen) {
+    std::sort(seen.begin(), seen.end(), [](const BeatGap& a, const BeatGap& b) { return a.endMs < b.endMs; });
+    TickGaps g;
+    qint64 lastEnd = std::numeric_limits<qint64>::min() / 2;
+    for (const BeatGap& gap : seen) {
+        g.longestS = std::max(g.longestS, gap.gapMs / 1000.0);
+        if (gap.endMs - lastEnd > 400 && gap.gapMs > kMaxTickGapS * 1000) {
+            ++g.over;
+            lastEnd = gap.endMs;
+        }
+    }
+    return g;
+}
+
+std::optional<Growth> growthOfLoad(const std::vector<double>& rss) {
+    const int window = std::min<int>(kGrowthWindowMinutes, static_cast<int>(rss.size()) / 2);
+    if (window <= 0) return std::nullopt;
+    return Growth{rss.back() - rss[rss.size() - 1 - window], window};
+}
 
 QStringList missed(const Figures& f) {
     QStringList out;
