@@ -28,20 +28,23 @@
 // part (RssAnon: the allocator's heap, in use or freed and kept; what the
 // allocator gives back leaves it), its open files (/proc/PID/fd) and the
 // sessions the workstations were given; the workstations time the heartbeat
-// every state tick sends. At the end it checks what the workstations were
-// told against the database: every session id in the session journal and
-// closed, no session row of theirs that none was told of, one post-paid
-// income row for each post-paid session and none for the others, every
-// session with its time (a post-paid one with its amount), no row without a
-// workstation name, and the database's integrity. It prints the two memory
-// figures the load is judged by (growth over the last 20 minutes of the set
-// time, or its last half when shorter; the fall from the peak at the end of
-// the rest) and the open files. A fresh program is then ended with SIGTERM
-// and its temporary home removed (--keep keeps it). The verdict
+// every state tick sends, as it reached their sockets (on the loopback, as
+// the program sent it) and as they read it. At the end it checks what the
+// workstations were told against the database: every session id in the
+// session journal and closed, no session row of theirs that none was told
+// of, one post-paid income row for each post-paid session and none for the
+// others, every session with its time (a post-paid one with its amount), no
+// row without a workstation name, and the database's integrity. It prints
+// the two memory figures the load is judged by (growth over the last 20
+// minutes of the set time, or its last half when shorter: the least-squares
+// slope through every minute's sample of them; the fall from the peak at the
+// end of the rest) and the open files. A fresh program is then ended with
+// SIGTERM and its temporary home removed (--keep keeps it). The verdict
 // (support/soak_verdict.h) exits 1 when a check failed, a session was
 // refused, one session id was told to two workstations, the server dropped a
 // link (a reconnect refused at the limit is one), a connection could not be
-// made, two state ticks came more than 0.75 s apart, a workstation never
+// made, the program sent two state ticks more than 0.75 s apart (a gap the
+// workstations only read late is printed, not judged), a workstation never
 // finished its round or a simulator died, and, for a load of 20 minutes or
 // more, when a memory goal was missed or open files stayed above their level
 // before the load.
@@ -548,8 +551,9 @@ int main(int argc, char* argv[]) {
     if (const auto growth = soak::growthOfLoad(loadRss)) {
         figures.growthMb = growth->mb;
         out() << "RSS growth over the last " << growth->minutes << (growth->minutes == 1 ? " minute" : " minutes")
-              << " of the load: " << QString::number(growth->mb, 'f', 2) << " MB (goal: under " << soak::kMaxGrowthMb
-              << " MB)" << Qt::endl;
+              << " of the load: " << QString::number(growth->mb, 'f', 2) << " MB, the slope through its "
+              << growth->minutes + 1 << " samples (" << QString::number(growth->perMinuteMb, 'f', 3)
+              << " MB a minute) times its length (goal: under " << soak::kMaxGrowthMb << " MB)" << Qt::endl;
     }
     out() << "RSS before the load " << QString::number(before.s.rssMb, 'f', 1) << " MB, peak "
           << QString::number(peakOfLoad, 'f', 1) << " MB, " << restMinutes << " minutes after the load "
@@ -568,11 +572,19 @@ int main(int argc, char* argv[]) {
     figures.unfinishedStations = stationCount - static_cast<int>(told.done.size());
     figures.deadSimulators = told.deadSimulators;
     figures.tickGaps = soak::tickGaps(told.beatGaps);
-    out() << "state ticks: " << figures.tickGaps.over << " gaps over " << soak::kMaxTickGapS
-          << " s between two heartbeats, longest "
-          << (told.beatGaps.empty() ? QStringLiteral("under %1 s").arg(kReportedBeatGapMs / 1000.0)
-                                    : QString::number(figures.tickGaps.longestS, 'f', 2) + QStringLiteral(" s"))
-          << " (goal: none over " << soak::kMaxTickGapS << " s)" << Qt::endl;
+    // Gaps under the simulators' threshold are not said: a longest one
+    // below it says only that.
+    const auto longest = [](double s) {
+        return s * 1000 > kReportedBeatGapMs ? QString::number(s, 'f', 2) + QStringLiteral(" s")
+                                             : QStringLiteral("under %1 s").arg(kReportedBeatGapMs / 1000.0);
+    };
+    const soak::TickGaps& ticks = figures.tickGaps;
+    out() << "state ticks as the program sent them: " << ticks.over << " gaps over " << soak::kMaxTickGapS
+          << " s, longest " << longest(ticks.longestS) << " (goal: none over " << soak::kMaxTickGapS << " s)"
+          << Qt::endl;
+    out() << "  as the workstations read them: " << ticks.lateReads << " more over " << soak::kMaxTickGapS
+          << " s, longest " << longest(ticks.longestReadS) << "; the simulators' own delay added up to "
+          << QString::number(ticks.mostAddedS, 'f', 2) << " s to a gap (not judged)" << Qt::endl;
     out() << "workstations that finished their round " << told.done.size() << " of " << stationCount
           << ", simulators that died " << told.deadSimulators << ", session ids told to two workstations "
           << told.sharedIds.size() << Qt::endl;
