@@ -28,20 +28,23 @@
 // part (RssAnon: the allocator's heap, in use or freed and kept; what the
 // allocator gives back leaves it), its open files (/proc/PID/fd) and the
 // sessions the workstations were given; the workstations time the heartbeat
-// every state tick sends. At the end it checks what the workstations were
-// told against the database: every session id in the session journal and
-// closed, no session row of theirs that none was told of, one post-paid
-// income row for each post-paid session and none for the others, every
-// session with its time (a post-paid one with its amount), no row without a
-// workstation name, and the database's integrity. It prints the two memory
-// figures the load is judged by (growth over the last 20 minutes of the set
-// time, or its last half when shorter; the fall from the peak at the end of
-// the rest) and the open files. A fresh program is then ended with SIGTERM
-// and its temporary home removed (--keep keeps it). The verdict
+// every state tick sends, as it reached their sockets (on the loopback, as
+// the program sent it) and as they read it. At the end it checks what the
+// workstations were told against the database: every session id in the
+// session journal and closed, no session row of theirs that none was told
+// of, one post-paid income row for each post-paid session and none for the
+// others, every session with its time (a post-paid one with its amount), no
+// row without a workstation name, and the database's integrity. It prints
+// the two memory figures the load is judged by (growth over the last 20
+// minutes of the set time, or its last half when shorter: the least-squares
+// slope through every minute's sample of them; the fall from the peak at the
+// end of the rest) and the open files. A fresh program is then ended with
+// SIGTERM and its temporary home removed (--keep keeps it). The verdict
 // (support/soak_verdict.h) exits 1 when a check failed, a session was
 // refused, one session id was told to two workstations, the server dropped a
 // link (a reconnect refused at the limit is one), a connection could not be
-// made, two state ticks came more than 0.75 s apart, a workstation never
+// made, the program sent two state ticks more than 0.75 s apart (a gap the
+// workstations only read late is printed, not judged), a workstation never
 // finished its round or a simulator died, and, for a load of 20 minutes or
 // more, when a memory goal was missed or open files stayed above their level
 // before the load.
@@ -66,7 +69,6 @@
 #include <QTextStream>
 #include <QTimer>
 #include <algorithm>
-#include <limits>
 #include <map>
 #include <memory>
 #include <set>
@@ -219,27 +221,11 @@ struct Told {
     int thisMinute = 0;
     std::set<int> done;       // stations whose script ran to its end
     int deadSimulators = 0;   // simulators that ended on their own, not with 0
-    std::vector<std::pair<qint64, int>> beatGaps;  // (end in ms since the epoch, gap in ms)
+    std::vector<soak::BeatGap> beatGaps;
 };
 
 // A heartbeat gap over this is said by the simulators: near misses show too.
 constexpr int kReportedBeatGapMs = 600;
-
-// The gaps the workstations saw, one for each stall of the program (every
-// workstation connected then sees the same one, ending within moments).
-soak::TickGaps tickGaps(std::vector<std::pair<qint64, int>> seen) {
-    std::sort(seen.begin(), seen.end());
-    soak::TickGaps g;
-    qint64 lastEnd = std::numeric_limits<qint64>::min() / 2;
-    for (const auto& [end, gapMs] : seen) {
-        g.longestS = std::max(g.longestS, gapMs / 1000.0);
-        if (end - lastEnd > 400 && gapMs > soak::kMaxTickGapS * 1000) {
-            ++g.over;
-            lastEnd = end;
-        }
-    }
-    return g;
-}
 
 class Simulator {
 public:
@@ -275,7 +261,6 @@ private:
     void read() {
         static const QRegularExpression sessionId(QStringLiteral("^SIM-(\\d+): session id (\\d+)"));
         static const QRegularExpression done(QStringLiteral("^SIM-(\\d+): done"));
-        static const QRegularExpression beatGap(QStringLiteral("^SIM-\\d+: heartbeat gap (\\d+) ms at (\\d+)"));
         while (process_.canReadLine()) {
             const QByteArray line = process_.readLine();
             log_.write(line);
@@ -289,8 +274,8 @@ private:
                 else if (at->second != station) told_.sharedIds.insert(id);
             } else if (const auto d = done.match(text); d.hasMatch()) {
                 told_.done.insert(d.captured(1).toInt());
-            } else if (const auto g = beatGap.match(text); g.hasMatch()) {
-                told_.beatGaps.emplace_back(g.captured(2).toLongLong(), g.captured(1).toInt());
+            } else if (const auto gap = soak::beatGapSaid(text)) {
+                told_.beatGaps.push_back(*gap);
             } else if (text.contains(QLatin1String("session refused"))) {
                 ++told_.refused;
             } else if (text.contains(QLatin1String("disconnected by the server"))) {
@@ -563,13 +548,12 @@ int main(int argc, char* argv[]) {
     // The figures the load is judged by.
     soak::Figures figures;
     figures.loadMinutes = loadMinutes;
-    const int window = std::min<int>(20, static_cast<int>(loadRss.size()) / 2);
-    if (window > 0) {
-        const double growth = loadRss.back() - loadRss[loadRss.size() - 1 - window];
-        figures.growthMb = growth;
-        out() << "RSS growth over the last " << window << (window == 1 ? " minute" : " minutes")
-              << " of the load: " << QString::number(growth, 'f', 2)
-              << " MB (goal: under 2 MB)" << Qt::endl;
+    if (const auto growth = soak::growthOfLoad(loadRss)) {
+        figures.growthMb = growth->mb;
+        out() << "RSS growth over the last " << growth->minutes << (growth->minutes == 1 ? " minute" : " minutes")
+              << " of the load: " << QString::number(growth->mb, 'f', 2) << " MB, the slope through its "
+              << growth->minutes + 1 << " samples (" << QString::number(growth->perMinuteMb, 'f', 3)
+              << " MB a minute) times its length (goal: under " << soak::kMaxGrowthMb << " MB)" << Qt::endl;
     }
     out() << "RSS before the load " << QString::number(before.s.rssMb, 'f', 1) << " MB, peak "
           << QString::number(peakOfLoad, 'f', 1) << " MB, " << restMinutes << " minutes after the load "
@@ -587,12 +571,20 @@ int main(int argc, char* argv[]) {
     figures.sharedSessionIds = static_cast<int>(told.sharedIds.size());
     figures.unfinishedStations = stationCount - static_cast<int>(told.done.size());
     figures.deadSimulators = told.deadSimulators;
-    figures.tickGaps = tickGaps(told.beatGaps);
-    out() << "state ticks: " << figures.tickGaps.over << " gaps over " << soak::kMaxTickGapS
-          << " s between two heartbeats, longest "
-          << (told.beatGaps.empty() ? QStringLiteral("under %1 s").arg(kReportedBeatGapMs / 1000.0)
-                                    : QString::number(figures.tickGaps.longestS, 'f', 2) + QStringLiteral(" s"))
-          << " (goal: none over " << soak::kMaxTickGapS << " s)" << Qt::endl;
+    figures.tickGaps = soak::tickGaps(told.beatGaps);
+    // Gaps under the simulators' threshold are not said: a longest one
+    // below it says only that.
+    const auto longest = [](double s) {
+        return s * 1000 > kReportedBeatGapMs ? QString::number(s, 'f', 2) + QStringLiteral(" s")
+                                             : QStringLiteral("under %1 s").arg(kReportedBeatGapMs / 1000.0);
+    };
+    const soak::TickGaps& ticks = figures.tickGaps;
+    out() << "state ticks as the program sent them: " << ticks.over << " gaps over " << soak::kMaxTickGapS
+          << " s, longest " << longest(ticks.longestS) << " (goal: none over " << soak::kMaxTickGapS << " s)"
+          << Qt::endl;
+    out() << "  as the workstations read them: " << ticks.lateReads << " more over " << soak::kMaxTickGapS
+          << " s, longest " << longest(ticks.longestReadS) << "; the simulators' own delay added up to "
+          << QString::number(ticks.mostAddedS, 'f', 2) << " s to a gap (not judged)" << Qt::endl;
     out() << "workstations that finished their round " << told.done.size() << " of " << stationCount
           << ", simulators that died " << told.deadSimulators << ", session ids told to two workstations "
           << told.sharedIds.size() << Qt::endl;

@@ -28,8 +28,10 @@
 //   --postpaid-rate R     amount a post-paid session costs per hour (default 20)
 //   --record DIR          writes every byte received by workstation n to DIR/wksn<n>.bin
 //   --beat-gaps MS        says every gap between two server heartbeats on one
-//                         connection longer than MS ("heartbeat gap N ms at T",
-//                         T the end in ms since the epoch)
+//                         connection longer than MS, as read and as sent
+//                         ("heartbeat gap N ms at T, sent M ms apart", T the
+//                         last one's arrival in ms since the epoch; see
+//                         beat_clock.h)
 //   --verbose             prints every message received
 // Without a script the workstations report state 2 (available) until stopped.
 //
@@ -68,6 +70,7 @@
 // The discovery request goes to the address given, never to a broadcast
 // address unless one is given explicitly.
 
+#include "beat_clock.h"
 #include "server/protocol.h"
 
 #include <QCommandLineParser>
@@ -84,6 +87,7 @@
 #include <QTimer>
 #include <QUdpSocket>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -91,6 +95,16 @@ namespace {
 QTextStream& out() {
     static QTextStream s(stdout);
     return s;
+}
+
+// Milliseconds on a clock that only goes forward.
+qint64 monotonicMs() {
+    static const QElapsedTimer clock = [] {
+        QElapsedTimer c;
+        c.start();
+        return c;
+    }();
+    return clock.elapsed();
 }
 
 struct Options {
@@ -172,19 +186,27 @@ private:
     }
 
     // The server's heartbeat comes with every state tick (500 ms): a gap
-    // longer than --beat-gaps between two on the same connection is said,
-    // with the time it ended (ms since the epoch).
-    void noteHeartBeat() {
-        if (o_.beatGapMs > 0 && sinceBeat_.isValid() && sinceBeat_.elapsed() > o_.beatGapMs)
-            say(QStringLiteral("heartbeat gap %1 ms at %2")
-                    .arg(sinceBeat_.elapsed())
-                    .arg(QDateTime::currentMSecsSinceEpoch()));
-        sinceBeat_.start();
+    // longer than --beat-gaps between two on the same connection, as read or
+    // as sent, is said with the time the last one arrived (ms since the
+    // epoch). `last`: nothing was read after it, so that the kernel can tell
+    // its arrival.
+    void noteHeartBeat(bool last) {
+        if (o_.beatGapMs <= 0) return;
+        const qint64 now = monotonicMs();
+        const std::optional<qint64> ago = last ? msSinceLastArrival(socket_.socketDescriptor()) : std::nullopt;
+        const auto gap = beats_.beat(now, ago ? std::optional<qint64>(now - *ago) : std::nullopt);
+        if (!gap || std::max(gap->readMs, gap->sentMs) <= o_.beatGapMs) return;
+        say(QStringLiteral("heartbeat gap %1 ms at %2, sent %3%4 ms apart%5")
+                .arg(gap->readMs)
+                .arg(QDateTime::currentMSecsSinceEpoch() - *ago)
+                .arg(gap->beats > 1 ? QStringLiteral("at least ") : QString())
+                .arg(gap->sentMs)
+                .arg(gap->beats > 1 ? QStringLiteral(" (the longest of %1 gaps)").arg(gap->beats) : QString()));
     }
 
     void onConnected() {
         say(QStringLiteral("connected"));
-        sinceBeat_.invalidate();
+        beats_.reset();
         using namespace protocol::in;
         send(AppVersion, {QString::number(protocol::kMinWorkstationVersion)});
         send(WorkstationName, {name()});
@@ -329,7 +351,7 @@ private:
             if (o_.verbose && tag != protocol::out::ServerHeartBeat)
                 say(QStringLiteral("received ") + QString::fromLatin1(tag) + u' ' + payload.left(60));
             if (tag == protocol::out::ServerHeartBeat) {
-                noteHeartBeat();
+                noteHeartBeat(buffer_.isEmpty());
             } else if (tag == protocol::out::SessionOK) {
                 const QStringList f = protocol::splitFields(payload);
                 credit_ = f.size() > 1 ? f[1].toDouble() : 0;
@@ -482,7 +504,7 @@ private:
     int roundStart_ = 0;  // the first line of the lines a "repeat" runs again
     int rounds_ = 0;
     QElapsedTimer roundClock_;
-    QElapsedTimer sinceBeat_;  // since the last heartbeat on this connection
+    BeatClock beats_;  // the heartbeats on this connection
     bool started_ = false;
     enum class Await { Nothing, Session, Recharge, End, Connection } awaiting_ = Await::Nothing;
     int recharges_ = 0;

@@ -49,8 +49,10 @@ TEST(SoakVerdict, EachFigureFailsTheRunAndTheLongRunGoalsOnlyALongRun) {
          "3 workstations never finished"},
         {"a simulator that died", [](soak::Figures& f) { f.deadSimulators = 1; }, true, true, "simulators died"},
         {"a gap of 1.87 s between two ticks", [](soak::Figures& f) { f.tickGaps = {1, 1.87}; }, true, true,
-         "longest 1.87 s"},
+         "as the program sent them (longest 1.87 s)"},
         {"gaps that came under the goal", [](soak::Figures& f) { f.tickGaps = {0, 0.74}; }, false, false, ""},
+        {"gaps over the goal as read, not as sent", [](soak::Figures& f) { f.tickGaps = {0, 0.70, 3, 1.1, 0.6}; },
+         false, false, ""},
         {"an unclean end", [](soak::Figures& f) { f.endedCleanly = false; }, true, true, "SIGTERM"},
         {"growth of 2 MB", [](soak::Figures& f) { f.growthMb = 2.0; }, false, true, "RSS grew 2.00 MB"},
         {"growth just under 2 MB", [](soak::Figures& f) { f.growthMb = 1.99; }, false, false, ""},
@@ -77,4 +79,78 @@ TEST(SoakVerdict, EachFigureFailsTheRunAndTheLongRunGoalsOnlyALongRun) {
             }
         }
     }
+}
+
+namespace {
+std::vector<soak::BeatGap> said(const QStringList& lines) {
+    std::vector<soak::BeatGap> gaps;
+    for (const QString& line : lines)
+        if (const auto gap = soak::beatGapSaid(line)) gaps.push_back(*gap);
+    return gaps;
+}
+}  // namespace
+
+TEST(SoakVerdict, AStallOfTheProgramIsCountedOnceHoweverManyWorkstationsSawIt) {
+    const soak::TickGaps g = soak::tickGaps(said({
+        QStringLiteral("SIM-101: heartbeat gap 1870 ms at 1700000010000"),
+        QStringLiteral("SIM-102: heartbeat gap 1860 ms at 1700000010120"),
+        QStringLiteral("SIM-130: heartbeat gap 1850 ms at 1700000010390"),
+        QStringLiteral("SIM-101: session id 12"),
+        QStringLiteral("SIM-104: heartbeat gap 640 ms at 1700000020000"),   // a near miss
+        QStringLiteral("SIM-105: heartbeat gap 900 ms at 1700000030000"),   // a stall of its own
+    }));
+    EXPECT_EQ(g.over, 2);
+    EXPECT_DOUBLE_EQ(g.longestS, 1.87);
+}
+
+TEST(SoakVerdict, MemoryGrowthIsTakenOverTheLastTwentyMinutesOrTheLastHalfOfAShorterLoad) {
+    const auto climbing = [](int minutes, double perMinute) {
+        std::vector<double> rss;
+        for (int m = 1; m <= minutes; ++m) rss.push_back(60 + perMinute * m);
+        return rss;
+    };
+    const auto hour = soak::growthOfLoad(climbing(60, 0.05));
+    ASSERT_TRUE(hour);
+    EXPECT_EQ(hour->minutes, 20);
+    EXPECT_NEAR(hour->mb, 1.0, 1e-9);
+    const auto shortLoad = soak::growthOfLoad(climbing(5, 0.1));
+    ASSERT_TRUE(shortLoad);
+    EXPECT_EQ(shortLoad->minutes, 2);
+    EXPECT_NEAR(shortLoad->mb, 0.2, 1e-9);
+    EXPECT_FALSE(soak::growthOfLoad(climbing(1, 0.1)));
+}
+
+TEST(SoakVerdict, AGapIsTheProgramsOnlyWhenItSentTheTicksThatFarApart) {
+    const soak::TickGaps g = soak::tickGaps(said({
+        // Read 0.752 s apart, sent 0.70 s apart: the workstation's delay.
+        QStringLiteral("SIM-101: heartbeat gap 752 ms at 1700000010000, sent 700 ms apart"),
+        // A simulator held for a second read two heartbeats together.
+        QStringLiteral("SIM-141: heartbeat gap 1100 ms at 1700000020000, sent at least 500 ms apart (2 read together)"),
+        // The program held: every workstation sees it as sent.
+        QStringLiteral("SIM-102: heartbeat gap 1010 ms at 1700000030000, sent 1000 ms apart"),
+        QStringLiteral("SIM-103: heartbeat gap 1003 ms at 1700000030002, sent 1000 ms apart"),
+    }));
+    EXPECT_EQ(g.over, 1);
+    EXPECT_DOUBLE_EQ(g.longestS, 1.0);
+    EXPECT_EQ(g.lateReads, 2);
+    EXPECT_DOUBLE_EQ(g.longestReadS, 1.1);
+    EXPECT_DOUBLE_EQ(g.mostAddedS, 0.6);
+}
+
+TEST(SoakVerdict, MemoryGrowthIsTheSlopeThroughEverySampleNotTheDifferenceOfTwo) {
+    const auto hour = [](double perMinute, double lastOff) {
+        std::vector<double> rss;
+        for (int m = 1; m <= 60; ++m) rss.push_back(88 + perMinute * m);
+        rss.back() += lastOff;
+        return rss;
+    };
+    // Flat, the last sample taken in a burst: the two ends differed by 2.5 MB.
+    const auto burst = soak::growthOfLoad(hour(0, 2.5));
+    ASSERT_TRUE(burst);
+    EXPECT_LT(burst->mb, soak::kMaxGrowthMb);
+    // 3 MB in 20 minutes, the last sample taken just after a hand-back: the
+    // two ends differed by 1 MB.
+    const auto climb = soak::growthOfLoad(hour(0.15, -2));
+    ASSERT_TRUE(climb);
+    EXPECT_GE(climb->mb, soak::kMaxGrowthMb);
 }

@@ -1,6 +1,60 @@
 #include "support/soak_verdict.h"
 
+#include <QRegularExpression>
+#include <algorithm>
+#include <limits>
+
 namespace soak {
+
+std::optional<BeatGap> beatGapSaid(const QString& line) {
+    static const QRegularExpression said(
+        QStringLiteral("^SIM-\\d+: heartbeat gap (\\d+) ms at (\\d+)(?:, sent (?:at least )?(\\d+) ms apart)?"));
+    const auto m = said.match(line);
+    if (!m.hasMatch()) return std::nullopt;
+    const int read = m.captured(1).toInt();
+    return BeatGap{m.captured(2).toLongLong(), read, m.hasCaptured(3) ? m.captured(3).toInt() : read};
+}
+
+TickGaps tickGaps(std::vector<BeatGap> seen) {
+    std::sort(seen.begin(), seen.end(), [](const BeatGap& a, const BeatGap& b) { return a.endMs < b.endMs; });
+    constexpr qint64 kSameStallMs = 400;
+    constexpr int kOverMs = static_cast<int>(kMaxTickGapS * 1000);
+    TickGaps g;
+    qint64 lastStall = std::numeric_limits<qint64>::min() / 2;
+    qint64 lastLateRead = lastStall;
+    for (const BeatGap& gap : seen) {
+        g.longestS = std::max(g.longestS, gap.sentMs / 1000.0);
+        g.longestReadS = std::max(g.longestReadS, gap.readMs / 1000.0);
+        g.mostAddedS = std::max(g.mostAddedS, (gap.readMs - gap.sentMs) / 1000.0);
+        // A stall's reports end within moments of its first.
+        if (gap.sentMs > kOverMs && gap.endMs - lastStall > kSameStallMs) {
+            ++g.over;
+            lastStall = gap.endMs;
+        } else if (gap.sentMs <= kOverMs && gap.readMs > kOverMs && gap.endMs - lastLateRead > kSameStallMs) {
+            ++g.lateReads;
+            lastLateRead = gap.endMs;
+        }
+    }
+    return g;
+}
+
+std::optional<Growth> growthOfLoad(const std::vector<double>& rss) {
+    const int window = std::min<int>(kGrowthWindowMinutes, static_cast<int>(rss.size()) / 2);
+    if (window <= 0) return std::nullopt;
+    // x: the minute within the window (0 … window), y: the RSS then.
+    const auto first = rss.end() - window - 1;
+    double meanY = 0;
+    for (auto it = first; it != rss.end(); ++it) meanY += *it;
+    meanY /= window + 1;
+    const double meanX = window / 2.0;
+    double sxy = 0, sxx = 0;
+    for (int x = 0; x <= window; ++x) {
+        sxy += (x - meanX) * (first[x] - meanY);
+        sxx += (x - meanX) * (x - meanX);
+    }
+    const double slope = sxy / sxx;
+    return Growth{slope * window, slope, window};
+}
 
 QStringList missed(const Figures& f) {
     QStringList out;
@@ -22,7 +76,7 @@ QStringList missed(const Figures& f) {
     miss(f.unfinishedStations > 0,
          QStringLiteral("%1 workstations never finished their round").arg(f.unfinishedStations));
     miss(f.deadSimulators > 0, QStringLiteral("%1 simulators died").arg(f.deadSimulators));
-    miss(f.tickGaps.over > 0, QStringLiteral("%1 gaps between state ticks over %2 s (longest %3 s)")
+    miss(f.tickGaps.over > 0, QStringLiteral("%1 gaps between state ticks over %2 s as the program sent them (longest %3 s)")
                                   .arg(f.tickGaps.over)
                                   .arg(kMaxTickGapS)
                                   .arg(f.tickGaps.longestS, 0, 'f', 2));

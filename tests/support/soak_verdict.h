@@ -5,20 +5,27 @@
 
 #include <QStringList>
 #include <optional>
+#include <vector>
 
 namespace soak {
 // A run of at least this many minutes of load is held to the memory and
 // open-file goals too; a shorter one says too little about them.
 inline constexpr int kLongRunMinutes = 20;
 inline constexpr double kMaxGrowthMb = 2;  // RSS growth over the last minutes of the load
+inline constexpr int kGrowthWindowMinutes = 20;  // those last minutes (of a shorter load: its last half)
 inline constexpr double kMinFallMb = 8;    // RSS below the load's peak at the end of the rest
 inline constexpr double kMaxTickGapS = 0.75;  // between two state ticks (500 ms apart), seen as heartbeats
 
-// The gaps between heartbeats the workstations saw, each stall of the
-// program once.
+// The gaps between heartbeats the workstations saw, each stall once. The
+// program's are the gaps between the moments its heartbeats reached the
+// workstations' sockets (on the loopback, the moments it sent them); the
+// simulators' own delay in reading them is told apart.
 struct TickGaps {
-    int over = 0;          // gaps longer than kMaxTickGapS
-    double longestS = 0;   // the longest gap seen (0: none long enough to be said)
+    int over = 0;             // stalls of the program: ticks sent more than kMaxTickGapS apart
+    double longestS = 0;      // the longest gap as sent (0: none long enough to be said)
+    int lateReads = 0;        // gaps over kMaxTickGapS as read only: the workstations' own delay
+    double longestReadS = 0;  // the longest gap as the workstations read the heartbeats
+    double mostAddedS = 0;    // the most the workstations' delay added to a gap (read less sent)
 };
 
 struct Figures {
@@ -51,4 +58,34 @@ struct Figures {
 
 // What the run missed, one line each; empty when it passed.
 QStringList missed(const Figures& f);
+
+// A gap between two heartbeats on one connection, as the workstation
+// simulator says it: "SIM-101: heartbeat gap 812 ms at 1700000000000, sent
+// 700 ms apart", or "… sent at least 500 ms apart (2 read together)" when it
+// read several at once and only the last one's arrival is known (the longest
+// of their gaps is then at least their span shared out evenly). A line
+// without the sent gap takes the read one for it.
+struct BeatGap {
+    qint64 endMs = 0;  // when the last heartbeat arrived, ms since the epoch
+    int readMs = 0;    // as the workstation read them
+    int sentMs = 0;    // as the program sent them (at least)
+};
+std::optional<BeatGap> beatGapSaid(const QString& line);
+
+// The gaps every workstation saw, each stall counted once: every workstation
+// connected then sees the same stall of the program (and every workstation of
+// a simulator that simulator's), ending within moments.
+TickGaps tickGaps(std::vector<BeatGap> seen);
+
+// The growth of the program's memory over the last minutes of the load, from
+// its RSS at the end of each minute of it (MB): the slope of the
+// least-squares line through every sample of the window, times the window's
+// length, so that no single sample (taken in a burst, or just after a
+// hand-back) makes it. None when the load had fewer than two minutes.
+struct Growth {
+    double mb = 0;           // over the window
+    double perMinuteMb = 0;  // the slope
+    int minutes = 0;         // the window: the last 20 minutes, or the last half of a shorter load
+};
+std::optional<Growth> growthOfLoad(const std::vector<double>& rssEachMinuteMb);
 }  // namespace soak
