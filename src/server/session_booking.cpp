@@ -182,8 +182,8 @@ PassWrite writeRunning(const clsWorkstation& w) {
     PassWrite done;
     auto s = dbMain.cached(QStringLiteral("UPDATE journ_sessions SET card_id = ?, client_login = ?, type = ?, ") + kNames +
                            QStringLiteral(", time_connected = ?, time_connected_offpeak = ?, time_disconnected = ? WHERE ID = ?"));
-    s->bindAll(w.CurrentCard->ID, w.CurrentClient->login, w.SessionType, computerName(w), workstationName(w), w.ConnectedTime, w.ConnectedTimeOffPeak,
-               w.DisconnectedTime, w.SessionID);
+    s->bindAll(w.CurrentCard->ID, w.CurrentClient->login, w.SessionType, computerName(w), workstationName(w),
+               w.ConnectedTime, w.ConnectedTimeOffPeak, w.DisconnectedTime, w.SessionID);
     done.row = s->exec() > 0;
     if (!done.row) return done;
     if (w.CreditToBook && hasAccount(w)) {

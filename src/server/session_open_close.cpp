@@ -128,8 +128,10 @@ void subSessionOpen(clsWorkstation& w) {
             // The names the record knows tie the row to its computer from
             // the start: a resume after a break or a crash is taken from it.
             dbMain.run(QStringLiteral("INSERT INTO journ_sessions (card_id, client_login, date_start, type, login, "
-                                      "computer_name, workstation_name) VALUES (?, ?, ?, ?, ?, NULLIF(?, ''), NULLIF(?, ''))"),
-                       card, login, w.StartTime, w.SessionType, op, booking::computerName(w), booking::workstationName(w));
+                                      "computer_name, workstation_name) "
+                                      "VALUES (?, ?, ?, ?, ?, NULLIF(?, ''), NULLIF(?, ''))"),
+                       card, login, w.StartTime, w.SessionType, op, booking::computerName(w),
+                       booking::workstationName(w));
             id = static_cast<qint32>(dbMain.lastInsertId());
             if (w.SessionType == 1)
                 dbMain.run(QStringLiteral("INSERT INTO journ_income (session_id, Type, date_stamp, login) VALUES (?, ?, ?, ?)"),

@@ -13,6 +13,7 @@
 #include "options/up_down.h"
 #include "server/protocol.h"
 #include "server/recharge_selection.h"
+#include "server/session_booking.h"
 #include "server/session_engine.h"
 
 #include <QHeaderView>
@@ -408,7 +409,12 @@ TEST_F(Recharge, CardInUseSessionEndingDuringABonusBoxClosesTheDialogAfterTheSal
     d.cmdCrdRecharge->click();
     EXPECT_EQ(env.presenter.count(55), 1);
     EXPECT_EQ(count(QStringLiteral("journ_income")), 2);
-    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT time_credit FROM cards WHERE ID = ?"), 500001).toDouble(), kHour);
+    // The account holds both sales at once, as the next pass would book them.
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT time_credit FROM cards WHERE ID = ?"), 500001).toDouble(),
+                     booking::creditWithSale(*pc.record, 0));
+    double handed = 0;  // to the session, not taken in yet
+    for (const double t : pc.record->SoldNotTakenIn) handed += t;
+    EXPECT_DOUBLE_EQ(handed, value(QStringLiteral("SELECT SUM(Time) FROM journ_income WHERE card_id = ?"), 500001).toDouble());
     EXPECT_EQ(pc.take().count(protocol::out::RechargeCard), 2);
     EXPECT_FALSE(blnRechargeOpen);
     EXPECT_FALSE(d.isVisible());

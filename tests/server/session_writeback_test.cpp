@@ -133,7 +133,7 @@ TEST_F(WriteBack, AFailingPassWritesNothingAtAllAndIsRaised) {
     EXPECT_THROW(modFunctionsDB::subUpdateSessions(), AppError);
     EXPECT_FALSE(dbMain.inTransaction());
     EXPECT_DOUBLE_EQ(cardCredit(123456), 0.5);
-    EXPECT_TRUE(value("SELECT computer_name FROM journ_sessions WHERE ID = ?", first).toString().isEmpty());
+    EXPECT_DOUBLE_EQ(value("SELECT COALESCE(time_connected, 0) FROM journ_sessions WHERE ID = ?", first).toDouble(), 0);
 }
 
 TEST_F(WriteBack, AClosedSessionIsNotClosedAgainWhileAnotherCloseWaitsInABox) {
@@ -275,11 +275,10 @@ TEST_F(WriteBack, ASessionReportedRunningIsBookedHoweverItEndsBeforeAPassSawIt) 
         const double credit = kind == QLatin1String("2") ? cardCredit(123456) : memberCredit("ann");
         if (!c.reportedRunning) {
             // Never seen running: left open by a pass, closed bare otherwise,
-            // with the names that tie it to its computer; nothing of the
-            // report is booked.
-            const bool leftOpen = ending == QLatin1String("state");
-            EXPECT_EQ(row.value(0, 0).isNull(), leftOpen);
-            EXPECT_EQ(row.value(0, 1).toString(), leftOpen ? QString() : QStringLiteral("pc1"));
+            // with the names (from its open) that tie it to its computer;
+            // nothing of the report is booked.
+            EXPECT_EQ(row.value(0, 0).isNull(), ending == QLatin1String("state"));
+            EXPECT_EQ(row.value(0, 1).toString(), QStringLiteral("pc1"));
             EXPECT_DOUBLE_EQ(row.value(0, 3).toDouble(), 0);
             if (kind == QLatin1String("1")) EXPECT_TRUE(income.value(0, 0).isNull());
             else EXPECT_DOUBLE_EQ(credit, 1);
