@@ -93,8 +93,8 @@ private:
 };
 
 // A printed cell's text in lines: each line end (CR LF, LF or CR, as
-// Windows, Unix and old Mac texts end their lines; web page titles often hold
-// them) breaks the line, and the text wraps in lines of the column's width,
+// Windows, Unix and old Mac texts end their lines, web page titles often hold
+// them; and Unicode's line and paragraph separators) breaks the line, and the text wraps in lines of the column's width,
 // between words where it can and anywhere in a word longer than a line (an
 // address has no blanks). The row's height is measured and the cell drawn by
 // this one layout, so that a row is as tall as the lines drawn in it.
@@ -114,7 +114,10 @@ public:
         }
         layout_.endLayout();
     }
-    static bool hasLineEnd(const QString& text) { return text.contains(u'\n') || text.contains(u'\r'); }
+    static bool hasLineEnd(const QString& text) {
+        return text.contains(u'\n') || text.contains(u'\r') || text.contains(QChar::LineSeparator) ||
+               text.contains(QChar::ParagraphSeparator);
+    }
     // The width of the text's widest line (the text on one line when it has no line end).
     static int width(const QString& text, const QFontMetricsF& metrics) {
         qreal widest = 0;
@@ -131,6 +134,7 @@ private:
         text.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
         text.replace(u'\r', QChar::LineSeparator);
         text.replace(u'\n', QChar::LineSeparator);
+        text.replace(QChar::ParagraphSeparator, QChar::LineSeparator);
         return text;
     }
     QTextLayout layout_;

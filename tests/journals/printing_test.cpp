@@ -560,6 +560,7 @@ TEST_F(Printing, LineEndsInAPrintedTextGrowItsRowToTheLinesDrawn) {
         {"tabs and CR LF", {"\t\r\n", "\r\n\t", "\t\r\n"}, true},  // the third part after a tab
         {"CR alone", {"\r", "\r", "\r"}, true},
         {"tabs alone", {"\t", "\t", "\t"}, false},
+        {"Unicode's line and paragraph separators", {"\u2028", "\u2029", "\u2028"}, true},
         {"LF after a line that wraps", {"\n", "\n", "\n"}, true},
     };
     const int n = static_cast<int>(std::size(cases));
@@ -580,7 +581,7 @@ TEST_F(Printing, LineEndsInAPrintedTextGrowItsRowToTheLinesDrawn) {
         title += cases[i].separators[0] + part(r, 'b', 2) + cases[i].separators[1] + part(r, 'c', 2) +
                  cases[i].separators[2] + part(r, 'd', 6);
         grid.setTextMatrix(r, 3, title);
-        words[r] = title.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        words[r] = title.split(QRegularExpression(QStringLiteral("[\\s\\x{2028}\\x{2029}]+")), Qt::SkipEmptyParts);
     }
     grid.setTextMatrix(1, 2, QStringLiteral("T1a1\nT1b1\r\nT1c1"));
     words[1] = QStringList{"T1a1", "T1b1", "T1c1"};
