@@ -51,7 +51,6 @@ const QString kDefaultStateText = QStringLiteral("Workstation State");
 void TileNameLabel::setShared(const tilenames::Shared& shared) {
     if (shared_ == shared) return;
     shared_ = shared;
-    shown_.room = -1;  // worked out again
     update();
 }
 
@@ -64,12 +63,12 @@ const TileNameLabel::Shown& TileNameLabel::shown() const {
     shown_.shared = shared_;
     // The font, a quarter of a point at a time smaller, down to the least
     // size, in which the text fits; the least size where none does.
-    const auto fitting = [&](const QString& text, bool& fits) {
+    const auto fitting = [&](const QString& candidate, bool& fits) {
         QFont smaller = font();
         for (qreal points = smaller.pointSizeF() - 0.25;
-             points >= kLeastPointSize && QFontMetrics(smaller).horizontalAdvance(text) > room; points -= 0.25)
+             points >= kLeastPointSize && QFontMetrics(smaller).horizontalAdvance(candidate) > room; points -= 0.25)
             smaller.setPointSizeF(points);
-        fits = QFontMetrics(smaller).horizontalAdvance(text) <= room;
+        fits = QFontMetrics(smaller).horizontalAdvance(candidate) <= room;
         return smaller;
     };
     // The whole name; where it does not fit, its own part (what the other

@@ -40,9 +40,10 @@ public:
     // What all the places' names share (the tile area's), left out of a
     // name that does not fit.
     void setShared(const tilenames::Shared& shared);
-    // The name is not shown whole at the label's size: drawn smaller, or elided.
+    // The name is not shown whole at the label's size: drawn smaller, its
+    // own part, or elided.
     bool shortened() const;
-    // The name shows elided.
+    // The name shows other than whole: its own part, or elided.
     bool elided() const;
     // What the label shows, and in which font.
     QString shownText() const;

@@ -93,11 +93,12 @@ private:
 };
 
 // A printed cell's text in lines: each line end (CR LF, LF or CR, as
-// Windows, Unix and old Mac texts end their lines, web page titles often hold
-// them; and Unicode's line and paragraph separators) breaks the line, and the text wraps in lines of the column's width,
-// between words where it can and anywhere in a word longer than a line (an
-// address has no blanks). The row's height is measured and the cell drawn by
-// this one layout, so that a row is as tall as the lines drawn in it.
+// Windows, Unix and old Mac texts end their lines, web page titles often
+// hold them; and Unicode's line and paragraph separators) breaks the line,
+// and the text wraps in lines of the column's width, between words where it
+// can and anywhere in a word longer than a line (an address has no blanks).
+// The row's height is measured and the cell drawn by this one layout, so
+// that a row is as tall as the lines drawn in it.
 class CellLines {
 public:
     CellLines(const QString& text, const QFont& font, qreal width, Qt::Alignment alignment = Qt::AlignLeft)
