@@ -422,7 +422,7 @@ int main(int argc, char* argv[]) {
     int boxLines = 0;
     bool honestShown = false;
     if (log.open(QIODevice::ReadOnly)) {
-        const QRegularExpression boxLine(QStringLiteral(" - modMessageManager: box \\d+ of Key: \\d+ (not shown during the "
+        const QRegularExpression boxLine(QStringLiteral(" - modMessageManager: box \\d+ of Key: \\d+(?: \\([^)]*\\))? (not shown during the "
                                                         "shutdown|open when the shutdown began): (.*)$"));
         while (!log.atEnd()) {
             const QString line = QString::fromUtf8(log.readLine()).trimmed();

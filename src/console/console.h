@@ -131,6 +131,9 @@ private:
     // After a rebuild: place `selected` again when it still exists, else the
     // console when it is shown, else tile 1 (0 stands for the console).
     void reselectAfterRebuild(int selected);
+    // Gives every tile what all the places' names share (tilenames), left
+    // out of a name too wide for its tile.
+    void shareNames();
     // Fails (AppError) when the record is no longer the connected
     // workstation it was when the command started.
     static void requireConnected(const clsWorkstation& record);

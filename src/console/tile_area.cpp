@@ -5,6 +5,7 @@
 #include "console/console.h"
 
 #include "console/console_support.h"
+#include "console/tile_names.h"
 #include "console/uc_workstation.h"
 #include "core/app_error.h"
 #include "core/constants.h"
@@ -261,8 +262,19 @@ void WorkstationConsole::subUpdateUIWorkstations() {
             }
         }
 
+        shareNames();
         if (!selected) subUpdateUIConsole();
     });
+}
+
+void WorkstationConsole::shareNames() {
+    // A name too wide for its tile shows what tells it from the other
+    // places' names: what they all share is left out.
+    QStringList names;
+    names.reserve(ucWorkstations.size());
+    for (ucWorkstation* tile : ucWorkstations) names << tile->lblName->text();
+    const tilenames::Shared shared = tilenames::shared(names);
+    for (ucWorkstation* tile : ucWorkstations) tile->lblName->setShared(shared);
 }
 
 void WorkstationConsole::setActiveTile(int index) {

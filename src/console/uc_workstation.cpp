@@ -48,19 +48,39 @@ const QString kDefaultCaption = QStringLiteral("Workstation Name");
 const QString kDefaultStateText = QStringLiteral("Workstation State");
 }  // namespace
 
+void TileNameLabel::setShared(const tilenames::Shared& shared) {
+    if (shared_ == shared) return;
+    shared_ = shared;
+    update();
+}
+
 const TileNameLabel::Shown& TileNameLabel::shown() const {
     const int room = contentsRect().width();
-    if (shown_.room == room && shown_.text == text() && shown_.font == font()) return shown_;
+    if (shown_.room == room && shown_.text == text() && shown_.font == font() && shown_.shared == shared_) return shown_;
     shown_.text = text();
     shown_.room = room;
     shown_.font = font();
-    QFont smaller = font();
-    // A quarter of a point at a time, as long as the name does not fit.
-    for (qreal points = smaller.pointSizeF() - 0.25;
-         points >= kLeastPointSize && QFontMetrics(smaller).horizontalAdvance(text()) > room; points -= 0.25)
-        smaller.setPointSizeF(points);
-    shown_.shownFont = smaller;
-    shown_.shownText = QFontMetrics(smaller).elidedText(text(), Qt::ElideMiddle, room);
+    shown_.shared = shared_;
+    // The font, a quarter of a point at a time smaller, down to the least
+    // size, in which the text fits; the least size where none does.
+    const auto fitting = [&](const QString& candidate, bool& fits) {
+        QFont smaller = font();
+        for (qreal points = smaller.pointSizeF() - 0.25;
+             points >= kLeastPointSize && QFontMetrics(smaller).horizontalAdvance(candidate) > room; points -= 0.25)
+            smaller.setPointSizeF(points);
+        fits = QFontMetrics(smaller).horizontalAdvance(candidate) <= room;
+        return smaller;
+    };
+    // The whole name; where it does not fit, its own part (what the other
+    // places' names share left out), elided in its middle only when even
+    // that does not fit.
+    bool fits = false;
+    shown_.shownFont = fitting(text(), fits);
+    shown_.shownText = text();
+    if (fits) return shown_;
+    const QString own = tilenames::ownPart(text(), shared_);
+    if (own != text()) shown_.shownFont = fitting(own, fits);
+    shown_.shownText = QFontMetrics(shown_.shownFont).elidedText(own, Qt::ElideMiddle, room);
     return shown_;
 }
 

@@ -11,6 +11,8 @@
 // Caption(text)). Every setter and getter traps its own failure: it is
 // logged, message 44 names it, and the caller goes on.
 
+#include "console/tile_names.h"
+
 #include <QTimer>
 #include <QLabel>
 #include <QVariantMap>
@@ -19,9 +21,12 @@
 class QFrame;
 
 // The tile's name: its whole text at the label's size, or, where it does not
-// fit, drawn smaller, down to a size still legible, and only then elided in
-// its middle ("Works…n 12"), keeping the end where numbered names differ: a
-// compact tile showed every place from 100 on as "PC 1…", and a name cut
+// fit, drawn smaller, down to a size still legible; where it does not fit
+// even so, its own part: what all the places' names share at their start and
+// end left out and marked ("…12…" for "Workstation number 12 by the
+// window"), drawn smaller in the same way, and only then elided in its
+// middle. Elided whole, such names all read alike ("Workstati…he window");
+// a compact tile showed every place from 100 on as "PC 1…", and a name cut
 // short without the mark reads as another place ("PC 13" for PC 139). The
 // text itself, and so what a screen reader and the status bar get, stays
 // whole.
@@ -32,9 +37,13 @@ public:
     static constexpr qreal kLeastPointSize = 7.0;
 
     using QLabel::QLabel;
-    // The name is not shown whole at the label's size: drawn smaller, or elided.
+    // What all the places' names share (the tile area's), left out of a
+    // name that does not fit.
+    void setShared(const tilenames::Shared& shared);
+    // The name is not shown whole at the label's size: drawn smaller, its
+    // own part, or elided.
     bool shortened() const;
-    // The name shows elided.
+    // The name shows other than whole: its own part, or elided.
     bool elided() const;
     // What the label shows, and in which font.
     QString shownText() const;
@@ -50,11 +59,13 @@ private:
         QString text;
         int room = -1;
         QFont font;
+        tilenames::Shared shared;
         QFont shownFont;
         QString shownText;
     };
     const Shown& shown() const;
     mutable Shown shown_;
+    tilenames::Shared shared_;
 };
 
 class ucWorkstation : public QWidget {

@@ -64,10 +64,16 @@ void GridView::tellCurrent() {
     // Made whether or not a client listens (the notice then goes nowhere): a
     // few objects once per move of the operator's.
     const QModelIndex current = currentIndex();
-    if (!current.isValid() || !hasFocus()) return;
-    QAccessibleInterface* told = keepsRows_ ? gridaccessible::row(this, current.row())
-                                            : gridaccessible::cell(this, current.row(), current.column());
-    if (!told) return;
+    QAccessibleInterface* told = nullptr;
+    if (current.isValid() && hasFocus())
+        told = keepsRows_ ? gridaccessible::row(this, current.row()) : gridaccessible::cell(this, current.row(), current.column());
+    if (!told) {
+        // A move the reader was not told (the program's, while the focus is
+        // elsewhere: a find): what it heard last no longer says where the
+        // grid is, so the next key tells where it lands, also on that row.
+        lastTold_ = {};
+        return;
+    }
     // A move that ends where the last notice was, reading the same, tells
     // nothing new: Right in a list of whole rows (put back on column 0).
     Told now{current.row(), keepsRows_ ? -1 : current.column(), told->text(QAccessible::Name)};

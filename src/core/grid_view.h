@@ -13,7 +13,9 @@
 // rows puts the current cell back on the row's first column, and the reader
 // heard both cells. A grid whose owner keeps whole rows tells the row,
 // named by its cells' texts. A move that changes nothing the reader would
-// say (Right in a list of whole rows, as Left on column 0) tells nothing.
+// say (Right in a list of whole rows, as Left on column 0) tells nothing; a
+// move the reader was not told (made while the grid lacks the focus) leaves
+// nothing told, so the key after it tells where it lands.
 
 #include <QTableView>
 

@@ -1,6 +1,6 @@
 #pragma once
-// The log file: one plain text file, appended and closed line by line, no
-// levels, no rotation.
+// The log file: one plain text file, appended line by line, no levels, no
+// rotation.
 
 #include <QString>
 
@@ -8,11 +8,21 @@ namespace modGlobalFunctions {
 // Appends one entry (after the header when no file exists yet); an entry is
 // one line, line breaks in the text are written as \r and \n, and one that
 // follows a line a full disk cut starts on a line of its own. An empty path
-// means strLogFilePath, or the program's folder when that is empty too. A file
-// that cannot be written shows one failure box per path and run, once the
-// event loop is reached again (never inside the caller's work); the line is
-// lost and nothing is reported further.
-void subWriteLog(const QString& text, const QString& path = {});
+// means strLogFilePath, or the program's folder when that is empty too. The
+// file stays open between lines; it is opened anew when the path changes or
+// the file at the path is no longer the one open (deleted, moved away). A
+// line that finds no descriptor free to open the file with waits, in order,
+// until one is (1 MiB of lines at most; past that they are counted and a
+// line says how many). A file that cannot be written shows one failure
+// box per path and run, once the event loop is reached again (never inside
+// the caller's work); the line is lost and nothing is reported further.
+// Inside a logbudget::Scope the line is the scope's source's; false when
+// its share held it back.
+bool subWriteLog(const QString& text, const QString& path = {});
+// A line the program says of itself (a failure of its own, a notice given
+// once a run): never held back, whoever's input led to it. False only when
+// the file could not take it.
+bool subWriteOwnLog(const QString& text);
 QString funGetTimeStamp();             // UTC, yyMMdd.HHmmss.fff
 // Outside text (a workstation's names, messages, payloads) as a log line
 // carries it: cut to its first kLogTextLimit characters, the cut said.
@@ -21,43 +31,66 @@ QString funLogText(const QString& outside);
 void subDebugTrace(const QString& text);
 }  // namespace modGlobalFunctions
 
-// What the sources outside the program (workstations, each known by its
-// address) may write to the log. One source: kLinesPerMinute lines and
-// kSourceBytesPerMinute bytes in a minute counted from its first line; all
-// sources together: kAllBytesPerMinute bytes in a minute counted from the
-// first line of any. What is past either share is left out and counted; when
-// the minute is over, one line says how many were left out (of the source,
-// or of all), and the next line starts a new minute. The program's own lines
-// are never held back, nor one source's by another until all of them
-// together have written their share: a workstation flooding the link with
-// failing messages or texts past its full box, or a peer that takes address
-// after address, cannot fill the disk and keep the program from the log.
+// What the connections of the workstations may write to the log. Three kinds
+// of line: the program's own (never held back), and the lines a connection
+// causes by its input or its life (failures of its messages, the texts of
+// its boxes, the events echoed with -l, its close), counted against its
+// source: its address, and whether it had named itself (a workstation
+// sends its names as soon as it is connected; a peer that only floods
+// seldom does). One source: kLinesPerMinute lines and kSourceBytesPerMinute
+// bytes in a minute counted from its first line. The sources that named
+// themselves share kAllBytesPerMinute bytes in a minute counted from the
+// first line of any, and so do those that did not: a flood of connections
+// that never name themselves, from one address or many, spends its own
+// share and never the workstations'. What is past a share is left out and
+// counted; when the minute is over one line says how many were left out
+// (of the source, or of a share, with the addresses that lost most), and
+// the next line starts a new minute.
 namespace logbudget {
 inline constexpr int kLinesPerMinute = 100;
 inline constexpr qint64 kSourceBytesPerMinute = 64 * 1024;
 inline constexpr qint64 kAllBytesPerMinute = 256 * 1024;
 inline constexpr qint64 kWindowMs = 60000;
+// The addresses a share's minute line names (those that lost most), and
+// the most addresses it counts apart in a minute.
+inline constexpr int kNamedInMinuteLine = 5;
+inline constexpr int kCountedApart = 1024;
+
+// Whose lines: a connection's address and whether it had named itself. An
+// empty address: the program's own.
+struct Source {
+    QString address;
+    bool named = false;
+    bool operator==(const Source&) const = default;
+};
 
 // While a scope stands, the lines written from the event-loop level it was
-// made at count against `source` (an empty source: the program's own).
-// A box opened meanwhile runs a nested event loop: what other handlers and
-// timers write from there is theirs, not this source's.
+// made at count against its source. A box opened meanwhile runs a nested
+// event loop: what other handlers and timers write from there is not this
+// source's.
 class Scope {
 public:
-    explicit Scope(QString source);
+    explicit Scope(Source source);
     ~Scope();
     Scope(const Scope&) = delete;
     Scope& operator=(const Scope&) = delete;
 
 private:
-    friend QString current();
-    QString source_;
+    friend Source current();
+    Source source_;
     int level_;
     const Scope* outer_;
 };
-// The source the lines written now count against, empty for the program's own.
-QString current();
-// Writes now the line of every source, and of all together, that had lines
+// The program's own lines while it stands (the shutdown), whoever's input
+// led there.
+class Own : public Scope {
+public:
+    Own() : Scope(Source{}) {}
+};
+// The source the lines written now count against; an empty address for the
+// program's own.
+Source current();
+// Writes now the line of every source, and of each share, that had lines
 // left out (the shutdown).
 void flush();
 // Forgets every source (tests).

@@ -92,22 +92,61 @@ private:
     QPrinter& printer_;
 };
 
-// A text laid out in lines of that width, broken between words where it can
-// and anywhere in a word longer than a line (an address has no blanks).
-// Measured and drawn by the same layout, so that a row is given the height
-// its texts are drawn in.
-void layOutWrapped(QTextLayout& layout, qreal width) {
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    qreal y = 0;
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(width);
-        line.setPosition(QPointF(0, y));
-        y += line.height();
+// A printed cell's text in lines: each line end (CR LF, LF or CR, as
+// Windows, Unix and old Mac texts end their lines, web page titles often
+// hold them; and Unicode's line and paragraph separators) breaks the line,
+// and the text wraps in lines of the column's width, between words where it
+// can and anywhere in a word longer than a line (an address has no blanks).
+// The row's height is measured and the cell drawn by this one layout, so
+// that a row is as tall as the lines drawn in it.
+class CellLines {
+public:
+    CellLines(const QString& text, const QFont& font, qreal width, Qt::Alignment alignment = Qt::AlignLeft)
+        : layout_(withLineBreaks(text), font) {
+        QTextOption option(alignment & Qt::AlignHorizontal_Mask);
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout_.setTextOption(option);
+        layout_.beginLayout();
+        qreal y = 0;
+        for (QTextLine line = layout_.createLine(); line.isValid(); line = layout_.createLine()) {
+            line.setLineWidth(width);
+            line.setPosition(QPointF(0, y));
+            y += line.height();
+        }
+        layout_.endLayout();
     }
-    layout.endLayout();
+    static bool hasLineEnd(const QString& text) {
+        return text.contains(u'\n') || text.contains(u'\r') || text.contains(QChar::LineSeparator) ||
+               text.contains(QChar::ParagraphSeparator);
+    }
+    // The width of the text's widest line (the text on one line when it has no line end).
+    static int width(const QString& text, const QFontMetricsF& metrics) {
+        qreal widest = 0;
+        for (const QString& line : withLineBreaks(text).split(QChar::LineSeparator))
+            widest = std::max(widest, metrics.horizontalAdvance(line));
+        return static_cast<int>(std::ceil(widest));
+    }
+    int height() const { return static_cast<int>(std::ceil(layout_.boundingRect().height())); }
+    void draw(QPainter* painter, const QPointF& at) const { layout_.draw(painter, at); }
+
+private:
+    static QString withLineBreaks(QString text) {
+        if (!hasLineEnd(text)) return text;
+        text.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
+        text.replace(u'\r', QChar::LineSeparator);
+        text.replace(u'\n', QChar::LineSeparator);
+        text.replace(QChar::ParagraphSeparator, QChar::LineSeparator);
+        return text;
+    }
+    QTextLayout layout_;
+};
+
+// Whether a printed cell's text is drawn in lines (CellLines) rather than as
+// on screen: it holds a line end, or it is wider than its column (`wider`,
+// asked only then), which wraps.
+template <class Wider>
+bool drawnInLines(const QString& text, bool wraps, Wider&& wider) {
+    return !text.isEmpty() && (CellLines::hasLineEnd(text) || (wraps && wider()));
 }
 
 // The room for a cell's text: the cell less the style's margins on each side.
@@ -117,9 +156,9 @@ int cellPadding(const QTableView* view) { return (view->showGrid() ? 1 : 0) + 2 
 // The room for the texts of a column of that width.
 int textWidth(const QTableView* view, int columnWidth) { return columnWidth - cellPadding(view); }
 
-// The cells of the page's grid in a column narrowed to the page: a text
-// longer than the column is drawn in lines within it. Every other cell is
-// drawn as on screen.
+// The cells of the page's grid: a text with line ends, or longer than its
+// column where the column is narrowed to the page, is drawn in lines within
+// it. Every other cell is drawn as on screen.
 class WrappingDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -131,20 +170,21 @@ public:
         const QWidget* view = opt.widget;
         const int margin = view ? textMargin(view) : 3;
         const int width = opt.rect.width() - 2 * margin;
-        if (!wraps.value(index.column()) || width <= 0 || QFontMetrics(opt.font).horizontalAdvance(opt.text) <= width) {
+        const QString text = index.data(Qt::DisplayRole).toString();
+        if (width <= 0 || !drawnInLines(text, wraps.value(index.column()), [&] {
+                return QFontMetrics(opt.font).horizontalAdvance(text) > width;
+            })) {
             QStyledItemDelegate::paint(painter, option, index);
             return;
         }
-        const QString text = opt.text;
         opt.text.clear();
         QStyle* style = view ? view->style() : QApplication::style();
         style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, view);
-        QTextLayout layout(text, opt.font);
-        layOutWrapped(layout, width);
+        const CellLines lines(text, opt.font, width, opt.displayAlignment);
         painter->save();
         painter->setClipRect(opt.rect);
         painter->setPen(opt.palette.color(QPalette::Text));
-        layout.draw(painter, QPointF(opt.rect.left() + margin, opt.rect.top()));
+        lines.draw(painter, QPointF(opt.rect.left() + margin, opt.rect.top()));
         painter->restore();
     }
 };
@@ -182,6 +222,7 @@ private:
         return width > room ? std::optional<int>(width) : std::nullopt;
     }
     int measured(const QString& text) {
+        if (CellLines::hasLineEnd(text)) return CellLines::width(text, metricsF_);  // its widest line
         if (text.size() > 32) return metrics_.horizontalAdvance(text);
         if (known_.size() > 4096) known_.clear();
         const auto found = known_.constFind(text);
@@ -198,8 +239,10 @@ private:
 // widened to the widest text of the column's body in every row (numbers show
 // in their column's format, as wide on every row: the screen measures them).
 // `padding`: what a cell takes beside its text. Hidden columns stay 0.
-QVector<int> textWidths(const FlexGrid* grid, TextWidthEstimate& estimate, int padding) {
+// `lineEnds` gets the rows that hold a text with a line end (drawn in lines).
+QVector<int> textWidths(const FlexGrid* grid, TextWidthEstimate& estimate, int padding, QVector<bool>& lineEnds) {
     QVector<int> widths;
+    lineEnds.fill(false, grid->rows());
     for (int c = 0; c < grid->cols(); ++c) widths << std::max(0, twips::toPixelsX(grid->colWidth(c)));
     const GridCells& cells = grid->cells();
     EventPump pump;
@@ -208,6 +251,7 @@ QVector<int> textWidths(const FlexGrid* grid, TextWidthEstimate& estimate, int p
             if (widths.at(c) <= 0 || cells.isNumber(r, c) || cells.isEmpty(r, c)) continue;
             const QString text = cells.text(r, c);
             if (const auto width = estimate.wider(text, widths.at(c) - padding)) widths[c] = *width + padding;
+            if (r > 0 && CellLines::hasLineEnd(text)) lineEnds[r] = true;
         }
         pump.step();
     }
@@ -459,7 +503,8 @@ void subStatsPrint(FlexGrid* grid, const QString& title) {
         // page's font where that is wider: the screen measures the first and
         // last rows only, and a long text between them would lose its end.
         TextWidthEstimate estimate(metrics);
-        const QVector<int> widths = textWidths(grid, estimate, cellPadding(content));
+        QVector<bool> lineEnds;  // by source row
+        const QVector<int> widths = textWidths(grid, estimate, cellPadding(content), lineEnds);
         QVector<bool> withPrevious;
         for (int c = 0; c < grid->cols(); ++c) withPrevious << (grid->textMatrix(0, c) == share);
         const QVector<int> printed = journals::printWidths(widths, room, withPrevious);
@@ -472,6 +517,15 @@ void subStatsPrint(FlexGrid* grid, const QString& title) {
             bandRoom = content->viewport()->width();
         }
         const QList<QList<int>> bands = journals::printBands(printed, bandRoom, withPrevious);
+        // The shown columns, and those narrowed to the page, whose texts wrap.
+        QVector<int> wrapped, shown;
+        QVector<bool> wraps(widths.size(), false);  // by column
+        for (int c = 0; c < widths.size(); ++c) {
+            if (printed.at(c) <= 0) continue;
+            shown << c;
+            wraps[c] = printed.at(c) < widths.at(c);
+            if (wraps[c]) wrapped << c;
+        }
         auto* cells = static_cast<WrappingDelegate*>(content->itemDelegate());
         const auto layBand = [&](const QList<int>& band) {
             content->setCols(static_cast<int>(band.size()));
@@ -482,35 +536,32 @@ void subStatsPrint(FlexGrid* grid, const QString& title) {
                 content->QTableView::setColumnWidth(i, printed.at(c));
                 content->setTextMatrix(0, i, grid->textMatrix(0, c));
                 content->setColAlignment(i, grid->colAlignment(c));
-                cells->wraps[i] = printed.at(c) < widths.at(c);
+                cells->wraps[i] = wraps.at(c);
             }
         };
         page.lblTitle->setText(u' ' + modFunctions::funLoadResString(10005) + QStringLiteral(" - ") + title);
 
-        // A row of a narrowed column grows to the lines of its longest text
-        // (at most a page); the same row is as tall in every band.
-        QVector<int> wrapped;
-        for (int c = 0; c < widths.size(); ++c)
-            if (printed.at(c) < widths.at(c)) wrapped << c;
+        // A row grows to the lines of its tallest text (at most a page): a
+        // text with line ends, or one longer than its narrowed column. The
+        // same row is as tall in every band.
         const int lineRow = content->verticalHeader()->defaultSectionSize();
         const int pageRoom = R * lineRow;
         const int padding = std::max(0, lineRow - metrics.height());
         const int sourceRows = grid->rows();
         // Measured once, for the page breaks and for every band's rows.
         QVector<int> measured;
-        if (!wrapped.isEmpty()) {
+        if (!wrapped.isEmpty() || lineEnds.contains(true)) {
             measured.fill(lineRow, sourceRows);
             EventPump pump;
             for (int row = 1; row < sourceRows; ++row) {
                 int& height = measured[row];
-                for (int c : wrapped) {
+                for (int c : lineEnds.at(row) ? shown : wrapped) {
                     const QString text = grid->textMatrix(row, c);
                     const int width = textWidth(content, printed.at(c));
                     // Most texts of a long grid are short: only those that may not fit are measured.
-                    if (text.isEmpty() || width <= 0 || !estimate.wider(text, width)) continue;
-                    QTextLayout layout(text, font);
-                    layOutWrapped(layout, width);
-                    height = std::max(height, static_cast<int>(std::ceil(layout.boundingRect().height())) + padding);
+                    const auto wider = [&] { return estimate.wider(text, width).has_value(); };
+                    if (width <= 0 || !drawnInLines(text, wraps.at(c), wider)) continue;
+                    height = std::max(height, CellLines(text, font, width).height() + padding);
                 }
                 height = std::min(height, pageRoom);
                 pump.step();

@@ -5,7 +5,7 @@ namespace platform {
 namespace {
 PlatformHooks defaults() {
     PlatformHooks h;
-    h.writeLog = [](const QString&) {};
+    h.writeLog = [](const QString&) { return false; };
     h.noSpace = [](const QString&) {};
     return h;
 }

@@ -9,7 +9,9 @@
 namespace platform {
 
 struct PlatformHooks {
-    std::function<void(const QString& text)> writeLog;  // one entry in the program's log file
+    // One entry of the program's own in its log file (never held back by a
+    // workstation's share); false when it was not written.
+    std::function<bool(const QString& text)> writeLog;
     // A write into the file at `path` failed for lack of room on its disk
     // (see no_space.h).
     std::function<void(const QString& path)> noSpace;

@@ -7,14 +7,15 @@ namespace platform {
 namespace {
 // Linux has no client for the Windows remote registry service, so a counter
 // computer running this program cannot change a workstation's policies. The
-// first attempt says so in the log; the callers show their own warning.
+// first attempt says so in the log, the program's own line whichever
+// workstation's report led to it; it counts as said once the log has it.
+// The callers show their own warning.
 class UnreachableRemoteRegistry final : public RemoteRegistry {
 public:
     qint32 connectUsers(const QString&, RegHandle& root) override {
         root = 0;
         if (!said) {
-            said = true;
-            platformHooks().writeLog(QStringLiteral(
+            said = platformHooks().writeLog(QStringLiteral(
                 "Remote registry: this counter computer cannot reach the registry of a Windows workstation; "
                 "the lock-down of workstations needs a Windows counter computer."));
         }

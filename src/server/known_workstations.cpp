@@ -100,8 +100,9 @@ void subUpdateWksnList(const QString& macAddress, const QString& reportedName, d
                     colKnownWorkstations.removeAt(candidate);
                     room = true;
                 } else if (!knownworkstations::fullWarned) {
-                    knownworkstations::fullWarned = true;
-                    modGlobalFunctions::subWriteLog(
+                    // The program's own notice, once a run (once written),
+                    // whichever workstation's report found the list full.
+                    knownworkstations::fullWarned = modGlobalFunctions::subWriteOwnLog(
                         QStringLiteral("modFunctions.subUpdateWksnList: the known-workstation list is full; ") +
                         QStringLiteral("address not added: ") + macAddress);
                 }

@@ -12,6 +12,7 @@
 #include "platform/no_space.h"
 #include "server/chat_history.h"
 #include "server/commands.h"
+#include "server/connection_log.h"
 #include "server/known_workstations.h"
 #include "server/link_send.h"
 #include "server/lockdown.h"
@@ -115,8 +116,8 @@ void onComputerName(clsWorkstation& w, const QString& payload) {
     } else {
         w.ComputerMacAddress.clear();
         if (!mac.isEmpty())
-            modGlobalFunctions::subWriteLog(QStringLiteral("modFunctions.subWorkstationProcessData: ") + w.Key +
-                                            QStringLiteral(" reported no adapter address: ") +
+            modGlobalFunctions::subWriteLog(QStringLiteral("modFunctions.subWorkstationProcessData: ") +
+                                            connectionlog::named(w) + QStringLiteral(" reported no adapter address: ") +
                                             modGlobalFunctions::funLogText(mac));
     }
     booking::writeNames(w);
@@ -262,7 +263,7 @@ void onPasswordChange(clsWorkstation& w, const QString& payload) {
     if (w.SessionType != 4 || w.SessionID <= 0 || w.CurrentClient->login.isEmpty()) return;
     const int width = dbschema::declaredWidth(QStringLiteral("clients"), QStringLiteral("passwd"));
     if (payload.size() > width) {
-        modGlobalFunctions::subWriteLog(QStringLiteral("modFunctions.subWorkstationProcessData: ") + w.Key +
+        modGlobalFunctions::subWriteLog(QStringLiteral("modFunctions.subWorkstationProcessData: ") + connectionlog::named(w) +
                                         QStringLiteral(" sent a new member password longer than %1 characters; not stored")
                                             .arg(width));
         return;
@@ -380,7 +381,10 @@ void subWorkstationProcessData(clsWorkstation& workstation) {
             const QString description = modGlobalFunctions::funLogError(procText, false, true);
             modGlobalFunctions::subWriteLog(procText + QStringLiteral(": Wksn Key: ") + workstation.Key +
                                             QStringLiteral(" Name: ") + modGlobalFunctions::funLogText(workstation.ComputerName) +
-                                            QStringLiteral(" Mac: ") + workstation.ComputerMacAddress);
+                                            QStringLiteral(" Mac: ") + workstation.ComputerMacAddress +
+                                            QStringLiteral(" Workstation: ") +
+                                            modGlobalFunctions::funLogText(workstation.WorkstationName) +
+                                            QStringLiteral(" Address: ") + workstation.PeerAddress);
             modGlobalFunctions::subWriteLog(procText + QStringLiteral(": Context: ") + QString::fromLatin1(frame.tag) +
                                             QStringLiteral(" Payload: ") + loggablePayload(frame.tag, payload).left(50));
             // A message that failed for lack of room on the disk is no fault

@@ -3,6 +3,7 @@
 #include "core/app_error.h"
 #include "core/logger.h"
 #include "core/workstation.h"
+#include "server/connection_log.h"
 #include "server/protocol.h"
 #include "server/traffic_boxes.h"
 
@@ -87,11 +88,26 @@ std::optional<QByteArray> nextPiece(Item& item) {
     return piece;
 }
 
-QString keyOf(QTcpSocket* socket) {
-    for (const auto& e : colWorkstations)
-        if (e.item->Cnx == socket) return e.item->Key;
-    return QStringLiteral("a connection");
-}
+// A line about the connection of a socket: it names the workstation, and
+// counts against its share of the log, whichever handler or timer sent.
+struct AboutConnection {
+    explicit AboutConnection(QTcpSocket* socket) {
+        for (const auto& e : colWorkstations)
+            if (e.item->Cnx == socket) {
+                who = connectionlog::named(*e.item);
+                source = connectionlog::sourceOf(*e.item);
+                return;
+            }
+        who = QStringLiteral("a connection");
+        source = logbudget::current();
+    }
+    void write(const QString& procedure, const QString& what) const {
+        const logbudget::Scope counted(source);
+        modGlobalFunctions::subWriteLog(procedure + who + what);
+    }
+    QString who;
+    logbudget::Source source;
+};
 
 // The workstation knows the end of a file only by the end tag: after a file
 // cut short it would take the cut file for whole, or read the next messages
@@ -101,11 +117,13 @@ QString keyOf(QTcpSocket* socket) {
 // made anew at each turn of its timer): the next request sends the new one,
 // or reports it missing.
 void abandonFile(QTcpSocket* socket, const QString& path) {
+    const AboutConnection about(socket);
+    const logbudget::Scope counted(about.source);
     if (QFileInfo(path).isFile()) filetransfer::unreadable(path);
     else filetransfer::logOnly(QStringLiteral("File not found: ") + path);
-    modGlobalFunctions::subWriteLog(QStringLiteral("modGlobalFunctions.funSendFile: ") + keyOf(socket) +
-                                    QStringLiteral(" was sent part of a file that could not be read whole; "
-                                                   "connection closed"));
+    about.write(QStringLiteral("modGlobalFunctions.funSendFile: "),
+                                  QStringLiteral(" was sent part of a file that could not be read whole; "
+                                                 "connection closed"));
     dropOutbox(socket);
     socket->abort();
 }
@@ -174,8 +192,8 @@ bool send(QTcpSocket* socket, const QByteArray& data) {
     if (socket->bytesToWrite() + held(socket) <= kMaxUnsentBytes) return sent;
     // A peer that takes nothing (or less than it is sent) would make the
     // server hold everything it is sent.
-    modGlobalFunctions::subWriteLog(QStringLiteral("modGlobalFunctions.funSendData: ") + keyOf(socket) +
-                                    QStringLiteral(" left more than 1 MiB unsent; connection closed"));
+    AboutConnection(socket).write(QStringLiteral("modGlobalFunctions.funSendData: "),
+                                  QStringLiteral(" left more than 1 MiB unsent; connection closed"));
     dropOutbox(socket);
     socket->abort();
     return false;
@@ -239,6 +257,13 @@ void logOnly(const QString& description) {
     guardLog(kProcText, [&] { throw AppError(kRaisedErrorNumber, description); });
 }
 
+// A file of the program's own that it says once (until it is sent, or for
+// the run): never held back by the share of the workstation it was for.
+void logOnce(const QString& description) {
+    const logbudget::Own own;
+    logOnly(description);
+}
+
 // Whether the file holds the end tag, read a piece at a time (a tag may
 // straddle two pieces); nullopt when it cannot be read.
 std::optional<bool> holdsEndTag(const QString& path) {
@@ -257,7 +282,7 @@ std::optional<bool> holdsEndTag(const QString& path) {
 
 void unreadable(const QString& path) {
     refusedForTheRun().insert(path);
-    logOnly(QStringLiteral("File cannot be read: ") + path);
+    logOnce(QStringLiteral("File cannot be read: ") + path);
 }
 }  // namespace
 
@@ -269,7 +294,7 @@ Outcome sendFile(QTcpSocket* socket, const QString& path, qint32 fileKind, bool 
         // the connection that asked for it.
         if (!reportedMissing().contains(path)) {
             reportedMissing().insert(path);
-            logOnly(QStringLiteral("File not found: ") + path);
+            logOnce(QStringLiteral("File not found: ") + path);
             if (showError) trafficboxes::post(63, path);
         }
         return Outcome::Missing;

@@ -8,6 +8,7 @@
 #include "database/db_main.h"
 #include "database/schema.h"
 #include "server/account_lookup.h"
+#include "server/connection_log.h"
 #include "server/session_engine.h"
 #include "server/session_support.h"
 #include "server/session_writeback.h"
@@ -166,8 +167,8 @@ std::optional<float> amountDue(const clsWorkstation& w, const QString& text) {
         if (ok && v >= 0 && v <= kAmountCeiling) amount = static_cast<float>(v + 0.0);  // never -0
     }
     if (!amount)
-        modGlobalFunctions::subWriteLog(QStringLiteral("modFunctions.subWorkstationProcessData: ") + w.Key +
-                                        QStringLiteral(" reported an amount due that is none: \"") +
+        modGlobalFunctions::subWriteLog(QStringLiteral("modFunctions.subWorkstationProcessData: ") +
+                                        connectionlog::named(w) + QStringLiteral(" reported an amount due that is none: \"") +
                                         modGlobalFunctions::funLogText(text) + u'"');
     return amount;
 }
@@ -275,7 +276,7 @@ void keepCounted(const clsWorkstation& w) {
 QString accountRefusal(const clsWorkstation& w, const ResumedRow& row, bool running) {
     if (row.type != 2 && row.type != 4) return {};
     if (const auto holder = sessionengine::accountHolder(w, row.type, row.card, row.login))
-        return QStringLiteral("the account is in use on ") + holder->Key;
+        return QStringLiteral("the account is in use on ") + connectionlog::named(*holder);
     if (!running) return {};
     const QVariant later =
         row.type == 2 ? dbMain.scalar(QStringLiteral("SELECT ID FROM journ_sessions WHERE ID > ? AND type = 2 AND "

@@ -10,6 +10,7 @@
 #include "core/workstation.h"
 #include "database/db_main.h"
 #include "database/journal.h"
+#include "server/connection_log.h"
 #include "server/link_send.h"
 #include "server/protocol.h"
 #include "server/session_booking.h"
@@ -93,7 +94,7 @@ bool dropStaleHolders(clsWorkstation& w, qint32 rowId) {
         modGlobalFunctions::subWriteLog(QStringLiteral("modFunctions.subSessionResume: session %1 resumed by %2; the same "
                                                        "workstation's earlier connection %3 is dropped")
                                             .arg(rowId)
-                                            .arg(w.Key, old->Key));
+                                            .arg(connectionlog::named(w), connectionlog::named(*old)));
         server->wskServ_Close(WorkstationServer::indexOf(*old));
     }
     return stale.empty() || sessionengine::isConnected(w);
@@ -104,7 +105,7 @@ QString heldElsewhere(const clsWorkstation& w, const SessionRow& row) {
     for (const auto& e : colWorkstations) {
         const clsWorkstation& other = *e.item;
         if (&other != &w && (other.SessionID == row.id || other.StickySessionID == row.id))
-            return QStringLiteral("the session is held by ") + other.Key;
+            return QStringLiteral("the session is held by ") + connectionlog::named(other);
     }
     return {};
 }
@@ -276,7 +277,7 @@ void subSessionResume(clsWorkstation& w, const QStringList& f) {
         if (!ignored.isEmpty())
             modGlobalFunctions::subWriteLog(QStringLiteral("modFunctions.subSessionResume: resume of session %1 by %2 ignored: %3")
                                                 .arg(row->id)
-                                                .arg(w.Key, ignored));
+                                                .arg(connectionlog::named(w), ignored));
     });
 }
 

@@ -7,6 +7,7 @@
 #include "core/settings.h"
 #include "core/workstation.h"
 #include "database/db_main.h"
+#include "server/connection_log.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -32,7 +33,7 @@ struct Entry {
 struct Box {
     qint32 number;
     Owner owner;
-    QString logSource;  // whose log budget its follow-ups count against
+    logbudget::Source logSource;  // whose share of the log its lines count against
     QString text;       // as shown
     std::vector<Entry> entries;
     int lineBreaks = 0;
@@ -108,15 +109,19 @@ void noRoom(Box& box, const QString& why, const QString& text) {
                                         .arg(QString::number(box.number), why, logged(text)));
 }
 
+// Whose a box is, as the log lines name it.
+QString whose(const Owner& owner) { return connectionlog::named(owner.key, owner.name, owner.address); }
+
 // The start of a log line about the box: its number and whose it is.
 QString boxName(const Box& box) {
     return QStringLiteral("modMessageManager: box ") + QString::number(box.number) +
-           (box.owner.key.isEmpty() ? QString() : QStringLiteral(" of ") + box.owner.key);
+           (box.owner.key.isEmpty() ? QString() : QStringLiteral(" of ") + whose(box.owner));
 }
 
 // A text the box shows only in part ends with "…" there: the rest of the
 // customer's words is in the log line, whole.
 void shownInPart(const Box& box, const QString& text) {
+    const logbudget::Scope source(box.logSource);
     modGlobalFunctions::subWriteLog(boxName(box) + QStringLiteral(" shown in part: ") + logged(text));
 }
 
@@ -182,7 +187,7 @@ bool repeated(Box& box, const QString& text) {
 void fold(Box& from, Box& into, const QString& why) {
     const logbudget::Scope source(from.logSource);
     const QString line = QStringLiteral("modMessageManager: box %1 of %2 not shown, %3 (counted in that of %4): ")
-                             .arg(QString::number(from.number), from.owner.key, why, into.owner.key);
+                             .arg(QString::number(from.number), whose(from.owner), why, whose(into.owner));
     for (Entry& e : from.entries) {
         if (Entry* same = into.number == from.number ? holding(into, e.text, e.length) : nullptr) {
             same->times += e.times;
@@ -269,18 +274,26 @@ void pump() {
 int boxesInAll() { return std::max(2 * lngWorkstationCount, kBoxesPerAddress); }
 
 Owner ownerOf(const clsWorkstation& workstation) {
-    return Owner{workstation.Key, workstation.Connection, workstation.PeerAddress};
+    return Owner{workstation.Key, workstation.Connection, workstation.PeerAddress, workstation.WorkstationName,
+                 connectionlog::namedItself(workstation)};
 }
 
 void post(qint32 number, const QString& text, std::function<void()> afterClose, const Owner& owner) {
+    // The lines of a box count against its connection as it is now: one
+    // that has named itself since its box was queued is a workstation's.
+    const logbudget::Source source =
+        owner.address.isEmpty() ? logbudget::current() : logbudget::Source{owner.address, owner.named};
     if (const auto waiting = waitingBoxOf(owner, number)) {
+        waiting->owner = owner;
+        waiting->logSource = source;
         if (repeated(*waiting, text)) return;
         switch (append(*waiting, text, afterClose)) {
         case Fit::Whole: return;
         case Fit::InPart: return shownInPart(*waiting, text);
         case Fit::None: break;
         }
-        noRoom(*waiting, owner.key + QStringLiteral(" is full, not shown"), text);
+        const logbudget::Scope counted(source);
+        noRoom(*waiting, whose(owner) + QStringLiteral(" is full, not shown"), text);
         followUpNow(afterClose);
         return;
     }
@@ -289,7 +302,7 @@ void post(qint32 number, const QString& text, std::function<void()> afterClose, 
     auto box = std::make_shared<Box>();
     box->number = number;
     box->owner = owner;
-    box->logSource = owner.address.isEmpty() ? logbudget::current() : owner.address;
+    box->logSource = source;
     const Fit fit = append(*box, text, afterClose);
     if (modMessageManager::boxesLogged()) {
         logTexts(*box, QStringLiteral("not shown during the shutdown"));

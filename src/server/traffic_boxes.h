@@ -33,6 +33,8 @@
 // box shows it. None is dropped silently. A box that the shutdown finds open
 // or waiting gives each of its texts a log line.
 
+#include "core/logger.h"
+
 #include <QString>
 #include <functional>
 
@@ -54,6 +56,8 @@ struct Owner {
     QString key;              // the record's Key, named in the log lines
     quint64 connection = 0;   // the record's Connection; 0: joins no box
     QString address;          // the peer's address; empty: none known
+    QString name;             // the workstation's name, when it gave one
+    bool named = false;       // it had named itself (server/connection_log.h)
 };
 Owner ownerOf(const clsWorkstation& workstation);
 

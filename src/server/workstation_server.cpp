@@ -15,6 +15,7 @@
 #include "platform/peer_gone.h"
 #include "platform/udp_adapter_bind.h"
 #include "server/admission.h"
+#include "server/connection_log.h"
 #include "server/link_dispatch.h"
 #include "server/link_send.h"
 #include "server/protocol.h"
@@ -313,17 +314,6 @@ void WorkstationServer::handleHeldInput(int index, const QPointer<QTcpSocket>& s
     }
 }
 
-namespace {
-// A workstation program names itself (workstation and computer names) as
-// soon as it is connected; one that reconnects may resume its session first.
-// A connection that has done neither has said nothing that a place is kept
-// for.
-bool namedItself(const clsWorkstation& w) {
-    return !w.WorkstationName.isEmpty() || !w.ComputerName.isEmpty() || sessionengine::holdsSession(w) ||
-           w.AuthenticationInProgress;
-}
-}  // namespace
-
 // Every place held, and none by a peer that has gone: a connection that has
 // not named itself gives its place to the newcomer when it has had time to
 // name itself (kNamingGraceMs), or at once when its address connects more
@@ -341,7 +331,7 @@ void WorkstationServer::freeNamelessPlace(double newcomerPace) {
     const auto nameless = [this](int n, const QPointer<QTcpSocket>& socket) {
         if (!socket || sockets_.value(n) != socket || closing_.contains(n)) return false;
         const auto record = colWorkstations.item(keyOf(n));
-        return record && !namedItself(*record);
+        return record && !connectionlog::namedItself(*record);
     };
     int chosen = 0;
     QPointer<QTcpSocket> chosenSocket;
@@ -411,6 +401,8 @@ void WorkstationServer::acceptOne(QTcpSocket* socket) {
     record->LastStateUpdateDate = appclock::nowDay();
     record->LastStateUpdateMs = appclock::monotonicMs();
 
+    // What the admission writes (a push that fails) is the connection's.
+    const logbudget::Scope logSource(logbudget::Source{peer, false});
     const bool pushed = guardLog(
         QStringLiteral("frmMain.wskServ_ConnectionRequestError (lngNewCnxIndex: %1)").arg(n),
         [&] { return modFunctions::funWorkstationAdd(record); });
@@ -451,9 +443,10 @@ void WorkstationServer::wskServ_DataArrival(int index) {
     });
     goOnWhileWaiting(index, handled, run);
     // Every line the handling of this input writes (a failure, a text past a
-    // full box, an event) counts against the workstation's log budget.
-    const logbudget::Scope logSource(handled ? peerOf(*handled) : QString());
-    std::shared_ptr<clsWorkstation> record;
+    // full box, an event) counts against the connection's share of the log.
+    std::shared_ptr<clsWorkstation> record = colWorkstations.item(keyOf(index));
+    const logbudget::Scope logSource(record ? connectionlog::sourceOf(*record)
+                                            : logbudget::Source{handled ? peerOf(*handled) : QString(), false});
     const bool ok = guardLog(procText, [&] {
         QTcpSocket* socket = sockets_.value(index);
         record = colWorkstations.item(keyOf(index));
@@ -464,14 +457,14 @@ void WorkstationServer::wskServ_DataArrival(int index) {
     });
     if (!ok)
         reportTraffic(procText, record ? trafficboxes::ownerOf(*record)
-                                       : trafficboxes::Owner{keyOf(index), 0, logbudget::current()});
+                                       : trafficboxes::Owner{keyOf(index), 0, logbudget::current().address});
 
     // What is left after the run is at most the start of one message, or
     // the messages kept behind a refused version or a failure. A peer that
     // never ends a message, or keeps its messages waiting that way, would
     // make the buffer grow without bound.
     if (record && record->CnxIncomingBuffer.size() > kMaxPendingBytes && sockets_.contains(index)) {
-        modGlobalFunctions::subWriteLog(procText + QStringLiteral(": ") + record->Key +
+        modGlobalFunctions::subWriteLog(procText + QStringLiteral(": ") + connectionlog::named(*record) +
                                         QStringLiteral(" left more than 1 MiB unprocessed; connection closed"));
         wskServ_Close(index);
     }
@@ -523,8 +516,14 @@ void WorkstationServer::wskServ_Close(int index) {
     const auto closed = qScopeGuard([&] { closing_.remove(index); });
     const QString key = keyOf(index);
     const auto record = colWorkstations.item(key);
+    // What the close writes (its event echoed with -l, a failure) is the
+    // connection's, as what its input wrote: a flood of connections that
+    // connect and close wrote one event each, counted against no one.
+    const logbudget::Scope logSource(record ? connectionlog::sourceOf(*record)
+                                            : logbudget::Source{peerOf(*socket), false});
     const auto failText = [&](const char* step) {
-        return QStringLiteral("frmMain.wskServ_CloseError (Key: %1 - NextStep: %2)").arg(index).arg(QLatin1String(step));
+        const QString who = record ? connectionlog::named(*record) : key;
+        return QStringLiteral("frmMain.wskServ_CloseError (%1 - NextStep: %2)").arg(who, QLatin1String(step));
     };
     bool ok = true;
     if (record) {

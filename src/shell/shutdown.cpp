@@ -67,7 +67,7 @@ void funShutdownApplication() {
     shuttingDown = true;
     // The shutdown's lines are the program's own, whatever handler it was
     // reached from: no workstation's log budget holds them back.
-    const logbudget::Scope ownLines{QString()};
+    const logbudget::Own ownLines;
     // From here on nobody may be waited for: the events pumped below would
     // open boxes that traffic queued, and a box waits for a click.
     modMessageManager::setBoxesLogged(true);

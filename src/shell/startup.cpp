@@ -61,7 +61,7 @@ void loadMainWindow() {
 }
 
 void installHooks() {
-    platform::platformHooks().writeLog = [](const QString& text) { modGlobalFunctions::subWriteLog(text); };
+    platform::platformHooks().writeLog = [](const QString& text) { return modGlobalFunctions::subWriteOwnLog(text); };
     platform::platformHooks().noSpace = [](const QString& path) { diskfull::report(path); };
     serverHooks().shutdownApplication = [] { modFunctions::funShutdownApplication(); };
     serverHooks().refreshMinimizeToTray = [] {

@@ -7,7 +7,6 @@
 #include "catalogue/catalogue_globals.h"
 #include "catalogue/catalogue_handlers.h"
 #include "catalogue/list_rows.h"
-#include "core/grid_accessible.h"
 #include "core/clock.h"
 #include "core/settings.h"
 #include "core/workstation.h"
@@ -16,6 +15,7 @@
 #include "server/catalogue_lists.h"
 #include "server/protocol.h"
 #include "server/recharge_selection.h"
+#include "support/focus_notices.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -42,21 +42,6 @@ void runCard(Station& s, qint32 card, qint16 state = 6) {
 }
 
 QPoint rowPoint(ListGrid* g, int row) { return QPoint(10, g->rowViewportPosition(row - 1) + 4); }
-
-// What a screen reader is told as the focus: the object's role and name.
-struct Told {
-    QAccessible::Role role;
-    QString name;
-};
-QList<Told>& toldFocus() {
-    static QList<Told> told;
-    return told;
-}
-void recordFocus(QAccessibleEvent* event) {
-    if (event->type() != QAccessible::Focus) return;
-    QAccessibleInterface* i = event->accessibleInterface();
-    toldFocus() << Told{i ? i->role() : QAccessible::NoRole, i ? i->text(QAccessible::Name) : QString()};
-}
 }  // namespace
 
 class CardsTab : public CatalogueTest {
@@ -121,10 +106,7 @@ TEST_F(CardsTab, AScreenReaderIsToldTheRowOnceForEveryKey) {
     addMember({QStringLiteral("somchai"), 0, true, 50000.0, true});
     addMember({QStringLiteral("wichai"), 3.0 / 24, false});
     modFunctions::subFillClients(false);
-    gridaccessible::focusSink() = recordFocus;
-    struct Restore {
-        ~Restore() { gridaccessible::focusSink() = &QAccessible::updateAccessibility; }
-    } restore;
+    FocusNotices told;
 
     for (ListGrid* g : {ui().fxgCards, ui().fxgClients}) {
         SCOPED_TRACE(g->objectName().toStdString());
@@ -140,21 +122,46 @@ TEST_F(CardsTab, AScreenReaderIsToldTheRowOnceForEveryKey) {
                      {Qt::Key_Home, Qt::ControlModifier, 1}, {Qt::Key_Down, {}, 2}};
         for (const Step& step : steps) {
             SCOPED_TRACE(QKeySequence(step.key | step.modifiers).toString().toStdString());
-            toldFocus().clear();
+            told.take();
             QTest::keyClick(g, Qt::Key(step.key), step.modifiers);
             const int selected = g == ui().fxgCards ? lngSelCardIndex : lngSelClientIndex;
             EXPECT_EQ(selected, step.row);
             EXPECT_EQ(g->col(), 0);
             // Right and Left end on the row told last: nothing new to say.
-            ASSERT_EQ(toldFocus().size(), step.key == Qt::Key_Left || step.key == Qt::Key_Right ? 0 : 1);
-            if (toldFocus().isEmpty()) continue;
-            EXPECT_EQ(toldFocus()[0].role, QAccessible::Row);
-            EXPECT_EQ(toldFocus()[0].name, rowTexts(g, step.row).join(QStringLiteral(", ")));
+            const QStringList notices = told.take();
+            ASSERT_EQ(notices.size(), step.key == Qt::Key_Left || step.key == Qt::Key_Right ? 0 : 1);
+            if (notices.isEmpty()) continue;
+            const QString row = rowTexts(g, step.row).join(QStringLiteral(", "));
+            EXPECT_EQ(notices[0], QStringLiteral("row ") + row);
             QAccessibleInterface* focus = QAccessible::queryAccessibleInterface(g)->focusChild();
             ASSERT_TRUE(focus);
-            EXPECT_EQ(focus->text(QAccessible::Name), toldFocus()[0].name);
+            EXPECT_EQ(focus->text(QAccessible::Name), row);
         }
     }
+}
+
+// A find moves the list while the grid has not the focus, and tells
+// nothing; the key that comes back onto the card told before it tells that
+// card (it told nothing, taking it for the card told last).
+TEST_F(CardsTab, AKeyLandingOnTheCardToldBeforeAFindTellsIt) {
+    fill({{500006}, {500007}, {500008}, {500009}});
+    ListGrid* g = ui().fxgCards;
+    FocusNotices told;
+    g->setFocus();
+    told.take();
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, rowPoint(g, 3));
+    const QString row3 = QStringLiteral("row ") + rowTexts(g, 3).join(QStringLiteral(", "));
+    EXPECT_EQ(told.take(), QStringList{row3});
+
+    ui().txtCrdFindNum->setFocus();
+    ui().txtCrdFindNum->setText(QStringLiteral("500007"));
+    ui().cmdCrdFind->click();
+    ASSERT_EQ(lngSelCardIndex, 2);
+    EXPECT_TRUE(told.take().isEmpty());  // the grid has not the focus
+    g->setFocus();
+    QTest::keyClick(g, Qt::Key_Down);
+    EXPECT_EQ(lngSelCardIndex, 3);
+    EXPECT_EQ(told.take(), QStringList{row3});
 }
 
 TEST_F(CardsTab, EveryCommandOnACardAsksForASelectedCard) {

@@ -15,7 +15,9 @@
 #include <QApplication>
 #include <QLabel>
 #include <QWheelEvent>
+#include <QRegularExpression>
 #include <QScrollBar>
+#include <QSet>
 #include <gtest/gtest.h>
 
 namespace {
@@ -286,6 +288,42 @@ TEST_F(TileArea, TheChatNoticeGoesOnceTheOperatorHasTheWorkstationSelectedOnItsP
     tick();
     EXPECT_FALSE(colStatusBarMessages.contains(QStringLiteral("WKSN_MSG_") + defaultMac(1)));
     EXPECT_EQ(record(1)->Status, 1);
+}
+
+// Names that differ only in their middle read apart on every tile: what all
+// the places' names share is left out of a name too wide for its tile. Elided
+// in their middle, 150 places "Workstation number N by the window" all read
+// "Workstati…he window" (and "W…w" in compact tiles). Numbered names that fit
+// read as before.
+TEST_F(TileArea, EveryTileReadsDifferentlyWhenTheNamesDiffer) {
+    for (const char* pattern : {"Workstation number %1 by the window", "PC %1"}) {
+        arrMacAddresses.clear();
+        for (int i = 1; i <= 150; ++i)
+            arrMacAddresses << QStringLiteral("03000000%1").arg(i, 4, 16, QLatin1Char('0')) << QString::fromLatin1(pattern).arg(i) << QStringLiteral("45000");
+        // Normal tiles, compact tiles with the names, compact tiles with "PC" and the place.
+        for (const auto& [size, namesInCompact] : {std::pair{1, 0}, std::pair{2, 1}, std::pair{2, 0}}) {
+            SCOPED_TRACE(std::string(pattern) + ", size " + std::to_string(size) + (namesInCompact ? ", names" : ""));
+            conConstRecord.srvGuiDispWksnNameInCompactView = static_cast<qint16>(namesInCompact);
+            places(150, size);
+            tick();
+            QSet<QString> texts, shown;
+            for (int i = 1; i <= 150; ++i) {
+                TileNameLabel* label = tile(i)->lblName;
+                const QString whole = label->text();
+                texts.insert(whole);
+                shown.insert(label->shownText());
+                const QRegularExpressionMatch number = QRegularExpression(QStringLiteral("^Workstation number (\\d+) by the window$")).match(whole);
+                // "PC N" as before; the others by what is their own.
+                EXPECT_EQ(label->shownText(), number.hasMatch() ? u'\u2026' + number.captured(1) + u'\u2026' : whole);
+                if (label->shortened()) EXPECT_EQ(label->toolTip().section(u'\n', 0, 0), whole);  // the whole name first
+                EXPECT_GE(label->shownFont().pointSizeF(), TileNameLabel::kLeastPointSize);
+                EXPECT_LE(QFontMetrics(label->shownFont()).horizontalAdvance(label->shownText()), label->contentsRect().width()) << i;
+            }
+            EXPECT_EQ(texts.size(), 150);
+            EXPECT_EQ(shown.size(), 150);
+        }
+    }
+    conConstRecord.srvGuiDispWksnNameInCompactView = 0;
 }
 
 TEST_F(TileArea, OutsideNamesShowAsTheyStand) {

@@ -4,6 +4,7 @@
 #include "core/grid_view.h"
 
 #include "core/grid_accessible.h"
+#include "support/focus_notices.h"
 
 #include <QAbstractTableModel>
 #include <QAccessible>
@@ -159,18 +160,6 @@ TEST_F(GridAccessibility, CellObjectsFollowTheViewAndTheCurrentCellStays) {
 }  // namespace
 
 namespace {
-// The focus notices a screen reader would get: role and name of each.
-QStringList& told() {
-    static QStringList notices;
-    return notices;
-}
-void recordFocus(QAccessibleEvent* event) {
-    if (event->type() != QAccessible::Focus) return;
-    QAccessibleInterface* i = event->accessibleInterface();
-    told() << (i ? QStringLiteral("%1 %2").arg(i->role() == QAccessible::Row ? "row" : "cell", i->text(QAccessible::Name))
-                 : QStringLiteral("none"));
-}
-
 // A grid whose owner answers a move by moving the current cell again, as
 // the lists do that keep whole rows (back to column 0).
 class OwnedGrid : public GridView {
@@ -185,21 +174,21 @@ protected:
 
 struct GridNotices : ::testing::Test {
     GridNotices() {
-        gridaccessible::focusSink() = recordFocus;
         grid.setModel(&model);
         grid.resize(800, 300);
         grid.show();
         QApplication::setActiveWindow(&grid);
         grid.setFocus();
         grid.setCurrentIndex(model.index(0, 0));
-        told().clear();
+        told.take();
     }
-    ~GridNotices() override { gridaccessible::focusSink() = &QAccessible::updateAccessibility; }
     QStringList key(Qt::Key k, Qt::KeyboardModifiers modifiers = {}) {
-        told().clear();
+        told.take();
         QTest::keyClick(&grid, k, modifiers);
-        return told();
+        return told.take();
     }
+
+    FocusNotices told;
 
     PlacesModel model{50};
     OwnedGrid grid;
@@ -243,11 +232,16 @@ TEST_F(GridNotices, OneNoticePerMoveNamingTheCellOrTheRowTheOwnerKeeps) {
     EXPECT_TRUE(row->state().focused);
     EXPECT_EQ(table->indexOfChild(row), -1);
 
-    // Moves made while the grid has not the keyboard focus tell nothing.
+    // Moves made while the grid has not the keyboard focus tell nothing, and
+    // what was told before them no longer stands for where the grid is: a
+    // key that lands back on the row told last tells it.
     grid.clearFocus();
-    told().clear();
+    told.take();
     grid.setCurrentIndex(model.index(3, 2));
-    EXPECT_TRUE(told().isEmpty());
+    grid.setCurrentIndex(model.index(48, 0));
+    EXPECT_TRUE(told.take().isEmpty());
+    grid.setFocus();
+    EXPECT_EQ(key(Qt::Key_Down), QStringList{"row r49c0, r49c1, r49c2, r49c3, r49c5"});
 }
 
 TEST(GridView, IsNamedAfterItsCaptionWithoutTheColon) {

@@ -1,5 +1,6 @@
 #include "core/clock.h"
 #include "core/disk_full.h"
+#include "core/log_writer.h"
 #include "core/logger.h"
 #include "core/resources.h"
 #include "core/settings.h"
@@ -12,6 +13,12 @@
 #include <QTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QDir>
+#include <QScopeGuard>
+#include <QTest>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <vector>
 #include <gtest/gtest.h>
 #include <ctime>
 
@@ -31,6 +38,8 @@ struct UtcPlus7 {
     bool had;
 };
 // 08:00:00.007 local time in UTC+7 is 01:00:00.007 UTC.
+// The source of a workstation that named itself, at an address.
+logbudget::Source workstation(const QString& address) { return logbudget::Source{address, true}; }
 void setBangkokMorning() {
     appclock::setNow(QDateTime(QDate(2024, 3, 5), QTime(8, 0, 0, 7)));
     ASSERT_EQ(appclock::now().offsetFromUtc(), 7 * 3600);
@@ -62,15 +71,68 @@ TEST(LogFile, NewFileGetsTheHeaderThenEntriesInUtcWithCrLf) {
               QFileDevice::Permissions());
 }
 
-TEST(LogFile, DeletedFileStartsAgainWithAHeaderAndAnEmptyTextWritesAnEmptyLine) {
+// The file stays open between lines, but a file deleted or moved away (a
+// rotation) under the program is started anew at the path, with a header.
+TEST(LogFile, AFileDeletedOrMovedAwayStartsAgainWithAHeaderAndAnEmptyTextWritesAnEmptyLine) {
+    for (const bool moved : {false, true}) {
+        SCOPED_TRACE(moved ? "moved away" : "deleted");
+        TempEnv env;
+        subWriteLog(QStringLiteral("one"));
+        const QString away = strLogFilePath + QStringLiteral(".1");
+        ASSERT_TRUE(moved ? QFile::rename(strLogFilePath, away) : QFile::remove(strLogFilePath));
+        subWriteLog(QString());
+        const QString text = env.logText();
+        EXPECT_TRUE(text.startsWith(QStringLiteral("rorizarur Log file.\r\nCreation date: ")));
+        EXPECT_TRUE(text.endsWith(QStringLiteral("\r\n\r\n\r\n")));  // header's empty line, then the empty entry
+        EXPECT_FALSE(text.contains(QStringLiteral("one")));
+        if (moved) EXPECT_TRUE(QString::fromUtf8(readAll(away)).endsWith(QStringLiteral(" - one\r\n")));
+    }
+}
+
+// While the program's descriptors run out (connections held up to the
+// limit), its lines are written all the same: the file stays open, and one
+// whose path changed is let go before the new one is opened. A line that
+// finds no file open (the first of the run) waits for a free descriptor and
+// is written once there is one, with no box for the operator: the program
+// gets over the shortage by itself.
+TEST(LogFile, LinesAreWrittenWhileNoDescriptorIsFree) {
     TempEnv env;
-    subWriteLog(QStringLiteral("one"));
-    ASSERT_TRUE(QFile::remove(strLogFilePath));
-    subWriteLog(QString());
-    const QString text = env.logText();
-    EXPECT_TRUE(text.startsWith(QStringLiteral("rorizarur Log file.\r\nCreation date: ")));
-    EXPECT_TRUE(text.endsWith(QStringLiteral("\r\n\r\n\r\n")));  // header's empty line, then the empty entry
-    EXPECT_FALSE(text.contains(QStringLiteral("one")));
+    subWriteLog(QStringLiteral("before the shortage"));
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit low = saved;
+    low.rlim_cur = std::min<rlim_t>(saved.rlim_cur, QDir(QStringLiteral("/proc/self/fd")).count() + 16);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    std::vector<int> taken;
+    for (int fd; (fd = ::dup(0)) >= 0;) taken.push_back(fd);
+    const auto giveBack = qScopeGuard([&] {
+        for (const int fd : taken) ::close(fd);
+        ::setrlimit(RLIMIT_NOFILE, &saved);
+    });
+    ASSERT_EQ(errno, EMFILE);
+
+    // (The test reads the files once the shortage is over: a read needs a
+    // descriptor too.)
+    const QString first = strLogFilePath;
+    subWriteLog(QStringLiteral("during the shortage"));
+    const QString moved = env.root() + QStringLiteral("/moved.log");
+    strLogFilePath = moved;
+    subWriteLog(QStringLiteral("to a new path during the shortage"));
+    logwriter::close();  // no file open yet, as before the first line of a run
+    for (int fd; (fd = ::dup(0)) >= 0;) taken.push_back(fd);  // the one it let go
+    subWriteLog(QStringLiteral("the first line, during the shortage"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(logwriter::waiting(), 1);
+    for (const int fd : taken) ::close(fd);
+    taken.clear();
+    ASSERT_TRUE(QTest::qWaitFor([] { return logwriter::waiting() == 0; }, 2000));
+    EXPECT_TRUE(QString::fromUtf8(readAll(first)).contains(QStringLiteral(" - during the shortage\r\n")));
+    const QString text = QString::fromUtf8(readAll(moved));
+    EXPECT_TRUE(text.startsWith(QStringLiteral("rorizarur Log file.\r\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral(" - to a new path during the shortage\r\n")));
+    EXPECT_TRUE(text.endsWith(QStringLiteral(" - the first line, during the shortage\r\n")));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(env.presenter.boxes.isEmpty());
 }
 
 TEST(LogFile, PathArgumentThenSettingThenProgramFolder) {
@@ -187,13 +249,13 @@ TEST(LogBudget, ASourceWritesItsShareOfAMinuteThenHowManyMoreThereWere) {
     appclock::freezeMonotonic(1000);
     const auto count = [&](const QString& what) { return static_cast<int>(env.logText().count(what)); };
     {
-        const logbudget::Scope flood(QStringLiteral("10.0.0.9"));
+        const logbudget::Scope flood(workstation(QStringLiteral("10.0.0.9")));
         for (int i = 0; i < 250; ++i) subWriteLog(QStringLiteral("flood line"));
         {
-            const logbudget::Scope other(QStringLiteral("10.0.0.7"));
+            const logbudget::Scope other(workstation(QStringLiteral("10.0.0.7")));
             subWriteLog(QStringLiteral("another source's line"));
         }
-        const logbudget::Scope own{QString()};
+        const logbudget::Own own;
         subWriteLog(QStringLiteral("the program's own line"));
     }
     subWriteLog(QStringLiteral("the program's line after"));
@@ -205,7 +267,7 @@ TEST(LogBudget, ASourceWritesItsShareOfAMinuteThenHowManyMoreThereWere) {
 
     appclock::advance(logbudget::kWindowMs);
     {
-        const logbudget::Scope flood(QStringLiteral("10.0.0.9"));
+        const logbudget::Scope flood(workstation(QStringLiteral("10.0.0.9")));
         for (int i = 0; i < 120; ++i) subWriteLog(QStringLiteral("next minute"));
     }
     const QString text = env.logText();
@@ -236,7 +298,7 @@ TEST(LogBudget, ASourcesShareIsItsLinesOrItsBytesWhicheverComesFirst) {
         TempEnv env;
         appclock::freezeMonotonic(1000);
         {
-            const logbudget::Scope source(QStringLiteral("10.0.0.9"));
+            const logbudget::Scope source(workstation(QStringLiteral("10.0.0.9")));
             for (int i = 0; i < 200; ++i) subWriteLog(QStringLiteral("%1 ").arg(i, 3) + QString(c.lineSize - 4, u'w'));
         }
         EXPECT_EQ(env.logText().count(QStringLiteral("w\r\n")), c.written);
@@ -256,9 +318,9 @@ TEST(LogBudget, AllSourcesTogetherWriteTheirShareOfAMinuteAndNoMore) {
     const qint64 before = QFileInfo(strLogFilePath).size();
     int tried = 0;
     for (int a = 0; a < 250; ++a) {
-        const logbudget::Scope source(QStringLiteral("10.0.%1.%2").arg(a / 100).arg(a % 100));
+        const logbudget::Scope source(workstation(QStringLiteral("10.0.%1.%2").arg(a / 100).arg(a % 100)));
         for (int i = 0; i < 10; ++i, ++tried) subWriteLog(line);
-        const logbudget::Scope own{QString()};
+        const logbudget::Own own;
         subWriteLog(QStringLiteral("the program's own line %1").arg(a));
     }
     const qint64 grown = QFileInfo(strLogFilePath).size() - before;
@@ -269,7 +331,7 @@ TEST(LogBudget, AllSourcesTogetherWriteTheirShareOfAMinuteAndNoMore) {
 
     appclock::advance(logbudget::kWindowMs);
     {
-        const logbudget::Scope source(QStringLiteral("10.0.9.9"));
+        const logbudget::Scope source(workstation(QStringLiteral("10.0.9.9")));
         subWriteLog(QStringLiteral("the next minute's line"));
     }
     const QString text = env.logText();
@@ -287,11 +349,11 @@ TEST(LogBudget, AllSourcesTogetherWriteTheirShareOfAMinuteAndNoMore) {
 // what timers and other handlers write from there is not the source's.
 TEST(LogBudget, LinesWrittenFromANestedEventLoopAreNotTheSources) {
     TempEnv env;
-    const logbudget::Scope flood(QStringLiteral("10.0.0.9"));
+    const logbudget::Scope flood(workstation(QStringLiteral("10.0.0.9")));
     for (int i = 0; i < logbudget::kLinesPerMinute; ++i) subWriteLog(QStringLiteral("flood line"));
     QEventLoop box;
     QTimer::singleShot(0, &box, [&] {
-        EXPECT_TRUE(logbudget::current().isEmpty());
+        EXPECT_TRUE(logbudget::current().address.isEmpty());
         subWriteLog(QStringLiteral("a timer's line"));
         box.quit();
     });
@@ -299,4 +361,37 @@ TEST(LogBudget, LinesWrittenFromANestedEventLoopAreNotTheSources) {
     subWriteLog(QStringLiteral("one more of the source"));
     EXPECT_TRUE(env.logText().contains(QStringLiteral("a timer's line")));
     EXPECT_FALSE(env.logText().contains(QStringLiteral("one more of the source")));
+}
+
+// The minute line of a share names who lost most to it: the first few
+// addresses with their counts, then the lines of the others and how many
+// others there were, so that the owner sees who flooded and whether an
+// honest workstation was cut.
+TEST(LogBudget, AShareSaysWhoseLinesItLeftOut) {
+    TempEnv env;
+    appclock::freezeMonotonic(1000);
+    for (int i = 1; i <= 64; ++i) {
+        const logbudget::Scope source(workstation(QStringLiteral("10.1.0.%1").arg(i)));
+        subWriteLog(QString(logbudget::kAllBytesPerMinute / 64, u's'));
+    }
+    const int lost[] = {30, 50, 10, 40, 20, 5};
+    for (int a = 0; a < 6; ++a) {
+        const logbudget::Scope source(workstation(QStringLiteral("10.2.0.%1").arg(a + 1)));
+        for (int i = 0; i < lost[a]; ++i) subWriteLog(QStringLiteral("lost"));
+    }
+    for (int a = 1; a <= 20; ++a) {
+        const logbudget::Scope source(workstation(QStringLiteral("10.3.0.%1").arg(a)));
+        subWriteLog(QStringLiteral("lost"));
+    }
+    {
+        const logbudget::Scope unnamed(logbudget::Source{QStringLiteral("10.4.0.1"), false});
+        subWriteLog(QStringLiteral("a share of its own"));
+    }
+    logbudget::flush();
+    EXPECT_TRUE(env.logText().contains(QStringLiteral(
+        "modGlobalFunctions.subWriteLog: 175 lines caused by workstations left out (more than 256 KiB of theirs in a "
+        "minute); most by 10.2.0.2 (50), 10.2.0.4 (40), 10.2.0.1 (30), 10.2.0.5 (20), 10.2.0.3 (10), and 25 by 21 "
+        "other addresses\r\n")))
+        << env.logText().right(400).toStdString();
+    EXPECT_TRUE(env.logText().contains(QStringLiteral(" - a share of its own\r\n")));
 }

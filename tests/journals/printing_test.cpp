@@ -541,6 +541,85 @@ TEST_F(Printing, ATextWithTabsInAWrappedColumnGrowsItsRow) {
     EXPECT_TRUE(withoutBlanks(all).contains(longAddress(300)));
 }
 
+// Page titles with line ends (web page titles often hold them) among rows
+// that wrap (an address of 170 characters narrows the grid to the page): each
+// line end (CR LF, LF or CR) breaks the line where the cell is drawn, so the
+// row grows to the lines drawn, and every word lies inside its row. The row
+// was measured on the text laid out without the breaks: "line four" was cut
+// at the row's foot and its words lay over the next row. A short text with
+// line ends in a column that is not narrowed grows its row as well.
+TEST_F(Printing, LineEndsInAPrintedTextGrowItsRowToTheLinesDrawn) {
+    const struct Case {
+        const char* what;
+        QString separators[3];  // between the title's four parts
+        bool breaks;            // each part begins a line
+    } cases[] = {
+        {"LF", {"\n", "\n", "\n"}, true},
+        {"CR LF", {"\r\n", "\r\n", "\r\n"}, true},
+        {"LF runs", {"\n\n", "\n\n\n", "\n"}, true},
+        {"tabs and CR LF", {"\t\r\n", "\r\n\t", "\t\r\n"}, true},  // the third part after a tab
+        {"CR alone", {"\r", "\r", "\r"}, true},
+        {"tabs alone", {"\t", "\t", "\t"}, false},
+        {"Unicode's line and paragraph separators", {"\u2028", "\u2029", "\u2028"}, true},
+        {"LF after a line that wraps", {"\n", "\n", "\n"}, true},
+    };
+    const int n = static_cast<int>(std::size(cases));
+    // Row 2 + 2i holds case i, between rows of one line; row 1 a short text
+    // with line ends in the narrow third column.
+    const int rows = 2 * n + 2;
+    layUrlList(grid, rows);
+    for (int r = 1; r <= rows; ++r) grid.setTextMatrix(r, 3, QStringLiteral("Page %1").arg(r));
+    const auto part = [](int r, char letter, int words) {
+        QStringList w;
+        for (int i = 1; i <= words; ++i) w << QStringLiteral("T%1%2%3").arg(r).arg(QLatin1Char(letter)).arg(i);
+        return w.join(u' ');
+    };
+    QMap<int, QStringList> words;  // by row
+    for (int i = 0; i < n; ++i) {
+        const int r = 2 + 2 * i;
+        QString title = part(r, 'a', i == n - 1 ? 18 : 6);
+        title += cases[i].separators[0] + part(r, 'b', 2) + cases[i].separators[1] + part(r, 'c', 2) +
+                 cases[i].separators[2] + part(r, 'd', 6);
+        grid.setTextMatrix(r, 3, title);
+        words[r] = title.split(QRegularExpression(QStringLiteral("[\\s\\x{2028}\\x{2029}]+")), Qt::SkipEmptyParts);
+    }
+    grid.setTextMatrix(1, 2, QStringLiteral("T1a1\nT1b1\r\nT1c1"));
+    words[1] = QStringList{"T1a1", "T1b1", "T1c1"};
+    grid.setTextMatrix(rows, 4, longAddress(rows).left(170));
+    grid.fitColumnsToText();
+    modStats::subStatsPrint(&grid, QStringLiteral("t"));
+    ASSERT_EQ(printed().size(), 1);
+    const QString name = printed()[0];
+    // Each word's box, on the page's sheet k placed at k x 1000 points down.
+    QMap<QString, QRectF> boxes;
+    for (int k = 1; k <= pages(pdf(name)); ++k)
+        for (const auto& [word, box] : wordBoxes(name, k).asKeyValueRange()) boxes.insert(word, box.translated(0, 1000 * k));
+    for (auto row = words.cbegin(); row != words.cend(); ++row) {
+        const int r = row.key();
+        SCOPED_TRACE(r == 1 ? "short" : cases[(r - 2) / 2].what);
+        const QString own = QStringLiteral("PC-%1").arg(r), next = QStringLiteral("PC-%1").arg(r + 1);
+        ASSERT_TRUE(boxes.contains(own) && boxes.contains(next));
+        // The row's foot: the next row's top, or the page's bottom margin.
+        const double foot = boxes[next].top() < boxes[own].top() + 500 ? boxes[next].top() : boxes[own].top() + 400;
+        for (const QString& word : *row) {
+            if (!boxes.contains(word)) {
+                ADD_FAILURE() << "not on the paper: " << word.toStdString();
+                continue;
+            }
+            EXPECT_GE(boxes[word].top(), boxes[own].top() - 1) << word.toStdString();
+            EXPECT_LE(boxes[word].bottom(), foot) << word.toStdString();
+        }
+        if (r == 1) continue;
+        // Each part on a line of its own, where the line ends are.
+        const QString first = QStringLiteral("T%1a1").arg(r), second = QStringLiteral("T%1b1").arg(r);
+        const QString last = QStringLiteral("T%1d1").arg(r);
+        const bool breaks = cases[(r - 2) / 2].breaks;
+        EXPECT_EQ(std::abs(boxes[second].left() - boxes[first].left()) < 1, breaks) << boxes[first].left() << " " << boxes[second].left();
+        EXPECT_EQ(std::abs(boxes[last].left() - boxes[first].left()) < 1, breaks) << boxes[last].left();
+        EXPECT_GT(boxes[last].top(), boxes[second].top());
+    }
+}
+
 // A grid a little wider than the page (the URL list's columns come to a few
 // per cent more) is scaled to the page's width and printed in one band; one
 // much wider keeps its bands.

@@ -10,8 +10,10 @@
 #include "journals/stats.h"
 #include "core/helpers.h"
 #include "journals_fixture.h"
+#include "support/focus_notices.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDateEdit>
@@ -21,6 +23,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -189,6 +192,36 @@ TEST_F(SessionTab, UrlRowsAreSelectedSearchedCopiedAndOpened) {
     apphooks::setUrlOpener(nullptr);
 }
 
+
+// A search moves the URL list while the grid has not the focus, and tells
+// nothing; the key that comes back onto the page told before it tells that
+// page (it told nothing, taking it for the page told last).
+TEST_F(SessionTab, AKeyLandingOnTheUrlToldBeforeASearchTellsIt) {
+    for (int k : {1, 2, 3, 5}) c->chkSessStatType[k]->setChecked(false);
+    c->cmdSessionFilter->click();
+    FlexGrid* g = grid(4);
+    ASSERT_EQ(g->rows(), 4);
+    w->window.show();
+    QApplication::setActiveWindow(&w->window);
+    c->tbsSessionResultType->setCurrentIndex(3);
+    FocusNotices told;
+    g->setFocus();
+    ASSERT_TRUE(g->hasFocus());
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, QPoint(10, g->rowViewportPosition(2) + 4));
+    ASSERT_EQ(lngSelSessionRow, 3);
+    const QStringList third = told.take();
+    ASSERT_EQ(third.size(), 1);
+
+    c->txtSessionURLSearch->setFocus();
+    c->txtSessionURLSearch->setText(QStringLiteral("mail"));
+    c->cmdSessionURLSearch->click();
+    ASSERT_EQ(lngSelSessionRow, 2);
+    EXPECT_TRUE(told.take().isEmpty());  // the grid has not the focus
+    g->setFocus();
+    QTest::keyClick(g, Qt::Key_Down);
+    EXPECT_EQ(lngSelSessionRow, 3);
+    EXPECT_EQ(told.take(), third);
+}
 TEST_F(SessionTab, AnAddressThatIsNoWebPageIsRefusedWithAPlainWord) {
     const char* refused[] = {"file:///etc/passwd", "javascript:alert(1)", "ftp://files.invalid/x", "smb://server/share", "/usr/bin/xterm"};
     for (const char* address : refused) addUrl(at(5, 12), 100001, {}, QStringLiteral("Page"), QString::fromUtf8(address));

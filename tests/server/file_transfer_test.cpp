@@ -104,7 +104,7 @@ TEST_F(FileTransfer, AFileThatCannotBeReadPartWayClosesTheConnectionAndIsRefused
     const QString log = env.logText();
     EXPECT_TRUE(log.contains(QStringLiteral("modGlobalFunctions.funSendFileError") ) &&
                 log.contains(QStringLiteral("File cannot be read: ") + path));
-    EXPECT_TRUE(log.contains(QStringLiteral("Key: 1 was sent part of a file that could not be read whole; "
+    EXPECT_TRUE(log.contains(QStringLiteral("Key: 1 (address 127.0.0.1) was sent part of a file that could not be read whole; "
                                             "connection closed")));
 
     // Whole again, it is still refused: the workstation gets the rest.
@@ -206,7 +206,7 @@ TEST_F(FileTransfer, AConnectionThatLeavesMoreThan1MiBUnsentIsClosed) {
         FakeWorkstation::settle(5);
     }
     EXPECT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.count() == 1; }));
-    EXPECT_TRUE(env.logText().contains(QStringLiteral("Key: 2 left more than 1 MiB unsent; connection closed")));
+    EXPECT_TRUE(env.logText().contains(QStringLiteral("Key: 2 (address 127.0.0.1) left more than 1 MiB unsent; connection closed")));
     EXPECT_TRUE(w->isConnected());
     EXPECT_TRUE(w->waitUntil([&] { return w->count(chat) == 60; }));
 }

@@ -73,7 +73,11 @@ TEST_F(KnownList, FullListReplacesTheOldestAbsentEntryOrAddsNothing) {
     add(QStringLiteral("02000000000D"), QStringLiteral("d"), 9, true);
     EXPECT_EQ(names(), QStringList({"a", "c", "d"}));  // b: oldest, first of the tie
 
-    // Every other entry connected or newer: nothing is added, logged once.
+    // Every other entry connected or newer: nothing is added, logged once,
+    // as the program's own line: the report of a workstation whose share of
+    // the log is spent holds it back no more than any other.
+    const logbudget::Scope report(logbudget::Source{QStringLiteral("127.0.0.9"), true});
+    for (int i = 0; i < logbudget::kLinesPerMinute; ++i) modGlobalFunctions::subWriteLog(QStringLiteral("spent"));
     colKnownWorkstations.item(QStringLiteral("02000000000A"))->CurrentlyConnected = true;
     colKnownWorkstations.item(QStringLiteral("02000000000C"))->CurrentlyConnected = true;
     add(QStringLiteral("02000000000E"), QStringLiteral("e"), 10, true);

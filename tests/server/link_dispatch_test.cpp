@@ -36,10 +36,6 @@ protected:
         rec = record(1);
         ASSERT_TRUE(rec);
     }
-    // `count` connections one after the other, connection i from
-    // addressOf(i) sending the text textOf(i) and closing before the next.
-    void connectSendAndClose(int count, const std::function<QString(int)>& addressOf,
-                             const std::function<QByteArray(int)>& textOf);
     std::unique_ptr<FakeWorkstation> w;
     std::shared_ptr<clsWorkstation> rec;
 };
@@ -472,7 +468,7 @@ TEST_F(Dispatch, TextsPastAFullBoxAreCountedInItAndKeptInTheLog) {
     for (const QString& t : texts) {
         if (box.contains(t.left(40))) continue;  // whole, or the one cut short by "…"
         ++notShown;
-        EXPECT_TRUE(log.contains(QStringLiteral("box 0 of ") + rec->Key + QStringLiteral(" is full, not shown: ") + t +
+        EXPECT_TRUE(log.contains(QStringLiteral("box 0 of ") + rec->Key + QStringLiteral(" (address 127.0.0.1) is full, not shown: ") + t +
                                  QStringLiteral("\r\n")))
             << t.left(8).toStdString();
     }
@@ -523,7 +519,7 @@ TEST_F(Dispatch, ATextABoxShowsInPartIsKeptWholeInTheLog) {
         // A line of the log carries line breaks as \r and \n.
         QString logged = c.cut;
         logged.replace(QStringLiteral("\r"), QStringLiteral("\\r")).replace(QStringLiteral("\n"), QStringLiteral("\\n"));
-        EXPECT_TRUE(env.logText().contains(QStringLiteral("box 0 of ") + rec->Key + QStringLiteral(" shown in part: ") +
+        EXPECT_TRUE(env.logText().contains(QStringLiteral("box 0 of ") + rec->Key + QStringLiteral(" (address 127.0.0.1) shown in part: ") +
                                            logged + QStringLiteral("\r\n")));
     }
 }
@@ -558,27 +554,6 @@ TEST_F(Dispatch, RepeatsOfATextTheWaitingBoxHoldsAreCountedNotKept) {
     EXPECT_EQ(labels, QStringList({"first", "from the wire", "from the wire", "from the wire"}));
 }
 
-// A workstation from `address`, connected and given its push.
-std::unique_ptr<FakeWorkstation> connectFrom(quint16 port, const char* address) {
-    auto from = std::make_unique<FakeWorkstation>(port);
-    if (!from->socket().bind(QHostAddress(QString::fromLatin1(address))) || !from->connectToServer() ||
-        !from->waitForReceived(out::KorvexConstants))
-        return nullptr;
-    return from;
-}
-
-void Dispatch::connectSendAndClose(int count, const std::function<QString(int)>& addressOf,
-                                   const std::function<QByteArray(int)>& textOf) {
-    const int before = colWorkstations.count();
-    for (int i = 1; i <= count; ++i) {
-        auto peer = connectFrom(server->listeningPort(), addressOf(i).toLatin1().constData());
-        ASSERT_TRUE(peer);
-        sendAndWait(*peer, msg(in::MessageSend, textOf(i)));
-        peer->close();
-        ASSERT_TRUE(FakeWorkstation::waitUntil([&] { return colWorkstations.count() == before; }));
-    }
-}
-
 // Keys are used again: a connection that closed left its waiting box, full,
 // under "Key: 2", and the next connection is given that key. Its text is
 // its own and opens a box of its own, never one more line of the closed
@@ -588,12 +563,12 @@ TEST_F(Dispatch, ATextReachesTheBoxOfItsOwnConnectionNotOfOneThatHadItsKey) {
     env.presenter.whileOpen = [&](const modMessageManager::MessageBoxSpec& box) {
         if (box.text != QLatin1String("first")) return;
         ASSERT_TRUE(w->waitForReceived(out::ServerDate));
-        auto gone = connectFrom(server->listeningPort(), "127.0.0.2");
+        auto gone = connectFrom("127.0.0.2");
         ASSERT_TRUE(gone);
         sendAndWait(*gone, msg(in::MessageSend, QByteArray(trafficboxes::kMaxText, 'g')));
         gone->close();
         ASSERT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.count() == 1; }));
-        auto next = connectFrom(server->listeningPort(), "127.0.0.3");
+        auto next = connectFrom("127.0.0.3");
         ASSERT_TRUE(next);
         ASSERT_EQ(record(2)->PeerAddress, QStringLiteral("127.0.0.3"));  // the key the closed one had
         sendAndWait(*next, msg(in::MessageSend, honest));
@@ -659,7 +634,7 @@ TEST_F(Dispatch, TheBoxesWaitingForWorkstationsAreBoundedWhateverTheirConnection
         EXPECT_EQ(env.presenter.boxes.last().text, textOf(kConnections));
         const QString log = env.logText();
         for (int i = c.kept + 1; i < kConnections && !c.sameText; ++i)
-            EXPECT_TRUE(log.contains(c.bound + QStringLiteral(" (counted in that of Key: 2): text %1\r\n").arg(i))) << i;
+            EXPECT_TRUE(log.contains(c.bound + QStringLiteral(" (counted in that of Key: 2 (address %1)): text %2\r\n").arg(c.address(c.kept)).arg(i))) << i;
         EXPECT_EQ(std::count_if(events.begin(), events.end(), [](const RecordedEvent& e) { return e.type == 2; }),
                   1 + kConnections);
     }
@@ -694,7 +669,7 @@ TEST_F(Dispatch, AConnectedWorkstationsTextIsShownWhateverClosedConnectionsLeft)
             connectSendAndClose(kConnections, c.flooder, [](int i) {
                 return "flood " + QByteArray::number(i) + ' ' + QByteArray(trafficboxes::kMaxText - 10, 'f');
             });
-            stays = connectFrom(server->listeningPort(), c.honest);
+            stays = connectFrom(c.honest);
             ASSERT_TRUE(stays);
             sendAndWait(*stays, msg(in::MessageSend, honest.toLatin1()));
             // Bounded still: what the closed connections left, and one box
@@ -742,7 +717,7 @@ TEST_F(Dispatch, AWorkstationsFailuresWriteItsShareOfTheLogAndNoMore) {
     EXPECT_TRUE(w->isConnected());
 
     logbudget::flush();  // as the minute's end, or the shutdown, does
-    EXPECT_TRUE(env.logText().contains(QStringLiteral("%1 lines caused by 127.0.0.1 left out")
+    EXPECT_TRUE(env.logText().contains(QStringLiteral("%1 lines caused by unnamed connections from 127.0.0.1 left out")
                                            .arg(300 * kLinesAFailure - logbudget::kLinesPerMinute)));
 }
 

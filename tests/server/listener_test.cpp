@@ -441,7 +441,7 @@ TEST_F(Listener, FailingCloseStillDropsTheSocketAndTheRecord) {
     EXPECT_EQ(server->wskServ(1), nullptr);
     flushBoxes();
     EXPECT_EQ(env.presenter.count(44), 1);
-    EXPECT_TRUE(env.logText().contains(QStringLiteral("frmMain.wskServ_CloseError (Key: 1 - NextStep: SessionClose)")));
+    EXPECT_TRUE(env.logText().contains(QStringLiteral("frmMain.wskServ_CloseError (Key: 1 (address 127.0.0.1) - NextStep: SessionClose)")));
     auto again = connectWorkstation();  // the place is free again
     EXPECT_EQ(colWorkstations.count(), 1);
 }
@@ -658,7 +658,7 @@ TEST_F(Listener, NamesSentWhileWaitingForAnotherAdmissionAreHandled) {
 // address: here one whose share of the minute is spent already.
 TEST_F(Listener, AConnectionClosedBeforeItIsTakenStillWritesAgainstItsAddress) {
     {
-        const logbudget::Scope spent(QStringLiteral("127.0.0.9"));
+        const logbudget::Scope spent(logbudget::Source{QStringLiteral("127.0.0.9"), false});
         for (int i = 0; i < logbudget::kLinesPerMinute; ++i) modGlobalFunctions::subWriteLog(QStringLiteral("spent"));
     }
     constexpr int kTexts = 30;  // the first ten fill a box, twenty are left for the log
@@ -694,7 +694,7 @@ TEST_F(Listener, AConnectionClosedBeforeItIsTakenStillWritesAgainstItsAddress) {
 
     EXPECT_EQ(env.logText().count(QStringLiteral(" is full, not shown: ")), 0);
     logbudget::flush();
-    EXPECT_TRUE(env.logText().contains(QStringLiteral("%1 lines caused by 127.0.0.9 left out").arg(kTexts - 10)));
+    EXPECT_TRUE(env.logText().contains(QStringLiteral("%1 lines caused by unnamed connections from 127.0.0.9 left out").arg(kTexts - 10)));
 }
 
 // After a power cut every workstation connects at once and reports its

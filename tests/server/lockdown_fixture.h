@@ -39,7 +39,7 @@ protected:
         lngLockedDrives = 4;
         lockdown::resetRunWarnings();
         // The platform's notices reach the log file, as the start-up connects them.
-        platform::platformHooks().writeLog = [](const QString& text) { modGlobalFunctions::subWriteLog(text); };
+        platform::platformHooks().writeLog = [](const QString& text) { return modGlobalFunctions::subWriteOwnLog(text); };
 
         ws.WorkstationName = QStringLiteral("Station 1");
         ws.ComputerName = QStringLiteral("PC01");

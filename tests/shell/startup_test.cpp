@@ -310,12 +310,32 @@ TEST_F(Startup, ConnectsTheLinkToTheDatabase) {
     EXPECT_EQ(dbMain.scalar(QStringLiteral("SELECT passwd FROM clients WHERE login = '345678'")).toString(), "new");
 }
 
+// The platform's notices are the program's own lines: the lock-down's once a
+// run is written while a workstation's report is handled whose share of the
+// log (and all workstations' share) a flood has spent, and it counts as
+// said only once the log has it.
 TEST_F(Startup, ConnectsThePlatformNoticesToTheLogFile) {
     startup::installHooks();
     platform::setRemoteRegistry(nullptr);  // the program's own backend
     platform::forgetRemoteRegistryNotice();
-    platform::RegHandle root = 0;
-    EXPECT_EQ(platform::remoteRegistry().connectUsers(QStringLiteral("\\\\PC01"), root), platform::regerror::kNotSupported);
-    EXPECT_TRUE(env.logText().contains(QStringLiteral("needs a Windows counter computer")));
+    const auto connect = [] {
+        platform::RegHandle root = 0;
+        return platform::remoteRegistry().connectUsers(QStringLiteral("\\\\PC01"), root);
+    };
+    const auto said = [&] { return env.logText().count(QStringLiteral("needs a Windows counter computer")); };
+    for (int i = 1; i <= 64; ++i) {
+        const logbudget::Scope flood(logbudget::Source{QStringLiteral("10.0.0.%1").arg(i), true});
+        modGlobalFunctions::subWriteLog(QString(logbudget::kAllBytesPerMinute / 64, u'f'));
+    }
+    const logbudget::Scope report(logbudget::Source{QStringLiteral("10.0.1.1"), true});
+    const QString log = strLogFilePath;
+    strLogFilePath = env.dataFolder();  // a folder: no line can be written
+    EXPECT_EQ(connect(), platform::regerror::kNotSupported);
+    strLogFilePath = log;
+    EXPECT_EQ(said(), 0);
+    EXPECT_EQ(connect(), platform::regerror::kNotSupported);
+    EXPECT_EQ(said(), 1);
+    connect();
+    EXPECT_EQ(said(), 1);
     platform::forgetRemoteRegistryNotice();
 }

@@ -169,3 +169,23 @@ void LinkTest::flushBoxes() {
     FakeWorkstation::waitUntil([] { return trafficboxes::pending() == 0; }, 2000);
     FakeWorkstation::settle(10);
 }
+
+std::unique_ptr<FakeWorkstation> LinkTest::connectFrom(const char* address) {
+    auto from = std::make_unique<FakeWorkstation>(server->listeningPort());
+    if (!from->socket().bind(QHostAddress(QString::fromLatin1(address))) || !from->connectToServer() ||
+        !from->waitForReceived(protocol::out::KorvexConstants))
+        return nullptr;
+    return from;
+}
+
+void LinkTest::connectSendAndClose(int count, const std::function<QString(int)>& addressOf,
+                                   const std::function<QByteArray(int)>& textOf) {
+    const int before = colWorkstations.count();
+    for (int i = 1; i <= count; ++i) {
+        auto peer = connectFrom(addressOf(i).toLatin1().constData());
+        ASSERT_TRUE(peer);
+        sendAndWait(*peer, QByteArray(protocol::in::MessageSend) + textOf(i) + E);
+        peer->close();
+        ASSERT_TRUE(FakeWorkstation::waitUntil([&] { return colWorkstations.count() == before; }));
+    }
+}

@@ -12,6 +12,7 @@
 #include "support/temp_env.h"
 
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 
 struct RecordedEvent {
@@ -50,6 +51,14 @@ protected:
     QVariant sessionEnd(qint32 id) const;
     // Runs the event loop until the traffic boxes were shown.
     void flushBoxes();
+    // A workstation from `address` (127.0.0.x), connected and given its push;
+    // null when it could not connect.
+    std::unique_ptr<FakeWorkstation> connectFrom(const char* address);
+    // `count` connections one after the other, connection i from
+    // addressOf(i) sending textOf(i) as a customer's message and closing
+    // before the next.
+    void connectSendAndClose(int count, const std::function<QString(int)>& addressOf,
+                             const std::function<QByteArray(int)>& textOf);
 
     TempEnv env;
     std::unique_ptr<TestDatabase> db;

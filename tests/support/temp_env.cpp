@@ -1,6 +1,7 @@
 #include "support/temp_env.h"
 
 #include "core/clock.h"
+#include "core/log_writer.h"
 #include "core/logger.h"
 #include "core/resources.h"
 #include "core/settings.h"
@@ -25,6 +26,8 @@ TempEnv::~TempEnv() {
     appclock::reset();
     strDataFolder = oldDataFolder;
     strLogFilePath = oldLogPath;
+    // The log stays open between lines: let go of the one in this folder.
+    logwriter::close();
 }
 
 QString TempEnv::dataFolder() const {

@@ -1,0 +1,24 @@
+#include "server/connection_log.h"
+
+#include "core/workstation.h"
+#include "server/session_engine.h"
+
+namespace connectionlog {
+
+bool namedItself(const clsWorkstation& w) {
+    return !w.WorkstationName.isEmpty() || !w.ComputerName.isEmpty() || sessionengine::holdsSession(w) ||
+           w.AuthenticationInProgress;
+}
+
+logbudget::Source sourceOf(const clsWorkstation& w) { return logbudget::Source{w.PeerAddress, namedItself(w)}; }
+
+QString named(const QString& key, const QString& workstationName, const QString& address) {
+    QStringList parts;
+    if (!workstationName.isEmpty()) parts << QStringLiteral("workstation ") + modGlobalFunctions::funLogText(workstationName);
+    if (!address.isEmpty()) parts << QStringLiteral("address ") + address;
+    return parts.isEmpty() ? key : key + QStringLiteral(" (") + parts.join(QStringLiteral(", ")) + u')';
+}
+
+QString named(const clsWorkstation& w) { return named(w.Key, w.WorkstationName, w.PeerAddress); }
+
+}  // namespace connectionlog

@@ -1,0 +1,25 @@
+#pragma once
+// How a workstation's connection shows in the log. The lines its input and
+// its life cause count against its source: its address, and whether it has
+// named itself (core/logger.h). A line about it names its key, which the
+// next connection takes once it has closed, with its workstation name (when
+// it gave one) and its address.
+
+#include "core/logger.h"
+
+#include <QString>
+
+class clsWorkstation;
+
+namespace connectionlog {
+// A workstation program names itself (workstation and computer names) as
+// soon as it is connected; one that reconnects may resume its session first.
+// A connection that has done neither has said nothing that a place is kept
+// for, nor that its lines are a workstation's.
+bool namedItself(const clsWorkstation& w);
+logbudget::Source sourceOf(const clsWorkstation& w);
+// "Key: 3 (workstation SIM-01, address 127.0.0.2)"; the parts not known are
+// left out.
+QString named(const QString& key, const QString& workstationName, const QString& address);
+QString named(const clsWorkstation& w);
+}  // namespace connectionlog

@@ -1,0 +1,167 @@
+// What the workstations' connections write to the log while a peer floods
+// it: the texts of a workstation that named itself are not lost to the
+// flood's share, the close of a connection counts as its input does, and the
+// lines name the workstation beside its key.
+#include "support/link_fixture.h"
+
+#include "core/logger.h"
+#include "core/messages.h"
+#include "core/program_switches.h"
+#include "core/settings.h"
+#include "database/journal.h"
+#include "server/server_hooks.h"
+#include "server/traffic_boxes.h"
+
+#include <QScopeGuard>
+#include <tuple>
+
+using namespace protocol;
+
+namespace {
+QByteArray msg(const char* tag, const QByteArray& payload = {}) { return QByteArray(tag) + payload + E; }
+
+constexpr const char* kHonestAddress = "127.0.0.200";
+
+// Where the flood comes from: address after address, or the honest
+// workstation's own.
+struct Flooder {
+    const char* name;
+    std::function<QString(int)> address;
+};
+const Flooder kFlooders[] = {
+    {"addresses in turn", [](int i) { return QStringLiteral("127.0.1.%1").arg(i % 250 + 1); }},
+    {"the honest workstation's own address", [](int) { return QString::fromLatin1(kHonestAddress); }},
+};
+}  // namespace
+
+class LogShare : public LinkTest {
+protected:
+    void SetUp() override {
+        LinkTest::SetUp();
+        lngWorkstationCount = 10;
+        w = connectWorkstation();
+    }
+    // Connections that never name themselves, one 4000-character text each:
+    // past the bounds of the waiting boxes each text is logged, and so many
+    // spend the share of the log of such connections (and of their address).
+    void flood(const Flooder& from, int connections = 90) {
+        connectSendAndClose(connections, from.address, [](int i) {
+            return "flood " + QByteArray::number(i) + ' ' + QByteArray(trafficboxes::kMaxText - 12, 'f');
+        });
+    }
+    // The honest workstation, connected and named as the workstation program
+    // names itself.
+    std::unique_ptr<FakeWorkstation> honest() {
+        auto h = connectFrom(kHonestAddress);
+        if (h)
+            sendAndWait(*h, msg(in::WorkstationName, "HONEST") +
+                                msg(in::ComputerName, "PC-H" + T + "user" + T + "0" + T + "0200000000C8"));
+        return h;
+    }
+    // Runs `whileOpen` while the first box is open, as the operator has not
+    // answered it yet.
+    void withABoxOpen(const std::function<void()>& whileOpen) {
+        env.presenter.whileOpen = [&](const modMessageManager::MessageBoxSpec& box) {
+            if (box.text != QLatin1String("open")) return;
+            ASSERT_TRUE(w->waitForReceived(out::ServerDate));
+            whileOpen();
+        };
+        sendAndWait(*w, msg(in::MessageSend, "open"));
+        flushBoxes();
+    }
+    std::unique_ptr<FakeWorkstation> w;
+};
+
+// The honest workstation's text waits in its box; its link breaks and it
+// connects again at once, so that its box is one of a closed connection and
+// the newest past the bounds: it gives way to a flood box, and its text goes
+// to the log, whole and naming the workstation, whatever the flood spent.
+TEST_F(LogShare, AWorkstationsTextFoldedIntoAFloodBoxReachesTheLog) {
+    for (const Flooder& from : kFlooders) {
+        SCOPED_TRACE(from.name);
+        logbudget::reset();
+        std::unique_ptr<FakeWorkstation> again;
+        withABoxOpen([&] {
+            flood(from);
+            auto h = honest();
+            ASSERT_TRUE(h);
+            sendAndWait(*h, msg(in::MessageSend, "HONEST TEXT ONE please come"));
+            h->close();
+            ASSERT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.count() == 1; }));
+            again = honest();
+            ASSERT_TRUE(again);
+            flood(from, 3);  // boxes queued after it: the bounds are applied
+        });
+        const QString log = env.logText();
+        EXPECT_TRUE(log.contains(QStringLiteral("(workstation HONEST, address 127.0.0.200) not shown")));
+        EXPECT_TRUE(log.contains(QStringLiteral("): HONEST TEXT ONE please come\r\n")));
+        again.reset();
+        ASSERT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.count() == 1; }));
+    }
+}
+
+// The honest workstation's 50 texts wait in its box (ten fit, one in part,
+// the rest are logged as they come) and the program ends in order: every
+// one reaches the log whole, however much the flood spent.
+TEST_F(LogShare, AWorkstationsTextsPastItsFullBoxReachTheLogDuringAFlood) {
+    QStringList texts;
+    for (int i = 1; i <= 50; ++i) texts << QStringLiteral("honest %1 ").arg(i, 2) + QString(388, QChar(u'a' + i % 26));
+    for (const Flooder& from : kFlooders) {
+        SCOPED_TRACE(from.name);
+        logbudget::reset();
+        withABoxOpen([&] {
+            flood(from);
+            auto h = honest();
+            ASSERT_TRUE(h);
+            QByteArray all;
+            for (const QString& t : texts) all += msg(in::MessageSend, t.toUtf8());
+            sendAndWait(*h, all);
+            // The orderly end, as the shutdown does it.
+            const logbudget::Own own;
+            modMessageManager::setBoxesLogged(true);
+            trafficboxes::settleAtShutdown();
+            modMessageManager::setBoxesLogged(false);
+        });
+        const QString log = env.logText();
+        for (const QString& t : texts) EXPECT_TRUE(log.contains(t + QStringLiteral("\r\n"))) << t.left(9).toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral("box 0 of Key: ")));
+        EXPECT_TRUE(log.contains(QStringLiteral("(workstation HONEST, address 127.0.0.200) is full, not shown: ")));
+    }
+}
+
+// With -l every event is echoed in the log, the close of a connection's
+// (event 50) too: a flood of connections that connect and close counts
+// against their addresses and their share, as their input does; it wrote
+// megabytes a minute counted against no one.
+TEST_F(LogShare, TheCloseOfAConnectionCountsAgainstItsShare) {
+    const auto restore = qScopeGuard([saved = std::make_pair(blnLogEvents, intEventLevel)] {
+        std::tie(blnLogEvents, intEventLevel) = saved;
+    });
+    blnLogEvents = true;
+    intEventLevel = 10;
+    serverHooks().addEvent = [](qint32 type, qint32 session, qint32 card, const QString& login, qint32 income,
+                                const QString& label, qint32 level) {
+        modFunctionsDB::subDBAddEvent(type, session, card, login, income, label, level);
+    };
+    // The share of connections that do not name themselves is spent.
+    for (int i = 1; i <= 64; ++i) {
+        const logbudget::Scope spent(logbudget::Source{QStringLiteral("127.0.2.%1").arg(i), false});
+        modGlobalFunctions::subWriteLog(QString(logbudget::kAllBytesPerMinute / 64, u's'));
+    }
+    const auto before = env.logText().count(QStringLiteral("Event: Type 50"));
+    for (int i = 1; i <= 20; ++i) {
+        auto peer = connectFrom(QStringLiteral("127.0.3.%1").arg(i).toLatin1().constData());
+        ASSERT_TRUE(peer);
+        peer->close();
+        ASSERT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.count() == 1; }));
+    }
+    EXPECT_EQ(env.logText().count(QStringLiteral("Event: Type 50")), before);
+    // A workstation that named itself has a share of its own.
+    auto h = honest();
+    ASSERT_TRUE(h);
+    h->close();
+    ASSERT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.count() == 1; }));
+    EXPECT_TRUE(env.logText().contains(QStringLiteral("Event: Type 50 | Label: Workstation not present : HONEST")));
+    logbudget::flush();
+    EXPECT_TRUE(env.logText().contains(QStringLiteral("20 lines caused by unnamed connections left out")));
+}

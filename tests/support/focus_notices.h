@@ -1,0 +1,17 @@
+#pragma once
+// The focus notices the grids give a screen reader, recorded while a
+// FocusNotices lives (Qt drops every notice while no client listens): each
+// as "row NAME" or "cell NAME", the role and name of the object told.
+
+#include <QStringList>
+
+class FocusNotices {
+public:
+    FocusNotices();
+    ~FocusNotices();
+    FocusNotices(const FocusNotices&) = delete;
+    FocusNotices& operator=(const FocusNotices&) = delete;
+
+    // The notices given since the last take, and none kept.
+    QStringList take();
+};
