@@ -11,6 +11,9 @@ namespace logwriter {
 // the program's folder). False when the file could not take it; a line that
 // waits for a free descriptor counts as written.
 bool write(const QString& text, const QString& path);
+// Writes what waits for a free descriptor, as far as one is free now: the
+// shutdown, whose connections have closed, before the process ends.
+void flush();
 // Lines waiting for a free descriptor (tests).
 int waiting();
 // Closes the file (tests that remove its folder, the process end).

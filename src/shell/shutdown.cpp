@@ -7,6 +7,7 @@
 // failing session close does not leave the settings unsaved or the database
 // uncompacted.
 #include "core/app_error.h"
+#include "core/log_writer.h"
 #include "core/logger.h"
 #include "core/program_switches.h"
 #include "core/registry_settings.h"
@@ -145,8 +146,10 @@ void funShutdownApplication() {
         if (w && !blnDebugMode) w->subUnhook();
     });
     // What the workstations' log budgets left out meanwhile is counted in
-    // the log before the end.
+    // the log before the end, and the lines that waited for a descriptor the
+    // connections held are written now that they have closed.
     logbudget::flush();
+    logwriter::flush();
     c.endProcess();
     // Reached only where the process end is replaced (tests).
     modMessageManager::setBoxesLogged(false);

@@ -4,6 +4,7 @@
 #include "core/logger.h"
 #include "core/resources.h"
 #include "core/settings.h"
+#include "support/descriptors_taken.h"
 #include "support/full_disk_box.h"
 #include "support/small_disk.h"
 #include "support/temp_env.h"
@@ -13,12 +14,7 @@
 #include <QTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QDir>
-#include <QScopeGuard>
 #include <QTest>
-#include <sys/resource.h>
-#include <unistd.h>
-#include <vector>
 #include <gtest/gtest.h>
 #include <ctime>
 
@@ -98,18 +94,8 @@ TEST(LogFile, AFileDeletedOrMovedAwayStartsAgainWithAHeaderAndAnEmptyTextWritesA
 TEST(LogFile, LinesAreWrittenWhileNoDescriptorIsFree) {
     TempEnv env;
     subWriteLog(QStringLiteral("before the shortage"));
-    rlimit saved{};
-    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
-    rlimit low = saved;
-    low.rlim_cur = std::min<rlim_t>(saved.rlim_cur, QDir(QStringLiteral("/proc/self/fd")).count() + 16);
-    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
-    std::vector<int> taken;
-    for (int fd; (fd = ::dup(0)) >= 0;) taken.push_back(fd);
-    const auto giveBack = qScopeGuard([&] {
-        for (const int fd : taken) ::close(fd);
-        ::setrlimit(RLIMIT_NOFILE, &saved);
-    });
-    ASSERT_EQ(errno, EMFILE);
+    DescriptorsTaken taken;
+    ASSERT_TRUE(taken.all());
 
     // (The test reads the files once the shortage is over: a read needs a
     // descriptor too.)
@@ -119,12 +105,11 @@ TEST(LogFile, LinesAreWrittenWhileNoDescriptorIsFree) {
     strLogFilePath = moved;
     subWriteLog(QStringLiteral("to a new path during the shortage"));
     logwriter::close();  // no file open yet, as before the first line of a run
-    for (int fd; (fd = ::dup(0)) >= 0;) taken.push_back(fd);  // the one it let go
+    taken.takeMore();  // the one it let go
     subWriteLog(QStringLiteral("the first line, during the shortage"));
     QCoreApplication::processEvents();
     EXPECT_EQ(logwriter::waiting(), 1);
-    for (const int fd : taken) ::close(fd);
-    taken.clear();
+    taken.giveBack();
     ASSERT_TRUE(QTest::qWaitFor([] { return logwriter::waiting() == 0; }, 2000));
     EXPECT_TRUE(QString::fromUtf8(readAll(first)).contains(QStringLiteral(" - during the shortage\r\n")));
     const QString text = QString::fromUtf8(readAll(moved));

@@ -4,7 +4,9 @@
 #include "shell_fixture.h"
 
 #include "support/db_fixture.h"
+#include "support/descriptors_taken.h"
 
+#include "core/log_writer.h"
 #include "core/registry_settings.h"
 #include "core/resources.h"
 #include "core/settings.h"
@@ -347,4 +349,25 @@ TEST_F(Shutdown, TrafficBoxesOpenOrWaitingWhenItBeginsAreLoggedAndFollowedUp) {
     EXPECT_TRUE(log.contains(QStringLiteral("not shown during the shutdown: ")));
     EXPECT_EQ(log.count(QStringLiteral("box 0 not shown during the shutdown")), 2);
     EXPECT_TRUE(log.contains(QStringLiteral("third")));
+}
+
+// The first line of a run may find every descriptor held by connections, and
+// wait for one. The shutdown closes the connections and ends the process:
+// what waits is written before the end, a customer's text still in a box
+// among it.
+TEST_F(Shutdown, LinesWaitingForADescriptorAreWrittenBeforeTheProcessEnds) {
+    blnDBOpen = true;
+    connectedWorkstation(1);
+    logwriter::close();  // no file open yet, as before the first line of a run
+    DescriptorsTaken taken;
+    ASSERT_TRUE(taken.all());
+    trafficboxes::post(0, QStringLiteral("please come to workstation 1"), {},
+                       trafficboxes::Owner{QStringLiteral("Key: 1"), 1, {}});
+    shell::calls().sessionClose = [&](clsWorkstation&) { taken.giveBack(); };  // its descriptor comes free
+    int waitingAtTheEnd = -1;
+    shell::calls().endProcess = [&] { waitingAtTheEnd = logwriter::waiting(); };
+    modFunctions::funShutdownApplication();
+    EXPECT_EQ(waitingAtTheEnd, 0);
+    EXPECT_TRUE(env.logText().contains(QStringLiteral(" - modMessageManager: box 0 of Key: 1 not shown during the "
+                                                      "shutdown: please come to workstation 1\r\n")));
 }
