@@ -101,8 +101,10 @@ QTimer& soonTimer();
 
 // A save that failed (a full disk) is tried again every kSoonMs until it
 // goes through: a crash must not lose more than that. The first failure of
-// a run is logged; the full disk's box is the store's own note.
-void writeHeldBack() {
+// a run is logged, and the last save (`final`, the shutdown's) whatever
+// came before it: what it cannot write is lost; the full disk's box is the
+// store's own note.
+void writeHeldBack(bool final = false) {
     static bool failing = false;
     const std::set<QString> keys = std::exchange(holding(), {});
     bool failed = false;
@@ -111,7 +113,7 @@ void writeHeldBack() {
         guardLog(QStringLiteral("regsettings.flushError"), [&] {
             if (store.flushDeferred()) return;
             failed = true;
-            if (!failing) notWritten(store, RegRoot::LocalMachine);
+            if (!failing || final) notWritten(store, RegRoot::LocalMachine);
         });
         if (store.hasDeferred()) holding().insert(appKey);
     }
@@ -147,6 +149,6 @@ void setSoon(const QString& appKey, const QString& section, const QString& name,
 void flush() {
     if (holding().empty()) return;
     if (QCoreApplication::instance()) soonTimer().stop();
-    writeHeldBack();
+    writeHeldBack(true);
 }
 }  // namespace regsettings

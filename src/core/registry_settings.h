@@ -34,9 +34,10 @@ namespace regsettings {
 // at most once every kSoonMs (with every such value set meanwhile) or with
 // the next setting saved, and at the latest by flush(). A save that fails
 // (a full disk) is tried again every kSoonMs until it goes through, with one
-// log line for each run of failures. A crash loses at most what came within
-// the last kSoonMs (or since the disk filled); every save stays whole or not
-// at all. Raises as SetRegSettings does when the value cannot be kept.
+// log line for each run of failures (and one more for a flush() that
+// fails: what it cannot write is lost). A crash loses at most what came
+// within the last kSoonMs (or since the disk filled); every save stays whole
+// or not at all. Raises as SetRegSettings does when the value cannot be kept.
 inline constexpr int kSoonMs = 500;
 void setSoon(const QString& appKey, const QString& section, const QString& name, const QString& value);
 // Writes what setSoon holds back now (the shutdown); a failure is logged.

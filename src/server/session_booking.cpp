@@ -67,8 +67,6 @@ const Counted* keptFor(const ResumedRow& row) {
 ResumedRow heldSession(const clsWorkstation& w) {
     return {w.SessionID, w.SessionType, w.CurrentCard->ID, w.CurrentClient->login, {}, w.StartTime};
 }
-// What the account held for it at the close.
-double countedFrom(const Counted& c) { return c.credit + total(c.notTakenIn); }
 // Credits compared after sums: a difference below this (a tenth of a
 // millisecond) is none.
 constexpr double kCreditNoise = 1e-9;
@@ -288,8 +286,11 @@ QString accountRefusal(const clsWorkstation& w, const ResumedRow& row, bool runn
     if (later.isValid()) return QStringLiteral("session %1 has used the account since").arg(later.toInt());
     const Counted* kept = keptFor(row);
     if (!kept) return {};
+    // Time sold that no report has shown taken in is left out: sold into a
+    // dead link, the workstation never got it, and the counter may take it
+    // back before the resume without stopping the session.
     const auto account = row.type == 2 ? sessionsupport::readCard(row.card) : sessionsupport::readClient(row.login);
-    if (account && account->timeCredit < countedFrom(*kept) - kCreditNoise)
+    if (account && account->timeCredit < kept->credit - kCreditNoise)
         return QStringLiteral("the account holds less than its workstation counts from");
     return {};
 }
@@ -299,11 +300,18 @@ void takeResumedCredit(clsWorkstation& w) {
     if (!kept || !hasAccount(w)) return forgetCounted(w.SessionID);
     const Counted counted = *kept;
     forgetCounted(w.SessionID);
-    const double beyond = shownCredit(w) - countedFrom(counted);
+    const double beyond = shownCredit(w) - counted.credit;
     if (beyond < -kCreditNoise) return;  // refused before; the stored credit stands, as after a restart
     w.AcceptedCredit = counted.credit;
-    w.SoldNotTakenIn = counted.notTakenIn;
-    if (beyond > kCreditNoise) w.SoldNotTakenIn.append(beyond);
+    const double sold = total(counted.notTakenIn);
+    if (beyond >= sold - kCreditNoise) {
+        w.SoldNotTakenIn = counted.notTakenIn;
+        if (beyond - sold > kCreditNoise) w.SoldNotTakenIn.append(beyond - sold);
+    } else if (beyond > kCreditNoise) {
+        // The counter took some of it back (a sale deleted): what is left,
+        // taken in whole by a report that carries it.
+        w.SoldNotTakenIn = {beyond};
+    }
 }
 
 void forgetCounted(qint32 sessionId) { countedAtClose().remove(sessionId); }

@@ -133,14 +133,18 @@ void keepCounted(const clsWorkstation& workstation);
 // test): the two would write one account, whichever reported last. And a
 // running resume, whose workstation counts from the credit it had, when the
 // account has been charged since its close: another session on it was
-// opened later, or it holds less than the workstation counts from; its
-// count would be written over that charge.
+// opened later, or it holds less than the credit last accepted from the
+// workstation (time sold that no report carried yet left out: the counter
+// may take back a sale that never reached it). Its reports, cut to what the
+// account holds, would book nothing until its count fell that far: the
+// charge would be played unbooked.
 QString accountRefusal(const clsWorkstation& workstation, const ResumedRow& row, bool running);
 // The running resume of a card or member session, its account's stored
 // credit just put on the record: the workstation counts from what was kept
-// at the close, and what the account holds beyond it (time sold into the
-// dead link or while the session was away, which the workstation never took
-// in) stays booked on top of its reports, as a sale to the session does.
+// at the close, and what the account holds beyond the credit last accepted
+// (time sold into the dead link or while the session was away, which the
+// workstation never took in; what is left of it when the counter took some
+// back) stays booked on top of its reports, as a sale to the session does.
 // Without a kept count (the program restarted) the stored credit is the
 // one it counts from.
 void takeResumedCredit(clsWorkstation& workstation);

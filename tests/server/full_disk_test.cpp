@@ -91,7 +91,9 @@ TEST_F(FullDisk, ARequestIsRefusedTheWriteBackWaitsAndOneBoxSaysTheDiskIsFull) {
 // A held-back save of the known-workstation list that the full disk
 // refuses is tried again every half second: once there is room, the list
 // reaches the disk without any further report. One log line tells of the
-// run of failures, and the full disk's box tells the operator.
+// run of failures, and the full disk's box tells the operator. A shutdown
+// meanwhile, whose save fails too, says so in a line of its own: the list
+// is lost with the program.
 TEST_F(FullDisk, AHeldBackSaveThatFailsIsTriedAgainUntilItIsWritten) {
     SmallDisk disk(env.dataFolder());
     if (!disk.mounted()) GTEST_SKIP() << disk.why().toStdString();
@@ -113,10 +115,12 @@ TEST_F(FullDisk, AHeldBackSaveThatFailsIsTriedAgainUntilItIsWritten) {
     EXPECT_EQ(env.logText().count(QStringLiteral("regsettings.flushError")), 1);
     flushBoxes();
     EXPECT_EQ(env.presenter.boxes.size(), 1);
+    regsettings::flush();  // as the shutdown does
+    EXPECT_EQ(env.logText().count(QStringLiteral("regsettings.flushError")), 2);
 
     disk.makeRoom();
     EXPECT_TRUE(FakeWorkstation::waitUntil([&] { return onDisk().contains(QStringLiteral("second")); },
                                            4 * regsettings::kSoonMs));
     FakeWorkstation::settle(2 * regsettings::kSoonMs);
-    EXPECT_EQ(env.logText().count(QStringLiteral("regsettings.flushError")), 1);
+    EXPECT_EQ(env.logText().count(QStringLiteral("regsettings.flushError")), 2);
 }

@@ -152,7 +152,9 @@ TEST_F(ResumeAccounts, AnAccountUsedOnAnotherWorkstationSinceIsNotWrittenOverByA
 // it in. The account keeps it however the session goes on: not resumed, or
 // resumed ended or running, its workstation's figures below the sale. A
 // workstation that did take it in before its link died reports it, and it is
-// not counted twice.
+// not counted twice. A sale into the dead link that the counter deleted
+// before the resume (the account back where the workstation counts from)
+// stops nothing: the running resume is taken, without it.
 TEST_F(ResumeAccounts, TimeSoldThatTheWorkstationNeverTookInIsKeptThroughTheResume) {
     enum Resume { Never, Ended, Running };
     const struct {
@@ -163,6 +165,7 @@ TEST_F(ResumeAccounts, TimeSoldThatTheWorkstationNeverTookInIsKeptThroughTheResu
         Resume resume;
         double expected;
         bool dropUnseen = false;  // back on a new connection before the server saw the old one dead
+        double takenBack = 0;  // at the counter after the drop was seen (the sale deleted, or lowered)
     } cases[] = {
         {"card, dead link, no resume", false, false, false, Never, 0.25 + kHour},
         {"card, dead link, ended resume", false, false, false, Ended, 0.249 + kHour},
@@ -172,6 +175,10 @@ TEST_F(ResumeAccounts, TimeSoldThatTheWorkstationNeverTookInIsKeptThroughTheResu
         {"member, sold after the drop, running resume", true, true, false, Running, 0.249 + kHour},
         {"card, taken in before the drop, running resume", false, false, true, Running, 0.249 + kHour},
         {"member, dead link, running resume before the drop is seen", true, false, false, Running, 0.249 + kHour, true},
+        {"card, dead link, the sale deleted, running resume", false, false, false, Running, 0.249, false, kHour},
+        {"member, dead link, the sale deleted, running resume", true, false, false, Running, 0.249, false, kHour},
+        {"card, dead link, half the sale taken back, running resume", false, false, false, Running, 0.249 + kHour / 2,
+         false, kHour / 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -187,6 +194,11 @@ TEST_F(ResumeAccounts, TimeSoldThatTheWorkstationNeverTookInIsKeptThroughTheResu
         if (!c.dropUnseen) drop(w);
         if (c.soldAfterTheDrop) sellAnHour(a);
         EXPECT_NEAR(a.credit(), 0.25 + kHour, 1e-12);
+        if (c.takenBack > 0) {  // as the recharge deletion takes the time back
+            dbMain.run(QStringLiteral("UPDATE %1 SET time_credit = time_credit - ?")
+                           .arg(c.member ? QStringLiteral("clients") : QStringLiteral("cards")),
+                       c.takenBack);
+        }
 
         auto again = station(1);  // an unseen drop: the resume drops the old connection
         const QString used = QStringLiteral("0.001");
@@ -196,6 +208,7 @@ TEST_F(ResumeAccounts, TimeSoldThatTheWorkstationNeverTookInIsKeptThroughTheResu
         } else if (c.resume == Running) {
             send(*again, resume(QStringLiteral("6#1#%1#%2#").arg(id).arg(a.kind())));
             EXPECT_EQ(newest()->SessionID, id);
+            EXPECT_EQ(again->count(msg(out::SessionClose)), 0);
             send(*again, msg(in::WorkstationState, {"6"}) + msg(in::RemainingTime, {reported}));
         }
         server->tmrStateUpdade_Timer();
@@ -206,7 +219,7 @@ TEST_F(ResumeAccounts, TimeSoldThatTheWorkstationNeverTookInIsKeptThroughTheResu
                              msg(in::WorkstationState, {"2"}));
             server->tmrStateUpdade_Timer();
             EXPECT_EQ(newest()->SessionID, -1);
-            EXPECT_NEAR(a.credit(), 0.2 + kHour, 1e-12);
+            EXPECT_NEAR(a.credit(), c.expected - 0.049, 1e-12);
         }
         again->close();
         FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); });
@@ -227,10 +240,12 @@ TEST_F(ResumeAccounts, AnAccountChangedWhileItsSessionWasAwayIsNotWrittenOver) {
         Change change;
         bool refused;
         double expected;
+        bool soldIntoTheDeadLink = false;  // not taken in: not what the workstation counts from
     } cases[] = {
         {"card, an earlier session's ended resume", false, EarlierSessionEnded, true, 0.7},
         {"member, an earlier session's ended resume", true, EarlierSessionEnded, true, 0.7},
         {"card, lowered at the counter", false, Lowered, true, 0.1},
+        {"member, lowered at the counter past time sold into the dead link", true, Lowered, true, 0.1, true},
         {"member, raised at the counter", true, Raised, false, 1.2},
     };
     for (const auto& c : cases) {
@@ -243,6 +258,7 @@ TEST_F(ResumeAccounts, AnAccountChangedWhileItsSessionWasAwayIsNotWrittenOver) {
         drop(third);
         auto w = station(1);
         const qint32 id = running(*w, a, 0.9);
+        if (c.soldIntoTheDeadLink) sellAnHour(a);
         drop(w);
         const QString table = c.member ? QStringLiteral("clients") : QStringLiteral("cards");
         switch (c.change) {
