@@ -315,6 +315,10 @@ bool Run::connect(Peer& p) {
     auto link = std::make_unique<QTcpSocket>();
     link->connectToHost(QHostAddress(QHostAddress::LocalHost), server_->listeningPort());
     if (!link->waitForConnected(5000)) fatal("cannot connect to the server");
+    // A small write sent while an earlier one waits for its acknowledgement
+    // would otherwise be held back until that comes, and the step would wait
+    // for it: the workstation's pieces go out as they are written.
+    link->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     const quint16 port = link->localPort();
     const auto recordOf = [port]() -> std::shared_ptr<clsWorkstation> {
         for (const auto& e : colWorkstations)
@@ -444,6 +448,7 @@ void setUpRig(int* argc, char*** argv) {
         std::fprintf(stderr, "fuzz_link: the database did not open (see %s)\n", qPrintable(strLogFilePath));
         std::abort();
     }
+    // Nothing of it has to survive the process: no flush.
     dbMain.exec(QStringLiteral("PRAGMA synchronous = OFF"));
 }
 
