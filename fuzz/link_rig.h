@@ -14,9 +14,11 @@
 
 namespace fuzzlink {
 
-enum class Passes {
-    AsSent,            // the ticks the script asks for
-    AfterEveryMessage  // and a write-back pass after each message while every session runs
+enum class Variant {
+    AsSent,     // the script as it is
+    Reference,  // message by message, a write-back pass after each message and each step at the
+                // counter while every session runs, the credits reported while paused left out
+    WithoutSales
 };
 
 struct Outcome {
@@ -24,11 +26,13 @@ struct Outcome {
     QStringList broken;   // the money rules broken on the way
     bool comparable = true;  // no run over a workstation's input stopped early
     int sessionsOpened = 0;
+    bool sold = false;  // the script sold time
+    SaleWatch sales;
 };
 
 // Sets up the program's state once (settings, database, message boxes).
 void setUpRig(int* argc, char*** argv);
-Outcome runScript(const Script& script, Passes passes);
+Outcome runScript(const Script& script, Variant variant);
 // Removes the rig's folder; for a process about to abort.
 void removeRigFolder();
 
