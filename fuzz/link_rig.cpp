@@ -159,8 +159,9 @@ double dayOr(const QString& text, double otherwise) {
 // What a workstation reports in the messages of `bytes` (what the server
 // holds of it first), as the rules need it: its computer names, the credits
 // it reports, the accounts it asks sessions for and the sessions it resumes.
-void readReports(QByteArray bytes, const QList<Account>& accounts, Actor& actor) {
+void readReports(QByteArray bytes, const QList<Account>& accounts, bool paused, Actor& actor) {
     protocol::Frame frame;
+    const qsizetype firstCredit = actor.credits.size();
     while (protocol::takeFrame(bytes, frame)) {
         const QStringList f = protocol::splitFields(protocol::fromWire(frame.payload));
         const auto at = [&f](int i) { return i < f.size() ? f.at(i) : QString(); };
@@ -169,9 +170,11 @@ void readReports(QByteArray bytes, const QList<Account>& accounts, Actor& actor)
             if (!f.isEmpty())
                 actor.computerNames << dbschema::fitted(QStringLiteral("journ_sessions"), QStringLiteral("computer_name"), f.first());
         } else if (tag == QByteArrayView(protocol::in::RemainingTime)) {
-            actor.credits << Actor::Credit{accounts, dayOr(protocol::fromWire(frame.payload), INFINITY)};
+            actor.credits << Actor::Credit{accounts, dayOr(protocol::fromWire(frame.payload), INFINITY), paused};
         } else if (tag == QByteArrayView(protocol::in::ForceCardUpdate)) {
-            actor.credits << Actor::Credit{accounts, dayOr(at(0), INFINITY)};
+            actor.credits << Actor::Credit{accounts, dayOr(at(0), INFINITY), paused};
+        } else if (tag == QByteArrayView(protocol::in::WorkstationState)) {
+            paused = false;
         } else if (tag == QByteArrayView(protocol::in::SessionOpen)) {
             if (at(0).trimmed() == QLatin1String("2") && protocol::isNumeric(at(2)))
                 actor.requested << cardAccount(static_cast<qint32>(at(2).toDouble()));
@@ -185,6 +188,11 @@ void readReports(QByteArray bytes, const QList<Account>& accounts, Actor& actor)
             if (protocol::isNumeric(field(2)))
                 actor.resumes << Actor::Resume{static_cast<qint32>(field(2).toDouble()), field(1) == QLatin1String("0"),
                                                dayOr(field(10), 0)};
+        }
+        // A request or a resume sets the state too.
+        if (tag == QByteArrayView(protocol::in::SessionOpen) || tag == QByteArrayView(protocol::in::SessionResume)) {
+            paused = false;
+            for (qsizetype i = firstCredit; i < actor.credits.size(); ++i) actor.credits[i].paused = false;
         }
     }
 }
@@ -421,6 +429,7 @@ void Run::deliver(Peer& p, const QByteArray& bytes) {
         actor.computerNames << record->ComputerName;
         const QByteArray held = record->CnxIncomingBuffer;
         const Account before = sessionAccount(*record);
+        const bool paused = record->SessionID > 0 && record->State >= 9 && record->State <= 11;
         p.link->write(bytes);
         p.link->flush();
         settle();
@@ -428,7 +437,7 @@ void Run::deliver(Peer& p, const QByteArray& bytes) {
         QList<Account> accounts;
         for (const Account& a : {before, sessionAccount(*record)})
             if (!a.isEmpty() && !accounts.contains(a)) accounts << a;
-        readReports(held + bytes, accounts, actor);
+        readReports(held + bytes, accounts, paused, actor);
         return actor;
     });
 }

@@ -183,7 +183,8 @@ void SaleWatch::observe(const Books& before, const Books& after, const QSet<qint
         if (c.accounts.isEmpty()) anyLeast = std::min(anyLeast, value);
         for (const Account& a : c.accounts) least_[a] = std::min(least_.value(a, INFINITY), value);
         for (auto it = watched_.begin(); it != watched_.end(); ++it)
-            if (it->off.isEmpty() && value > it->ceiling + kSlack && (c.accounts.isEmpty() || c.accounts.contains(it.key())))
+            if (it->off.isEmpty() && !c.paused && value > it->ceiling + kSlack &&
+                (c.accounts.isEmpty() || c.accounts.contains(it.key())))
                 it->off = QStringLiteral("a later report could have taken it in");
     }
     if (std::isfinite(anyLeast)) {

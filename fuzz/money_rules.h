@@ -22,8 +22,9 @@
 // - time sold to a session reaches its account unless a report could have
 //   taken it in: an account holds at least what the same input leaves it
 //   without its sales, plus the time sold, when after the first sale no
-//   report of its credit rose above every credit it held or was reported
-//   with before, and no session of it began (SaleWatch).
+//   report of its credit made while its session ran rose above every credit
+//   it held or was reported with before, and no session of it began
+//   (SaleWatch).
 
 #include <QHash>
 #include <QSet>
@@ -76,10 +77,12 @@ struct Actor {
     QStringList computerNames;
     // A remaining credit reported ("RemainingTime", "ForceCardUpdate"), with
     // the accounts it may be of: those of the session the workstation held
-    // at the start or the end of the step; none known: any account.
+    // at the start or the end of the step; none known: any account. Paused:
+    // the session was paused (9 to 11) and the step reported no state.
     struct Credit {
         QList<Account> accounts;
         double value = 0;  // infinite when unreadable
+        bool paused = false;
     };
     QList<Credit> credits;
     QList<Account> requested;  // accounts a session request named
