@@ -3,9 +3,9 @@
 // sockets on 127.0.0.1, up to three workstations connecting to it, the
 // half-second tick, the payment, a cancelled charge and a sale at the
 // counter, over a database that holds cards, a member and closed sessions of
-// three computers (put back before every run). Nothing waits for time: the clocks stand still
-// unless a step moves them, and after every step the event loop runs until
-// every byte sent has been handled.
+// three computers (put back before every run). Nothing waits for time: the
+// clocks stand still unless a step moves them, and after every step the
+// event loop runs until every byte sent has been handled.
 
 #include "link_script.h"
 #include "money_rules.h"
