@@ -3,6 +3,7 @@
 #include "core/app_error.h"
 #include "core/clock.h"
 #include "core/constants.h"
+#include "core/helpers.h"
 #include "core/messages.h"
 #include "core/settings.h"
 #include "core/statusbar.h"
@@ -139,27 +140,85 @@ void sellAnHour(const clsWorkstation& w) {
     }
 }
 
-// The computer names a workstation reports in the messages of `bytes`.
-void reportedNames(QByteArray bytes, QStringList& names) {
-    protocol::Frame frame;
-    while (protocol::takeFrame(bytes, frame)) {
-        if (frame.tag != QByteArrayView(protocol::in::ComputerName)) continue;
-        const QStringList f = protocol::splitFields(protocol::fromWire(frame.payload));
-        if (!f.isEmpty())
-            names << dbschema::fitted(QStringLiteral("journ_sessions"), QStringLiteral("computer_name"), f.first());
+// The account of the session the record holds; empty when it holds none.
+Account sessionAccount(const clsWorkstation& w) {
+    if (w.SessionID <= 0) return {};
+    if (w.SessionType == 2) return cardAccount(w.CurrentCard->ID);
+    if (w.SessionType == 4) return memberAccount(w.CurrentClient->login);
+    return {};
+}
+
+double dayOr(const QString& text, double otherwise) {
+    try {
+        return protocol::readDay(text);
+    } catch (const AppError&) {
+        return otherwise;
     }
+}
+
+// What a workstation reports in the messages of `bytes` (what the server
+// holds of it first), as the rules need it: its computer names, the credits
+// it reports, the accounts it asks sessions for and the sessions it resumes.
+void readReports(QByteArray bytes, const QList<Account>& accounts, bool paused, Actor& actor) {
+    protocol::Frame frame;
+    const qsizetype firstCredit = actor.credits.size();
+    while (protocol::takeFrame(bytes, frame)) {
+        const QStringList f = protocol::splitFields(protocol::fromWire(frame.payload));
+        const auto at = [&f](int i) { return i < f.size() ? f.at(i) : QString(); };
+        const QByteArrayView tag(frame.tag);
+        if (tag == QByteArrayView(protocol::in::ComputerName)) {
+            if (!f.isEmpty())
+                actor.computerNames << dbschema::fitted(QStringLiteral("journ_sessions"), QStringLiteral("computer_name"), f.first());
+        } else if (tag == QByteArrayView(protocol::in::RemainingTime)) {
+            actor.credits << Actor::Credit{accounts, dayOr(protocol::fromWire(frame.payload), INFINITY), paused};
+        } else if (tag == QByteArrayView(protocol::in::ForceCardUpdate)) {
+            actor.credits << Actor::Credit{accounts, dayOr(at(0), INFINITY), paused};
+        } else if (tag == QByteArrayView(protocol::in::WorkstationState)) {
+            paused = false;
+        } else if (tag == QByteArrayView(protocol::in::SessionOpen)) {
+            if (at(0).trimmed() == QLatin1String("2") && protocol::isNumeric(at(2)))
+                actor.requested << cardAccount(static_cast<qint32>(at(2).toDouble()));
+            else if (at(0).trimmed() == QLatin1String("4"))
+                actor.requested << memberAccount(at(2));
+        } else if (tag == QByteArrayView(protocol::in::SessionResume)) {
+            // Its fields are cut at every "#".
+            const QStringList r =
+                modGlobalFunctions::funSplitString(protocol::fromWire(frame.payload), QStringLiteral("#"));
+            const auto field = [&r](int i) { return i < r.size() ? r.at(i) : QString(); };
+            if (protocol::isNumeric(field(2)))
+                actor.resumes << Actor::Resume{static_cast<qint32>(field(2).toDouble()), field(1) == QLatin1String("0"),
+                                               dayOr(field(10), 0)};
+        }
+        // A request or a resume sets the state too.
+        if (tag == QByteArrayView(protocol::in::SessionOpen) || tag == QByteArrayView(protocol::in::SessionResume)) {
+            paused = false;
+            for (qsizetype i = firstCredit; i < actor.credits.size(); ++i) actor.credits[i].paused = false;
+        }
+    }
+}
+
+// A credit report of a paused session, which the reference run leaves out.
+bool pausedCredit(const clsWorkstation& w, const QByteArray& message) {
+    if (w.SessionID <= 0 || w.State < 9 || w.State > 11) return false;
+    QByteArray bytes = w.CnxIncomingBuffer + message;
+    protocol::Frame frame;
+    if (!protocol::takeFrame(bytes, frame) || !bytes.isEmpty()) return false;
+    return frame.tag == QByteArrayView(protocol::in::RemainingTime) ||
+           frame.tag == QByteArrayView(protocol::in::ForceCardUpdate);
 }
 
 class Run {
 public:
-    explicit Run(Passes passes) : passes_(passes) {}
+    explicit Run(Variant variant) : variant_(variant) {}
     Outcome go(const Script& script);
 
 private:
     struct Peer {
         QTcpSocket* link = nullptr;
         std::shared_ptr<clsWorkstation> record;  // of the last connection, kept when it is gone
-        QByteArray tail;                         // the last bytes sent on the link: an end tag may span pieces
+        // The reference run: what was sent of a message not yet complete, and on which link.
+        QByteArray pending;
+        const QTcpSocket* pendingLink = nullptr;
     };
 
     void step(const std::function<Actor()>& body);
@@ -174,8 +233,9 @@ private:
     void drop(QTcpSocket* link);
     void tick();
     void passIfEverySessionRuns();
+    void atTheCounter(const Peer& p, const std::function<void(clsWorkstation&)>& act);
 
-    Passes passes_;
+    Variant variant_;
     std::unique_ptr<WorkstationServer> server_;
     std::array<Peer, 3> peers_;
     std::vector<std::unique_ptr<QTcpSocket>> links_;
@@ -220,16 +280,14 @@ Outcome Run::go(const Script& script) {
             if (linkOpen(p)) connect(p);  // the earlier link stays open
             break;
         case Step::Pay:
-            step([&] {
-                if (p.record) allowingTheDocumentedFailure([&] { modFunctions::subSessionPay(*p.record); });
-                return Actor{};
-            });
+            atTheCounter(p, modFunctions::subSessionPay);
+            break;
+        case Step::Cancel:
+            atTheCounter(p, modFunctions::subSessionCancelPay);
             break;
         case Step::Sell:
-            step([&] {
-                if (p.record) allowingTheDocumentedFailure([&] { sellAnHour(*p.record); });
-                return Actor{};
-            });
+            out_.sold = true;
+            if (variant_ != Variant::WithoutSales) atTheCounter(p, sellAnHour);
             break;
         }
     }
@@ -259,6 +317,7 @@ void Run::step(const std::function<Actor()>& body) {
     settle();
     Books after = Books::read();
     out_.broken += brokenRules(books_, after, held, actor);
+    out_.sales.observe(books_, after, held, actor);
     books_ = std::move(after);
 }
 
@@ -315,6 +374,10 @@ bool Run::connect(Peer& p) {
     auto link = std::make_unique<QTcpSocket>();
     link->connectToHost(QHostAddress(QHostAddress::LocalHost), server_->listeningPort());
     if (!link->waitForConnected(5000)) fatal("cannot connect to the server");
+    // A small write sent while an earlier one waits for its acknowledgement
+    // would otherwise be held back until that comes, and the step would wait
+    // for it: the workstation's pieces go out as they are written.
+    link->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     const quint16 port = link->localPort();
     const auto recordOf = [port]() -> std::shared_ptr<clsWorkstation> {
         for (const auto& e : colWorkstations)
@@ -322,7 +385,6 @@ bool Run::connect(Peer& p) {
         return nullptr;
     };
     p.link = link.get();
-    p.tail.clear();
     links_.push_back(std::move(link));
     step([&] {
         settle([&] { return recordOf() != nullptr; });
@@ -339,37 +401,43 @@ void Run::sendText(Peer& p, const QByteArray& text, int pieceSize) {
     for (qsizetype at = 0; at < text.size(); at += piece) {
         // A link the server closed is made anew, as the workstation would.
         if (!linkOpen(p) && !connect(p)) return;
-        const QByteArray bytes = text.mid(at, piece);
-        if (passes_ == Passes::AsSent) {
-            deliver(p, bytes);
+        if (variant_ != Variant::Reference) {
+            deliver(p, text.mid(at, piece));
             continue;
         }
-        // Message by message, with a pass after each while every session runs.
-        qsizetype from = 0;
-        for (qsizetype i = 0; i < bytes.size(); ++i) {
-            const QByteArray window = (p.tail + bytes.left(i + 1)).right(protocol::kTagLength);
-            if (window != QByteArrayView(protocol::kEndTag)) continue;
-            deliver(p, bytes.mid(from, i + 1 - from));
-            from = i + 1;
+        // Message by message, with a pass after each while every session
+        // runs; a credit reported while paused is left out. What an earlier
+        // link was sent of a message was lost with it.
+        if (p.pendingLink != p.link) p.pending.clear();
+        p.pendingLink = p.link;
+        p.pending += text.mid(at, piece);
+        for (qsizetype end; (end = p.pending.indexOf(protocol::kEndTag)) >= 0;) {
+            const QByteArray message = p.pending.left(end + protocol::kTagLength);
+            p.pending.remove(0, message.size());
+            if (!pausedCredit(*p.record, message)) deliver(p, message);
             passIfEverySessionRuns();
             if (!linkOpen(p)) return;
         }
-        if (from < bytes.size()) deliver(p, bytes.mid(from));
     }
 }
 
 void Run::deliver(Peer& p, const QByteArray& bytes) {
-    p.tail = (p.tail + bytes).right(protocol::kTagLength - 1);
     if (!linkOpen(p)) return;
     const auto record = p.record;
     step([&] {
         Actor actor;
         actor.computerNames << record->ComputerName;
-        reportedNames(record->CnxIncomingBuffer + bytes, actor.computerNames);
+        const QByteArray held = record->CnxIncomingBuffer;
+        const Account before = sessionAccount(*record);
+        const bool paused = record->SessionID > 0 && record->State >= 9 && record->State <= 11;
         p.link->write(bytes);
         p.link->flush();
         settle();
         actor.computerNames << record->ComputerName;
+        QList<Account> accounts;
+        for (const Account& a : {before, sessionAccount(*record)})
+            if (!a.isEmpty() && !accounts.contains(a)) accounts << a;
+        readReports(held + bytes, accounts, paused, actor);
         return actor;
     });
 }
@@ -385,6 +453,16 @@ void Run::drop(QTcpSocket* link) {
         if (record) actor.computerNames << record->ComputerName;
         return actor;
     });
+}
+
+// An operator's act at the counter on the chosen workstation's record; in
+// the reference run a pass follows it.
+void Run::atTheCounter(const Peer& p, const std::function<void(clsWorkstation&)>& act) {
+    step([&] {
+        if (p.record) allowingTheDocumentedFailure([&] { act(*p.record); });
+        return Actor{};
+    });
+    if (variant_ == Variant::Reference) passIfEverySessionRuns();
 }
 
 void Run::tick() {
@@ -444,14 +522,15 @@ void setUpRig(int* argc, char*** argv) {
         std::fprintf(stderr, "fuzz_link: the database did not open (see %s)\n", qPrintable(strLogFilePath));
         std::abort();
     }
+    // Nothing of it has to survive the process: no flush.
     dbMain.exec(QStringLiteral("PRAGMA synchronous = OFF"));
 }
 
-Outcome runScript(const Script& script, Passes passes) {
+Outcome runScript(const Script& script, Variant variant) {
     // Failures write log lines: start the log afresh now and then.
     static int runs = 0;
     if (++runs % 1000 == 0) QFile::remove(strLogFilePath);
-    return Run(passes).go(script);
+    return Run(variant).go(script);
 }
 
 }  // namespace fuzzlink

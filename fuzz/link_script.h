@@ -21,6 +21,8 @@
 //                      break yet)
 //   "\n$"              the operator takes the payment of the chosen
 //                      workstation's last session
+//   "\n-"              the operator cancels the charge of the chosen
+//                      workstation's last session
 //   "\n*"              the operator sells an hour to the card or member of
 //                      the chosen workstation's session, as the recharge
 //                      dialog does (to the session while it runs)
@@ -37,7 +39,7 @@
 namespace fuzzlink {
 
 struct Step {
-    enum Kind { Text, Choose, Tick, Silence, Drop, Reconnect, Pay, Sell };
+    enum Kind { Text, Choose, Tick, Silence, Drop, Reconnect, Pay, Cancel, Sell };
     Kind kind = Text;
     int peer = 0;      // Choose: 0 to 2
     QByteArray text;   // Text

@@ -3,55 +3,114 @@
 #include "database/db_main.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace fuzzlink {
 
 namespace {
 
+// The rounding of the stored day numbers aside.
+constexpr double kSlack = 1e-9;
+
 QString amount(const QVariant& v) { return v.isNull() ? QStringLiteral("none") : QString::number(v.toDouble(), 'g', 10); }
+
+QString number(double v) { return QString::number(v, 'g', 10); }
 
 bool sameComputer(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
-// A rise may use what was sold to the account and not used yet; the rounding
-// of the stored day numbers aside.
-template <class Key>
-void creditRises(const QString& kind, const QHash<Key, double>& before, const QHash<Key, double>& after,
-                 QHash<Key, double>& sold, QStringList& broken) {
-    for (auto it = before.cbegin(); it != before.cend(); ++it) {
-        const double rise = after.value(it.key(), it.value()) - it.value();
+// A rise may use what was sold to the account and not used yet.
+void creditRises(const Books& before, Books& after, QStringList& broken) {
+    for (auto it = before.credits.cbegin(); it != before.credits.cend(); ++it) {
+        const double rise = after.credits.value(it.key(), it.value()) - it.value();
         if (rise <= 0) continue;
-        double& left = sold[it.key()];
-        if (rise > left + 1e-9)
-            broken << QStringLiteral("the credit of %1 %2 rose from %3 to %4, by more than the %5 sold to it")
-                          .arg(kind)
-                          .arg(it.key())
-                          .arg(it.value())
-                          .arg(after.value(it.key()))
-                          .arg(left);
+        double& left = after.sold[it.key()];
+        if (rise > left + kSlack)
+            broken << QStringLiteral("the credit of %1 rose from %2 to %3, by more than the %4 sold to it")
+                          .arg(it.key(), number(it.value()), number(after.credits.value(it.key())), number(left));
         left = std::max(0.0, left - rise);
     }
 }
 
-template <class Key>
-void creditDifferences(const QString& kind, const QHash<Key, double>& asSent, const QHash<Key, double>& passed,
-                       QStringList& differ) {
-    for (auto it = asSent.cbegin(); it != asSent.cend(); ++it)
-        if (passed.value(it.key()) != it.value())
-            differ << QStringLiteral("%1 %2 holds %3, and %4 with a pass after every message")
-                          .arg(kind)
+// A settled row keeps what the counter settled.
+void settledRows(const Books& before, const Books& after, QStringList& broken) {
+    for (auto it = before.income.cbegin(); it != before.income.cend(); ++it) {
+        if (!it->settled()) continue;
+        const auto now = after.income.constFind(it.key());
+        const QString what = it->paid ? QStringLiteral("paid amount") : QStringLiteral("cancelled amount");
+        if (now == after.income.cend()) {
+            broken << QStringLiteral("the %1 %2 of session %3 is gone").arg(what, amount(it->income)).arg(it->session);
+            continue;
+        }
+        if (now->paid == it->paid && now->income == it->income && now->label == it->label &&
+            std::abs(now->time - it->time) <= kSlack)
+            continue;
+        QString became = amount(now->income);
+        if (now->paid != it->paid) became += now->paid ? QStringLiteral(", paid") : QStringLiteral(", unpaid");
+        if (now->label != it->label) became += QStringLiteral(", labelled \"%1\"").arg(now->label);
+        if (std::abs(now->time - it->time) > kSlack) became += QStringLiteral(", billed time %1").arg(number(now->time));
+        broken << QStringLiteral("the %1 %2 of session %3 became %4").arg(what, amount(it->income)).arg(it->session).arg(became);
+    }
+}
+
+void closedRows(const Books& before, const Books& after, const QSet<qint32>& held, const Actor& actor,
+                QStringList& broken) {
+    for (auto it = before.sessions.cbegin(); it != before.sessions.cend(); ++it) {
+        const auto now = after.sessions.constFind(it.key());
+        if (now == after.sessions.cend()) continue;
+        if (!it->computer.isEmpty() && now->computer.isEmpty())
+            broken << QStringLiteral("the computer name %1 of session %2 was emptied").arg(it->computer).arg(it.key());
+        const bool closedElsewhere = !it->end.isNull() && !it->computer.isEmpty() && !held.contains(it.key());
+        if (!closedElsewhere || *now == *it) continue;
+        bool own = false;
+        for (const QString& name : actor.computerNames) own = own || sameComputer(name, it->computer);
+        if (!own)
+            broken << QStringLiteral("the closed session %1 of %2 was changed by %3")
                           .arg(it.key())
-                          .arg(it.value())
-                          .arg(passed.value(it.key()));
+                          .arg(it->computer, actor.describe());
+    }
+}
+
+// An ended resume that closed a card or member session (its end changed in
+// the step) takes what it reports used off the session's own account. A row
+// another record held is left out: that record's close books the account in
+// the same step.
+void endedResumes(const Books& before, const Books& after, const QSet<qint32>& held, const Actor& actor,
+                  QStringList& broken) {
+    for (const Actor::Resume& r : actor.resumes) {
+        if (!r.ended || held.contains(r.row) || !std::isfinite(r.used) || r.used < 1e-6) continue;
+        const auto was = before.sessions.constFind(r.row);
+        const auto now = after.sessions.constFind(r.row);
+        if (was == before.sessions.cend() || now == after.sessions.cend() || was->end == now->end) continue;
+        const Account account = was->account();
+        if (account.isEmpty() || !before.credits.contains(account)) continue;
+        const double credit = before.credits.value(account);
+        if (credit < 1e-6) continue;
+        const double expected = std::max(0.0, credit - r.used);
+        if (after.credits.value(account) > expected + kSlack)
+            broken << QStringLiteral("the ended resume of session %1 reported %2 used, and %3 went from %4 to %5")
+                          .arg(r.row)
+                          .arg(number(r.used), account, number(credit), number(after.credits.value(account)));
+    }
 }
 
 }  // namespace
 
+Account cardAccount(qint32 id) { return QStringLiteral("card %1").arg(id); }
+
+Account memberAccount(const QString& login) { return QStringLiteral("member ") + login.toLower(); }
+
+Account Books::SessionRow::account() const {
+    if (type == 2) return cardAccount(card);
+    if (type == 4) return memberAccount(login);
+    return {};
+}
+
 Books Books::read() {
     Books b;
     auto cards = dbMain.cached(QStringLiteral("SELECT ID, time_credit FROM cards"));
-    while (cards->next()) b.cards.insert(cards->int32(0), cards->real(1));
+    while (cards->next()) b.credits.insert(cardAccount(cards->int32(0)), cards->real(1));
     auto members = dbMain.cached(QStringLiteral("SELECT login, time_credit FROM clients"));
-    while (members->next()) b.members.insert(members->text(0).toLower(), members->real(1));
+    while (members->next()) b.credits.insert(memberAccount(members->text(0)), members->real(1));
     auto rows = dbMain.cached(QStringLiteral(
         "SELECT ID, computer_name, workstation_name, client_login, card_id, type, time_connected, "
         "time_connected_offpeak, time_disconnected, date_end FROM journ_sessions"));
@@ -68,12 +127,12 @@ Books Books::read() {
         r.end = rows->value(9);
         b.sessions.insert(rows->int32(0), r);
     }
-    auto income = dbMain.cached(
-        QStringLiteral("SELECT ID, session_id, income, paid, Type, card_id, client_login, Time FROM journ_income"));
+    auto income = dbMain.cached(QStringLiteral(
+        "SELECT ID, session_id, income, paid, Type, card_id, client_login, Time, Label FROM journ_income"));
     while (income->next())
-        b.income.insert(income->int32(0), IncomeRow{income->int32(1), income->value(2), income->int32(3) != 0,
-                                                    income->int32(4), income->int32(5), income->text(6).toLower(),
-                                                    income->real(7)});
+        b.income.insert(income->int32(0),
+                        IncomeRow{income->int32(1), income->value(2), income->int32(3) != 0, income->int32(4),
+                                  income->int32(5), income->text(6), income->real(7), income->text(8)});
     return b;
 }
 
@@ -86,49 +145,82 @@ QString Actor::describe() const {
 
 QStringList brokenRules(const Books& before, Books& after, const QSet<qint32>& held, const Actor& actor) {
     QStringList broken;
-    after.soldToCards = before.soldToCards;
-    after.soldToMembers = before.soldToMembers;
+    after.sold = before.sold;
     for (auto it = after.income.cbegin(); it != after.income.cend(); ++it) {
         if (before.income.contains(it.key())) continue;
-        if (it->type == 2) after.soldToCards[it->card] += it->time;
-        else if (it->type == 4) after.soldToMembers[it->login] += it->time;
+        if (it->type == 2) after.sold[cardAccount(it->card)] += it->time;
+        else if (it->type == 4) after.sold[memberAccount(it->login)] += it->time;
     }
-    creditRises(QStringLiteral("card"), before.cards, after.cards, after.soldToCards, broken);
-    creditRises(QStringLiteral("member"), before.members, after.members, after.soldToMembers, broken);
-
-    for (auto it = before.income.cbegin(); it != before.income.cend(); ++it) {
-        if (!it->paid) continue;
-        const auto now = after.income.constFind(it.key());
-        if (now == after.income.cend() || !now->paid || now->income != it->income)
-            broken << QStringLiteral("the paid amount %1 of session %2 became %3%4")
-                          .arg(amount(it->income))
-                          .arg(it->session)
-                          .arg(now == after.income.cend() ? QStringLiteral("nothing") : amount(now->income))
-                          .arg(now != after.income.cend() && !now->paid ? QStringLiteral(", unpaid") : QString());
-    }
-
-    for (auto it = before.sessions.cbegin(); it != before.sessions.cend(); ++it) {
-        const auto now = after.sessions.constFind(it.key());
-        if (now == after.sessions.cend()) continue;
-        if (!it->computer.isEmpty() && now->computer.isEmpty())
-            broken << QStringLiteral("the computer name %1 of session %2 was emptied").arg(it->computer).arg(it.key());
-        const bool closedElsewhere = !it->end.isNull() && !it->computer.isEmpty() && !held.contains(it.key());
-        if (!closedElsewhere || *now == *it) continue;
-        bool own = false;
-        for (const QString& name : actor.computerNames) own = own || sameComputer(name, it->computer);
-        if (!own)
-            broken << QStringLiteral("the closed session %1 of %2 was changed by %3")
-                          .arg(it.key())
-                          .arg(it->computer, actor.describe());
-    }
+    creditRises(before, after, broken);
+    settledRows(before, after, broken);
+    closedRows(before, after, held, actor, broken);
+    endedResumes(before, after, held, actor, broken);
     return broken;
 }
 
-QStringList creditDifferences(const Books& asSent, const Books& passAfterEveryMessage) {
+QStringList creditDifferences(const Books& asSent, const Books& reference, const QString& howReference) {
     QStringList differ;
-    creditDifferences(QStringLiteral("card"), asSent.cards, passAfterEveryMessage.cards, differ);
-    creditDifferences(QStringLiteral("member"), asSent.members, passAfterEveryMessage.members, differ);
+    for (auto it = asSent.credits.cbegin(); it != asSent.credits.cend(); ++it)
+        if (reference.credits.value(it.key()) != it.value())
+            differ << QStringLiteral("%1 holds %2, and %3 %4")
+                          .arg(it.key(), number(it.value()), number(reference.credits.value(it.key())), howReference);
     return differ;
+}
+
+void SaleWatch::observe(const Books& before, const Books& after, const QSet<qint32>& held, const Actor& actor) {
+    // The reports first: a sale in the step comes from the counter, whose
+    // steps report nothing.
+    double anyLeast = INFINITY;
+    for (const Actor::Credit& c : actor.credits) {
+        const double value = std::max(0.0, c.value);
+        if (c.accounts.isEmpty()) anyLeast = std::min(anyLeast, value);
+        for (const Account& a : c.accounts) least_[a] = std::min(least_.value(a, INFINITY), value);
+        for (auto it = watched_.begin(); it != watched_.end(); ++it)
+            if (it->off.isEmpty() && !c.paused && value > it->ceiling + kSlack &&
+                (c.accounts.isEmpty() || c.accounts.contains(it.key())))
+                it->off = QStringLiteral("a later report could have taken it in");
+    }
+    if (std::isfinite(anyLeast)) {
+        for (auto it = before.credits.cbegin(); it != before.credits.cend(); ++it)
+            least_[it.key()] = std::min(least_.value(it.key(), INFINITY), anyLeast);
+    }
+    for (const Account& a : actor.requested)
+        if (watched_.contains(a) && watched_[a].off.isEmpty()) watched_[a].off = QStringLiteral("a session of it began");
+    for (const Actor::Resume& r : actor.resumes) {
+        const Account a = before.sessions.value(r.row).account();
+        if (a.isEmpty() || !watched_.contains(a) || !watched_[a].off.isEmpty()) continue;
+        Watched& w = watched_[a];
+        if (r.ended) w.off = QStringLiteral("an ended resume reported what was used");
+        else if (r.row != w.heldRow) w.off = QStringLiteral("a session of it began");
+    }
+    for (auto it = before.credits.cbegin(); it != before.credits.cend(); ++it)
+        least_[it.key()] = std::min({least_.value(it.key(), INFINITY), it.value()});
+
+    for (auto it = after.income.cbegin(); it != after.income.cend(); ++it) {
+        if (before.income.contains(it.key()) || (it->type != 2 && it->type != 4)) continue;
+        const Account a = it->type == 2 ? cardAccount(it->card) : memberAccount(it->login);
+        if (!watched_.contains(a)) {
+            Watched w;
+            w.ceiling = least_.value(a, before.credits.value(a));
+            for (const qint32 row : held)
+                if (before.sessions.value(row).end.isNull() && before.sessions.value(row).account() == a) w.heldRow = row;
+            watched_.insert(a, w);
+        }
+        watched_[a].sold += it->time;
+    }
+}
+
+QStringList SaleWatch::lostSales(const Books& withSales, const Books& withoutSales) const {
+    QStringList lost;
+    for (auto it = withSales.credits.cbegin(); it != withSales.credits.cend(); ++it) {
+        const double without = withoutSales.credits.value(it.key());
+        const auto w = watched_.constFind(it.key());
+        const double owed = w != watched_.cend() && w->off.isEmpty() ? w->sold : 0;
+        if (it.value() + kSlack < without + owed)
+            lost << QStringLiteral("%1 holds %2 with its sales and %3 without them: the %4 sold to it did not reach it")
+                        .arg(it.key(), number(it.value()), number(without), number(w != watched_.cend() ? w->sold : 0));
+    }
+    return lost;
 }
 
 }  // namespace fuzzlink

@@ -1,19 +1,30 @@
 #pragma once
 // The rules of money the link's fuzz target holds the server to after every
 // step of an input, read from the database: what each account holds, each
-// session row and each post-paid income row.
+// session row and each income row.
 //
 // - No account's credit rises beyond the time the counter sold to it: each
 //   rise uses up what was sold, so that a credit spent is not given back.
-// - A paid amount stays as it was paid, and paid.
+// - An amount the counter settled stays as it was settled: a paid row keeps
+//   its amount, billed time and payment; a cancelled row (unpaid, labelled)
+//   its 0, billed time and label.
 // - A closed session row of one computer is changed only by a workstation
 //   that carries that computer's name (its own reconnection).
 // - No row's computer name is emptied.
+// - A card or member session that an ended resume closes has the time the
+//   resume reports used taken off its own account.
 //
-// And once an input is over, its sessions all ended: each account holds what
-// the same input leaves it when the write-back pass runs after every
-// message (the credit reported last while running), however few passes saw
-// the sessions.
+// And once an input is over, its sessions all ended:
+// - each account holds what the same input leaves it when the write-back
+//   pass runs after every message and every step at the counter, and the
+//   credits reported while a session was paused are left out: the booking
+//   depends neither on how many passes saw a session nor on a paused credit;
+// - time sold to a session reaches its account unless a report could have
+//   taken it in: an account holds at least what the same input leaves it
+//   without its sales, plus the time sold, when after the first sale no
+//   report of its credit made while its session ran rose above every credit
+//   it held or was reported with before, and no session of it began
+//   (SaleWatch).
 
 #include <QHash>
 #include <QSet>
@@ -23,6 +34,12 @@
 
 namespace fuzzlink {
 
+// An account as the rules name it: "card 900001", "member fuzz" (the login
+// in lower case).
+using Account = QString;
+Account cardAccount(qint32 id);
+Account memberAccount(const QString& login);
+
 struct Books {
     struct SessionRow {
         QString computer, workstation, login;
@@ -31,31 +48,50 @@ struct Books {
         double connected = 0, offPeak = 0, disconnected = 0;
         QVariant end;  // null while open
         bool operator==(const SessionRow&) const = default;
+        Account account() const;  // empty for a session of no account
     };
     struct IncomeRow {
         qint32 session = 0;
         QVariant income;
         bool paid = false;
-        qint32 type = 0;  // 2 a card's recharge, 4 a member's
+        qint32 type = 0;  // 1 a post-paid session's, 2 a card's recharge, 4 a member's
         qint32 card = 0;
         QString login;
-        double time = 0;  // sold
+        double time = 0;  // billed, or sold
+        QString label;    // set when the counter settled it
+        bool settled() const { return paid || !label.isEmpty(); }
     };
-    QHash<qint32, double> cards;
-    QHash<QString, double> members;  // by login in lower case
+    QHash<Account, double> credits;
     // Time sold to each account that no rise of its credit has used yet.
-    QHash<qint32, double> soldToCards;
-    QHash<QString, double> soldToMembers;
+    QHash<Account, double> sold;
     QHash<qint32, SessionRow> sessions;
     QHash<qint32, IncomeRow> income;  // by the income row's ID
 
     static Books read();
 };
 
-// Who acted in a step: the names the workstation whose text was handled
-// carried (before, during and after it); empty for a tick or the counter.
+// Who acted in a step and what a workstation reported in it: the names the
+// workstation whose text was handled carried (before, during and after it);
+// empty for a tick or the counter.
 struct Actor {
     QStringList computerNames;
+    // A remaining credit reported ("RemainingTime", "ForceCardUpdate"), with
+    // the accounts it may be of: those of the session the workstation held
+    // at the start or the end of the step; none known: any account. Paused:
+    // the session was paused (9 to 11) and the step reported no state.
+    struct Credit {
+        QList<Account> accounts;
+        double value = 0;  // infinite when unreadable
+        bool paused = false;
+    };
+    QList<Credit> credits;
+    QList<Account> requested;  // accounts a session request named
+    struct Resume {
+        qint32 row = 0;
+        bool ended = false;
+        double used = 0;  // ended: the credit reported used
+    };
+    QList<Resume> resumes;
     QString describe() const;
 };
 
@@ -66,6 +102,25 @@ struct Actor {
 QStringList brokenRules(const Books& before, Books& after, const QSet<qint32>& held, const Actor& actor);
 
 // The accounts whose credit differs between two ends of the same input.
-QStringList creditDifferences(const Books& asSent, const Books& passAfterEveryMessage);
+QStringList creditDifferences(const Books& asSent, const Books& reference, const QString& howReference);
+
+// Follows the sales of an input, step by step, and tells which accounts must
+// end with the time sold to them (see above).
+class SaleWatch {
+public:
+    void observe(const Books& before, const Books& after, const QSet<qint32>& held, const Actor& actor);
+    // What an account left without its sales lacks.
+    QStringList lostSales(const Books& withSales, const Books& withoutSales) const;
+
+private:
+    struct Watched {
+        double ceiling = 0;  // the least credit held or reported before the first sale
+        double sold = 0;
+        qint32 heldRow = 0;  // the session row that held the account at the first sale
+        QString off;         // why no sale of it need reach it
+    };
+    QHash<Account, Watched> watched_;
+    QHash<Account, double> least_;  // so far, of each account
+};
 
 }  // namespace fuzzlink

@@ -39,7 +39,7 @@ QList<QByteArray> units(const QByteArray& text) {
     return out;
 }
 
-const char kSteps[] = {'1', '2', '3', '.', '.', '.', '~', '!', '+', '$', '*'};
+const char kSteps[] = {'1', '2', '3', '.', '.', '.', '~', '!', '+', '$', '-', '*'};
 
 }  // namespace
 
