@@ -13,6 +13,7 @@
 // to it, the command fails (message 44) and sends nothing.
 
 #include "console/command_availability.h"
+#include "console/tile_names.h"
 #include "console/frm_wksn_selection_popup.h"
 #include "console/workstation_page.h"
 #include "core/control_array.h"
@@ -149,6 +150,9 @@ private:
     // the box), and the length of their joined text.
     QStringList chatLines_;
     qint32 chatLength_ = 0;
+    // The tiles' names the shared parts were last worked out from, and those parts.
+    QStringList sharedNames_;
+    tilenames::Shared sharedParts_;
 };
 
 }  // namespace console

@@ -273,8 +273,14 @@ void WorkstationConsole::shareNames() {
     QStringList names;
     names.reserve(ucWorkstations.size());
     for (ucWorkstation* tile : ucWorkstations) names << tile->lblName->text();
-    const tilenames::Shared shared = tilenames::shared(names);
-    for (ucWorkstation* tile : ucWorkstations) tile->lblName->setShared(shared);
+    // Worked out again only when a name changed: the names seldom change,
+    // and for 150 places the work came to a tenth of every refresh. Every
+    // tile is given them, so that the tiles a rebuild made get them too.
+    if (names != sharedNames_) {
+        sharedParts_ = tilenames::shared(names);
+        sharedNames_ = std::move(names);
+    }
+    for (ucWorkstation* tile : ucWorkstations) tile->lblName->setShared(sharedParts_);
 }
 
 void WorkstationConsole::setActiveTile(int index) {

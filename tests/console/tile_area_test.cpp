@@ -326,6 +326,54 @@ TEST_F(TileArea, EveryTileReadsDifferentlyWhenTheNamesDiffer) {
     conConstRecord.srvGuiDispWksnNameInCompactView = 0;
 }
 
+// What the places' names share follows the names as places come and go, on
+// every tile, the tiles a rebuild makes anew among them (a rebuild with the
+// same names too).
+TEST_F(TileArea, TheSharedPartFollowsTheNamesAsPlacesComeAndGo) {
+    const auto known = [](const QStringList& names) {
+        arrMacAddresses.clear();
+        for (int i = 0; i < names.size(); ++i)
+            arrMacAddresses << QStringLiteral("03000000%1").arg(i + 1, 4, 16, QLatin1Char('0')) << names[i] << QStringLiteral("45000");
+    };
+    const QString pattern = QStringLiteral("Workstation number %1 by the window");
+    const QStringList three{pattern.arg(1), pattern.arg(2), pattern.arg(3)};
+    const auto shown = [this](int count) {
+        QStringList texts;
+        for (int i = 1; i <= count; ++i) texts << tile(i)->lblName->shownText();
+        return texts;
+    };
+    const QStringList own{u"\u20261\u2026"_qs, u"\u20262\u2026"_qs, u"\u20263\u2026"_qs};
+    known(three);
+    places(3);
+    tick();
+    EXPECT_EQ(shown(3), own);
+    tick();  // the same names: the same
+    EXPECT_EQ(shown(3), own);
+
+    // A fourth place whose name shares nothing: no tile leaves anything out.
+    known(three + QStringList{QStringLiteral("Counter")});
+    places(4);
+    tick();
+    for (int i = 1; i <= 4; ++i) {
+        const TileNameLabel* label = tile(i)->lblName;
+        if (label->text() == QStringLiteral("Counter")) {
+            EXPECT_EQ(label->shownText(), label->text());
+            continue;
+        }
+        EXPECT_TRUE(label->elided()) << i;
+        EXPECT_FALSE(label->shownText().startsWith(u'\u2026')) << i;
+    }
+
+    // It goes, and the three share again; so after a rebuild with the same names.
+    known(three);
+    places(3);
+    tick();
+    EXPECT_EQ(shown(3), own);
+    places(3);
+    tick();
+    EXPECT_EQ(shown(3), own);
+}
+
 TEST_F(TileArea, OutsideNamesShowAsTheyStand) {
     places(1);
     auto w = station(1);
