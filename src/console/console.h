@@ -132,8 +132,8 @@ private:
     // After a rebuild: place `selected` again when it still exists, else the
     // console when it is shown, else tile 1 (0 stands for the console).
     void reselectAfterRebuild(int selected);
-    // Gives every tile what all the places' names share (tilenames), left
-    // out of a name too wide for its tile.
+    // Gives every tile what the names too wide for their tiles share
+    // (tilenames), left out of them.
     void shareNames();
     // Fails (AppError) when the record is no longer the connected
     // workstation it was when the command started.
@@ -150,7 +150,7 @@ private:
     // the box), and the length of their joined text.
     QStringList chatLines_;
     qint32 chatLength_ = 0;
-    // The tiles' names the shared parts were last worked out from, and those parts.
+    // The names the shared parts were last worked out from, and those parts.
     QStringList sharedNames_;
     tilenames::Shared sharedParts_;
 };
