@@ -26,6 +26,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <functional>
 
 using namespace catalogue;
 
@@ -162,6 +163,33 @@ TEST_F(CardsTab, AKeyLandingOnTheCardToldBeforeAFindTellsIt) {
     QTest::keyClick(g, Qt::Key_Down);
     EXPECT_EQ(lngSelCardIndex, 3);
     EXPECT_EQ(told.take(), QStringList{row3});
+}
+
+// The list's refill every 20 s tells a screen reader nothing while the grid
+// has the focus, whatever the refill changed around the current row; a
+// refill that takes the current row away tells the row it falls back to.
+TEST_F(CardsTab, ARefillTellsTheScreenReaderNothingWhileTheRowStays) {
+    fill({{500006}, {500007}, {500008}, {500009}});
+    ListGrid* g = ui().fxgCards;
+    FocusNotices told;
+    g->setFocus();
+    told.take();
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, rowPoint(g, 3));
+    ASSERT_EQ(told.take().size(), 1);
+    const std::function<void()> changes[] = {
+        [] {},
+        [this] { addCard({500010}); },
+        [] { dbMain.run(QStringLiteral("UPDATE cards SET time_credit = 0.5 WHERE ID = 500008")); },
+        [] { dbMain.run(QStringLiteral("DELETE FROM cards WHERE ID = 500006")); },
+    };
+    for (const auto& change : changes) {
+        change();
+        frmMainLists::tmrCrdRefresh_Timer();
+        EXPECT_TRUE(told.take().isEmpty());
+    }
+    dbMain.run(QStringLiteral("DELETE FROM cards WHERE ID >= 500008"));
+    frmMainLists::tmrCrdRefresh_Timer();
+    EXPECT_EQ(told.take(), QStringList{QStringLiteral("row ") + rowTexts(g, 1).join(QStringLiteral(", "))});
 }
 
 TEST_F(CardsTab, EveryCommandOnACardAsksForASelectedCard) {
