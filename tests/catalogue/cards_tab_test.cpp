@@ -51,6 +51,18 @@ protected:
         for (const Card& c : cards) addCard(c);
         modFunctions::subFillCards(false);
     }
+    // Cards 500006 to 500009, the grid focused (what that told dropped) and
+    // row 3 clicked, what the click told left in `told`.
+    ListGrid* clickRowThree(FocusNotices& told) {
+        fill({{500006}, {500007}, {500008}, {500009}});
+        ListGrid* g = ui().fxgCards;
+        g->setFocus();
+        told.take();
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, rowPoint(g, 3));
+        return g;
+    }
+    // A screen reader's notice of a row.
+    static QString toldRow(ListGrid* g, int row) { return QStringLiteral("row ") + rowTexts(g, row).join(QStringLiteral(", ")); }
     QList<qint32> dialogs;  // the types the recharge dialog was opened with
     QList<qint32> dialogCards;
     void recordRecharges() {
@@ -145,13 +157,9 @@ TEST_F(CardsTab, AScreenReaderIsToldTheRowOnceForEveryKey) {
 // nothing; the key that comes back onto the card told before it tells that
 // card (it told nothing, taking it for the card told last).
 TEST_F(CardsTab, AKeyLandingOnTheCardToldBeforeAFindTellsIt) {
-    fill({{500006}, {500007}, {500008}, {500009}});
-    ListGrid* g = ui().fxgCards;
     FocusNotices told;
-    g->setFocus();
-    told.take();
-    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, rowPoint(g, 3));
-    const QString row3 = QStringLiteral("row ") + rowTexts(g, 3).join(QStringLiteral(", "));
+    ListGrid* g = clickRowThree(told);
+    const QString row3 = toldRow(g, 3);
     EXPECT_EQ(told.take(), QStringList{row3});
 
     ui().txtCrdFindNum->setFocus();
@@ -169,13 +177,9 @@ TEST_F(CardsTab, AKeyLandingOnTheCardToldBeforeAFindTellsIt) {
 // has the focus, whatever the refill changed around the current row; a
 // refill that takes the current row away tells the row it falls back to.
 TEST_F(CardsTab, ARefillTellsTheScreenReaderNothingWhileTheRowStays) {
-    fill({{500006}, {500007}, {500008}, {500009}});
-    ListGrid* g = ui().fxgCards;
     FocusNotices told;
-    g->setFocus();
-    told.take();
-    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, rowPoint(g, 3));
-    ASSERT_EQ(told.take().size(), 1);
+    ListGrid* g = clickRowThree(told);
+    ASSERT_EQ(told.take(), QStringList{toldRow(g, 3)});
     const std::function<void()> changes[] = {
         [] {},
         [this] { addCard({500010}); },
@@ -189,7 +193,7 @@ TEST_F(CardsTab, ARefillTellsTheScreenReaderNothingWhileTheRowStays) {
     }
     dbMain.run(QStringLiteral("DELETE FROM cards WHERE ID >= 500008"));
     frmMainLists::tmrCrdRefresh_Timer();
-    EXPECT_EQ(told.take(), QStringList{QStringLiteral("row ") + rowTexts(g, 1).join(QStringLiteral(", "))});
+    EXPECT_EQ(told.take(), QStringList{toldRow(g, 1)});
 }
 
 TEST_F(CardsTab, EveryCommandOnACardAsksForASelectedCard) {
