@@ -98,9 +98,10 @@ QHash<QString, Shared> sharedByName(const QStringList& names) {
     // their kinds apart, and, where even that reads alike, their whole name,
     // until every own part differs, as the whole names do. Every name that
     // leaves out the same start and end leaves out as much as the others, so
-    // that a kind reads alike throughout. (A start kept, a name elided in its
-    // middle still shows its own part at its end: "Up…1…", "Up…10…"; an end
-    // kept, "…1…rs" and "…10…rs" read alike.)
+    // that a kind reads alike throughout. (With its start kept, a name too
+    // wide even so shows the start's first character and its end, where it
+    // is told apart: "W…10…"; with its end kept, the names of places 1 and
+    // 10 both read "…1…ow" in a compact tile.)
     const auto kindOf = [&](qsizetype i) { return full.at(i).prefix + QChar(0) + full.at(i).suffix; };
     QHash<QString, int> level;  // by kind: 0: the start and the end left out, 1: the end, 2: nothing
     const auto leftOut = [&](qsizetype i) {
