@@ -152,7 +152,7 @@ private:
     qint32 chatLength_ = 0;
     // The names the shared parts were last worked out from, and those parts.
     QStringList sharedNames_;
-    tilenames::Shared sharedParts_;
+    QHash<QString, tilenames::Shared> sharedParts_;  // by name
 };
 
 }  // namespace console

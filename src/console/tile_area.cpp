@@ -269,9 +269,9 @@ void WorkstationConsole::subUpdateUIWorkstations() {
 
 void WorkstationConsole::shareNames() {
     // A name too wide for its tile shows what tells it from the other such
-    // names: what they all share is left out. A name shown whole (at its size
-    // or smaller) takes no part: one place named apart ("Counter") left every
-    // other tile reading alike ("Workstati…he window").
+    // names: what it shares with them is left out. A name shown whole (at its
+    // size or smaller) takes no part: one place named apart ("Counter") left
+    // every other tile reading alike ("Workstati…he window").
     QStringList names;
     names.reserve(ucWorkstations.size());
     for (ucWorkstation* tile : ucWorkstations)
@@ -280,10 +280,10 @@ void WorkstationConsole::shareNames() {
     // and for 150 places the work came to a tenth of every refresh. Every
     // tile is given them, so that the tiles a rebuild made get them too.
     if (names != sharedNames_) {
-        sharedParts_ = tilenames::shared(names);
+        sharedParts_ = tilenames::sharedByName(names);
         sharedNames_ = std::move(names);
     }
-    for (ucWorkstation* tile : ucWorkstations) tile->lblName->setShared(sharedParts_);
+    for (ucWorkstation* tile : ucWorkstations) tile->lblName->setShared(sharedParts_.value(tile->lblName->text()));
 }
 
 void WorkstationConsole::setActiveTile(int index) {

@@ -1,6 +1,8 @@
 #include "console/tile_names.h"
 
+#include <QList>
 #include <QSet>
+#include <QTextBoundaryFinder>
 #include <algorithm>
 
 namespace tilenames {
@@ -19,45 +21,112 @@ int kind(QChar c) {
 bool edge(const QString& name, qsizetype i) {
     return i <= 0 || i >= name.size() || kind(name.at(i - 1)) != kind(name.at(i));
 }
+
+// A name and the places where it may be cut: at a word's edge, or between
+// two words of a script written without blanks (Thai, whose words the
+// system's dictionary finds); in a name of one word, between any two
+// characters; never inside what is drawn as one character (a letter and its
+// marks, a pair of surrogates).
+struct Name {
+    QString text;
+    QList<bool> cuts;  // by position, 0 to the name's length
+
+    explicit Name(const QString& name) : text(name), cuts(name.size() + 1, false) {
+        QList<bool> words(name.size() + 1, false);
+        QTextBoundaryFinder dictionary(QTextBoundaryFinder::Word, name);
+        for (qsizetype i = dictionary.position(); i >= 0; i = dictionary.toNextBoundary()) words[i] = true;
+        bool inner = false;
+        for (qsizetype i = 0; i <= name.size(); ++i) {
+            words[i] = words[i] || edge(name, i);
+            inner = inner || (words[i] && i > 0 && i < name.size());
+        }
+        QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, name);
+        for (qsizetype i = graphemes.position(); i >= 0; i = graphemes.toNextBoundary()) cuts[i] = !inner || words[i];
+    }
+};
+
+// The longest start that a shares with b, cut where both may be, leaving
+// each a character.
+qsizetype sharedStart(const Name& a, const Name& b) {
+    const qsizetype most = std::min(a.text.size(), b.text.size()) - 1;
+    qsizetype n = 0;
+    while (n < most && a.text.at(n) == b.text.at(n)) ++n;
+    while (n > 0 && !(a.cuts.at(n) && b.cuts.at(n))) --n;
+    return n;
+}
+
+// The longest end that a shares with b, at most `room` characters long,
+// cut where both may be, leaving b a character.
+qsizetype sharedEnd(const Name& a, const Name& b, qsizetype room) {
+    const qsizetype as = a.text.size(), bs = b.text.size();
+    const qsizetype most = std::min(room, bs - 1);
+    qsizetype n = 0;
+    while (n < most && a.text.at(as - 1 - n) == b.text.at(bs - 1 - n)) ++n;
+    while (n > 0 && !(a.cuts.at(as - n) && b.cuts.at(bs - n))) --n;
+    return n;
+}
 }  // namespace
 
-Shared shared(const QStringList& names) {
-    QStringList distinct;
+QHash<QString, Shared> sharedByName(const QStringList& names) {
+    QList<Name> distinct;
     QSet<QString> seen;
     for (const QString& name : names)
         if (!name.isEmpty() && !seen.contains(name)) {
             seen.insert(name);
-            distinct << name;
+            distinct.append(Name(name));
         }
-    if (distinct.size() < 2) return {};
-    const QString& first = distinct.first();
+    const qsizetype count = distinct.size();
 
-    // The start: common to all, at an edge in each, shorter than each.
-    qsizetype start = first.size();
-    for (const QString& name : distinct) {
-        qsizetype i = 0;
-        while (i < start && i < name.size() && name.at(i) == first.at(i)) ++i;
-        start = i;
+    // What each name shares with any other: the longest start, then the
+    // longest end of what the start leaves, a character left between.
+    QList<Shared> full(count), endOnly(count);
+    for (qsizetype i = 0; i < count; ++i) {
+        const Name& name = distinct.at(i);
+        qsizetype start = 0, end = 0;
+        for (qsizetype j = 0; j < count; ++j)
+            if (j != i) start = std::max(start, sharedStart(name, distinct.at(j)));
+        const qsizetype room = name.text.size() - start - 1;
+        for (qsizetype j = 0; j < count; ++j)
+            if (j != i) end = std::max(end, sharedEnd(name, distinct.at(j), room));
+        endOnly[i] = {{}, name.text.right(end)};
+        full[i] = {name.text.left(start), name.text.right(end)};
     }
-    const auto startFits = [&](qsizetype n) {
-        return std::all_of(distinct.begin(), distinct.end(), [n](const QString& name) { return n < name.size() && edge(name, n); });
-    };
-    while (start > 0 && !startFits(start)) --start;
 
-    // The end, of what the start leaves: common to all, at an edge in each,
-    // leaving each a character of its own.
-    qsizetype end = first.size() - start;
-    for (const QString& name : distinct) {
-        qsizetype i = 0;
-        while (i < end && i < name.size() - start && name.at(name.size() - 1 - i) == first.at(first.size() - 1 - i)) ++i;
-        end = i;
-    }
-    const auto endFits = [&](qsizetype n) {
-        return std::all_of(distinct.begin(), distinct.end(),
-                           [n, start](const QString& name) { return start + n < name.size() && edge(name, name.size() - n); });
+    // Names left out against different names may come to the same own part
+    // ("Upstairs PC 1 by the stairs" and "Downstairs seat 1 at the back",
+    // both "…1…"): those keep their start ("Upstairs PC 1…"), which tells
+    // their kinds apart, and, where even that reads alike, their whole name,
+    // until every own part differs, as the whole names do. Every name that
+    // leaves out the same start and end leaves out as much as the others, so
+    // that a kind reads alike throughout. (With its start kept, a name too
+    // wide even so shows the start's first character and its end, where it
+    // is told apart: "W…10…"; with its end kept, the names of places 1 and
+    // 10 both read "…1…ow" in a compact tile.)
+    const auto kindOf = [&](qsizetype i) { return full.at(i).prefix + QChar(0) + full.at(i).suffix; };
+    QHash<QString, int> level;  // by kind: 0: the start and the end left out, 1: the end, 2: nothing
+    const auto leftOut = [&](qsizetype i) {
+        const int l = level.value(kindOf(i));
+        return l == 0 ? full.at(i) : l == 1 ? endOnly.at(i) : Shared{};
     };
-    while (end > 0 && !endFits(end)) --end;
-    return {first.left(start), first.right(end)};
+    for (bool again = true; again;) {
+        again = false;
+        QHash<QString, QList<qsizetype>> byOwnPart;
+        for (qsizetype i = 0; i < count; ++i) byOwnPart[ownPart(distinct.at(i).text, leftOut(i))].append(i);
+        QSet<QString> raised;
+        for (const QList<qsizetype>& alike : std::as_const(byOwnPart)) {
+            if (alike.size() < 2) continue;
+            for (qsizetype i : alike) raised.insert(kindOf(i));
+        }
+        for (const QString& kind : std::as_const(raised))
+            if (int& l = level[kind]; l < 2) {
+                ++l;
+                again = true;
+            }
+    }
+    QHash<QString, Shared> result;
+    for (qsizetype i = 0; i < count; ++i)
+        if (const Shared shared = leftOut(i); shared != Shared{}) result.insert(distinct.at(i).text, shared);
+    return result;
 }
 
 QString ownPart(const QString& name, const Shared& shared) {

@@ -2,27 +2,35 @@
 // What tells the workstation places' names apart, for a tile too narrow for
 // its whole name. Names of a console often share their start and end
 // ("Workstation number 12 by the window"): elided in their middle they all
-// read alike ("Workstati…he window"). Left out, what every name shares marks
-// its place with "…" and what remains ("…12…") is the name's own part, which
-// differs between any two names that differ.
+// read alike ("Workstati…he window"). Left out, what a name shares with the
+// others marks its place with "…" and what remains ("…12…") is the name's
+// own part, which differs between any two names that differ.
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
 namespace tilenames {
 
-// The start and end that every name shares.
+// The start and end a name leaves out.
 struct Shared {
     QString prefix, suffix;
     bool operator==(const Shared&) const = default;
 };
 
-// The longest start and the longest end that all the names share (empty
-// names are not counted), each ending, or beginning, at a word's edge in
-// every name (between a letter, a digit and any other character: a blank,
-// a dash), and leaving every name at least one character of its own. Nothing
-// for fewer than two different names.
-Shared shared(const QStringList& names);
+// For each of the names (empty ones are not counted), the longest start and
+// the longest end it shares with any other of them, so that a console of
+// several kinds of names ("Workstation number 12 by the window" beside
+// "Gaming seat by the counter") still reads apart. Each is cut at a word's
+// edge in both names (between a letter, a digit and any other character: a
+// blank, a dash; between two Thai words, which are written without blanks)
+// or, in a name of one word, between any two of its characters, never inside
+// one drawn as one (a letter and its marks); each leaves both names at least
+// a character of their own.
+// Where two names' own parts would still read alike, they and the names that
+// leave out the same start and end leave out only their end, and where even
+// that reads alike, nothing. A name that shares nothing is not in the result.
+QHash<QString, Shared> sharedByName(const QStringList& names);
 
 // The name without the shared start and end, each left out marked by "…";
 // the name itself when it does not hold them.

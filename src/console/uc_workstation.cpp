@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
+#include <QTextBoundaryFinder>
 
 namespace {
 struct StateRow {
@@ -71,16 +72,36 @@ const TileNameLabel::Shown& TileNameLabel::shown() const {
         fits = QFontMetrics(smaller).horizontalAdvance(candidate) <= room;
         return smaller;
     };
-    // The whole name; where it does not fit, its own part (what the other
-    // names too wide for their tiles share left out), elided in its middle
-    // only when even that does not fit.
+    // The whole name; where it does not fit, its own part (what it shares
+    // with the other names too wide for their tiles left out), elided in its
+    // middle only when even that does not fit.
     bool fits = false;
     shown_.shownFont = fitting(text(), fits);
     shown_.shownText = text();
     if (fits) return shown_;
     const QString own = tilenames::ownPart(text(), shared_);
     if (own != text()) shown_.shownFont = fitting(own, fits);
-    shown_.shownText = QFontMetrics(shown_.shownFont).elidedText(own, Qt::ElideMiddle, room);
+    const QFontMetrics metrics(shown_.shownFont);
+    shown_.shownText = metrics.elidedText(own, Qt::ElideMiddle, room);
+    if (fits || own == text()) return shown_;
+    // An own part elided between its marks, which stay: elided as a whole,
+    // "Workstation number 10…" lost its number to the mark at its end
+    // ("W……"). One that keeps the name's start (its kind, where kinds of
+    // names came to the same own part) keeps the start's first character and
+    // as much of its end, where the name is told apart, as fits ("W…10…");
+    // any other is elided in its middle.
+    const QString lead = shared_.prefix.isEmpty() ? QString() : own.left(1);
+    const QString trail = shared_.suffix.isEmpty() ? QString() : own.right(1);
+    QString inner = own.mid(lead.size(), own.size() - lead.size() - trail.size());
+    QString first;
+    if (lead.isEmpty() && !trail.isEmpty()) {
+        QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, inner);
+        first = inner.left(std::max<qsizetype>(1, graphemes.toNextBoundary()));
+        inner = inner.mid(first.size());
+    }
+    const QString elided = metrics.elidedText(inner, first.isEmpty() ? Qt::ElideMiddle : Qt::ElideLeft,
+                                              room - metrics.horizontalAdvance(lead + first + trail));
+    if (!elided.isEmpty()) shown_.shownText = lead + first + elided + trail;
     return shown_;
 }
 

@@ -37,8 +37,8 @@ public:
     static constexpr qreal kLeastPointSize = 7.0;
 
     using QLabel::QLabel;
-    // What the names too wide for their tiles share (the tile area's), left
-    // out of a name that does not fit.
+    // What the name shares with the other names too wide for their tiles
+    // (the tile area's), left out where it does not fit.
     void setShared(const tilenames::Shared& shared);
     // The name is not shown whole at the label's size: drawn smaller, its
     // own part, or elided.

@@ -333,7 +333,7 @@ TEST_F(TileArea, EveryTileReadsDifferentlyWhenTheNamesDiffer) {
 // same names too). Only the names too wide for their tiles count: a place
 // named apart whose name fits ("Counter") is shown whole and leaves the
 // others their own parts; it made every other tile read "Workstati…he
-// window" again. A long name that shares nothing with them does.
+// window" again; so did a long name that shares nothing with them.
 TEST_F(TileArea, TheSharedPartFollowsTheNamesAsPlacesComeAndGo) {
     const auto known = [](const QStringList& names) {
         arrMacAddresses.clear();
@@ -374,17 +374,25 @@ TEST_F(TileArea, TheSharedPartFollowsTheNamesAsPlacesComeAndGo) {
         if (label->elided()) EXPECT_EQ(label->toolTip().section(u'\n', 0, 0), label->text());
     }
 
-    // A fourth long name that shares nothing with them: every long name is
-    // elided in its middle.
+    // A fourth long name that shares nothing with them, in normal tiles and
+    // in compact tiles with the names: the three keep their own parts, and
+    // it alone is elided in its middle. It made all four elided in their
+    // middle, the three reading alike ("Workstati…he window").
     const QString apart = QStringLiteral("Gaming seat beside the long counter");
     known(three + QStringList{apart});
-    places(4);
-    tick();
-    for (int i = 1; i <= 4; ++i) {
-        const TileNameLabel* label = tile(i)->lblName;
-        EXPECT_TRUE(label->elided()) << i;
-        EXPECT_FALSE(label->shownText().startsWith(u'\u2026')) << i;
+    for (const int size : {1, 2}) {
+        SCOPED_TRACE(size);
+        conConstRecord.srvGuiDispWksnNameInCompactView = static_cast<qint16>(size == 2);
+        places(4, size);
+        tick();
+        const QMap<QString, QString> texts = shown(4);
+        EXPECT_EQ(texts.size(), 4);
+        for (int i = 1; i <= 3; ++i) EXPECT_EQ(texts.value(pattern.arg(i)), own.value(pattern.arg(i)));
+        EXPECT_TRUE(texts.value(apart).contains(u'\u2026'));
+        EXPECT_FALSE(texts.value(apart).startsWith(u'\u2026'));
+        EXPECT_EQ(QSet<QString>(texts.cbegin(), texts.cend()).size(), 4);
     }
+    conConstRecord.srvGuiDispWksnNameInCompactView = 0;
 
     // It goes, and the three share again; so after a rebuild with the same names.
     known(three);
@@ -394,6 +402,34 @@ TEST_F(TileArea, TheSharedPartFollowsTheNamesAsPlacesComeAndGo) {
     places(3);
     tick();
     EXPECT_EQ(shown(3), own);
+}
+
+// Two kinds of names whose own parts come to the same ("…1…" for
+// "Workstation number 1 by the window" and "Downstairs seat 1 at the back")
+// keep their starts, and read apart in normal tiles and in compact tiles with
+// the names: elided as a whole, "Workstation number 1…" kept only the mark at
+// its end ("W……" on every compact tile of the kind).
+TEST_F(TileArea, KindsOfNamesThatComeToTheSameOwnPartReadApart) {
+    arrMacAddresses.clear();
+    QStringList names;
+    for (int i = 1; i <= 9; ++i) names << QStringLiteral("Workstation number %1 by the window").arg(i);
+    for (int i = 1; i <= 3; ++i) names << QStringLiteral("Downstairs seat %1 at the back").arg(i);
+    for (int i = 0; i < names.size(); ++i)
+        arrMacAddresses << QStringLiteral("03000000%1").arg(i + 1, 4, 16, QLatin1Char('0')) << names[i] << QStringLiteral("45000");
+    for (const int size : {1, 2}) {
+        SCOPED_TRACE(size);
+        conConstRecord.srvGuiDispWksnNameInCompactView = static_cast<qint16>(size == 2);
+        places(static_cast<int>(names.size()), size);
+        tick();
+        QSet<QString> shown;
+        for (int i = 1; i <= names.size(); ++i) {
+            const TileNameLabel* label = tile(i)->lblName;
+            shown.insert(label->shownText());
+            EXPECT_LE(QFontMetrics(label->shownFont()).horizontalAdvance(label->shownText()), label->contentsRect().width()) << i;
+        }
+        EXPECT_EQ(shown.size(), names.size()) << QStringList(shown.cbegin(), shown.cend()).join(u'|').toStdString();
+    }
+    conConstRecord.srvGuiDispWksnNameInCompactView = 0;
 }
 
 TEST_F(TileArea, OutsideNamesShowAsTheyStand) {

@@ -15,6 +15,7 @@
 #include "server/recharge_selection.h"
 #include "server/session_booking.h"
 #include "server/session_engine.h"
+#include "support/focus_notices.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -180,6 +181,32 @@ TEST_F(Recharge, HeaderDoubleClickSortsAndClearsTheChoice) {
     EXPECT_EQ(d.selectedRow(), 0);
     EXPECT_TRUE(d.lblRechargeCaption->text().isEmpty());
     EXPECT_TRUE(d.lblRechargePrice->text().isEmpty());
+}
+
+// The sort by a header's double click leaves no current row, and nothing
+// told: Down tells the tariff it lands on, also the one told before the sort
+// (the order unchanged).
+TEST_F(Recharge, AKeyAfterASortTellsTheTariffItLandsOn) {
+    addCard({500001});
+    addTariff({QStringLiteral("A"), kHour, 10});
+    addTariff({QStringLiteral("B"), 2 * kHour, 20});
+    selectCardRecord(500001);
+    frmRecharge d(window.get());
+    d.subSetRechargeType(1);
+    showAndActivate(d);
+    FlexGrid* g = d.fxgRecharges;
+    g->setFocus();
+    QCoreApplication::processEvents();
+    FocusNotices told;
+    choose(d, 1);
+    const QStringList first = told.take();
+    ASSERT_EQ(first.size(), 1);
+    QHeaderView* header = g->horizontalHeader();
+    QTest::mouseDClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(0) + 5, 5));
+    ASSERT_EQ(g->textMatrix(1, 3), QStringLiteral("A"));
+    EXPECT_TRUE(told.take().isEmpty());
+    QTest::keyClick(g, Qt::Key_Down);
+    EXPECT_EQ(told.take(), first);
 }
 
 TEST_F(Recharge, QuantityBoxKeysAndItsOpenValues) {
