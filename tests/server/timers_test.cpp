@@ -231,6 +231,9 @@ TEST_F(TickBehindABox, TheTicksAndTheWriteBackGoOnWhileABoxOpenedInATickWaits) {
         inBox.closed = FakeWorkstation::waitUntil([&] { return !sessionEnd(id).isNull(); }, 3000);
         b->clearReceived();
         inBox.beat = b->waitForReceived(out::ServerHeartBeat, 2000);
+        // A loaded machine may have run one tick so far: wait for a second
+        // rather than count at an arbitrary moment.
+        FakeWorkstation::waitUntil([&] { return ticks - before >= 2; }, 3000);
         inBox.ticks = ticks - before;
         inBox.answered = true;
     };
