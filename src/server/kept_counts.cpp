@@ -7,10 +7,12 @@
 #include "database/db_main.h"
 #include "database/journal.h"
 #include "server/session_engine.h"
+#include "server/session_support.h"
 
 #include <QLocale>
 #include <QMap>
 #include <QUrl>
+#include <algorithm>
 
 namespace keptcounts {
 
@@ -97,14 +99,30 @@ bool rowIsOf(const Counted& c) {
     return sameSession(c.session, row);
 }
 
+std::optional<double> creditBooked(const Counted& c) {
+    const auto account = c.session.type == 2 ? sessionsupport::readCard(c.session.card)
+                                             : sessionsupport::readClient(c.session.login);
+    if (!account) return std::nullopt;
+    double sold = 0;
+    for (const double t : c.notTakenIn) sold += t;
+    return std::max(0.0, account->timeCredit - sold);
+}
+
 QMap<qint32, Counted>& counts() {
     if (!loaded() && blnDBOpen) {
         loaded() = true;
         guardLog(QStringLiteral("keptcounts.loadError"), [] {
             lastSaved() = modINIFileFunctions::GetRegSettings(resources::registryName(), kSection, kValue, QString())
                               .toString();
-            for (const Counted& c : parse(lastSaved()))
-                if (rowIsOf(c)) kept().insert(c.session.id, c);
+            for (Counted c : parse(lastSaved())) {
+                if (!rowIsOf(c)) continue;
+                // Kept while the session was held: nothing has changed the
+                // account since the last pass booked the credit accepted
+                // plus the time sold, so that credit is known now (a sale
+                // once the program runs again adds to what it holds).
+                if (!c.credit) c.credit = creditBooked(c);
+                kept().insert(c.session.id, c);
+            }
         });
     }
     return kept();

@@ -19,9 +19,9 @@ struct Counted {
     // The session it was kept for: a restored database may give its number
     // to another one.
     booking::ResumedRow session;
-    // None when the program stopped while the session was held: the
-    // account's stored credit less the time sold is then what it counts
-    // from, as the last pass booked it.
+    // Not kept while the session is held: when the program stopped then, the
+    // account's stored credit less the time sold, as the last pass booked
+    // them, read when the hive is (none when the account is gone).
     std::optional<double> credit;
     QList<double> notTakenIn;
 };

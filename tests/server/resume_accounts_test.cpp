@@ -180,6 +180,7 @@ TEST_F(ResumeAccounts, TimeSoldThatTheWorkstationNeverTookInIsKeptThroughTheResu
         bool dropUnseen = false;  // back on a new connection before the server saw the old one dead
         double takenBack = 0;  // at the counter after the drop was seen (the sale deleted, or lowered)
         bool killed = false;   // the program killed and started again before the workstation comes back
+        bool soldAfterTheRestart = false;
     } cases[] = {
         {"card, dead link, no resume", false, false, false, Never, 0.25 + kHour},
         {"card, dead link, ended resume", false, false, false, Ended, 0.249 + kHour},
@@ -201,6 +202,8 @@ TEST_F(ResumeAccounts, TimeSoldThatTheWorkstationNeverTookInIsKeptThroughTheResu
          false, 0, true},
         {"member, taken in before the drop, killed before it is seen, running resume", true, false, true, Running,
          0.249 + kHour, true, 0, true},
+        {"card, dead link, killed before the drop is seen, sold again after the restart, running resume", false, false,
+         false, Running, 0.249 + 2 * kHour, true, 0, true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -217,6 +220,7 @@ TEST_F(ResumeAccounts, TimeSoldThatTheWorkstationNeverTookInIsKeptThroughTheResu
         if (c.killed) killAndRestart();
         if (c.soldAfterTheDrop) sellAnHour(a);
         EXPECT_NEAR(a.credit(), 0.25 + kHour, 1e-12);
+        if (c.soldAfterTheRestart) sellAnHour(a);
         if (c.takenBack > 0) {  // as the recharge deletion takes the time back
             dbMain.run(QStringLiteral("UPDATE %1 SET time_credit = time_credit - ?")
                            .arg(c.member ? QStringLiteral("clients") : QStringLiteral("cards")),
