@@ -59,17 +59,18 @@ QList<Counted> parse(const QString& text) {
     const QStringList f = text.split(u'#');
     for (qsizetype i = 0; i + 7 <= f.size();) {
         Counted c;
-        const auto id = number(f.at(i)), type = number(f.at(i + 1)), card = number(f.at(i + 2)),
-                   start = number(f.at(i + 3)), sales = number(f.at(i + 6));
-        if (!id || !type || !card || !start || !sales || *sales < 1 || i + 7 + *sales > f.size()) break;
-        c.session.id = static_cast<qint32>(*id);
-        c.session.type = static_cast<qint16>(*type);
-        c.session.card = static_cast<qint32>(*card);
+        bool whole[4] = {};
+        c.session.id = f.at(i).toInt(&whole[0]);
+        c.session.type = f.at(i + 1).toShort(&whole[1]);
+        c.session.card = f.at(i + 2).toInt(&whole[2]);
+        const int sales = f.at(i + 6).toInt(&whole[3]);
+        const auto start = number(f.at(i + 3));
+        if (!whole[0] || !whole[1] || !whole[2] || !whole[3] || !start || sales < 1 || sales > f.size() - i - 7) break;
         c.session.start = *start;
         c.credit = number(f.at(i + 4));
         c.session.login = QUrl::fromPercentEncoding(f.at(i + 5).toLatin1());
         i += 7;
-        for (qsizetype n = static_cast<qsizetype>(*sales); n > 0; --n, ++i) {
+        for (int n = sales; n > 0; --n, ++i) {
             const auto t = number(f.at(i));
             if (t && *t > 0) c.notTakenIn << *t;
         }
@@ -159,8 +160,10 @@ void forgetAll() {
 }
 
 void save() {
+    const QMap<qint32, Counted>& all = counts();
+    if (!loaded()) return;  // no database yet: what the hive holds is not read, and stays
     QMap<qint32, Counted> sold;
-    for (const Counted& c : counts())
+    for (const Counted& c : all)
         if (!c.notTakenIn.isEmpty()) sold.insert(c.session.id, c);
     // A session held now: its credit is the one the passes book.
     for (const auto& e : colWorkstations) {
