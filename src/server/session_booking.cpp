@@ -9,12 +9,12 @@
 #include "database/schema.h"
 #include "server/account_lookup.h"
 #include "server/connection_log.h"
+#include "server/kept_counts.h"
 #include "server/session_engine.h"
 #include "server/session_support.h"
 #include "server/session_writeback.h"
 
 #include <QLocale>
-#include <QMap>
 #include <algorithm>
 
 namespace booking {
@@ -43,30 +43,6 @@ double notTakenIn(const clsWorkstation& w) { return total(w.SoldNotTakenIn); }
 // book and the time sold that it does not carry yet.
 double bookedCredit(const clsWorkstation& w) { return *w.CreditToBook + notTakenIn(w); }
 
-// What a card or member session's workstation counts from, kept at a close
-// the workstation did not ask for, by session.
-struct Counted {
-    // The session it was kept for: a restored database may give its number
-    // to another one.
-    ResumedRow session;
-    double credit = 0;
-    QList<double> notTakenIn;
-};
-QMap<qint32, Counted>& countedAtClose() {
-    static QMap<qint32, Counted> kept;
-    return kept;
-}
-const Counted* keptFor(const ResumedRow& row) {
-    const auto kept = countedAtClose().constFind(row.id);
-    if (kept == countedAtClose().cend()) return nullptr;
-    const ResumedRow& k = kept->session;
-    const bool same = k.type == row.type && k.start == row.start &&
-                      (row.type == 2 ? k.card == row.card : k.login.compare(row.login, Qt::CaseInsensitive) == 0);
-    return same ? &*kept : nullptr;
-}
-ResumedRow heldSession(const clsWorkstation& w) {
-    return {w.SessionID, w.SessionType, w.CurrentCard->ID, w.CurrentClient->login, {}, w.StartTime};
-}
 // Credits compared after sums: a difference below this (a tenth of a
 // millisecond) is none.
 constexpr double kCreditNoise = 1e-9;
@@ -136,10 +112,12 @@ void takeCredit(clsWorkstation& w, double reported) {
     // A raise is the workstation taking in time the counter sold: the sales
     // it covers, whole (it spent some time since its last report), are in
     // the credit now.
+    const qsizetype sales = w.SoldNotTakenIn.size();
     for (double raise = credit - held; raise > 0 && !w.SoldNotTakenIn.isEmpty();)
         raise -= w.SoldNotTakenIn.takeFirst();
     w.AcceptedCredit = credit;
     w.CreditToBook = credit;
+    if (w.SoldNotTakenIn.size() != sales) keptcounts::save();
 }
 
 void takeSale(clsWorkstation& w, double timeSold) {
@@ -147,6 +125,7 @@ void takeSale(clsWorkstation& w, double timeSold) {
     w.SoldNotTakenIn.append(timeSold);
     // The next pass (or the close) books it with the credit accepted last.
     if (!w.CreditToBook) w.CreditToBook = std::max(0.0, w.AcceptedCredit);
+    keptcounts::save();  // a program killed before a report takes it in keeps it
 }
 
 double creditWithSale(const clsWorkstation& w, double timeSold) {
@@ -264,11 +243,13 @@ ResumeRefusal resumeRefusal(const clsWorkstation& w, const ResumedRow& row) {
     return {};
 }
 
+ResumedRow sessionOf(const clsWorkstation& w) {
+    return {w.SessionID, w.SessionType, w.CurrentCard->ID, w.CurrentClient->login, {}, w.StartTime};
+}
+
 void keepCounted(const clsWorkstation& w) {
     if (!sessionengine::holdsSession(w) || !hasAccount(w)) return;
-    auto& kept = countedAtClose();
-    kept.insert(w.SessionID, {heldSession(w), std::max(0.0, w.AcceptedCredit), w.SoldNotTakenIn});
-    while (kept.size() > kKeptCounts) kept.erase(kept.begin());  // the oldest sessions first
+    keptcounts::keep({sessionOf(w), std::max(0.0, w.AcceptedCredit), w.SoldNotTakenIn});
 }
 
 QString accountRefusal(const clsWorkstation& w, const ResumedRow& row, bool running) {
@@ -284,26 +265,28 @@ QString accountRefusal(const clsWorkstation& w, const ResumedRow& row, bool runn
                                                      "client_login = ? COLLATE NOCASE ORDER BY ID LIMIT 1"),
                                       row.id, row.login);
     if (later.isValid()) return QStringLiteral("session %1 has used the account since").arg(later.toInt());
-    const Counted* kept = keptFor(row);
-    if (!kept) return {};
+    const keptcounts::Counted* kept = keptcounts::find(row);
+    if (!kept || !kept->credit) return {};
     // Time sold that no report has shown taken in is left out: sold into a
     // dead link, the workstation never got it, and the counter may take it
     // back before the resume without stopping the session.
     const auto account = row.type == 2 ? sessionsupport::readCard(row.card) : sessionsupport::readClient(row.login);
-    if (account && account->timeCredit < kept->credit - kCreditNoise)
+    if (account && account->timeCredit < *kept->credit - kCreditNoise)
         return QStringLiteral("the account holds less than its workstation counts from");
     return {};
 }
 
 void takeResumedCredit(clsWorkstation& w) {
-    const Counted* kept = keptFor(heldSession(w));
+    const keptcounts::Counted* kept = keptcounts::find(sessionOf(w));
     if (!kept || !hasAccount(w)) return forgetCounted(w.SessionID);
-    const Counted counted = *kept;
-    forgetCounted(w.SessionID);
-    const double beyond = shownCredit(w) - counted.credit;
-    if (beyond < -kCreditNoise) return;  // refused before; the stored credit stands, as after a restart
-    w.AcceptedCredit = counted.credit;
+    const keptcounts::Counted counted = *kept;
     const double sold = total(counted.notTakenIn);
+    // Kept while the session was held (the program stopped before it saw the
+    // link die): the last pass booked the credit accepted plus the time sold.
+    const double credit = counted.credit.value_or(std::max(0.0, shownCredit(w) - sold));
+    const double beyond = shownCredit(w) - credit;
+    if (beyond < -kCreditNoise) return forgetCounted(w.SessionID);  // refused before; the stored credit stands
+    w.AcceptedCredit = credit;
     if (beyond >= sold - kCreditNoise) {
         w.SoldNotTakenIn = counted.notTakenIn;
         if (beyond - sold > kCreditNoise) w.SoldNotTakenIn.append(beyond - sold);
@@ -312,10 +295,11 @@ void takeResumedCredit(clsWorkstation& w) {
         // taken in whole by a report that carries it.
         w.SoldNotTakenIn = {beyond};
     }
+    forgetCounted(w.SessionID);  // held again, with what it has not taken in
 }
 
-void forgetCounted(qint32 sessionId) { countedAtClose().remove(sessionId); }
+void forgetCounted(qint32 sessionId) { keptcounts::forget(sessionId); }
 
-void forgetAllCounted() { countedAtClose().clear(); }
+void forgetAllCounted() { keptcounts::forgetAll(); }
 
 }  // namespace booking

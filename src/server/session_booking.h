@@ -120,12 +120,15 @@ struct ResumeRefusal {
     bool settled = false;
 };
 ResumeRefusal resumeRefusal(const clsWorkstation& workstation, const ResumedRow& row);
+// The session the record holds, as its row names it (no computer).
+ResumedRow sessionOf(const clsWorkstation& workstation);
 
 // A card or member session that the server closes while its workstation
 // may go on counting it (its link dropped or fell silent): what the
 // workstation counts from, the credit last accepted from it and the time
-// sold to it that it has not taken in, is kept for its resume (in memory,
-// for the last kKeptCounts such sessions).
+// sold to it that it has not taken in, is kept for its resume (for the last
+// kKeptCounts such sessions; the time sold also through a restart of the
+// program, server/kept_counts.h).
 inline constexpr int kKeptCounts = 1024;
 void keepCounted(const clsWorkstation& workstation);
 // Why a resume of a card or member session may not book its account (empty
@@ -145,8 +148,9 @@ QString accountRefusal(const clsWorkstation& workstation, const ResumedRow& row,
 // (time sold into the dead link or while the session was away, which the
 // workstation never took in; what is left of it when the counter took some
 // back) stays booked on top of its reports, as a sale to the session does.
-// Without a kept count (the program restarted) the stored credit is the
-// one it counts from.
+// Kept while the session was held (the program stopped before it saw the
+// link die), what it counts from is the stored credit less the time sold;
+// without a kept count the stored credit.
 void takeResumedCredit(clsWorkstation& workstation);
 // The ended resume has booked the session: its kept count goes.
 void forgetCounted(qint32 sessionId);

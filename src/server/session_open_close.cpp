@@ -8,6 +8,7 @@
 #include "core/workstation.h"
 #include "database/db_main.h"
 #include "database/journal.h"
+#include "server/kept_counts.h"
 #include "server/lockdown.h"
 #include "server/protocol.h"
 #include "server/recharge_selection.h"
@@ -98,6 +99,7 @@ bool endHeldSession(clsWorkstation& w) {
 void finishClose(clsWorkstation& w) {
     w.SessionID = -1;
     w.SoldNotTakenIn.clear();
+    keptcounts::save();  // kept only when the close kept what it counts from
     w.Status = 1;
     w.UnlimitedPlay = false;
     if (w.UserRightsUnlocked) {

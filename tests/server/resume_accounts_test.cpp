@@ -3,7 +3,9 @@
 // link that was already dead.
 #include "support/session_fixture.h"
 
+#include "core/registry_settings.h"
 #include "database/db_main.h"
+#include "platform/registry_store.h"
 #include "server/account_lookup.h"
 #include "server/recharges.h"
 
@@ -54,6 +56,17 @@ protected:
         FakeWorkstation::waitUntil([] { return colWorkstations.count() == 0; });
     }
     qint32 earlier_ = 0;
+    // The program killed and started again: what it held in memory is gone
+    // (the workstations' records, what their sessions count from) and the
+    // settings are read from the disk anew, the held-back ones once saved.
+    // No session is closed: the new program finds its workstations gone.
+    void killAndRestart() {
+        regsettings::flush();
+        server.reset();
+        colWorkstations.clear();
+        platform::RegistryStore::resetAll();
+        startServer();
+    }
     // An hour sold to the account as the recharge dialog sells it: to the
     // workstation its in-use test names, if any.
     void sellAnHour(const Account& a) {
@@ -166,6 +179,8 @@ TEST_F(ResumeAccounts, TimeSoldThatTheWorkstationNeverTookInIsKeptThroughTheResu
         double expected;
         bool dropUnseen = false;  // back on a new connection before the server saw the old one dead
         double takenBack = 0;  // at the counter after the drop was seen (the sale deleted, or lowered)
+        bool killed = false;   // the program killed and started again before the workstation comes back
+        bool soldAfterTheRestart = false;
     } cases[] = {
         {"card, dead link, no resume", false, false, false, Never, 0.25 + kHour},
         {"card, dead link, ended resume", false, false, false, Ended, 0.249 + kHour},
@@ -179,6 +194,16 @@ TEST_F(ResumeAccounts, TimeSoldThatTheWorkstationNeverTookInIsKeptThroughTheResu
         {"member, dead link, the sale deleted, running resume", true, false, false, Running, 0.249, false, kHour},
         {"card, dead link, half the sale taken back, running resume", false, false, false, Running, 0.249 + kHour / 2,
          false, kHour / 2},
+        {"card, dead link, killed before the drop is seen, running resume", false, false, false, Running, 0.249 + kHour,
+         true, 0, true},
+        {"member, dead link, killed before the drop is seen, running resume", true, false, false, Running, 0.249 + kHour,
+         true, 0, true},
+        {"card, dead link, killed after the drop was seen, running resume", false, false, false, Running, 0.249 + kHour,
+         false, 0, true},
+        {"member, taken in before the drop, killed before it is seen, running resume", true, false, true, Running,
+         0.249 + kHour, true, 0, true},
+        {"card, dead link, killed before the drop is seen, sold again after the restart, running resume", false, false,
+         false, Running, 0.249 + 2 * kHour, true, 0, true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -192,8 +217,10 @@ TEST_F(ResumeAccounts, TimeSoldThatTheWorkstationNeverTookInIsKeptThroughTheResu
             server->tmrStateUpdade_Timer();
         }
         if (!c.dropUnseen) drop(w);
+        if (c.killed) killAndRestart();
         if (c.soldAfterTheDrop) sellAnHour(a);
         EXPECT_NEAR(a.credit(), 0.25 + kHour, 1e-12);
+        if (c.soldAfterTheRestart) sellAnHour(a);
         if (c.takenBack > 0) {  // as the recharge deletion takes the time back
             dbMain.run(QStringLiteral("UPDATE %1 SET time_credit = time_credit - ?")
                            .arg(c.member ? QStringLiteral("clients") : QStringLiteral("cards")),
@@ -220,6 +247,16 @@ TEST_F(ResumeAccounts, TimeSoldThatTheWorkstationNeverTookInIsKeptThroughTheResu
             server->tmrStateUpdade_Timer();
             EXPECT_EQ(newest()->SessionID, -1);
             EXPECT_NEAR(a.credit(), c.expected - 0.049, 1e-12);
+        }
+        if (c.killed) {
+            // Ended in order, the session keeps nothing for a later start.
+            killAndRestart();
+            auto third = station(1);
+            send(*third, resume(QStringLiteral("6#1#%1#%2#").arg(id).arg(a.kind())));
+            send(*third, msg(in::WorkstationState, {"6"}) + msg(in::RemainingTime, {"0.1"}));
+            server->tmrStateUpdade_Timer();
+            EXPECT_NEAR(a.credit(), 0.1, 1e-12);
+            third->close();
         }
         again->close();
         FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); });
@@ -278,3 +315,4 @@ TEST_F(ResumeAccounts, AnAccountChangedWhileItsSessionWasAwayIsNotWrittenOver) {
         FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); });
     }
 }
+

@@ -100,6 +100,10 @@ void LinkTest::SetUp() {
     };
     serverHooks().updateClientRow = [this](const clsClient& c) { clientRowWrites << c.login + u'/' + c.Password; };
 
+    startServer();
+}
+
+void LinkTest::startServer() {
     server = std::make_unique<WorkstationServer>();
     WorkstationServer::Endpoints ends;
     ends.bindAddress = QHostAddress(QHostAddress::LocalHost);

@@ -35,6 +35,9 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // A new server listening on 127.0.0.1 at free ports (as SetUp starts it).
+    void startServer();
+
     // Connects a fake workstation and waits until the configuration push
     // arrived; the received bytes are cleared afterwards.
     std::unique_ptr<FakeWorkstation> connectWorkstation();
