@@ -461,3 +461,33 @@ TEST(LogBudget, AGroupOfLinesIsWrittenOrLeftOutWhole) {
     EXPECT_TRUE(env.logText().contains(QStringLiteral("2 lines caused by 10.0.0.9 left out")));
     EXPECT_TRUE(env.logText().contains(QStringLiteral("1 lines caused by 10.0.0.8 left out")));
 }
+
+// A group the share refused is the share's to tell: its source wrote a line
+// of its minute before the share ran out, and spent nothing of its own. A
+// peer that takes address after address once had each of them told apart
+// as over its own minute, and the share's line missed them.
+TEST(LogBudget, AGroupTheShareLeftOutIsToldByTheShare) {
+    TempEnv env;
+    appclock::freezeMonotonic(1000);
+    const logbudget::Source source = workstation(QStringLiteral("10.0.0.9"));
+    {
+        const logbudget::Scope before(source);
+        subWriteLog(QStringLiteral("its line before"));
+    }
+    for (int i = 1; i <= 64; ++i) {
+        const logbudget::Scope spent(workstation(QStringLiteral("10.1.0.%1").arg(i)));
+        subWriteLog(QString(logbudget::kAllBytesPerMinute / 64, u's'));
+    }
+    {
+        const logbudget::Scope failing(source);
+        const logbudget::Group failure;
+        for (const char* line : {"failure a", "failure b", "failure c"}) subWriteLog(QLatin1String(line));
+    }
+    logbudget::flush();
+    const QString text = env.logText();
+    EXPECT_EQ(text.count(QStringLiteral(" - failure ")), 0);
+    EXPECT_FALSE(text.contains(QStringLiteral("caused by 10.0.0.9 left out"))) << text.right(400).toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("3 lines caused by workstations left out (more than 256 KiB of theirs in a "
+                                             "minute); most by 10.0.0.9 (3)\r\n")))
+        << text.right(400).toStdString();
+}
