@@ -239,7 +239,7 @@ Group::~Group() {
 bool admitted(const QString& text) {
     const Scope* scope = Scope::standing();
     if (!scope || scope->source_.address.isEmpty()) return true;
-    const qint64 bytes = text.toUtf8().size();
+    const qint64 bytes = logwriter::entrySize(text);
     if (!scope->grouped_) return counted(scope->source_, bytes, false);
     if (!scope->groupAdmitted_) return *(scope->groupAdmitted_ = counted(scope->source_, bytes, false));
     if (*scope->groupAdmitted_) return counted(scope->source_, bytes, true);
