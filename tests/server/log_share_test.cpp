@@ -160,6 +160,27 @@ TEST_F(LogShare, AWorkstationsTextsPastItsFullBoxReachTheLogDuringAFlood) {
     }
 }
 
+// A text that comes while the shutdown logs the boxes has its line at once,
+// drawing on its connection's reserve as a text past its full box does:
+// its address's minute, spent, held it back.
+TEST_F(LogShare, ATextThatComesDuringTheShutdownDrawsOnItsConnectionsReserve) {
+    const QString address = QString::fromLatin1(kHonestAddress);
+    {
+        const logbudget::Scope spent(logbudget::Source{address, true});
+        for (int i = 0; i < logbudget::kLinesPerMinute; ++i) modGlobalFunctions::subWriteLog(QStringLiteral("spent"));
+    }
+    const trafficboxes::Owner owner{QStringLiteral("Key: 7"), 77, address, QStringLiteral("HONEST"), true, 77};
+    {
+        // Its input, handled by the events the shutdown lets run.
+        const logbudget::Scope input(logbudget::Source{address, true});
+        modMessageManager::setBoxesLogged(true);
+        const auto restore = qScopeGuard([] { modMessageManager::setBoxesLogged(false); });
+        trafficboxes::post(0, QStringLiteral("HONEST LATE please come"), {}, owner);
+    }
+    EXPECT_TRUE(env.logText().contains(QStringLiteral("box 0 of Key: 7 (workstation HONEST, address 127.0.0.200) not "
+                                                      "shown during the shutdown: HONEST LATE please come\r\n")));
+}
+
 // With -l every event is echoed in the log, the close of a connection's
 // (event 50) too: a flood of connections that connect and close counts
 // against their addresses and their share, as their input does; it wrote
