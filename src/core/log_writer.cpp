@@ -262,6 +262,8 @@ bool write(const QString& text, const QString& path) {
     return true;
 }
 
+qint64 entrySize(const QString& text) { return entry(text).size(); }
+
 void flush() { drain(); }
 
 int waiting() { return static_cast<int>(waitingLines.size()); }

@@ -11,6 +11,10 @@ namespace logwriter {
 // the program's folder). False when the file could not take it; a line that
 // waits for a free descriptor counts as written.
 bool write(const QString& text, const QString& path);
+// The bytes the entry of `text` takes in the file: its line with the
+// program's name, version, time stamp and line end, what a share of the
+// log counts (a short line is a third of it).
+qint64 entrySize(const QString& text);
 // Writes what waits for a free descriptor, as far as one is free now: the
 // shutdown, whose connections have closed, before the process ends.
 void flush();

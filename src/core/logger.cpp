@@ -158,6 +158,9 @@ bool drawn(quint64 connection, qint64 bytes, qint64 now) {
     return true;
 }
 
+// The source has written its lines or its bytes of the minute.
+bool spent(const Window& w) { return w.written >= kLinesPerMinute || w.bytes >= kSourceBytesPerMinute; }
+
 // Counts a line of `source` against its reserve, then its address and the
 // share of its kind; false when they are spent this minute. `whatever`: the
 // line is written all the same (a group's first line was), and only
@@ -173,7 +176,7 @@ bool counted(const Source& source, qint64 bytes, bool whatever) {
     }
     std::optional<Share>& share = shares[of.named];
     if (share && now - share->start >= kWindowMs) settleShare(of.named);
-    if (!whatever && it != windows.end() && (it->written >= kLinesPerMinute || it->bytes >= kSourceBytesPerMinute)) {
+    if (!whatever && it != windows.end() && spent(*it)) {
         ++it->leftOut;
         return false;
     }
@@ -198,11 +201,13 @@ bool counted(const Source& source, qint64 bytes, bool whatever) {
     return true;
 }
 
-// The lines a group refuses are left out of their source's minute as its
-// spent budget leaves them out.
+// The lines a group refuses are left out as its first was: of their
+// source's minute when the source had spent its own, else of the share's.
+// A source that wrote a line within its minute before the share ran out
+// has spent nothing of its own, and its minute line would say it had.
 void leftOutOfGroup(const Source& source) {
     const auto it = windows.find(Source{source.address, source.named});
-    if (it != windows.end()) ++it->leftOut;
+    if (it != windows.end() && spent(*it)) ++it->leftOut;
     else if (shares[source.named]) countLeftOut(*shares[source.named], source.address);
 }
 }  // namespace
@@ -234,7 +239,7 @@ Group::~Group() {
 bool admitted(const QString& text) {
     const Scope* scope = Scope::standing();
     if (!scope || scope->source_.address.isEmpty()) return true;
-    const qint64 bytes = text.toUtf8().size();
+    const qint64 bytes = logwriter::entrySize(text);
     if (!scope->grouped_) return counted(scope->source_, bytes, false);
     if (!scope->groupAdmitted_) return *(scope->groupAdmitted_ = counted(scope->source_, bytes, false));
     if (*scope->groupAdmitted_) return counted(scope->source_, bytes, true);

@@ -46,7 +46,8 @@ void subDebugTrace(const QString& text);
 // share and never the workstations'. What is past a share is left out and
 // counted; when the minute is over one line says how many were left out
 // (of the source, or of a share, with the addresses that lost most), and
-// the next line starts a new minute.
+// the next line starts a new minute. The bytes are those the lines take in
+// the file (logwriter::entrySize).
 //
 // A customer's text that a box took, of a connection that had named itself
 // a minute before the text came, draws first on a reserve of that

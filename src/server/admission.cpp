@@ -22,6 +22,16 @@ using modGlobalFunctions::funSngToStr;
 
 QString num(qint64 v) { return QString::number(v); }
 
+// Lets pending events run. What the admission writes counts against its
+// connection (a scope at this event-loop level), but what the handlers and
+// timers that run meanwhile write is not the connection's: a flood of
+// connections held back the state tick's lines (its failures, the events of
+// ending sessions) with its own spent share.
+void letEventsRun() {
+    const logbudget::Own notTheConnections;
+    QCoreApplication::processEvents();
+}
+
 struct PushFile {
     qint32 kind;
     const QString* path;
@@ -107,7 +117,7 @@ bool funWorkstationAdd(const std::shared_ptr<clsWorkstation>& workstation) {
         workstation->ChatHistory = QStringList{QString()};
         workstation->Status = 1;
         colWorkstations.add(workstation->Key, workstation);
-        QCoreApplication::processEvents();
+        letEventsRun();
         return funWorkstationInit(*workstation, false);
     });
 }
@@ -115,7 +125,7 @@ bool funWorkstationAdd(const std::shared_ptr<clsWorkstation>& workstation) {
 bool funWorkstationInit(clsWorkstation& workstation, bool activate) {
     return guardRaise(QStringLiteral("modFunctions.funWorkstationInitError"), [&] {
         if (!modGlobalFunctions::funSendData(workstation.Cnx, configpush::configurationMessages(), false)) return false;
-        QCoreApplication::processEvents();
+        letEventsRun();
 
         const bool msgFiles = intModifyMsgLogoFiles == 1;
         const PushFile files[] = {
@@ -133,7 +143,7 @@ bool funWorkstationInit(clsWorkstation& workstation, bool activate) {
             // A missing or unsendable file is the café's to fix; the
             // workstation stays connected with the files that exist.
             if (outcome == Outcome::NotConnected) return false;
-            if (outcome == Outcome::Sent) QCoreApplication::processEvents();
+            if (outcome == Outcome::Sent) letEventsRun();
         }
         if (activate)
             modGlobalFunctions::funSendData(workstation.Cnx, encode(out::ActivateWksn), false);

@@ -378,6 +378,10 @@ void subWorkstationProcessData(clsWorkstation& workstation) {
             }
             return;
         } catch (...) {
+            // Whether the message failed for lack of room, before its lines
+            // are written: a log whose own disk is full would make every
+            // failure look so, a malformed message too.
+            const bool noRoom = platform::noSpaceCount() != fullBefore;
             // The failure's lines (this one's, the one naming the workstation,
             // its message's, and the caller's report of it) reach the log
             // together or not at all: the budget never leaves one without
@@ -395,7 +399,7 @@ void subWorkstationProcessData(clsWorkstation& workstation) {
             // A message that failed for lack of room on the disk is no fault
             // of the workstation: the full disk's own box tells the operator,
             // and the next messages are handled.
-            if (platform::noSpaceCount() != fullBefore) continue;
+            if (noRoom) continue;
             ++workstation.CnxRunsStopped;
             subWorkstationDisable(workstation, 1, QString());
             throw AppError(kRaisedErrorNumber, description, procText);

@@ -310,6 +310,9 @@ void post(qint32 number, const QString& text, std::function<void()> afterClose, 
     box->logSource = source;
     const Fit fit = append(*box, text, afterClose);
     if (modMessageManager::boxesLogged()) {
+        // Its connection's input handled during the shutdown: the text draws
+        // on its reserve as one past a full box does.
+        const logbudget::Scope counted(source);
         logTexts(*box, QStringLiteral("not shown during the shutdown"));
         followUp(*box);
         return;

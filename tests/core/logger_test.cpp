@@ -270,23 +270,33 @@ TEST(LogBudget, ASourceWritesItsShareOfAMinuteThenHowManyMoreThereWere) {
 
 // A source's share of a minute is so many lines or so many bytes, whichever
 // it reaches first: a text is written whole, and a hundred long texts would
-// take the whole log's share.
+// take the whole log's share. The bytes are those the file takes, each
+// line's name, version and time stamp too: a short line's text is a third
+// of it, and counting the texts alone let a flood of short lines write
+// half as much again.
 TEST(LogBudget, ASourcesShareIsItsLinesOrItsBytesWhicheverComesFirst) {
     struct Case {
         qsizetype lineSize;
         int written;
     };
     const qint64 bytes = logbudget::kSourceBytesPerMinute;
-    for (const Case c : {Case{50, logbudget::kLinesPerMinute}, Case{4000, int((bytes + 3999) / 4000)},
-                         Case{3000, int((bytes + 2999) / 3000)}}) {
+    const auto byBytes = [&](qsizetype lineSize) {
+        const qint64 entry = logwriter::entrySize(QString(lineSize, u'w'));
+        return int((bytes + entry - 1) / entry);
+    };
+    for (const Case c : {Case{50, logbudget::kLinesPerMinute}, Case{4000, byBytes(4000)}, Case{3000, byBytes(3000)},
+                         Case{700, byBytes(700)}}) {
         SCOPED_TRACE(c.lineSize);
         TempEnv env;
         appclock::freezeMonotonic(1000);
+        const qint64 before = QFileInfo(strLogFilePath).size();
         {
             const logbudget::Scope source(workstation(QStringLiteral("10.0.0.9")));
             for (int i = 0; i < 200; ++i) subWriteLog(QStringLiteral("%1 ").arg(i, 3) + QString(c.lineSize - 4, u'w'));
         }
         EXPECT_EQ(env.logText().count(QStringLiteral("w\r\n")), c.written);
+        if (c.written < logbudget::kLinesPerMinute)
+            EXPECT_LT(QFileInfo(strLogFilePath).size() - before, bytes + logwriter::entrySize(QString(c.lineSize, u'w')));
         logbudget::flush();
         EXPECT_TRUE(env.logText().contains(QStringLiteral("%1 lines caused by 10.0.0.9 left out").arg(200 - c.written)));
     }
@@ -311,7 +321,7 @@ TEST(LogBudget, AllSourcesTogetherWriteTheirShareOfAMinuteAndNoMore) {
     const qint64 grown = QFileInfo(strLogFilePath).size() - before;
     const int written = static_cast<int>(env.logText().count(line));
     EXPECT_LE(grown, logbudget::kAllBytesPerMinute + 250 * 100 + 8000);
-    EXPECT_GE(written * qint64(line.size()), logbudget::kAllBytesPerMinute);
+    EXPECT_GE(written * logwriter::entrySize(line), logbudget::kAllBytesPerMinute);
     EXPECT_EQ(env.logText().count(QStringLiteral("the program's own line")), 250);
 
     appclock::advance(logbudget::kWindowMs);
@@ -460,4 +470,34 @@ TEST(LogBudget, AGroupOfLinesIsWrittenOrLeftOutWhole) {
     logbudget::flush();
     EXPECT_TRUE(env.logText().contains(QStringLiteral("2 lines caused by 10.0.0.9 left out")));
     EXPECT_TRUE(env.logText().contains(QStringLiteral("1 lines caused by 10.0.0.8 left out")));
+}
+
+// A group the share refused is the share's to tell: its source wrote a line
+// of its minute before the share ran out, and spent nothing of its own. A
+// peer that takes address after address once had each of them told apart
+// as over its own minute, and the share's line missed them.
+TEST(LogBudget, AGroupTheShareLeftOutIsToldByTheShare) {
+    TempEnv env;
+    appclock::freezeMonotonic(1000);
+    const logbudget::Source source = workstation(QStringLiteral("10.0.0.9"));
+    {
+        const logbudget::Scope before(source);
+        subWriteLog(QStringLiteral("its line before"));
+    }
+    for (int i = 1; i <= 64; ++i) {
+        const logbudget::Scope spent(workstation(QStringLiteral("10.1.0.%1").arg(i)));
+        subWriteLog(QString(logbudget::kAllBytesPerMinute / 64, u's'));
+    }
+    {
+        const logbudget::Scope failing(source);
+        const logbudget::Group failure;
+        for (const char* line : {"failure a", "failure b", "failure c"}) subWriteLog(QLatin1String(line));
+    }
+    logbudget::flush();
+    const QString text = env.logText();
+    EXPECT_EQ(text.count(QStringLiteral(" - failure ")), 0);
+    EXPECT_FALSE(text.contains(QStringLiteral("caused by 10.0.0.9 left out"))) << text.right(400).toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("3 lines caused by workstations left out (more than 256 KiB of theirs in a "
+                                             "minute); most by 10.0.0.9 (3)\r\n")))
+        << text.right(400).toStdString();
 }

@@ -5,6 +5,7 @@
 #include "core/app_error.h"
 #include "core/clock.h"
 #include "core/logger.h"
+#include "core/log_writer.h"
 #include "core/settings.h"
 #include "core/statusbar.h"
 #include "database/db_main.h"
@@ -12,6 +13,7 @@
 #include "server/lockdown.h"
 #include "server/server_hooks.h"
 #include "server/traffic_boxes.h"
+#include "support/small_disk.h"
 
 #include "core/registry_settings.h"
 #include "core/resources.h"
@@ -19,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHostAddress>
+#include <QScopeGuard>
 #include <QThread>
 #include <sys/ioctl.h>
 
@@ -296,6 +299,29 @@ TEST_F(Dispatch, AFailedSessionRequestIsRefusedOnlyForAFullDisk) {
         EXPECT_EQ(w->count(out::SessionOK), 0);
         EXPECT_FALSE(rec->AuthenticationInProgress);
     }
+}
+
+// A malformed message is the workstation's fault also while the log's own
+// disk is full: the failure's lines the disk refuses do not make it one that
+// failed for lack of room, which would leave the workstation enabled and go
+// on with its next messages.
+TEST_F(Dispatch, AMalformedMessageIsAFailureAlsoWhileTheLogsDiskIsFull) {
+    SmallDisk disk(env.root() + QStringLiteral("/disk"));
+    if (!disk.mounted()) GTEST_SKIP() << disk.why().toStdString();
+    const auto restore = qScopeGuard([saved = strLogFilePath] {
+        logwriter::close();
+        strLogFilePath = saved;
+    });
+    strLogFilePath = disk.folder() + QStringLiteral("/rorizarur.log");
+    modGlobalFunctions::subWriteLog(QStringLiteral("before"));
+    disk.fill();
+    modGlobalFunctions::subWriteLog(QString(8000, u'x'));  // fills the file's last page: no line fits now
+    w->clearReceived();
+    w->sendRaw(msg(in::WorkstationState, "not a number") + msg(in::WorkstationName, "AFTER"));
+    ASSERT_TRUE(FakeWorkstation::waitUntil([&] { return w->count(msg(out::DisableWksn, "1")) > 0; }, 3000))
+        << w->received().constData();
+    FakeWorkstation::settle(20);
+    EXPECT_NE(rec->WorkstationName, QStringLiteral("AFTER"));  // waits for the next input
 }
 
 // A message that opens a box (this computer cannot lock workstations: warned

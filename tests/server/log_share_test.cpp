@@ -4,15 +4,18 @@
 // lines name the workstation beside its key.
 #include "support/link_fixture.h"
 
+#include "core/app_error.h"
 #include "core/clock.h"
 #include "core/logger.h"
 #include "core/messages.h"
 #include "core/program_switches.h"
 #include "core/settings.h"
 #include "database/journal.h"
+#include "server/admission.h"
 #include "server/server_hooks.h"
 #include "server/traffic_boxes.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <tuple>
@@ -157,6 +160,27 @@ TEST_F(LogShare, AWorkstationsTextsPastItsFullBoxReachTheLogDuringAFlood) {
     }
 }
 
+// A text that comes while the shutdown logs the boxes has its line at once,
+// drawing on its connection's reserve as a text past its full box does:
+// its address's minute, spent, held it back.
+TEST_F(LogShare, ATextThatComesDuringTheShutdownDrawsOnItsConnectionsReserve) {
+    const QString address = QString::fromLatin1(kHonestAddress);
+    {
+        const logbudget::Scope spent(logbudget::Source{address, true});
+        for (int i = 0; i < logbudget::kLinesPerMinute; ++i) modGlobalFunctions::subWriteLog(QStringLiteral("spent"));
+    }
+    const trafficboxes::Owner owner{QStringLiteral("Key: 7"), 77, address, QStringLiteral("HONEST"), true, 77};
+    {
+        // Its input, handled by the events the shutdown lets run.
+        const logbudget::Scope input(logbudget::Source{address, true});
+        modMessageManager::setBoxesLogged(true);
+        const auto restore = qScopeGuard([] { modMessageManager::setBoxesLogged(false); });
+        trafficboxes::post(0, QStringLiteral("HONEST LATE please come"), {}, owner);
+    }
+    EXPECT_TRUE(env.logText().contains(QStringLiteral("box 0 of Key: 7 (workstation HONEST, address 127.0.0.200) not "
+                                                      "shown during the shutdown: HONEST LATE please come\r\n")));
+}
+
 // With -l every event is echoed in the log, the close of a connection's
 // (event 50) too: a flood of connections that connect and close counts
 // against their addresses and their share, as their input does; it wrote
@@ -192,6 +216,34 @@ TEST_F(LogShare, TheCloseOfAConnectionCountsAgainstItsShare) {
     EXPECT_TRUE(env.logText().contains(QStringLiteral("Event: Type 50 | Label: Workstation not present : HONEST")));
     logbudget::flush();
     EXPECT_TRUE(env.logText().contains(QStringLiteral("20 lines caused by unnamed connections left out")));
+}
+
+// An admission lets pending events run: what the handlers and timers that
+// run meanwhile write (the state tick's lines) is not the admitted
+// connection's, whose flood had spent its share.
+TEST_F(LogShare, WhatRunsWhileAnAdmissionLetsEventsRunIsNotTheConnections) {
+    for (int i = 1; i <= 64; ++i) {
+        const logbudget::Scope spent(logbudget::Source{QStringLiteral("127.0.2.%1").arg(i), false});
+        modGlobalFunctions::subWriteLog(QString(logbudget::kAllBytesPerMinute / 64, u's'));
+    }
+    bool ran = false;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [&] {
+            ran = true;
+            modGlobalFunctions::subWriteLog(QStringLiteral("a timer's line during the admission"));
+        },
+        Qt::QueuedConnection);
+    auto record = std::make_shared<clsWorkstation>();
+    record->Key = QStringLiteral("Key: 99");
+    {
+        const logbudget::Scope admission(logbudget::Source{QStringLiteral("127.0.3.1"), false});
+        guardLog(QStringLiteral("admission"), [&] { return modFunctions::funWorkstationAdd(record); });
+        modGlobalFunctions::subWriteLog(QStringLiteral("the admission's own line"));
+    }
+    colWorkstations.remove(record->Key);
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(env.logText().contains(QStringLiteral(" - a timer's line during the admission\r\n")));
+    EXPECT_FALSE(env.logText().contains(QStringLiteral("the admission's own line")));
 }
 
 // A peer that names every connection it makes spends the workstations'
