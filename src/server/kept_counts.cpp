@@ -67,7 +67,10 @@ QList<Counted> parse(const QString& text) {
         const auto start = number(f.at(i + 3));
         if (!whole[0] || !whole[1] || !whole[2] || !whole[3] || !start || sales < 1 || sales > f.size() - i - 7) break;
         c.session.start = *start;
+        // Empty while the session was held; a credit is never below none,
+        // and one that is would be booked on top of the workstation's count.
         c.credit = number(f.at(i + 4));
+        if (!f.at(i + 4).isEmpty() && (!c.credit || *c.credit < 0)) break;
         c.session.login = QUrl::fromPercentEncoding(f.at(i + 5).toLatin1());
         i += 7;
         for (int n = sales; n > 0; --n, ++i) {

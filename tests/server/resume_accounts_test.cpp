@@ -4,10 +4,13 @@
 #include "support/session_fixture.h"
 
 #include "core/registry_settings.h"
+#include "core/resources.h"
 #include "database/db_main.h"
 #include "platform/registry_store.h"
 #include "server/account_lookup.h"
 #include "server/recharges.h"
+
+#include <functional>
 
 using namespace protocol;
 
@@ -66,6 +69,29 @@ protected:
         colWorkstations.clear();
         platform::RegistryStore::resetAll();
         startServer();
+    }
+    // What the machine hive keeps of the time sold not taken in.
+    static QString keptText() {
+        return modINIFileFunctions::GetRegSettings(resources::registryName(), QStringLiteral("Sessions"),
+                                                   QStringLiteral("Time sold not taken in"), QString())
+            .toString();
+    }
+    // The program killed, its hive's kept time of session `id` edited by
+    // hand (`edit` gets that session's fields: ID, kind, card, start, credit,
+    // login, the number of sales and the sales), and the program started.
+    void killAndEditTheHive(qint32 id, const std::function<void(QStringList&)>& edit) {
+        regsettings::flush();
+        QStringList all = keptText().split(u'#');
+        for (qsizetype i = 0; i + 7 <= all.size(); i += 7 + all.at(i + 6).toInt()) {
+            if (all.at(i).toInt() != id) continue;
+            QStringList one = all.mid(i, 7 + all.at(i + 6).toInt());
+            edit(one);
+            all = all.mid(0, i) + one + all.mid(i + 7 + all.at(i + 6).toInt());
+            break;
+        }
+        modINIFileFunctions::SetRegSettings(resources::registryName(), QStringLiteral("Sessions"),
+                                            QStringLiteral("Time sold not taken in"), all.join(u'#'));
+        killAndRestart();
     }
     // An hour sold to the account as the recharge dialog sells it: to the
     // workstation its in-use test names, if any.
@@ -204,6 +230,8 @@ TEST_F(ResumeAccounts, TimeSoldThatTheWorkstationNeverTookInIsKeptThroughTheResu
          0.249 + kHour, true, 0, true},
         {"card, dead link, killed before the drop is seen, sold again after the restart, running resume", false, false,
          false, Running, 0.249 + 2 * kHour, true, 0, true, true},
+        {"card, dead link, killed before the drop is seen, ended resume", false, false, false, Ended, 0.249 + kHour, true,
+         0, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -316,3 +344,37 @@ TEST_F(ResumeAccounts, AnAccountChangedWhileItsSessionWasAwayIsNotWrittenOver) {
     }
 }
 
+// The hive's kept time edited by hand or damaged: the program starts, and the
+// workstation's running resume books no more than the account held.
+TEST_F(ResumeAccounts, AKeptCountTheHiveHoldsDamagedBooksNothingOfItsOwn) {
+    const struct {
+        const char* what;
+        std::function<void(QStringList&)> edit;
+    } cases[] = {
+        {"a credit below none", [](QStringList& f) { f[4] = QStringLiteral("-5"); }},
+        {"a credit beyond any account", [](QStringList& f) { f[4] = QStringLiteral("1e300"); }},
+        {"a credit that is no number", [](QStringList& f) { f[4] = QStringLiteral("nan"); }},
+        {"a sale beyond any account", [](QStringList& f) { f[7] = QStringLiteral("1e300"); }},
+        {"more sales than it holds", [](QStringList& f) { f[6] = QStringLiteral("2147483647"); }},
+        {"a sale below none", [](QStringList& f) { f[7] = QStringLiteral("-5"); }},
+        {"garbage", [](QStringList& f) { f = {QStringLiteral("%"), QString(), QStringLiteral("x#1")}; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        freshAccounts(0.5);
+        const Account a{false};
+        auto w = station(1);
+        const qint32 id = running(*w, a, 0.25);
+        sellAnHour(a);  // into a dead link
+        drop(w);
+        killAndEditTheHive(id, c.edit);
+
+        auto again = station(1);
+        send(*again, resume(QStringLiteral("6#1#%1#%2#").arg(id).arg(a.kind())));
+        send(*again, msg(in::WorkstationState, {"6"}) + msg(in::RemainingTime, {"0.01"}));
+        server->tmrStateUpdade_Timer();
+        EXPECT_LE(a.credit(), 0.25 + kHour + 1e-12);
+        again->close();
+        FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); });
+    }
+}
