@@ -44,6 +44,7 @@ struct Startup : ::testing::Test {
         };
     }
     ~Startup() override {
+        keptcounts::forgetAll();  // read from this test's hive and database
         modFunctionsDB::subDBClose();
         blnDBOpen = false;
     }
@@ -108,7 +109,6 @@ TEST_F(Startup, TheDataFolderItMakesAndTheFilesInItAreOwnerOnly) {
 // meanwhile is not what the workstation counts from.
 TEST_F(Startup, TimeSoldNotTakenInIsReadAsTheDatabaseOpens) {
     const double hour = 1.0 / 24, start = 46000.5;
-    keptcounts::forgetAll();
     modINIFileFunctions::SetRegSettings(kRegistry, QStringLiteral("Sessions"), QStringLiteral("Time sold not taken in"),
                                         QStringLiteral("1#2#123456#%1###1#%2").arg(start).arg(hour, 0, 'g', 17));
     auto& open = shell::calls().initDB;
@@ -128,7 +128,6 @@ TEST_F(Startup, TimeSoldNotTakenInIsReadAsTheDatabaseOpens) {
     ASSERT_NE(kept, nullptr);
     ASSERT_TRUE(kept->credit);
     EXPECT_NEAR(*kept->credit, 0.5 - hour, 1e-12);
-    keptcounts::forgetAll();
 }
 
 TEST_F(Startup, WithoutTheDatabaseRunsAsAConsoleWithoutServer) {
