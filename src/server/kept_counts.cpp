@@ -112,6 +112,11 @@ std::optional<double> creditBooked(const Counted& c) {
     return std::max(0.0, account->timeCredit - sold);
 }
 
+// The newest sessions only: the oldest go first.
+void keepTheNewest(QMap<qint32, Counted>& all) {
+    while (all.size() > booking::kKeptCounts) all.erase(all.begin());
+}
+
 QMap<qint32, Counted>& counts() {
     if (!loaded() && blnDBOpen) {
         loaded() = true;
@@ -127,6 +132,8 @@ QMap<qint32, Counted>& counts() {
                 if (!c.credit) c.credit = creditBooked(c);
                 kept().insert(c.session.id, c);
             }
+            // A hive edited by hand may hold more than a program keeps.
+            keepTheNewest(kept());
         });
     }
     return kept();
@@ -143,7 +150,7 @@ const Counted* find(const booking::ResumedRow& row) {
 void keep(Counted counted) {
     auto& all = counts();
     all.insert(counted.session.id, std::move(counted));
-    while (all.size() > booking::kKeptCounts) all.erase(all.begin());  // the oldest sessions first
+    keepTheNewest(all);
     save();
 }
 

@@ -7,7 +7,9 @@
 #include "core/resources.h"
 #include "database/db_main.h"
 #include "platform/registry_store.h"
+#include "platform/sqlite_transaction.h"
 #include "server/account_lookup.h"
+#include "server/kept_counts.h"
 #include "server/recharges.h"
 
 #include <functional>
@@ -377,4 +379,31 @@ TEST_F(ResumeAccounts, AKeptCountTheHiveHoldsDamagedBooksNothingOfItsOwn) {
         again->close();
         FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); });
     }
+}
+
+// A hive edited to hold more closed sessions than a program keeps: the
+// newest are kept, as a program keeps them, not every one it names (each
+// save would write them all again).
+TEST_F(ResumeAccounts, AHiveHoldingMoreCountsThanAProgramKeepsKeepsTheNewest) {
+    freshAccounts(0.5);
+    const int sessions = booking::kKeptCounts + 1;
+    QStringList hive;
+    {
+        sqlite::Transaction tr(dbMain);
+        for (int id = 1; id <= sessions; ++id) {
+            dbMain.run(QStringLiteral("INSERT INTO journ_sessions (ID, type, card_id, date_start) VALUES (?, 2, 123456, ?)"),
+                       id, 46000.0 + id);
+            hive << QString::number(id) << QStringLiteral("2") << QStringLiteral("123456") << QString::number(46000 + id)
+                 << QStringLiteral("0.2") << QString() << QStringLiteral("1") << QStringLiteral("0.01");
+        }
+        tr.commit();
+    }
+    regsettings::flush();
+    modINIFileFunctions::SetRegSettings(resources::registryName(), QStringLiteral("Sessions"),
+                                        QStringLiteral("Time sold not taken in"), hive.join(u'#'));
+    killAndRestart();
+    EXPECT_EQ(keptcounts::find({1, 2, 123456, {}, {}, 46001.0}), nullptr);
+    EXPECT_NE(keptcounts::find({2, 2, 123456, {}, {}, 46002.0}), nullptr);
+    EXPECT_NE(keptcounts::find({sessions, 2, 123456, {}, {}, 46000.0 + sessions}), nullptr);
+    EXPECT_FALSE(keptText().startsWith(QStringLiteral("1#")));
 }
