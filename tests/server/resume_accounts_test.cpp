@@ -234,6 +234,8 @@ TEST_F(ResumeAccounts, TimeSoldThatTheWorkstationNeverTookInIsKeptThroughTheResu
          false, Running, 0.249 + 2 * kHour, true, 0, true, true},
         {"card, dead link, killed before the drop is seen, ended resume", false, false, false, Ended, 0.249 + kHour, true,
          0, true},
+        {"member, dead link, killed before the drop is seen, the sale deleted, running resume", true, false, false, Running,
+         0.249, true, kHour, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
