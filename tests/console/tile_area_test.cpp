@@ -432,6 +432,43 @@ TEST_F(TileArea, KindsOfNamesThatComeToTheSameOwnPartReadApart) {
     conConstRecord.srvGuiDispWksnNameInCompactView = 0;
 }
 
+// A compact tile with the names has room for some five characters at the
+// least size: an own part that fits there shows whole (Qt's elision cut
+// "…door" to "……r", which the advance let fit), and one elided between its
+// marks keeps its start where nothing of the start would stay ("………" on all
+// three tiles of the first case).
+TEST_F(TileArea, AnOwnPartInACompactTileShowsWhatItsNameHasOfItsOwn) {
+    struct Case {
+        const char* what;
+        QStringList names, shown;  // by name
+    };
+    const Case cases[] = {
+        {"elided to nothing but its marks",
+         {"Gaming station Alpha by the window", "Gaming station ALPHA by the window", "Gaming station alpha by the window"},
+         {"\u2026Alp\u2026", "\u2026ALP\u2026", "\u2026alp\u2026"}},
+        {"fitting by its advance", {"PC 10 by the door", "PC 10 by the door and the big window"}, {"\u2026door", "\u2026d\u2026w"}},
+    };
+    conConstRecord.srvGuiDispWksnNameInCompactView = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        arrMacAddresses.clear();
+        for (int i = 0; i < c.names.size(); ++i)
+            arrMacAddresses << QStringLiteral("03000000%1").arg(i + 1, 4, 16, QLatin1Char('0')) << c.names[i] << QStringLiteral("45000");
+        places(static_cast<int>(c.names.size()), 2);
+        tick();
+        QMap<QString, QString> shown, expected;
+        for (int i = 0; i < c.names.size(); ++i) expected.insert(c.names[i], c.shown[i]);
+        for (int i = 1; i <= c.names.size(); ++i) {
+            const TileNameLabel* label = tile(i)->lblName;
+            shown.insert(label->text(), label->shownText());
+            EXPECT_GE(label->shownFont().pointSizeF(), TileNameLabel::kLeastPointSize);
+            EXPECT_LE(QFontMetrics(label->shownFont()).horizontalAdvance(label->shownText()), label->contentsRect().width()) << i;
+        }
+        EXPECT_EQ(shown, expected);
+    }
+    conConstRecord.srvGuiDispWksnNameInCompactView = 0;
+}
+
 TEST_F(TileArea, OutsideNamesShowAsTheyStand) {
     places(1);
     auto w = station(1);
