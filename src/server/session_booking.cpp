@@ -64,6 +64,11 @@ const Counted* keptFor(const ResumedRow& row) {
                       (row.type == 2 ? k.card == row.card : k.login.compare(row.login, Qt::CaseInsensitive) == 0);
     return same ? &*kept : nullptr;
 }
+bool holdsAccount(const clsWorkstation& w, const ResumedRow& row) {
+    if (!sessionengine::holdsSession(w) || w.SessionType != row.type) return false;
+    return row.type == 2 ? w.CurrentCard->ID == row.card
+                         : w.CurrentClient->login.compare(row.login, Qt::CaseInsensitive) == 0;
+}
 ResumedRow heldSession(const clsWorkstation& w) {
     return {w.SessionID, w.SessionType, w.CurrentCard->ID, w.CurrentClient->login, {}, w.StartTime};
 }
@@ -275,7 +280,11 @@ QString accountRefusal(const clsWorkstation& w, const ResumedRow& row, bool runn
     if (row.type != 2 && row.type != 4) return {};
     if (const auto holder = sessionengine::accountHolder(w, row.type, row.card, row.login))
         return QStringLiteral("the account is in use on ") + connectionlog::named(*holder);
-    if (!running) return {};
+    // Nor may the workstation's own session on the account (the one the
+    // ended report names, or another): it books its count over the time the
+    // ended resume takes off.
+    if (!running)
+        return holdsAccount(w, row) ? QStringLiteral("the workstation holds a session on the account") : QString();
     const QVariant later =
         row.type == 2 ? dbMain.scalar(QStringLiteral("SELECT ID FROM journ_sessions WHERE ID > ? AND type = 2 AND "
                                                      "card_id = ? ORDER BY ID LIMIT 1"),
