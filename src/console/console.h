@@ -13,6 +13,7 @@
 // to it, the command fails (message 44) and sends nothing.
 
 #include "console/command_availability.h"
+#include "console/tile_names.h"
 #include "console/frm_wksn_selection_popup.h"
 #include "console/workstation_page.h"
 #include "core/control_array.h"
@@ -131,8 +132,8 @@ private:
     // After a rebuild: place `selected` again when it still exists, else the
     // console when it is shown, else tile 1 (0 stands for the console).
     void reselectAfterRebuild(int selected);
-    // Gives every tile what all the places' names share (tilenames), left
-    // out of a name too wide for its tile.
+    // Gives every tile what the names too wide for their tiles share
+    // (tilenames), left out of them.
     void shareNames();
     // Fails (AppError) when the record is no longer the connected
     // workstation it was when the command started.
@@ -149,6 +150,9 @@ private:
     // the box), and the length of their joined text.
     QStringList chatLines_;
     qint32 chatLength_ = 0;
+    // The names the shared parts were last worked out from, and those parts.
+    QStringList sharedNames_;
+    tilenames::Shared sharedParts_;
 };
 
 }  // namespace console

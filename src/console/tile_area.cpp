@@ -268,13 +268,22 @@ void WorkstationConsole::subUpdateUIWorkstations() {
 }
 
 void WorkstationConsole::shareNames() {
-    // A name too wide for its tile shows what tells it from the other
-    // places' names: what they all share is left out.
+    // A name too wide for its tile shows what tells it from the other such
+    // names: what they all share is left out. A name shown whole (at its size
+    // or smaller) takes no part: one place named apart ("Counter") left every
+    // other tile reading alike ("Workstati…he window").
     QStringList names;
     names.reserve(ucWorkstations.size());
-    for (ucWorkstation* tile : ucWorkstations) names << tile->lblName->text();
-    const tilenames::Shared shared = tilenames::shared(names);
-    for (ucWorkstation* tile : ucWorkstations) tile->lblName->setShared(shared);
+    for (ucWorkstation* tile : ucWorkstations)
+        if (tile->lblName->elided()) names << tile->lblName->text();
+    // Worked out again only when a name changed: the names seldom change,
+    // and for 150 places the work came to a tenth of every refresh. Every
+    // tile is given them, so that the tiles a rebuild made get them too.
+    if (names != sharedNames_) {
+        sharedParts_ = tilenames::shared(names);
+        sharedNames_ = std::move(names);
+    }
+    for (ucWorkstation* tile : ucWorkstations) tile->lblName->setShared(sharedParts_);
 }
 
 void WorkstationConsole::setActiveTile(int index) {

@@ -72,8 +72,8 @@ const TileNameLabel::Shown& TileNameLabel::shown() const {
         return smaller;
     };
     // The whole name; where it does not fit, its own part (what the other
-    // places' names share left out), elided in its middle only when even
-    // that does not fit.
+    // names too wide for their tiles share left out), elided in its middle
+    // only when even that does not fit.
     bool fits = false;
     shown_.shownFont = fitting(text(), fits);
     shown_.shownText = text();

@@ -22,8 +22,8 @@ class QFrame;
 
 // The tile's name: its whole text at the label's size, or, where it does not
 // fit, drawn smaller, down to a size still legible; where it does not fit
-// even so, its own part: what all the places' names share at their start and
-// end left out and marked ("…12…" for "Workstation number 12 by the
+// even so, its own part: what the names too wide for their tiles share at
+// their start and end left out and marked ("…12…" for "Workstation number 12 by the
 // window"), drawn smaller in the same way, and only then elided in its
 // middle. Elided whole, such names all read alike ("Workstati…he window");
 // a compact tile showed every place from 100 on as "PC 1…", and a name cut
@@ -37,8 +37,8 @@ public:
     static constexpr qreal kLeastPointSize = 7.0;
 
     using QLabel::QLabel;
-    // What all the places' names share (the tile area's), left out of a
-    // name that does not fit.
+    // What the names too wide for their tiles share (the tile area's), left
+    // out of a name that does not fit.
     void setShared(const tilenames::Shared& shared);
     // The name is not shown whole at the label's size: drawn smaller, its
     // own part, or elided.

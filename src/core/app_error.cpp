@@ -36,11 +36,15 @@ QString funLogError(const QString& procedureText, bool showFlag, bool quietFlag)
     return funLogError(detail::currentFailure(), procedureText, showFlag, quietFlag);
 }
 
-QString funLogError(const FailureInfo& e, const QString& procedureText, bool showFlag, bool quietFlag) {
+bool logFailure(const FailureInfo& e, const QString& procedureText) {
     const QString line = procedureText + QStringLiteral(": #") + QString::number(e.number) + QStringLiteral(" | ") +
                          e.description + QStringLiteral(" | ") + e.source;
     subDebugTrace(line);
-    subWriteLog(line, QString());
+    return subWriteLog(line, QString());
+}
+
+QString funLogError(const FailureInfo& e, const QString& procedureText, bool showFlag, bool quietFlag) {
+    logFailure(e, procedureText);
     if (showFlag) {
         modMessageManager::funMsg(44, procedureText, QString(), QString());
     } else if (!quietFlag) {

@@ -39,6 +39,9 @@ namespace modGlobalFunctions {
 QString funLogError(const QString& procedureText, bool showFlag, bool quietFlag);
 // The same for a failure already read.
 QString funLogError(const FailureInfo& failure, const QString& procedureText, bool showFlag, bool quietFlag);
+// Only the failure's log line (and its trace); false when the log did not
+// take it.
+bool logFailure(const FailureInfo& failure, const QString& procedureText);
 }  // namespace modGlobalFunctions
 
 namespace detail {

@@ -9,6 +9,7 @@
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <exception>
 #include <functional>
 #include <optional>
 
@@ -33,7 +34,7 @@ QString twoDigits(int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char
 }  // namespace
 
 namespace logbudget {
-size_t qHash(const Source& s, size_t seed = 0) { return ::qHash(s.address, seed) ^ size_t(s.named); }
+size_t qHash(const Source& s, size_t seed = 0) { return ::qHash(s.address, seed) ^ size_t(s.named) ^ size_t(s.reserve); }
 
 namespace {
 struct Window {
@@ -48,7 +49,13 @@ struct Share : Window {
     QHash<QString, qint64> leftOutOf;  // at most kCountedApart addresses
     qint64 leftOutElsewhere = 0;       // of addresses past those
 };
-QHash<Source, Window> windows;  // one per source that wrote in its minute
+QHash<Source, Window> windows;  // one per source (address, named) that wrote in its minute
+// One per connection that drew on its reserve in its minute.
+struct Reserve {
+    qint64 start = 0;
+    qint64 bytes = 0;
+};
+QHash<quint64, Reserve> reserves;
 std::optional<Share> shares[2];  // of the sources that had not named themselves, and of those that had
 quint64 lastSerial = 0;
 const Scope* innermost = nullptr;
@@ -136,43 +143,67 @@ void countLeftOut(Share& share, const QString& address) {
     else ++share.leftOutElsewhere;
 }
 
-// Counts a line of `text` against the source of the scope that stands and
-// against the share of its kind; false when either is spent this minute.
-bool admitted(const QString& text) {
-    const Source source = current();
-    if (source.address.isEmpty()) return true;
-    const qint64 bytes = text.toUtf8().size();
+// Draws `bytes` on the connection's reserve; false when it is spent this
+// minute. A minute over, the connection starts a new one; reserves whose
+// minute is over are forgotten as a new one opens, so that only the
+// connections that drew in the last minute are held.
+bool drawn(quint64 connection, qint64 bytes, qint64 now) {
+    auto it = reserves.find(connection);
+    if (it == reserves.end() || now - it->start >= kWindowMs) {
+        reserves.removeIf([now](const auto& r) { return now - r.value().start >= kWindowMs; });
+        it = reserves.insert(connection, Reserve{now, 0});
+    }
+    if (it->bytes >= kReserveBytesPerMinute) return false;
+    it->bytes += bytes;
+    return true;
+}
+
+// Counts a line of `source` against its reserve, then its address and the
+// share of its kind; false when they are spent this minute. `whatever`: the
+// line is written all the same (a group's first line was), and only
+// counted.
+bool counted(const Source& source, qint64 bytes, bool whatever) {
     const qint64 now = appclock::monotonicMs();
-    auto it = windows.find(source);
+    if (source.reserve != 0 && drawn(source.reserve, bytes, now)) return true;
+    const Source of{source.address, source.named};
+    auto it = windows.find(of);
     if (it != windows.end() && now - it->start >= kWindowMs) {
-        settle(source);
+        settle(of);
         it = windows.end();
     }
-    std::optional<Share>& share = shares[source.named];
-    if (share && now - share->start >= kWindowMs) settleShare(source.named);
-    if (it != windows.end() && (it->written >= kLinesPerMinute || it->bytes >= kSourceBytesPerMinute)) {
+    std::optional<Share>& share = shares[of.named];
+    if (share && now - share->start >= kWindowMs) settleShare(of.named);
+    if (!whatever && it != windows.end() && (it->written >= kLinesPerMinute || it->bytes >= kSourceBytesPerMinute)) {
         ++it->leftOut;
         return false;
     }
     // Past the share, a line opens no window of its source: a peer that
     // takes address after address costs a count, not a window each.
-    if (share && share->bytes >= kAllBytesPerMinute) {
-        countLeftOut(*share, source.address);
+    if (!whatever && share && share->bytes >= kAllBytesPerMinute) {
+        countLeftOut(*share, of.address);
         return false;
     }
     if (!share)
-        share = opened<Share>(now, [named = source.named](quint64 serial) {
+        share = opened<Share>(now, [named = of.named](quint64 serial) {
             if (shares[named] && shares[named]->serial == serial) settleShare(named);
         });
     if (it == windows.end())
-        it = windows.insert(source, opened<Window>(now, [source](quint64 serial) {
-                                const auto w = windows.constFind(source);
-                                if (w != windows.cend() && w->serial == serial) settle(source);
+        it = windows.insert(of, opened<Window>(now, [of](quint64 serial) {
+                                const auto w = windows.constFind(of);
+                                if (w != windows.cend() && w->serial == serial) settle(of);
                             }));
     ++it->written;
     it->bytes += bytes;
     share->bytes += bytes;
     return true;
+}
+
+// The lines a group refuses are left out of their source's minute as its
+// spent budget leaves them out.
+void leftOutOfGroup(const Source& source) {
+    const auto it = windows.find(Source{source.address, source.named});
+    if (it != windows.end()) ++it->leftOut;
+    else if (shares[source.named]) countLeftOut(*shares[source.named], source.address);
 }
 }  // namespace
 
@@ -180,7 +211,36 @@ Scope::Scope(Source source) : source_(std::move(source)), level_(loopLevel()), o
 
 Scope::~Scope() { innermost = outer_; }
 
-Source current() { return innermost && innermost->level_ == loopLevel() ? innermost->source_ : Source{}; }
+const Scope* Scope::standing() { return innermost && innermost->level_ == loopLevel() ? innermost : nullptr; }
+
+Source current() {
+    const Scope* scope = Scope::standing();
+    return scope ? scope->source_ : Source{};
+}
+
+Group::Group() : scope_(Scope::standing()), uncaught_(std::uncaught_exceptions()) {
+    if (!scope_ || scope_->grouped_) return;
+    began_ = true;
+    scope_->grouped_ = true;
+    scope_->groupAdmitted_.reset();
+}
+
+Group::~Group() {
+    if (!began_ || std::uncaught_exceptions() > uncaught_) return;
+    scope_->grouped_ = false;
+    scope_->groupAdmitted_.reset();
+}
+
+bool admitted(const QString& text) {
+    const Scope* scope = Scope::standing();
+    if (!scope || scope->source_.address.isEmpty()) return true;
+    const qint64 bytes = text.toUtf8().size();
+    if (!scope->grouped_) return counted(scope->source_, bytes, false);
+    if (!scope->groupAdmitted_) return *(scope->groupAdmitted_ = counted(scope->source_, bytes, false));
+    if (*scope->groupAdmitted_) return counted(scope->source_, bytes, true);
+    leftOutOfGroup(scope->source_);
+    return false;
+}
 
 void flush() {
     for (const Source& source : windows.keys()) settle(source);
@@ -190,6 +250,7 @@ void flush() {
 
 void reset() {
     windows.clear();
+    reserves.clear();
     shares[0].reset();
     shares[1].reset();
 }

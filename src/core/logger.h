@@ -3,6 +3,7 @@
 // rotation.
 
 #include <QString>
+#include <optional>
 
 namespace modGlobalFunctions {
 // Appends one entry (after the header when no file exists yet); an entry is
@@ -46,21 +47,33 @@ void subDebugTrace(const QString& text);
 // counted; when the minute is over one line says how many were left out
 // (of the source, or of a share, with the addresses that lost most), and
 // the next line starts a new minute.
+//
+// A customer's text that a box took, of a connection that had named itself
+// a minute before the text came, draws first on a reserve of that
+// connection's own: kReserveBytesPerMinute bytes in a minute counted from
+// its first such line, before its address's and the share's. A peer that
+// names connection after connection gets none (each is new), and the
+// connections named that long hold workstation places: the reserves are
+// bounded by the places, not by the connections a peer makes.
 namespace logbudget {
 inline constexpr int kLinesPerMinute = 100;
 inline constexpr qint64 kSourceBytesPerMinute = 64 * 1024;
 inline constexpr qint64 kAllBytesPerMinute = 256 * 1024;
 inline constexpr qint64 kWindowMs = 60000;
+inline constexpr qint64 kReserveBytesPerMinute = 64 * 1024;
 // The addresses a share's minute line names (those that lost most), and
 // the most addresses it counts apart in a minute.
 inline constexpr int kNamedInMinuteLine = 5;
 inline constexpr int kCountedApart = 1024;
 
 // Whose lines: a connection's address and whether it had named itself. An
-// empty address: the program's own.
+// empty address: the program's own. `reserve`: the connection
+// (clsWorkstation::Connection) whose reserve the lines draw on first, for a
+// customer's text of a connection named a minute before; 0 for any other.
 struct Source {
     QString address;
     bool named = false;
+    quint64 reserve = 0;
     bool operator==(const Source&) const = default;
 };
 
@@ -77,9 +90,36 @@ public:
 
 private:
     friend Source current();
+    friend class Group;
+    friend bool admitted(const QString& text);
+    // The scope whose lines are written now; null for the program's own.
+    static const Scope* standing();
     Source source_;
     int level_;
     const Scope* outer_;
+    // While a group holds its lines together: whether its first line was
+    // admitted (none yet: empty).
+    mutable bool grouped_ = false;
+    mutable std::optional<bool> groupAdmitted_;
+};
+// Lines that tell one thing only together (a failure, the line that names
+// the connection it came from, the message it failed on): the first line
+// written while the group stands decides for the rest, which are counted
+// all the same, so that the budget never cuts inside them. A group the
+// failure is raised out of (ended by an exception) goes on for the lines
+// its scope writes until the scope ends: the caller's report of the same
+// failure belongs to it.
+class Group {
+public:
+    Group();
+    ~Group();
+    Group(const Group&) = delete;
+    Group& operator=(const Group&) = delete;
+
+private:
+    const Scope* scope_;  // the scope whose lines it holds; null: the program's own
+    bool began_ = false;  // not nested in a group of the same scope
+    int uncaught_;
 };
 // The program's own lines while it stands (the shutdown), whoever's input
 // led there.
@@ -93,6 +133,9 @@ Source current();
 // Writes now the line of every source, and of each share, that had lines
 // left out (the shutdown).
 void flush();
+// Whether a line of `text` is written now, counted against the source of
+// the scope that stands (subWriteLog asks).
+bool admitted(const QString& text);
 // Forgets every source (tests).
 void reset();
 }  // namespace logbudget

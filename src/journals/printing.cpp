@@ -239,19 +239,21 @@ private:
 // widened to the widest text of the column's body in every row (numbers show
 // in their column's format, as wide on every row: the screen measures them).
 // `padding`: what a cell takes beside its text. Hidden columns stay 0.
-// `lineEnds` gets the rows that hold a text with a line end (drawn in lines).
+// `lineEnds` gets the grid's rows (1 for the first below the header) that
+// hold a text with a line end (drawn in lines).
 QVector<int> textWidths(const FlexGrid* grid, TextWidthEstimate& estimate, int padding, QVector<bool>& lineEnds) {
     QVector<int> widths;
     lineEnds.fill(false, grid->rows());
     for (int c = 0; c < grid->cols(); ++c) widths << std::max(0, twips::toPixelsX(grid->colWidth(c)));
     const GridCells& cells = grid->cells();
     EventPump pump;
+    // The cells hold the rows below the header: cell row r is the grid's row r + 1.
     for (int r = 0; r < cells.rows(); ++r) {
         for (int c = 0; c < cells.columns(); ++c) {
             if (widths.at(c) <= 0 || cells.isNumber(r, c) || cells.isEmpty(r, c)) continue;
             const QString text = cells.text(r, c);
             if (const auto width = estimate.wider(text, widths.at(c) - padding)) widths[c] = *width + padding;
-            if (r > 0 && CellLines::hasLineEnd(text)) lineEnds[r] = true;
+            if (CellLines::hasLineEnd(text)) lineEnds[r + 1] = true;
         }
         pump.step();
     }

@@ -1,5 +1,6 @@
 #include "server/connection_log.h"
 
+#include "core/clock.h"
 #include "core/workstation.h"
 #include "server/session_engine.h"
 
@@ -11,6 +12,15 @@ bool namedItself(const clsWorkstation& w) {
 }
 
 logbudget::Source sourceOf(const clsWorkstation& w) { return logbudget::Source{w.PeerAddress, namedItself(w)}; }
+
+void noteNamed(clsWorkstation& w) {
+    if (w.NamedSinceMs < 0 && namedItself(w)) w.NamedSinceMs = appclock::monotonicMs();
+}
+
+quint64 reserveOf(const clsWorkstation& w) {
+    const bool aMinute = w.NamedSinceMs >= 0 && appclock::monotonicMs() - w.NamedSinceMs >= logbudget::kWindowMs;
+    return aMinute && namedItself(w) ? w.Connection : 0;
+}
 
 QString named(const QString& key, const QString& workstationName, const QString& address) {
     QStringList parts;

@@ -378,6 +378,11 @@ void subWorkstationProcessData(clsWorkstation& workstation) {
             }
             return;
         } catch (...) {
+            // The failure's lines (this one's, the one naming the workstation,
+            // its message's, and the caller's report of it) reach the log
+            // together or not at all: the budget never leaves one without
+            // the line that names its workstation.
+            const logbudget::Group failure;
             const QString description = modGlobalFunctions::funLogError(procText, false, true);
             modGlobalFunctions::subWriteLog(procText + QStringLiteral(": Wksn Key: ") + workstation.Key +
                                             QStringLiteral(" Name: ") + modGlobalFunctions::funLogText(workstation.ComputerName) +

@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSet>
 #include <QTcpSocket>
 #include <QTimer>
 #include <algorithm>
@@ -23,8 +22,8 @@ namespace filetransfer {
 namespace {
 // A log line of the file sender (log only).
 void logOnly(const QString& description);
-// The file at the path could not be read whole: logged, and refused for the
-// rest of the run.
+// The file at the path could not be read whole: refused for the rest of the
+// run, and logged once.
 void unreadable(const QString& path);
 }  // namespace
 }  // namespace filetransfer
@@ -242,12 +241,16 @@ void subBroadcastData(const QByteArray& data) {
 
 namespace filetransfer {
 namespace {
-QSet<QString>& reportedMissing() {
-    static QSet<QString> paths;
+// A path said once, each with whether the log took its line yet: a line the
+// log could not take (an unwritable file) is said again at the next turn.
+using SaidOnce = QHash<QString, bool>;
+// The missing paths reported (message 63), until sent again.
+SaidOnce& reportedMissing() {
+    static SaidOnce paths;
     return paths;
 }
-QSet<QString>& refusedForTheRun() {
-    static QSet<QString> paths;
+SaidOnce& refusedForTheRun() {
+    static SaidOnce paths;
     return paths;
 }
 
@@ -258,10 +261,12 @@ void logOnly(const QString& description) {
 }
 
 // A file of the program's own that it says once (until it is sent, or for
-// the run): never held back by the share of the workstation it was for.
-void logOnce(const QString& description) {
+// the run): never held back by the share of the workstation it was for, and
+// said only once the log took it.
+void sayOnce(SaidOnce& said, const QString& path, const QString& description) {
+    if (said.value(path)) return;
     const logbudget::Own own;
-    logOnly(description);
+    said.insert(path, modGlobalFunctions::logFailure(FailureInfo{kRaisedErrorNumber, description, QString()}, kProcText));
 }
 
 // Whether the file holds the end tag, read a piece at a time (a tag may
@@ -280,23 +285,21 @@ std::optional<bool> holdsEndTag(const QString& path) {
     return false;
 }
 
-void unreadable(const QString& path) {
-    refusedForTheRun().insert(path);
-    logOnce(QStringLiteral("File cannot be read: ") + path);
-}
+void unreadable(const QString& path) { sayOnce(refusedForTheRun(), path, QStringLiteral("File cannot be read: ") + path); }
 }  // namespace
 
 Outcome sendFile(QTcpSocket* socket, const QString& path, qint32 fileKind, bool showError) {
-    if (refusedForTheRun().contains(path)) return Outcome::Refused;
+    if (refusedForTheRun().contains(path)) {
+        unreadable(path);
+        return Outcome::Refused;
+    }
     const QFileInfo info(path);
     if (!info.isFile()) {
         // Reported once per path; a missing optional file is no failure of
         // the connection that asked for it.
-        if (!reportedMissing().contains(path)) {
-            reportedMissing().insert(path);
-            logOnce(QStringLiteral("File not found: ") + path);
-            if (showError) trafficboxes::post(63, path);
-        }
+        const bool reported = reportedMissing().contains(path);
+        sayOnce(reportedMissing(), path, QStringLiteral("File not found: ") + path);
+        if (!reported && showError) trafficboxes::post(63, path);
         return Outcome::Missing;
     }
     // The workstation ends a file at the first end tag: such a file would

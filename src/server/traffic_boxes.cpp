@@ -33,7 +33,7 @@ struct Entry {
 struct Box {
     qint32 number;
     Owner owner;
-    logbudget::Source logSource;  // whose share of the log its lines count against
+    logbudget::Source logSource;  // whose share of the log, and reserve, its texts' lines count against
     QString text;       // as shown
     std::vector<Entry> entries;
     int lineBreaks = 0;
@@ -50,7 +50,9 @@ bool scheduled = false;
 void followUp(Box& box) {
     if (box.done) return;
     box.done = true;
-    const logbudget::Scope logSource(box.logSource);
+    // What the follow-ups write (an event echoed with -l) is no text of the
+    // box: it draws on no reserve.
+    const logbudget::Scope logSource(logbudget::Source{box.logSource.address, box.logSource.named});
     for (Entry& e : box.entries) {
         if (!e.afterClose) continue;
         guardLog(QStringLiteral("trafficboxes.pumpError"), [&] {
@@ -275,14 +277,17 @@ int boxesInAll() { return std::max(2 * lngWorkstationCount, kBoxesPerAddress); }
 
 Owner ownerOf(const clsWorkstation& workstation) {
     return Owner{workstation.Key, workstation.Connection, workstation.PeerAddress, workstation.WorkstationName,
-                 connectionlog::namedItself(workstation)};
+                 connectionlog::namedItself(workstation), connectionlog::reserveOf(workstation)};
 }
 
 void post(qint32 number, const QString& text, std::function<void()> afterClose, const Owner& owner) {
-    // The lines of a box count against its connection as it is now: one
-    // that has named itself since its box was queued is a workstation's.
-    const logbudget::Source source =
-        owner.address.isEmpty() ? logbudget::current() : logbudget::Source{owner.address, owner.named};
+    // The lines of a box's texts count against its connection as it is now:
+    // one that has named itself since its box was queued is a workstation's,
+    // and one named a minute draws on its reserve first, also once it has
+    // closed and its box is folded into another.
+    const logbudget::Source source = owner.address.isEmpty()
+                                         ? logbudget::current()
+                                         : logbudget::Source{owner.address, owner.named, owner.reserve};
     if (const auto waiting = waitingBoxOf(owner, number)) {
         waiting->owner = owner;
         waiting->logSource = source;

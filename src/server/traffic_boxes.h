@@ -27,6 +27,11 @@
 // all), which takes its texts as a full box takes a text: a repeat counted,
 // any other text logged and counted.
 //
+// The lines of a box's texts count against its connection's share of the
+// log; those of a connection that had named itself a minute before draw on
+// its reserve first (core/logger.h), also once it has closed and its box
+// gives way to another.
+//
 // What was to follow a text's box (a customer's message writes its event)
 // runs when the box showing the text is closed, once for each time the text
 // came (a repeat's follow-up is taken to be its first's), or at once when no
@@ -58,6 +63,7 @@ struct Owner {
     QString address;          // the peer's address; empty: none known
     QString name;             // the workstation's name, when it gave one
     bool named = false;       // it had named itself (server/connection_log.h)
+    quint64 reserve = 0;      // whose reserve of the log its texts draw on first (connectionlog::reserveOf)
 };
 Owner ownerOf(const clsWorkstation& workstation);
 

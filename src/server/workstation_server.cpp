@@ -455,6 +455,7 @@ void WorkstationServer::wskServ_DataArrival(int index) {
         modFunctions::subWorkstationProcessData(*record);
         return true;
     });
+    if (record) connectionlog::noteNamed(*record);
     if (!ok)
         reportTraffic(procText, record ? trafficboxes::ownerOf(*record)
                                        : trafficboxes::Owner{keyOf(index), 0, logbudget::current().address});

@@ -26,6 +26,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <functional>
 
 using namespace catalogue;
 
@@ -50,6 +51,18 @@ protected:
         for (const Card& c : cards) addCard(c);
         modFunctions::subFillCards(false);
     }
+    // Cards 500006 to 500009, the grid focused (what that told dropped) and
+    // row 3 clicked, what the click told left in `told`.
+    ListGrid* clickRowThree(FocusNotices& told) {
+        fill({{500006}, {500007}, {500008}, {500009}});
+        ListGrid* g = ui().fxgCards;
+        g->setFocus();
+        told.take();
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, rowPoint(g, 3));
+        return g;
+    }
+    // A screen reader's notice of a row.
+    static QString toldRow(ListGrid* g, int row) { return QStringLiteral("row ") + rowTexts(g, row).join(QStringLiteral(", ")); }
     QList<qint32> dialogs;  // the types the recharge dialog was opened with
     QList<qint32> dialogCards;
     void recordRecharges() {
@@ -144,13 +157,9 @@ TEST_F(CardsTab, AScreenReaderIsToldTheRowOnceForEveryKey) {
 // nothing; the key that comes back onto the card told before it tells that
 // card (it told nothing, taking it for the card told last).
 TEST_F(CardsTab, AKeyLandingOnTheCardToldBeforeAFindTellsIt) {
-    fill({{500006}, {500007}, {500008}, {500009}});
-    ListGrid* g = ui().fxgCards;
     FocusNotices told;
-    g->setFocus();
-    told.take();
-    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, rowPoint(g, 3));
-    const QString row3 = QStringLiteral("row ") + rowTexts(g, 3).join(QStringLiteral(", "));
+    ListGrid* g = clickRowThree(told);
+    const QString row3 = toldRow(g, 3);
     EXPECT_EQ(told.take(), QStringList{row3});
 
     ui().txtCrdFindNum->setFocus();
@@ -162,6 +171,29 @@ TEST_F(CardsTab, AKeyLandingOnTheCardToldBeforeAFindTellsIt) {
     QTest::keyClick(g, Qt::Key_Down);
     EXPECT_EQ(lngSelCardIndex, 3);
     EXPECT_EQ(told.take(), QStringList{row3});
+}
+
+// The list's refill every 20 s tells a screen reader nothing while the grid
+// has the focus, whatever the refill changed around the current row; a
+// refill that takes the current row away tells the row it falls back to.
+TEST_F(CardsTab, ARefillTellsTheScreenReaderNothingWhileTheRowStays) {
+    FocusNotices told;
+    ListGrid* g = clickRowThree(told);
+    ASSERT_EQ(told.take(), QStringList{toldRow(g, 3)});
+    const std::function<void()> changes[] = {
+        [] {},
+        [this] { addCard({500010}); },
+        [] { dbMain.run(QStringLiteral("UPDATE cards SET time_credit = 0.5 WHERE ID = 500008")); },
+        [] { dbMain.run(QStringLiteral("DELETE FROM cards WHERE ID = 500006")); },
+    };
+    for (const auto& change : changes) {
+        change();
+        frmMainLists::tmrCrdRefresh_Timer();
+        EXPECT_TRUE(told.take().isEmpty());
+    }
+    dbMain.run(QStringLiteral("DELETE FROM cards WHERE ID >= 500008"));
+    frmMainLists::tmrCrdRefresh_Timer();
+    EXPECT_EQ(told.take(), QStringList{toldRow(g, 1)});
 }
 
 TEST_F(CardsTab, EveryCommandOnACardAsksForASelectedCard) {

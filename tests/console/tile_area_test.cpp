@@ -12,8 +12,10 @@
 #include "core/twips.h"
 #include "core/user.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
+#include <QMap>
 #include <QWheelEvent>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -324,6 +326,74 @@ TEST_F(TileArea, EveryTileReadsDifferentlyWhenTheNamesDiffer) {
         }
     }
     conConstRecord.srvGuiDispWksnNameInCompactView = 0;
+}
+
+// What the places' names share follows the names as places come and go, on
+// every tile, the tiles a rebuild makes anew among them (a rebuild with the
+// same names too). Only the names too wide for their tiles count: a place
+// named apart whose name fits ("Counter") is shown whole and leaves the
+// others their own parts; it made every other tile read "Workstati…he
+// window" again. A long name that shares nothing with them does.
+TEST_F(TileArea, TheSharedPartFollowsTheNamesAsPlacesComeAndGo) {
+    const auto known = [](const QStringList& names) {
+        arrMacAddresses.clear();
+        for (int i = 0; i < names.size(); ++i)
+            arrMacAddresses << QStringLiteral("03000000%1").arg(i + 1, 4, 16, QLatin1Char('0')) << names[i] << QStringLiteral("45000");
+    };
+    const QString pattern = QStringLiteral("Workstation number %1 by the window");
+    const QStringList three{pattern.arg(1), pattern.arg(2), pattern.arg(3)};
+    // The tiles' texts by name (the places come in the names' order).
+    const auto shown = [this](int count) {
+        QMap<QString, QString> texts;
+        for (int i = 1; i <= count; ++i) texts.insert(tile(i)->lblName->text(), tile(i)->lblName->shownText());
+        return texts;
+    };
+    QMap<QString, QString> own;
+    for (int i = 1; i <= 3; ++i) own.insert(pattern.arg(i), u'\u2026' + QString::number(i) + u'\u2026');
+    known(three);
+    places(3);
+    tick();
+    EXPECT_EQ(shown(3), own);
+    tick();  // the same names: the same
+    EXPECT_EQ(shown(3), own);
+
+    // A fourth place named apart, its name fitting its tile.
+    const QString counter = QStringLiteral("Counter");
+    known(three + QStringList{counter});
+    places(4);
+    tick();
+    QMap<QString, QString> withCounter = own;
+    withCounter.insert(counter, counter);
+    EXPECT_EQ(shown(4), withCounter);
+    // A screen reader and the tooltip still get the whole name.
+    for (int i = 1; i <= 4; ++i) {
+        TileNameLabel* label = tile(i)->lblName;
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(label);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->text(QAccessible::Name), label->text());
+        if (label->elided()) EXPECT_EQ(label->toolTip().section(u'\n', 0, 0), label->text());
+    }
+
+    // A fourth long name that shares nothing with them: every long name is
+    // elided in its middle.
+    const QString apart = QStringLiteral("Gaming seat beside the long counter");
+    known(three + QStringList{apart});
+    places(4);
+    tick();
+    for (int i = 1; i <= 4; ++i) {
+        const TileNameLabel* label = tile(i)->lblName;
+        EXPECT_TRUE(label->elided()) << i;
+        EXPECT_FALSE(label->shownText().startsWith(u'\u2026')) << i;
+    }
+
+    // It goes, and the three share again; so after a rebuild with the same names.
+    known(three);
+    places(3);
+    tick();
+    EXPECT_EQ(shown(3), own);
+    places(3);
+    tick();
+    EXPECT_EQ(shown(3), own);
 }
 
 TEST_F(TileArea, OutsideNamesShowAsTheyStand) {

@@ -380,3 +380,84 @@ TEST(LogBudget, AShareSaysWhoseLinesItLeftOut) {
         << env.logText().right(400).toStdString();
     EXPECT_TRUE(env.logText().contains(QStringLiteral(" - a share of its own\r\n")));
 }
+
+// A customer's text of a connection named a minute draws on the
+// connection's own reserve first: it reaches the log while its address and
+// the workstations' share are spent. Each connection has its own, also two
+// from one address; a line of no connection's reserve is held back.
+TEST(LogBudget, AConnectionsReserveComesBeforeItsAddressAndTheShare) {
+    TempEnv env;
+    appclock::freezeMonotonic(1000);
+    for (int i = 1; i <= 64; ++i) {
+        const logbudget::Scope spent(workstation(QStringLiteral("10.1.0.%1").arg(i)));
+        subWriteLog(QString(logbudget::kAllBytesPerMinute / 64, u's'));
+    }
+    const QString address = QStringLiteral("10.0.0.9");
+    const auto writeTexts = [&](quint64 connection, int count) {
+        const logbudget::Scope texts(logbudget::Source{address, true, connection});
+        for (int i = 0; i < count; ++i) subWriteLog(QStringLiteral("c%1 %2 ").arg(connection).arg(i, 2) + QString(3994, u'r'));
+    };
+    const auto written = [&](quint64 connection) {
+        return static_cast<int>(env.logText().count(QStringLiteral(" - c%1 ").arg(connection)));
+    };
+    const int reserved = int((logbudget::kReserveBytesPerMinute + 3999) / 4000);
+    writeTexts(7, 30);
+    writeTexts(8, 30);
+    EXPECT_EQ(written(7), reserved);
+    EXPECT_EQ(written(8), reserved);
+    writeTexts(0, 1);
+    EXPECT_EQ(written(0), 0);
+
+    // The next minute the share is fresh: past its reserve a connection's
+    // texts count against its address, as any of its lines.
+    appclock::advance(logbudget::kWindowMs);
+    writeTexts(7, 40);
+    const int addressLines = int((logbudget::kSourceBytesPerMinute + 3999) / 4000);
+    EXPECT_EQ(written(7), 2 * reserved + addressLines);
+}
+
+// Lines that tell one failure together are written or left out together:
+// the budget never cuts inside them. A failure raised out of its group
+// keeps the group for the caller's report of it, until the scope ends.
+TEST(LogBudget, AGroupOfLinesIsWrittenOrLeftOutWhole) {
+    TempEnv env;
+    const auto count = [&](const QString& what) { return static_cast<int>(env.logText().count(what)); };
+    const auto spendAllButOne = [] {
+        for (int i = 1; i < logbudget::kLinesPerMinute; ++i) subWriteLog(QStringLiteral("before"));
+    };
+    {
+        const logbudget::Scope source(workstation(QStringLiteral("10.0.0.9")));
+        spendAllButOne();
+        {
+            const logbudget::Group failure;
+            for (const char* line : {"first a", "first b", "first c", "first d"}) subWriteLog(QLatin1String(line));
+        }
+        {
+            const logbudget::Group failure;
+            for (const char* line : {"second a", "second b"}) subWriteLog(QLatin1String(line));
+        }
+    }
+    EXPECT_EQ(count(QStringLiteral(" - first ")), 4);
+    EXPECT_EQ(count(QStringLiteral(" - second ")), 0);
+    {
+        const logbudget::Scope source(workstation(QStringLiteral("10.0.0.8")));
+        spendAllButOne();
+        try {
+            const logbudget::Group failure;
+            subWriteLog(QStringLiteral("raised"));
+            throw 1;
+        } catch (int) {
+            subWriteLog(QStringLiteral("the caller's report"));
+        }
+    }
+    {
+        const logbudget::Scope source(workstation(QStringLiteral("10.0.0.8")));
+        subWriteLog(QStringLiteral("after the scope"));
+    }
+    EXPECT_EQ(count(QStringLiteral(" - raised\r\n")), 1);
+    EXPECT_EQ(count(QStringLiteral(" - the caller's report\r\n")), 1);
+    EXPECT_EQ(count(QStringLiteral("after the scope")), 0);
+    logbudget::flush();
+    EXPECT_TRUE(env.logText().contains(QStringLiteral("2 lines caused by 10.0.0.9 left out")));
+    EXPECT_TRUE(env.logText().contains(QStringLiteral("1 lines caused by 10.0.0.8 left out")));
+}

@@ -620,6 +620,53 @@ TEST_F(Printing, LineEndsInAPrintedTextGrowItsRowToTheLinesDrawn) {
     }
 }
 
+// A text with line ends in a column that the page does not narrow grows its
+// own row: in a grid within the page's width, in the first row too, and in
+// each band of a grid printed in bands. The rows were looked up one off: the
+// row above was measured in its place, the first row never, and the lines
+// after the first were cut at the row's foot.
+TEST_F(Printing, LineEndsGrowTheirOwnRowWhereNoColumnIsNarrowed) {
+    for (const int columns : {3, 19}) {
+        SCOPED_TRACE(columns == 3 ? "one band" : "bands");
+        QDir(folder).removeRecursively();
+        grid.setCols(columns);
+        for (int c = 0; c < columns; ++c) {
+            grid.setTextMatrix(0, c, QStringLiteral("Head %1").arg(c));
+            grid.setColWidth(c, 2000);
+        }
+        const int rows = 8;
+        grid.setRows(rows + 1);
+        for (int r = 1; r <= rows; ++r) grid.setTextMatrix(r, 0, QStringLiteral("R%1").arg(r));
+        // Row -> its words, each line end a line: LF; Unicode's paragraph
+        // separator; tabs with CR LF, in the last column (the last band).
+        const QMap<int, QStringList> words{{1, {"a1", "b1", "c1"}}, {4, {"d4", "e4"}}, {6, {"x6", "y6", "z6", "w6"}}};
+        grid.setTextMatrix(1, 1, QStringLiteral("a1\nb1\nc1"));
+        grid.setTextMatrix(4, 2, QStringLiteral("d4\u2029e4"));
+        grid.setTextMatrix(6, columns - 1, QStringLiteral("x6\ty6\r\nz6\tw6"));
+        modStats::subStatsPrint(&grid, QStringLiteral("t"));
+        ASSERT_EQ(printed().size(), 1);
+        const QString name = printed()[0];
+        QSet<QString> seen;
+        for (int k = 1; k <= pages(pdf(name)); ++k) {
+            const QMap<QString, QRectF> boxes = wordBoxes(name, k);
+            for (auto row = words.cbegin(); row != words.cend(); ++row) {
+                if (!boxes.contains(row->first())) continue;
+                const QString own = QStringLiteral("R%1").arg(row.key()), next = QStringLiteral("R%1").arg(row.key() + 1);
+                ASSERT_TRUE(boxes.contains(own) && boxes.contains(next)) << k;
+                for (const QString& word : *row) {
+                    ASSERT_TRUE(boxes.contains(word)) << word.toStdString();
+                    seen.insert(word);
+                    EXPECT_GE(boxes[word].top(), boxes[own].top() - 1) << word.toStdString();
+                    EXPECT_LE(boxes[word].bottom(), boxes[next].top()) << word.toStdString();
+                }
+                // Each line under the one before.
+                EXPECT_GT(boxes[row->last()].top(), boxes[row->first()].bottom() - 1) << own.toStdString();
+            }
+        }
+        EXPECT_EQ(seen.size(), 9);
+    }
+}
+
 // A grid a little wider than the page (the URL list's columns come to a few
 // per cent more) is scaled to the page's width and printed in one band; one
 // much wider keeps its bands.

@@ -80,6 +80,33 @@ TEST_F(FileTransfer, MissingFileIsReportedOnceAndSentOnceItExists) {
     EXPECT_TRUE(w->waitForReceived("{\\rtf1}" + E));
 }
 
+// A file the program says once (missing, unreadable) is said once the log
+// took its line: a line lost to a log file that could not be written is
+// said at the next request for the file, and then no more. Message 63 is
+// shown once.
+TEST_F(FileTransfer, AFileSaidOnceIsSaidWhenTheLogTakesTheLine) {
+    const QString logPath = strLogFilePath;
+    const QString lost = env.root() + QStringLiteral("/no/such/folder/a.log");
+    const QString missing = strDataFolderPath() + QStringLiteral("/intro.rtf");
+    strLogFilePath = lost;
+    EXPECT_EQ(filetransfer::sendFile(socket, missing, 0, true), Outcome::Missing);
+    strLogFilePath = logPath;
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(filetransfer::sendFile(socket, missing, 0, true), Outcome::Missing);
+    EXPECT_EQ(env.logText().count(QStringLiteral("File not found: ") + missing), 1);
+    flushBoxes();
+    EXPECT_EQ(env.presenter.numbers().count(63), 1);
+
+    // Cut short while it is sent: refused for the run, and said.
+    const QString cut = file(QByteArray(3 * kPieceSize, 'c'), QStringLiteral("blocked.rtf"));
+    strLogFilePath = lost;
+    ASSERT_TRUE(modGlobalFunctions::funSendFile(socket, cut, 1, true));
+    ASSERT_TRUE(QFile::resize(cut, 1000));
+    ASSERT_TRUE(FakeWorkstation::waitUntil([&] { return colWorkstations.isEmpty(); }));
+    strLogFilePath = logPath;
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(filetransfer::sendFile(nullptr, cut, 1, true), Outcome::Refused);
+    EXPECT_EQ(env.logText().count(QStringLiteral("File cannot be read: ") + cut), 1);
+}
+
 // A file that cannot be read after its first piece went out is never ended
 // as if whole: the workstation would take the cut file for whole and read
 // what follows into it. Its connection is closed; the path is refused for

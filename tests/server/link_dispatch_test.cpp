@@ -690,8 +690,14 @@ TEST_F(Dispatch, AConnectedWorkstationsTextIsShownWhateverClosedConnectionsLeft)
 // A workstation that fails message after message writes its share of the
 // log (kLinesPerMinute lines a minute, counted against its address) and
 // then one line on how many more there were; another workstation's failure
-// and the program's own lines are written meanwhile.
+// and the program's own lines are written meanwhile. The lines of a failure
+// (four, one of which names the workstation) are written or left out
+// together, wherever the share ends among them.
 TEST_F(Dispatch, AWorkstationsFailuresWriteItsShareOfTheLogAndNoMore) {
+    {
+        const logbudget::Scope address(logbudget::Source{QStringLiteral("127.0.0.1"), false});
+        modGlobalFunctions::subWriteLog(QStringLiteral("a line of the address before"));
+    }
     FakeWorkstation other(server->listeningPort());
     ASSERT_TRUE(other.socket().bind(QHostAddress(QStringLiteral("127.0.0.2"))));
     ASSERT_TRUE(other.connectToServer());
@@ -711,6 +717,9 @@ TEST_F(Dispatch, AWorkstationsFailuresWriteItsShareOfTheLogAndNoMore) {
     constexpr int kLinesAFailure = 4;
     EXPECT_EQ(log.count(QStringLiteral("Wksn Key: Key: 1 ")), logbudget::kLinesPerMinute / kLinesAFailure);
     EXPECT_EQ(log.count(QStringLiteral("Wksn Key: Key: 2 ")), 1);
+    for (const char* line : {"modFunctions.subWorkstationProcessDataError: #", "modFunctions.subWorkstationProcessDataError: Context: ",
+                             "frmMain.wskServ_DataArrivalError: #"})
+        EXPECT_EQ(log.count(QLatin1String(line)), log.count(QStringLiteral("Wksn Key: "))) << line;
     EXPECT_TRUE(log.contains(QStringLiteral("Context: %1 Payload: y").arg(QLatin1String(in::WorkstationState))));
     EXPECT_TRUE(log.contains(QStringLiteral("the program's own line")));
     EXPECT_LT(QFileInfo(strLogFilePath).size() - before, 120 * 1024);

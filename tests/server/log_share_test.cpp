@@ -4,6 +4,7 @@
 // lines name the workstation beside its key.
 #include "support/link_fixture.h"
 
+#include "core/clock.h"
 #include "core/logger.h"
 #include "core/messages.h"
 #include "core/program_switches.h"
@@ -12,6 +13,7 @@
 #include "server/server_hooks.h"
 #include "server/traffic_boxes.h"
 
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <tuple>
 
@@ -49,14 +51,40 @@ protected:
             return "flood " + QByteArray::number(i) + ' ' + QByteArray(trafficboxes::kMaxText - 12, 'f');
         });
     }
-    // The honest workstation, connected and named as the workstation program
-    // names itself.
-    std::unique_ptr<FakeWorkstation> honest() {
-        auto h = connectFrom(kHonestAddress);
+    // A connection from `address` that names itself as the workstation
+    // program does.
+    std::unique_ptr<FakeWorkstation> namedFrom(const QString& address, const QByteArray& name) {
+        auto h = connectFrom(address.toLatin1().constData());
         if (h)
-            sendAndWait(*h, msg(in::WorkstationName, "HONEST") +
-                                msg(in::ComputerName, "PC-H" + T + "user" + T + "0" + T + "0200000000C8"));
+            sendAndWait(*h, msg(in::WorkstationName, name) +
+                                msg(in::ComputerName, "PC-" + name + T + "user" + T + "0" + T + "0200000000C8"));
         return h;
+    }
+    // The honest workstation, connected and named.
+    std::unique_ptr<FakeWorkstation> honest() { return namedFrom(QString::fromLatin1(kHonestAddress), "HONEST"); }
+    // `count` customer's messages of 4000 characters, each told apart by
+    // its start.
+    static QByteArray texts(const QByteArray& start, int count) {
+        QByteArray all;
+        for (int i = 1; i <= count; ++i) all += msg(in::MessageSend, fullText(start + ' ' + QByteArray::number(i)));
+        return all;
+    }
+    static QByteArray fullText(const QByteArray& start) {
+        return start + ' ' + QByteArray(trafficboxes::kMaxText - start.size() - 1, 'x');
+    }
+    // Connections from `addressOf(i)`, one after the other, each naming
+    // itself and sending `count` texts before it closes.
+    void namedInTurn(int connections, const std::function<QString(int)>& addressOf, int count) {
+        const int before = colWorkstations.count();
+        for (int i = 1; i <= connections; ++i) {
+            const QString address = addressOf(i);
+            const QByteArray name = "FLOOD-" + address.toLatin1() + '-' + QByteArray::number(i);
+            auto peer = namedFrom(address, name);
+            ASSERT_TRUE(peer);
+            sendAndWait(*peer, texts(name, count));
+            peer->close();
+            ASSERT_TRUE(FakeWorkstation::waitUntil([&] { return colWorkstations.count() == before; }));
+        }
     }
     // Runs `whileOpen` while the first box is open, as the operator has not
     // answered it yet.
@@ -164,4 +192,88 @@ TEST_F(LogShare, TheCloseOfAConnectionCountsAgainstItsShare) {
     EXPECT_TRUE(env.logText().contains(QStringLiteral("Event: Type 50 | Label: Workstation not present : HONEST")));
     logbudget::flush();
     EXPECT_TRUE(env.logText().contains(QStringLiteral("20 lines caused by unnamed connections left out")));
+}
+
+// A peer that names every connection it makes spends the workstations'
+// share of the log, from many addresses or from the workstation's own. A
+// workstation named a minute before draws on a reserve of its own: its
+// texts past its full box, and its box's texts once its link broke and the
+// box was folded into another, all reach the log. A connection that keeps
+// a place, and one free place taken in turn, are all the peer needs: the
+// workstation's own, one free and the operator's box's connection.
+TEST_F(LogShare, AWorkstationNamedAMinuteKeepsItsTextsWhenNamedConnectionsSpendTheShare) {
+    struct Attack {
+        const char* name;
+        std::function<void()> spend;
+        const char* spent;  // an address whose lines the budget the attack spent holds back
+    };
+    const Attack attacks[] = {
+        {"four named connections from four addresses, 40 texts each",
+         [&] { namedInTurn(4, [](int i) { return QStringLiteral("127.0.1.%1").arg(i); }, 40); }, "127.0.9.9"},
+        {"named connections in turn through one free place",
+         [&] { namedInTurn(90, [](int i) { return QStringLiteral("127.0.1.%1").arg(i % 250 + 1); }, 1); }, "127.0.9.9"},
+        {"a named connection from the workstation's own address",
+         [&] { namedInTurn(1, [](int) { return QString::fromLatin1(kHonestAddress); }, 40); }, kHonestAddress},
+    };
+    lngWorkstationCount = 3;
+    for (const Attack& attack : attacks) {
+        SCOPED_TRACE(attack.name);
+        logbudget::reset();
+        appclock::freezeMonotonic(1000);
+        auto h = honest();
+        ASSERT_TRUE(h);
+        appclock::advance(logbudget::kWindowMs);
+        const QByteArray first = fullText("HONEST FIRST");
+        std::unique_ptr<FakeWorkstation> again;
+        withABoxOpen([&] {
+            attack.spend();
+            flood(kFlooders[0], 10);  // closed connections' boxes fill the bounds
+            sendAndWait(*h, msg(in::MessageSend, first) + texts("HONEST PAST", 5));
+            // The link breaks and the workstation connects again at once:
+            // its box is a closed connection's, and the bounds fold it.
+            h->close();
+            ASSERT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.count() == 1; }));
+            again = honest();
+            ASSERT_TRUE(again);
+            flood(kFlooders[0], 3);
+        });
+        const QString log = env.logText();
+        for (int i = 1; i <= 5; ++i)
+            EXPECT_TRUE(log.contains(QStringLiteral("(workstation HONEST, address 127.0.0.200) is full, not shown: ") +
+                                     QString::fromLatin1(fullText("HONEST PAST " + QByteArray::number(i))) + "\r\n"))
+                << i;
+        EXPECT_TRUE(log.contains(QStringLiteral("(workstation HONEST, address 127.0.0.200) not shown, ")));
+        EXPECT_TRUE(log.contains(QStringLiteral("): ") + QString::fromLatin1(first) + QStringLiteral("\r\n")));
+        {  // what the attack spent holds back any other line of it
+            const logbudget::Scope spent(logbudget::Source{QString::fromLatin1(attack.spent), true});
+            EXPECT_FALSE(modGlobalFunctions::subWriteLog(QStringLiteral("one more")));
+        }
+        again.reset();
+        h.reset();
+        ASSERT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.count() == 1; }));
+        trafficboxes::clear();
+    }
+}
+
+// The reserve is a connection's once it has been named a minute: connections
+// named in turn, one text each, never have one, and write no more in a
+// minute than the workstations' share, minute after minute.
+TEST_F(LogShare, NamedConnectionsInTurnWriteTheShareOfAMinuteAndNoMore) {
+    lngWorkstationCount = 3;
+    appclock::freezeMonotonic(1000);
+    logbudget::reset();
+    withABoxOpen([&] {
+        for (int minute = 0; minute < 2; ++minute) {
+            const qint64 before = QFileInfo(strLogFilePath).size();
+            for (int i = 1; i <= 100; ++i) {
+                namedInTurn(1, [&](int) { return QStringLiteral("127.0.%1.%2").arg(minute + 1).arg(i); }, 1);
+                appclock::advance(logbudget::kWindowMs / 100);
+            }
+            const qint64 grown = QFileInfo(strLogFilePath).size() - before;
+            // The share, the line that crossed it, the entries' own start
+            // (time stamp) and the minute's line.
+            EXPECT_LE(grown, logbudget::kAllBytesPerMinute + trafficboxes::kMaxText + 100 * 64 + 1024) << minute;
+            EXPECT_GE(grown, logbudget::kAllBytesPerMinute) << minute;  // the share was spent
+        }
+    });
 }
