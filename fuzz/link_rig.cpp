@@ -232,8 +232,10 @@ private:
     void deliver(Peer& p, const QByteArray& bytes);
     void drop(QTcpSocket* link);
     void tick();
-    void passIfEverySessionRuns();
+    bool passIfEverySessionRuns();
+    void counterStep(const Peer& p, const std::function<void(clsWorkstation&)>& act);
     void atTheCounter(const Peer& p, const std::function<void(clsWorkstation&)>& act);
+    void sell(const Peer& p);
 
     Variant variant_;
     std::unique_ptr<WorkstationServer> server_;
@@ -285,10 +287,7 @@ Outcome Run::go(const Script& script) {
         case Step::Cancel:
             atTheCounter(p, modFunctions::subSessionCancelPay);
             break;
-        case Step::Sell:
-            out_.sold = true;
-            if (variant_ != Variant::WithoutSales) atTheCounter(p, sellAnHour);
-            break;
+        case Step::Sell: sell(p); break;
         }
     }
     // The end: one more tick, then every link drops and every session ends.
@@ -455,14 +454,33 @@ void Run::drop(QTcpSocket* link) {
     });
 }
 
-// An operator's act at the counter on the chosen workstation's record; in
-// the reference run a pass follows it.
-void Run::atTheCounter(const Peer& p, const std::function<void(clsWorkstation&)>& act) {
+// An operator's act at the counter on the chosen workstation's record.
+void Run::counterStep(const Peer& p, const std::function<void(clsWorkstation&)>& act) {
     step([&] {
         if (p.record) allowingTheDocumentedFailure([&] { act(*p.record); });
         return Actor{};
     });
+}
+
+// In the reference run a pass follows it.
+void Run::atTheCounter(const Peer& p, const std::function<void(clsWorkstation&)>& act) {
+    counterStep(p, act);
     if (variant_ == Variant::Reference) passIfEverySessionRuns();
+}
+
+// A sale of an hour. The reference run books what was reported before it
+// first: the pass after it then finds nothing to book that the sale did not
+// write, since a sale to a session in use is written into its account with
+// itself (a program killed before the next pass keeps it).
+void Run::sell(const Peer& p) {
+    out_.sold = true;
+    if (variant_ == Variant::WithoutSales) return;
+    if (variant_ == Variant::AsSent) return atTheCounter(p, sellAnHour);
+    const bool booked = passIfEverySessionRuns();
+    counterStep(p, sellAnHour);
+    const Books sold = books_;
+    if (passIfEverySessionRuns() && booked)
+        out_.broken += creditDifferences(sold, books_, QStringLiteral("once a pass followed the sale: the sale did not write it"));
 }
 
 void Run::tick() {
@@ -475,13 +493,14 @@ void Run::tick() {
 // The pass the half-second tick would run after this message, where it can
 // only write: a session whose workstation reports it over is left for the
 // passes and closes the script asks for.
-void Run::passIfEverySessionRuns() {
+bool Run::passIfEverySessionRuns() {
     for (const auto& e : colWorkstations)
-        if (e.item->SessionID > 0 && e.item->State < 5) return;
+        if (e.item->SessionID > 0 && e.item->State < 5) return false;
     step([] {
         allowingTheDocumentedFailure([] { modFunctionsDB::subUpdateSessions(); });
         return Actor{};
     });
+    return true;
 }
 
 DefaultAnswers answers;

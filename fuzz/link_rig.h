@@ -17,7 +17,8 @@ namespace fuzzlink {
 enum class Variant {
     AsSent,     // the script as it is
     Reference,  // message by message, a write-back pass after each message and each step at the
-                // counter while every session runs, the credits reported while paused left out
+                // counter (and before a sale) while every session runs, the credits reported while
+                // paused left out
     WithoutSales
 };
 

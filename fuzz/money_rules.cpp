@@ -1,6 +1,7 @@
 #include "money_rules.h"
 
 #include "database/db_main.h"
+#include "server/session_booking.h"
 
 #include <algorithm>
 #include <cmath>
@@ -52,6 +53,19 @@ void settledRows(const Books& before, const Books& after, QStringList& broken) {
     }
 }
 
+// An amount due is a real amount: a post-paid row the step wrote holds none,
+// or a finite one from 0 to the ceiling the workstation's reports are held to.
+void amountsDue(const Books& before, const Books& after, QStringList& broken) {
+    for (auto it = after.income.cbegin(); it != after.income.cend(); ++it) {
+        if (it->type != 1 || it->income.isNull()) continue;
+        const auto was = before.income.constFind(it.key());
+        if (was != before.income.cend() && was->income == it->income) continue;
+        const double v = it->income.toDouble();
+        if (!(v >= 0 && v <= booking::kAmountCeiling))
+            broken << QStringLiteral("the amount due of session %1 became %2").arg(it->session).arg(amount(it->income));
+    }
+}
+
 void closedRows(const Books& before, const Books& after, const QSet<qint32>& held, const Actor& actor,
                 QStringList& broken) {
     for (auto it = before.sessions.cbegin(); it != before.sessions.cend(); ++it) {
@@ -73,23 +87,32 @@ void closedRows(const Books& before, const Books& after, const QSet<qint32>& hel
 // An ended resume that closed a card or member session (its end changed in
 // the step) takes what it reports used off the session's own account. A row
 // another record held is left out: that record's close books the account in
-// the same step.
+// the same step. Of several ended reports of one row in a step (a run over
+// the workstation's input that stopped leaves one waiting for the next
+// arrival), any may be the one that closed it and the others found its end
+// written: the least used of them is taken.
 void endedResumes(const Books& before, const Books& after, const QSet<qint32>& held, const Actor& actor,
                   QStringList& broken) {
+    QHash<qint32, double> leastUsed;
     for (const Actor::Resume& r : actor.resumes) {
-        if (!r.ended || held.contains(r.row) || !std::isfinite(r.used) || r.used < 1e-6) continue;
-        const auto was = before.sessions.constFind(r.row);
-        const auto now = after.sessions.constFind(r.row);
+        if (!r.ended) continue;
+        const double used = std::isfinite(r.used) ? r.used : 0;
+        leastUsed[r.row] = std::min(leastUsed.value(r.row, used), used);
+    }
+    for (auto r = leastUsed.cbegin(); r != leastUsed.cend(); ++r) {
+        if (held.contains(r.key()) || r.value() < 1e-6) continue;
+        const auto was = before.sessions.constFind(r.key());
+        const auto now = after.sessions.constFind(r.key());
         if (was == before.sessions.cend() || now == after.sessions.cend() || was->end == now->end) continue;
         const Account account = was->account();
         if (account.isEmpty() || !before.credits.contains(account)) continue;
         const double credit = before.credits.value(account);
         if (credit < 1e-6) continue;
-        const double expected = std::max(0.0, credit - r.used);
+        const double expected = std::max(0.0, credit - r.value());
         if (after.credits.value(account) > expected + kSlack)
             broken << QStringLiteral("the ended resume of session %1 reported %2 used, and %3 went from %4 to %5")
-                          .arg(r.row)
-                          .arg(number(r.used), account, number(credit), number(after.credits.value(account)));
+                          .arg(r.key())
+                          .arg(number(r.value()), account, number(credit), number(after.credits.value(account)));
     }
 }
 
@@ -153,6 +176,7 @@ QStringList brokenRules(const Books& before, Books& after, const QSet<qint32>& h
     }
     creditRises(before, after, broken);
     settledRows(before, after, broken);
+    amountsDue(before, after, broken);
     closedRows(before, after, held, actor, broken);
     endedResumes(before, after, held, actor, broken);
     return broken;
@@ -161,7 +185,7 @@ QStringList brokenRules(const Books& before, Books& after, const QSet<qint32>& h
 QStringList creditDifferences(const Books& asSent, const Books& reference, const QString& howReference) {
     QStringList differ;
     for (auto it = asSent.credits.cbegin(); it != asSent.credits.cend(); ++it)
-        if (reference.credits.value(it.key()) != it.value())
+        if (std::abs(reference.credits.value(it.key()) - it.value()) > kSlack)
             differ << QStringLiteral("%1 holds %2, and %3 %4")
                           .arg(it.key(), number(it.value()), number(reference.credits.value(it.key())), howReference);
     return differ;

@@ -11,6 +11,8 @@
 // - A closed session row of one computer is changed only by a workstation
 //   that carries that computer's name (its own reconnection).
 // - No row's computer name is emptied.
+// - An amount due written into a post-paid row is a real amount: finite,
+//   from 0 to the ceiling the workstations' reports are held to.
 // - A card or member session that an ended resume closes has the time the
 //   resume reports used taken off its own account.
 //
@@ -19,6 +21,8 @@
 //   pass runs after every message and every step at the counter, and the
 //   credits reported while a session was paused are left out: the booking
 //   depends neither on how many passes saw a session nor on a paused credit;
+//   and where every report before a sale was booked, the pass that follows
+//   it changes no account: a sale to a session in use is written with itself;
 // - time sold to a session reaches its account unless a report could have
 //   taken it in: an account holds at least what the same input leaves it
 //   without its sales, plus the time sold, when after the first sale no

@@ -2,8 +2,11 @@
 // the order of whole messages and steps (a tick that does not come between
 // two reports, a payment before a resume, a name that is never reported).
 // Half of the mutations therefore take the input apart into its steps and
-// messages (link_script.h) and delete, repeat, move or swap one of them, or
-// insert a step; the other half are libFuzzer's own.
+// messages (link_script.h) and delete, repeat, move or swap one of them,
+// insert a step, or move one workstation's stretch (its choice and what
+// follows up to the next choice) to another moment, as when its report
+// arrives while another workstation plays; the other half are libFuzzer's
+// own.
 #include "server/protocol.h"
 
 #include <QByteArray>
@@ -41,6 +44,32 @@ QList<QByteArray> units(const QByteArray& text) {
 
 const char kSteps[] = {'1', '2', '3', '.', '.', '.', '~', '!', '+', '$', '-', '*'};
 
+bool isChoice(const QByteArray& unit) {
+    return unit.size() == 2 && unit[0] == '\n' && unit[1] >= '1' && unit[1] <= '3';
+}
+
+// Moves a workstation's stretch to the moment `pick` chooses; the
+// workstation chosen there is chosen again after it, so that what follows
+// still comes from it.
+template <class Pick>
+void moveStretch(QList<QByteArray>& u, Pick pick) {
+    QList<qsizetype> choices;
+    for (qsizetype i = 0; i < u.size(); ++i)
+        if (isChoice(u.at(i))) choices << i;
+    if (choices.isEmpty()) return;
+    const qsizetype from = choices.at(pick(choices.size()));
+    qsizetype end = from + 1;
+    while (end < u.size() && !isChoice(u.at(end))) ++end;
+    QList<QByteArray> stretch = u.mid(from, end - from);
+    u.remove(from, end - from);
+    const qsizetype at = pick(u.size() + 1);
+    QByteArray chosen("\n1");
+    for (qsizetype i = 0; i < at; ++i)
+        if (isChoice(u.at(i))) chosen = u.at(i);
+    if (at < u.size() && !isChoice(u.at(at))) stretch << chosen;
+    for (qsizetype i = 0; i < stretch.size(); ++i) u.insert(at + i, stretch.at(i));
+}
+
 }  // namespace
 
 extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize, unsigned int seed) {
@@ -48,7 +77,7 @@ extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t max
     if (size < 2 || rng() % 2 == 0) return LLVMFuzzerMutate(data, size, maxSize);
     QList<QByteArray> u = units(QByteArray(reinterpret_cast<const char*>(data) + 1, static_cast<qsizetype>(size - 1)));
     const auto pick = [&](qsizetype n) { return static_cast<qsizetype>(rng() % static_cast<unsigned>(n)); };
-    switch (rng() % 5) {
+    switch (rng() % 6) {
     case 0:
         if (!u.isEmpty()) u.removeAt(pick(u.size()));
         break;
@@ -70,6 +99,7 @@ extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t max
             u.swapItemsAt(i, i + 1);
         }
         break;
+    case 4: moveStretch(u, pick); break;
     default:
         u.insert(pick(u.size() + 1), QByteArray("\n") + kSteps[rng() % sizeof kSteps]);
         break;

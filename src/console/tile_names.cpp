@@ -94,15 +94,22 @@ QHash<QString, Shared> sharedByName(const QStringList& names) {
 
     // Names left out against different names may come to the same own part
     // ("Upstairs PC 1 by the stairs" and "Downstairs seat 1 at the back",
-    // both "…1…"): those keep their start ("Upstairs PC 1…"), which tells
-    // their kinds apart, and, where even that reads alike, their whole name,
-    // until every own part differs, as the whole names do. Every name that
-    // leaves out the same start and end leaves out as much as the others, so
-    // that a kind reads alike throughout. (With its start kept, a name too
-    // wide even so shows the start's first character and its end, where it
-    // is told apart: "W…10…"; with its end kept, the names of places 1 and
-    // 10 both read "…1…ow" in a compact tile.)
+    // both "…1…"): the kinds of fewer names among them keep their start
+    // ("Downstairs seat 1…"), which tells the kinds apart, and, where even
+    // that reads alike, their whole name, until every own part differs, as
+    // the whole names do. The kind of the most names keeps its own part:
+    // raised with the others, 100 places "Workstation number N by the
+    // window" read "W…1…" for 11 to 91 in a compact tile beside 50
+    // "Downstairs seat N at the back", and one place renaming itself to such
+    // a name every second changed the text of every tile with it. Every name
+    // that leaves out the same start and end leaves out as much as the
+    // others, so that a kind reads alike throughout. (With its start kept, a
+    // name too wide even so shows the start's first character and its end,
+    // where it is told apart: "W…10…"; with its end kept, the names of
+    // places 1 and 10 both read "…1…ow" in a compact tile.)
     const auto kindOf = [&](qsizetype i) { return full.at(i).prefix + QChar(0) + full.at(i).suffix; };
+    QHash<QString, qsizetype> namesOfKind;
+    for (qsizetype i = 0; i < count; ++i) ++namesOfKind[kindOf(i)];
     QHash<QString, int> level;  // by kind: 0: the start and the end left out, 1: the end, 2: nothing
     const auto leftOut = [&](qsizetype i) {
         const int l = level.value(kindOf(i));
@@ -115,7 +122,17 @@ QHash<QString, Shared> sharedByName(const QStringList& names) {
         QSet<QString> raised;
         for (const QList<qsizetype>& alike : std::as_const(byOwnPart)) {
             if (alike.size() < 2) continue;
-            for (qsizetype i : alike) raised.insert(kindOf(i));
+            // The names of one kind differ in their own parts: those alike
+            // are of different kinds. The first of the most names keeps its
+            // own part, unless no other can leave out less.
+            QString kept;
+            for (qsizetype i : alike)
+                if (level.value(kindOf(i)) < 2 && (kept.isNull() || namesOfKind.value(kindOf(i)) > namesOfKind.value(kept)))
+                    kept = kindOf(i);
+            const bool othersRise =
+                std::any_of(alike.cbegin(), alike.cend(), [&](qsizetype i) { return kindOf(i) != kept && level.value(kindOf(i)) < 2; });
+            for (qsizetype i : alike)
+                if (kindOf(i) != kept || !othersRise) raised.insert(kindOf(i));
         }
         for (const QString& kind : std::as_const(raised))
             if (int& l = level[kind]; l < 2) {

@@ -27,9 +27,10 @@ struct Shared {
 // or, in a name of one word, between any two of its characters, never inside
 // one drawn as one (a letter and its marks); each leaves both names at least
 // a character of their own.
-// Where two names' own parts would still read alike, they and the names that
-// leave out the same start and end leave out only their end, and where even
-// that reads alike, nothing. A name that shares nothing is not in the result.
+// Where names' own parts would still read alike, all but the kind of the most
+// names among them (a kind: the names that leave out the same start and end)
+// leave out only their end, and where even that reads alike, nothing. A name
+// that shares nothing is not in the result.
 QHash<QString, Shared> sharedByName(const QStringList& names);
 
 // The name without the shared start and end, each left out marked by "…";

@@ -82,7 +82,8 @@ const TileNameLabel::Shown& TileNameLabel::shown() const {
     const QString own = tilenames::ownPart(text(), shared_);
     if (own != text()) shown_.shownFont = fitting(own, fits);
     const QFontMetrics metrics(shown_.shownFont);
-    shown_.shownText = metrics.elidedText(own, Qt::ElideMiddle, room);
+    // Qt elides a text that the advance lets fit ("…door" became "……r").
+    shown_.shownText = fits ? own : metrics.elidedText(own, Qt::ElideMiddle, room);
     if (fits || own == text()) return shown_;
     // An own part elided between its marks, which stay: elided as a whole,
     // "Workstation number 10…" lost its number to the mark at its end
@@ -99,8 +100,21 @@ const TileNameLabel::Shown& TileNameLabel::shown() const {
         first = inner.left(std::max<qsizetype>(1, graphemes.toNextBoundary()));
         inner = inner.mid(first.size());
     }
-    const QString elided = metrics.elidedText(inner, first.isEmpty() ? Qt::ElideMiddle : Qt::ElideLeft,
-                                              room - metrics.horizontalAdvance(lead + first + trail));
+    QString elided = metrics.elidedText(inner, first.isEmpty() ? Qt::ElideMiddle : Qt::ElideLeft,
+                                        room - metrics.horizontalAdvance(lead + first + trail));
+    // Elided in its middle between two marks, a narrow tile's own part may
+    // keep nothing of its start, where it parts from the names that share
+    // the start, or nothing at all: "…Alpha…", "…ALPHA…" and "…alpha…" all
+    // read "………". It keeps its start then, the elision's mark standing for
+    // the end's ("…Alp…").
+    const QChar mark(0x2026);
+    if (!lead.isEmpty() && elided.startsWith(mark) && !inner.startsWith(mark)) {
+        const QString start = metrics.elidedText(inner + trail, Qt::ElideRight, room - metrics.horizontalAdvance(lead));
+        if (!start.startsWith(mark)) {
+            shown_.shownText = lead + start;
+            return shown_;
+        }
+    }
     if (!elided.isEmpty()) shown_.shownText = lead + first + elided + trail;
     return shown_;
 }

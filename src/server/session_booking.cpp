@@ -43,6 +43,11 @@ double notTakenIn(const clsWorkstation& w) { return total(w.SoldNotTakenIn); }
 // book and the time sold that it does not carry yet.
 double bookedCredit(const clsWorkstation& w) { return *w.CreditToBook + notTakenIn(w); }
 
+bool holdsAccount(const clsWorkstation& w, const ResumedRow& row) {
+    if (!sessionengine::holdsSession(w) || w.SessionType != row.type) return false;
+    return row.type == 2 ? w.CurrentCard->ID == row.card
+                         : w.CurrentClient->login.compare(row.login, Qt::CaseInsensitive) == 0;
+}
 // Credits compared after sums: a difference below this (a tenth of a
 // millisecond) is none.
 constexpr double kCreditNoise = 1e-9;
@@ -256,7 +261,11 @@ QString accountRefusal(const clsWorkstation& w, const ResumedRow& row, bool runn
     if (row.type != 2 && row.type != 4) return {};
     if (const auto holder = sessionengine::accountHolder(w, row.type, row.card, row.login))
         return QStringLiteral("the account is in use on ") + connectionlog::named(*holder);
-    if (!running) return {};
+    // Nor may the workstation's own session on the account (the one the
+    // ended report names, or another): it books its count over the time the
+    // ended resume takes off.
+    if (!running)
+        return holdsAccount(w, row) ? QStringLiteral("the workstation holds a session on the account") : QString();
     const QVariant later =
         row.type == 2 ? dbMain.scalar(QStringLiteral("SELECT ID FROM journ_sessions WHERE ID > ? AND type = 2 AND "
                                                      "card_id = ? ORDER BY ID LIMIT 1"),

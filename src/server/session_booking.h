@@ -133,8 +133,10 @@ inline constexpr int kKeptCounts = 1024;
 void keepCounted(const clsWorkstation& workstation);
 // Why a resume of a card or member session may not book its account (empty
 // when it may). Another workstation holds the account now (the in-use
-// test): the two would write one account, whichever reported last. And a
-// running resume, whose workstation counts from the credit it had, when the
+// test): the two would write one account, whichever reported last. An
+// ended resume also while its own workstation holds a session on the
+// account, which books its count over the time taken off. And a running
+// resume, whose workstation counts from the credit it had, when the
 // account has been charged since its close: another session on it was
 // opened later, or it holds less than the credit last accepted from the
 // workstation (time sold that no report carried yet left out: the counter

@@ -201,6 +201,9 @@ QString resumeEnded(clsWorkstation& w, const QStringList& f, const SessionRow& r
     } else if (kind == QLatin1String("1")) {
         amount = booking::amountDue(w, field(f, 9));
     }
+    // Refused only once its figures are read: a report with a figure no
+    // workstation can count is malformed whoever holds the account.
+    if (QString why = booking::accountRefusal(w, row, false); !why.isEmpty()) return why;
 
     sqlite::Transaction tr(dbMain);
     dbMain.run(QStringLiteral("UPDATE journ_sessions SET time_connected = ?, time_connected_offpeak = ?, "
@@ -255,14 +258,14 @@ void subSessionResume(clsWorkstation& w, const QStringList& f) {
         }
         if (ignored.isEmpty()) ignored = heldElsewhere(w, *row);
         bool stop = false;
-        if (ignored.isEmpty() && books) {
-            ignored = booking::accountRefusal(w, *row, running);
+        if (ignored.isEmpty() && running) {
+            ignored = booking::accountRefusal(w, *row, true);
             // The workstation would play on, booked nowhere: it is told to
             // close the session, as for an account taken from a session in use.
-            stop = running && !ignored.isEmpty();
+            stop = !ignored.isEmpty();
         }
         if (ignored.isEmpty() && branch == QLatin1String("0")) {
-            ignored = resumeEnded(w, f, *row);  // journals with its rows
+            ignored = resumeEnded(w, f, *row);  // journals with its rows; refuses the account after its figures
         } else if (ignored.isEmpty()) {
             if (branch == QLatin1String("1")) resumeRunning(w, f, *row);
             addEvent(EventTypeCode::SessionResumed, row->id, kindNumber == 2 ? row->card : 0,

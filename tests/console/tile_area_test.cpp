@@ -11,6 +11,7 @@
 #include "core/statusbar.h"
 #include "core/twips.h"
 #include "core/user.h"
+#include "core/workstation.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -24,6 +25,13 @@
 
 namespace {
 QString res(qint32 n) { return modFunctions::funLoadResString(n); }
+
+// The known places, named in this order.
+void knowPlaces(const QStringList& names) {
+    arrMacAddresses.clear();
+    for (int i = 0; i < names.size(); ++i)
+        arrMacAddresses << QStringLiteral("03000000%1").arg(i + 1, 4, 16, QLatin1Char('0')) << names[i] << QStringLiteral("45000");
+}
 }  // namespace
 
 using TileArea = ConsoleTest;
@@ -335,11 +343,6 @@ TEST_F(TileArea, EveryTileReadsDifferentlyWhenTheNamesDiffer) {
 // others their own parts; it made every other tile read "Workstati…he
 // window" again; so did a long name that shares nothing with them.
 TEST_F(TileArea, TheSharedPartFollowsTheNamesAsPlacesComeAndGo) {
-    const auto known = [](const QStringList& names) {
-        arrMacAddresses.clear();
-        for (int i = 0; i < names.size(); ++i)
-            arrMacAddresses << QStringLiteral("03000000%1").arg(i + 1, 4, 16, QLatin1Char('0')) << names[i] << QStringLiteral("45000");
-    };
     const QString pattern = QStringLiteral("Workstation number %1 by the window");
     const QStringList three{pattern.arg(1), pattern.arg(2), pattern.arg(3)};
     // The tiles' texts by name (the places come in the names' order).
@@ -350,7 +353,7 @@ TEST_F(TileArea, TheSharedPartFollowsTheNamesAsPlacesComeAndGo) {
     };
     QMap<QString, QString> own;
     for (int i = 1; i <= 3; ++i) own.insert(pattern.arg(i), u'\u2026' + QString::number(i) + u'\u2026');
-    known(three);
+    knowPlaces(three);
     places(3);
     tick();
     EXPECT_EQ(shown(3), own);
@@ -359,7 +362,7 @@ TEST_F(TileArea, TheSharedPartFollowsTheNamesAsPlacesComeAndGo) {
 
     // A fourth place named apart, its name fitting its tile.
     const QString counter = QStringLiteral("Counter");
-    known(three + QStringList{counter});
+    knowPlaces(three + QStringList{counter});
     places(4);
     tick();
     QMap<QString, QString> withCounter = own;
@@ -379,7 +382,7 @@ TEST_F(TileArea, TheSharedPartFollowsTheNamesAsPlacesComeAndGo) {
     // it alone is elided in its middle. It made all four elided in their
     // middle, the three reading alike ("Workstati…he window").
     const QString apart = QStringLiteral("Gaming seat beside the long counter");
-    known(three + QStringList{apart});
+    knowPlaces(three + QStringList{apart});
     for (const int size : {1, 2}) {
         SCOPED_TRACE(size);
         conConstRecord.srvGuiDispWksnNameInCompactView = static_cast<qint16>(size == 2);
@@ -395,7 +398,7 @@ TEST_F(TileArea, TheSharedPartFollowsTheNamesAsPlacesComeAndGo) {
     conConstRecord.srvGuiDispWksnNameInCompactView = 0;
 
     // It goes, and the three share again; so after a rebuild with the same names.
-    known(three);
+    knowPlaces(three);
     places(3);
     tick();
     EXPECT_EQ(shown(3), own);
@@ -406,28 +409,90 @@ TEST_F(TileArea, TheSharedPartFollowsTheNamesAsPlacesComeAndGo) {
 
 // Two kinds of names whose own parts come to the same ("…1…" for
 // "Workstation number 1 by the window" and "Downstairs seat 1 at the back")
-// keep their starts, and read apart in normal tiles and in compact tiles with
-// the names: elided as a whole, "Workstation number 1…" kept only the mark at
-// its end ("W……" on every compact tile of the kind).
+// read apart in normal tiles and in compact tiles with the names: the kind of
+// fewer names keeps its start, the other its own part. With both kinds
+// keeping their start, 100 places of the one kind beside 50 of the other
+// showed 69 texts in compact tiles ("W…1…" for 11 to 91: "W…11…" is wider
+// than the tile), and a place that renamed itself to a name of the other kind
+// and back changed the text of every tile each time.
 TEST_F(TileArea, KindsOfNamesThatComeToTheSameOwnPartReadApart) {
-    arrMacAddresses.clear();
-    QStringList names;
-    for (int i = 1; i <= 9; ++i) names << QStringLiteral("Workstation number %1 by the window").arg(i);
-    for (int i = 1; i <= 3; ++i) names << QStringLiteral("Downstairs seat %1 at the back").arg(i);
-    for (int i = 0; i < names.size(); ++i)
-        arrMacAddresses << QStringLiteral("03000000%1").arg(i + 1, 4, 16, QLatin1Char('0')) << names[i] << QStringLiteral("45000");
+    const auto workstations = [](int count) {
+        QStringList names;
+        for (int i = 1; i <= count; ++i) names << QStringLiteral("Workstation number %1 by the window").arg(i);
+        return names;
+    };
+    const auto shownTexts = [this] {
+        QStringList texts;
+        for (int i = 1; i <= 150; ++i) texts << tile(i)->lblName->shownText();
+        return texts;
+    };
+    QStringList downstairs;
+    for (int i = 1; i <= 50; ++i) downstairs << QStringLiteral("Downstairs seat %1 at the back").arg(i);
     for (const int size : {1, 2}) {
         SCOPED_TRACE(size);
         conConstRecord.srvGuiDispWksnNameInCompactView = static_cast<qint16>(size == 2);
-        places(static_cast<int>(names.size()), size);
+        knowPlaces(workstations(100) + downstairs);
+        places(150, size);
         tick();
-        QSet<QString> shown;
-        for (int i = 1; i <= names.size(); ++i) {
+        const QStringList texts = shownTexts();
+        for (int i = 1; i <= 150; ++i) {
             const TileNameLabel* label = tile(i)->lblName;
-            shown.insert(label->shownText());
             EXPECT_LE(QFontMetrics(label->shownFont()).horizontalAdvance(label->shownText()), label->contentsRect().width()) << i;
         }
-        EXPECT_EQ(shown.size(), names.size()) << QStringList(shown.cbegin(), shown.cend()).join(u'|').toStdString();
+        EXPECT_EQ(QSet<QString>(texts.cbegin(), texts.cend()).size(), 150);
+
+        // One place of the other kind; a second one comes and goes by a rename.
+        knowPlaces(workstations(149) << QStringLiteral("Downstairs seat 200 at the back"));
+        places(150, size);
+        tick();
+        const int renamed = 5;
+        const QString own = colKnownWorkstations.at(renamed)->WorkstationName;
+        for (const QString& name : {QStringLiteral("Downstairs seat 7 at the back"), own}) {
+            SCOPED_TRACE(name.toStdString());
+            const QStringList before = shownTexts();
+            colKnownWorkstations.at(renamed)->WorkstationName = name;
+            tick();
+            const QStringList after = shownTexts();
+            for (int i = 1; i <= 150; ++i)
+                if (i != renamed && tile(i)->lblName->text().startsWith(QStringLiteral("Workstation")))
+                    EXPECT_EQ(after[i - 1], before[i - 1]) << i;
+            EXPECT_EQ(QSet<QString>(after.cbegin(), after.cend()).size(), 150);
+        }
+    }
+    conConstRecord.srvGuiDispWksnNameInCompactView = 0;
+}
+
+// A compact tile with the names has room for some five characters at the
+// least size: an own part that fits there shows whole (Qt's elision cut
+// "…door" to "……r", which the advance let fit), and one elided between its
+// marks keeps its start where nothing of the start would stay ("………" on all
+// three tiles of the first case).
+TEST_F(TileArea, AnOwnPartInACompactTileShowsWhatItsNameHasOfItsOwn) {
+    struct Case {
+        const char* what;
+        QStringList names, shown;  // by name
+    };
+    const Case cases[] = {
+        {"elided to nothing but its marks",
+         {"Gaming station Alpha by the window", "Gaming station ALPHA by the window", "Gaming station alpha by the window"},
+         {"\u2026Alp\u2026", "\u2026ALP\u2026", "\u2026alp\u2026"}},
+        {"fitting by its advance", {"PC 10 by the door", "PC 10 by the door and the big window"}, {"\u2026door", "\u2026d\u2026w"}},
+    };
+    conConstRecord.srvGuiDispWksnNameInCompactView = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        knowPlaces(c.names);
+        places(static_cast<int>(c.names.size()), 2);
+        tick();
+        QMap<QString, QString> shown, expected;
+        for (int i = 0; i < c.names.size(); ++i) expected.insert(c.names[i], c.shown[i]);
+        for (int i = 1; i <= c.names.size(); ++i) {
+            const TileNameLabel* label = tile(i)->lblName;
+            shown.insert(label->text(), label->shownText());
+            EXPECT_GE(label->shownFont().pointSizeF(), TileNameLabel::kLeastPointSize);
+            EXPECT_LE(QFontMetrics(label->shownFont()).horizontalAdvance(label->shownText()), label->contentsRect().width()) << i;
+        }
+        EXPECT_EQ(shown, expected);
     }
     conConstRecord.srvGuiDispWksnNameInCompactView = 0;
 }

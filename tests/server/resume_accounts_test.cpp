@@ -409,3 +409,37 @@ TEST_F(ResumeAccounts, AHiveHoldingMoreCountsThanAProgramKeepsKeepsTheNewest) {
     EXPECT_NE(keptcounts::find({sessions, 2, 123456, {}, {}, 46000.0 + sessions}), nullptr);
     EXPECT_FALSE(keptText().startsWith(QStringLiteral("1#")));
 }
+
+// A workstation runs a session on the account and reports, on the same
+// connection, an earlier session of the account (or the one it runs) ended
+// while away. Its own session books its count over any time taken off the
+// account: the ended resume is refused, as while another workstation holds
+// the account, and the session books on.
+TEST_F(ResumeAccounts, AnEndedResumeIsRefusedWhileItsWorkstationHoldsTheAccount) {
+    for (const bool member : {false, true}) {
+        for (const bool theHeldSession : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (member ? "member" : "card")
+                                            << (theHeldSession ? ", the session held" : ", an earlier session"));
+            freshAccounts(1.0);
+            const Account a{member};
+            auto w = station(1);
+            const qint32 earlier = running(*w, a, 0.95);
+            drop(w);
+            w = station(1);
+            const qint32 held = running(*w, a, 0.9);
+            const qint32 ended = theHeldSession ? held : earlier;
+            const QVariant end = sessionEnd(ended);
+            events.clear();
+            send(*w, resume(QStringLiteral("2#0#%1#%2##0.2#0#0#45000.5#%3#0.2#").arg(ended).arg(a.kind(), a.key())));
+            EXPECT_TRUE(events.isEmpty());
+            EXPECT_EQ(sessionEnd(ended), end);
+            EXPECT_NEAR(a.credit(), 0.9, 1e-12);
+            EXPECT_EQ(record(1)->SessionID, held);
+            send(*w, msg(in::RemainingTime, {"0.85"}));
+            server->tmrStateUpdade_Timer();
+            EXPECT_NEAR(a.credit(), 0.85, 1e-12);
+            w->close();
+            FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); });
+        }
+    }
+}
