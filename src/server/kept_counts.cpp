@@ -67,7 +67,10 @@ QList<Counted> parse(const QString& text) {
         const auto start = number(f.at(i + 3));
         if (!whole[0] || !whole[1] || !whole[2] || !whole[3] || !start || sales < 1 || sales > f.size() - i - 7) break;
         c.session.start = *start;
+        // Empty while the session was held; a credit is never below none,
+        // and one that is would be booked on top of the workstation's count.
         c.credit = number(f.at(i + 4));
+        if (!f.at(i + 4).isEmpty() && (!c.credit || *c.credit < 0)) break;
         c.session.login = QUrl::fromPercentEncoding(f.at(i + 5).toLatin1());
         i += 7;
         for (int n = sales; n > 0; --n, ++i) {
@@ -109,6 +112,11 @@ std::optional<double> creditBooked(const Counted& c) {
     return std::max(0.0, account->timeCredit - sold);
 }
 
+// The newest sessions only: the oldest go first.
+void keepTheNewest(QMap<qint32, Counted>& all) {
+    while (all.size() > booking::kKeptCounts) all.erase(all.begin());
+}
+
 QMap<qint32, Counted>& counts() {
     if (!loaded() && blnDBOpen) {
         loaded() = true;
@@ -124,6 +132,8 @@ QMap<qint32, Counted>& counts() {
                 if (!c.credit) c.credit = creditBooked(c);
                 kept().insert(c.session.id, c);
             }
+            // A hive edited by hand may hold more than a program keeps.
+            keepTheNewest(kept());
         });
     }
     return kept();
@@ -140,7 +150,7 @@ const Counted* find(const booking::ResumedRow& row) {
 void keep(Counted counted) {
     auto& all = counts();
     all.insert(counted.session.id, std::move(counted));
-    while (all.size() > booking::kKeptCounts) all.erase(all.begin());  // the oldest sessions first
+    keepTheNewest(all);
     save();
 }
 

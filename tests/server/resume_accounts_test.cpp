@@ -4,10 +4,15 @@
 #include "support/session_fixture.h"
 
 #include "core/registry_settings.h"
+#include "core/resources.h"
 #include "database/db_main.h"
 #include "platform/registry_store.h"
+#include "platform/sqlite_transaction.h"
 #include "server/account_lookup.h"
+#include "server/kept_counts.h"
 #include "server/recharges.h"
+
+#include <functional>
 
 using namespace protocol;
 
@@ -66,6 +71,29 @@ protected:
         colWorkstations.clear();
         platform::RegistryStore::resetAll();
         startServer();
+    }
+    // What the machine hive keeps of the time sold not taken in.
+    static QString keptText() {
+        return modINIFileFunctions::GetRegSettings(resources::registryName(), QStringLiteral("Sessions"),
+                                                   QStringLiteral("Time sold not taken in"), QString())
+            .toString();
+    }
+    // The program killed, its hive's kept time of session `id` edited by
+    // hand (`edit` gets that session's fields: ID, kind, card, start, credit,
+    // login, the number of sales and the sales), and the program started.
+    void killAndEditTheHive(qint32 id, const std::function<void(QStringList&)>& edit) {
+        regsettings::flush();
+        QStringList all = keptText().split(u'#');
+        for (qsizetype i = 0; i + 7 <= all.size(); i += 7 + all.at(i + 6).toInt()) {
+            if (all.at(i).toInt() != id) continue;
+            QStringList one = all.mid(i, 7 + all.at(i + 6).toInt());
+            edit(one);
+            all = all.mid(0, i) + one + all.mid(i + 7 + all.at(i + 6).toInt());
+            break;
+        }
+        modINIFileFunctions::SetRegSettings(resources::registryName(), QStringLiteral("Sessions"),
+                                            QStringLiteral("Time sold not taken in"), all.join(u'#'));
+        killAndRestart();
     }
     // An hour sold to the account as the recharge dialog sells it: to the
     // workstation its in-use test names, if any.
@@ -204,6 +232,10 @@ TEST_F(ResumeAccounts, TimeSoldThatTheWorkstationNeverTookInIsKeptThroughTheResu
          0.249 + kHour, true, 0, true},
         {"card, dead link, killed before the drop is seen, sold again after the restart, running resume", false, false,
          false, Running, 0.249 + 2 * kHour, true, 0, true, true},
+        {"card, dead link, killed before the drop is seen, ended resume", false, false, false, Ended, 0.249 + kHour, true,
+         0, true},
+        {"member, dead link, killed before the drop is seen, the sale deleted, running resume", true, false, false, Running,
+         0.249, true, kHour, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -314,6 +346,68 @@ TEST_F(ResumeAccounts, AnAccountChangedWhileItsSessionWasAwayIsNotWrittenOver) {
         again->close();
         FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); });
     }
+}
+
+// The hive's kept time edited by hand or damaged: the program starts, and the
+// workstation's running resume books no more than the account held.
+TEST_F(ResumeAccounts, AKeptCountTheHiveHoldsDamagedBooksNothingOfItsOwn) {
+    const struct {
+        const char* what;
+        std::function<void(QStringList&)> edit;
+    } cases[] = {
+        {"a credit below none", [](QStringList& f) { f[4] = QStringLiteral("-5"); }},
+        {"a credit beyond any account", [](QStringList& f) { f[4] = QStringLiteral("1e300"); }},
+        {"a credit that is no number", [](QStringList& f) { f[4] = QStringLiteral("nan"); }},
+        {"a sale beyond any account", [](QStringList& f) { f[7] = QStringLiteral("1e300"); }},
+        {"more sales than it holds", [](QStringList& f) { f[6] = QStringLiteral("2147483647"); }},
+        {"a sale below none", [](QStringList& f) { f[7] = QStringLiteral("-5"); }},
+        {"garbage", [](QStringList& f) { f = {QStringLiteral("%"), QString(), QStringLiteral("x#1")}; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        freshAccounts(0.5);
+        const Account a{false};
+        auto w = station(1);
+        const qint32 id = running(*w, a, 0.25);
+        sellAnHour(a);  // into a dead link
+        drop(w);
+        killAndEditTheHive(id, c.edit);
+
+        auto again = station(1);
+        send(*again, resume(QStringLiteral("6#1#%1#%2#").arg(id).arg(a.kind())));
+        send(*again, msg(in::WorkstationState, {"6"}) + msg(in::RemainingTime, {"0.01"}));
+        server->tmrStateUpdade_Timer();
+        EXPECT_LE(a.credit(), 0.25 + kHour + 1e-12);
+        again->close();
+        FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); });
+    }
+}
+
+// A hive edited to hold more closed sessions than a program keeps: the
+// newest are kept, as a program keeps them, not every one it names (each
+// save would write them all again).
+TEST_F(ResumeAccounts, AHiveHoldingMoreCountsThanAProgramKeepsKeepsTheNewest) {
+    freshAccounts(0.5);
+    const int sessions = booking::kKeptCounts + 1;
+    QStringList hive;
+    {
+        sqlite::Transaction tr(dbMain);
+        for (int id = 1; id <= sessions; ++id) {
+            dbMain.run(QStringLiteral("INSERT INTO journ_sessions (ID, type, card_id, date_start) VALUES (?, 2, 123456, ?)"),
+                       id, 46000.0 + id);
+            hive << QString::number(id) << QStringLiteral("2") << QStringLiteral("123456") << QString::number(46000 + id)
+                 << QStringLiteral("0.2") << QString() << QStringLiteral("1") << QStringLiteral("0.01");
+        }
+        tr.commit();
+    }
+    regsettings::flush();
+    modINIFileFunctions::SetRegSettings(resources::registryName(), QStringLiteral("Sessions"),
+                                        QStringLiteral("Time sold not taken in"), hive.join(u'#'));
+    killAndRestart();
+    EXPECT_EQ(keptcounts::find({1, 2, 123456, {}, {}, 46001.0}), nullptr);
+    EXPECT_NE(keptcounts::find({2, 2, 123456, {}, {}, 46002.0}), nullptr);
+    EXPECT_NE(keptcounts::find({sessions, 2, 123456, {}, {}, 46000.0 + sessions}), nullptr);
+    EXPECT_FALSE(keptText().startsWith(QStringLiteral("1#")));
 }
 
 // A workstation runs a session on the account and reports, on the same

@@ -77,6 +77,7 @@ void ShellEnv::record() {
     RECORD(getSystemSettings);
     RECORD(getUserSettings);
     RECORD(initDB);
+    RECORD(readKeptCounts);
     RECORD(cardsMaintenance);
     RECORD(clientsMaintenance);
     RECORD(usersTableEmpty);
