@@ -5,6 +5,8 @@
 #include "core/app_error.h"
 #include "core/clock.h"
 #include "core/constants.h"
+#include "core/log_writer.h"
+#include "core/logger.h"
 #include "core/registry_settings.h"
 #include "core/resources.h"
 #include "core/settings.h"
@@ -13,6 +15,7 @@
 #include "server/quiet_trim.h"
 #include "server/server_hooks.h"
 #include "support/fake_remote_registry.h"
+#include "support/small_disk.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -98,6 +101,26 @@ TEST_F(StateTick, FailingStepNeitherStopsTheOthersNorTheTimer) {
     server->tmrStateUpdade_Timer();
     flushBoxes();
     EXPECT_EQ(env.presenter.count(44), 2);
+}
+
+// A step that fails for another reason than a full disk is shown also while
+// the log's own disk is full: the failure's line that disk refuses is not
+// the step's write, and the step, failing on, would be told no more.
+TEST_F(StateTick, AStepThatFailsWhileTheLogsDiskIsFullIsShown) {
+    SmallDisk disk(env.root() + QStringLiteral("/disk"));
+    if (!disk.mounted()) GTEST_SKIP() << disk.why().toStdString();
+    const auto restore = qScopeGuard([saved = strLogFilePath] {
+        logwriter::close();
+        strLogFilePath = saved;
+    });
+    strLogFilePath = disk.folder() + QStringLiteral("/rorizarur.log");
+    modGlobalFunctions::subWriteLog(QStringLiteral("before"));
+    disk.fill();
+    modGlobalFunctions::subWriteLog(QString(8000, u'x'));  // fills the file's last page: no line fits now
+    serverHooks().updateUIWorkstations = [] { throw AppError(91, QStringLiteral("Object variable not set")); };
+    server->tmrStateUpdade_Timer();
+    flushBoxes();
+    EXPECT_EQ(env.presenter.count(44), 1);
 }
 
 // The allocator's freed memory goes back once sessions have ended and nothing
