@@ -5,7 +5,6 @@
 #include "core/app_error.h"
 #include "core/clock.h"
 #include "core/logger.h"
-#include "core/log_writer.h"
 #include "core/settings.h"
 #include "core/statusbar.h"
 #include "database/db_main.h"
@@ -13,7 +12,7 @@
 #include "server/lockdown.h"
 #include "server/server_hooks.h"
 #include "server/traffic_boxes.h"
-#include "support/small_disk.h"
+#include "support/full_log_disk.h"
 
 #include "core/registry_settings.h"
 #include "core/resources.h"
@@ -307,16 +306,8 @@ TEST_F(Dispatch, AFailedSessionRequestIsRefusedOnlyForAFullDisk) {
 // would leave the workstation enabled, go on with its next messages, and
 // refuse a session request as if the counter's disk were full.
 TEST_F(Dispatch, AFailedMessageIsTheWorkstationsAlsoWhileTheLogsDiskIsFull) {
-    SmallDisk disk(env.root() + QStringLiteral("/disk"));
+    FullLogDisk disk(env.root() + QStringLiteral("/disk"));
     if (!disk.mounted()) GTEST_SKIP() << disk.why().toStdString();
-    const auto restore = qScopeGuard([saved = strLogFilePath] {
-        logwriter::close();
-        strLogFilePath = saved;
-    });
-    strLogFilePath = disk.folder() + QStringLiteral("/rorizarur.log");
-    modGlobalFunctions::subWriteLog(QStringLiteral("before"));
-    disk.fill();
-    modGlobalFunctions::subWriteLog(QString(8000, u'x'));  // fills the file's last page: no line fits now
     const struct {
         const char* what;
         QByteArray message;

@@ -5,8 +5,6 @@
 #include "core/app_error.h"
 #include "core/clock.h"
 #include "core/constants.h"
-#include "core/log_writer.h"
-#include "core/logger.h"
 #include "core/registry_settings.h"
 #include "core/resources.h"
 #include "core/settings.h"
@@ -15,7 +13,7 @@
 #include "server/quiet_trim.h"
 #include "server/server_hooks.h"
 #include "support/fake_remote_registry.h"
-#include "support/small_disk.h"
+#include "support/full_log_disk.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -107,16 +105,8 @@ TEST_F(StateTick, FailingStepNeitherStopsTheOthersNorTheTimer) {
 // the log's own disk is full: the failure's line that disk refuses is not
 // the step's write, and the step, failing on, would be told no more.
 TEST_F(StateTick, AStepThatFailsWhileTheLogsDiskIsFullIsShown) {
-    SmallDisk disk(env.root() + QStringLiteral("/disk"));
+    FullLogDisk disk(env.root() + QStringLiteral("/disk"));
     if (!disk.mounted()) GTEST_SKIP() << disk.why().toStdString();
-    const auto restore = qScopeGuard([saved = strLogFilePath] {
-        logwriter::close();
-        strLogFilePath = saved;
-    });
-    strLogFilePath = disk.folder() + QStringLiteral("/rorizarur.log");
-    modGlobalFunctions::subWriteLog(QStringLiteral("before"));
-    disk.fill();
-    modGlobalFunctions::subWriteLog(QString(8000, u'x'));  // fills the file's last page: no line fits now
     serverHooks().updateUIWorkstations = [] { throw AppError(91, QStringLiteral("Object variable not set")); };
     server->tmrStateUpdade_Timer();
     flushBoxes();
