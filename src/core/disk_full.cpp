@@ -1,6 +1,7 @@
 #include "core/disk_full.h"
 
 #include "core/app_error.h"
+#include "core/log_writer.h"
 #include "core/messages.h"
 #include "core/resources.h"
 
@@ -69,5 +70,9 @@ void reset() {
     boxDue = false;
     if (looker) looker->stop();
 }
+
+WorkWatch::WorkWatch() : all_(platform::noSpaceCount()), log_(logwriter::noSpaceCount()) {}
+
+bool WorkWatch::ranOutOfRoom() const { return platform::noSpaceCount() - all_ > logwriter::noSpaceCount() - log_; }
 
 }  // namespace diskfull

@@ -30,4 +30,18 @@ void checkRoom();
 bool noted();
 // Forgets the note (tests).
 void reset();
+
+// Whether a piece of work failed for lack of room: a write of its own (the
+// database's, a file's) was refused so since the watch began. The log's
+// refused lines are not the work's: a log whose own disk is full refuses
+// the lines of every failure, of whatever kind, and the guards write them
+// on the way up before the work's caller asks.
+class WorkWatch {
+public:
+    WorkWatch();
+    bool ranOutOfRoom() const;
+
+private:
+    quint64 all_, log_;
+};
 }  // namespace diskfull

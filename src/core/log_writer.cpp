@@ -132,6 +132,13 @@ bool stillOpen(const QString& target) {
 
 enum class Put { Written, NoDescriptor, Failed };
 
+quint64 noSpaceNotes = 0;
+
+void noteNoSpace(const QString& target) {
+    ++noSpaceNotes;
+    platform::noteNoSpace(target);
+}
+
 // Opens the file (created readable by the owner only, as the hives and the
 // database: the lines name customers, workstations and failures); `fresh`
 // when no file was there. Sets errno on failure.
@@ -171,7 +178,7 @@ Put put(const QString& target, QByteArray bytes) {
         if (!openFile(target, fresh)) {
             const int cause = errno;
             if (noDescriptor(cause)) return Put::NoDescriptor;
-            if (platform::isNoSpaceError(cause)) platform::noteNoSpace(target);
+            if (platform::isNoSpaceError(cause)) noteNoSpace(target);
             else reportUnwritable(target);
             return Put::Failed;
         }
@@ -190,7 +197,7 @@ Put put(const QString& target, QByteArray bytes) {
     // rather than as a fault of the log file; the file stays open for when
     // there is room again.
     if (platform::isNoSpaceError(cause)) {
-        platform::noteNoSpace(target);
+        noteNoSpace(target);
         return Put::Failed;
     }
     closeFile();
@@ -263,6 +270,8 @@ bool write(const QString& text, const QString& path) {
 }
 
 qint64 entrySize(const QString& text) { return entry(text).size(); }
+
+quint64 noSpaceCount() { return noSpaceNotes; }
 
 void flush() { drain(); }
 

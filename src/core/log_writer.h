@@ -15,6 +15,9 @@ bool write(const QString& text, const QString& path);
 // program's name, version, time stamp and line end, what a share of the
 // log counts (a short line is a third of it).
 qint64 entrySize(const QString& text);
+// The notes of a full disk (platform::noteNoSpace) the log made in this run,
+// for its own lines the disk refused.
+quint64 noSpaceCount();
 // Writes what waits for a free descriptor, as far as one is free now: the
 // shutdown, whose connections have closed, before the process ends.
 void flush();

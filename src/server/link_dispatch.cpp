@@ -3,13 +3,13 @@
 #include "core/app_error.h"
 #include "core/clock.h"
 #include "core/conversions.h"
+#include "core/disk_full.h"
 #include "core/helpers.h"
 #include "core/logger.h"
 #include "core/resources.h"
 #include "core/statusbar.h"
 #include "core/workstation.h"
 #include "database/schema.h"
-#include "platform/no_space.h"
 #include "server/chat_history.h"
 #include "server/commands.h"
 #include "server/connection_log.h"
@@ -25,6 +25,7 @@
 
 #include <QHash>
 #include <QScopeGuard>
+#include <optional>
 
 namespace {
 
@@ -194,14 +195,14 @@ void onSessionOpen(clsWorkstation& w, const QString& payload) {
     // event, its session row) is refused, never left unanswered: the
     // workstation is not at fault and is not disabled. Any other failure
     // goes on as every failure of a message does, without a refusal.
-    const quint64 fullBefore = platform::noSpaceCount();
+    const diskfull::WorkWatch room;
     try {
         addEvent(54, 0, w.CurrentCard->ID, w.CurrentClient->login,
                  modFunctions::funLoadResString(10656) + w.WorkstationName, 5);
         modFunctions::subSessionOpenRequest(w);
     } catch (...) {
         w.AuthenticationInProgress = false;
-        if (platform::noSpaceCount() != fullBefore)
+        if (room.ranOutOfRoom())
             guardLog(QStringLiteral("modFunctions.subWorkstationProcessDataError (SessionNOK)"), [&] {
                 modGlobalFunctions::funSendData(
                     w.Cnx, encode(out::SessionNOK, {QString::number(sessionengine::kRefusedAtTheCounter)}), true);
@@ -356,7 +357,7 @@ void subWorkstationProcessData(clsWorkstation& workstation) {
     static const QString procText = QStringLiteral("modFunctions.subWorkstationProcessDataError");
     Frame frame;
     QString payload;
-    quint64 fullBefore = 0;
+    std::optional<diskfull::WorkWatch> room;
     // A run that stops early (a refused version, a failure) leaves the rest
     // of the buffer for the next arrival, also when it ran nested in a box
     // of this run: this run then stops too rather than go on with that rest.
@@ -370,7 +371,7 @@ void subWorkstationProcessData(clsWorkstation& workstation) {
                 const auto it = inboundTags().constFind(frame.tag);
                 if (it == inboundTags().constEnd()) continue;
                 payload = fromWire(frame.payload);
-                fullBefore = platform::noSpaceCount();
+                room.emplace();
                 if (!dispatch(workstation, *it, payload)) {
                     ++workstation.CnxRunsStopped;
                     return;
@@ -378,10 +379,11 @@ void subWorkstationProcessData(clsWorkstation& workstation) {
             }
             return;
         } catch (...) {
-            // Whether the message failed for lack of room, before its lines
-            // are written: a log whose own disk is full would make every
-            // failure look so, a malformed message too.
-            const bool noRoom = platform::noSpaceCount() != fullBefore;
+            // Whether the message failed for lack of room: a log whose own
+            // disk is full refuses the lines of every failure (these, and
+            // those a guard wrote on the way up), which are not the
+            // message's writes.
+            const bool noRoom = room && room->ranOutOfRoom();
             // The failure's lines (this one's, the one naming the workstation,
             // its message's, and the caller's report of it) reach the log
             // together or not at all: the budget never leaves one without

@@ -6,13 +6,13 @@
 #include "core/clock.h"
 #include "core/constants.h"
 #include "core/date_texts.h"
+#include "core/disk_full.h"
 #include "core/registry_settings.h"
 #include "core/resources.h"
 #include "core/settings.h"
 #include "core/workstation.h"
 #include "database/db_files.h"
 #include "database/journal.h"
-#include "platform/no_space.h"
 #include "server/link_send.h"
 #include "server/protocol.h"
 #include "server/screen_capture.h"
@@ -60,7 +60,7 @@ bool WorkstationServer::tickStep(const char* name, const std::function<void()>& 
         return true;
     }
     const QString procText = QStringLiteral("frmMain.tmrStateUpdade_TimerError (") + step + u')';
-    const quint64 fullBefore = platform::noSpaceCount();
+    const diskfull::WorkWatch room;
     const bool ok = guardLog(procText, [&] {
         body();
         return true;
@@ -68,8 +68,10 @@ bool WorkstationServer::tickStep(const char* name, const std::function<void()>& 
     if (!ok) {
         failingTickSteps_.insert(step);
         // A step that failed for lack of room is told by the full disk's own
-        // box; it is retried every tick and writes once there is room.
-        if (platform::noSpaceCount() == fullBefore) trafficboxes::post(44, procText);
+        // box; it is retried every tick and writes once there is room. Its
+        // failure's line that the log's full disk refused is not the step's
+        // write: a step failing otherwise is shown, or it would never be.
+        if (!room.ranOutOfRoom()) trafficboxes::post(44, procText);
     }
     return ok;
 }

@@ -5,7 +5,6 @@
 #include "core/app_error.h"
 #include "core/clock.h"
 #include "core/logger.h"
-#include "core/log_writer.h"
 #include "core/settings.h"
 #include "core/statusbar.h"
 #include "database/db_main.h"
@@ -13,7 +12,7 @@
 #include "server/lockdown.h"
 #include "server/server_hooks.h"
 #include "server/traffic_boxes.h"
-#include "support/small_disk.h"
+#include "support/full_log_disk.h"
 
 #include "core/registry_settings.h"
 #include "core/resources.h"
@@ -301,27 +300,37 @@ TEST_F(Dispatch, AFailedSessionRequestIsRefusedOnlyForAFullDisk) {
     }
 }
 
-// A malformed message is the workstation's fault also while the log's own
-// disk is full: the failure's lines the disk refuses do not make it one that
-// failed for lack of room, which would leave the workstation enabled and go
-// on with its next messages.
-TEST_F(Dispatch, AMalformedMessageIsAFailureAlsoWhileTheLogsDiskIsFull) {
-    SmallDisk disk(env.root() + QStringLiteral("/disk"));
+// A failed message is the workstation's fault also while the log's own disk
+// is full: the lines the disk refuses (the failure's, and those a guard wrote
+// on the way up) do not make it one that failed for lack of room, which
+// would leave the workstation enabled, go on with its next messages, and
+// refuse a session request as if the counter's disk were full.
+TEST_F(Dispatch, AFailedMessageIsTheWorkstationsAlsoWhileTheLogsDiskIsFull) {
+    FullLogDisk disk(env.root() + QStringLiteral("/disk"));
     if (!disk.mounted()) GTEST_SKIP() << disk.why().toStdString();
-    const auto restore = qScopeGuard([saved = strLogFilePath] {
-        logwriter::close();
-        strLogFilePath = saved;
-    });
-    strLogFilePath = disk.folder() + QStringLiteral("/rorizarur.log");
-    modGlobalFunctions::subWriteLog(QStringLiteral("before"));
-    disk.fill();
-    modGlobalFunctions::subWriteLog(QString(8000, u'x'));  // fills the file's last page: no line fits now
-    w->clearReceived();
-    w->sendRaw(msg(in::WorkstationState, "not a number") + msg(in::WorkstationName, "AFTER"));
-    ASSERT_TRUE(FakeWorkstation::waitUntil([&] { return w->count(msg(out::DisableWksn, "1")) > 0; }, 3000))
-        << w->received().constData();
-    FakeWorkstation::settle(20);
-    EXPECT_NE(rec->WorkstationName, QStringLiteral("AFTER"));  // waits for the next input
+    const struct {
+        const char* what;
+        QByteArray message;
+        bool closeDatabase;
+    } cases[] = {
+        {"malformed state report", msg(in::WorkstationState, "not a number"), false},
+        {"malformed resume, failed inside a guard that logs", msg(in::SessionResume, "6#1#not a number#1#"), false},
+        {"session request, database closed", msg(in::SessionOpen, "1" + T + T + T + "2"), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        rec->WorkstationName.clear();
+        w->clearReceived();
+        if (c.closeDatabase) db->close();
+        w->sendRaw(c.message + msg(in::WorkstationName, "AFTER"));
+        EXPECT_TRUE(FakeWorkstation::waitUntil([&] { return w->count(msg(out::DisableWksn, "1")) > 0; }, 3000))
+            << w->received().constData();
+        FakeWorkstation::settle(20);
+        EXPECT_NE(rec->WorkstationName, QStringLiteral("AFTER"));  // waits for the next input
+        EXPECT_EQ(w->count(out::SessionNOK), 0) << w->received().constData();
+        sendAndWait(*w, QByteArray());  // the next input handles what waited
+        EXPECT_EQ(rec->WorkstationName, QStringLiteral("AFTER"));
+    }
 }
 
 // A message that opens a box (this computer cannot lock workstations: warned

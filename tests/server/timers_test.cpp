@@ -13,6 +13,7 @@
 #include "server/quiet_trim.h"
 #include "server/server_hooks.h"
 #include "support/fake_remote_registry.h"
+#include "support/full_log_disk.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -98,6 +99,18 @@ TEST_F(StateTick, FailingStepNeitherStopsTheOthersNorTheTimer) {
     server->tmrStateUpdade_Timer();
     flushBoxes();
     EXPECT_EQ(env.presenter.count(44), 2);
+}
+
+// A step that fails for another reason than a full disk is shown also while
+// the log's own disk is full: the failure's line that disk refuses is not
+// the step's write, and the step, failing on, would be told no more.
+TEST_F(StateTick, AStepThatFailsWhileTheLogsDiskIsFullIsShown) {
+    FullLogDisk disk(env.root() + QStringLiteral("/disk"));
+    if (!disk.mounted()) GTEST_SKIP() << disk.why().toStdString();
+    serverHooks().updateUIWorkstations = [] { throw AppError(91, QStringLiteral("Object variable not set")); };
+    server->tmrStateUpdade_Timer();
+    flushBoxes();
+    EXPECT_EQ(env.presenter.count(44), 1);
 }
 
 // The allocator's freed memory goes back once sessions have ended and nothing
