@@ -8,6 +8,7 @@
 // free TCP port, no discovery, no Internet connection test. Its first start
 // creates the database, which the test fills with cards and members through
 // the key the program stored; the test then plays the workstations.
+#include "platform/registry_store.h"
 #include "platform/sqlite_database.h"
 #include "server/protocol.h"
 #include "support/fake_workstation.h"
@@ -94,15 +95,29 @@ public:
         }
     }
     // Starts the program and waits until its listener takes connections
-    // (two seconds after the start-up).
+    // (two seconds after the start-up). A port that another process took
+    // while the program was down (or starting) is given up for a new one:
+    // the workstations then connect to that.
     bool start() {
-        process_.start(QStringLiteral(RORIZARUR_PROGRAM_FILE), {QStringLiteral("-m")});
-        if (!process_.waitForStarted()) return false;
-        return FakeWorkstation::waitUntil([&] {
-            FakeWorkstation probe(port_);
-            return process_.state() == QProcess::Running && probe.connectToServer(500);
-        }, 30000);
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            process_.start(QStringLiteral(RORIZARUR_PROGRAM_FILE), {QStringLiteral("-m")});
+            if (!process_.waitForStarted()) return false;
+            if (FakeWorkstation::waitUntil([&] {
+                    FakeWorkstation probe(port_);
+                    return process_.state() == QProcess::Running && listensOn(process_.processId(), port_) &&
+                           probe.connectToServer(500);
+                }, 30000))
+                return true;
+            if (process_.state() == QProcess::NotRunning) return false;
+            process_.kill();
+            ended();
+            port_ = freeLoopbackPort();
+            platform::RegistryStore::resetAll();  // the hive as the program left it, its database key with it
+            keepTheProgramOnLoopback(port_);
+        }
+        return false;
     }
+    quint16 port() const { return port_; }
     bool kill() {
         process_.kill();
         return ended() && process_.exitStatus() == QProcess::CrashExit;
@@ -160,7 +175,7 @@ TEST(CrashRestart, SessionsSurviveAKillOfTheProgram) {
         c.number = QString::fromLatin1(number);
         c.type = QString::fromLatin1(type);
         c.account = QString::fromLatin1(account);
-        c.connect(port);
+        c.connect(program.port());
         c.link->send(in::SessionOpen, {c.type, QStringLiteral("pw"), c.account, QStringLiteral("2")});
         EXPECT_TRUE(c.link->waitForReceived(out::SessionID)) << c.link->received().constData();
         EXPECT_TRUE(FakeWorkstation::waitUntil([&] { return c.link->received().endsWith(kEndTag); }));
@@ -221,7 +236,7 @@ TEST(CrashRestart, SessionsSurviveAKillOfTheProgram) {
     for (auto& c : customers) {
         c.state = QStringLiteral("6");
         ASSERT_TRUE(c.link->waitForDisconnected());
-        c.connect(port);
+        c.connect(program.port());
         c.link->sendRaw(QByteArray(in::SessionResume) + QStringLiteral("6#1#%1#%2#").arg(c.session).arg(c.type).toLatin1() +
                         kEndTag);
     }

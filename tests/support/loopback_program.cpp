@@ -5,11 +5,33 @@
 #include "core/scrambler.h"
 #include "platform/registry_store.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTcpServer>
 
 quint16 freeLoopbackPort() {
     QTcpServer probe;
     return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
+}
+
+bool listensOn(qint64 pid, quint16 port) {
+    // The inode of the socket listening (state 0A) on 127.0.0.1:port.
+    QFile table(QStringLiteral("/proc/net/tcp"));
+    if (!table.open(QIODevice::ReadOnly)) return false;
+    const QByteArray local = "0100007F:" + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
+    QByteArray inode;
+    table.readLine();  // the heading
+    while (!table.atEnd()) {
+        const QList<QByteArray> f = table.readLine().simplified().split(' ');
+        if (f.size() > 9 && f.at(1) == local && f.at(3) == "0A") inode = f.at(9);
+    }
+    if (inode.isEmpty()) return false;
+    const QString socket = QStringLiteral("socket:[%1]").arg(QString::fromLatin1(inode));
+    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+    for (const QString& fd : fds.entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot))
+        if (QFileInfo(fds.filePath(fd)).symLinkTarget().endsWith(socket)) return true;
+    return false;
 }
 
 void keepTheProgramOnLoopback(quint16 port, int places) {
