@@ -30,10 +30,10 @@ struct Counted {
 const Counted* find(const booking::ResumedRow& row);
 void keep(Counted counted);
 void forget(qint32 sessionId);
-// What the hive keeps, read once the database is open (at the start, as it
-// opens: before the counter can change an account; at the latest when the
-// server starts listening): a count whose session row is gone or is another
-// session is dropped.
+// What the hive keeps, read once the database is open (the start-up, as it
+// opens: before the counter can change an account; any use of the counts
+// reads it first where the start-up could not): a count whose session row
+// is gone or is another session is dropped.
 void load();
 // The server that closed them is gone; the hive keeps what it held.
 void forgetAll();

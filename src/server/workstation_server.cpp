@@ -20,7 +20,6 @@
 #include "server/link_send.h"
 #include "server/protocol.h"
 #include "server/server_hooks.h"
-#include "server/kept_counts.h"
 #include "server/session_booking.h"
 #include "server/session_engine.h"
 #include "server/traffic_boxes.h"
@@ -154,9 +153,6 @@ void WorkstationServer::subInitServer() {
             if (error == QAbstractSocket::AddressInUseError) return false;
             throw AppError(winsock::errorNumber(error), description);
         }
-        // What the sessions of a program stopped before their workstations
-        // resumed count from, for their resumes.
-        keptcounts::load();
         // The listener's queue is read by wskServ_ConnectionRequest itself.
         wskServ0_.pauseAccepting();
         acceptNotifier_ = std::make_unique<QSocketNotifier>(wskServ0_.socketDescriptor(), QSocketNotifier::Read);

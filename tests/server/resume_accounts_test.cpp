@@ -70,6 +70,7 @@ protected:
         server.reset();
         colWorkstations.clear();
         platform::RegistryStore::resetAll();
+        keptcounts::load();  // as the program's start-up reads it, once the database is open
         startServer();
     }
     // What the machine hive keeps of the time sold not taken in.
