@@ -94,6 +94,14 @@ TEST(LogFile, AFileDeletedOrMovedAwayStartsAgainWithAHeaderAndAnEmptyTextWritesA
 TEST(LogFile, LinesAreWrittenWhileNoDescriptorIsFree) {
     TempEnv env;
     subWriteLog(QStringLiteral("before the shortage"));
+    // The undefined-behaviour sanitizer checks an object's type the first
+    // time a call on that type is seen, through a pipe, which cannot be made
+    // while no descriptor is free: the retry's timer is seen once before.
+    {
+        QTimer seen;
+        seen.start(1000);
+        seen.stop();
+    }
     DescriptorsTaken taken;
     ASSERT_TRUE(taken.all());
 
