@@ -55,6 +55,7 @@ constexpr qint32 kSeededSessions = 4;
 const char* const kSeed =
     "BEGIN;"
     "DELETE FROM cards; DELETE FROM clients; DELETE FROM journ_sessions; DELETE FROM journ_income;"
+    "DELETE FROM session_counts; DELETE FROM session_sales;"
     "DELETE FROM sqlite_sequence WHERE name IN ('journ_sessions', 'journ_income');"
     "INSERT INTO cards (ID, time_credit, active, date_expiry, date_creation, unlimited_play, type) "
     "VALUES (900001, 30, -1, 80000, 45000, 0, 'std'), (900002, 30, -1, 80000, 45000, 0, 'std');"
