@@ -327,3 +327,36 @@ TEST_F(Recharge, TheTimeSoldToASessionReachesItsAccountHoweverTheSessionEnds) {
         }
     }
 }
+
+// Two hours sold to a running session, one after the other before it
+// reports: its workstation takes the first in, then the second, and plays on.
+// Each report's fall is booked, and each rise only by the sale it took in:
+// 0.5, two hours sold, then 1 s, 2 s and 60 s played.
+TEST_F(Recharge, SalesTakenInOneAfterTheOtherAreEachBookedOnce) {
+    const double second = 1.0 / 86400;
+    for (const bool member : {false, true}) {
+        SCOPED_TRACE(member ? "member" : "card");
+        dbMain.run(QStringLiteral("DELETE FROM cards"));
+        dbMain.run(QStringLiteral("DELETE FROM clients"));
+        addCard({123456, 0.5});
+        addMember({"ann", "pw", 0.5});
+        const auto credit = [&] { return member ? memberCredit("ann") : cardCredit(123456); };
+        auto w = station(1);
+        if (member) openMemberSession(*w, "ann");
+        else openCardSession(*w, 123456);
+        const auto report = [&](double count) {
+            send(*w, msg(in::WorkstationState, {"6"}) + msg(in::RemainingTime, {QString::number(count, 'g', 17)}));
+            server->tmrStateUpdade_Timer();
+        };
+        report(0.5);
+        sell(123456, member ? QStringLiteral("ann") : QString(), kHour);
+        sell(123456, member ? QStringLiteral("ann") : QString(), kHour);
+        EXPECT_NEAR(credit(), 0.5 + 2 * kHour, 1e-12);
+        report(0.5 + kHour - second);
+        report(0.5 + 2 * kHour - 2 * second);
+        report(0.5 + 2 * kHour - 60 * second);
+        EXPECT_NEAR(credit(), 0.5 + 2 * kHour - 60 * second, 1e-12);
+        w->close();
+        FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); });
+    }
+}
