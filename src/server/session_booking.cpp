@@ -136,6 +136,8 @@ void takeCredit(clsWorkstation& w, double reported) {
     for (const clsSessionCount::Sale& sale : c.Pending) pending << sale.Time;
     const double now = appclock::nowDay();
     const countreading::Reading r = countreading::read(c.Count, c.CountedAt, pending, reported, now);
+    // The same count again is no new count: nothing to book, nor to store.
+    if (r.salesTakenIn == 0 && r.used == 0 && r.count == c.Count) return;
     for (int i = 0; i < r.salesTakenIn; ++i) c.TakenIn << c.Pending.takeFirst().Id;
     c.Used += r.used;
     c.Count = r.count;

@@ -101,12 +101,19 @@ bool dropStaleHolders(clsWorkstation& w, qint32 rowId) {
     return stale.empty() || sessionengine::isConnected(w);
 }
 
-// Another connected workstation holds the row: an empty text when none does.
+// Another connected workstation holds the row, or is the row's computer
+// from another adapter and was connected first (the workstation that was
+// there is taken for the row's; a later one of that name is not): an empty
+// text when none does.
 QString heldElsewhere(const clsWorkstation& w, const SessionRow& row) {
     for (const auto& e : colWorkstations) {
         const clsWorkstation& other = *e.item;
-        if (&other != &w && (other.SessionID == row.id || other.StickySessionID == row.id))
+        if (&other == &w) continue;
+        if (other.SessionID == row.id || other.StickySessionID == row.id)
             return QStringLiteral("the session is held by ") + connectionlog::named(other);
+        if (other.Connection < w.Connection && other.ComputerName.compare(row.computer, Qt::CaseInsensitive) == 0 &&
+            !sameWorkstation(other, w))
+            return QStringLiteral("its computer is connected as ") + connectionlog::named(other);
     }
     return {};
 }

@@ -207,6 +207,33 @@ TEST_F(Booking, ANameThatIsNotTheRowsDropsNoEarlierConnection) {
     EXPECT_EQ(recordOf(*peer)->SessionID, -1);
 }
 
+// A peer that names itself pc1 from another adapter while pc1 is connected
+// (idle, back after its link broke) is not pc1: its resume of pc1's session
+// is refused and told to close, and its reports book nothing on pc1's
+// customer's account. pc1 itself then resumes it.
+TEST_F(Booking, TheRowsComputerConnectedFromAnotherAdapterIsNotResumedByAnother) {
+    addCard({123456, 0.9});
+    auto a = station(1);
+    const qint32 id = openCardSession(*a, 123456);
+    send(*a, msg(in::WorkstationState, {"6"}) + msg(in::RemainingTime, {"0.8"}));
+    server->tmrStateUpdade_Timer();
+    a->close();
+    ASSERT_TRUE(allGone());
+    a = station(1);
+    auto peer = connectWorkstation();
+    send(*peer, msg(in::ComputerName, {"PC1", "u", "0", "020000000009"}) + resume(QStringLiteral("6#1#%1#2#").arg(id)) +
+                    msg(in::WorkstationState, {"6"}) + msg(in::RemainingTime, {"0"}));
+    server->tmrStateUpdade_Timer();
+    EXPECT_EQ(recordOf(*peer)->SessionID, -1);
+    EXPECT_EQ(peer->count(msg(out::SessionClose)), 1);
+    EXPECT_DOUBLE_EQ(cardCredit(123456), 0.8);
+
+    send(*a, resume(QStringLiteral("6#1#%1#2#").arg(id)) + msg(in::WorkstationState, {"6"}) + msg(in::RemainingTime, {"0.75"}));
+    server->tmrStateUpdade_Timer();
+    EXPECT_EQ(recordOf(*a)->SessionID, id);
+    EXPECT_NEAR(cardCredit(123456), 0.75, 1e-12);
+}
+
 // A post-paid session settled at the counter (paid 6.00, or its charge
 // cancelled) keeps its income row as the counter left it: resumed by its
 // own workstation after a break that came before the settlement (running on
