@@ -122,7 +122,8 @@ TEST_F(Booking, TheAccountGetsTheLastRunningCreditHoweverTheSessionGoes) {
 
 // A peer that resumes a session closed on workstation pc1: without naming
 // its computer, or named otherwise, it changes nothing, also on a report that
-// the session ended; no report empties the name a row holds. The same
+// the session ended (a running one is told to close); no report empties the
+// name a row holds. The same
 // computer, back after a break, goes on with its session.
 TEST_F(Booking, OnlyTheRowsOwnComputerResumesItsSession) {
     addCard({123456, 0.9});
@@ -167,6 +168,7 @@ TEST_F(Booking, OnlyTheRowsOwnComputerResumesItsSession) {
             events.clear();
             send(*peer, p.identity + msg(in::WorkstationState, {"2"}) + resume(p.report) + msg(in::WorkstationState, {"6"}) +
                             msg(in::RemainingTime, {"0.0"}) + msg(in::ConnectedTime, {"0.5"}));
+            const int toldToClose = peer->count(msg(out::SessionClose));
             server->tmrStateUpdade_Timer();
             send(*peer, msg(in::WorkstationState, {"2"}));
             server->tmrStateUpdade_Timer();
@@ -175,6 +177,9 @@ TEST_F(Booking, OnlyTheRowsOwnComputerResumesItsSession) {
             EXPECT_EQ(computerOf(id), QStringLiteral("pc1"));
             EXPECT_DOUBLE_EQ(value("SELECT time_connected FROM journ_sessions WHERE ID = ?", id).toDouble(), 0.02);
             EXPECT_FALSE(eventTypes().contains(19));
+            // A refused running resume is told to close: it would play on,
+            // booked nowhere.
+            EXPECT_EQ(toldToClose, p.report.startsWith(QLatin1String("6#1#")) ? 1 : 0);
             peer->close();
             ASSERT_TRUE(allGone());
         }
