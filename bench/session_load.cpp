@@ -154,16 +154,19 @@ private:
     QElapsedTimer probeTimer;
 };
 
-// The bare write-back: the same two updates per session by a plain loop of
-// prepared statements, in one transaction on the same connection.
+// The bare write-back: the same three updates per session (its row, what it
+// used off its card, its count) by a plain loop of prepared statements, in
+// one transaction on the same connection.
 double bareWriteBack(const std::vector<std::shared_ptr<clsWorkstation>>& sessions) {
     sqlite3* db = dbMain.handle();
-    sqlite3_stmt *row = nullptr, *card = nullptr;
+    sqlite3_stmt *row = nullptr, *card = nullptr, *count = nullptr;
     sqlite3_prepare_v2(db,
                        "UPDATE journ_sessions SET card_id = ?, client_login = ?, type = ?, computer_name = ?, "
                        "workstation_name = ?, time_connected = ?, time_connected_offpeak = ?, time_disconnected = ? WHERE ID = ?",
                        -1, &row, nullptr);
-    sqlite3_prepare_v2(db, "UPDATE cards SET time_credit = ? WHERE ID = ?", -1, &card, nullptr);
+    sqlite3_prepare_v2(db, "UPDATE cards SET time_credit = MAX(0, COALESCE(time_credit, 0) - ?) WHERE ID = ?", -1, &card,
+                       nullptr);
+    sqlite3_prepare_v2(db, "UPDATE session_counts SET count = ?, counted_at = ? WHERE session_id = ?", -1, &count, nullptr);
     QElapsedTimer t;
     t.start();
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
@@ -180,15 +183,21 @@ double bareWriteBack(const std::vector<std::shared_ptr<clsWorkstation>>& session
         sqlite3_bind_int(row, 9, w->SessionID);
         sqlite3_step(row);
         sqlite3_reset(row);
-        sqlite3_bind_double(card, 1, w->CurrentCard->TimeCredit);
+        sqlite3_bind_double(card, 1, 1.0 / 86400);
         sqlite3_bind_int(card, 2, w->CurrentCard->ID);
         sqlite3_step(card);
         sqlite3_reset(card);
+        sqlite3_bind_double(count, 1, w->CurrentCard->TimeCredit);
+        sqlite3_bind_double(count, 2, w->Counted.CountedAt);
+        sqlite3_bind_int(count, 3, w->SessionID);
+        sqlite3_step(count);
+        sqlite3_reset(count);
     }
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     const double ms = t.nsecsElapsed() / 1e6;
     sqlite3_finalize(row);
     sqlite3_finalize(card);
+    sqlite3_finalize(count);
     return ms;
 }
 
