@@ -79,7 +79,7 @@ QHash<QString, Shared> sharedByName(const QStringList& names) {
 
     // What each name shares with any other: the longest start, then the
     // longest end of what the start leaves, a character left between.
-    QList<Shared> full(count), endOnly(count);
+    QList<Shared> full(count);
     for (qsizetype i = 0; i < count; ++i) {
         const Name& name = distinct.at(i);
         qsizetype start = 0, end = 0;
@@ -88,7 +88,6 @@ QHash<QString, Shared> sharedByName(const QStringList& names) {
         const qsizetype room = name.text.size() - start - 1;
         for (qsizetype j = 0; j < count; ++j)
             if (j != i) end = std::max(end, sharedEnd(name, distinct.at(j), room));
-        endOnly[i] = {{}, name.text.right(end)};
         full[i] = {name.text.left(start), name.text.right(end)};
     }
 
@@ -113,7 +112,9 @@ QHash<QString, Shared> sharedByName(const QStringList& names) {
     QHash<QString, int> level;  // by kind: 0: the start and the end left out, 1: the end, 2: nothing
     const auto leftOut = [&](qsizetype i) {
         const int l = level.value(kindOf(i));
-        return l == 0 ? full.at(i) : l == 1 ? endOnly.at(i) : Shared{};
+        Shared shared = l < 2 ? full.at(i) : Shared{};
+        shared.keepsStart = l == 1 && !shared.prefix.isEmpty();
+        return shared;
     };
     for (bool again = true; again;) {
         again = false;
@@ -150,6 +151,7 @@ QString ownPart(const QString& name, const Shared& shared) {
     const qsizetype start = shared.prefix.size(), end = shared.suffix.size();
     if ((start == 0 && end == 0) || start + end >= name.size() || !name.startsWith(shared.prefix) || !name.endsWith(shared.suffix))
         return name;
+    if (shared.keepsStart) return end > 0 ? name.chopped(end) + kMark : name;
     return (start > 0 ? QString(kMark) : QString()) + name.mid(start, name.size() - start - end) +
            (end > 0 ? QString(kMark) : QString());
 }

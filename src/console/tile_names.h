@@ -12,9 +12,11 @@
 
 namespace tilenames {
 
-// The start and end a name leaves out.
+// The start and end a name shares with others, left out of it, save the
+// start of a name that keeps it (to tell its kind from another).
 struct Shared {
     QString prefix, suffix;
+    bool keepsStart = false;
     bool operator==(const Shared&) const = default;
 };
 
@@ -28,13 +30,13 @@ struct Shared {
 // one drawn as one (a letter and its marks); each leaves both names at least
 // a character of their own.
 // Where names' own parts would still read alike, all but the kind of the most
-// names among them (a kind: the names that leave out the same start and end)
-// leave out only their end, and where even that reads alike, nothing. A name
-// that shares nothing is not in the result.
+// names among them (a kind: the names that share the same start and end)
+// keep their start, and where even that reads alike, their whole name. A
+// name that leaves out nothing is not in the result.
 QHash<QString, Shared> sharedByName(const QStringList& names);
 
-// The name without the shared start and end, each left out marked by "…";
-// the name itself when it does not hold them.
+// The name without the shared start (unless it keeps it) and end, each left
+// out marked by "…"; the name itself when it does not hold them.
 QString ownPart(const QString& name, const Shared& shared);
 
 }  // namespace tilenames

@@ -87,35 +87,53 @@ const TileNameLabel::Shown& TileNameLabel::shown() const {
     if (fits || own == text()) return shown_;
     // An own part elided between its marks, which stay: elided as a whole,
     // "Workstation number 10…" lost its number to the mark at its end
-    // ("W……"). One that keeps the name's start (its kind, where kinds of
-    // names came to the same own part) keeps the start's first character and
-    // as much of its end, where the name is told apart, as fits ("W…10…");
-    // any other is elided in its middle.
-    const QString lead = shared_.prefix.isEmpty() ? QString() : own.left(1);
-    const QString trail = shared_.suffix.isEmpty() ? QString() : own.right(1);
-    QString inner = own.mid(lead.size(), own.size() - lead.size() - trail.size());
-    QString first;
-    if (lead.isEmpty() && !trail.isEmpty()) {
-        QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, inner);
-        first = inner.left(std::max<qsizetype>(1, graphemes.toNextBoundary()));
-        inner = inner.mid(first.size());
-    }
-    QString elided = metrics.elidedText(inner, first.isEmpty() ? Qt::ElideMiddle : Qt::ElideLeft,
-                                        room - metrics.horizontalAdvance(lead + first + trail));
-    // Elided in its middle between two marks, a narrow tile's own part may
-    // keep nothing of its start, where it parts from the names that share
-    // the start, or nothing at all: "…Alpha…", "…ALPHA…" and "…alpha…" all
-    // read "………". It keeps its start then, the elision's mark standing for
-    // the end's ("…Alp…").
+    // ("W……"). What is elided is what tells the name from the others that
+    // share its start and end (`inner`).
     const QChar mark(0x2026);
-    if (!lead.isEmpty() && elided.startsWith(mark) && !inner.startsWith(mark)) {
-        const QString start = metrics.elidedText(inner + trail, Qt::ElideRight, room - metrics.horizontalAdvance(lead));
-        if (!start.startsWith(mark)) {
-            shown_.shownText = lead + start;
+    const QString& name = shown_.text;
+    const qsizetype start = shared_.prefix.size(), end = shared_.suffix.size();
+    QString inner = name.mid(start, name.size() - start - end);
+    const QString trail = end > 0 ? QString(mark) : QString();
+    QString lead = start > 0 ? QString(mark) : QString();
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, name);
+    const QString first = name.left(std::max<qsizetype>(1, graphemes.toNextBoundary()));
+    const auto elide = [&](const QString& part, Qt::TextElideMode mode, const QString& beside) {
+        return metrics.elidedText(part, mode, room - metrics.horizontalAdvance(beside));
+    };
+    if (shared_.keepsStart) {
+        // A name that keeps its start (its kind, where kinds of names came
+        // to the same own part) keeps the start's first character, then as
+        // much of the start's end as fits before the whole of what tells it
+        // apart ("W…tation number 10…"); where that does not fit, the first
+        // character stands for the start, and what tells it apart is elided
+        // as any own part is (kept by its end alone, "Gaming seat alpha…"
+        // and "Gaming seat Alpha…" both read "G…ha…").
+        const QString kept = elide(name.mid(first.size(), name.size() - first.size() - end), Qt::ElideLeft, first + trail);
+        if (kept.size() > inner.size() && kept.endsWith(inner)) {
+            shown_.shownText = first + kept + trail;
+            return shown_;
+        }
+        lead = start > first.size() ? first + mark : shared_.prefix;
+    } else if (start == 0) {
+        // An own part that is the name's start ("Desk 12…") keeps its first
+        // character and as much of its end, where it is told apart, as fits
+        // ("D…12…").
+        shown_.shownText = first + elide(inner.mid(first.size()), Qt::ElideLeft, first + trail) + trail;
+        return shown_;
+    }
+    // Elided in its middle, a narrow tile's own part may keep nothing of its
+    // start, where it parts from the names that share the start, or nothing
+    // at all: "…Alpha…", "…ALPHA…" and "…alpha…" all read "………". It keeps
+    // its start then, the elision's mark standing for the end's ("…Alp…").
+    const QString elided = elide(inner, Qt::ElideMiddle, lead + trail);
+    if (elided.startsWith(mark) && !inner.startsWith(mark)) {
+        const QString kept = elide(inner + trail, Qt::ElideRight, lead);
+        if (!kept.startsWith(mark)) {
+            shown_.shownText = lead + kept;
             return shown_;
         }
     }
-    if (!elided.isEmpty()) shown_.shownText = lead + first + elided + trail;
+    if (!elided.isEmpty()) shown_.shownText = lead + elided + trail;
     return shown_;
 }
 

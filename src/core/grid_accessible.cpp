@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QPointer>
+#include <optional>
 
 namespace gridaccessible {
 
@@ -19,12 +20,22 @@ QString spokenText(const QModelIndex& i) {
     return spoken.isEmpty() ? i.data(Qt::DisplayRole).toString() : spoken;
 }
 
-// One cell of the grid, or of its header (row -1), known by its place.
 // What a cell and a row object share: a place in the grid, no children, the
 // table as parent, texts read from the grid.
 class GridLeaf : public QAccessibleInterface {
 public:
     explicit GridLeaf(QTableView* grid) : grid_(grid) {}
+
+    // The name, read from the grid; the last one given out is kept, as a
+    // screen reader keeps it for the object until told that it changed.
+    QString text(QAccessible::Text t) const final {
+        if (t != QAccessible::Name || !isValid()) return {};
+        given_ = name();
+        return *given_;
+    }
+    // The grid now shows other texts than the name given out (a refill put
+    // another card at the place): a reader would say the name it keeps.
+    bool outdated() const { return given_ && isValid() && name() != *given_; }
 
     QObject* object() const override { return nullptr; }
     QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(grid_); }
@@ -35,9 +46,16 @@ public:
     void setText(QAccessible::Text, const QString&) override {}
 
 protected:
+    // Called only while the leaf is valid.
+    virtual QString name() const = 0;
+
     QPointer<QTableView> grid_;
+
+private:
+    mutable std::optional<QString> given_;
 };
 
+// One cell of the grid, or of its header (row -1), known by its place.
 class GridCell : public GridLeaf, public QAccessibleTableCellInterface {
 public:
     GridCell(QTableView* grid, int row, int column) : GridLeaf(grid), row_(row), column_(column) {}
@@ -46,8 +64,7 @@ public:
         const QAbstractItemModel* m = grid_ ? grid_->model() : nullptr;
         return m && column_ < m->columnCount(grid_->rootIndex()) && row_ < m->rowCount(grid_->rootIndex());
     }
-    QString text(QAccessible::Text t) const override {
-        if (t != QAccessible::Name || !isValid()) return {};
+    QString name() const override {
         if (row_ < 0) return grid_->model()->headerData(column_, Qt::Horizontal, Qt::DisplayRole).toString();
         return spokenText(index());
     }
@@ -109,8 +126,7 @@ public:
         const QAbstractItemModel* m = grid_ ? grid_->model() : nullptr;
         return m && row_ < m->rowCount(grid_->rootIndex());
     }
-    QString text(QAccessible::Text t) const override {
-        if (t != QAccessible::Name || !isValid()) return {};
+    QString name() const override {
         QStringList texts;
         for (int c = 0; c < columns(); ++c) {
             if (grid_->isColumnHidden(c)) continue;
@@ -245,7 +261,7 @@ public:
     QAccessibleInterface* cell(int row, int column) const {
         const Window w = inView();
         if (column < 0 || column >= w.columns || row < -1 || row >= rowCount()) return nullptr;
-        if (QAccessibleInterface* known = cached(row, column)) return known;
+        if (QAccessibleInterface* known = upToDate(row, column)) return known;
         if (row >= 0) makingBeyondView(w, row, column);
         return keep(row, column, new GridCell(grid(), row, column));
     }
@@ -253,7 +269,7 @@ public:
     QAccessibleInterface* rowObject(int row) const {
         if (row < 0 || row >= rowCount()) return nullptr;
         const Window w = inView();
-        if (QAccessibleInterface* known = cached(row, kWholeRow)) return known;
+        if (QAccessibleInterface* known = upToDate(row, kWholeRow)) return known;
         makingBeyondView(w, row, kWholeRow);
         return keep(row, kWholeRow, new GridRow(grid(), row));
     }
@@ -261,8 +277,17 @@ public:
     // for its header is never dropped on the way.
     QAccessibleInterface* headerCell(int column) const {
         if (column < 0 || column >= columnCount()) return nullptr;
-        QAccessibleInterface* known = cached(-1, column);
+        QAccessibleInterface* known = upToDate(-1, column);
         return known ? known : keep(-1, column, new GridCell(grid(), -1, column));
+    }
+    // Replaces every object whose name no longer says what the grid shows
+    // (the next question makes it anew, under another id): a screen reader
+    // keeps an object's name, and would say what the place showed before.
+    void renew() const {
+        drop([this](int row, int column) {
+            const auto* leaf = dynamic_cast<const GridLeaf*>(cached(row, column));
+            return leaf && leaf->outdated();
+        });
     }
 
 private:
@@ -287,6 +312,17 @@ private:
     QAccessibleInterface* cached(int row, int column) const {
         const auto found = cells_.constFind(key(row, column));
         return found != cells_.constEnd() ? QAccessible::accessibleInterface(*found) : nullptr;
+    }
+    // The object kept for the place, unless it is outdated (then it goes).
+    QAccessibleInterface* upToDate(int row, int column) const {
+        const auto found = cells_.find(key(row, column));
+        if (found == cells_.end()) return nullptr;
+        QAccessibleInterface* known = QAccessible::accessibleInterface(*found);
+        const auto* leaf = dynamic_cast<const GridLeaf*>(known);
+        if (!leaf || !leaf->outdated()) return known;
+        QAccessible::deleteAccessibleInterface(*found);
+        cells_.erase(found);
+        return nullptr;
     }
     QAccessibleInterface* keep(int row, int column, QAccessibleInterface* made) const {
         cells_.insert(key(row, column), QAccessible::registerAccessibleInterface(made));
@@ -354,6 +390,8 @@ QAccessibleInterface* factory(const QString& className, QObject* object) {
     return grid ? new GridTable(grid) : nullptr;
 }
 
+GridTable* tableOf(QTableView* grid) { return dynamic_cast<GridTable*>(QAccessible::queryAccessibleInterface(grid)); }
+
 }  // namespace
 
 void install() {
@@ -362,7 +400,7 @@ void install() {
 }
 
 QAccessibleInterface* cell(QTableView* grid, int row, int column) {
-    auto* table = dynamic_cast<GridTable*>(QAccessible::queryAccessibleInterface(grid));
+    GridTable* table = tableOf(grid);
     return table ? table->cell(row, column) : nullptr;
 }
 
@@ -372,8 +410,12 @@ FocusSink& focusSink() {
 }
 
 QAccessibleInterface* row(QTableView* grid, int row) {
-    auto* table = dynamic_cast<GridTable*>(QAccessible::queryAccessibleInterface(grid));
+    GridTable* table = tableOf(grid);
     return table ? table->rowObject(row) : nullptr;
+}
+
+void renew(QTableView* grid) {
+    if (GridTable* table = tableOf(grid)) table->renew();
 }
 
 }  // namespace gridaccessible

@@ -4,8 +4,11 @@
 // order. The cell objects live while their row is in view (the current cell
 // also while it is not); a cell asked for by row and column beyond the view
 // lives until the view moves, and a page's worth of such cells at most.
-// Cells are known by their place and read the grid's texts when asked, so a
-// refill or a clear of the grid goes over none of them.
+// Cells are known by their place and read the grid's texts when asked. A
+// screen reader keeps the name an object gave it: once the grid shows other
+// texts at the place (a refill), the object is replaced by a new one, under
+// a new id, when the grid's texts change and whenever it would be handed out
+// again. A refill goes over the objects kept only, never over the rows.
 //
 // A grid whose owner keeps whole rows also has row objects, one for the
 // current row (and the rows in view asked for): named by the texts of its
@@ -24,6 +27,9 @@ void install();
 QAccessibleInterface* cell(QTableView* grid, int row, int column);
 // The row object of a data row; null outside the grid.
 QAccessibleInterface* row(QTableView* grid, int row);
+// The grid's texts changed: the objects whose names no longer say what the
+// grid shows are replaced.
+void renew(QTableView* grid);
 // Where the grids' focus notices go: Qt's accessibility update. A test puts
 // its own reader here, as Qt drops every notice while no client listens.
 using FocusSink = void (*)(QAccessibleEvent* event);

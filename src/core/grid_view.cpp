@@ -1,6 +1,7 @@
 #include "core/grid_view.h"
 
 #include "core/grid_accessible.h"
+#include "core/helpers.h"
 
 #include <QAccessible>
 #include <QPointer>
@@ -26,11 +27,7 @@ GridView::GridView(QWidget* parent) : QTableView(parent) { gridaccessible::insta
 
 void GridView::setKeepsRows(bool rows) { keepsRows_ = rows; }
 
-void GridView::nameAfter(const QString& caption) {
-    QString name = caption.trimmed();
-    while (name.endsWith(u':')) name = name.chopped(1).trimmed();
-    setAccessibleName(name);
-}
+void GridView::nameAfter(const QString& caption) { modGlobalFunctions::subNameAfter(this, caption); }
 
 void GridView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     QAbstractItemView::currentChanged(current, previous);  // not the table's notice by child number
@@ -42,10 +39,21 @@ void GridView::currentChanged(const QModelIndex& current, const QModelIndex& pre
 void GridView::currentCellChanged(const QModelIndex&, const QModelIndex&) {}
 
 bool GridView::event(QEvent* event) {
+    // While the focus is elsewhere the reader hears other things (the find
+    // box, a question), and a find may land on the row told last: the key
+    // that comes back tells the row again.
+    if (event->type() == QEvent::FocusOut) lastTold_ = {};
     if (event->type() != QEvent::KeyPress) return QTableView::event(event);
     const NoticeHold hold(this);
     return QTableView::event(event);
 }
+
+void GridView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) {
+    QTableView::dataChanged(topLeft, bottomRight, roles);
+    textsChanged();
+}
+
+void GridView::textsChanged() { gridaccessible::renew(this); }
 
 bool GridView::viewportEvent(QEvent* event) {
     switch (event->type()) {

@@ -15,7 +15,10 @@
 // named by its cells' texts. A move that changes nothing the reader would
 // say (Right in a list of whole rows, as Left on column 0) tells nothing; a
 // move the reader was not told (made while the grid lacks the focus) leaves
-// nothing told, so the key after it tells where it lands.
+// nothing told, and so does the focus leaving the grid: the key after it
+// tells where it lands. A screen reader keeps the name of every object it
+// was told; the objects whose places show other texts after a refill are
+// replaced (core/grid_accessible.h).
 
 #include <QTableView>
 
@@ -37,8 +40,13 @@ protected:
     // The current cell moved (by the operator or by code); a subclass reports
     // it here. The screen reader is told after it.
     virtual void currentCellChanged(const QModelIndex& current, const QModelIndex& previous);
-    bool event(QEvent* event) override;          // the keys
+    bool event(QEvent* event) override;          // the keys, the focus leaving
     bool viewportEvent(QEvent* event) override;  // the mouse
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles = {}) override;
+    // The texts of the grid's cells changed other than through its model's
+    // dataChanged (a grid that redraws itself a few times a second while it
+    // fills says so once each time).
+    void textsChanged();
 
 private:
     friend class NoticeHold;

@@ -25,6 +25,9 @@ int funArrayCount(const QStringList& items);
 // nothing was replaced. Setting the text raises the box's change signal again.
 bool funFilterChars(QLineEdit* box, const QStringList& forbidden, const QString& replacement);
 bool funSetFocus(QWidget* control);  // false for a hidden or disabled control
+// Names the control for a screen reader after a text the window shows on or
+// beside it; blanks and a colon at the text's end are dropped ("Find:").
+void subNameAfter(QWidget* control, const QString& caption);
 template <class T>
 bool funCollectionHasKey(const KeyedCollection<T>& collection, const QString& key) { return collection.contains(key); }
 // Lets the operator choose a file for the box (see apphooks::setFileChooser);

@@ -1,5 +1,5 @@
-// The helpers that work on controls: filtering a text box, focus, grid export,
-// the file chooser and the picture loader.
+// The helpers that work on controls: filtering a text box, focus, a name for a
+// screen reader, grid export, the file chooser and the picture loader.
 #include "core/app_error.h"
 #include "core/helpers.h"
 
@@ -66,6 +66,12 @@ bool funSetFocus(QWidget* control) {
         return false;
     control->setFocus(Qt::OtherFocusReason);
     return true;
+}
+
+void subNameAfter(QWidget* control, const QString& caption) {
+    QString name = caption.trimmed();
+    while (name.endsWith(u':')) name = name.chopped(1).trimmed();
+    control->setAccessibleName(name);
 }
 
 void subBrowseFile(QLineEdit* box, const QString& currentPath, const QString& defaultFolder, const QString& filter,

@@ -126,7 +126,10 @@ FlexGrid::FlexGrid(QWidget* parent) : GridView(parent), model_(new FlexGridModel
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     repaintTimer_.setSingleShot(true);
     repaintTimer_.setInterval(100);
-    connect(&repaintTimer_, &QTimer::timeout, viewport(), qOverload<>(&QWidget::update));
+    connect(&repaintTimer_, &QTimer::timeout, this, [this] {
+        viewport()->update();
+        textsChanged();
+    });
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     model_->setBodyRows(1);
 }

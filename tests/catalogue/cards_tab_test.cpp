@@ -154,23 +154,70 @@ TEST_F(CardsTab, AScreenReaderIsToldTheRowOnceForEveryKey) {
 }
 
 // A find moves the list while the grid has not the focus, and tells
-// nothing; the key that comes back onto the card told before it tells that
-// card (it told nothing, taking it for the card told last).
-TEST_F(CardsTab, AKeyLandingOnTheCardToldBeforeAFindTellsIt) {
+// nothing; the key that comes back into the grid tells where it lands, also
+// on the card told before: it told nothing, taking it for the card told
+// last, after a find of another card and back, after a find of the card
+// told (which moves nothing), and with the focus only gone and back.
+TEST_F(CardsTab, AKeyBackInTheGridTellsTheCardItLandsOnThoughToldBefore) {
     FocusNotices told;
     ListGrid* g = clickRowThree(told);
-    const QString row3 = toldRow(g, 3);
-    EXPECT_EQ(told.take(), QStringList{row3});
+    told.take();
+    const QString row1 = toldRow(g, 1), row3 = toldRow(g, 3);
+    const struct {
+        const char* what;
+        const char* find;  // none: no find
+        int found;
+        Qt::Key back;  // the key that lands on row 3
+    } cases[] = {{"another card found", "500007", 2, Qt::Key_Down},
+                 {"the card told found", "500008", 3, Qt::Key_Right},
+                 {"the focus gone and back", nullptr, 3, Qt::Key_Right}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, rowPoint(g, 1));
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, rowPoint(g, 3));
+        EXPECT_EQ(told.take(), (QStringList{row1, row3}));
 
-    ui().txtCrdFindNum->setFocus();
-    ui().txtCrdFindNum->setText(QStringLiteral("500007"));
-    ui().cmdCrdFind->click();
-    ASSERT_EQ(lngSelCardIndex, 2);
-    EXPECT_TRUE(told.take().isEmpty());  // the grid has not the focus
+        ui().txtCrdFindNum->setFocus();
+        if (c.find) {
+            ui().txtCrdFindNum->setText(QString::fromLatin1(c.find));
+            ui().cmdCrdFind->click();
+        }
+        ASSERT_EQ(lngSelCardIndex, c.found);
+        EXPECT_TRUE(told.take().isEmpty());  // the grid has not the focus
+        g->setFocus();
+        QTest::keyClick(g, c.back);
+        EXPECT_EQ(lngSelCardIndex, 3);
+        EXPECT_EQ(told.take(), QStringList{row3});
+    }
+}
+
+// A screen reader keeps the name of an object it was told. A deleted card's
+// row showed the next card, but the row's object was kept and named anew
+// without a word: Right on the row, and every later return to it, told the
+// deleted card. The journals' cells, and every row or cell a refill names
+// anew, are replaced the same way.
+TEST_F(CardsTab, AfterADeletionTheReaderIsToldTheCardTheRowNowShows) {
+    dbMain.run(QStringLiteral("WITH RECURSIVE n(id) AS (SELECT 500001 UNION ALL SELECT id + 1 FROM n WHERE id < 501000) "
+                              "INSERT INTO cards (ID, time_credit, active, date_expiry, unlimited_play, date_creation) "
+                              "SELECT id, 7.0 / 24, 1, 50000, 0, 45000 FROM n"));
+    modFunctions::subFillCards(false);
+    FocusNotices told;
+    ListGrid* g = ui().fxgCards;
     g->setFocus();
-    QTest::keyClick(g, Qt::Key_Down);
-    EXPECT_EQ(lngSelCardIndex, 3);
-    EXPECT_EQ(told.take(), QStringList{row3});
+    g->setTopRow(10);
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, rowPoint(g, 13));
+    ASSERT_EQ(g->text(13, 0), QStringLiteral("500013"));
+    EXPECT_EQ(told.take().last(), toldRow(g, 13));
+
+    env.presenter.answer(modMessageManager::kYes);
+    ui().cmdCrdDelete->click();
+    ASSERT_EQ(count("cards"), 999);
+    ASSERT_EQ(g->text(13, 0), QStringLiteral("500014"));
+    told.take();
+    g->setFocus();
+    for (const Qt::Key key : {Qt::Key_Right, Qt::Key_Down, Qt::Key_Up}) QTest::keyClick(g, key);
+    EXPECT_EQ(told.take(), (QStringList{toldRow(g, 13), toldRow(g, 14), toldRow(g, 13)}));
+    EXPECT_TRUE(toldRow(g, 13).startsWith(QStringLiteral("row 500014, ")));
 }
 
 // The list's refill every 20 s tells a screen reader nothing while the grid

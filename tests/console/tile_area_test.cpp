@@ -497,6 +497,41 @@ TEST_F(TileArea, AnOwnPartInACompactTileShowsWhatItsNameHasOfItsOwn) {
     conConstRecord.srvGuiDispWksnNameInCompactView = 0;
 }
 
+// Names apart only in letter case read apart in every mix of kinds, in
+// normal tiles and in compact tiles with the names, whichever kind comes
+// first. Beside a kind whose own parts come to the same ("…Alpha…"), the
+// kind that keeps its start showed what tells its names apart by its end
+// alone: "Gaming seat alpha…" and "Gaming seat Alpha…" both read "G…ha…"
+// in a compact tile.
+TEST_F(TileArea, NamesApartOnlyInCaseReadApartBesideAnotherKind) {
+    const QStringList seats = {"Seat by the Alpha long glass window", "Seat by the Bravo long glass window",
+                               "Seat by the Charlie long glass window"};
+    const QStringList gaming = {"Gaming seat alpha beside counter", "Gaming seat Alpha beside counter",
+                                "Gaming seat ALPHA beside counter"};
+    for (const QStringList& names : {seats + gaming, gaming + seats}) {
+        for (const int size : {1, 2}) {
+            SCOPED_TRACE(names.first().toStdString() + ", size " + std::to_string(size));
+            conConstRecord.srvGuiDispWksnNameInCompactView = static_cast<qint16>(size == 2);
+            // The known list keeps its places in name order: named so first,
+            // the places take the names in this order.
+            knowPlaces({"P1", "P2", "P3", "P4", "P5", "P6"});
+            places(static_cast<int>(names.size()), size);
+            for (int i = 1; i <= names.size(); ++i) colKnownWorkstations.at(i)->WorkstationName = names[i - 1];
+            tick();
+            QStringList shown;
+            for (int i = 1; i <= names.size(); ++i) {
+                const TileNameLabel* label = tile(i)->lblName;
+                ASSERT_EQ(label->text(), names[i - 1]);
+                shown << label->shownText();
+                EXPECT_GE(label->shownFont().pointSizeF(), TileNameLabel::kLeastPointSize);
+                EXPECT_LE(QFontMetrics(label->shownFont()).horizontalAdvance(label->shownText()), label->contentsRect().width()) << i;
+            }
+            EXPECT_EQ(QSet<QString>(shown.cbegin(), shown.cend()).size(), names.size()) << shown.join(u' ').toStdString();
+        }
+    }
+    conConstRecord.srvGuiDispWksnNameInCompactView = 0;
+}
+
 TEST_F(TileArea, OutsideNamesShowAsTheyStand) {
     places(1);
     auto w = station(1);

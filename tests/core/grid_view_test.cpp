@@ -157,6 +157,22 @@ TEST_F(GridAccessibility, CellObjectsFollowTheViewAndTheCurrentCellStays) {
     for (QAccessible::Id id : inViewNow) EXPECT_FALSE(alive(id));
 }
 
+// A screen reader keeps the name an object gave it. Once the grid's texts
+// change (a refill), an object read before that now says otherwise is
+// replaced at once, under a new id, so that a reader holding it reads
+// nothing stale; the place then answers with a new object of the new text.
+TEST_F(GridAccessibility, AnObjectReadBeforeARefillThatNowReadsOtherwiseIsReplaced) {
+    QAccessibleTableInterface* t = table->tableInterface();
+    const QAccessible::Id read = QAccessible::uniqueId(t->cellAt(1, 1));
+    ASSERT_EQ(QAccessible::accessibleInterface(read)->text(QAccessible::Name), QStringLiteral("r1c1"));
+    model.suffix = QStringLiteral("*");
+    emit model.dataChanged(model.index(0, 0), model.index(9, 5));
+    EXPECT_FALSE(alive(read));
+    QAccessibleInterface* now = t->cellAt(1, 1);
+    EXPECT_NE(QAccessible::uniqueId(now), read);
+    EXPECT_EQ(now->text(QAccessible::Name), QStringLiteral("r1c1*"));
+}
+
 }  // namespace
 
 namespace {

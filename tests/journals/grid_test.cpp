@@ -8,6 +8,7 @@
 #include "journals/cell_formats.h"
 #include "journals/flex_grid.h"
 #include "journals/grid_cells.h"
+#include "support/fake_workstation.h"
 #include "support/temp_env.h"
 
 #include <QAccessible>
@@ -281,5 +282,13 @@ TEST(FlexGrid, AScreenReaderSeesTheHeaderAndTheRowsInViewOfALongGrid) {
     EXPECT_EQ(table->child(2)->text(QAccessible::Name), QStringLiteral("Time"));
     EXPECT_EQ(table->child(6)->text(QAccessible::Name), QStringLiteral("first"));
     EXPECT_EQ(table->tableInterface()->cellAt(299999, 5)->text(QAccessible::Name), QStringLiteral("last"));
+
+    // A cell read before and written again in place (a refill of as many
+    // rows) is replaced once the grid redraws: a screen reader keeps the
+    // name it read of an object.
+    const QAccessible::Id read = QAccessible::uniqueId(table->child(6));
+    g.setTextMatrix(1, 0, QStringLiteral("again"));
+    EXPECT_TRUE(FakeWorkstation::waitUntil([read] { return !QAccessible::accessibleInterface(read); }));
+    EXPECT_EQ(table->child(6)->text(QAccessible::Name), QStringLiteral("again"));
     QAccessible::setActive(false);
 }

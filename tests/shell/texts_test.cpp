@@ -14,6 +14,7 @@
 #include "support/db_fixture.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QAction>
 #include <QFile>
 #include <QLabel>
@@ -45,12 +46,13 @@ QStringList everyText(frmMain* w) {
     for (QWidget* c : w->findChildren<QWidget*>()) {
         const QString name = c->objectName();
         add(name + QStringLiteral(" tip"), c->toolTip());
+        // The names the window gives (Qt names its own scroll buttons).
+        if (qobject_cast<QTableView*>(c) || qobject_cast<QLineEdit*>(c) || qobject_cast<QPushButton*>(c))
+            add(name + QStringLiteral(" name"), c->accessibleName());
         if (auto* l = qobject_cast<QLabel*>(c)) add(name, l->text());
         if (auto* b = qobject_cast<QAbstractButton*>(c)) add(name, b->text());
-        if (auto* g = qobject_cast<QTableView*>(c)) {
+        if (auto* g = qobject_cast<QTableView*>(c))
             for (const QString& h : headerRow(g)) add(name + QStringLiteral(" header"), h);
-            add(name + QStringLiteral(" name"), g->accessibleName());
-        }
         if (auto* t = qobject_cast<QTabBar*>(c))
             for (int i = 0; i < t->count(); ++i) {
                 add(name + QStringLiteral(" tab"), t->tabText(i));
@@ -169,6 +171,25 @@ TEST_F(Texts, EveryGridIsNamedAfterTheListOrJournalItShows) {
     };
     for (const auto& [grid, name] : grids) EXPECT_EQ(grid->accessibleName(), name) << grid->objectName().toStdString();
     EXPECT_EQ(w->findChildren<QTableView*>().size(), grids.size());  // no grid left unnamed
+}
+
+// The find boxes of the card and member lists and their buttons (a picture)
+// had no name a screen reader could say: the box is named after the label
+// beside it, the button after its tooltip.
+TEST_F(Texts, TheFindBoxesAndTheirButtonsAreNamedAfterTheTextsBesideThem) {
+    w->subLocalizeInterface();
+    const struct {
+        QWidget* control;
+        QString name;
+    } named[] = {{w->txtCrdFindNum, "ค้นหา"}, {w->cmdCrdFind, "ค้นหา"}, {w->txtCliFind, "ค้นหา"}, {w->cmdCliFind, "ค้นหารหัสสมาชิก"}};
+    for (const auto& [control, name] : named) {
+        SCOPED_TRACE(control->objectName().toStdString());
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(control);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->text(QAccessible::Name), name);
+    }
+    EXPECT_EQ(w->lbl[5]->text(), QStringLiteral("ค้นหา:"));
+    EXPECT_EQ(w->cmdCliFind->toolTip(), QStringLiteral("ค้นหารหัสสมาชิก"));
 }
 
 TEST_F(Texts, ReLocalisationAfterALanguageChangeTakesEveryTextFromTheNewLanguage) {

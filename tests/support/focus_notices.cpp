@@ -3,33 +3,48 @@
 #include "core/grid_accessible.h"
 
 #include <QAccessible>
+#include <QHash>
 
 namespace {
-QStringList& notices() {
-    static QStringList told;
-    return told;
+struct Reader {
+    QStringList told;
+    QHash<QAccessible::Id, QString> kept;  // what was read of each object, by its id
+};
+
+Reader& reader() {
+    static Reader r;
+    return r;
+}
+
+QString read(QAccessibleInterface* i) {
+    return QStringLiteral("%1 %2").arg(i->role() == QAccessible::Row ? "row" : "cell", i->text(QAccessible::Name));
 }
 
 void record(QAccessibleEvent* event) {
     if (event->type() != QAccessible::Focus) return;
     QAccessibleInterface* i = event->accessibleInterface();
-    notices() << (i ? QStringLiteral("%1 %2").arg(i->role() == QAccessible::Row ? "row" : "cell", i->text(QAccessible::Name))
-                    : QStringLiteral("none"));
+    if (!i) {
+        reader().told << QStringLiteral("none");
+        return;
+    }
+    const QAccessible::Id id = QAccessible::uniqueId(i);
+    if (!reader().kept.contains(id)) reader().kept.insert(id, read(i));
+    reader().told << reader().kept.value(id);
 }
 }  // namespace
 
 FocusNotices::FocusNotices() {
-    notices().clear();
+    reader() = {};
     gridaccessible::focusSink() = record;
 }
 
 FocusNotices::~FocusNotices() {
     gridaccessible::focusSink() = &QAccessible::updateAccessibility;
-    notices().clear();
+    reader() = {};
 }
 
 QStringList FocusNotices::take() {
     QStringList told;
-    told.swap(notices());
+    told.swap(reader().told);
     return told;
 }

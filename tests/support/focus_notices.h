@@ -1,7 +1,10 @@
 #pragma once
 // The focus notices the grids give a screen reader, recorded while a
 // FocusNotices lives (Qt drops every notice while no client listens): each
-// as "row NAME" or "cell NAME", the role and name of the object told.
+// as "row NAME" or "cell NAME", the role and name of the object told. They
+// are read as a screen reader reads them: the name of an object is asked
+// the first time the object is told and kept for it (by its id), so a
+// notice of the same object later says the name kept.
 
 #include <QStringList>
 
