@@ -345,6 +345,42 @@ TEST_F(LogShare, AWorkstationNamedAMinuteKeepsItsTextsWhenNamedConnectionsSpendT
     }
 }
 
+// Named peers that hold every place but two, each named a minute, send
+// texts past their full boxes from the workstation's own address: each
+// draws on its share of the reserves' pool and no more, so that the flood
+// writes the pool and its address's minute at most, and the workstation,
+// whose texts come last, still has its share for its 5 texts past its own
+// full box.
+TEST_F(LogShare, AWorkstationsTextsReachTheLogAmongNamedPeersFloodingTheirReserves) {
+    lngWorkstationCount = 40;
+    appclock::freezeMonotonic(1000);
+    logbudget::reset();
+    const QString address = QString::fromLatin1(kHonestAddress);
+    withABoxOpen([&] {
+        std::vector<std::unique_ptr<FakeWorkstation>> peers;
+        for (int i = 1; i <= lngWorkstationCount - 2; ++i) {
+            peers.push_back(namedFrom(address, "FLOOD-" + QByteArray::number(i)));
+            ASSERT_TRUE(peers.back());
+            sendAndWait(*peers.back(), msg(in::MessageSend, fullText("FILL " + QByteArray::number(i))));
+        }
+        auto h = honest();
+        ASSERT_TRUE(h);
+        sendAndWait(*h, msg(in::MessageSend, fullText("HONEST FILL")));
+        appclock::advance(logbudget::kWindowMs);
+        const qint64 before = QFileInfo(strLogFilePath).size();
+        for (size_t i = 0; i < peers.size(); ++i) sendAndWait(*peers[i], texts("FLOOD " + QByteArray::number(i + 1), 20));
+        QByteArray five;
+        for (int i = 1; i <= 5; ++i) five += msg(in::MessageSend, "HONEST " + QByteArray::number(i) + ' ' + QByteArray(390, 'h'));
+        sendAndWait(*h, five);
+        EXPECT_LE(QFileInfo(strLogFilePath).size() - before,
+                  logbudget::kPoolBytesPerMinute + logbudget::kSourceBytesPerMinute + trafficboxes::kMaxText + 256);
+    });
+    const QString log = env.logText();
+    for (int i = 1; i <= 5; ++i)
+        EXPECT_TRUE(log.contains(QStringLiteral("(workstation HONEST, address 127.0.0.200) is full, not shown: HONEST %1 ").arg(i)))
+            << i;
+}
+
 // The reserve is a connection's once it has been named a minute: connections
 // named in turn, one text each, never have one, and write no more in a
 // minute than the workstations' share, minute after minute.
