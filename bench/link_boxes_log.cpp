@@ -3,6 +3,7 @@
 //
 //   bench_link_boxes_log [--repeats 300000] [--distinct 100000] [--malformed 10000] [--connections 10000]
 //                        [--cycle 60] [--verbose] [--program FILE]
+//   bench_link_boxes_log --named 149 [--places 150] [--program FILE]
 //
 // Starts a fresh program (build/rorizarur, or --program) in a temporary home
 // on the offscreen platform, listening on 127.0.0.1 on a free port, with no
@@ -33,8 +34,21 @@
 // open, and the time the shutdown took is printed, with how many lines the
 // boxes left then (about one a text they hold) and whether the honest
 // workstation's text is among them. With --verbose the program runs at the
-// verbose event level ("-e:v"), where every text writes event 2. With
-// BENCH_KEEP set, the temporary home (the program's log and output) is kept.
+// verbose event level ("-e:v"), where every text writes event 2.
+//
+// With --named N only this runs, the program given --places places (N + 1
+// by default): N peers and an honest workstation name themselves as the
+// workstation program does, the workstation and every other peer from
+// 127.0.0.7, the other peers each from an address of its own (127.0.1.1
+// on); each peer fills its box with one 4000-character text. A minute
+// later, for a minute, every peer sends distinct 4000-character texts past
+// its full box as fast as the program takes them, while the honest
+// workstation sends 5 texts of 400 characters, one every 10 s. Prints the
+// log's growth in that minute, ends the program with SIGTERM and says how
+// many of the honest texts the log holds.
+//
+// With BENCH_KEEP set, the temporary home (the program's log and output) is
+// kept.
 #include "server/protocol.h"
 #include "support/loopback_program.h"
 
@@ -55,12 +69,14 @@
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -243,6 +259,80 @@ bool flood(Peer& peer, int count, const std::function<QByteArray(int)>& make) {
     return true;
 }
 
+// A workstation program's names: its workstation name, its computer name
+// and an adapter address of its own (`n`).
+QByteArray names(const QByteArray& name, int n) {
+    const QByteArray& t = protocol::kSeparator;
+    return frame(protocol::in::WorkstationName, name) +
+           frame(protocol::in::ComputerName, "PC-" + name + t + "user" + t + "0" + t + "02000000" +
+                                                 QByteArray::number(n, 16).rightJustified(4, '0').toUpper());
+}
+
+// --named: `count` named peers flood texts past their full boxes beside an
+// honest workstation of their address (the head of the file says how).
+template <class MakePeer, class LogSize, class End>
+int namedFlood(int count, const MakePeer& peer, const LogSize& logSize, const End& end) {
+    const char* address = "127.0.0.7";
+    std::vector<std::unique_ptr<Peer>> flooders;
+    for (int i = 1; i <= count; ++i) {
+        const QByteArray name = "FLOOD-" + QByteArray::number(i);
+        const QByteArray own = "127.0.1." + QByteArray::number(i / 2);
+        auto made = peer(i % 2 ? address : own.constData());
+        if (!made->connected() ||
+            !made->send(names(name, i) + frame(protocol::in::MessageSend, textOf(name + " fills its box ", 4000))) ||
+            !made->handled()) {
+            std::printf("peer %d was not served\n", i);
+            return 2;
+        }
+        flooders.push_back(std::move(made));
+    }
+    auto honest = peer(address);
+    if (!honest->connected() || !honest->send(names("HONEST", 0xffff)) || !honest->handled()) {
+        std::printf("the honest workstation was not served\n");
+        return 2;
+    }
+    std::printf("%d named peers (every other one from %s, the rest from 127.0.1.1 on) and an honest workstation from "
+                "%s, named; a minute's wait\n",
+                count, address, address);
+    QThread::sleep(62);
+    const qint64 log0 = logSize();
+    QElapsedTimer t;
+    t.start();
+    std::atomic<qint64> sent{0};
+    std::vector<std::thread> senders;
+    for (int i = 0; i < count; ++i)
+        senders.emplace_back([&, i] {
+            const QByteArray head = "FLOOD-" + QByteArray::number(i + 1) + " text ";
+            for (int k = 0; t.elapsed() < 60000; k += 4) {
+                QByteArray batch;
+                for (int j = k; j < k + 4; ++j)
+                    batch += frame(protocol::in::MessageSend, textOf(head + QByteArray::number(j) + ' ', 4000));
+                if (!flooders[i]->send(batch)) return;
+                sent += 4;
+            }
+        });
+    QList<QByteArray> honestTexts;
+    for (int i = 1; i <= 5; ++i) {
+        QThread::msleep(i == 1 ? 5000 : 10000);
+        honestTexts << textOf("HONEST text " + QByteArray::number(i) + " please come ", 400);
+        honest->send(frame(protocol::in::MessageSend, honestTexts.back()));
+    }
+    while (t.elapsed() < 60000) QThread::msleep(10);
+    const qint64 grown = logSize() - log0;
+    for (std::thread& s : senders) s.join();
+    std::printf("a minute of %d named peers sending distinct 4000-character texts past their full boxes (%lld sent): "
+                "log +%.3f MB\n",
+                count, qint64(sent), grown / 1048576.0);
+    const bool handled = honest->handled();
+    const auto [ended, lines] = end();
+    int reached = 0;
+    for (const QByteArray& text : honestTexts)
+        reached += std::any_of(lines.cbegin(), lines.cend(),
+                               [&](const QString& line) { return line.contains(QString::fromLatin1(text)); });
+    std::printf("the honest workstation's texts in the log: %d of %lld\n", reached, qint64(honestTexts.size()));
+    return handled && ended && reached == honestTexts.size() ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -257,7 +347,9 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption cycle(QStringLiteral("cycle"), QStringLiteral("Seconds of connections from addresses in turn."), QStringLiteral("s"), QStringLiteral("60"));
     const QCommandLineOption verbose(QStringLiteral("verbose"), QStringLiteral("Run the program at the verbose event level."));
     const QCommandLineOption program(QStringLiteral("program"), QStringLiteral("The program to start."), QStringLiteral("file"));
-    p.addOptions({repeats, distinct, malformed, connections, cycle, verbose, program});
+    const QCommandLineOption named(QStringLiteral("named"), QStringLiteral("Only: named peers flooding texts, beside an honest workstation."), QStringLiteral("n"));
+    const QCommandLineOption places(QStringLiteral("places"), QStringLiteral("The program's workstation places (with --named)."), QStringLiteral("n"));
+    p.addOptions({repeats, distinct, malformed, connections, cycle, verbose, program, named, places});
     p.process(app);
 
     QTemporaryDir home;
@@ -267,7 +359,8 @@ int main(int argc, char* argv[]) {
     qputenv("HOME", (home.path() + QStringLiteral("/home")).toLocal8Bit());
     QDir().mkpath(home.path() + QStringLiteral("/home/Desktop"));
     const quint16 port = freeLoopbackPort();
-    keepTheProgramOnLoopback(port);
+    const int nNamed = p.value(named).toInt();
+    keepTheProgramOnLoopback(port, nNamed > 0 ? (p.isSet(places) ? p.value(places).toInt() : nNamed + 1) : 0);
 
     QProcess server;
     QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
@@ -303,6 +396,23 @@ int main(int argc, char* argv[]) {
         return logFile.exists() ? logFile.size() : 0;
     };
     const auto mb = [](qint64 bytes) { return bytes / 1048576.0; };
+    // Ends the program with SIGTERM, its boxes open; the log's lines then.
+    const auto end = [&] {
+        const qint64 before = logSize();
+        QElapsedTimer t;
+        t.start();
+        server.terminate();
+        const bool ended = server.waitForFinished(600000);
+        std::printf("shutdown with the boxes open: %.1f s%s, log +%.3f MB, log in all %.3f MB\n", t.elapsed() / 1000.0,
+                    ended ? "" : " (not ended)", mb(logSize() - before), mb(logSize()));
+        if (!ended) server.kill();
+        QStringList lines;
+        QFile log(logFile.filePath());
+        if (log.open(QIODevice::ReadOnly))
+            while (!log.atEnd()) lines << QString::fromUtf8(log.readLine()).trimmed();
+        return std::make_pair(ended, lines);
+    };
+    if (nNamed > 0) return namedFlood(nNamed, peer, logSize, end);
 
     auto a = peer("127.0.0.2");
     if (!a->connected()) {
@@ -410,27 +520,17 @@ int main(int argc, char* argv[]) {
                 cycleSeconds, sent, mb(cycleLog), rssMb(pid) - rss0);
 
     // The end of the run with the boxes open.
-    log0 = logSize();
-    t.restart();
-    server.terminate();
-    const bool ended = server.waitForFinished(600000);
-    std::printf("shutdown with the boxes open: %.1f s%s, log +%.3f MB, log in all %.3f MB\n", t.elapsed() / 1000.0,
-                ended ? "" : " (not ended)", mb(logSize() - log0), mb(logSize()));
-    if (!ended) server.kill();
+    const auto [ended, lines] = end();
     // The lines of the boxes the shutdown found: about one a text they hold.
-    QFile log(logFile.filePath());
     int boxLines = 0;
     bool honestShown = false;
-    if (log.open(QIODevice::ReadOnly)) {
-        const QRegularExpression boxLine(QStringLiteral(" - modMessageManager: box \\d+ of Key: \\d+(?: \\([^)]*\\))? (not shown during the "
-                                                        "shutdown|open when the shutdown began): (.*)$"));
-        while (!log.atEnd()) {
-            const QString line = QString::fromUtf8(log.readLine()).trimmed();
-            const QRegularExpressionMatch m = boxLine.match(line);
-            if (!m.hasMatch()) continue;
-            ++boxLines;
-            if (m.captured(2) == QString::fromLatin1(honestText)) honestShown = true;
-        }
+    const QRegularExpression boxLine(QStringLiteral(" - modMessageManager: box \\d+ of Key: \\d+(?: \\([^)]*\\))? (not shown during the "
+                                                    "shutdown|open when the shutdown began): (.*)$"));
+    for (const QString& line : lines) {
+        const QRegularExpressionMatch m = boxLine.match(line);
+        if (!m.hasMatch()) continue;
+        ++boxLines;
+        if (m.captured(2) == QString::fromLatin1(honestText)) honestShown = true;
     }
     std::printf("boxes left at the shutdown: %d lines; the honest workstation's text %s\n", boxLines,
                 honestShown ? "in a box of its own" : "NOT in a box of its own");

@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/log_writer.h"
+#include "core/settings.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -50,12 +51,13 @@ struct Share : Window {
     qint64 leftOutElsewhere = 0;       // of addresses past those
 };
 QHash<Source, Window> windows;  // one per source (address, named) that wrote in its minute
-// One per connection that drew on its reserve in its minute.
-struct Reserve {
+// The reserves' pool in its minute: what all drew, and each connection.
+struct Pool {
     qint64 start = 0;
     qint64 bytes = 0;
+    QHash<quint64, qint64> drawnBy;
 };
-QHash<quint64, Reserve> reserves;
+std::optional<Pool> pool;
 std::optional<Share> shares[2];  // of the sources that had not named themselves, and of those that had
 quint64 lastSerial = 0;
 const Scope* innermost = nullptr;
@@ -143,18 +145,16 @@ void countLeftOut(Share& share, const QString& address) {
     else ++share.leftOutElsewhere;
 }
 
-// Draws `bytes` on the connection's reserve; false when it is spent this
-// minute. A minute over, the connection starts a new one; reserves whose
-// minute is over are forgotten as a new one opens, so that only the
-// connections that drew in the last minute are held.
+// Draws `bytes` on the connection's reserve; false when the line does not
+// fit in what is left of its share this minute (none past it: the shares
+// of the places add up to the pool), or of the pool.
 bool drawn(quint64 connection, qint64 bytes, qint64 now) {
-    auto it = reserves.find(connection);
-    if (it == reserves.end() || now - it->start >= kWindowMs) {
-        reserves.removeIf([now](const auto& r) { return now - r.value().start >= kWindowMs; });
-        it = reserves.insert(connection, Reserve{now, 0});
-    }
-    if (it->bytes >= kReserveBytesPerMinute) return false;
-    it->bytes += bytes;
+    if (pool && now - pool->start >= kWindowMs) pool.reset();
+    if (!pool) pool = Pool{now, 0, {}};
+    const qint64 mine = pool->drawnBy.value(connection);
+    if (mine + bytes > reserveShare() || pool->bytes + bytes > kPoolBytesPerMinute) return false;
+    pool->drawnBy.insert(connection, mine + bytes);
+    pool->bytes += bytes;
     return true;
 }
 
@@ -212,6 +212,10 @@ void leftOutOfGroup(const Source& source) {
 }
 }  // namespace
 
+qint64 reserveShare() {
+    return std::min(kReserveBytesPerMinute, kPoolBytesPerMinute / std::max<qint64>(1, lngWorkstationCount));
+}
+
 Scope::Scope(Source source) : source_(std::move(source)), level_(loopLevel()), outer_(innermost) { innermost = this; }
 
 Scope::~Scope() { innermost = outer_; }
@@ -255,7 +259,7 @@ void flush() {
 
 void reset() {
     windows.clear();
-    reserves.clear();
+    pool.reset();
     shares[0].reset();
     shares[1].reset();
 }

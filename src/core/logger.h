@@ -51,17 +51,23 @@ void subDebugTrace(const QString& text);
 //
 // A customer's text that a box took, of a connection that had named itself
 // a minute before the text came, draws first on a reserve of that
-// connection's own: kReserveBytesPerMinute bytes in a minute counted from
-// its first such line, before its address's and the share's. A peer that
-// names connection after connection gets none (each is new), and the
-// connections named that long hold workstation places: the reserves are
-// bounded by the places, not by the connections a peer makes.
+// connection's own, before its address's and the share's. The reserves
+// together are one pool, kPoolBytesPerMinute bytes in a minute counted from
+// the first line of any, and each connection's reserve is its fair share of
+// it: the pool divided by the workstation places, at most
+// kReserveBytesPerMinute. A peer that names connection after connection
+// gets none (each is new), and the connections named that long hold places:
+// however many of them a peer holds, a connection that sends little has
+// its share, and the reserves together never pass the pool.
 namespace logbudget {
 inline constexpr int kLinesPerMinute = 100;
 inline constexpr qint64 kSourceBytesPerMinute = 64 * 1024;
 inline constexpr qint64 kAllBytesPerMinute = 256 * 1024;
 inline constexpr qint64 kWindowMs = 60000;
 inline constexpr qint64 kReserveBytesPerMinute = 64 * 1024;
+inline constexpr qint64 kPoolBytesPerMinute = 1024 * 1024;
+// A connection's share of the pool with the places there are now.
+qint64 reserveShare();
 // The addresses a share's minute line names (those that lost most), and
 // the most addresses it counts apart in a minute.
 inline constexpr int kNamedInMinuteLine = 5;

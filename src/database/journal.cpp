@@ -7,6 +7,8 @@
 #include "database/db_main.h"
 #include "database/schema.h"
 
+#include <utility>
+
 namespace EventTypeCode {
 qint32 level(qint32 code) {
     switch (code) {
@@ -28,6 +30,13 @@ qint32 level(qint32 code) {
 
 namespace modFunctionsDB {
 
+namespace {
+QString echoedAbout;  // the EchoedAbout that stands, if any
+}  // namespace
+
+EchoedAbout::EchoedAbout(QString about) : outer_(std::exchange(echoedAbout, std::move(about))) {}
+EchoedAbout::~EchoedAbout() { echoedAbout = std::move(outer_); }
+
 void subDBAddEvent(qint32 type, qint32 sessionId, qint32 cardId, const QString& clientLogin, qint32 incomeId,
                    const QString& label, qint32 level) {
     // The level test comes first: a filtered event costs nothing.
@@ -39,7 +48,8 @@ void subDBAddEvent(qint32 type, qint32 sessionId, qint32 cardId, const QString& 
                    type, sessionId, cardId, clientLogin, incomeId, appclock::nowDay(), label.left(200));
         const QString text = QStringLiteral("Event: Type %1 | Label: %2 | SessionID: %3 | CardID: %4 | ClientLogin: %5")
                                  .arg(QString::number(type), modGlobalFunctions::funLogText(label), QString::number(sessionId),
-                                      QString::number(cardId), modGlobalFunctions::funLogText(clientLogin));
+                                      QString::number(cardId), modGlobalFunctions::funLogText(clientLogin)) +
+                             (echoedAbout.isEmpty() ? QString() : QStringLiteral(" | ") + echoedAbout);
         if (blnDebugMode) modGlobalFunctions::subDebugTrace(text);
         if (blnLogEvents) modGlobalFunctions::subWriteLog(text);
     });

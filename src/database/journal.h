@@ -27,6 +27,20 @@ namespace modFunctionsDB {
 // -d to the debug trace. A failure logs and raises error 4646.
 void subDBAddEvent(qint32 type, qint32 sessionId, qint32 cardId, const QString& clientLogin, qint32 incomeId,
                    const QString& label, qint32 level);
+// While one stands, the events echoed to the log (-l) end with whom they
+// are about (" | Key: 3 (workstation SIM-01, address 127.0.0.2)"), as the
+// other lines about a connection name it: a connection's close names no one
+// in its label when it never gave its name.
+class EchoedAbout {
+public:
+    explicit EchoedAbout(QString about);
+    ~EchoedAbout();
+    EchoedAbout(const EchoedAbout&) = delete;
+    EchoedAbout& operator=(const EchoedAbout&) = delete;
+
+private:
+    QString outer_;
+};
 // Stores a visited page; title and address are cut to 200 characters. An
 // empty title is stored. A failure logs and raises error 4646.
 void subDBAddURL(qint32 sessionId, qint32 cardId, const QString& clientLogin, const QString& workstationName,

@@ -528,6 +528,8 @@ void WorkstationServer::wskServ_Close(int index) {
     if (record) {
         ok = guardLog(failText("SessionClose"), [&] {
             modFunctions::subSessionClose(*record);
+            // Its echo in the log names the connection as its other lines do.
+            const modFunctionsDB::EchoedAbout about(connectionlog::named(*record));
             serverHooks().addEvent(50, 0, 0, QString(), 0,
                                    modFunctions::funLoadResString(10562) + record->WorkstationName, 10);
             return true;

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <ctime>
@@ -418,7 +419,7 @@ TEST(LogBudget, AConnectionsReserveComesBeforeItsAddressAndTheShare) {
     const auto written = [&](quint64 connection) {
         return static_cast<int>(env.logText().count(QStringLiteral(" - c%1 ").arg(connection)));
     };
-    const int reserved = int((logbudget::kReserveBytesPerMinute + 3999) / 4000);
+    const int reserved = int(logbudget::reserveShare() / logwriter::entrySize(QStringLiteral("c7  0 ") + QString(3994, u'r')));
     writeTexts(7, 30);
     writeTexts(8, 30);
     EXPECT_EQ(written(7), reserved);
@@ -432,6 +433,44 @@ TEST(LogBudget, AConnectionsReserveComesBeforeItsAddressAndTheShare) {
     writeTexts(7, 40);
     const int addressLines = int((logbudget::kSourceBytesPerMinute + 3999) / 4000);
     EXPECT_EQ(written(7), 2 * reserved + addressLines);
+}
+
+// The reserves together are one pool: however many connections a peer has
+// named a minute, their texts write no more than the pool in a minute, and
+// each connection has its fair share of it (the pool divided by the
+// places), so that one that sends little, and last, has room for its texts.
+TEST(LogBudget, TheReservesTogetherDrawOnOnePoolEachWithItsFairShare) {
+    const auto restore = qScopeGuard([saved = lngWorkstationCount] { lngWorkstationCount = saved; });
+    const QString address = QStringLiteral("10.0.0.9");
+    for (const int places : {10, 24, 150}) {
+        SCOPED_TRACE(places);
+        TempEnv env;
+        lngWorkstationCount = places;
+        appclock::freezeMonotonic(1000);
+        // The address and the workstations' share are spent: only the
+        // reserves write.
+        for (int i = 0; i < 4; ++i) {
+            const logbudget::Scope spent(workstation(i ? QStringLiteral("10.1.0.%1").arg(i) : address));
+            subWriteLog(QString(logbudget::kAllBytesPerMinute / 4, u's'));
+        }
+        const qint64 before = QFileInfo(strLogFilePath).size();
+        for (int c = 1; c < places; ++c) {
+            const logbudget::Scope texts(logbudget::Source{address, true, quint64(c)});
+            for (int i = 0; i < 30; ++i) subWriteLog(QStringLiteral("flood %1 %2 ").arg(c).arg(i, 2) + QString(3980, u'f'));
+        }
+        {
+            const logbudget::Scope texts(logbudget::Source{address, true, 1000});
+            for (int i = 1; i <= 5; ++i) subWriteLog(QStringLiteral("honest %1 ").arg(i) + QString(390, u'h'));
+        }
+        EXPECT_LE(QFileInfo(strLogFilePath).size() - before, logbudget::kPoolBytesPerMinute);
+        const QString log = env.logText();
+        EXPECT_EQ(log.count(QStringLiteral(" - honest ")), 5);
+        // The last connection had as much as the first: its share.
+        const auto flooded = [&](int c) { return log.count(QStringLiteral(" - flood %1 ").arg(c)); };
+        const qint64 line = logwriter::entrySize(QStringLiteral("flood 1  0 ") + QString(3980, u'f'));
+        EXPECT_EQ(flooded(1), std::min<qint64>(logbudget::kReserveBytesPerMinute, logbudget::kPoolBytesPerMinute / places) / line);
+        EXPECT_EQ(flooded(places - 1), flooded(1));
+    }
 }
 
 // Lines that tell one failure together are written or left out together:

@@ -100,7 +100,22 @@ protected:
         sendAndWait(*w, msg(in::MessageSend, "open"));
         flushBoxes();
     }
+    // Every event echoed in the log, as with -l -e:a, for the rest of the
+    // test.
+    void echoEvents() {
+        blnLogEvents = true;
+        intEventLevel = 10;
+        serverHooks().addEvent = [](qint32 type, qint32 session, qint32 card, const QString& login, qint32 income,
+                                    const QString& label, qint32 level) {
+            modFunctionsDB::subDBAddEvent(type, session, card, login, income, label, level);
+        };
+    }
+    void TearDown() override {
+        std::tie(blnLogEvents, intEventLevel) = savedEcho;
+        LinkTest::TearDown();
+    }
     std::unique_ptr<FakeWorkstation> w;
+    std::pair<bool, qint32> savedEcho{blnLogEvents, intEventLevel};
 };
 
 // The honest workstation's text waits in its box; its link breaks and it
@@ -186,15 +201,7 @@ TEST_F(LogShare, ATextThatComesDuringTheShutdownDrawsOnItsConnectionsReserve) {
 // against their addresses and their share, as their input does; it wrote
 // megabytes a minute counted against no one.
 TEST_F(LogShare, TheCloseOfAConnectionCountsAgainstItsShare) {
-    const auto restore = qScopeGuard([saved = std::make_pair(blnLogEvents, intEventLevel)] {
-        std::tie(blnLogEvents, intEventLevel) = saved;
-    });
-    blnLogEvents = true;
-    intEventLevel = 10;
-    serverHooks().addEvent = [](qint32 type, qint32 session, qint32 card, const QString& login, qint32 income,
-                                const QString& label, qint32 level) {
-        modFunctionsDB::subDBAddEvent(type, session, card, login, income, label, level);
-    };
+    echoEvents();
     // The share of connections that do not name themselves is spent.
     for (int i = 1; i <= 64; ++i) {
         const logbudget::Scope spent(logbudget::Source{QStringLiteral("127.0.2.%1").arg(i), false});
@@ -216,6 +223,37 @@ TEST_F(LogShare, TheCloseOfAConnectionCountsAgainstItsShare) {
     EXPECT_TRUE(env.logText().contains(QStringLiteral("Event: Type 50 | Label: Workstation not present : HONEST")));
     logbudget::flush();
     EXPECT_TRUE(env.logText().contains(QStringLiteral("20 lines caused by unnamed connections left out")));
+}
+
+// The echoed close names the connection as its other lines do, its key
+// and address beside its workstation's name: one that never gave its name
+// left a label that names no one.
+TEST_F(LogShare, TheEchoedCloseNamesItsKeyAndAddress) {
+    echoEvents();
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<FakeWorkstation>()> connect;
+        QString label;
+        QString named;
+    };
+    const Case cases[] = {
+        {"unnamed", [&] { return connectFrom("127.0.3.7"); }, QStringLiteral("Workstation not present : "),
+         QStringLiteral(" (address 127.0.3.7)")},
+        {"named", [&] { return honest(); }, QStringLiteral("Workstation not present : HONEST"),
+         QStringLiteral(" (workstation HONEST, address 127.0.0.200)")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto peer = c.connect();
+        ASSERT_TRUE(peer);
+        const QString key = colWorkstations.at(colWorkstations.count())->Key;
+        peer->close();
+        ASSERT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.count() == 1; }));
+        EXPECT_TRUE(env.logText().contains(QStringLiteral("Event: Type 50 | Label: ") + c.label +
+                                           QStringLiteral(" | SessionID: 0 | CardID: 0 | ClientLogin:  | ") + key + c.named +
+                                           QStringLiteral("\r\n")))
+            << env.logText().right(300).toStdString();
+    }
 }
 
 // An admission lets pending events run: what the handlers and timers that
@@ -305,6 +343,42 @@ TEST_F(LogShare, AWorkstationNamedAMinuteKeepsItsTextsWhenNamedConnectionsSpendT
         ASSERT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.count() == 1; }));
         trafficboxes::clear();
     }
+}
+
+// Named peers that hold every place but two, each named a minute, send
+// texts past their full boxes from the workstation's own address: each
+// draws on its share of the reserves' pool and no more, so that the flood
+// writes the pool and its address's minute at most, and the workstation,
+// whose texts come last, still has its share for its 5 texts past its own
+// full box.
+TEST_F(LogShare, AWorkstationsTextsReachTheLogAmongNamedPeersFloodingTheirReserves) {
+    lngWorkstationCount = 40;
+    appclock::freezeMonotonic(1000);
+    logbudget::reset();
+    const QString address = QString::fromLatin1(kHonestAddress);
+    withABoxOpen([&] {
+        std::vector<std::unique_ptr<FakeWorkstation>> peers;
+        for (int i = 1; i <= lngWorkstationCount - 2; ++i) {
+            peers.push_back(namedFrom(address, "FLOOD-" + QByteArray::number(i)));
+            ASSERT_TRUE(peers.back());
+            sendAndWait(*peers.back(), msg(in::MessageSend, fullText("FILL " + QByteArray::number(i))));
+        }
+        auto h = honest();
+        ASSERT_TRUE(h);
+        sendAndWait(*h, msg(in::MessageSend, fullText("HONEST FILL")));
+        appclock::advance(logbudget::kWindowMs);
+        const qint64 before = QFileInfo(strLogFilePath).size();
+        for (size_t i = 0; i < peers.size(); ++i) sendAndWait(*peers[i], texts("FLOOD " + QByteArray::number(i + 1), 20));
+        QByteArray five;
+        for (int i = 1; i <= 5; ++i) five += msg(in::MessageSend, "HONEST " + QByteArray::number(i) + ' ' + QByteArray(390, 'h'));
+        sendAndWait(*h, five);
+        EXPECT_LE(QFileInfo(strLogFilePath).size() - before,
+                  logbudget::kPoolBytesPerMinute + logbudget::kSourceBytesPerMinute + trafficboxes::kMaxText + 256);
+    });
+    const QString log = env.logText();
+    for (int i = 1; i <= 5; ++i)
+        EXPECT_TRUE(log.contains(QStringLiteral("(workstation HONEST, address 127.0.0.200) is full, not shown: HONEST %1 ").arg(i)))
+            << i;
 }
 
 // The reserve is a connection's once it has been named a minute: connections
