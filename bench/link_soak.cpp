@@ -28,32 +28,34 @@
 // part (RssAnon: the allocator's heap, in use or freed and kept; what the
 // allocator gives back leaves it), its open files (/proc/PID/fd) and the
 // sessions the workstations were given; the workstations time the heartbeat
-// every state tick sends, as it reached their sockets (on the loopback, as
-// the program sent it) and as they read it. At the end it checks what the
-// workstations were told against the database: every session id in the
-// session journal and closed, no session row of theirs that none was told
-// of, one post-paid income row for each post-paid session and none for the
-// others, every session with its time (a post-paid one with its amount), no
-// row without a workstation name, and the database's integrity. It prints
-// the two memory figures the load is judged by (growth over the last 20
-// minutes of the set time, or its last half when shorter: the least-squares
-// slope through every minute's sample of them; the fall from the peak at the
-// end of the rest) and the open files. A fresh program is then ended with
-// SIGTERM and its temporary home removed (--keep keeps it). The verdict
-// (support/soak_verdict.h) exits 1 when a check failed, a session was
-// refused, one session id was told to two workstations, the server dropped a
-// link (a reconnect refused at the limit is one), a connection could not be
+// every state tick sends, as it reached their sockets (on the loopback, as the
+// program sent it) and as they read it. At the end it checks what the
+// workstations were told against the database: every session id in the session
+// journal and closed, no session row of theirs that none was told of, one
+// post-paid income row for each post-paid session and none for the others,
+// every session with its time (a post-paid one with its amount) and under the
+// name of the station that was told its id, no row without a workstation name,
+// and the database's integrity. It prints the two memory figures the load is
+// judged by (growth over the last 20 minutes of the set time, or its last half
+// when shorter: the least-squares slope through every minute's sample of them;
+// the fall from the peak at the end of the rest) and the open files. The
+// program is then ended with SIGTERM (one it did not start watched through
+// ptrace, for its exit code) and the temporary home removed (--keep keeps it).
+// The verdict (support/soak_verdict.h) exits 1 when a check failed, a session
+// was refused, one session id was told to two workstations, the server dropped
+// a link (a reconnect refused at the limit is one), a connection could not be
 // made, the program sent two state ticks more than 0.75 s apart (a gap the
 // workstations only read late is printed, not judged), a workstation never
-// finished its round or a simulator died, and, for a load of 20 minutes or
-// more, when a memory goal was missed or open files stayed above their level
-// before the load.
+// finished its round, a simulator died or the program did not exit with 0,
+// and, for a load of 20 minutes or more, when a memory goal was missed or open
+// files stayed above their level before the load.
 #include "core/registry_settings.h"
 #include "core/resources.h"
 #include "platform/registry_store.h"
 #include "platform/sqlite_database.h"
 #include "support/loopback_program.h"
 #include "support/soak_verdict.h"
+#include "watched_end.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -211,6 +213,9 @@ void seedAccounts(const DatabaseFile& f, const std::vector<Group>& all) {
     db.exec(QStringLiteral("COMMIT"));
 }
 
+// The name a station of the simulator gives itself.
+QString stationName(int station) { return QStringLiteral("SIM-%1").arg(station, 2, 10, QLatin1Char('0')); }
+
 // What the workstations said: the sessions they were given, by station.
 struct Told {
     std::map<qint32, int> sessions;  // id -> station
@@ -323,16 +328,15 @@ void check(const DatabaseFile& f, const Told& told, const std::vector<Group>& al
     struct SessionRow {
         bool closed = false;
         bool timed = false;  // some connected time booked
+        QString station;     // the workstation's name
     };
+    // Every row since the load began: a session told to one station must be
+    // that station's, whatever name its row was given.
     std::map<qint32, SessionRow> rows;
-    auto q = db.cached(QStringLiteral("SELECT ID, date_end IS NOT NULL, COALESCE(time_connected, 0) > 0 FROM "
-                                      "journ_sessions WHERE ID > ? AND workstation_name LIKE 'SIM-%'"));
+    auto q = db.cached(QStringLiteral("SELECT ID, date_end IS NOT NULL, COALESCE(time_connected, 0) > 0, "
+                                      "COALESCE(workstation_name, '') FROM journ_sessions WHERE ID > ?"));
     q->bindAll(idBefore);
-    while (q->next()) rows[q->value(0).toInt()] = {q->value(1).toBool(), q->value(2).toBool()};
-    const int nameless = db.scalar(QStringLiteral("SELECT COUNT(*) FROM journ_sessions WHERE ID > ? AND "
-                                                  "COALESCE(workstation_name, '') = ''"),
-                                   idBefore)
-                             .toInt();
+    while (q->next()) rows[q->value(0).toInt()] = {q->value(1).toBool(), q->value(2).toBool(), q->value(3).toString()};
     struct IncomeRows {
         int count = 0;
         bool billed = false;  // an amount and a time
@@ -343,11 +347,13 @@ void check(const DatabaseFile& f, const Told& told, const std::vector<Group>& al
     qi->bindAll(idBefore);
     while (qi->next()) income[qi->value(0).toInt()] = {qi->value(1).toInt(), qi->value(2).toBool()};
 
-    int missing = 0, open = 0, untold = 0, badIncome = 0, postPaid = 0, empty = 0;
+    int missing = 0, open = 0, untold = 0, badIncome = 0, postPaid = 0, empty = 0, elsewhere = 0, nameless = 0;
     for (const auto& [id, station] : told.sessions) {
         const auto row = rows.find(id);
         if (row == rows.end()) ++missing;
         else if (!row->second.closed) ++open;
+        if (row != rows.end() && !row->second.station.isEmpty() && row->second.station != stationName(station))
+            ++elsewhere;
         const bool isPostPaid = kindOf(station) == Kind::PostPaid;
         postPaid += isPostPaid;
         const auto in = income.find(id);
@@ -357,7 +363,11 @@ void check(const DatabaseFile& f, const Told& told, const std::vector<Group>& al
         // post-paid one's income row an amount.
         if ((row != rows.end() && !row->second.timed) || (isPostPaid && count > 0 && !in->second.billed)) ++empty;
     }
-    for (const auto& [id, row] : rows) untold += told.sessions.count(id) == 0;
+    for (const auto& [id, row] : rows) {
+        nameless += row.station.isEmpty();
+        // A running program may serve workstations of its own beside the load.
+        untold += told.sessions.count(id) == 0 && row.station.startsWith(QLatin1String("SIM-"));
+    }
     for (const auto& [id, rowsOf] : income) badIncome += told.sessions.count(id) == 0;
     const QString integrity = db.scalar(QStringLiteral("PRAGMA integrity_check")).toString();
 
@@ -375,9 +385,12 @@ void check(const DatabaseFile& f, const Told& told, const std::vector<Group>& al
           << " without)" << Qt::endl;
     out() << "  every session row with its workstation's name: " << verdict(nameless == 0) << " (" << nameless
           << " without)" << Qt::endl;
+    out() << "  every session's row under the workstation told its id: " << verdict(elsewhere == 0) << " ("
+          << elsewhere << " under another)" << Qt::endl;
     out() << "  integrity: " << integrity << Qt::endl;
     figures.emptySessions = empty;
     figures.namelessRows = nameless;
+    figures.elsewhereRows = elsewhere;
     figures.missingRows = missing;
     figures.openRows = open;
     figures.untoldRows = untold;
@@ -597,18 +610,24 @@ int main(int argc, char* argv[]) {
     } catch (const std::exception& e) {
         out() << "cannot check the database: " << e.what() << Qt::endl;
     }
+    // The program ends with SIGTERM, as an operator's shutdown of the
+    // computer ends it, and must exit with 0; one the soak did not start is
+    // watched through ptrace, the only way to its exit code.
+    constexpr int kEndMs = 60000;
     if (fresh) {
         server.terminate();
-        if (!server.waitForFinished(60000)) {
-            out() << "the program did not end on SIGTERM" << Qt::endl;
+        if (!server.waitForFinished(kEndMs)) {
             server.kill();
             server.waitForFinished();
-            figures.endedCleanly = false;
+            figures.endFault = QStringLiteral("it did not end within %1 s of SIGTERM").arg(kEndMs / 1000);
         } else if (server.exitStatus() != QProcess::NormalExit || server.exitCode() != 0) {
-            out() << "the program ended with code " << server.exitCode() << Qt::endl;
-            figures.endedCleanly = false;
+            figures.endFault = QStringLiteral("it ended with code %1").arg(server.exitCode());
         }
+    } else {
+        figures.endFault = terminateAndWatch(serverPid, kEndMs);
     }
+    out() << "the program's end on SIGTERM: " << (figures.endFault.isEmpty() ? QStringLiteral("code 0") : figures.endFault)
+          << Qt::endl;
     if (!checked) return 2;
     const QStringList missed = soak::missed(figures);
     if (loadMinutes < soak::kLongRunMinutes)

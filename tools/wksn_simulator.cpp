@@ -188,25 +188,34 @@ private:
     // The server's heartbeat comes with every state tick (500 ms): a gap
     // longer than --beat-gaps between two on the same connection, as read or
     // as sent, is said with the time the last one arrived (ms since the
-    // epoch). `last`: nothing was read after it, so that the kernel can tell
-    // its arrival.
-    void noteHeartBeat(bool last) {
+    // epoch). `end`: where the heartbeat ends in the connection's bytes.
+    void noteHeartBeat(qint64 end) {
         if (o_.beatGapMs <= 0) return;
         const qint64 now = monotonicMs();
-        const std::optional<qint64> ago = last ? msSinceLastArrival(socket_.socketDescriptor()) : std::nullopt;
-        const auto gap = beats_.beat(now, ago ? std::optional<qint64>(now - *ago) : std::nullopt);
+        const Arrival arrival = arrivals_.of(end, now);
+        const auto gap = beats_.beat(now, arrival);
         if (!gap || std::max(gap->readMs, gap->sentMs) <= o_.beatGapMs) return;
-        say(QStringLiteral("heartbeat gap %1 ms at %2, sent %3%4 ms apart%5")
-                .arg(gap->readMs)
-                .arg(QDateTime::currentMSecsSinceEpoch() - *ago)
-                .arg(gap->beats > 1 ? QStringLiteral("at least ") : QString())
-                .arg(gap->sentMs)
-                .arg(gap->beats > 1 ? QStringLiteral(" (the longest of %1 gaps)").arg(gap->beats) : QString()));
+        say(gapSaid(*gap, QDateTime::currentMSecsSinceEpoch() - (now - arrival.latestMs)));
+    }
+
+    // What the kernel tells of the bytes that came: at every read, and
+    // between reads, at every state report, so that a stall of the server's
+    // is bounded even where the heartbeat after it came with other bytes.
+    void lookAtSocket() {
+        if (o_.beatGapMs <= 0 || socket_.state() != QAbstractSocket::ConnectedState) return;
+        const qint64 now = monotonicMs();
+        arrivals_.look(now, lookAt(socket_.socketDescriptor()), bytesRead_);
     }
 
     void onConnected() {
         say(QStringLiteral("connected"));
         beats_.reset();
+        arrivals_.reset();
+        // The new connection's bytes start anew: a frame the old one left
+        // unfinished is gone with it.
+        buffer_.clear();
+        bytesRead_ = 0;
+        lookAtSocket();
         using namespace protocol::in;
         send(AppVersion, {QString::number(protocol::kMinWorkstationVersion)});
         send(WorkstationName, {name()});
@@ -232,6 +241,7 @@ private:
 
     void reportState() {
         using namespace protocol::in;
+        lookAtSocket();
         if (state_ >= 5 && state_ < 9) {
             const double step = o_.stateInterval / 86400000.0;
             connected_ += step;
@@ -339,6 +349,8 @@ private:
 
     void onData() {
         const QByteArray bytes = socket_.readAll();
+        bytesRead_ += bytes.size();
+        lookAtSocket();
         if (record_) {
             record_->write(bytes);
             record_->flush();
@@ -351,7 +363,7 @@ private:
             if (o_.verbose && tag != protocol::out::ServerHeartBeat)
                 say(QStringLiteral("received ") + QString::fromLatin1(tag) + u' ' + payload.left(60));
             if (tag == protocol::out::ServerHeartBeat) {
-                noteHeartBeat(buffer_.isEmpty());
+                noteHeartBeat(bytesRead_ - buffer_.size());
             } else if (tag == protocol::out::SessionOK) {
                 const QStringList f = protocol::splitFields(payload);
                 credit_ = f.size() > 1 ? f[1].toDouble() : 0;
@@ -505,6 +517,8 @@ private:
     int rounds_ = 0;
     QElapsedTimer roundClock_;
     BeatClock beats_;  // the heartbeats on this connection
+    ArrivalLog arrivals_;  // of its bytes
+    qint64 bytesRead_ = 0;  // on this connection
     bool started_ = false;
     enum class Await { Nothing, Session, Recharge, End, Connection } awaiting_ = Await::Nothing;
     int recharges_ = 0;

@@ -92,11 +92,11 @@ void WorkstationServer::tmrStateUpdade_Timer() {
     tickStep("UpdateUIWorkstations", [] { serverHooks().updateUIWorkstations(); });
     tickStep("UpdateSessions", [] { modFunctionsDB::subUpdateSessions(); });
     tickStep("MinimizeToSysTray", [] { serverHooks().refreshMinimizeToTray(); });
-    // After the write-back, which closes the sessions that ended: at the
-    // first tick with none left the allocator hands back what they freed.
+    // After the write-back, which closes the sessions that ended: once the
+    // café has stayed quiet a while the allocator hands back what they freed.
     const bool sessionsHeld = std::any_of(colWorkstations.begin(), colWorkstations.end(),
                                           [](const auto& e) { return sessionengine::holdsSession(*e.item); });
-    quietTrim_.tick(sessionsHeld);
+    quietTrim_.tick(sessionsHeld, static_cast<int>(colWorkstations.count()));
 }
 
 void WorkstationServer::tmrScreenCapture_Timer() {

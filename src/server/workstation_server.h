@@ -137,7 +137,7 @@ private:
     QTimer tmrAcceptWaiting_;             // watches the listener again after the system refused a connection
     QSet<QString> failingTickSteps_;
     int tickLoopLevel_ = -1;             // event-loop level of the tick that runs, -1: none
-    QuietTrim quietTrim_;                 // hands freed memory back at a quiet tick
+    QuietTrim quietTrim_;                 // hands freed memory back once the café is quiet
 };
 
 namespace modFunctions {

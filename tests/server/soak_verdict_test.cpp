@@ -2,6 +2,8 @@
 // and open-file goals only once the load ran long enough to tell.
 #include "support/soak_verdict.h"
 
+#include "beat_clock.h"
+
 #include <gtest/gtest.h>
 #include <functional>
 
@@ -43,6 +45,8 @@ TEST(SoakVerdict, EachFigureFailsTheRunAndTheLongRunGoalsOnlyALongRun) {
          "without their time"},
         {"a row without a workstation name", [](soak::Figures& f) { f.namelessRows = 2; }, true, true,
          "2 session rows without"},
+        {"a session booked under another workstation", [](soak::Figures& f) { f.elsewhereRows = 1; }, true, true,
+         "under another workstation"},
         {"one session id told to two workstations", [](soak::Figures& f) { f.sharedSessionIds = 1; }, true, true,
          "more than one workstation"},
         {"a workstation that never finished", [](soak::Figures& f) { f.unfinishedStations = 3; }, true, true,
@@ -53,7 +57,8 @@ TEST(SoakVerdict, EachFigureFailsTheRunAndTheLongRunGoalsOnlyALongRun) {
         {"gaps that came under the goal", [](soak::Figures& f) { f.tickGaps = {0, 0.74}; }, false, false, ""},
         {"gaps over the goal as read, not as sent", [](soak::Figures& f) { f.tickGaps = {0, 0.70, 3, 1.1, 0.6}; },
          false, false, ""},
-        {"an unclean end", [](soak::Figures& f) { f.endedCleanly = false; }, true, true, "SIGTERM"},
+        {"an unclean end", [](soak::Figures& f) { f.endFault = QStringLiteral("it ended with code 3"); }, true, true,
+         "SIGTERM: it ended with code 3"},
         {"growth of 2 MB", [](soak::Figures& f) { f.growthMb = 2.0; }, false, true, "RSS grew 2.00 MB"},
         {"growth just under 2 MB", [](soak::Figures& f) { f.growthMb = 1.99; }, false, false, ""},
         {"no growth figure", [](soak::Figures& f) { f.growthMb.reset(); }, false, true, "RSS grew ?"},
@@ -125,7 +130,7 @@ TEST(SoakVerdict, AGapIsTheProgramsOnlyWhenItSentTheTicksThatFarApart) {
         // Read 0.752 s apart, sent 0.70 s apart: the workstation's delay.
         QStringLiteral("SIM-101: heartbeat gap 752 ms at 1700000010000, sent 700 ms apart"),
         // A simulator held for a second read two heartbeats together.
-        QStringLiteral("SIM-141: heartbeat gap 1100 ms at 1700000020000, sent at least 500 ms apart (2 read together)"),
+        QStringLiteral("SIM-141: heartbeat gap 1100 ms at 1700000020000, sent at least 500 ms apart (the longest of 2 gaps)"),
         // The program held: every workstation sees it as sent.
         QStringLiteral("SIM-102: heartbeat gap 1010 ms at 1700000030000, sent 1000 ms apart"),
         QStringLiteral("SIM-103: heartbeat gap 1003 ms at 1700000030002, sent 1000 ms apart"),
@@ -135,6 +140,34 @@ TEST(SoakVerdict, AGapIsTheProgramsOnlyWhenItSentTheTicksThatFarApart) {
     EXPECT_EQ(g.lateReads, 2);
     EXPECT_DOUBLE_EQ(g.longestReadS, 1.1);
     EXPECT_DOUBLE_EQ(g.mostAddedS, 0.6);
+}
+
+// Heartbeats read together, as the simulator times and says them: the
+// program held 1.4 s, the heartbeats after it read each with other bytes
+// behind it, fails the run; a simulator held as long, reading three at once,
+// does not.
+TEST(SoakVerdict, HeartbeatsReadTogetherFailTheRunOnlyWhenTheProgramHeldThem) {
+    const auto lineOf = [](int station, std::initializer_list<std::pair<qint64, Arrival>> beats) {
+        BeatClock clock;
+        std::optional<BeatClock::Gap> gap;
+        for (const auto& [readMs, arrival] : beats) gap = clock.beat(readMs, arrival);
+        EXPECT_TRUE(gap);
+        return QStringLiteral("SIM-%1: ").arg(station) + gapSaid(gap.value_or(BeatClock::Gap{}), 1700000000000);
+    };
+    // Looks between the reads bound each arrival: not before the look that
+    // found it not yet there (one a second, as the workstation reports).
+    const QString programHeld = lineOf(
+        101, {{1, {0, 0}}, {1401, {1000, 1400}}, {1901, {1401, 1900}}, {2401, {2000, 2400}}, {2901, {2900, 2900}}});
+    const QString simulatorHeld = lineOf(141, {{0, {0, 0}}, {1552, {0, 1500}}, {1552, {0, 1500}}, {1552, {1500, 1500}}});
+    EXPECT_TRUE(programHeld.contains(QLatin1String("sent at least 1000 ms apart (the longest of 4 gaps)"))) << programHeld.toStdString();
+
+    const soak::TickGaps held = soak::tickGaps(said({programHeld}));
+    EXPECT_EQ(held.over, 1);
+    EXPECT_DOUBLE_EQ(held.longestS, 1.0);
+    const soak::TickGaps late = soak::tickGaps(said({simulatorHeld}));
+    EXPECT_EQ(late.over, 0);
+    EXPECT_EQ(late.lateReads, 1);
+    EXPECT_DOUBLE_EQ(late.longestS, 0.5);
 }
 
 TEST(SoakVerdict, MemoryGrowthIsTheSlopeThroughEverySampleNotTheDifferenceOfTwo) {

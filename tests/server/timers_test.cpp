@@ -1,5 +1,5 @@
-// The state tick (liveness, heartbeat, hooks, freed memory handed back at a
-// quiet tick), the follow-mode screen and the backup sent to a workstation.
+// The state tick (liveness, heartbeat, hooks, freed memory handed back once
+// the café is quiet), the follow-mode screen and the backup sent to a workstation.
 #include "support/session_fixture.h"
 
 #include "core/app_error.h"
@@ -23,6 +23,7 @@
 #include <QLocale>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <map>
 #include <QThread>
 
 using namespace protocol;
@@ -113,12 +114,11 @@ TEST_F(StateTick, AStepThatFailsWhileTheLogsDiskIsFullIsShown) {
     EXPECT_EQ(env.presenter.count(44), 1);
 }
 
-// The allocator's freed memory goes back once sessions have ended and nothing
-// runs: once per quiet moment, never on a tick while a session runs, and not
-// more often than once a minute.
+// The allocator's freed memory goes back once the café has been quiet a
+// while: no session held and no link opened or closed for QuietTrim::kQuietMs.
 using QuietTick = SessionTest;
 
-TEST_F(QuietTick, FreedMemoryGoesBackOnceAtTheFirstQuietTickAfterSessions) {
+TEST_F(QuietTick, FreedMemoryGoesBackOnceTheLastLinksHaveClosedAndTheCafeStaysQuiet) {
     appclock::freezeMonotonic(1000000);
     int givenBack = 0;
     const auto saved = QuietTrim::giveBack();
@@ -130,49 +130,53 @@ TEST_F(QuietTick, FreedMemoryGoesBackOnceAtTheFirstQuietTickAfterSessions) {
     };
     const QByteArray running = QByteArray(in::WorkstationState) + "6" + E;
     const QByteArray ended = QByteArray(in::WorkstationState) + "2" + E;
-
-    auto a = station(1);
-    auto b = station(2);
-    EXPECT_EQ(ticks(2), 0);  // nothing ran yet
+    std::unique_ptr<FakeWorkstation> a = station(1), b = station(2), c = station(3);
+    std::map<FakeWorkstation*, QByteArray> reports;  // the state each open link reports
+    const auto report = [&](std::unique_ptr<FakeWorkstation>& w, const QByteArray& state) {
+        reports[w.get()] = state;
+        sendAndWait(*w, state);
+    };
+    const auto close = [&](std::unique_ptr<FakeWorkstation>& w, int left) {
+        reports.erase(w.get());
+        w.reset();
+        ASSERT_TRUE(FakeWorkstation::waitUntil([&] { return colWorkstations.count() == left; }));
+    };
+    // The time passes with the open links reporting, as they do every
+    // second: the liveness check keeps them.
+    const auto quietFor = [&](qint64 ms) {
+        appclock::advance(ms);
+        for (const auto& [w, state] : reports) sendAndWait(*w, state);
+        return ticks(1);
+    };
 
     ASSERT_GT(openPostPaidSession(*a), 0);
-    sendAndWait(*a, running);
+    report(a, running);
     ASSERT_GT(openPostPaidSession(*b), 0);
-    sendAndWait(*b, running);
-    EXPECT_EQ(ticks(3), 0);
-    sendAndWait(*a, ended);
-    EXPECT_EQ(ticks(2), 0);  // b still runs
-    sendAndWait(*b, ended);
-    EXPECT_EQ(ticks(1), 1);  // the tick that closes the last session
-    EXPECT_EQ(ticks(3), 1);
+    report(b, running);
+    report(c, ended);
+    EXPECT_EQ(quietFor(QuietTrim::kQuietMs), 0);  // sessions run
+    report(a, ended);
+    report(b, ended);
+    // The last session has ended, and the load's links close one by one.
+    EXPECT_EQ(ticks(1), 0);
+    close(b, 2);
+    EXPECT_EQ(ticks(1), 0);
+    EXPECT_EQ(quietFor(QuietTrim::kQuietMs - 1), 0);
+    close(c, 1);
+    EXPECT_EQ(ticks(1), 0);
+    EXPECT_EQ(quietFor(QuietTrim::kQuietMs - 1), 0);
+    EXPECT_EQ(quietFor(1), 1);
+    EXPECT_EQ(quietFor(QuietTrim::kQuietMs), 1);  // once a quiet spell
 
-    // Workstations that connect and leave without a session, a tick apart,
-    // free next to nothing: no hand-back for them.
-    b.reset();
-    for (int i = 0; i < 10; ++i) {
-        auto passing = connectWorkstation();
-        ticks(1);
-        passing.reset();
-        ASSERT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.count() == 1; }));
-        ticks(1);
-    }
-    EXPECT_EQ(givenBack, 1);
-
-    // A session whose connection closes under it ends with the close; within
-    // the minute its quiet moment waits for the minute to be over.
-    ASSERT_GT(openPostPaidSession(*a), 0);
-    sendAndWait(*a, running);
-    EXPECT_EQ(ticks(2), 1);
-    a.reset();
-    ASSERT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); }));
-    EXPECT_EQ(ticks(3), 1);
-    appclock::advance(QuietTrim::kMinIntervalMs);
-    EXPECT_EQ(ticks(3), 2);
+    // The last link closing stirs the café again.
+    close(a, 0);
+    EXPECT_EQ(ticks(1), 1);
+    EXPECT_EQ(quietFor(QuietTrim::kQuietMs), 2);
 }
 
-// Sessions that start and end within a few ticks of each other: one hand-back
-// a minute at most, at the first quiet tick once the minute is over.
-TEST(QuietTrimPace, OncePerQuietMomentAndNotMoreOftenThanOnceAMinute) {
+// The rule alone, a tick every half second: a session held or a link opened
+// or closed puts the hand-back off until kQuietMs without either.
+TEST(QuietTrimPace, OnceAQuietSpellAfterSomethingHappened) {
     appclock::freezeMonotonic(5000);
     const auto restoreClock = qScopeGuard([] { appclock::reset(); });
     int givenBack = 0;
@@ -180,33 +184,28 @@ TEST(QuietTrimPace, OncePerQuietMomentAndNotMoreOftenThanOnceAMinute) {
     QuietTrim::giveBack() = [&] { ++givenBack; };
     const auto restore = qScopeGuard([&] { QuietTrim::giveBack() = saved; });
     QuietTrim trim;
-    // One letter a tick, 500 ms apart: S while a session runs, q when none.
-    const auto ticks = [&](const char* pattern) {
-        for (const char* t = pattern; *t; ++t) {
+    const auto ticks = [&](int n, bool sessionsHeld, int links) {
+        for (int i = 0; i < n; ++i) {
             appclock::advance(500);
-            trim.tick(*t == 'S');
+            trim.tick(sessionsHeld, links);
         }
         return givenBack;
     };
-    EXPECT_EQ(ticks("qqq"), 0);  // nothing ran
-    EXPECT_EQ(ticks("SSq"), 1);  // the first quiet tick after sessions
-    const qint64 handedBack = appclock::monotonicMs();
-    EXPECT_EQ(ticks("qqqq"), 1);  // once per quiet moment
-    // A session every second (a workstation that opens and ends them without
-    // pause): its quiet moments wait for the minute since the hand-back ...
-    EXPECT_EQ(ticks("SqSqSqSqSqSqSqSqSqSq"), 1);
-    appclock::advance(handedBack + QuietTrim::kMinIntervalMs - 1 - appclock::monotonicMs());
-    trim.tick(false);
+    constexpr int kSpell = int(QuietTrim::kQuietMs / 500);  // ticks
+    EXPECT_EQ(ticks(3 * kSpell, false, 0), 0);  // nothing happened
+    EXPECT_EQ(ticks(4, true, 5), 0);
+    EXPECT_EQ(ticks(kSpell - 1, false, 5), 0);
+    EXPECT_EQ(ticks(1, false, 5), 1);
+    EXPECT_EQ(ticks(3 * kSpell, false, 5), 1);
+    // A session every other second: never quiet long enough.
+    for (int i = 0; i < 2 * kSpell; ++i) ticks(1, i % 4 == 0, 5);
     EXPECT_EQ(givenBack, 1);
-    // ... and the hand-back comes at the first quiet tick after it, once.
-    appclock::advance(1);
-    trim.tick(false);
+    EXPECT_EQ(ticks(kSpell, false, 5), 2);
+    // Workstations that come and go without a session stir it too.
+    for (int i = 0; i < 2 * kSpell; ++i) ticks(1, false, 5 + i % 2);
     EXPECT_EQ(givenBack, 2);
-    EXPECT_EQ(ticks("qqqq"), 2);
-    for (int i = 0; i < 40; ++i) ticks("Sq");  // 40 s of it
-    EXPECT_EQ(givenBack, 2);
-    appclock::advance(QuietTrim::kMinIntervalMs);
-    EXPECT_EQ(ticks("q"), 3);
+    EXPECT_EQ(ticks(kSpell, false, 5), 2);  // the first of them a close
+    EXPECT_EQ(ticks(1, false, 5), 3);
 }
 
 // A box opened while a tick runs (a workstation's message that the tick's

@@ -71,6 +71,8 @@ QStringList missed(const Figures& f) {
     miss(f.wrongIncome > 0, QStringLiteral("%1 sessions with wrong income rows").arg(f.wrongIncome));
     miss(f.emptySessions > 0, QStringLiteral("%1 sessions booked without their time or amount").arg(f.emptySessions));
     miss(f.namelessRows > 0, QStringLiteral("%1 session rows without a workstation name").arg(f.namelessRows));
+    miss(f.elsewhereRows > 0,
+         QStringLiteral("%1 sessions booked under another workstation than the one told").arg(f.elsewhereRows));
     miss(f.sharedSessionIds > 0,
          QStringLiteral("%1 session ids told to more than one workstation").arg(f.sharedSessionIds));
     miss(f.unfinishedStations > 0,
@@ -81,7 +83,7 @@ QStringList missed(const Figures& f) {
                                   .arg(kMaxTickGapS)
                                   .arg(f.tickGaps.longestS, 0, 'f', 2));
     miss(!f.integrityOk, QStringLiteral("the database's integrity check failed"));
-    miss(!f.endedCleanly, QStringLiteral("the program did not end cleanly on SIGTERM"));
+    miss(!f.endFault.isEmpty(), QStringLiteral("the program did not end cleanly on SIGTERM: ") + f.endFault);
     if (f.loadMinutes >= kLongRunMinutes) {
         miss(!f.growthMb || *f.growthMb >= kMaxGrowthMb,
              QStringLiteral("RSS grew %1 MB over the last minutes of the load (goal: under %2 MB)")

@@ -46,6 +46,7 @@ struct Figures {
     int wrongIncome = 0;
     int emptySessions = 0;  // told sessions whose row books no time (post-paid: or no amount)
     int namelessRows = 0;   // session rows of the load without a workstation name
+    int elsewhereRows = 0;  // told sessions whose row names another workstation
     bool integrityOk = true;
     // The program from outside.
     std::optional<double> growthMb;  // over the last minutes of the load; none when too short to tell
@@ -53,17 +54,17 @@ struct Figures {
     double afterRestMb = 0;          // at the end of the rest
     int openFilesBefore = 0;
     int openFilesAfter = 0;          // at the end of the rest
-    bool endedCleanly = true;        // a program the soak started ended with code 0 on SIGTERM
+    QString endFault;                // how the program did not end with code 0 on SIGTERM (empty: it did)
 };
 
 // What the run missed, one line each; empty when it passed.
 QStringList missed(const Figures& f);
 
 // A gap between two heartbeats on one connection, as the workstation
-// simulator says it: "SIM-101: heartbeat gap 812 ms at 1700000000000, sent
-// 700 ms apart", or "… sent at least 500 ms apart (2 read together)" when it
-// read several at once and only the last one's arrival is known (the longest
-// of their gaps is then at least their span shared out evenly). A line
+// simulator says it (tools/beat_clock.h): "SIM-101: heartbeat gap 812 ms at
+// 1700000000000, sent 700 ms apart", or "… sent at least 1000 ms apart (the
+// longest of 4 gaps)" when the arrivals of the heartbeats between two known
+// ones were only bounded (the least their longest gap can be). A line
 // without the sent gap takes the read one for it.
 struct BeatGap {
     qint64 endMs = 0;  // when the last heartbeat arrived, ms since the epoch
