@@ -41,14 +41,14 @@ void subSessionOpen(clsWorkstation& workstation);
 void subSessionOpenFree(clsWorkstation& workstation);
 // Stamps the end of the record's open session and resets its session state;
 // does nothing for a record without one, or with the database closed.
-// Sends nothing and changes no credit.
+// Sends nothing; books what the session used since the last pass.
 void subSessionClose(clsWorkstation& workstation);
 
 // Fields of the resume report, cut at "#".
 void subSessionResume(clsWorkstation& workstation, const QStringList& fields);
 
-// Writes the credit reported while the session runs into its card or member
-// row at once (session_booking.h).
+// Books at once what the session used, read from the credit reported while
+// it runs, off its card or member account (session_booking.h).
 void subForceCardUpdate(clsWorkstation& workstation);
 void subForceClientUpdate(clsWorkstation& workstation);
 }  // namespace modFunctions
