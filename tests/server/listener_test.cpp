@@ -113,12 +113,14 @@ protected:
     // Connects w; true when the server takes it (its push comes), false when
     // it closes it unanswered. A connection still being made is neither: on
     // a busy machine it may not be up after the first turn of the event loop.
+    // The answer may take seconds there: behind a flood's queued connections
+    // the sanitized server under a full machine's load took w after 6 to 9 s.
     static bool taken(FakeWorkstation& w) {
         w.connectToServer(0);  // the wait below runs the event loop
         FakeWorkstation::waitUntil([&] {
             return w.received().contains(protocol::out::KorvexConstants) ||
                    w.socket().state() == QAbstractSocket::UnconnectedState;
-        });
+        }, 60000);
         return w.isConnected() && w.received().contains(protocol::out::KorvexConstants);
     }
     // Whether the server holds a place for w's connection.
