@@ -127,7 +127,20 @@ public:
         return static_cast<int>(std::ceil(widest));
     }
     int height() const { return static_cast<int>(std::ceil(layout_.boundingRect().height())); }
+    int lineCount() const { return layout_.lineCount(); }
+    // The lines from the first that end within that height.
+    int linesWithin(qreal height) const {
+        int n = 0;
+        while (n < lineCount() && layout_.lineAt(n).rect().bottom() <= height) ++n;
+        return n;
+    }
+    // Where the line of that number begins (the text's foot past the last).
+    qreal top(int line) const { return line < lineCount() ? layout_.lineAt(line).y() : layout_.boundingRect().height(); }
     void draw(QPainter* painter, const QPointF& at) const { layout_.draw(painter, at); }
+    // Only the first `lines` lines: the others are not drawn at all.
+    void draw(QPainter* painter, const QPointF& at, int lines) const {
+        for (int i = 0; i < lines; ++i) layout_.lineAt(i).draw(painter, at);
+    }
 
 private:
     static QString withLineBreaks(QString text) {
@@ -181,10 +194,25 @@ public:
         QStyle* style = view ? view->style() : QApplication::style();
         style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, view);
         const CellLines lines(text, opt.font, width, opt.displayAlignment);
+        const QPointF at(opt.rect.left() + margin, opt.rect.top());
         painter->save();
         painter->setClipRect(opt.rect);
         painter->setPen(opt.palette.color(QPalette::Text));
-        lines.draw(painter, QPointF(opt.rect.left() + margin, opt.rect.top()));
+        if (lines.height() <= opt.rect.height()) {
+            lines.draw(painter, at);
+        } else {
+            // Only a row taller than a page is cut (its height is a page's):
+            // its whole lines that leave room for a last note of how many
+            // are not printed. The rest is drawn nowhere, so that a PDF's
+            // text holds what the paper shows and no more.
+            const auto note = [&](int count) {
+                return CellLines(modFunctions::funLoadResString(11046, QString::number(count)), opt.font, width,
+                                 opt.displayAlignment);
+            };
+            const int shown = lines.linesWithin(opt.rect.height() - note(lines.lineCount()).height());
+            lines.draw(painter, at, shown);
+            note(lines.lineCount() - shown).draw(painter, at + QPointF(0, lines.top(shown)));
+        }
         painter->restore();
     }
 };

@@ -1,16 +1,10 @@
 #include "platform/process_end.h"
 
+#include "platform/sanitized_build.h"
+
 #include <cstdlib>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define RORIZARUR_LEAK_CHECK 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define RORIZARUR_LEAK_CHECK 1
-#endif
-#endif
-
-#ifdef RORIZARUR_LEAK_CHECK
+#ifdef RORIZARUR_SANITIZED_BUILD
 #include <sanitizer/lsan_interface.h>
 
 // Blocks the libraries allocate once and never free, the same however long
@@ -22,7 +16,7 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfi
 namespace platform {
 
 void endProcess(int code) {
-#ifdef RORIZARUR_LEAK_CHECK
+#ifdef RORIZARUR_SANITIZED_BUILD
     // std::_Exit skips the check that would run at exit.
     __lsan_do_leak_check();
 #endif

@@ -3,6 +3,7 @@
 #include "core/app_error.h"
 #include "core/constants.h"
 #include "core/messages.h"
+#include "core/resources.h"
 #include "core/settings.h"
 #include "core/twips.h"
 #include "journals/flex_grid.h"
@@ -456,6 +457,38 @@ TEST_F(Printing, GrownRowsAreNeverCutAtAPagesFoot) {
         for (const QString& text : texts) whole += text.contains(longAddress(r)) ? 1 : 0;
         EXPECT_EQ(whole, 1) << r;
     }
+}
+
+// A row taller than a whole page gets a page of its own and is cut at its
+// foot: the page shows the whole lines that fit above a note of how many
+// are not printed, and the PDF holds no line of the rest (a reader's search
+// finds only what the paper shows). Lines under the clip were in the PDF's
+// text, those past the page's edge nowhere, and nothing said so.
+TEST_F(Printing, ARowTallerThanAPageSaysHowManyOfItsLinesAreNotPrinted) {
+    fill(3);
+    QStringList lines;
+    for (int i = 1; i <= 70; ++i) lines << QStringLiteral("L%1").arg(i, 2, 10, QChar(u'0'));
+    grid.setTextMatrix(2, 1, lines.join(u'\n'));
+    modStats::subStatsPrint(&grid, QStringLiteral("t"));
+    ASSERT_EQ(printed().size(), 1);
+    const QString name = printed()[0];
+    ASSERT_EQ(pages(pdf(name)), 3);  // the tall row alone on the second page
+    QString all;
+    for (int k = 1; k <= 3; ++k) all += pageText(name, k) + u'\n';
+    const QMap<QString, QRectF> boxes = wordBoxes(name, 2);
+    int shown = 0;
+    while (shown < lines.size() && boxes.contains(lines.at(shown))) ++shown;
+    EXPECT_GT(shown, 30);
+    ASSERT_LT(shown, 70);
+    for (int i = shown; i < lines.size(); ++i)
+        EXPECT_FALSE(all.contains(lines.at(i))) << "in the PDF, not on the paper: " << lines.at(i).toStdString();
+    const QString note = withoutBlanks(modFunctions::funLoadResString(11046, QString::number(70 - shown)));
+    EXPECT_TRUE(withoutBlanks(pageText(name, 2)).contains(note)) << pageText(name, 2).toStdString();
+    // The lines and the note above the page's bottom margin.
+    const double height =
+        QRegularExpression(QStringLiteral("<page width=\"[0-9.]+\" height=\"([0-9.]+)\"")).match(pageText(name, 2, true)).captured(1).toDouble();
+    ASSERT_GT(height, 0);
+    for (const QRectF& box : boxes) EXPECT_LE(box.bottom(), height - 1.4 / 2.54 * 72);
 }
 
 // A few long texts keep the grid in one band: the page title and the

@@ -2,6 +2,7 @@
 // handlers, and with them the leak check a build under AddressSanitizer
 // would run there: it runs that check itself. Only such a build can show it.
 #include "platform/process_end.h"
+#include "platform/sanitized_build.h"
 
 #include <gtest/gtest.h>
 
@@ -10,22 +11,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define LEAK_CHECK_BUILT 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define LEAK_CHECK_BUILT 1
-#endif
-#endif
-
 namespace {
 void* volatile sink;
 }
 
 TEST(ProcessEnd, ABlockLostBeforeTheEndIsReportedAndFailsTheExit) {
-#ifndef LEAK_CHECK_BUILT
-    GTEST_SKIP() << "not a build under AddressSanitizer (scripts/test --sanitize)";
-#else
+    if (!platform::kSanitizedBuild) GTEST_SKIP() << "not a build under AddressSanitizer (scripts/test --sanitize)";
     int report[2];
     ASSERT_EQ(::pipe(report), 0);
     const pid_t child = ::fork();
@@ -46,5 +37,4 @@ TEST(ProcessEnd, ABlockLostBeforeTheEndIsReportedAndFailsTheExit) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_NE(WEXITSTATUS(status), 0);
     EXPECT_NE(text.find("detected memory leaks"), std::string::npos) << text;
-#endif
 }

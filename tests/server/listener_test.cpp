@@ -21,6 +21,8 @@
 #include <QTimer>
 #include <arpa/inet.h>
 #include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/resource.h>
@@ -64,10 +66,9 @@ private:
         ::inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
         to.sin_port = htons(port);
         while (!stop_) {
-            const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
             if (fd < 0) continue;
-            if (::bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0 &&
-                ::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0) {
+            if (::bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0 && connected(fd, to)) {
                 ++made_;
                 pollfd p{fd, POLLIN, 0};
                 char sink[4096];
@@ -76,6 +77,24 @@ private:
             }
             ::close(fd);
         }
+    }
+    // Connects the non-blocking socket within half a second, or gives up
+    // (a new connection is tried then): with the listen queue full the
+    // system drops the connection's opening and tries it again only a
+    // second later, then 2, 4… s later, and a blocking connect held the
+    // flood, and with it the test's end, for up to two minutes.
+    bool connected(int fd, const sockaddr_in& to) const {
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0) return true;
+        if (errno != EINPROGRESS) return false;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+        pollfd p{fd, POLLOUT, 0};
+        while (!stop_ && std::chrono::steady_clock::now() < deadline) {
+            if (::poll(&p, 1, 20) <= 0) continue;
+            int error = 0;
+            socklen_t size = sizeof error;
+            return ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0;
+        }
+        return false;
     }
     std::atomic<bool> stop_{false};
     std::atomic<int> made_{0};
@@ -94,12 +113,14 @@ protected:
     // Connects w; true when the server takes it (its push comes), false when
     // it closes it unanswered. A connection still being made is neither: on
     // a busy machine it may not be up after the first turn of the event loop.
+    // The answer may take seconds there: behind a flood's queued connections
+    // the sanitized server under a full machine's load took w after 6 to 9 s.
     static bool taken(FakeWorkstation& w) {
         w.connectToServer(0);  // the wait below runs the event loop
         FakeWorkstation::waitUntil([&] {
             return w.received().contains(protocol::out::KorvexConstants) ||
                    w.socket().state() == QAbstractSocket::UnconnectedState;
-        });
+        }, 60000);
         return w.isConnected() && w.received().contains(protocol::out::KorvexConstants);
     }
     // Whether the server holds a place for w's connection.

@@ -16,6 +16,7 @@
 #include "database/db_main.h"
 #include "database/journal.h"
 #include "platform/registry_store.h"
+#include "platform/sanitized_build.h"
 #include "platform/sqlite_transaction.h"
 #include "core/messages.h"
 #include "server/traffic_boxes.h"
@@ -356,15 +357,13 @@ TEST_F(Shutdown, TrafficBoxesOpenOrWaitingWhenItBeginsAreLoggedAndFollowedUp) {
 // what waits is written before the end, a customer's text still in a box
 // among it.
 TEST_F(Shutdown, LinesWaitingForADescriptorAreWrittenBeforeTheProcessEnds) {
-#if defined(__SANITIZE_ADDRESS__)
     // The sanitized build checks with the undefined-behaviour sanitizer the
     // type of every object the first time a call on its type is seen, and
     // makes a pipe to do so, which no descriptor is left for here: the
     // shutdown calls on too many types for them to be seen before. The
     // lines' wait and their writing once a descriptor is free are the
     // log's own, run sanitized by LogFile.LinesAreWrittenWhileNoDescriptorIsFree.
-    GTEST_SKIP() << "the sanitizers' type checks need descriptors (scripts/test --sanitize)";
-#endif
+    if (platform::kSanitizedBuild) GTEST_SKIP() << "the sanitizers' type checks need descriptors (scripts/test --sanitize)";
     blnDBOpen = true;
     connectedWorkstation(1);
     logwriter::close();  // no file open yet, as before the first line of a run
