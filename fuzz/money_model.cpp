@@ -521,9 +521,11 @@ float MoneyModel::storedAmount(qint32 session) const {
     return 0;
 }
 
-MoneyModel::Record* MoneyModel::holder(qint16 type, qint32 card, const QString& login, const Record* except) {
+MoneyModel::Record* MoneyModel::holder(qint16 type, qint32 card, const QString& login, const Record* except,
+                                       bool countUsedUp) {
     for (Record& w : records_) {
         if (&w == except || !w.connected || !holds(w) || w.deciding || w.sessionType != type) continue;
+        if (!countUsedUp && w.state == 8) continue;
         if (type == 2 ? w.card == card : sameText(w.login, login)) return &w;
     }
     return nullptr;
@@ -607,14 +609,14 @@ qint32 MoneyModel::lastSale(int connection) const {
 }
 
 // The history window's deletion of a sale: refused while a connected
-// workstation holds the account or when the account holds less than the
-// time sold.
+// workstation holds the account (one whose credit is used up not counted)
+// or when the account holds less than the time sold.
 void MoneyModel::deleteLastSale(int connection) {
     const qint32 id = lastSale(connection);
     if (id == 0) return;
     const Record& p = records_.at(connection);
     const Account a = accountOf(p);
-    if (holder(p.sessionType, p.card, p.login, nullptr)) return;
+    if (holder(p.sessionType, p.card, p.login, nullptr, false)) return;
     const double sold = books_.income.value(id).time;
     double& credit = books_.credits[a];
     if (credit < sold - kNoise) return;

@@ -144,8 +144,9 @@ private:
     void closeRow(Record& r);
     void closeConnection(Record& r);
 
-    // The in-use test: the first connected record holding a session on the account.
-    Record* holder(qint16 type, qint32 card, const QString& login, const Record* except);
+    // The in-use test: the first connected record holding a session on the
+    // account (one whose credit is used up, state 8, only with the flag).
+    Record* holder(qint16 type, qint32 card, const QString& login, const Record* except, bool countUsedUp = true);
     Account accountOf(const Record& r) const;
     bool settled(qint32 session) const;
     std::optional<qint32> incomeOf(qint32 session) const;
