@@ -177,7 +177,7 @@ void deleteLastSale(const clsWorkstation& w) {
         id = dbMain.scalar(QStringLiteral("SELECT MAX(ID) FROM journ_income WHERE Type = 2 AND card_id = ?"), a.card);
     else if (a.type == 4)
         id = dbMain.scalar(QStringLiteral("SELECT MAX(ID) FROM journ_income WHERE Type = 4 AND client_login = ?"), a.login);
-    if (!id.isNull() && id.isValid()) recharges::deleteSale(id.toInt());
+    if (!id.isNull() && id.isValid()) recharges::deleteSale(id.toInt(), QStringLiteral("Deleted at the counter"));
 }
 
 double dayOr(const QString& text, double otherwise) {

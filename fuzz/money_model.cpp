@@ -80,15 +80,17 @@ CountReading countReading(double count, double countedAt, const QList<double>& p
         if (k > 0) sold += pending.at(k - 1);
         const double used = count + sold - reported;
         if (used < -kNoise) continue;  // time that no sale gave
-        const CountReading reading{k, std::max(0.0, used)};
+        const CountReading reading{k, std::max(0.0, used), reported};
         if (!possible) possible = reading;
         if (used > passed + kTiming + kNoise) continue;  // more than the time passed
         if (!plausible || std::abs(used - passed) < std::abs(plausible->used - passed) - kNoise) plausible = reading;
     }
     if (plausible) return *plausible;
     if (possible) return *possible;
-    // A rise beyond every pending sale: each is taken in, nothing used.
-    return {static_cast<int>(pending.size()), 0};
+    // A rise beyond every pending sale: each is taken in, nothing used, and
+    // the count goes no higher than they took it: the rise credits nothing,
+    // now or later.
+    return {static_cast<int>(pending.size()), 0, count + sold};
 }
 
 MoneyModel::MoneyModel(const Books& seeded, const QHash<Account, AccountTerms>& terms, double startDay, qint64 startMs,
@@ -316,7 +318,7 @@ void MoneyModel::onCredit(Record& r, double reported) {
     const CountReading reading = countReading(k->count, k->at, pending, reported, now());
     r.unbooked += reading.used;
     k->pending.remove(0, reading.taken);
-    k->count = reported;
+    k->count = reading.count;
     k->at = now();
 }
 
@@ -422,10 +424,8 @@ void MoneyModel::onResume(Record& r, const QStringList& f) {
     const QString& branch = at(f, 1);
     protocol::readInt16(at(f, 3));
     const Books::SessionRow& row = books_.sessions[id];
-    // Only the row's own computer, a session not ended and not settled.
-    const bool accountRow = row.type == 2 || row.type == 4;
-    bool refused = r.computer.isEmpty() || !sameText(row.computer, r.computer) ||
-                   (row.type == 1 && settled(id)) || (accountRow && counts_.value(id).ended);
+    // Only the row's own computer, and no session the counter settled.
+    bool refused = r.computer.isEmpty() || !sameText(row.computer, r.computer) || (row.type == 1 && settled(id));
     const bool running = branch == QLatin1String("1");
     if (!refused && (running || branch == QLatin1String("0"))) {
         // Its own earlier connection, not yet seen dead, is dropped.
@@ -436,6 +436,8 @@ void MoneyModel::onResume(Record& r, const QStringList& f) {
     }
     for (const Record& other : records_)
         refused = refused || (&other != &r && other.connected && (other.session == id || other.sticky == id));
+    // A session that has ended books nothing more.
+    refused = refused || (running && (row.type == 2 || row.type == 4) && counts_.value(id).ended);
     if (refused) return;
     if (branch == QLatin1String("0")) resumeEnded(r, f, id);
     else if (running) resumeRunning(r, f, id);
@@ -447,15 +449,14 @@ void MoneyModel::resumeEnded(Record& r, const QStringList& f, qint32 id) {
     for (int i = 0; i < 4; ++i) reported[i] = protocol::readDay(at(f, 5 + i));
     const auto [connected, offPeak, disconnected, end] = reported;
     const QString& kind = f.at(3);
-    Books::SessionRow& row = books_.sessions[id];
-    if (!row.end.isNull() && row.end.toDouble() == end) return;
-    if (kind != QString::number(row.type)) return;
+    if (kind != QString::number(books_.sessions[id].type)) return;
     double used = 0;
     std::optional<float> amount;
     const bool account = kind == QLatin1String("2") || kind == QLatin1String("4");
     if (account) {
         const QString& named = at(f, 9);
         used = protocol::readDay(at(f, 10));
+        const Books::SessionRow& row = books_.sessions[id];
         const bool ours = kind == QLatin1String("2")
                               ? protocol::isNumeric(named) && protocol::readInt32(named) == row.card
                               : sameText(named, row.login);
@@ -463,18 +464,24 @@ void MoneyModel::resumeEnded(Record& r, const QStringList& f, qint32 id) {
     } else if (kind == QLatin1String("1")) {
         amount = amountDue(at(f, 9));
     }
+    // The record holds this very session: its workstation ends it here.
+    if (r.session == id) endByWorkstation(r);
+    Books::SessionRow& row = books_.sessions[id];
+    if (account) {
+        // Booked once: the count is marked ended with the debit.
+        Count& k = counts_[id];
+        if (k.ended) return;
+        k.ended = true;
+        debit(row.account(), used);
+    }
     row.connected = connected;
     row.offPeak = offPeak;
     row.disconnected = disconnected;
     row.end = end;
-    if (account) {
-        debit(row.account(), used);
-        counts_[id].ended = true;
-    }
     if (kind != QLatin1String("1")) return;
     writeAmount(id, amount, billed(connected, offPeak, disconnected));
     // Attached again, so that the counter can take the payment.
-    if (r.session != id) endByWorkstation(r);
+    endByWorkstation(r);
     attach(r, id);
     takeSession(r);
     r.ran = true;

@@ -49,11 +49,12 @@ struct AccountTerms {
 };
 
 // Of a count: the reading of a credit c reported at t against the count C
-// taken at T with the pending sales s1 … sn. `taken` sales were taken in and
-// `used` spent.
+// taken at T with the pending sales s1 … sn. `taken` sales were taken in,
+// `used` spent, and the count is `count` from then on.
 struct CountReading {
     int taken = 0;
     double used = 0;
+    double count = 0;
 };
 CountReading countReading(double count, double countedAt, const QList<double>& pending, double reported, double at);
 

@@ -33,10 +33,11 @@ void creditRises(const Books& before, Books& after, QStringList& broken) {
     }
 }
 
-// A settled row keeps what the counter settled.
+// A settled post-paid row keeps what the counter settled (a sale's row may
+// go with its deletion).
 void settledRows(const Books& before, const Books& after, QStringList& broken) {
     for (auto it = before.income.cbegin(); it != before.income.cend(); ++it) {
-        if (!it->settled()) continue;
+        if (it->type != 1 || !it->settled()) continue;
         const auto now = after.income.constFind(it.key());
         const QString what = it->paid ? QStringLiteral("paid amount") : QStringLiteral("cancelled amount");
         if (now == after.income.cend()) {

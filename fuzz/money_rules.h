@@ -5,7 +5,7 @@
 //
 // - No account's credit rises beyond the time the counter sold to it: each
 //   rise uses up what was sold, so that a credit spent is not given back.
-// - An amount the counter settled stays as it was settled: a paid row keeps
+// - A post-paid amount the counter settled stays as it was settled: a paid row keeps
 //   its amount, billed time and payment; a cancelled row (unpaid, labelled)
 //   its 0, billed time and label.
 // - A closed session row of one computer is changed only by a workstation
