@@ -298,7 +298,7 @@ void MoneyModel::open(Record& r, double credit) {
     }
     r.session = r.sticky = id;
     takeSession(r);
-    if (r.sessionType == 2 || r.sessionType == 4) counts_.insert(id, Count{credit, now(), {}, false});
+    if (r.sessionType == 2 || r.sessionType == 4) counts_.insert(id, Count{credit, now(), {}, Count::None});
 }
 
 void MoneyModel::takeSession(Record& r) {
@@ -378,8 +378,15 @@ void MoneyModel::endByWorkstation(Record& r) {
     if (!holds(r)) return;
     const qint32 id = r.session;
     closeRow(r);
-    if (r.sessionType == 2 || r.sessionType == 4) counts_[id].ended = true;
+    if (r.sessionType == 2 || r.sessionType == 4) markEnded(id, Count::Ended);
     r.session = -1;
+}
+
+void MoneyModel::markEnded(qint32 session, Count::End how) {
+    if (!counts_.contains(session)) counts_.insert(session, Count{0, now(), {}, how});
+    Count& k = counts_[session];
+    k.end = how;
+    k.pending.clear();
 }
 
 void MoneyModel::closeConnection(Record& r) {
@@ -436,8 +443,9 @@ void MoneyModel::onResume(Record& r, const QStringList& f) {
     }
     for (const Record& other : records_)
         refused = refused || (&other != &r && other.connected && (other.session == id || other.sticky == id));
-    // A session that has ended books nothing more.
-    refused = refused || (running && (row.type == 2 || row.type == 4) && counts_.value(id).ended);
+    // A session whose ended resume was booked: running on from a count that
+    // does not know what it used away would book that again.
+    refused = refused || (running && (row.type == 2 || row.type == 4) && counts_.value(id).end == Count::Booked);
     if (refused) return;
     if (branch == QLatin1String("0")) resumeEnded(r, f, id);
     else if (running) resumeRunning(r, f, id);
@@ -468,10 +476,10 @@ void MoneyModel::resumeEnded(Record& r, const QStringList& f, qint32 id) {
     if (r.session == id) endByWorkstation(r);
     Books::SessionRow& row = books_.sessions[id];
     if (account) {
-        // Booked once: the count is marked ended with the debit.
-        Count& k = counts_[id];
-        if (k.ended) return;
-        k.ended = true;
+        // Booked once, for a session not ended yet: the count is marked
+        // booked with the debit.
+        if (counts_.contains(id) && counts_[id].end != Count::None) return;
+        markEnded(id, Count::Booked);
         debit(row.account(), used);
     }
     row.connected = connected;
@@ -504,8 +512,12 @@ void MoneyModel::resumeRunning(Record& r, const QStringList& f, qint32 id) {
     r.state = state;
     takeSession(r);
     const Books::SessionRow& row = books_.sessions[id];
+    // From the count as stored (one its workstation ended runs again); a
+    // session from before the counts, from the account's credit now.
     if ((row.type == 2 || row.type == 4) && !counts_.contains(id))
-        counts_.insert(id, Count{books_.credits.value(row.account()), now(), {}, false});
+        counts_.insert(id, Count{books_.credits.value(row.account()), now(), {}, Count::None});
+    else if (row.type == 2 || row.type == 4)
+        counts_[id].end = Count::None;
     r.ran = true;
     r.connectedTime = row.connected;
     r.offPeak = row.offPeak;

@@ -18,9 +18,10 @@
 //   at once and by every close;
 // - the ends of a session: its workstation ends it (the pass finds a state
 //   below 5 after it ran, a new request or resume on the record), and its
-//   count is marked ended; the server closes it (a drop, silence), and the
-//   count stays for a resume; an ended resume takes the time it reports used
-//   off once, and marks the count ended;
+//   count is marked ended (a running resume goes on from it); the server
+//   closes it (a drop, silence), and the count stays for a resume; an ended
+//   resume takes the time it reports used off once, and marks the count
+//   booked (nothing resumes it);
 // - a resume is taken only from the row's own computer, of a session not
 //   ended and not settled, not held by another workstation; a stale
 //   connection of the same workstation that holds it is dropped first;
@@ -114,8 +115,13 @@ private:
         double count = 0;
         double at = 0;
         QList<std::pair<qint32, double>> pending;  // income row, time sold
-        bool ended = false;
+        // Ended by its workstation (a running resume goes on from it), or
+        // by a booked ended resume (nothing resumes it).
+        enum End { None, Ended, Booked } end = None;
     };
+    // The session's count is marked ended: what was pending stays with the
+    // account.
+    void markEnded(qint32 session, Count::End how);
     struct Stop {};  // the server's run over the input stops here
 
     double now() const;
