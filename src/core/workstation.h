@@ -48,10 +48,8 @@ public:
     // Of the session the record holds (server/session_booking.h keeps
     // them): the workstation has reported it running (or a pass or a resume
     // found it so), so that it is booked at its close even when no pass saw
-    // it running; and the credit last accepted for it in a running state (5
-    // to 8) that its account's row does not hold yet.
+    // it running.
     bool SessionRan = false;
-    std::optional<double> CreditToBook;
     double ConnectedTime = 0;
     double ConnectedTimeOffPeak = 0;
     double DisconnectedTime = 0;
@@ -61,15 +59,11 @@ public:
     std::shared_ptr<clsCard> CurrentCard = std::make_shared<clsCard>();
     std::shared_ptr<clsClient> CurrentClient = std::make_shared<clsClient>();
     std::shared_ptr<clsClient> SelfServicePrePaid = std::make_shared<clsClient>();
-    // The credit of the card or member session as the server last accepted
-    // it (the stored one when the record took the session, then each report
-    // made while it ran), and the time the counter sold to the session, sale
-    // by sale, that no such report has shown taken in yet: a report may raise
-    // the accepted credit by that much and no more, and the account is booked
-    // with it until a report carries it. The account record's TimeCredit is
-    // what the windows show, and the recharge dialog raises it.
-    double AcceptedCredit = 0;
-    QList<double> SoldNotTakenIn;
+    // The count of the card or member session (what its workstation counts
+    // from, as the server last took it) and what the session used since its
+    // use was last booked. The account record's TimeCredit is what the
+    // windows show: the credit the workstation reports.
+    clsSessionCount Counted;
     QString LastVisitedURL;
     QString LastVisitedTitle;
     double LastDBBackupDate = 0;

@@ -16,6 +16,7 @@
 #include "database/journal.h"
 #include "database/schema.h"
 #include "database/schema_editor.h"
+#include "database/session_counts.h"
 #include "database/upgrade.h"
 #include "database/users.h"
 #include "platform/owner_only.h"
@@ -286,6 +287,8 @@ bool subInitDB() {
         }
         label = QStringLiteral("table: urls");
         if (!funDBOpenTabUrls()) return false;
+        label = QStringLiteral("table: session_counts");
+        sessioncounts::ensureTables();
     } catch (...) {
         openingFailed(label);
         return false;
@@ -302,6 +305,9 @@ bool subInitDB() {
                                "last write-back")
                     .arg(ended));
     });
+    // Before the operator can sell or take back time, and before any
+    // workstation resumes.
+    guardLog(QStringLiteral("modFunctionsDB.subInitDBError(session_counts)"), [] { sessioncounts::takeOverHiveCounts(); });
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "core/logger.h"
 #include "core/settings.h"
 #include "database/db_main.h"
+#include "database/session_counts.h"
 
 #include <QApplication>
 
@@ -96,6 +97,7 @@ void subDBMaintenance(double cutOff, bool includeIncome) {
             yieldToWindow();
         }
         purgeTable("journ_sessions", "date_start", cutOff);
+        sessioncounts::dropOrphans();
         yieldToWindow();
         // The journals above are purged and committed whatever happens to
         // the visited URLs: a failure of their purge is logged there, and

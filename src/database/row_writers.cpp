@@ -7,6 +7,7 @@
 #include "core/user.h"
 #include "database/db_main.h"
 #include "database/journal.h"
+#include "database/session_counts.h"
 
 namespace modFunctionsDB {
 
@@ -98,7 +99,12 @@ void subDBDeleteClient(const clsClient& c) {
 }
 
 void subDBDeleteIncome(qint32 incomeId) {
-    guardRaise(QStringLiteral("modFunctionsDB.subDBDeleteIncomeError"), [&] { deleteRow(rsJournIncome, "ID", incomeId); });
+    guardRaise(QStringLiteral("modFunctionsDB.subDBDeleteIncomeError"), [&] {
+        sqlite::Transaction tr(dbMain);
+        deleteRow(rsJournIncome, "ID", incomeId);
+        sessioncounts::forgetSale(incomeId);
+        tr.commit();
+    });
 }
 
 }  // namespace modFunctionsDB

@@ -9,15 +9,14 @@
 #include "core/settings.h"
 #include "core/user.h"
 #include "database/db_main.h"
-#include "database/journal.h"
 #include "database/queries.h"
-#include "database/row_writers.h"
 #include "dialogs/bonus_rule.h"
 #include "dialogs/dialog_support.h"
 #include "dialogs/frm_card_history.h"
 #include "journals/flex_grid.h"
 #include "operators/lock_pictures.h"
 #include "server/account_lookup.h"
+#include "server/recharges.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -144,63 +143,43 @@ void frmCardHistory::cmdDeleteRecharge_Click() {
             return (card ? modMessageManager::funMsg(56, cardId, QString(), creditText)
                          : modMessageManager::funMsg(80, login, QString(), creditText)) == modMessageManager::kYes;
         };
-        const qint32 event = card ? EventTypeCode::CardRechargeDeleted : EventTypeCode::MemberRechargeDeleted;
-        const auto writeEventAndDelete = [&] {
-            modFunctionsDB::subDBAddEvent(event, 0, card ? objHistoryCard->ID : 0, login, 0, label, EventTypeCode::level(event));
-            modFunctionsDB::subDBDeleteIncome(incomeId);
-        };
-        const QString table = card ? QStringLiteral("cards") : QStringLiteral("clients");
-        const QString where = card ? QStringLiteral(" WHERE ID = ?") : QStringLiteral(" WHERE login = ?");
-        const QVariant key = card ? QVariant(objHistoryCard->ID) : QVariant(login);
+        const auto lacksTime = [&] { modMessageManager::funMsg(1, card ? kCardLacksTime : kMemberLacksTime); };
         dbdetail::requireOpen(rsJournIncome);
 
         if (unlimited) {
             if (!confirm(storedCredit())) return;
-            // A session may have opened on the subject while the box was open.
-            if (subjectInUse()) return;
-            {
-                sqlite::Transaction tr(dbMain);
-                writeEventAndDelete();
-                dbMain.run(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET unlimited_play = ?") + where, false, key);
-                tr.commit();
-            }
-            if (card) objHistoryCard->UnlimitedPlay = false;
-            else objHistoryClient->UnlimitedPlay = false;
         } else {
             if (time.isNull()) {
                 modMessageManager::funMsg(1, kCannotDelete);
                 return;
             }
             const double sold = time.toDouble();
-            const auto lacksTime = [&](double credit) {
-                if (credit >= sold) return false;
-                modMessageManager::funMsg(1, card ? kCardLacksTime : kMemberLacksTime);
-                return true;
-            };
-            if (lacksTime(storedCredit()) || !confirm(storedCredit() - sold) || subjectInUse()) return;
-            double newCredit = 0;
-            {
-                // The credit is read again inside the write: it is the one
-                // stored now that is taken back, whatever the box showed.
-                sqlite::Transaction tr(dbMain);
-                const double credit = storedCredit();
-                if (credit < sold) {
-                    tr.commit();
-                    lacksTime(credit);
-                    return;
-                }
-                newCredit = credit - sold;
-                writeEventAndDelete();
-                dbMain.run(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET time_credit = ?") + where, newCredit, key);
-                tr.commit();
+            if (storedCredit() < sold) {
+                lacksTime();
+                return;
             }
-            if (card) objHistoryCard->TimeCredit = newCredit;
-            else objHistoryClient->TimeCredit = newCredit;
+            if (!confirm(storedCredit() - sold)) return;
         }
+        // The engine takes back the sale from the account as it stands now,
+        // whatever the box showed, and refuses if a session opened on it
+        // while the box was open.
+        const recharges::DeletedSale done = recharges::deleteSale(incomeId, label);
+        switch (done.result) {
+        case recharges::Deletion::InUse: subjectInUse(); return;
+        case recharges::Deletion::LacksTime: lacksTime(); return;
+        case recharges::Deletion::NotFound: return;
+        case recharges::Deletion::Deleted: break;
+        }
+        const auto takeBack = [&](auto& account) {
+            if (unlimited) account.UnlimitedPlay = false;
+            account.TimeCredit = done.credit;
+        };
         if (card) {
+            takeBack(*objHistoryCard);
             modFunctions::subFillCards(true);
             modFunctions::subUpdateUISelectedCard();
         } else {
+            takeBack(*objHistoryClient);
             modFunctions::subFillClients(true);
             modFunctions::subUpdateUISelectedClient();
         }

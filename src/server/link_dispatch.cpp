@@ -132,7 +132,7 @@ void onState(clsWorkstation& w, const QString& payload) {
     const qint16 state = readInt16(payload);
     if (state != w.State) w.OldState = w.State;
     w.State = state;
-    booking::noteState(w, previous);
+    booking::noteState(w);
     journalStateChange(w, previous, state);
     w.LastStateUpdateDate = appclock::nowDay();
     w.LastStateUpdateMs = appclock::monotonicMs();
@@ -154,8 +154,8 @@ void onUserID(clsWorkstation& w, const QString& payload) {
     }
 }
 
-// A card's or member's credit may only go down, or up by what the counter
-// sold to the session meanwhile; a self-service balance lives only in the
+// A card's or member's credit is read as a count of its session
+// (server/session_booking.h); a self-service balance lives only in the
 // workstation.
 void onRemainingTime(clsWorkstation& w, const QString& payload) {
     const double v = std::max(0.0, readDay(payload));
@@ -211,8 +211,8 @@ void onSessionOpen(clsWorkstation& w, const QString& payload) {
     }
 }
 
-// Only the account of the session running here is written, never below 0,
-// and only with a credit reported while it runs (not while it is paused).
+// Read as any credit report, and what the session used booked at once; only
+// for the session running here.
 void onForceCardUpdate(clsWorkstation& w, const QString& payload) {
     const QStringList f = splitFields(payload);
     const double credit = std::max(0.0, readDay(field(f, 0)));

@@ -9,6 +9,8 @@
 #include "core/workstation.h"
 #include "database/db_main.h"
 #include "database/journal.h"
+#include "database/row_writers.h"
+#include "server/account_lookup.h"
 #include "server/protocol.h"
 #include "server/session_booking.h"
 #include "server/session_engine.h"
@@ -98,42 +100,32 @@ void tellUnreachable(const clsWorkstation& w, bool credited) {
         0, modFunctions::funLoadResString(credited ? kUnreachableCredited : kUnreachableBookedOnly, w.WorkstationName));
 }
 
-// A card or member: the sale, then the account row. `table` and `key` name
-// the row; the account is the caller's record after the sale.
+// A card or member: the sale, added to the account as it stands; for the
+// session that holds the account, pending until its count takes it in.
+// `table` and `key` name the row.
 void rechargeAccount(const Sale& sale, const char* table, const char* key, const QVariant& account, double expiry,
-                     bool unlimited, double creditAfterSale, qint32 notFoundMessage, Target target,
-                     const std::shared_ptr<clsWorkstation>& w) {
+                     bool unlimited, qint32 notFoundMessage, Target target, const std::shared_ptr<clsWorkstation>& w) {
     dbdetail::requireOpen(QLatin1String(table) == QLatin1String("cards") ? rsCards : rsClients);
     const QString where = QStringLiteral(" WHERE %1 = ?").arg(QLatin1String(key));
     if (!dbMain.scalar(QStringLiteral("SELECT 1 FROM %1").arg(QLatin1String(table)) + where, account).isValid()) {
         modMessageManager::funMsg(notFoundMessage);
         return;
     }
+    qint32 income = 0;
+    qint64 pending = 0;
     {
         sqlite::Transaction tr(dbMain);
-        bookSale(sale);
-        const QString set = QStringLiteral("UPDATE %1 SET date_expiry = ?, unlimited_play = ?").arg(QLatin1String(table));
-        switch (target) {
-        case Target::Session:
-            dbMain.run(set + QStringLiteral(", time_credit = ?") + where, expiry, unlimited,
-                       booking::creditWithSale(*w, sale.timeSold), account);
-            break;
-        case Target::NotInUse:
-            dbMain.run(set + QStringLiteral(", time_credit = ?") + where, expiry, unlimited, creditAfterSale, account);
-            break;
-        case Target::Unreachable:
-            // The workstation would have added the time to the credit it
-            // counted; the stored credit takes it instead.
-            dbMain.run(set + QStringLiteral(", time_credit = MAX(0, COALESCE(time_credit, 0)) + ?") + where, expiry,
-                       unlimited, sale.timeSold, account);
-            break;
-        }
+        income = bookSale(sale);
+        dbMain.run(QStringLiteral("UPDATE %1 SET date_expiry = ?, unlimited_play = ?, "
+                                  "time_credit = MAX(0, COALESCE(time_credit, 0)) + ?")
+                           .arg(QLatin1String(table)) +
+                       where,
+                   expiry, unlimited, sale.timeSold, account);
+        if (target == Target::Session) pending = booking::storeSale(*w, income, sale.timeSold);
         tr.commit();
     }
     if (target == Target::Session) {
-        // The workstation adds the time to the credit it counts; until one of
-        // its reports carries it, the account is booked with it.
-        booking::takeSale(*w, sale.timeSold);
+        booking::takeSale(*w, pending, income, sale.timeSold);
         sendRecharge(*w, sale.timeSold, expiry, unlimited);
     } else if (target == Target::Unreachable) {
         tellUnreachable(*w, true);
@@ -150,8 +142,7 @@ void subCardRecharge(const clsCard& card, float price, double timeSold, const QS
         const Target target =
             targetOf(workstation, 2, [&](const clsWorkstation& w) { return w.CurrentCard->ID == card.ID; });
         const Sale sale{2, EventTypeCode::CardRecharged, card.ID, card.ID, QString(), card.UnlimitedPlay, price, timeSold, label};
-        rechargeAccount(sale, "cards", "ID", card.ID, card.DateExpiry, card.UnlimitedPlay, card.TimeCredit, 17, target,
-                        workstation);
+        rechargeAccount(sale, "cards", "ID", card.ID, card.DateExpiry, card.UnlimitedPlay, 17, target, workstation);
     });
 }
 
@@ -162,8 +153,8 @@ void subClientRecharge(const clsClient& client, float price, double timeSold, co
             return w.CurrentClient->login.compare(client.login, Qt::CaseInsensitive) == 0;
         });
         const Sale sale{4, EventTypeCode::MemberRecharged, 0, QVariant(), client.login, client.UnlimitedPlay, price, timeSold, label};
-        rechargeAccount(sale, "clients", "login", client.login, client.DateExpiry, client.UnlimitedPlay,
-                        client.TimeCredit, 81, target, workstation);
+        rechargeAccount(sale, "clients", "login", client.login, client.DateExpiry, client.UnlimitedPlay, 81, target,
+                        workstation);
     });
 }
 
@@ -183,3 +174,50 @@ void subSelfservicePrePaidRecharge(const clsClient& account, float price, double
 }
 
 }  // namespace modFunctions
+
+namespace recharges {
+
+DeletedSale deleteSale(qint32 incomeId, const QString& eventLabel) {
+    return guardRaise(QStringLiteral("recharges.deleteSaleError"), [&]() -> DeletedSale {
+        dbdetail::requireOpen(rsJournIncome);
+        const sqlite::QueryResult sale = dbMain.query(
+            QStringLiteral("SELECT Type, card_id, client_login, Time, unlimited_play FROM journ_income "
+                           "WHERE ID = ? AND Type IN (2, 4)"),
+            incomeId);
+        if (sale.count() != 1) return {};
+        const bool card = sale.value(0, 0).toInt() == 2;
+        clsCard c;
+        clsClient m;
+        c.ID = card ? sale.value(0, 1).toInt() : 0;
+        m.login = card ? QString() : sale.value(0, 2).toString();
+        if ((card ? modFunctions::funCardInUse(c, false) : modFunctions::funClientInUse(m, false)) != 0)
+            return {Deletion::InUse};
+        const bool unlimited = sale.value(0, 4).toInt() != 0;
+        const QVariant time = sale.value(0, 3);
+        if (!unlimited && time.isNull()) return {};
+        const QString table = card ? QStringLiteral("cards") : QStringLiteral("clients");
+        const QString where = card ? QStringLiteral(" WHERE ID = ?") : QStringLiteral(" WHERE login = ?");
+        const QVariant key = card ? QVariant(c.ID) : QVariant(m.login);
+        DeletedSale done{Deletion::Deleted};
+        {
+            sqlite::Transaction tr(dbMain);
+            // The credit as it stands now, whatever a window showed.
+            done.credit = dbMain.scalar(QStringLiteral("SELECT COALESCE(time_credit, 0) FROM ") + table + where, key).toDouble();
+            if (!unlimited && done.credit < time.toDouble()) return {Deletion::LacksTime, done.credit};
+            const qint32 event = card ? EventTypeCode::CardRechargeDeleted : EventTypeCode::MemberRechargeDeleted;
+            addEvent(event, 0, c.ID, m.login, 0, eventLabel, EventTypeCode::level(event));
+            modFunctionsDB::subDBDeleteIncome(incomeId);
+            if (unlimited) {
+                dbMain.run(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET unlimited_play = ?") + where, false, key);
+            } else {
+                done.credit -= time.toDouble();
+                dbMain.run(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET time_credit = ?") + where, done.credit, key);
+            }
+            tr.commit();
+        }
+        booking::forgetSale(incomeId);
+        return done;
+    });
+}
+
+}  // namespace recharges

@@ -24,3 +24,19 @@ void subClientRecharge(const clsClient& client, float price, double timeSold, co
 void subSelfservicePrePaidRecharge(const clsClient& account, float price, double timeSold, const QString& label,
                                    const std::shared_ptr<clsWorkstation>& workstation);
 }  // namespace modFunctions
+
+namespace recharges {
+// The deletion of a card's or member's sale of time at the counter (the
+// history window), in one transaction with its event: the income row goes,
+// and so does what it gave: the time sold off the account as it stands (or,
+// for a sale of unlimited play, the unlimited play). Refused while a
+// connected workstation holds the account (a used-up credit not counted, as
+// the window's own test) and when the account holds less than the time
+// sold. The sale is then pending for no session.
+enum class Deletion { Deleted, NotFound, InUse, LacksTime };
+struct DeletedSale {
+    Deletion result = Deletion::NotFound;
+    double credit = 0;  // the account's credit, after the deletion or as it refused it
+};
+DeletedSale deleteSale(qint32 incomeId, const QString& eventLabel);
+}  // namespace recharges

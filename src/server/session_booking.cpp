@@ -1,5 +1,6 @@
 #include "server/session_booking.h"
 
+#include "core/clock.h"
 #include "core/conversions.h"
 #include "core/logger.h"
 #include "core/records.h"
@@ -7,11 +8,10 @@
 #include "core/workstation.h"
 #include "database/db_main.h"
 #include "database/schema.h"
-#include "server/account_lookup.h"
+#include "database/session_counts.h"
 #include "server/connection_log.h"
-#include "server/kept_counts.h"
+#include "server/count_reading.h"
 #include "server/session_engine.h"
-#include "server/session_support.h"
 #include "server/session_writeback.h"
 
 #include <QLocale>
@@ -21,7 +21,7 @@ namespace booking {
 
 namespace {
 
-// The credit the workstation counts is booked while the session runs: 5 in
+// The credit the workstation counts is read while the session runs: 5 in
 // use disconnected, 6 connected, 7 free, 8 credit used up.
 bool running(qint16 state) { return state >= 5 && state <= 8; }
 
@@ -30,27 +30,6 @@ bool hasAccount(const clsWorkstation& w) { return w.SessionType == 2 || w.Sessio
 double& shownCredit(clsWorkstation& w) {
     return w.SessionType == 2 ? w.CurrentCard->TimeCredit : w.CurrentClient->TimeCredit;
 }
-
-double total(const QList<double>& times) {
-    double sum = 0;
-    for (const double t : times) sum += t;
-    return sum;
-}
-
-double notTakenIn(const clsWorkstation& w) { return total(w.SoldNotTakenIn); }
-
-// What the account holds while the record holds the session: the credit to
-// book and the time sold that it does not carry yet.
-double bookedCredit(const clsWorkstation& w) { return *w.CreditToBook + notTakenIn(w); }
-
-bool holdsAccount(const clsWorkstation& w, const ResumedRow& row) {
-    if (!sessionengine::holdsSession(w) || w.SessionType != row.type) return false;
-    return row.type == 2 ? w.CurrentCard->ID == row.card
-                         : w.CurrentClient->login.compare(row.login, Qt::CaseInsensitive) == 0;
-}
-// Credits compared after sums: a difference below this (a tenth of a
-// millisecond) is none.
-constexpr double kCreditNoise = 1e-9;
 
 // A row the counter settled: paid, or cancelled (which labels it and sets
 // it unpaid); a row of an open or ended session holds neither.
@@ -64,77 +43,117 @@ QString fittedName(const char* field, const QString& name) {
 const QString kNames = QStringLiteral("computer_name = COALESCE(NULLIF(?, ''), computer_name), "
                                       "workstation_name = COALESCE(NULLIF(?, ''), workstation_name)");
 
-void writeCredit(qint16 type, qint32 card, const QString& login, double credit) {
-    if (type == 2) dbMain.run(QStringLiteral("UPDATE cards SET time_credit = ? WHERE ID = ?"), credit, card);
-    else if (type == 4) dbMain.run(QStringLiteral("UPDATE clients SET time_credit = ? WHERE login = ?"), credit, login);
-}
-
 double billedTimeOf(const clsWorkstation& w) {
     return billedTime(w.ConnectedTime, w.ConnectedTimeOffPeak, w.DisconnectedTime);
 }
 
-void debit(const char* table, const char* key, const QVariant& account, double used) {
-    const QString sql = QStringLiteral("UPDATE %1 SET time_credit = MAX(0, COALESCE(time_credit, 0) - ?) "
-                                       "WHERE %2 = ? AND COALESCE(unlimited_play, 0) = 0")
-                            .arg(QLatin1String(table), QLatin1String(key));
-    dbMain.run(sql, std::max(0.0, used), account);  // a report may only spend
+// What a session used, off its account as it stands, never below 0; an
+// account played without limit keeps its credit where `unlimitedKeeps`.
+void debit(qint16 type, qint32 card, const QString& login, double used, bool unlimitedKeeps = false) {
+    if (used <= 0 || (type != 2 && type != 4)) return;
+    const QString unlimited = unlimitedKeeps ? QStringLiteral(" AND COALESCE(unlimited_play, 0) = 0") : QString();
+    if (type == 2)
+        dbMain.run(QStringLiteral("UPDATE cards SET time_credit = MAX(0, COALESCE(time_credit, 0) - ?) WHERE ID = ?") +
+                       unlimited,
+                   used, card);
+    else
+        dbMain.run(QStringLiteral("UPDATE clients SET time_credit = MAX(0, COALESCE(time_credit, 0) - ?) WHERE login = ?") +
+                       unlimited,
+                   used, login);
+}
+
+// The count taken since it was stored, with what the session used
+// meanwhile off the account, in the caller's transaction.
+PassWrite bookCount(const clsWorkstation& w, qint16 type, qint32 card, const QString& login) {
+    const clsSessionCount& c = w.Counted;
+    if (!c.Changed) return {};
+    debit(type, card, login, c.Used);
+    sessioncounts::update(w.SessionID, c.Count, c.CountedAt, c.TakenIn);
+    return {true, true, c.Used, c.TakenIn.size()};
+}
+
+// Once what bookCount wrote is committed.
+void booked(clsWorkstation& w, const PassWrite& done) {
+    if (!done.count) return;
+    clsSessionCount& c = w.Counted;
+    c.Used = std::max(0.0, c.Used - done.used);
+    c.TakenIn.remove(0, std::min(done.takenIn, c.TakenIn.size()));
+    c.Changed = false;
 }
 
 }  // namespace
 
 void takeSession(clsWorkstation& w) {
     w.SessionRan = false;
-    w.CreditToBook.reset();
-    w.SoldNotTakenIn.clear();
     w.ConnectedTime = w.ConnectedTimeOffPeak = w.DisconnectedTime = 0;
     w.UserBalance = 0;
-    w.AcceptedCredit = hasAccount(w) ? std::max(0.0, shownCredit(w)) : 0;
+    w.Counted = clsSessionCount{};
+    // The credit the workstation is sent, or was last sent: what it counts from.
+    if (hasAccount(w)) {
+        w.Counted.Count = std::max(0.0, shownCredit(w));
+        w.Counted.CountedAt = appclock::nowDay();
+    }
 }
 
-void noteState(clsWorkstation& w, qint16 previous) {
-    if (!sessionengine::holdsSession(w)) return;
+void startCount(clsWorkstation& w, qint32 sessionId) {
+    if (hasAccount(w)) sessioncounts::start(sessionId, w.Counted.Count, w.Counted.CountedAt);
+}
+
+void resumeCount(clsWorkstation& w) {
+    if (!hasAccount(w)) return;
+    const auto stored = sessioncounts::read(w.SessionID);
+    if (stored) {
+        w.Counted.Count = stored->count;
+        w.Counted.CountedAt = stored->countedAt;
+        for (const sessioncounts::PendingSale& sale : stored->pending)
+            w.Counted.Pending << clsSessionCount::Sale{sale.id, sale.income, sale.time};
+        if (stored->end == sessioncounts::End::None) return;
+    }
+    // Ended by its workstation, the session runs again from its last count.
+    sqlite::Transaction tr(dbMain);
+    if (stored) sessioncounts::reopen(w.SessionID);
+    else startCount(w, w.SessionID);
+    tr.commit();
+}
+
+bool endBooked(qint32 sessionId) {
+    const auto stored = sessioncounts::read(sessionId);
+    return stored && stored->end == sessioncounts::End::Booked;
+}
+
+void noteState(clsWorkstation& w) {
     // The session ran, whether or not a pass sees it running before it ends.
-    if (w.State >= 5) w.SessionRan = true;
-    // A pass now would write the credit accepted last; while the session
-    // kept running, every credit accepted since was booked as it came.
-    if (hasAccount(w) && running(w.State) && !running(previous)) w.CreditToBook = w.AcceptedCredit;
+    if (sessionengine::holdsSession(w) && w.State >= 5) w.SessionRan = true;
 }
 
 void takeCredit(clsWorkstation& w, double reported) {
-    double& shown = shownCredit(w);
-    // Without a session nothing of the record is written back; the session's
-    // open loads the stored credit.
-    if (!sessionengine::holdsSession(w)) {
-        shown = std::max(0.0, reported);
-        return;
-    }
-    const double held = std::max(0.0, w.AcceptedCredit);
-    const double credit = std::clamp(reported, 0.0, held + notTakenIn(w));
-    shown = credit;
-    // A credit reported while paused or over is shown, neither booked nor a
-    // limit for what the session reports when it runs again.
-    if (!running(w.State)) return;
-    // A raise is the workstation taking in time the counter sold: the sales
-    // it covers, whole (it spent some time since its last report), are in
-    // the credit now.
-    const qsizetype sales = w.SoldNotTakenIn.size();
-    for (double raise = credit - held; raise > 0 && !w.SoldNotTakenIn.isEmpty();)
-        raise -= w.SoldNotTakenIn.takeFirst();
-    w.AcceptedCredit = credit;
-    w.CreditToBook = credit;
-    if (w.SoldNotTakenIn.size() != sales) keptcounts::save();
+    shownCredit(w) = std::max(0.0, reported);
+    // Without a session, or while it is paused or over, a credit is shown
+    // only: nothing is read from it.
+    if (!sessionengine::holdsSession(w) || !hasAccount(w) || !running(w.State)) return;
+    clsSessionCount& c = w.Counted;
+    QList<double> pending;
+    for (const clsSessionCount::Sale& sale : c.Pending) pending << sale.Time;
+    const double now = appclock::nowDay();
+    const countreading::Reading r = countreading::read(c.Count, c.CountedAt, pending, reported, now);
+    for (int i = 0; i < r.salesTakenIn; ++i) c.TakenIn << c.Pending.takeFirst().Id;
+    c.Used += r.used;
+    c.Count = r.count;
+    c.CountedAt = now;
+    c.Changed = true;
 }
 
-void takeSale(clsWorkstation& w, double timeSold) {
-    if (!sessionengine::holdsSession(w) || !hasAccount(w) || timeSold <= 0) return;
-    w.SoldNotTakenIn.append(timeSold);
-    // The next pass (or the close) books it with the credit accepted last.
-    if (!w.CreditToBook) w.CreditToBook = std::max(0.0, w.AcceptedCredit);
-    keptcounts::save();  // a program killed before a report takes it in keeps it
+qint64 storeSale(const clsWorkstation& w, qint32 income, double timeSold) {
+    return sessioncounts::addPending(w.SessionID, income, timeSold);
 }
 
-double creditWithSale(const clsWorkstation& w, double timeSold) {
-    return std::max(0.0, w.CreditToBook.value_or(w.AcceptedCredit)) + notTakenIn(w) + std::max(0.0, timeSold);
+void takeSale(clsWorkstation& w, qint64 stored, qint32 income, double timeSold) {
+    w.Counted.Pending << clsSessionCount::Sale{stored, income, timeSold};
+}
+
+void forgetSale(qint32 income) {
+    for (const auto& e : colWorkstations)
+        e.item->Counted.Pending.removeIf([income](const clsSessionCount::Sale& s) { return s.Income == income; });
 }
 
 std::optional<float> amountDue(const clsWorkstation& w, const QString& text) {
@@ -162,26 +181,23 @@ double billedTime(double connected, double connectedOffPeak, double disconnected
 }
 
 PassWrite writeRunning(const clsWorkstation& w) {
-    PassWrite done;
     auto s = dbMain.cached(QStringLiteral("UPDATE journ_sessions SET card_id = ?, client_login = ?, type = ?, ") + kNames +
                            QStringLiteral(", time_connected = ?, time_connected_offpeak = ?, time_disconnected = ? WHERE ID = ?"));
     s->bindAll(w.CurrentCard->ID, w.CurrentClient->login, w.SessionType, computerName(w), workstationName(w),
                w.ConnectedTime, w.ConnectedTimeOffPeak, w.DisconnectedTime, w.SessionID);
-    done.row = s->exec() > 0;
-    if (!done.row) return done;
-    if (w.CreditToBook && hasAccount(w)) {
-        writeCredit(w.SessionType, w.CurrentCard->ID, w.CurrentClient->login, bookedCredit(w));
-        done.credit = w.CreditToBook;
-    } else if (w.SessionType == 1) {
-        writeAmount(w.SessionID, w.UserBalance, billedTimeOf(w));
+    if (s->exec() == 0) return {};
+    if (hasAccount(w)) {
+        PassWrite done = bookCount(w, w.SessionType, w.CurrentCard->ID, w.CurrentClient->login);
+        done.row = true;
+        return done;
     }
-    return done;
+    if (w.SessionType == 1) writeAmount(w.SessionID, w.UserBalance, billedTimeOf(w));
+    return {true};
 }
 
 void afterPass(clsWorkstation& w, const PassWrite& written) {
     w.SessionRan = true;
-    // A credit accepted since the pass wrote is still to be booked.
-    if (written.credit && w.CreditToBook == written.credit) w.CreditToBook.reset();
+    booked(w, written);
 }
 
 void writeFinal(const clsWorkstation& w, const sessionwriteback::HeldRow& row) {
@@ -196,13 +212,10 @@ void writeFinal(const clsWorkstation& w, const sessionwriteback::HeldRow& row) {
                    computer, workstation, w.ConnectedTime, w.ConnectedTimeOffPeak, w.DisconnectedTime, w.SessionID);
         if (row.type == 1) writeAmount(w.SessionID, w.UserBalance, billedTimeOf(w));
     }
-    // The account keeps what the last pass wrote unless there is more to book
-    // (of a session that never ran, only time sold to it).
-    if (!w.CreditToBook || (!row.ran && w.SoldNotTakenIn.isEmpty())) return;
     // The row's own account, and only while the record names it.
-    if ((row.type == 2 && w.CurrentCard->ID == row.card) ||
-        (row.type == 4 && w.CurrentClient->login.compare(row.login, Qt::CaseInsensitive) == 0))
-        writeCredit(row.type, row.card, row.login, bookedCredit(w));
+    if ((row.type == 2 && w.SessionType == 2 && w.CurrentCard->ID == row.card) ||
+        (row.type == 4 && w.SessionType == 4 && w.CurrentClient->login.compare(row.login, Qt::CaseInsensitive) == 0))
+        bookCount(w, row.type, row.card, row.login);
 }
 
 QString computerName(const clsWorkstation& w) { return fittedName("computer_name", w.ComputerName); }
@@ -218,9 +231,14 @@ void writeNames(const clsWorkstation& w) {
 }
 
 void writeCreditNow(clsWorkstation& w) {
-    if (!w.CreditToBook || !hasAccount(w)) return;
-    writeCredit(w.SessionType, w.CurrentCard->ID, w.CurrentClient->login, bookedCredit(w));
-    w.CreditToBook.reset();
+    if (!hasAccount(w) || !w.Counted.Changed) return;
+    PassWrite done;
+    {
+        sqlite::Transaction tr(dbMain);
+        done = bookCount(w, w.SessionType, w.CurrentCard->ID, w.CurrentClient->login);
+        tr.commit();
+    }
+    booked(w, done);
 }
 
 void writeAmount(qint32 sessionId, std::optional<float> amount, double billed) {
@@ -230,9 +248,14 @@ void writeAmount(qint32 sessionId, std::optional<float> amount, double billed) {
                amount ? QVariant(*amount) : QVariant(), billed, sessionId);
 }
 
-void debitCard(qint32 card, double used) { debit("cards", "ID", card, used); }
+bool bookEnded(qint32 sessionId, qint16 type, qint32 card, const QString& login, double used) {
+    if (const auto stored = sessioncounts::read(sessionId); stored && stored->end != sessioncounts::End::None) return false;
+    debit(type, card, login, used, true);
+    sessioncounts::markEnded(sessionId, sessioncounts::End::Booked);
+    return true;
+}
 
-void debitClient(const QString& login, double used) { debit("clients", "login", login, used); }
+void endCount(qint32 sessionId) { sessioncounts::markEnded(sessionId, sessioncounts::End::Ended); }
 
 ResumeRefusal resumeRefusal(const clsWorkstation& w, const ResumedRow& row) {
     if (w.ComputerName.isEmpty()) return {QStringLiteral("the workstation has not named its computer")};
@@ -247,68 +270,5 @@ ResumeRefusal resumeRefusal(const clsWorkstation& w, const ResumedRow& row) {
         return {QStringLiteral("the session is settled"), true};
     return {};
 }
-
-ResumedRow sessionOf(const clsWorkstation& w) {
-    return {w.SessionID, w.SessionType, w.CurrentCard->ID, w.CurrentClient->login, {}, w.StartTime};
-}
-
-void keepCounted(const clsWorkstation& w) {
-    if (!sessionengine::holdsSession(w) || !hasAccount(w)) return;
-    keptcounts::keep({sessionOf(w), std::max(0.0, w.AcceptedCredit), w.SoldNotTakenIn});
-}
-
-QString accountRefusal(const clsWorkstation& w, const ResumedRow& row, bool running) {
-    if (row.type != 2 && row.type != 4) return {};
-    if (const auto holder = sessionengine::accountHolder(w, row.type, row.card, row.login))
-        return QStringLiteral("the account is in use on ") + connectionlog::named(*holder);
-    // Nor may the workstation's own session on the account (the one the
-    // ended report names, or another): it books its count over the time the
-    // ended resume takes off.
-    if (!running)
-        return holdsAccount(w, row) ? QStringLiteral("the workstation holds a session on the account") : QString();
-    const QVariant later =
-        row.type == 2 ? dbMain.scalar(QStringLiteral("SELECT ID FROM journ_sessions WHERE ID > ? AND type = 2 AND "
-                                                     "card_id = ? ORDER BY ID LIMIT 1"),
-                                      row.id, row.card)
-                      : dbMain.scalar(QStringLiteral("SELECT ID FROM journ_sessions WHERE ID > ? AND type = 4 AND "
-                                                     "client_login = ? COLLATE NOCASE ORDER BY ID LIMIT 1"),
-                                      row.id, row.login);
-    if (later.isValid()) return QStringLiteral("session %1 has used the account since").arg(later.toInt());
-    const keptcounts::Counted* kept = keptcounts::find(row);
-    if (!kept || !kept->credit) return {};
-    // Time sold that no report has shown taken in is left out: sold into a
-    // dead link, the workstation never got it, and the counter may take it
-    // back before the resume without stopping the session.
-    const auto account = row.type == 2 ? sessionsupport::readCard(row.card) : sessionsupport::readClient(row.login);
-    if (account && account->timeCredit < *kept->credit - kCreditNoise)
-        return QStringLiteral("the account holds less than its workstation counts from");
-    return {};
-}
-
-void takeResumedCredit(clsWorkstation& w) {
-    const keptcounts::Counted* kept = keptcounts::find(sessionOf(w));
-    if (!kept || !hasAccount(w)) return forgetCounted(w.SessionID);
-    const keptcounts::Counted counted = *kept;
-    const double sold = total(counted.notTakenIn);
-    // Kept while the session was held (the program stopped before it saw the
-    // link die): the last pass booked the credit accepted plus the time sold.
-    const double credit = counted.credit.value_or(std::max(0.0, shownCredit(w) - sold));
-    const double beyond = shownCredit(w) - credit;
-    if (beyond < -kCreditNoise) return forgetCounted(w.SessionID);  // refused before; the stored credit stands
-    w.AcceptedCredit = credit;
-    if (beyond >= sold - kCreditNoise) {
-        w.SoldNotTakenIn = counted.notTakenIn;
-        if (beyond - sold > kCreditNoise) w.SoldNotTakenIn.append(beyond - sold);
-    } else if (beyond > kCreditNoise) {
-        // The counter took some of it back (a sale deleted): what is left,
-        // taken in whole by a report that carries it.
-        w.SoldNotTakenIn = {beyond};
-    }
-    forgetCounted(w.SessionID);  // held again, with what it has not taken in
-}
-
-void forgetCounted(qint32 sessionId) { keptcounts::forget(sessionId); }
-
-void forgetAllCounted() { keptcounts::forgetAll(); }
 
 }  // namespace booking

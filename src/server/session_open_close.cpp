@@ -8,7 +8,6 @@
 #include "core/workstation.h"
 #include "database/db_main.h"
 #include "database/journal.h"
-#include "server/kept_counts.h"
 #include "server/lockdown.h"
 #include "server/protocol.h"
 #include "server/recharge_selection.h"
@@ -98,8 +97,6 @@ bool endHeldSession(clsWorkstation& w) {
 
 void finishClose(clsWorkstation& w) {
     w.SessionID = -1;
-    w.SoldNotTakenIn.clear();
-    keptcounts::save();  // kept only when the close kept what it counts from
     w.Status = 1;
     w.UnlimitedPlay = false;
     if (w.UserRightsUnlocked) {
@@ -121,6 +118,7 @@ void subSessionOpen(clsWorkstation& w) {
         dbdetail::requireOpen(rsJournSessions);
         if (!sessionengine::endHeldSession(w)) return;
         keepOnlyTheSessionsAccount(w);
+        booking::takeSession(w);
         const QString op = operatorLogin();
         const qint32 card = w.CurrentCard->ID;
         const QString login = w.CurrentClient->login;
@@ -142,10 +140,10 @@ void subSessionOpen(clsWorkstation& w) {
                      EventTypeCode::level(EventTypeCode::SessionOpened));
             if (const qint32 event = stateEvent(w.State))
                 addEvent(event, id, card, login, 0, label(stateEventText(event), w), EventTypeCode::level(event));
+            booking::startCount(w, id);
             tr.commit();
         }
         w.SessionID = w.StickySessionID = id;
-        booking::takeSession(w);
         w.LastVisitedTitle.clear();
         w.LastVisitedURL.clear();
         w.Status = 1;
@@ -173,9 +171,6 @@ void subSessionClose(clsWorkstation& w) {
             sqlite::Transaction tr(dbMain);
             if (!sessionengine::closeSessionRow(w)) return;
             tr.commit();
-            // The workstation may go on counting the session: its resume
-            // books from what it counts from.
-            booking::keepCounted(w);
         }
         sessionengine::finishClose(w);
     });

@@ -1,6 +1,7 @@
 // A reconnected workstation reports the session it had: still running (the
-// record is attached to the journal row again) or ended while it was away
-// (the row gets its final figures and the account is debited once).
+// record is attached to the journal row again, with the session's count) or
+// ended while it was away (the row gets its final figures and the account is
+// debited once).
 #include "server/session_engine.h"
 
 #include "core/app_error.h"
@@ -136,17 +137,14 @@ void resumeRunning(clsWorkstation& w, const QStringList& f, SessionRow row) {
             booking::writeFinal(w, *held);
             tr.commit();
         }
-        // What it counts from stays as the record has it.
-        booking::keepCounted(w);
         if (auto booked = readSession(row.id)) row = std::move(*booked);
     } else if (!sessionengine::endHeldSession(w)) {
         return;
     }
     attach(w, row);
     w.State = state;
-    // The account of the row's own kind, with its stored credit: until the
-    // workstation's next report, the pass or the close would otherwise book
-    // the empty record's 0 (or a credit the record held before).
+    // The account of the row's own kind, with its stored credit, shown until
+    // the workstation's next report.
     if (row.type == 2) {
         if (const auto card = readCard(row.card)) {
             copyDetails(*card, *w.CurrentCard);
@@ -163,7 +161,7 @@ void resumeRunning(clsWorkstation& w, const QStringList& f, SessionRow row) {
         w.SelfServicePrePaid->login = w.Key;
     }
     booking::takeSession(w);
-    booking::takeResumedCredit(w);
+    booking::resumeCount(w);  // what the workstation counts from, as last booked
     w.SessionRan = true;  // the workstation says it runs
     // The session's own figures, which a close before the next report writes
     // back unchanged.
@@ -181,18 +179,15 @@ QString resumeEnded(clsWorkstation& w, const QStringList& f, const SessionRow& r
     const double disconnected = readDay(field(f, 7));
     const double end = readDay(field(f, 8));
     const QString& kind = f.at(3);
-    // A repeated report finds the end it wrote and changes nothing again.
-    if (row.dateEnd && *row.dateEnd == end) return QStringLiteral("the end was written already");
 
     // Of the row's own kind only: another kind's branch would write the row's
     // times and end and debit no account (or, post-paid, attach the record
     // for a payment as a session the row is not).
     if (kind != QString::number(row.type)) return QStringLiteral("the session is of another kind");
-    QString account;
     double used = 0;
     std::optional<float> amount;
     if (kind == QLatin1String("2") || kind == QLatin1String("4")) {
-        account = field(f, 9);
+        const QString& account = field(f, 9);
         used = readDay(field(f, 10));
         const bool ours = kind == QLatin1String("2")
                               ? protocol::isNumeric(account) && protocol::readInt32(account) == row.card
@@ -201,23 +196,23 @@ QString resumeEnded(clsWorkstation& w, const QStringList& f, const SessionRow& r
     } else if (kind == QLatin1String("1")) {
         amount = booking::amountDue(w, field(f, 9));
     }
-    // Refused only once its figures are read: a report with a figure no
-    // workstation can count is malformed whoever holds the account.
-    if (QString why = booking::accountRefusal(w, row, false); !why.isEmpty()) return why;
+    // The record holds this very session: its workstation ends it here, and
+    // what it reported on this connection is booked; the report adds nothing.
+    if (w.SessionID == row.id && !sessionengine::endHeldSession(w)) return {};
 
     sqlite::Transaction tr(dbMain);
+    if ((kind == QLatin1String("2") || kind == QLatin1String("4")) &&
+        !booking::bookEnded(row.id, row.type, row.card, row.login, used))
+        return QStringLiteral("the session's end is booked already");
     dbMain.run(QStringLiteral("UPDATE journ_sessions SET time_connected = ?, time_connected_offpeak = ?, "
                               "time_disconnected = ?, date_end = ? WHERE ID = ?"),
                connected, offPeak, disconnected, end, row.id);
-    if (kind == QLatin1String("2")) booking::debitCard(row.card, used);
-    else if (kind == QLatin1String("4")) booking::debitClient(row.login, used);
-    else if (kind == QLatin1String("1"))
+    if (kind == QLatin1String("1"))
         booking::writeAmount(row.id, amount, booking::billedTime(connected, offPeak, disconnected));
     addEvent(EventTypeCode::SessionResumed, row.id, kind == QLatin1String("2") ? row.card : 0,
              kind == QLatin1String("4") ? row.login : QString(), 0, label(10683, w),
              EventTypeCode::level(EventTypeCode::SessionResumed));
     tr.commit();
-    booking::forgetCounted(row.id);
     if (kind == QLatin1String("1")) {
         // Attached again so that the operator can take the payment; a
         // session the record still holds is ended first, not left open.
@@ -257,26 +252,25 @@ void subSessionResume(clsWorkstation& w, const QStringList& f) {
             if (!row) return;
         }
         if (ignored.isEmpty()) ignored = heldElsewhere(w, *row);
-        bool stop = false;
-        if (ignored.isEmpty() && running) {
-            ignored = booking::accountRefusal(w, *row, true);
-            // The workstation would play on, booked nowhere: it is told to
-            // close the session, as for an account taken from a session in use.
-            stop = !ignored.isEmpty();
-        }
+        // An ended resume booked what the session used while away: running
+        // on from a count that does not know it would book it again.
+        if (ignored.isEmpty() && running && (row->type == 2 || row->type == 4) && booking::endBooked(row->id))
+            ignored = QStringLiteral("its ended resume was booked");
         if (ignored.isEmpty() && branch == QLatin1String("0")) {
-            ignored = resumeEnded(w, f, *row);  // journals with its rows; refuses the account after its figures
+            ignored = resumeEnded(w, f, *row);  // journals with its rows
         } else if (ignored.isEmpty()) {
-            if (branch == QLatin1String("1")) resumeRunning(w, f, *row);
+            if (running) resumeRunning(w, f, *row);
             addEvent(EventTypeCode::SessionResumed, row->id, kindNumber == 2 ? row->card : 0,
                      kindNumber == 4 ? row->login : QString(), 0, label(10683, w),
                      EventTypeCode::level(EventTypeCode::SessionResumed));
         }
         // The counter settled the session while the link was down, and the
         // workstation missed what the settlement tells it: told now, it stops
-        // counting a session that nothing books any more.
+        // counting a session that nothing books any more. Any other refused
+        // running resume is told to close, so that it does not play on
+        // booked nowhere.
         if (refusal.settled) modGlobalFunctions::funSendData(w.Cnx, sessionpayment::settledMessages(), true);
-        if (stop) send(w, protocol::out::SessionClose);
+        else if (running && !ignored.isEmpty()) send(w, protocol::out::SessionClose);
         if (!ignored.isEmpty())
             modGlobalFunctions::subWriteLog(QStringLiteral("modFunctions.subSessionResume: resume of session %1 by %2 ignored: %3")
                                                 .arg(row->id)

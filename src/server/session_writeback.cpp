@@ -28,8 +28,10 @@ bool endSessionRow(clsWorkstation& w, bool evenIfNeverRan) {
     const auto row = heldRow(w);
     if (!row || (!row->ran && !evenIfNeverRan)) return false;
     sessionengine::closeSessionRow(w, *row);
-    // The row's own account, not the live record's; after the credit the
-    // close may have written.
+    // Its workstation ended it: nothing more is booked for it.
+    if (row->type == 2 || row->type == 4) booking::endCount(w.SessionID);
+    // The row's own account, not the live record's; after what the close
+    // booked.
     if (row->ran && row->type == 2 && conConstRecord.srvCrdKeepCredit == 0)
         dbMain.run(QStringLiteral("UPDATE cards SET time_credit = 0 WHERE ID = ?"), row->card);
     else if (row->ran && row->type == 4 && conConstRecord.srvCliKeepCredit == 0)

@@ -28,9 +28,10 @@ struct HeldRow {
 // Empty when no row has the record's SessionID (none held, or the row is gone).
 std::optional<HeldRow> heldRow(const clsWorkstation& workstation);
 
-// Ends the record's open session in the caller's transaction: the row is
-// closed (sessionengine::closeSessionRow), then the account's credit is
-// cleared when a keep-credit constant says so. A session that never ran
+// Ends the record's open session, as its workstation ended it, in the
+// caller's transaction: the row is closed (sessionengine::closeSessionRow),
+// a card or member session's count marked ended, then the account's credit
+// is cleared when a keep-credit constant says so. A session that never ran
 // stays open unless `evenIfNeverRan`. True when closed.
 bool endSessionRow(clsWorkstation& workstation, bool evenIfNeverRan);
 }  // namespace sessionwriteback

@@ -20,7 +20,6 @@
 #include "server/link_send.h"
 #include "server/protocol.h"
 #include "server/server_hooks.h"
-#include "server/session_booking.h"
 #include "server/session_engine.h"
 #include "server/traffic_boxes.h"
 
@@ -117,7 +116,6 @@ WorkstationServer::~WorkstationServer() {
     for (auto it = sockets_.begin(); it != sockets_.end(); ++it)
         if (it.value()) it.value()->disconnect(this);
     if (theServer == this) theServer = nullptr;
-    booking::forgetAllCounted();
 }
 
 WorkstationServer* WorkstationServer::instance() { return theServer; }

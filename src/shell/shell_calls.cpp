@@ -20,7 +20,6 @@
 #include "options/frm_options.h"
 #include "platform/process_end.h"
 #include "server/catalogue_lists.h"
-#include "server/kept_counts.h"
 #include "server/session_engine.h"
 #include "server/workstation_server.h"
 #include "setup/frm_setup_wizard.h"
@@ -37,7 +36,6 @@ shell::Calls defaults() {
     c.getSystemSettings = &modFunctions::subGetSystemSettings;
     c.getUserSettings = &modFunctions::subGetUserSettings;
     c.initDB = &modFunctionsDB::subInitDB;
-    c.readKeptCounts = &keptcounts::load;
     c.cardsMaintenance = &modFunctionsDB::subCardsMaintenance;
     c.clientsMaintenance = &modFunctionsDB::subClientsMaintenance;
     c.usersTableEmpty = [] { return !rsUsers.hasRows(); };

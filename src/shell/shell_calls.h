@@ -24,7 +24,6 @@ struct Calls {
     std::function<bool()> initDB;
     // What the sessions of a program stopped before their workstations
     // resumed count from, read before anything changes an account.
-    std::function<void()> readKeptCounts;
     std::function<void()> cardsMaintenance;
     std::function<void()> clientsMaintenance;
     std::function<bool()> usersTableEmpty;

@@ -207,10 +207,6 @@ void funInitApp() {
 
         blnDBOpen = c.initDB();
         if (blnDBOpen) {
-            // Before the operator can sell or take back time: a count kept
-            // while its session was held takes the credit the account holds
-            // now (the listener may open long after, or fail to).
-            c.readKeptCounts();
             c.cardsMaintenance();
             if (intCliEnableExpiry == 1) c.clientsMaintenance();
             if (c.usersTableEmpty()) funStatusBarMessageAdd(funLoadResString(10773), 2, QStringLiteral("NO_USERS"));

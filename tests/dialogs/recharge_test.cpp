@@ -13,7 +13,6 @@
 #include "options/up_down.h"
 #include "server/protocol.h"
 #include "server/recharge_selection.h"
-#include "server/session_booking.h"
 #include "server/session_engine.h"
 #include "support/focus_notices.h"
 
@@ -436,12 +435,13 @@ TEST_F(Recharge, CardInUseSessionEndingDuringABonusBoxClosesTheDialogAfterTheSal
     d.cmdCrdRecharge->click();
     EXPECT_EQ(env.presenter.count(55), 1);
     EXPECT_EQ(count(QStringLiteral("journ_income")), 2);
-    // The account holds both sales at once, as the next pass would book them.
-    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT time_credit FROM cards WHERE ID = ?"), 500001).toDouble(),
-                     booking::creditWithSale(*pc.record, 0));
-    double handed = 0;  // to the session, not taken in yet
-    for (const double t : pc.record->SoldNotTakenIn) handed += t;
-    EXPECT_DOUBLE_EQ(handed, value(QStringLiteral("SELECT SUM(Time) FROM journ_income WHERE card_id = ?"), 500001).toDouble());
+    // The account holds both sales at once, added to what it held; both are
+    // pending for the session until its count takes them in.
+    const double sold = value(QStringLiteral("SELECT SUM(Time) FROM journ_income WHERE card_id = ?"), 500001).toDouble();
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT time_credit FROM cards WHERE ID = ?"), 500001).toDouble(), kHour + sold);
+    double handed = 0;
+    for (const clsSessionCount::Sale& s : pc.record->Counted.Pending) handed += s.Time;
+    EXPECT_DOUBLE_EQ(handed, sold);
     EXPECT_EQ(pc.take().count(protocol::out::RechargeCard), 2);
     EXPECT_FALSE(blnRechargeOpen);
     EXPECT_FALSE(d.isVisible());

@@ -39,7 +39,8 @@ TEST_F(FullDisk, ARequestIsRefusedTheWriteBackWaitsAndOneBoxSaysTheDiskIsFull) {
     const qint32 session = openCardSession(*running, 100001);
 
     disk.fill();
-    send(*running, msg(in::WorkstationState, {"6"}) + msg(in::ConnectedTime, {modGlobalFunctions::funDblToStr(120.0 / 86400)}));
+    send(*running, msg(in::WorkstationState, {"6"}) + msg(in::ConnectedTime, {modGlobalFunctions::funDblToStr(120.0 / 86400)}) +
+                       msg(in::RemainingTime, {modGlobalFunctions::funDblToStr(0.04)}));
     server->tmrStateUpdade_Timer();
     const QString connected = QStringLiteral("SELECT time_connected FROM journ_sessions WHERE ID = ?");
     EXPECT_NE(value(connected, session).toDouble(), 120.0 / 86400);  // not written: no room
@@ -75,6 +76,7 @@ TEST_F(FullDisk, ARequestIsRefusedTheWriteBackWaitsAndOneBoxSaysTheDiskIsFull) {
     diskfull::checkRoom();
     server->tmrStateUpdade_Timer();
     EXPECT_DOUBLE_EQ(value(connected, session).toDouble(), 120.0 / 86400);
+    EXPECT_NEAR(cardCredit(100001), 0.04, 1e-12);
     request(*late, QStringLiteral("2"), QString(), QStringLiteral("100002"));
     EXPECT_EQ(late->count(out::SessionOK), 1);
     EXPECT_GT(record(2)->SessionID, 0);

@@ -69,7 +69,7 @@ TEST_F(WriteBack, TheKeepCreditConstantsDecideWhatAnEndedAccountKeeps) {
         send(*w, msg(in::RemainingTime, {QString::number(minutes(9), 'g', 17)}) + msg(in::WorkstationState, {"2"}));
         server->tmrStateUpdade_Timer();  // the credit reported with the end is booked, as a pass before it would
         EXPECT_FALSE(sessionEnd(id).isNull());
-        EXPECT_DOUBLE_EQ(c.kind == QLatin1String("2") ? cardCredit(123456) : memberCredit("ann"), c.left);
+        EXPECT_NEAR(c.kind == QLatin1String("2") ? cardCredit(123456) : memberCredit("ann"), c.left, 1e-12);
         dbMain.run(QStringLiteral("UPDATE cards SET time_credit = 1"));
         dbMain.run(QStringLiteral("UPDATE clients SET time_credit = 1"));
     }
@@ -128,7 +128,7 @@ TEST_F(WriteBack, AFailingPassWritesNothingAtAllAndIsRaised) {
     const qint32 first = openCardSession(*a, 123456);
     openMemberSession(*b, "ann");
     send(*a, msg(in::WorkstationState, {"6"}) + msg(in::RemainingTime, {"0.25"}) + msg(in::ConnectedTime, {"0.1"}));
-    send(*b, msg(in::WorkstationState, {"6"}));
+    send(*b, msg(in::WorkstationState, {"6"}) + msg(in::RemainingTime, {"0.02"}));
     dbMain.exec(QStringLiteral("DROP TABLE clients"));
     EXPECT_THROW(modFunctionsDB::subUpdateSessions(), AppError);
     EXPECT_FALSE(dbMain.inTransaction());

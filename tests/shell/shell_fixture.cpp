@@ -77,7 +77,6 @@ void ShellEnv::record() {
     RECORD(getSystemSettings);
     RECORD(getUserSettings);
     RECORD(initDB);
-    RECORD(readKeptCounts);
     RECORD(cardsMaintenance);
     RECORD(clientsMaintenance);
     RECORD(usersTableEmpty);

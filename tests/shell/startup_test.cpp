@@ -16,7 +16,6 @@
 #include "database/journal.h"
 #include "platform/remote_registry.h"
 #include "server/catalogue_lists.h"
-#include "server/kept_counts.h"
 #include "platform/registry_store.h"
 #include "server/server_hooks.h"
 #include "server/workstation_server.h"
@@ -44,7 +43,6 @@ struct Startup : ::testing::Test {
         };
     }
     ~Startup() override {
-        keptcounts::forgetAll();  // read from this test's hive and database
         modFunctionsDB::subDBClose();
         blnDBOpen = false;
     }
@@ -64,7 +62,7 @@ TEST_F(Startup, RunsEveryStepInOrderOnANewInstallation) {
 
     const QStringList expected = {
         "checkRunningServer", "initSettings",  "getConstServ",   "getSystemSettings", "getUserSettings",
-        "initDB",             "readKeptCounts", "cardsMaintenance", "clientsMaintenance", "usersTableEmpty", "loadMainWindow",
+        "initDB",             "cardsMaintenance", "clientsMaintenance", "usersTableEmpty", "loadMainWindow",
         "platformId",         "addEvent",      "initWorkstations", "initCards",        "initClients",
         "initIncome",         "initServices",  "initSessions",   "initFrmMain",       "showMainWindow",
         "fillCards",          "fillClients",   "fillServices",   "userLogoff",        "setupWizard",
@@ -101,35 +99,6 @@ TEST_F(Startup, TheDataFolderItMakesAndTheFilesInItAreOwnerOnly) {
     }
 }
 
-// A program killed while a card session held time sold that its workstation
-// had not taken in: the next start reads what the hive keeps of it as the
-// database opens. The credit the workstation counts from is the account's
-// stored credit less the time sold then, not once the listener opens (after
-// the log-on, or only when its port is free): a sale to the idle account
-// meanwhile is not what the workstation counts from.
-TEST_F(Startup, TimeSoldNotTakenInIsReadAsTheDatabaseOpens) {
-    const double hour = 1.0 / 24, start = 46000.5;
-    modINIFileFunctions::SetRegSettings(kRegistry, QStringLiteral("Sessions"), QStringLiteral("Time sold not taken in"),
-                                        QStringLiteral("1#2#123456#%1###1#%2").arg(start).arg(hour, 0, 'g', 17));
-    auto& open = shell::calls().initDB;
-    open = [inner = open, start] {
-        if (!inner()) return false;
-        dbMain.run(QStringLiteral("INSERT INTO cards (ID, time_credit, active, date_expiry, date_creation) "
-                                  "VALUES (123456, 0.5, 1, 50000, 45000)"));
-        dbMain.run(QStringLiteral("INSERT INTO journ_sessions (ID, type, card_id, date_start) VALUES (1, 2, 123456, ?)"),
-                   start);
-        return true;
-    };
-
-    ASSERT_TRUE(startup::run({}));
-    dbMain.run(QStringLiteral("UPDATE cards SET time_credit = time_credit + ? WHERE ID = 123456"), hour);
-
-    const keptcounts::Counted* kept = keptcounts::find({1, 2, 123456, {}, {}, start});
-    ASSERT_NE(kept, nullptr);
-    ASSERT_TRUE(kept->credit);
-    EXPECT_NEAR(*kept->credit, 0.5 - hour, 1e-12);
-}
-
 TEST_F(Startup, WithoutTheDatabaseRunsAsAConsoleWithoutServer) {
     bool armed = true;
     shell::calls().initDB = [] { return false; };
@@ -138,7 +107,7 @@ TEST_F(Startup, WithoutTheDatabaseRunsAsAConsoleWithoutServer) {
     ASSERT_TRUE(startup::run({}));
 
     const QStringList s = steps();
-    for (const char* skipped : {"readKeptCounts", "cardsMaintenance", "clientsMaintenance", "usersTableEmpty", "addEvent", "setupWizard"})
+    for (const char* skipped : {"cardsMaintenance", "clientsMaintenance", "usersTableEmpty", "addEvent", "setupWizard"})
         EXPECT_FALSE(s.contains(skipped)) << skipped;
     EXPECT_TRUE(s.contains("userLogoff"));  // the log-on still happens
     EXPECT_FALSE(armed);

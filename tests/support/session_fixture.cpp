@@ -1,8 +1,10 @@
 #include "support/session_fixture.h"
 
 #include "database/db_main.h"
+#include "server/account_lookup.h"
 #include "server/catalogue_lists.h"
 #include "server/recharge_selection.h"
+#include "server/recharges.h"
 
 void SessionTest::SetUp() {
     LinkTest::SetUp();
@@ -88,3 +90,18 @@ int SessionTest::count(const QString& table) {
 }
 
 QByteArray SessionTest::refusal(int reason) { return msg(protocol::out::SessionNOK, {QString::number(reason)}); }
+
+qint32 SessionTest::sell(qint32 card, const QString& login, double time) {
+    if (!login.isEmpty()) {
+        clsClient c;
+        c.login = login;
+        c.DateExpiry = 50000;
+        modFunctions::subClientRecharge(c, 20, time, "t", sessionengine::workstationAt(modFunctions::funClientInUse(c, true)));
+    } else {
+        clsCard c;
+        c.ID = card;
+        c.DateExpiry = 50000;
+        modFunctions::subCardRecharge(c, 20, time, "t", sessionengine::workstationAt(modFunctions::funCardInUse(c, true)));
+    }
+    return dbMain.scalar(QStringLiteral("SELECT MAX(ID) FROM journ_income")).toInt();
+}

@@ -48,6 +48,11 @@ protected:
     qint32 openCardSession(FakeWorkstation& w, qint32 card);
     qint32 openMemberSession(FakeWorkstation& w, const QString& login, const QString& password = QStringLiteral("pw"));
 
+    // Time sold to card `card`, or to member `login` when it is not empty, as
+    // the recharge dialog sells it: handed to the workstation the account's
+    // in-use test names, if any. Returns the sale's income row.
+    static qint32 sell(qint32 card, const QString& login, double time);
+
     // One column of one row.
     static QVariant value(const QString& sql, const QVariant& key);
     static double cardCredit(qint32 card);

@@ -1,0 +1,112 @@
+// The counts of card and member sessions kept in the database file: what an
+// earlier version kept in the machine hive is taken over once, and a sale or
+// a session that is gone leaves nothing pending.
+#include "core/clock.h"
+#include "core/registry_settings.h"
+#include "core/resources.h"
+#include "database/db_main.h"
+#include "database/row_writers.h"
+#include "database/session_counts.h"
+#include "support/db_fixture.h"
+#include "support/temp_env.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+const double kHour = 1.0 / 24;
+
+struct SessionCounts : ::testing::Test {
+    TempEnv env;
+    TestDatabase db{env};
+    void SetUp() override {
+        appclock::setNow(QDateTime(QDate(2026, 1, 5), QTime(12, 0)));
+        ASSERT_TRUE(db.open());
+        dbMain.run(QStringLiteral("INSERT INTO cards (ID, time_credit) VALUES (123456, 0.5)"));
+        dbMain.run(QStringLiteral("INSERT INTO clients (login, passwd, time_credit) VALUES ('ann', 'pw', 0.5)"));
+        dbMain.run(QStringLiteral("INSERT INTO journ_sessions (ID, type, card_id, client_login, date_start) VALUES "
+                                  "(1, 2, 123456, '', 46001.25), (2, 4, 0, 'Ann', 46002.5), (3, 2, 123456, '', 46003)"));
+    }
+    static void keepInTheHive(const QString& text) {
+        modINIFileFunctions::SetRegSettings(resources::registryName(), QStringLiteral("Sessions"),
+                                            QStringLiteral("Time sold not taken in"), text);
+    }
+    static QString hive() {
+        return modINIFileFunctions::GetRegSettings(resources::registryName(), QStringLiteral("Sessions"),
+                                                   QStringLiteral("Time sold not taken in"), QStringLiteral("(none)"))
+            .toString();
+    }
+    void reopen() {
+        db.close();
+        ASSERT_TRUE(db.open());
+    }
+    static QString pending(qint32 session) {
+        QStringList times;
+        if (const auto s = sessioncounts::read(session))
+            for (const auto& p : s->pending) times << QString::number(p.time / kHour);
+        return times.join(u' ');
+    }
+};
+}  // namespace
+
+// Session 1 was held when that program stopped (no credit kept: what its
+// workstation counts from is the account less the hour sold), session 2
+// closed with 0.2 counted and two hours sold, session 3's row is another
+// session now (another start), and the text is damaged after it. The
+// opening takes over the first two, and the value goes: a second opening
+// finds nothing to take over.
+TEST_F(SessionCounts, TheCountsAnEarlierVersionKeptInTheHiveAreTakenOverOnce) {
+    const QString h = QString::number(kHour, 'g', 17);
+    keepInTheHive(QStringLiteral("1#2#123456#46001.25##%1#1#%2#2#4#0#46002.5#0.2#ann#2#%2#%2#3#2#123456#46003.5#0.1##1#%2#x#y")
+                      .arg(QString(), h));
+    reopen();
+    const auto held = sessioncounts::read(1);
+    ASSERT_TRUE(held);
+    EXPECT_NEAR(held->count, 0.5 - kHour, 1e-12);
+    EXPECT_EQ(held->end, sessioncounts::End::None);
+    EXPECT_EQ(pending(1), QStringLiteral("1"));
+    const auto closed = sessioncounts::read(2);
+    ASSERT_TRUE(closed);
+    EXPECT_DOUBLE_EQ(closed->count, 0.2);
+    EXPECT_EQ(pending(2), QStringLiteral("1 1"));
+    EXPECT_FALSE(sessioncounts::read(3));
+    EXPECT_EQ(hive(), QStringLiteral("(none)"));
+
+    sessioncounts::start(1, 0.3, 46001.3);
+    keepInTheHive(QStringLiteral("1#2#123456#46001.25#0.4##1#%1").arg(h));  // a row that has its own count keeps it
+    reopen();
+    EXPECT_DOUBLE_EQ(sessioncounts::read(1)->count, 0.3);
+    EXPECT_EQ(pending(1), QString());
+}
+
+// A kept text damaged where money hangs on it takes nothing over from that
+// session on.
+TEST_F(SessionCounts, ADamagedCountInTheHiveIsNotTakenOver) {
+    for (const char* damaged : {"1#2#123456#46001.25#-5##1#0.04", "1#2#123456#46001.25#nan##1#0.04",
+                                "1#2#123456#46001.25#0.2##2147483647#0.04", "%##x#1"}) {
+        SCOPED_TRACE(damaged);
+        keepInTheHive(QString::fromLatin1(damaged));
+        reopen();
+        EXPECT_FALSE(sessioncounts::read(1));
+        EXPECT_EQ(hive(), QStringLiteral("(none)"));
+    }
+}
+
+// A deleted sale is pending for no session; the counts of purged sessions,
+// and sales whose income rows are purged, go with them.
+TEST_F(SessionCounts, ADeletedSaleOrAPurgedSessionLeavesNothingPending) {
+    dbMain.run(QStringLiteral("INSERT INTO journ_income (ID, Type, card_id, Time) VALUES (7, 2, 123456, ?), (8, 2, 123456, ?)"),
+               kHour, kHour);
+    sessioncounts::start(1, 0.25, 46001.3);
+    sessioncounts::addPending(1, 7, kHour);
+    sessioncounts::addPending(1, 8, 2 * kHour);
+    sessioncounts::start(3, 0.25, 46003.1);
+    modFunctionsDB::subDBDeleteIncome(7);
+    EXPECT_EQ(pending(1), QStringLiteral("2"));
+
+    dbMain.run(QStringLiteral("DELETE FROM journ_sessions WHERE ID = 3"));
+    dbMain.run(QStringLiteral("DELETE FROM journ_income WHERE ID = 8"));
+    sessioncounts::dropOrphans();
+    EXPECT_FALSE(sessioncounts::read(3));
+    EXPECT_EQ(pending(1), QString());
+    EXPECT_TRUE(sessioncounts::read(1));
+}
