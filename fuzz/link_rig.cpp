@@ -569,6 +569,10 @@ void setUpRig(int* argc, char*** argv) {
     strDBPath = strDataFolder + QStringLiteral("/fuzz.mdb");
     strDBBackupPath = strDataFolder;
     strDBPassword.clear();
+    // Made here, plain: the opening would make a new installation's file
+    // with a key of its own, and deriving it at every run's opening is
+    // most of a run's time.
+    modFunctionsDB::funCreateDatabase(strDBPath, QString());
     blnDBOpen = modFunctionsDB::subInitDB();
     if (!blnDBOpen) {
         std::fprintf(stderr, "fuzz_link: the database did not open (see %s)\n", qPrintable(strLogFilePath));
