@@ -1,11 +1,14 @@
 #include "link_rig.h"
 
+#include "money_model.h"
+
 #include "core/app_error.h"
 #include "core/clock.h"
 #include "core/constants.h"
 #include "core/helpers.h"
 #include "core/messages.h"
 #include "core/settings.h"
+#include "core/registry_settings.h"
 #include "core/statusbar.h"
 #include "core/workstation.h"
 #include "database/db_main.h"
@@ -13,6 +16,7 @@
 #include "database/journal.h"
 #include "database/schema.h"
 #include "platform/peer_gone.h"
+#include "platform/registry_store.h"
 #include "server/account_lookup.h"
 #include "server/lookup_throttle.h"
 #include "server/protocol.h"
@@ -46,6 +50,8 @@ namespace {
 // The rig's folder (settings, database, log): removed at the end of the
 // process, and before an abort, which runs no destructor.
 std::unique_ptr<QTemporaryDir> home;
+// A database just created, copied for every run.
+QString blankDatabase;
 
 // Cards 900001 and 900002, member "fuzz" (password "pw"), and four sessions
 // that ran and were closed: 1 card 900001 on sim-01, 2 member on sim-02, 3
@@ -54,9 +60,6 @@ std::unique_ptr<QTemporaryDir> home;
 constexpr qint32 kSeededSessions = 4;
 const char* const kSeed =
     "BEGIN;"
-    "DELETE FROM cards; DELETE FROM clients; DELETE FROM journ_sessions; DELETE FROM journ_income;"
-    "DELETE FROM session_counts; DELETE FROM session_sales;"
-    "DELETE FROM sqlite_sequence WHERE name IN ('journ_sessions', 'journ_income');"
     "INSERT INTO cards (ID, time_credit, active, date_expiry, date_creation, unlimited_play, type) "
     "VALUES (900001, 30, -1, 80000, 45000, 0, 'std'), (900002, 30, -1, 80000, 45000, 0, 'std');"
     "INSERT INTO clients (login, passwd, time_credit, active, date_expiry, date_creation, unlimited_play, full_name) "
@@ -71,9 +74,21 @@ const char* const kSeed =
     "(1, 3, 1, 45000.1, 7, 0.1, -1, ''), (2, 4, 1, 45000.1, 6, 0.1, 0, '');"
     "COMMIT;";
 
+// What the requests read of the seeded accounts.
+QHash<Account, AccountTerms> seededTerms() {
+    AccountTerms card;
+    card.expiry = 80000;
+    AccountTerms member = card;
+    member.login = QStringLiteral("fuzz");
+    member.password = QStringLiteral("pw");
+    return {{cardAccount(900001), card}, {cardAccount(900002), card}, {memberAccount(QStringLiteral("fuzz")), member}};
+}
+
 // Every run starts at the same moment; only the steps move the clocks.
 constexpr double kStartDay = 45001.5;
 constexpr qint64 kStartMs = 1000000;
+// A break without a tick ("\n>").
+constexpr qint64 kBreakMs = 12 * 60 * 1000;
 // Connections the target keeps open at most, well below the limit of places.
 constexpr int kMaxLinks = 8;
 constexpr int kPlaces = 16;
@@ -111,6 +126,19 @@ int unsent(const QTcpSocket& s) {
 
 bool connected(const QTcpSocket* s) { return s && s->state() == QAbstractSocket::ConnectedState; }
 
+// The card or member of the workstation's session kind, as the counter
+// picks it: the one the record names.
+struct CounterAccount {
+    qint16 type = 0;  // 2 a card, 4 a member, 0 none
+    qint32 card = 0;
+    QString login;
+};
+CounterAccount counterAccount(const clsWorkstation& w) {
+    if (w.SessionType == 2) return {2, w.CurrentCard->ID, {}};
+    if (w.SessionType == 4) return {4, 0, w.CurrentClient->login};
+    return {};
+}
+
 // The recharge dialog's sale of an hour to the card or member of the
 // workstation's session (the account as the lists hold it, its credit after
 // the sale), handed to the workstation that runs a session on it.
@@ -141,12 +169,15 @@ void sellAnHour(const clsWorkstation& w) {
     }
 }
 
-// The account of the session the record holds; empty when it holds none.
-Account sessionAccount(const clsWorkstation& w) {
-    if (w.SessionID <= 0) return {};
-    if (w.SessionType == 2) return cardAccount(w.CurrentCard->ID);
-    if (w.SessionType == 4) return memberAccount(w.CurrentClient->login);
-    return {};
+// The history window's deletion of the newest sale to that account.
+void deleteLastSale(const clsWorkstation& w) {
+    const CounterAccount a = counterAccount(w);
+    QVariant id;
+    if (a.type == 2)
+        id = dbMain.scalar(QStringLiteral("SELECT MAX(ID) FROM journ_income WHERE Type = 2 AND card_id = ?"), a.card);
+    else if (a.type == 4)
+        id = dbMain.scalar(QStringLiteral("SELECT MAX(ID) FROM journ_income WHERE Type = 4 AND client_login = ?"), a.login);
+    if (!id.isNull() && id.isValid()) recharges::deleteSale(id.toInt(), QStringLiteral("Deleted at the counter"));
 }
 
 double dayOr(const QString& text, double otherwise) {
@@ -158,29 +189,16 @@ double dayOr(const QString& text, double otherwise) {
 }
 
 // What a workstation reports in the messages of `bytes` (what the server
-// holds of it first), as the rules need it: its computer names, the credits
-// it reports, the accounts it asks sessions for and the sessions it resumes.
-void readReports(QByteArray bytes, const QList<Account>& accounts, bool paused, Actor& actor) {
+// holds of it first), as the one-sided rules need it: its computer names and
+// the sessions it resumes.
+void readReports(QByteArray bytes, Actor& actor) {
     protocol::Frame frame;
-    const qsizetype firstCredit = actor.credits.size();
     while (protocol::takeFrame(bytes, frame)) {
         const QStringList f = protocol::splitFields(protocol::fromWire(frame.payload));
-        const auto at = [&f](int i) { return i < f.size() ? f.at(i) : QString(); };
         const QByteArrayView tag(frame.tag);
         if (tag == QByteArrayView(protocol::in::ComputerName)) {
             if (!f.isEmpty())
                 actor.computerNames << dbschema::fitted(QStringLiteral("journ_sessions"), QStringLiteral("computer_name"), f.first());
-        } else if (tag == QByteArrayView(protocol::in::RemainingTime)) {
-            actor.credits << Actor::Credit{accounts, dayOr(protocol::fromWire(frame.payload), INFINITY), paused};
-        } else if (tag == QByteArrayView(protocol::in::ForceCardUpdate)) {
-            actor.credits << Actor::Credit{accounts, dayOr(at(0), INFINITY), paused};
-        } else if (tag == QByteArrayView(protocol::in::WorkstationState)) {
-            paused = false;
-        } else if (tag == QByteArrayView(protocol::in::SessionOpen)) {
-            if (at(0).trimmed() == QLatin1String("2") && protocol::isNumeric(at(2)))
-                actor.requested << cardAccount(static_cast<qint32>(at(2).toDouble()));
-            else if (at(0).trimmed() == QLatin1String("4"))
-                actor.requested << memberAccount(at(2));
         } else if (tag == QByteArrayView(protocol::in::SessionResume)) {
             // Its fields are cut at every "#".
             const QStringList r =
@@ -190,60 +208,67 @@ void readReports(QByteArray bytes, const QList<Account>& accounts, bool paused, 
                 actor.resumes << Actor::Resume{static_cast<qint32>(field(2).toDouble()), field(1) == QLatin1String("0"),
                                                dayOr(field(10), 0)};
         }
-        // A request or a resume sets the state too.
-        if (tag == QByteArrayView(protocol::in::SessionOpen) || tag == QByteArrayView(protocol::in::SessionResume)) {
-            paused = false;
-            for (qsizetype i = firstCredit; i < actor.credits.size(); ++i) actor.credits[i].paused = false;
-        }
     }
 }
 
-// A credit report of a paused session, which the reference run leaves out.
-bool pausedCredit(const clsWorkstation& w, const QByteArray& message) {
-    if (w.SessionID <= 0 || w.State < 9 || w.State > 11) return false;
-    QByteArray bytes = w.CnxIncomingBuffer + message;
-    protocol::Frame frame;
-    if (!protocol::takeFrame(bytes, frame) || !bytes.isEmpty()) return false;
-    return frame.tag == QByteArrayView(protocol::in::RemainingTime) ||
-           frame.tag == QByteArrayView(protocol::in::ForceCardUpdate);
+// A clean data folder and settings, and a database just created with the
+// seeded rows.
+void freshState() {
+    regsettings::flush();
+    if (blnDBOpen) modFunctionsDB::subDBClose();
+    blnDBOpen = false;
+    for (const char* folder : {"/data", "/config"}) {
+        QDir(home->path() + QLatin1String(folder)).removeRecursively();
+        QDir().mkpath(home->path() + QLatin1String(folder));
+    }
+    platform::RegistryStore::resetAll();
+    QDir().mkpath(strDataFolder);
+    if (!QFile::copy(blankDatabase, strDBPath)) fatal("cannot copy the blank database");
+    blnDBOpen = modFunctionsDB::subInitDB();
+    if (!blnDBOpen) fatal("the database did not open");
+    // Nothing of it has to survive the process: no flush.
+    dbMain.exec(QStringLiteral("PRAGMA synchronous = OFF"));
+    dbMain.exec(QString::fromLatin1(kSeed));
+    intLogURLs = 1;
 }
 
 class Run {
 public:
-    explicit Run(Variant variant) : variant_(variant) {}
     Outcome go(const Script& script);
 
 private:
     struct Peer {
         QTcpSocket* link = nullptr;
         std::shared_ptr<clsWorkstation> record;  // of the last connection, kept when it is gone
-        // The reference run: what was sent of a message not yet complete, and on which link.
-        QByteArray pending;
-        const QTcpSocket* pendingLink = nullptr;
+        int modelled = -1;                       // the model's number of that connection
+    };
+    struct Link {
+        std::unique_ptr<QTcpSocket> socket;
+        int modelled = -1;
     };
 
-    void step(const std::function<Actor()>& body);
+    void step(const QString& what, const std::function<Actor()>& body, const std::function<void()>& predict);
     void settle(const std::function<bool()>& until = {});
     bool quiet() const;
     void waitForSockets() const;
+    void compare(const QString& what);
 
     bool linkOpen(const Peer& p) const;
     bool connect(Peer& p);
     void sendText(Peer& p, const QByteArray& text, int pieceSize);
-    void deliver(Peer& p, const QByteArray& bytes);
-    void drop(QTcpSocket* link);
+    void drop(Link& link);
     void tick();
-    bool passIfEverySessionRuns();
-    void counterStep(const Peer& p, const std::function<void(clsWorkstation&)>& act);
-    void atTheCounter(const Peer& p, const std::function<void(clsWorkstation&)>& act);
-    void sell(const Peer& p);
+    void counterStep(const QString& what, const Peer& p, const std::function<void(clsWorkstation&)>& act,
+                     const std::function<void(int)>& predict);
+    std::shared_ptr<clsWorkstation> recordOf(const QTcpSocket& link) const;
 
-    Variant variant_;
     std::unique_ptr<WorkstationServer> server_;
+    std::unique_ptr<MoneyModel> model_;
     std::array<Peer, 3> peers_;
-    std::vector<std::unique_ptr<QTcpSocket>> links_;
-    std::vector<std::shared_ptr<clsWorkstation>> records_;
+    std::vector<Link> links_;
     Books books_;
+    int steps_ = 0;
+    bool diverged_ = false;
     Outcome out_;
 };
 
@@ -255,7 +280,7 @@ Outcome Run::go(const Script& script) {
     lookupthrottle::reset();
     appclock::setNow(fromDayNumber(kStartDay));
     appclock::freezeMonotonic(kStartMs);
-    dbMain.exec(QString::fromLatin1(kSeed));
+    freshState();
     server_ = std::make_unique<WorkstationServer>();
     WorkstationServer::Endpoints ends;
     ends.bindAddress = QHostAddress(QHostAddress::LocalHost);
@@ -264,41 +289,59 @@ Outcome Run::go(const Script& script) {
     server_->subInitServer();
     if (!server_->isListening()) fatal("the server does not listen");
     books_ = Books::read();
+    model_ = std::make_unique<MoneyModel>(books_, seededTerms(), kStartDay, kStartMs,
+                                          qint64(conConstRecord.srvHeartBeatCheck) * 1000);
 
     int chosen = 0;
     for (const Step& s : script.steps) {
+        if (diverged_) break;
         Peer& p = peers_[chosen];
         switch (s.kind) {
         case Step::Text: sendText(p, s.text, script.pieceSize); break;
         case Step::Choose: chosen = s.peer; break;
         case Step::Tick: tick(); break;
-        case Step::Silence:
-            appclock::advance(qint64(conConstRecord.srvHeartBeatCheck) * 1000 + 500);
+        case Step::Silence: {
+            const qint64 ms = qint64(conConstRecord.srvHeartBeatCheck) * 1000 + 500;
+            appclock::advance(ms);
+            model_->advance(ms);
             tick();
             break;
+        }
+        case Step::Break:
+            appclock::advance(kBreakMs);
+            model_->advance(kBreakMs);
+            break;
         case Step::Drop:
-            if (linkOpen(p)) drop(p.link);
+            for (Link& link : links_)
+                if (link.socket.get() == p.link && linkOpen(p)) drop(link);
             break;
         case Step::Reconnect:
             if (linkOpen(p)) connect(p);  // the earlier link stays open
             break;
         case Step::Pay:
-            atTheCounter(p, modFunctions::subSessionPay);
+            counterStep(QStringLiteral("the payment"), p, modFunctions::subSessionPay,
+                        [this](int c) { model_->pay(c); });
             break;
         case Step::Cancel:
-            atTheCounter(p, modFunctions::subSessionCancelPay);
+            counterStep(QStringLiteral("the cancelled charge"), p, modFunctions::subSessionCancelPay,
+                        [this](int c) { model_->cancel(c); });
             break;
-        case Step::Sell: sell(p); break;
+        case Step::Sell:
+            counterStep(QStringLiteral("the sale of an hour"), p, sellAnHour,
+                        [this](int c) { model_->sellAnHour(c); });
+            break;
+        case Step::DeleteSale:
+            counterStep(QStringLiteral("the deletion of the last sale"), p, deleteLastSale,
+                        [this](int c) { model_->deleteLastSale(c); });
+            break;
         }
     }
     // The end: one more tick, then every link drops and every session ends.
-    tick();
-    for (const auto& link : links_)
-        if (connected(link.get())) drop(link.get());
+    if (!diverged_) tick();
+    for (Link& link : links_)
+        if (connected(link.socket.get())) drop(link);
     settle([] { return colWorkstations.isEmpty(); });
 
-    out_.end = books_;
-    for (const auto& r : records_) out_.comparable = out_.comparable && r->CnxRunsStopped == 0;
     out_.sessionsOpened = static_cast<int>(
         dbMain.scalar(QStringLiteral("SELECT COUNT(*) FROM journ_sessions WHERE ID > ?"), kSeededSessions).toInt());
     server_.reset();
@@ -308,17 +351,40 @@ Outcome Run::go(const Script& script) {
     return out_;
 }
 
-// A step of the script, and the rules checked from its start to its end.
-void Run::step(const std::function<Actor()>& body) {
+// A step of the script: what the server does, what the model predicts of
+// it, and the rules checked from its start to its end.
+void Run::step(const QString& what, const std::function<Actor()>& body, const std::function<void()>& predict) {
+    ++steps_;
     QSet<qint32> held;
     for (const auto& e : colWorkstations)
         if (e.item->SessionID > 0) held.insert(e.item->SessionID);
     const Actor actor = body();
     settle();
+    if (predict && !diverged_) predict();
     Books after = Books::read();
     out_.broken += brokenRules(books_, after, held, actor);
-    out_.sales.observe(books_, after, held, actor);
     books_ = std::move(after);
+    if (!diverged_) compare(what);
+}
+
+// The books against the model's prediction, and the connections the server
+// holds against those the model holds. The first step that differs ends
+// the comparison: what follows it would differ too.
+void Run::compare(const QString& what) {
+    QStringList differ = model_->differences(books_);
+    for (const Link& link : links_) {
+        if (link.modelled < 0) continue;
+        const bool held = connected(link.socket.get()) && recordOf(*link.socket) != nullptr;
+        if (held != model_->isOpen(link.modelled))
+            differ << QStringLiteral("connection %1: the model %2 it, the server %3")
+                          .arg(link.modelled + 1)
+                          .arg(model_->isOpen(link.modelled) ? QStringLiteral("holds") : QStringLiteral("closed"),
+                               held ? QStringLiteral("holds it") : QStringLiteral("closed it"));
+    }
+    if (differ.isEmpty()) return;
+    diverged_ = true;
+    out_.broken << QStringLiteral("after step %1 (%2) the books differ from the model's prediction:").arg(steps_).arg(what);
+    for (const QString& d : differ) out_.broken << QStringLiteral("  ") + d;
 }
 
 // Runs the event loop until every byte sent either way has been handled
@@ -328,7 +394,7 @@ void Run::settle(const std::function<bool()>& until) {
     int calm = 0;
     for (int round = 0; round < 200000; ++round) {
         for (const auto& link : links_)
-            if (link->bytesAvailable() > 0) link->readAll();
+            if (link.socket->bytesAvailable() > 0) link.socket->readAll();
         const bool moved = QAbstractEventDispatcher::instance()->processEvents(QEventLoop::AllEvents);
         if (!moved && quiet() && (!until || until())) {
             if (++calm == 2) return;
@@ -342,7 +408,7 @@ void Run::settle(const std::function<bool()>& until) {
 
 bool Run::quiet() const {
     for (const auto& link : links_)
-        if (connected(link.get()) && (link->bytesToWrite() > 0 || unsent(*link) > 0)) return false;
+        if (connected(link.socket.get()) && (link.socket->bytesToWrite() > 0 || unsent(*link.socket) > 0)) return false;
     for (const auto& e : colWorkstations) {
         const QTcpSocket* s = e.item->Cnx;
         if (!s) continue;
@@ -356,11 +422,19 @@ bool Run::quiet() const {
 void Run::waitForSockets() const {
     std::vector<pollfd> fds;
     for (const auto& link : links_)
-        if (link->socketDescriptor() >= 0) fds.push_back({static_cast<int>(link->socketDescriptor()), POLLIN, 0});
+        if (link.socket->socketDescriptor() >= 0)
+            fds.push_back({static_cast<int>(link.socket->socketDescriptor()), POLLIN, 0});
     for (const auto& e : colWorkstations)
         if (e.item->Cnx && e.item->Cnx->socketDescriptor() >= 0)
             fds.push_back({static_cast<int>(e.item->Cnx->socketDescriptor()), POLLIN, 0});
     ::poll(fds.data(), fds.size(), 1);
+}
+
+std::shared_ptr<clsWorkstation> Run::recordOf(const QTcpSocket& link) const {
+    const quint16 port = link.localPort();
+    for (const auto& e : colWorkstations)
+        if (e.item->Cnx && e.item->Cnx->peerPort() == port) return e.item;
+    return nullptr;
 }
 
 bool Run::linkOpen(const Peer& p) const {
@@ -369,139 +443,96 @@ bool Run::linkOpen(const Peer& p) const {
 
 bool Run::connect(Peer& p) {
     int open = 0;
-    for (const auto& link : links_) open += connected(link.get());
+    for (const auto& link : links_) open += connected(link.socket.get());
     if (open >= kMaxLinks) return false;
-    auto link = std::make_unique<QTcpSocket>();
-    link->connectToHost(QHostAddress(QHostAddress::LocalHost), server_->listeningPort());
-    if (!link->waitForConnected(5000)) fatal("cannot connect to the server");
+    auto socket = std::make_unique<QTcpSocket>();
+    socket->connectToHost(QHostAddress(QHostAddress::LocalHost), server_->listeningPort());
+    if (!socket->waitForConnected(5000)) fatal("cannot connect to the server");
     // A small write sent while an earlier one waits for its acknowledgement
     // would otherwise be held back until that comes, and the step would wait
     // for it: the workstation's pieces go out as they are written.
-    link->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    const quint16 port = link->localPort();
-    const auto recordOf = [port]() -> std::shared_ptr<clsWorkstation> {
-        for (const auto& e : colWorkstations)
-            if (e.item->Cnx && e.item->Cnx->peerPort() == port) return e.item;
-        return nullptr;
-    };
-    p.link = link.get();
-    links_.push_back(std::move(link));
-    step([&] {
-        settle([&] { return recordOf() != nullptr; });
-        return Actor{};
-    });
-    p.record = recordOf();
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    QTcpSocket* link = socket.get();
+    p.link = link;
+    links_.push_back({std::move(socket), -1});
+    const qsizetype at = static_cast<qsizetype>(links_.size()) - 1;
+    step(
+        QStringLiteral("workstation %1 connects").arg(&p - peers_.data() + 1),
+        [&] {
+            settle([&] { return recordOf(*link) != nullptr; });
+            return Actor{};
+        },
+        [&] { links_[at].modelled = p.modelled = model_->connect(); });
+    p.record = recordOf(*link);
     if (!p.record) fatal("the server lost a new connection");
-    records_.push_back(p.record);
     return true;
 }
 
 void Run::sendText(Peer& p, const QByteArray& text, int pieceSize) {
     const qsizetype piece = pieceSize > 0 ? pieceSize : text.size();
-    for (qsizetype at = 0; at < text.size(); at += piece) {
+    for (qsizetype at = 0; at < text.size() && !diverged_; at += piece) {
         // A link the server closed is made anew, as the workstation would.
         if (!linkOpen(p) && !connect(p)) return;
-        if (variant_ != Variant::Reference) {
-            deliver(p, text.mid(at, piece));
-            continue;
-        }
-        // Message by message, with a pass after each while every session
-        // runs; a credit reported while paused is left out. What an earlier
-        // link was sent of a message was lost with it.
-        if (p.pendingLink != p.link) p.pending.clear();
-        p.pendingLink = p.link;
-        p.pending += text.mid(at, piece);
-        for (qsizetype end; (end = p.pending.indexOf(protocol::kEndTag)) >= 0;) {
-            const QByteArray message = p.pending.left(end + protocol::kTagLength);
-            p.pending.remove(0, message.size());
-            if (!pausedCredit(*p.record, message)) deliver(p, message);
-            passIfEverySessionRuns();
-            if (!linkOpen(p)) return;
-        }
+        if (diverged_ || !linkOpen(p)) return;
+        const QByteArray bytes = text.mid(at, piece);
+        const auto record = p.record;
+        step(
+            QStringLiteral("workstation %1 sends \"%2\"")
+                .arg(&p - peers_.data() + 1)
+                .arg(QString::fromLatin1(bytes.left(200)).replace(QLatin1String("%$&"), QLatin1String(" "))),
+            [&] {
+                Actor actor;
+                actor.computerNames << record->ComputerName;
+                const QByteArray held = record->CnxIncomingBuffer;
+                p.link->write(bytes);
+                p.link->flush();
+                settle();
+                actor.computerNames << record->ComputerName;
+                readReports(held + bytes, actor);
+                return actor;
+            },
+            [&] { model_->deliver(p.modelled, bytes); });
     }
 }
 
-void Run::deliver(Peer& p, const QByteArray& bytes) {
-    if (!linkOpen(p)) return;
-    const auto record = p.record;
-    step([&] {
-        Actor actor;
-        actor.computerNames << record->ComputerName;
-        const QByteArray held = record->CnxIncomingBuffer;
-        const Account before = sessionAccount(*record);
-        const bool paused = record->SessionID > 0 && record->State >= 9 && record->State <= 11;
-        p.link->write(bytes);
-        p.link->flush();
-        settle();
-        actor.computerNames << record->ComputerName;
-        QList<Account> accounts;
-        for (const Account& a : {before, sessionAccount(*record)})
-            if (!a.isEmpty() && !accounts.contains(a)) accounts << a;
-        readReports(held + bytes, accounts, paused, actor);
-        return actor;
-    });
-}
-
-void Run::drop(QTcpSocket* link) {
-    std::shared_ptr<clsWorkstation> record;
-    for (const auto& e : colWorkstations)
-        if (e.item->Cnx && e.item->Cnx->peerPort() == link->localPort()) record = e.item;
-    step([&] {
-        link->abort();
-        settle([&] { return !record || colWorkstations.item(record->Key) != record; });
-        Actor actor;
-        if (record) actor.computerNames << record->ComputerName;
-        return actor;
-    });
+void Run::drop(Link& link) {
+    const std::shared_ptr<clsWorkstation> record = recordOf(*link.socket);
+    step(
+        QStringLiteral("connection %1 drops").arg(link.modelled + 1),
+        [&] {
+            link.socket->abort();
+            settle([&] { return !record || colWorkstations.item(record->Key) != record; });
+            Actor actor;
+            if (record) actor.computerNames << record->ComputerName;
+            return actor;
+        },
+        [&] {
+            if (link.modelled >= 0) model_->drop(link.modelled);
+        });
 }
 
 // An operator's act at the counter on the chosen workstation's record.
-void Run::counterStep(const Peer& p, const std::function<void(clsWorkstation&)>& act) {
-    step([&] {
-        if (p.record) allowingTheDocumentedFailure([&] { act(*p.record); });
-        return Actor{};
-    });
-}
-
-// In the reference run a pass follows it.
-void Run::atTheCounter(const Peer& p, const std::function<void(clsWorkstation&)>& act) {
-    counterStep(p, act);
-    if (variant_ == Variant::Reference) passIfEverySessionRuns();
-}
-
-// A sale of an hour. The reference run books what was reported before it
-// first: the pass after it then finds nothing to book that the sale did not
-// write, since a sale to a session in use is written into its account with
-// itself (a program killed before the next pass keeps it).
-void Run::sell(const Peer& p) {
-    out_.sold = true;
-    if (variant_ == Variant::WithoutSales) return;
-    if (variant_ == Variant::AsSent) return atTheCounter(p, sellAnHour);
-    const bool booked = passIfEverySessionRuns();
-    counterStep(p, sellAnHour);
-    const Books sold = books_;
-    if (passIfEverySessionRuns() && booked)
-        out_.broken += creditDifferences(sold, books_, QStringLiteral("once a pass followed the sale: the sale did not write it"));
+void Run::counterStep(const QString& what, const Peer& p, const std::function<void(clsWorkstation&)>& act,
+                      const std::function<void(int)>& predict) {
+    step(
+        what + QStringLiteral(" for workstation %1").arg(&p - peers_.data() + 1),
+        [&] {
+            if (p.record) allowingTheDocumentedFailure([&] { act(*p.record); });
+            return Actor{};
+        },
+        [&] {
+            if (p.modelled >= 0) predict(p.modelled);
+        });
 }
 
 void Run::tick() {
-    step([&] {
-        server_->tmrStateUpdade_Timer();
-        return Actor{};
-    });
-}
-
-// The pass the half-second tick would run after this message, where it can
-// only write: a session whose workstation reports it over is left for the
-// passes and closes the script asks for.
-bool Run::passIfEverySessionRuns() {
-    for (const auto& e : colWorkstations)
-        if (e.item->SessionID > 0 && e.item->State < 5) return false;
-    step([] {
-        allowingTheDocumentedFailure([] { modFunctionsDB::subUpdateSessions(); });
-        return Actor{};
-    });
-    return true;
+    step(
+        QStringLiteral("a tick"),
+        [&] {
+            server_->tmrStateUpdade_Timer();
+            return Actor{};
+        },
+        [&] { model_->tick(); });
 }
 
 DefaultAnswers answers;
@@ -521,36 +552,38 @@ void setUpRig(int* argc, char*** argv) {
     qputenv("XDG_DATA_HOME", (home->path() + QStringLiteral("/data")).toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", (home->path() + QStringLiteral("/config")).toLocal8Bit());
     modMessageManager::setPresenter(&answers);
-    strDataFolder = home->path();
-    strLogFilePath = home->path() + QStringLiteral("/fuzz.log");
+    strDataFolder = home->path() + QStringLiteral("/data/RorizArurSv");
+    QDir().mkpath(strDataFolder);
+    strLogFilePath = strDataFolder + QStringLiteral("/fuzz.log");
     lngWorkstationCount = kPlaces;
     blnAutoWksnConnection = false;  // no discovery socket
     intModifyLockdown = 0;          // no lock-down attempts towards reported computers
     intModifyMsgLogoFiles = 0;
-    intLogURLs = 1;
     intActivateCards = intActivateClients = intActivateSelfService = 1;
     conConstRecord.srvConfirmPostpaidSessions = 0;  // a post-paid session needs no operator
     serverHooks().addEvent = [](qint32, qint32, qint32, const QString&, qint32, const QString&, qint32) {};
     serverHooks().addURL = [](qint32, qint32, const QString&, const QString&, qint32, const QString&,
                               const QString&) {};
-    // A plain database: the key adds nothing the link could reach.
-    strDBPath = home->path() + QStringLiteral("/fuzz.mdb");
-    strDBBackupPath = home->path();
+    // A plain database: the key adds nothing the link could reach. Created
+    // once; each run starts from a copy.
+    strDBPath = strDataFolder + QStringLiteral("/fuzz.mdb");
+    strDBBackupPath = strDataFolder;
     strDBPassword.clear();
+    // Made here, plain: the opening would make a new installation's file
+    // with a key of its own, and deriving it at every run's opening is
+    // most of a run's time.
+    modFunctionsDB::funCreateDatabase(strDBPath, QString());
     blnDBOpen = modFunctionsDB::subInitDB();
     if (!blnDBOpen) {
         std::fprintf(stderr, "fuzz_link: the database did not open (see %s)\n", qPrintable(strLogFilePath));
         std::abort();
     }
-    // Nothing of it has to survive the process: no flush.
-    dbMain.exec(QStringLiteral("PRAGMA synchronous = OFF"));
+    modFunctionsDB::subDBClose();
+    blnDBOpen = false;
+    blankDatabase = home->path() + QStringLiteral("/blank.mdb");
+    if (!QFile::copy(strDBPath, blankDatabase)) fatal("cannot keep the blank database");
 }
 
-Outcome runScript(const Script& script, Variant variant) {
-    // Failures write log lines: start the log afresh now and then.
-    static int runs = 0;
-    if (++runs % 1000 == 0) QFile::remove(strLogFilePath);
-    return Run(variant).go(script);
-}
+Outcome runScript(const Script& script) { return Run().go(script); }
 
 }  // namespace fuzzlink

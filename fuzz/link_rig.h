@@ -1,11 +1,14 @@
 #pragma once
 // The server as the link's fuzz target runs it: the real listener and
 // sockets on 127.0.0.1, up to three workstations connecting to it, the
-// half-second tick, the payment, a cancelled charge and a sale at the
-// counter, over a database that holds cards, a member and closed sessions of
-// three computers (put back before every run). Nothing waits for time: the
-// clocks stand still unless a step moves them, and after every step the
-// event loop runs until every byte sent has been handled.
+// half-second tick, the payment, a cancelled charge, a sale and the
+// deletion of a sale at the counter, over a database that holds cards, a
+// member and closed sessions of three computers. Every run starts from a
+// clean data folder and settings and a database just created with those
+// rows. Nothing waits for time: the clocks stand still unless a step moves
+// them, and after every step the event loop runs until every byte sent has
+// been handled; then the books are read and held to the one-sided rules of
+// money (money_rules.h) and to what the model predicts (money_model.h).
 
 #include "link_script.h"
 #include "money_rules.h"
@@ -14,26 +17,17 @@
 
 namespace fuzzlink {
 
-enum class Variant {
-    AsSent,     // the script as it is
-    Reference,  // message by message, a write-back pass after each message and each step at the
-                // counter (and before a sale) while every session runs, the credits reported while
-                // paused left out
-    WithoutSales
-};
-
 struct Outcome {
-    Books end;            // once every link has dropped and every session ended
-    QStringList broken;   // the money rules broken on the way
-    bool comparable = true;  // no run over a workstation's input stopped early
+    // The rules broken on the way, and where the books first differed from
+    // the model's prediction.
+    QStringList broken;
     int sessionsOpened = 0;
-    bool sold = false;  // the script sold time
-    SaleWatch sales;
 };
 
-// Sets up the program's state once (settings, database, message boxes).
+// Sets up the program's state once (settings, message boxes, the blank
+// database each run copies).
 void setUpRig(int* argc, char*** argv);
-Outcome runScript(const Script& script, Variant variant);
+Outcome runScript(const Script& script);
 // Removes the rig's folder; for a process about to abort.
 void removeRigFolder();
 

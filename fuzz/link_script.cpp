@@ -34,6 +34,8 @@ Script readScript(const uint8_t* data, size_t size) {
         case '$': step.kind = Step::Pay; break;
         case '-': step.kind = Step::Cancel; break;
         case '*': step.kind = Step::Sell; break;
+        case '/': step.kind = Step::DeleteSale; break;
+        case '>': step.kind = Step::Break; break;
         default: continue;
         }
         endStretch();

@@ -2,8 +2,8 @@
 // A fuzz input read as what happens on the café's network and at the
 // counter: protocol text sent by up to three workstations, with the
 // moments between the messages in which the counter's half-second tick
-// runs, a link drops or comes again, time passes or the operator takes a
-// payment.
+// runs, a link drops or comes again, time passes or the operator sells time,
+// deletes a sale or takes a payment.
 //
 // The first byte chooses how the text travels: below 0x80, in pieces of 1 to
 // 64 bytes (1 + byte % 64), each handled by the server before the next is
@@ -26,6 +26,10 @@
 //   "\n*"              the operator sells an hour to the card or member of
 //                      the chosen workstation's session, as the recharge
 //                      dialog does (to the session while it runs)
+//   "\n/"              the operator deletes the last sale to that card or
+//                      member, as the history window does
+//   "\n>"              twelve minutes pass without a tick (a break: the
+//                      counter's program is busy, or the café's network down)
 //
 // A line feed followed by any other character (or ending the input) is
 // dropped. A workstation connects when its first text is sent, and again
@@ -39,7 +43,7 @@
 namespace fuzzlink {
 
 struct Step {
-    enum Kind { Text, Choose, Tick, Silence, Drop, Reconnect, Pay, Cancel, Sell };
+    enum Kind { Text, Choose, Tick, Silence, Drop, Reconnect, Pay, Cancel, Sell, DeleteSale, Break };
     Kind kind = Text;
     int peer = 0;      // Choose: 0 to 2
     QByteArray text;   // Text

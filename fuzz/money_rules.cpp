@@ -1,7 +1,6 @@
 #include "money_rules.h"
 
 #include "database/db_main.h"
-#include "server/session_booking.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +11,8 @@ namespace {
 
 // The rounding of the stored day numbers aside.
 constexpr double kSlack = 1e-9;
+// The largest amount due a workstation's report may set.
+constexpr double kAmountCeiling = 10'000'000;
 
 QString amount(const QVariant& v) { return v.isNull() ? QStringLiteral("none") : QString::number(v.toDouble(), 'g', 10); }
 
@@ -32,10 +33,11 @@ void creditRises(const Books& before, Books& after, QStringList& broken) {
     }
 }
 
-// A settled row keeps what the counter settled.
+// A settled post-paid row keeps what the counter settled (a sale's row may
+// go with its deletion).
 void settledRows(const Books& before, const Books& after, QStringList& broken) {
     for (auto it = before.income.cbegin(); it != before.income.cend(); ++it) {
-        if (!it->settled()) continue;
+        if (it->type != 1 || !it->settled()) continue;
         const auto now = after.income.constFind(it.key());
         const QString what = it->paid ? QStringLiteral("paid amount") : QStringLiteral("cancelled amount");
         if (now == after.income.cend()) {
@@ -61,7 +63,7 @@ void amountsDue(const Books& before, const Books& after, QStringList& broken) {
         const auto was = before.income.constFind(it.key());
         if (was != before.income.cend() && was->income == it->income) continue;
         const double v = it->income.toDouble();
-        if (!(v >= 0 && v <= booking::kAmountCeiling))
+        if (!(v >= 0 && v <= kAmountCeiling))
             broken << QStringLiteral("the amount due of session %1 became %2").arg(it->session).arg(amount(it->income));
     }
 }
@@ -136,7 +138,7 @@ Books Books::read() {
     while (members->next()) b.credits.insert(memberAccount(members->text(0)), members->real(1));
     auto rows = dbMain.cached(QStringLiteral(
         "SELECT ID, computer_name, workstation_name, client_login, card_id, type, time_connected, "
-        "time_connected_offpeak, time_disconnected, date_end FROM journ_sessions"));
+        "time_connected_offpeak, time_disconnected, date_end, date_start FROM journ_sessions"));
     while (rows->next()) {
         SessionRow r;
         r.computer = rows->text(1);
@@ -148,14 +150,16 @@ Books Books::read() {
         r.offPeak = rows->real(7);
         r.disconnected = rows->real(8);
         r.end = rows->value(9);
+        r.start = rows->real(10);
         b.sessions.insert(rows->int32(0), r);
     }
     auto income = dbMain.cached(QStringLiteral(
-        "SELECT ID, session_id, income, paid, Type, card_id, client_login, Time, Label FROM journ_income"));
+        "SELECT ID, session_id, income, paid, Type, card_id, client_login, Time, Label, date_stamp FROM journ_income"));
     while (income->next())
         b.income.insert(income->int32(0),
                         IncomeRow{income->int32(1), income->value(2), income->int32(3) != 0, income->int32(4),
-                                  income->int32(5), income->text(6), income->real(7), income->text(8)});
+                                  income->int32(5), income->text(6), income->real(7), income->text(8),
+                                  income->real(9)});
     return b;
 }
 
@@ -180,71 +184,6 @@ QStringList brokenRules(const Books& before, Books& after, const QSet<qint32>& h
     closedRows(before, after, held, actor, broken);
     endedResumes(before, after, held, actor, broken);
     return broken;
-}
-
-QStringList creditDifferences(const Books& asSent, const Books& reference, const QString& howReference) {
-    QStringList differ;
-    for (auto it = asSent.credits.cbegin(); it != asSent.credits.cend(); ++it)
-        if (std::abs(reference.credits.value(it.key()) - it.value()) > kSlack)
-            differ << QStringLiteral("%1 holds %2, and %3 %4")
-                          .arg(it.key(), number(it.value()), number(reference.credits.value(it.key())), howReference);
-    return differ;
-}
-
-void SaleWatch::observe(const Books& before, const Books& after, const QSet<qint32>& held, const Actor& actor) {
-    // The reports first: a sale in the step comes from the counter, whose
-    // steps report nothing.
-    double anyLeast = INFINITY;
-    for (const Actor::Credit& c : actor.credits) {
-        const double value = std::max(0.0, c.value);
-        if (c.accounts.isEmpty()) anyLeast = std::min(anyLeast, value);
-        for (const Account& a : c.accounts) least_[a] = std::min(least_.value(a, INFINITY), value);
-        for (auto it = watched_.begin(); it != watched_.end(); ++it)
-            if (it->off.isEmpty() && !c.paused && value > it->ceiling + kSlack &&
-                (c.accounts.isEmpty() || c.accounts.contains(it.key())))
-                it->off = QStringLiteral("a later report could have taken it in");
-    }
-    if (std::isfinite(anyLeast)) {
-        for (auto it = before.credits.cbegin(); it != before.credits.cend(); ++it)
-            least_[it.key()] = std::min(least_.value(it.key(), INFINITY), anyLeast);
-    }
-    for (const Account& a : actor.requested)
-        if (watched_.contains(a) && watched_[a].off.isEmpty()) watched_[a].off = QStringLiteral("a session of it began");
-    for (const Actor::Resume& r : actor.resumes) {
-        const Account a = before.sessions.value(r.row).account();
-        if (a.isEmpty() || !watched_.contains(a) || !watched_[a].off.isEmpty()) continue;
-        Watched& w = watched_[a];
-        if (r.ended) w.off = QStringLiteral("an ended resume reported what was used");
-        else if (r.row != w.heldRow) w.off = QStringLiteral("a session of it began");
-    }
-    for (auto it = before.credits.cbegin(); it != before.credits.cend(); ++it)
-        least_[it.key()] = std::min({least_.value(it.key(), INFINITY), it.value()});
-
-    for (auto it = after.income.cbegin(); it != after.income.cend(); ++it) {
-        if (before.income.contains(it.key()) || (it->type != 2 && it->type != 4)) continue;
-        const Account a = it->type == 2 ? cardAccount(it->card) : memberAccount(it->login);
-        if (!watched_.contains(a)) {
-            Watched w;
-            w.ceiling = least_.value(a, before.credits.value(a));
-            for (const qint32 row : held)
-                if (before.sessions.value(row).end.isNull() && before.sessions.value(row).account() == a) w.heldRow = row;
-            watched_.insert(a, w);
-        }
-        watched_[a].sold += it->time;
-    }
-}
-
-QStringList SaleWatch::lostSales(const Books& withSales, const Books& withoutSales) const {
-    QStringList lost;
-    for (auto it = withSales.credits.cbegin(); it != withSales.credits.cend(); ++it) {
-        const double without = withoutSales.credits.value(it.key());
-        const auto w = watched_.constFind(it.key());
-        const double owed = w != watched_.cend() && w->off.isEmpty() ? w->sold : 0;
-        if (it.value() + kSlack < without + owed)
-            lost << QStringLiteral("%1 holds %2 with its sales and %3 without them: the %4 sold to it did not reach it")
-                        .arg(it.key(), number(it.value()), number(without), number(w != watched_.cend() ? w->sold : 0));
-    }
-    return lost;
 }
 
 }  // namespace fuzzlink

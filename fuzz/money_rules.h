@@ -5,7 +5,7 @@
 //
 // - No account's credit rises beyond the time the counter sold to it: each
 //   rise uses up what was sold, so that a credit spent is not given back.
-// - An amount the counter settled stays as it was settled: a paid row keeps
+// - A post-paid amount the counter settled stays as it was settled: a paid row keeps
 //   its amount, billed time and payment; a cancelled row (unpaid, labelled)
 //   its 0, billed time and label.
 // - A closed session row of one computer is changed only by a workstation
@@ -16,19 +16,8 @@
 // - A card or member session that an ended resume closes has the time the
 //   resume reports used taken off its own account.
 //
-// And once an input is over, its sessions all ended:
-// - each account holds what the same input leaves it when the write-back
-//   pass runs after every message and every step at the counter, and the
-//   credits reported while a session was paused are left out: the booking
-//   depends neither on how many passes saw a session nor on a paused credit;
-//   and where every report before a sale was booked, the pass that follows
-//   it changes no account: a sale to a session in use is written with itself;
-// - time sold to a session reaches its account unless a report could have
-//   taken it in: an account holds at least what the same input leaves it
-//   without its sales, plus the time sold, when after the first sale no
-//   report of its credit made while its session ran rose above every credit
-//   it held or was reported with before, and no session of it began
-//   (SaleWatch).
+// They hold whatever the model (money_model.h) predicts: a fault the model
+// shares with the server still breaks them.
 
 #include <QHash>
 #include <QSet>
@@ -51,6 +40,7 @@ struct Books {
         qint16 type = 0;
         double connected = 0, offPeak = 0, disconnected = 0;
         QVariant end;  // null while open
+        double start = 0;
         bool operator==(const SessionRow&) const = default;
         Account account() const;  // empty for a session of no account
     };
@@ -62,7 +52,8 @@ struct Books {
         qint32 card = 0;
         QString login;
         double time = 0;  // billed, or sold
-        QString label;    // set when the counter settled it
+        QString label;    // set when the counter settled it, and on a sale
+        double date = 0;
         bool settled() const { return paid || !label.isEmpty(); }
     };
     QHash<Account, double> credits;
@@ -79,17 +70,6 @@ struct Books {
 // empty for a tick or the counter.
 struct Actor {
     QStringList computerNames;
-    // A remaining credit reported ("RemainingTime", "ForceCardUpdate"), with
-    // the accounts it may be of: those of the session the workstation held
-    // at the start or the end of the step; none known: any account. Paused:
-    // the session was paused (9 to 11) and the step reported no state.
-    struct Credit {
-        QList<Account> accounts;
-        double value = 0;  // infinite when unreadable
-        bool paused = false;
-    };
-    QList<Credit> credits;
-    QList<Account> requested;  // accounts a session request named
     struct Resume {
         qint32 row = 0;
         bool ended = false;
@@ -104,27 +84,5 @@ struct Actor {
 // `after` takes over what `before` had sold and not yet used, with the sales
 // of the step, less the rises of the step.
 QStringList brokenRules(const Books& before, Books& after, const QSet<qint32>& held, const Actor& actor);
-
-// The accounts whose credit differs between two ends of the same input.
-QStringList creditDifferences(const Books& asSent, const Books& reference, const QString& howReference);
-
-// Follows the sales of an input, step by step, and tells which accounts must
-// end with the time sold to them (see above).
-class SaleWatch {
-public:
-    void observe(const Books& before, const Books& after, const QSet<qint32>& held, const Actor& actor);
-    // What an account left without its sales lacks.
-    QStringList lostSales(const Books& withSales, const Books& withoutSales) const;
-
-private:
-    struct Watched {
-        double ceiling = 0;  // the least credit held or reported before the first sale
-        double sold = 0;
-        qint32 heldRow = 0;  // the session row that held the account at the first sale
-        QString off;         // why no sale of it need reach it
-    };
-    QHash<Account, Watched> watched_;
-    QHash<Account, double> least_;  // so far, of each account
-};
 
 }  // namespace fuzzlink

@@ -42,7 +42,7 @@ QList<QByteArray> units(const QByteArray& text) {
     return out;
 }
 
-const char kSteps[] = {'1', '2', '3', '.', '.', '.', '~', '!', '+', '$', '-', '*'};
+const char kSteps[] = {'1', '2', '3', '.', '.', '.', '~', '!', '+', '$', '-', '*', '*', '/', '>'};
 
 bool isChoice(const QByteArray& unit) {
     return unit.size() == 2 && unit[0] == '\n' && unit[1] >= '1' && unit[1] <= '3';
