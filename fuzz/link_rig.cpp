@@ -53,7 +53,8 @@ std::unique_ptr<QTemporaryDir> home;
 // A database just created, copied for every run.
 QString blankDatabase;
 
-// Cards 900001 and 900002, member "fuzz" (password "pw"), and four sessions
+// Cards 900001 and 900002, card 900003 played without limit, member "fuzz"
+// (password "pw"), and four sessions
 // that ran and were closed: 1 card 900001 on sim-01, 2 member on sim-02, 3
 // post-paid on sim-03 (7.00, paid), 4 post-paid on sim-01 (6.00, owed).
 // Sessions the inputs open are numbered from 5.
@@ -61,7 +62,8 @@ constexpr qint32 kSeededSessions = 4;
 const char* const kSeed =
     "BEGIN;"
     "INSERT INTO cards (ID, time_credit, active, date_expiry, date_creation, unlimited_play, type) "
-    "VALUES (900001, 30, -1, 80000, 45000, 0, 'std'), (900002, 30, -1, 80000, 45000, 0, 'std');"
+    "VALUES (900001, 30, -1, 80000, 45000, 0, 'std'), (900002, 30, -1, 80000, 45000, 0, 'std'), "
+    "(900003, 2, -1, 80000, 45000, -1, 'std');"
     "INSERT INTO clients (login, passwd, time_credit, active, date_expiry, date_creation, unlimited_play, full_name) "
     "VALUES ('fuzz', 'pw', 30, -1, 80000, 45000, 0, 'Fuzz');"
     "INSERT INTO journ_sessions (ID, card_id, client_login, date_start, date_end, type, login, computer_name, "
@@ -81,7 +83,12 @@ QHash<Account, AccountTerms> seededTerms() {
     AccountTerms member = card;
     member.login = QStringLiteral("fuzz");
     member.password = QStringLiteral("pw");
-    return {{cardAccount(900001), card}, {cardAccount(900002), card}, {memberAccount(QStringLiteral("fuzz")), member}};
+    AccountTerms unlimited = card;
+    unlimited.unlimited = true;
+    return {{cardAccount(900001), card},
+            {cardAccount(900002), card},
+            {cardAccount(900003), unlimited},
+            {memberAccount(QStringLiteral("fuzz")), member}};
 }
 
 // Every run starts at the same moment; only the steps move the clocks.

@@ -323,13 +323,15 @@ void MoneyModel::onCredit(Record& r, double reported) {
 }
 
 void MoneyModel::book(Record& r) {
-    if (r.unbooked > 0 && (r.sessionType == 2 || r.sessionType == 4)) debit(accountOf(r), r.unbooked);
+    if (r.unbooked > 0 && (r.sessionType == 2 || r.sessionType == 4)) debit(accountOf(r), r.unbooked, false);
     r.unbooked = 0;
 }
 
-void MoneyModel::debit(const Account& a, double used) {
+// A report's use comes off any account; an ended resume's leaves an account
+// played without limit as it is.
+void MoneyModel::debit(const Account& a, double used, bool unlimitedKeeps) {
     const auto credit = books_.credits.find(a);
-    if (credit == books_.credits.end() || terms_.value(a).unlimited) return;
+    if (credit == books_.credits.end() || (unlimitedKeeps && terms_.value(a).unlimited)) return;
     *credit = std::max(0.0, *credit - std::max(0.0, used));
 }
 
@@ -480,7 +482,7 @@ void MoneyModel::resumeEnded(Record& r, const QStringList& f, qint32 id) {
         // booked with the debit.
         if (counts_.contains(id) && counts_[id].end != Count::None) return;
         markEnded(id, Count::Booked);
-        debit(row.account(), used);
+        debit(row.account(), used, true);
     }
     row.connected = connected;
     row.offPeak = offPeak;

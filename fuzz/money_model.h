@@ -158,7 +158,7 @@ private:
     bool settled(qint32 session) const;
     std::optional<qint32> incomeOf(qint32 session) const;
     void settle(int connection, bool paid);
-    void debit(const Account& a, double used);
+    void debit(const Account& a, double used, bool unlimitedKeeps);
 
     Books books_;
     QHash<Account, AccountTerms> terms_;

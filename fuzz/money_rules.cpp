@@ -87,7 +87,8 @@ void closedRows(const Books& before, const Books& after, const QSet<qint32>& hel
 }
 
 // An ended resume that closed a card or member session (its end changed in
-// the step) takes what it reports used off the session's own account. A row
+// the step) takes what it reports used off the session's own account,
+// unless that account is played without limit. A row
 // another record held is left out: that record's close books the account in
 // the same step. Of several ended reports of one row in a step (a run over
 // the workstation's input that stopped leaves one waiting for the next
@@ -107,7 +108,8 @@ void endedResumes(const Books& before, const Books& after, const QSet<qint32>& h
         const auto now = after.sessions.constFind(r.key());
         if (was == before.sessions.cend() || now == after.sessions.cend() || was->end == now->end) continue;
         const Account account = was->account();
-        if (account.isEmpty() || !before.credits.contains(account)) continue;
+        // An account played without limit keeps its credit.
+        if (account.isEmpty() || !before.credits.contains(account) || before.unlimited.contains(account)) continue;
         const double credit = before.credits.value(account);
         if (credit < 1e-6) continue;
         const double expected = std::max(0.0, credit - r.value());
@@ -132,10 +134,16 @@ Account Books::SessionRow::account() const {
 
 Books Books::read() {
     Books b;
-    auto cards = dbMain.cached(QStringLiteral("SELECT ID, time_credit FROM cards"));
-    while (cards->next()) b.credits.insert(cardAccount(cards->int32(0)), cards->real(1));
-    auto members = dbMain.cached(QStringLiteral("SELECT login, time_credit FROM clients"));
-    while (members->next()) b.credits.insert(memberAccount(members->text(0)), members->real(1));
+    auto cards = dbMain.cached(QStringLiteral("SELECT ID, time_credit, COALESCE(unlimited_play, 0) FROM cards"));
+    while (cards->next()) {
+        b.credits.insert(cardAccount(cards->int32(0)), cards->real(1));
+        if (cards->yesNo(2)) b.unlimited.insert(cardAccount(cards->int32(0)));
+    }
+    auto members = dbMain.cached(QStringLiteral("SELECT login, time_credit, COALESCE(unlimited_play, 0) FROM clients"));
+    while (members->next()) {
+        b.credits.insert(memberAccount(members->text(0)), members->real(1));
+        if (members->yesNo(2)) b.unlimited.insert(memberAccount(members->text(0)));
+    }
     auto rows = dbMain.cached(QStringLiteral(
         "SELECT ID, computer_name, workstation_name, client_login, card_id, type, time_connected, "
         "time_connected_offpeak, time_disconnected, date_end, date_start FROM journ_sessions"));

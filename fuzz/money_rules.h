@@ -14,7 +14,8 @@
 // - An amount due written into a post-paid row is a real amount: finite,
 //   from 0 to the ceiling the workstations' reports are held to.
 // - A card or member session that an ended resume closes has the time the
-//   resume reports used taken off its own account.
+//   resume reports used taken off its own account, unless the account is
+//   played without limit.
 //
 // They hold whatever the model (money_model.h) predicts: a fault the model
 // shares with the server still breaks them.
@@ -57,6 +58,7 @@ struct Books {
         bool settled() const { return paid || !label.isEmpty(); }
     };
     QHash<Account, double> credits;
+    QSet<Account> unlimited;  // played without limit
     // Time sold to each account that no rise of its credit has used yet.
     QHash<Account, double> sold;
     QHash<qint32, SessionRow> sessions;

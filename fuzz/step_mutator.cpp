@@ -5,12 +5,16 @@
 // messages (link_script.h) and delete, repeat, move or swap one of them,
 // insert a step, or move one workstation's stretch (its choice and what
 // follows up to the next choice) to another moment, as when its report
-// arrives while another workstation plays; the other half are libFuzzer's
-// own.
+// arrives while another workstation plays, or move a reported credit by a
+// little (what a workstation spends between two reports, or in a break),
+// which turns a report that took a sale in exactly into one that played on;
+// the other half are libFuzzer's own.
 #include "server/protocol.h"
 
 #include <QByteArray>
 #include <QList>
+#include <algorithm>
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -70,6 +74,28 @@ void moveStretch(QList<QByteArray>& u, Pick pick) {
     for (qsizetype i = 0; i < stretch.size(); ++i) u.insert(at + i, stretch.at(i));
 }
 
+// A credit report ("RemainingTime", "ForceCardUpdate") whose figure moves
+// by a second, a minute, twelve minutes or an hour, down or up.
+template <class Pick>
+void nudgeCredit(QList<QByteArray>& u, Pick pick) {
+    const QByteArray tags[] = {QByteArray(protocol::in::RemainingTime), QByteArray(protocol::in::ForceCardUpdate)};
+    QList<qsizetype> reports;
+    for (qsizetype i = 0; i < u.size(); ++i)
+        for (const QByteArray& tag : tags)
+            if (u.at(i).startsWith(tag)) reports << i;
+    if (reports.isEmpty()) return;
+    QByteArray& report = u[reports.at(pick(reports.size()))];
+    const qsizetype from = protocol::kTagLength;
+    qsizetype to = from;
+    while (to < report.size() && (std::isdigit(static_cast<unsigned char>(report[to])) || report[to] == '.')) ++to;
+    bool ok = false;
+    const double figure = report.mid(from, to - from).toDouble(&ok);
+    if (!ok) return;
+    const double steps[] = {1.0 / 86400, 1.0 / 1440, 12.0 / 1440, 1.0 / 24};
+    const double moved = figure + (pick(2) ? 1 : -1) * steps[pick(4)];
+    report.replace(from, to - from, QByteArray::number(std::max(0.0, moved), 'g', 12));
+}
+
 }  // namespace
 
 extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize, unsigned int seed) {
@@ -77,7 +103,7 @@ extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t max
     if (size < 2 || rng() % 2 == 0) return LLVMFuzzerMutate(data, size, maxSize);
     QList<QByteArray> u = units(QByteArray(reinterpret_cast<const char*>(data) + 1, static_cast<qsizetype>(size - 1)));
     const auto pick = [&](qsizetype n) { return static_cast<qsizetype>(rng() % static_cast<unsigned>(n)); };
-    switch (rng() % 6) {
+    switch (rng() % 7) {
     case 0:
         if (!u.isEmpty()) u.removeAt(pick(u.size()));
         break;
@@ -100,6 +126,7 @@ extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t max
         }
         break;
     case 4: moveStretch(u, pick); break;
+    case 5: nudgeCredit(u, pick); break;
     default:
         u.insert(pick(u.size() + 1), QByteArray("\n") + kSteps[rng() % sizeof kSteps]);
         break;
