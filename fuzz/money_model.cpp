@@ -316,6 +316,9 @@ void MoneyModel::onCredit(Record& r, double reported) {
     QList<double> pending;
     for (const auto& sale : k->pending) pending << sale.second;
     const CountReading reading = countReading(k->count, k->at, pending, reported, now());
+    // The count already taken, taking nothing in: no new count, its moment
+    // included.
+    if (reading.taken == 0 && reading.used == 0 && reading.count == k->count) return;
     r.unbooked += reading.used;
     k->pending.remove(0, reading.taken);
     k->count = reading.count;
@@ -443,8 +446,18 @@ void MoneyModel::onResume(Record& r, const QStringList& f) {
                 sameWorkstation(other, r))
                 closeConnection(other);
     }
-    for (const Record& other : records_)
-        refused = refused || (&other != &r && other.connected && (other.session == id || other.sticky == id));
+    // Held by another workstation; or the row's computer connected before
+    // this one from another adapter (the one there first is the row's).
+    bool earlier = true;
+    for (const Record& other : records_) {
+        if (&other == &r) {
+            earlier = false;
+            continue;
+        }
+        if (!other.connected) continue;
+        refused = refused || other.session == id || other.sticky == id ||
+                  (earlier && sameText(other.computer, row.computer) && !sameWorkstation(other, r));
+    }
     // A session whose ended resume was booked: running on from a count that
     // does not know what it used away would book that again.
     refused = refused || (running && (row.type == 2 || row.type == 4) && counts_.value(id).end == Count::Booked);
