@@ -473,6 +473,8 @@ void MoneyModel::resumeEnded(Record& r, const QStringList& f, qint32 id) {
     const auto [connected, offPeak, disconnected, end] = reported;
     const QString& kind = f.at(3);
     if (kind != QString::number(books_.sessions[id].type)) return;
+    // A post-paid report sent again, its end already the row's, changes nothing.
+    if (kind == QLatin1String("1") && !books_.sessions[id].end.isNull() && books_.sessions[id].end.toDouble() == end) return;
     double used = 0;
     std::optional<float> amount;
     const bool account = kind == QLatin1String("2") || kind == QLatin1String("4");

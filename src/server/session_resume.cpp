@@ -191,6 +191,9 @@ QString resumeEnded(clsWorkstation& w, const QStringList& f, const SessionRow& r
     // times and end and debit no account (or, post-paid, attach the record
     // for a payment as a session the row is not).
     if (kind != QString::number(row.type)) return QStringLiteral("the session is of another kind");
+    // A post-paid report sent again finds the end it wrote (a card's or
+    // member's is booked once whatever its end: bookEnded below).
+    if (kind == QLatin1String("1") && row.dateEnd && *row.dateEnd == end) return QStringLiteral("the end was written already");
     double used = 0;
     std::optional<float> amount;
     if (kind == QLatin1String("2") || kind == QLatin1String("4")) {

@@ -109,6 +109,13 @@ TEST_F(ResumeAfterBreak, AnEndedPostPaidSessionGetsItsAmountUnlessItWasPaid) {
     EXPECT_EQ(newest()->StickySessionID, id);
     EXPECT_FLOAT_EQ(newest()->UserBalance, 42.5f);
 
+    // The same report again changes nothing: the session stays attached,
+    // neither closed nor resumed a second time.
+    events.clear();
+    send(*w, resume(QStringLiteral("2#0#%1#1##0.1#0.05#0.02#45000.5#42.5#").arg(id)));
+    EXPECT_EQ(newest()->SessionID, id);
+    EXPECT_TRUE(events.isEmpty());
+
     // Paid meanwhile: a later report changes nothing.
     dbMain.run(QStringLiteral("UPDATE journ_income SET paid = -1"));
     newest()->SessionID = newest()->StickySessionID = -1;
