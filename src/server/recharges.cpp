@@ -211,7 +211,8 @@ DeletedSale deleteSale(qint32 incomeId, const QString& eventLabel) {
                 dbMain.run(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET unlimited_play = ?") + where, false, key);
             } else {
                 done.credit -= time.toDouble();
-                dbMain.run(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET time_credit = ?") + where, done.credit, key);
+                dbMain.run(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET time_credit = COALESCE(time_credit, 0) - ?") + where,
+                           time.toDouble(), key);
             }
             tr.commit();
         }
