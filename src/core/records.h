@@ -58,7 +58,7 @@ class clsSessionCount {
 public:
     struct Sale {
         qint64 Id = 0;       // its row in the database
-        qint32 Income = 0;   // the sale's income row
+        qint32 Income = 0;   // the sale's income row (0: one an earlier version kept)
         double Time = 0;
     };
     double Count = 0;

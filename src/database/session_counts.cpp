@@ -33,7 +33,7 @@ std::optional<Stored> read(qint32 session) {
     auto sales = dbMain.cached(
         QStringLiteral("SELECT ID, COALESCE(income_id, 0), time_sold FROM session_sales WHERE session_id = ? ORDER BY ID"));
     sales->bindAll(session);
-    while (sales->next()) stored.pending << PendingSale{sales->int64(0), sales->int32(1), sales->real(2)};
+    while (sales->next()) stored.pending << clsSessionCount::Sale{sales->int64(0), sales->int32(1), sales->real(2)};
     return stored;
 }
 

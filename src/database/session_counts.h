@@ -7,17 +7,13 @@
 // into the caller's transaction, the one that writes the account change it
 // belongs to.
 
+#include "core/records.h"
+
 #include <QList>
 #include <QString>
 #include <optional>
 
 namespace sessioncounts {
-
-struct PendingSale {
-    qint64 id = 0;       // the row of session_sales
-    qint32 income = 0;   // the sale's income row; 0 for one an earlier version kept
-    double time = 0;     // the time sold
-};
 
 // How a session's count ended: its workstation ended the session while
 // connected (the count is its last), or an ended resume booked what it used
@@ -28,7 +24,7 @@ struct Stored {
     double count = 0;
     double countedAt = 0;  // day number
     End end = End::None;
-    QList<PendingSale> pending;  // in the order sold
+    QList<clsSessionCount::Sale> pending;  // in the order sold
 };
 
 // Creates the tables where the file lacks them (the opening of the database).

@@ -105,8 +105,7 @@ void resumeCount(clsWorkstation& w) {
     if (stored) {
         w.Counted.Count = stored->count;
         w.Counted.CountedAt = stored->countedAt;
-        for (const sessioncounts::PendingSale& sale : stored->pending)
-            w.Counted.Pending << clsSessionCount::Sale{sale.id, sale.income, sale.time};
+        w.Counted.Pending = stored->pending;
         if (stored->end == sessioncounts::End::None) return;
     }
     // Ended by its workstation, the session runs again from its last count.

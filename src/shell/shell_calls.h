@@ -22,8 +22,6 @@ struct Calls {
     std::function<void()> getSystemSettings;
     std::function<void()> getUserSettings;
     std::function<bool()> initDB;
-    // What the sessions of a program stopped before their workstations
-    // resumed count from, read before anything changes an account.
     std::function<void()> cardsMaintenance;
     std::function<void()> clientsMaintenance;
     std::function<bool()> usersTableEmpty;

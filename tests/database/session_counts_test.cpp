@@ -42,7 +42,7 @@ struct SessionCounts : ::testing::Test {
     static QString pending(qint32 session) {
         QStringList times;
         if (const auto s = sessioncounts::read(session))
-            for (const auto& p : s->pending) times << QString::number(p.time / kHour);
+            for (const auto& p : s->pending) times << QString::number(p.Time / kHour);
         return times.join(u' ');
     }
 };

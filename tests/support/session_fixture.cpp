@@ -92,23 +92,17 @@ int SessionTest::count(const QString& table) {
 QByteArray SessionTest::refusal(int reason) { return msg(protocol::out::SessionNOK, {QString::number(reason)}); }
 
 qint32 SessionTest::sell(qint32 card, const QString& login, double time) {
-    // The record the dialog hands over carries the credit it shows plus the
-    // time sold: the live one of a workstation holding the account, else the
-    // stored one.
+    // As the dialog sells: handed to the workstation holding the account, if any.
     if (!login.isEmpty()) {
         clsClient c;
         c.login = login;
-        const auto holder = sessionengine::workstationAt(modFunctions::funClientInUse(c, true));
-        c.TimeCredit = (holder ? holder->CurrentClient->TimeCredit : memberCredit(login)) + time;
         c.DateExpiry = 50000;
-        modFunctions::subClientRecharge(c, 20, time, "t", holder);
+        modFunctions::subClientRecharge(c, 20, time, "t", sessionengine::workstationAt(modFunctions::funClientInUse(c, true)));
     } else {
         clsCard c;
         c.ID = card;
-        const auto holder = sessionengine::workstationAt(modFunctions::funCardInUse(c, true));
-        c.TimeCredit = (holder ? holder->CurrentCard->TimeCredit : cardCredit(card)) + time;
         c.DateExpiry = 50000;
-        modFunctions::subCardRecharge(c, 20, time, "t", holder);
+        modFunctions::subCardRecharge(c, 20, time, "t", sessionengine::workstationAt(modFunctions::funCardInUse(c, true)));
     }
     return dbMain.scalar(QStringLiteral("SELECT MAX(ID) FROM journ_income")).toInt();
 }
