@@ -32,6 +32,10 @@ public:
     double LastStateUpdateDate = 0;    // day number, for display
     qint64 LastStateUpdateMs = 0;      // monotonic, for liveness
     QByteArray CnxIncomingBuffer;
+    // "SessionResume" reports that came before the workstation named its
+    // computer, and since when they wait (monotonic).
+    QStringList ResumesAwaitingName;
+    qint64 ResumesAwaitingNameSinceMs = 0;
     qsizetype CnxBufferScanned = 0;    // leading bytes of the buffer known to hold no end tag
     quint64 CnxRunsStopped = 0;        // runs over the buffer that stopped early (a refused version, a failure)
     qint16 Status = 1;                 // 2 while a chat message waits

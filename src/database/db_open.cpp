@@ -307,7 +307,13 @@ bool subInitDB() {
     });
     // Before the operator can sell or take back time, and before any
     // workstation resumes.
-    guardLog(QStringLiteral("modFunctionsDB.subInitDBError(session_counts)"), [] { sessioncounts::takeOverHiveCounts(); });
+    guardLog(QStringLiteral("modFunctionsDB.subInitDBError(session_counts)"), [] {
+        sessioncounts::takeOverHiveCounts();
+        if (const int started = sessioncounts::startCountsOfResumableSessions())
+            modGlobalFunctions::subWriteLog(QStringLiteral("modFunctionsDB.subInitDB: %1 session(s) from before the counts "
+                                                           "counted from their accounts, for their resume")
+                                                .arg(started));
+    });
     return true;
 }
 

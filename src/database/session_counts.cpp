@@ -2,6 +2,7 @@
 
 #include "core/app_error.h"
 #include "core/clock.h"
+#include "core/logger.h"
 #include "core/registry_settings.h"
 #include "core/resources.h"
 #include "database/db_main.h"
@@ -10,49 +11,134 @@
 #include <QLocale>
 #include <QStringList>
 #include <QUrl>
+#include <algorithm>
 #include <cmath>
 
 namespace sessioncounts {
 
+namespace {
+
+// A figure as the tables hold it: a number (an edited row may hold text, or
+// nothing).
+std::optional<double> figure(const QVariant& v) {
+    const int type = v.typeId();
+    if (type != QMetaType::Double && type != QMetaType::LongLong) return std::nullopt;
+    const double d = v.toDouble();
+    if (!std::isfinite(d)) return std::nullopt;
+    return d;
+}
+
+// A time credit a workstation could count: 0 to kMostCredit.
+bool isCredit(const std::optional<double>& v) { return v && *v >= 0 && *v <= kMostCredit; }
+
+// A moment of the calendar, not after now.
+bool isMoment(const std::optional<double>& v, double now) {
+    return v && *v >= -657434.0 && *v <= now + kCreditTolerance;
+}
+
+void addColumnIfMissing(const QString& table, const QString& column, const QString& definition) {
+    const sqlite::QueryResult info = dbMain.query(QStringLiteral("PRAGMA table_info(%1)").arg(table));
+    for (int r = 0; r < info.count(); ++r)
+        if (info.value(r, QStringLiteral("name")).toString().compare(column, Qt::CaseInsensitive) == 0) return;
+    dbMain.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(table, column, definition));
+}
+
+}  // namespace
+
 void ensureTables() {
     dbMain.exec(QStringLiteral(
         "CREATE TABLE IF NOT EXISTS session_counts (session_id INTEGER PRIMARY KEY, count REAL NOT NULL, "
-        "counted_at REAL NOT NULL, ended INTEGER NOT NULL DEFAULT 0)"));
+        "counted_at REAL NOT NULL, ended INTEGER NOT NULL DEFAULT 0, uncounted REAL NOT NULL DEFAULT 0, "
+        "still_since REAL, link INTEGER NOT NULL DEFAULT 1)"));
     dbMain.exec(QStringLiteral(
         "CREATE TABLE IF NOT EXISTS session_sales (ID INTEGER PRIMARY KEY AUTOINCREMENT, session_id INTEGER NOT NULL, "
-        "income_id INTEGER, time_sold REAL NOT NULL)"));
+        "income_id INTEGER, time_sold REAL NOT NULL, link INTEGER NOT NULL DEFAULT 1, "
+        "taken_in INTEGER NOT NULL DEFAULT 0)"));
+    // The tables of the version before still time and links.
+    addColumnIfMissing(QStringLiteral("session_counts"), QStringLiteral("uncounted"), QStringLiteral("REAL NOT NULL DEFAULT 0"));
+    addColumnIfMissing(QStringLiteral("session_counts"), QStringLiteral("still_since"), QStringLiteral("REAL"));
+    addColumnIfMissing(QStringLiteral("session_counts"), QStringLiteral("link"), QStringLiteral("INTEGER NOT NULL DEFAULT 1"));
+    addColumnIfMissing(QStringLiteral("session_sales"), QStringLiteral("link"), QStringLiteral("INTEGER NOT NULL DEFAULT 1"));
+    addColumnIfMissing(QStringLiteral("session_sales"), QStringLiteral("taken_in"), QStringLiteral("INTEGER NOT NULL DEFAULT 0"));
     dbMain.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS session_sales_session ON session_sales (session_id)"));
+    dbMain.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS session_sales_income ON session_sales (income_id)"));
 }
 
-std::optional<Stored> read(qint32 session) {
-    auto s = dbMain.cached(QStringLiteral("SELECT count, counted_at, ended FROM session_counts WHERE session_id = ?"));
+std::optional<Read> read(qint32 session, const Account& account, double now) {
+    auto s = dbMain.cached(QStringLiteral(
+        "SELECT count, counted_at, ended, uncounted, still_since, link FROM session_counts WHERE session_id = ?"));
     s->bindAll(session);
     if (!s->next()) return std::nullopt;
-    Stored stored{s->real(0), s->real(1), static_cast<End>(s->int32(2)), {}};
+    Read r;
+    Stored& st = r.stored;
+    const auto count = figure(s->value(0)), at = figure(s->value(1)), uncounted = figure(s->value(3));
+    const auto still = figure(s->value(4)), link = figure(s->value(5));
+    const qint64 ended = s->int64(2);
+    st.end = ended == 1 ? End::Ended : ended == 2 ? End::Booked : End::None;
+    r.damaged = !isCredit(count) || !isMoment(at, now) || !isCredit(uncounted) ||
+                (!s->isNull(4) && !isMoment(still, now)) || !link || *link < 1 || *link > 1e9;
+    if (!r.damaged) {
+        st.count = *count;
+        st.countedAt = *at;
+        st.uncounted = *uncounted;
+        if (!s->isNull(4)) st.stillSince = *still;
+        st.link = static_cast<qint32>(*link);
+    }
     s->reset();
-    auto sales = dbMain.cached(
-        QStringLiteral("SELECT ID, COALESCE(income_id, 0), time_sold FROM session_sales WHERE session_id = ? ORDER BY ID"));
+    auto sales = dbMain.cached(QStringLiteral(
+        "SELECT s.ID, s.income_id, s.time_sold, s.link, i.Type, i.card_id, i.client_login FROM session_sales s "
+        "LEFT JOIN journ_income i ON i.ID = s.income_id WHERE s.session_id = ? AND s.taken_in = 0 ORDER BY s.ID"));
     sales->bindAll(session);
-    while (sales->next()) stored.pending << clsSessionCount::Sale{sales->int64(0), sales->int32(1), sales->real(2)};
-    return stored;
+    while (sales->next()) {
+        const qint64 row = sales->int64(0);
+        const auto time = figure(sales->value(2)), saleLink = figure(sales->value(3));
+        bool ours = sales->isNull(1);  // taken over from the hive: no income row to tell
+        if (!ours && !sales->isNull(4)) {
+            const qint64 type = sales->int64(4);
+            ours = account.type == 2 ? type == 2 && sales->int64(5) == account.card
+                                     : account.type == 4 && type == 4 &&
+                                           sales->text(6).compare(account.login, Qt::CaseInsensitive) == 0;
+        }
+        if (r.damaged || !ours || !isCredit(time) || !saleLink || *saleLink < 1 || *saleLink > st.link) {
+            r.badSales << row;
+            continue;
+        }
+        st.pending << clsSessionCount::Sale{row, sales->isNull(1) ? 0 : sales->int32(1), *time,
+                                            static_cast<qint32>(*saleLink)};
+    }
+    return r;
 }
 
-void start(qint32 session, double count, double countedAt) {
+std::optional<End> endOf(qint32 session) {
+    const QVariant ended = dbMain.scalar(QStringLiteral("SELECT ended FROM session_counts WHERE session_id = ?"), session);
+    if (!ended.isValid()) return std::nullopt;
+    const qint64 e = ended.toLongLong();
+    return e == 1 ? End::Ended : e == 2 ? End::Booked : End::None;
+}
+
+void start(qint32 session, double count, double countedAt, std::optional<double> stillSince, qint32 link) {
     dbMain.run(QStringLiteral("DELETE FROM session_sales WHERE session_id = ?"), session);
-    dbMain.run(QStringLiteral("INSERT OR REPLACE INTO session_counts (session_id, count, counted_at, ended) VALUES (?, ?, ?, 0)"),
-               session, count, countedAt);
+    dbMain.run(QStringLiteral("INSERT OR REPLACE INTO session_counts (session_id, count, counted_at, ended, uncounted, "
+                              "still_since, link) VALUES (?, ?, ?, 0, 0, ?, ?)"),
+               session, count, countedAt, stillSince, link);
 }
 
-void update(qint32 session, double count, double countedAt, const QList<qint64>& takenIn) {
-    dbMain.run(QStringLiteral("UPDATE session_counts SET count = ?, counted_at = ? WHERE session_id = ?"), count, countedAt,
-               session);
-    for (const qint64 id : takenIn) dbMain.run(QStringLiteral("DELETE FROM session_sales WHERE ID = ?"), id);
+void update(qint32 session, const clsSessionCount& c) {
+    dbMain.run(QStringLiteral("UPDATE session_counts SET count = ?, counted_at = ?, uncounted = ?, still_since = ?, "
+                              "link = ? WHERE session_id = ?"),
+               c.Count, c.CountedAt, c.Uncounted, c.StillSince, c.Link, session);
+    for (const qint64 id : c.TakenIn) dbMain.run(QStringLiteral("UPDATE session_sales SET taken_in = 1 WHERE ID = ?"), id);
+    dropSales(c.Dropped);
 }
 
-qint64 addPending(qint32 session, qint32 income, double time) {
-    dbMain.run(QStringLiteral("INSERT INTO session_sales (session_id, income_id, time_sold) VALUES (?, NULLIF(?, 0), ?)"),
-               session, income, time);
+qint64 addPending(qint32 session, qint32 income, double time, qint32 link) {
+    dbMain.run(QStringLiteral("INSERT INTO session_sales (session_id, income_id, time_sold, link) VALUES (?, NULLIF(?, 0), ?, ?)"),
+               session, income, time, link);
     return dbMain.lastInsertId();
+}
+
+void dropSales(const QList<qint64>& rows) {
+    for (const qint64 id : rows) dbMain.run(QStringLiteral("DELETE FROM session_sales WHERE ID = ?"), id);
 }
 
 void markEnded(qint32 session, End how) {
@@ -66,6 +152,14 @@ void reopen(qint32 session) { dbMain.run(QStringLiteral("UPDATE session_counts S
 
 void forgetSale(qint32 income) { dbMain.run(QStringLiteral("DELETE FROM session_sales WHERE income_id = ?"), income); }
 
+qint32 handedTo(qint32 income) {
+    return dbMain
+        .scalar(QStringLiteral("SELECT s.session_id FROM session_sales s JOIN session_counts c ON c.session_id = s.session_id "
+                               "WHERE s.income_id = ? AND c.ended = 0 ORDER BY s.ID LIMIT 1"),
+                income)
+        .toInt();
+}
+
 void dropOrphans() {
     sqlite::Transaction tr(dbMain);
     dbMain.run(QStringLiteral(
@@ -73,6 +167,29 @@ void dropOrphans() {
     dbMain.run(QStringLiteral("DELETE FROM session_sales WHERE session_id NOT IN (SELECT session_id FROM session_counts) "
                               "OR (income_id IS NOT NULL AND income_id NOT IN (SELECT ID FROM journ_income))"));
     tr.commit();
+}
+
+int startCountsOfResumableSessions() {
+    // The latest row of each computer is the session its workstation would
+    // resume; an earlier one it has left for a later session.
+    const sqlite::QueryResult rows = dbMain.query(QStringLiteral(
+        "SELECT j.ID, j.type, j.card_id, j.client_login FROM journ_sessions j WHERE j.ID IN "
+        "(SELECT MAX(ID) FROM journ_sessions WHERE COALESCE(computer_name, '') <> '' GROUP BY computer_name COLLATE NOCASE) "
+        "AND j.type IN (2, 4) AND j.ID NOT IN (SELECT session_id FROM session_counts)"));
+    int started = 0;
+    sqlite::Transaction tr(dbMain);
+    for (int r = 0; r < rows.count(); ++r) {
+        const bool card = rows.value(r, 1).toInt() == 2;
+        const QVariant credit =
+            card ? dbMain.scalar(QStringLiteral("SELECT COALESCE(time_credit, 0) FROM cards WHERE ID = ?"), rows.value(r, 2))
+                 : dbMain.scalar(QStringLiteral("SELECT COALESCE(time_credit, 0) FROM clients WHERE login = ?"),
+                                 rows.value(r, 3));
+        if (!credit.isValid()) continue;  // its account is gone: nothing to book
+        start(rows.value(r, 0).toInt(), std::clamp(credit.toDouble(), 0.0, kMostCredit), appclock::nowDay(), std::nullopt);
+        ++started;
+    }
+    tr.commit();
+    return started;
 }
 
 // ------------------------------------------------------------ the hive of an earlier version
@@ -97,6 +214,8 @@ struct Kept {
     std::optional<double> credit;  // none: the session was held when that program stopped
     QString login;
     QList<double> sales;
+    bool damaged = false;
+    int badSales = 0;  // left out: not a time an account can hold
 };
 
 // Each session: ID, kind, card, start, credit, login (percent-encoded), the
@@ -116,12 +235,17 @@ QList<Kept> parse(const QString& text) {
         if (!whole[0] || !whole[1] || !whole[2] || !whole[3] || !start || sales < 1 || sales > f.size() - i - 7) break;
         k.start = *start;
         k.credit = number(f.at(i + 4));
-        if (!f.at(i + 4).isEmpty() && (!k.credit || *k.credit < 0)) break;
+        // A credit no account can hold is damage: the session is counted
+        // from its account as it stands.
+        k.damaged = !f.at(i + 4).isEmpty() && (!k.credit || *k.credit < 0 || *k.credit > kMostCredit);
         k.login = QUrl::fromPercentEncoding(f.at(i + 5).toLatin1());
         i += 7;
-        for (int n = sales; n > 0; --n, ++i)
-            if (const auto t = number(f.at(i)); t && *t > 0) k.sales << *t;
-        if (!k.sales.isEmpty()) all << k;
+        for (int n = sales; n > 0; --n, ++i) {
+            const auto t = number(f.at(i));
+            if (t && *t > 0 && *t <= kMostCredit) k.sales << *t;
+            else ++k.badSales;
+        }
+        all << k;
     }
     return all;
 }
@@ -154,14 +278,30 @@ void takeOverHiveCounts() {
     if (text.isEmpty()) return;
     {
         sqlite::Transaction tr(dbMain);
-        for (const Kept& k : parse(text)) {
+        for (Kept k : parse(text)) {
             if (!stillTheSession(k)) continue;
+            if (k.damaged) {
+                modGlobalFunctions::subWriteLog(
+                    QStringLiteral("sessioncounts.takeOverHiveCounts: the kept count of session %1 is no credit; it is "
+                                   "counted from its account as it stands")
+                        .arg(k.session));
+                k.credit.reset();
+                k.badSales += k.sales.size();
+                k.sales.clear();
+            }
+            if (k.badSales > 0)
+                modGlobalFunctions::subWriteLog(
+                    QStringLiteral("sessioncounts.takeOverHiveCounts: %1 kept sale(s) of session %2 left out, as no time an "
+                                   "account can hold")
+                        .arg(k.badSales)
+                        .arg(k.session));
+            if (k.sales.isEmpty()) continue;  // counted from its account with every session from before the counts
             double sold = 0;
             for (const double t : k.sales) sold += t;
             const auto count = k.credit ? k.credit : creditBooked(k, sold);
             if (!count) continue;
-            start(k.session, *count, appclock::nowDay());
-            for (const double t : k.sales) addPending(k.session, 0, t);
+            start(k.session, std::min(*count, kMostCredit), appclock::nowDay(), std::nullopt);
+            for (const double t : k.sales) addPending(k.session, 0, t, 1);
         }
         tr.commit();
     }

@@ -2,10 +2,12 @@
 // The count of each card or member session, kept in the database file with
 // the accounts it books (two tables of the program's own, beside the
 // journals): the credit its workstation counts from as the server last took
-// it, the moment it was taken, whether the session has ended, and the sales
-// handed to it that no count has shown taken in yet. Every write here goes
-// into the caller's transaction, the one that writes the account change it
-// belongs to.
+// it, the moment it was taken, its still time since, the link it is on,
+// whether the session has ended, and the sales handed to it (pending until a
+// count shows them taken in). A post-paid session's ended resume leaves a
+// count too, only to mark that it was booked. Every write here goes into the
+// caller's transaction, the one that writes the account change it belongs
+// to.
 
 #include "core/records.h"
 
@@ -23,35 +25,68 @@ enum class End { None = 0, Ended = 1, Booked = 2 };
 struct Stored {
     double count = 0;
     double countedAt = 0;  // day number
+    double uncounted = 0;
+    std::optional<double> stillSince;
+    qint32 link = 1;
     End end = End::None;
     QList<clsSessionCount::Sale> pending;  // in the order sold
 };
 
-// Creates the tables where the file lacks them (the opening of the database).
+// A count as the tables hold it, checked: figures that are no day numbers a
+// workstation could count (not finite, below 0, beyond kMostCredit; moments
+// after `now`) make `damaged`, and the count is not to be taken; sales that
+// are none (such a time, a link beyond the count's, or not a sale of the
+// session's own account) are left out and listed in `badSales`.
+struct Read {
+    Stored stored;
+    bool damaged = false;
+    QList<qint64> badSales;
+};
+
+// Creates the tables, or adds the columns an earlier version's lack (the
+// opening of the database).
 void ensureTables();
 
-std::optional<Stored> read(qint32 session);
-// A count begins (the open, or the first resume of a session from before
-// counts were kept): nothing pending, not ended.
-void start(qint32 session, double count, double countedAt);
-// The count taken since, and the pending sales it took in (by their rows).
-void update(qint32 session, double count, double countedAt, const QList<qint64>& takenIn);
-// A sale handed to the session; returns its row.
-qint64 addPending(qint32 session, qint32 income, double time);
-// The session has ended: what was pending stays with the account. A session
-// without a count gets one.
+// The session's own account: its kind (2 card, 4 member) and key.
+struct Account {
+    qint16 type = 0;
+    qint32 card = 0;
+    QString login;
+};
+std::optional<Read> read(qint32 session, const Account& account, double now);
+std::optional<End> endOf(qint32 session);
+// A count begins (the open, or in place of one that is damaged): nothing
+// handed, not ended, on link 1 unless given.
+void start(qint32 session, double count, double countedAt, std::optional<double> stillSince, qint32 link = 1);
+// The count as the record holds it; the pending sales it took in (by their
+// rows) are marked taken in, and those it dropped go.
+void update(qint32 session, const clsSessionCount& count);
+// A sale handed to the session on its link; returns its row.
+qint64 addPending(qint32 session, qint32 income, double time, qint32 link);
+// Sales that are gone from what is pending (their rows).
+void dropSales(const QList<qint64>& rows);
+// The session has ended: what was handed stays with the account. A session
+// without a count gets one (of 0, now).
 void markEnded(qint32 session, End how);
 // A session its workstation ended runs again (a running resume).
 void reopen(qint32 session);
-// The sale's income row is deleted: it is pending for no session.
+// The sale's income row is deleted: it is handed to no session.
 void forgetSale(qint32 income);
+// The session a sale was handed to, when that session has not ended (it
+// runs, or is away and may resume): its row, else 0.
+qint32 handedTo(qint32 income);
 // Counts of session rows and sales of income rows that are gone (a purge).
 void dropOrphans();
 
 // The counts an earlier version kept in the machine hive ("Sessions" "Time
 // sold not taken in"), read once into the tables (a session whose row is
-// gone, or is another session, and anything after damage in the text, are
-// dropped); the value is then removed.
+// gone, or is another session, damaged figures, and anything after damage
+// in the text, are dropped and logged); the value is then removed.
 void takeOverHiveCounts();
+// Every session a workstation may still resume (the latest row of each
+// computer) that is a card or member session without a count gets one, from
+// its account's credit as it stands: a sale before its resume stays in the
+// account. Returns how many.
+int startCountsOfResumableSessions();
 
 }  // namespace sessioncounts

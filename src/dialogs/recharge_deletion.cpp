@@ -5,6 +5,8 @@
 #include "core/app_error.h"
 #include "core/conversions.h"
 #include "core/helpers.h"
+#include "core/records.h"
+#include "core/resources.h"
 #include "core/messages.h"
 #include "core/settings.h"
 #include "core/user.h"
@@ -32,6 +34,8 @@ namespace {
 const QString kCannotDelete = QStringLiteral("ลบไม่ได้.");
 const QString kCardLacksTime = QStringLiteral("ไม่มีเวลาเพียงพอสำหรับคูปองนี้ ");
 const QString kMemberLacksTime = QStringLiteral("ไมีมีเวลาเหลือสำหรับ ลูกค้าประเภทสมาชิกนี้ .");
+// A sale handed to a session whose workstation may still play it.
+constexpr qint32 kHandedToASession = 11044;
 
 // An amount as the regional number format writes it, without grouping.
 QString regionalNumber(double amount) {
@@ -127,6 +131,13 @@ void frmCardHistory::cmdDeleteRecharge_Click() {
         if (subjectInUse()) return;
         const bool card = lngHistoryType == 1;
         const qint32 incomeId = lngRechargeIDs.at(lngSelRechargeRow);
+        const auto handed = [](const QString& workstation) {
+            modMessageManager::funMsg(1, modFunctions::funLoadResString(kHandedToASession, workstation));
+        };
+        if (const auto workstation = recharges::handedTo(incomeId)) {
+            handed(*workstation);
+            return;
+        }
         const QString cardId = card ? QString::number(objHistoryCard->ID) : QString();
         const QString login = card ? QString() : objHistoryClient->login;
         modFunctionsDB::subQueryIncome(0, 0, card ? QStringLiteral("2") : QStringLiteral("4"), cardId,
@@ -154,11 +165,11 @@ void frmCardHistory::cmdDeleteRecharge_Click() {
                 return;
             }
             const double sold = time.toDouble();
-            if (storedCredit() < sold) {
+            if (storedCredit() < sold - kCreditTolerance) {
                 lacksTime();
                 return;
             }
-            if (!confirm(storedCredit() - sold)) return;
+            if (!confirm(std::max(0.0, storedCredit() - sold))) return;
         }
         // The engine takes back the sale from the account as it stands now,
         // whatever the box showed, and refuses if a session opened on it
@@ -167,6 +178,7 @@ void frmCardHistory::cmdDeleteRecharge_Click() {
         switch (done.result) {
         case recharges::Deletion::InUse: subjectInUse(); return;
         case recharges::Deletion::LacksTime: lacksTime(); return;
+        case recharges::Deletion::Handed: handed(done.workstation); return;
         case recharges::Deletion::NotFound: return;
         case recharges::Deletion::Deleted: break;
         }

@@ -1,37 +1,101 @@
 #include "server/count_reading.h"
 
+#include "core/records.h"
+
+#include <QMap>
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 namespace countreading {
 
 namespace {
-// Day numbers compared after sums: a difference below this (a tenth of a
-// millisecond) is none.
-constexpr double kNoise = 1e-9;
+
+// One reading: of each link's pending sales (oldest link first) the first
+// `taken[i]` in the order sold.
+struct Candidate {
+    double used = 0;
+    int sales = 0;
+    std::vector<int> taken;
+};
+
+// Whether `a` is to be taken before `b`: by `key` (as near as the books
+// tell, kCreditTolerance), then fewer sales, then more of the later links'
+// sales, the latest link first.
+template <class Key>
+bool before(const Candidate& a, const std::optional<Candidate>& b, Key key) {
+    if (!b) return true;
+    const double ka = key(a), kb = key(*b);
+    if (ka < kb - kCreditTolerance) return true;
+    if (ka > kb + kCreditTolerance) return false;
+    if (a.sales != b->sales) return a.sales < b->sales;
+    for (auto i = a.taken.size(); i-- > 0;)
+        if (a.taken[i] != b->taken[i]) return a.taken[i] > b->taken[i];
+    return false;
+}
+
+// The pending sales by link, oldest link first, each in the order sold.
+std::vector<QList<int>> byLink(const QList<Sale>& pending) {
+    QMap<int, QList<int>> links;
+    for (int i = 0; i < pending.size(); ++i) links[pending.at(i).link] << i;
+    std::vector<QList<int>> groups(links.cbegin(), links.cend());
+    const auto readings = [&] {
+        long n = 1;
+        for (const auto& g : groups) n = std::min<long>(kMostReadings + 1, n * static_cast<long>(g.size() + 1));
+        return n;
+    };
+    while (groups.size() > 1 && readings() > kMostReadings) {
+        groups[1] = groups[0] + groups[1];
+        std::sort(groups[1].begin(), groups[1].end());
+        groups.erase(groups.begin());
+    }
+    return groups;
+}
+
 }  // namespace
 
-Reading read(double count, double countedAt, const QList<double>& pending, double reported, double now) {
-    double ceiling = count;
-    for (const double t : pending) ceiling += t;
-    const double c = std::clamp(reported, 0.0, ceiling);
-    const double passed = std::max(0.0, now - countedAt);
-    // Reading k: the first k pending sales taken in, u(k) = count + their
-    // time - c used. Impossible below 0; plausible up to the time passed.
-    std::optional<Reading> fewest, nearest;
-    double sold = 0;
-    for (qsizetype k = 0; k <= pending.size(); ++k) {
-        if (k > 0) sold += pending.at(k - 1);
-        const double used = count + sold - c;
-        if (used < -kNoise) continue;
-        const Reading r{static_cast<int>(k), std::max(0.0, used), c};
-        if (!fewest) fewest = r;
-        if (used <= passed + kReportSlack &&
-            (!nearest || std::abs(used - passed) < std::abs(nearest->used - passed)))
-            nearest = r;
+double mostUsed(double passed) { return std::max(0.0, passed) * (1 + kClockAhead) + kReportSlack; }
+
+Reading read(double count, double passed, const QList<Sale>& pending, double reported) {
+    count = std::max(0.0, count);
+    double all = count;
+    for (const Sale& s : pending) all += s.time;
+    const double c = std::min(reported > 0 ? reported : 0.0, all);
+    const double most = mostUsed(passed);
+    const std::vector<QList<int>> groups = byLink(pending);
+
+    std::optional<Candidate> plausible, least;
+    std::vector<int> taken(groups.size(), 0);
+    for (;;) {
+        Candidate r{count, 0, taken};
+        for (size_t g = 0; g < groups.size(); ++g)
+            for (int j = 0; j < taken[g]; ++j) r.used += pending.at(groups[g].at(j)).time;
+        r.used -= c;
+        for (const int k : taken) r.sales += k;
+        if (r.used >= -kCreditTolerance) {
+            if (r.used <= most) {
+                if (before(r, plausible, [&](const Candidate& x) { return std::abs(x.used - passed); })) plausible = r;
+            } else if (before(r, least, [](const Candidate& x) { return x.used; })) {
+                least = r;
+            }
+        }
+        // The next reading: the latest link's count of sales turns fastest.
+        size_t g = groups.size();
+        while (g > 0 && taken[g - 1] == groups[g - 1].size()) taken[--g] = 0;
+        if (g == 0) break;
+        ++taken[g - 1];
     }
-    return nearest ? *nearest : *fewest;
+    // All taken in is always possible: the report is never above them.
+    const Candidate& chosen = plausible ? *plausible : *least;
+    Reading out;
+    out.count = c;
+    out.used = std::max(0.0, chosen.used);
+    if (!plausible) out.used = std::min(out.used, most);  // counted faster than time passed
+    for (size_t g = 0; g < groups.size(); ++g)
+        for (int j = 0; j < chosen.taken[g]; ++j) out.takenIn << groups[g].at(j);
+    std::sort(out.takenIn.begin(), out.takenIn.end());
+    return out;
 }
 
 }  // namespace countreading

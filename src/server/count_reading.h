@@ -1,27 +1,43 @@
 #pragma once
 // How a credit that a workstation reports for its card or member session
 // is read against the session's count: what the session used since the
-// count was taken, and how many of the sales pending for it the workstation
+// count was taken, and which of the sales pending for it the workstation
 // has taken in (docs/sessions.md, "The count of a session").
 
 #include <QList>
 
 namespace countreading {
 
-// Report timing: a workstation's count and the server's clock differ by
-// this much at most between two readings.
+// Report timing: a report may reach the server this much after its count.
 inline constexpr double kReportSlack = 5.0 / 86400;
+// A workstation's clock may run this much ahead of the program's between
+// two counts: a reading that uses this much more than the time passed is
+// still what it says.
+inline constexpr double kClockAhead = 0.01;
+// Beyond this many readings, the sales of the oldest links are read as one
+// link (in the order sold): a count of readings no café reaches.
+inline constexpr long kMostReadings = 1L << 20;
+
+struct Sale {
+    double time = 0;
+    int link = 1;  // the link it was handed on
+};
 
 struct Reading {
-    int salesTakenIn = 0;  // the first this many pending sales
-    double used = 0;       // never below 0
+    QList<int> takenIn;  // positions in the pending sales, in the order sold
+    double used = 0;     // never below 0
     // The count from then on: the report, but never above the count and
     // every pending sale (a rise beyond them credits nothing, now or later).
     double count = 0;
 };
 
-// `count` taken at `countedAt`, `pending` the times of the sales pending,
-// in the order sold; `reported` (below 0: 0) at `now`, day numbers.
-Reading read(double count, double countedAt, const QList<double>& pending, double reported, double now);
+// The most a reading may take off an account after `passed` of counting.
+double mostUsed(double passed);
+
+// `count` as last taken, `passed` the time the workstation could count since
+// (its still time left out), `pending` the sales handed to the session that
+// no count has shown taken in, in the order sold; `reported` (below 0: 0).
+// Day numbers.
+Reading read(double count, double passed, const QList<Sale>& pending, double reported);
 
 }  // namespace countreading

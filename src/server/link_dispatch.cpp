@@ -103,6 +103,16 @@ QString reportedName(const char* field, const QString& name) {
     return dbschema::fitted(QStringLiteral("journ_sessions"), QLatin1String(field), name);
 }
 
+void resume(clsWorkstation& w, const QString& payload) {
+    modFunctions::subSessionResume(w, modGlobalFunctions::funSplitString(payload, QStringLiteral("#")));
+}
+
+// The resumes that waited for the name, in the order they came.
+void decideAwaitedResumes(clsWorkstation& w) {
+    const QStringList waiting = std::exchange(w.ResumesAwaitingName, {});
+    for (const QString& payload : waiting) resume(w, payload);
+}
+
 void onComputerName(clsWorkstation& w, const QString& payload) {
     const QString previous = w.ComputerName;
     const QStringList f = splitFields(payload);
@@ -125,6 +135,7 @@ void onComputerName(clsWorkstation& w, const QString& payload) {
     if (w.ComputerName != previous) modFunctions::subWorkstationLockdown(w);
     if (!w.ComputerMacAddress.isEmpty())
         modFunctions::subUpdateWksnList(w.ComputerMacAddress, w.WorkstationName, appclock::nowDay(), true, true);
+    if (!w.ComputerName.isEmpty()) decideAwaitedResumes(w);
 }
 
 void onState(clsWorkstation& w, const QString& payload) {
@@ -323,7 +334,14 @@ bool dispatch(clsWorkstation& w, In kind, const QString& payload) {
             trafficboxes::ownerOf(w));
         break;
     case In::SessionResume:
-        modFunctions::subSessionResume(w, modGlobalFunctions::funSplitString(payload, QStringLiteral("#")));
+        // A resume is decided by the computer it comes from: one that comes
+        // before the name waits for it (the protocol fixes no order).
+        if (w.ComputerName.isEmpty() && w.ResumesAwaitingName.size() < linkdispatch::kMostResumesAwaitingName) {
+            if (w.ResumesAwaitingName.isEmpty()) w.ResumesAwaitingNameSinceMs = appclock::monotonicMs();
+            w.ResumesAwaitingName << payload;
+            break;
+        }
+        resume(w, payload);
         break;
     case In::SessionURL: modFunctions::subProcessURL(w, splitFields(payload)); break;
     case In::DBBackupDte: w.LastDBBackupDate = readDay(payload); break;
@@ -349,12 +367,27 @@ QString loggablePayload(const QByteArray& tag, const QString& payload) {
     return payload;
 }
 
+const QString kProcessDataText = QStringLiteral("modFunctions.subWorkstationProcessDataError");
+
+// The lines of a failed message: the failure's, the one naming the
+// workstation and the message's. Returns the failure's description.
+QString logFailure(const clsWorkstation& w, const QByteArray& tag, const QString& payload) {
+    const QString description = modGlobalFunctions::funLogError(kProcessDataText, false, true);
+    modGlobalFunctions::subWriteLog(kProcessDataText + QStringLiteral(": Wksn Key: ") + w.Key + QStringLiteral(" Name: ") +
+                                    modGlobalFunctions::funLogText(w.ComputerName) + QStringLiteral(" Mac: ") +
+                                    w.ComputerMacAddress + QStringLiteral(" Workstation: ") +
+                                    modGlobalFunctions::funLogText(w.WorkstationName) + QStringLiteral(" Address: ") +
+                                    w.PeerAddress);
+    modGlobalFunctions::subWriteLog(kProcessDataText + QStringLiteral(": Context: ") + QString::fromLatin1(tag) +
+                                    QStringLiteral(" Payload: ") + loggablePayload(tag, payload).left(50));
+    return description;
+}
+
 }  // namespace
 
 namespace modFunctions {
 
 void subWorkstationProcessData(clsWorkstation& workstation) {
-    static const QString procText = QStringLiteral("modFunctions.subWorkstationProcessDataError");
     Frame frame;
     QString payload;
     std::optional<diskfull::WorkWatch> room;
@@ -384,28 +417,35 @@ void subWorkstationProcessData(clsWorkstation& workstation) {
             // those a guard wrote on the way up), which are not the
             // message's writes.
             const bool noRoom = room && room->ranOutOfRoom();
-            // The failure's lines (this one's, the one naming the workstation,
-            // its message's, and the caller's report of it) reach the log
-            // together or not at all: the budget never leaves one without
-            // the line that names its workstation.
+            // The failure's lines (and the caller's report of it) reach the
+            // log together or not at all: the budget never leaves one
+            // without the line that names its workstation.
             const logbudget::Group failure;
-            const QString description = modGlobalFunctions::funLogError(procText, false, true);
-            modGlobalFunctions::subWriteLog(procText + QStringLiteral(": Wksn Key: ") + workstation.Key +
-                                            QStringLiteral(" Name: ") + modGlobalFunctions::funLogText(workstation.ComputerName) +
-                                            QStringLiteral(" Mac: ") + workstation.ComputerMacAddress +
-                                            QStringLiteral(" Workstation: ") +
-                                            modGlobalFunctions::funLogText(workstation.WorkstationName) +
-                                            QStringLiteral(" Address: ") + workstation.PeerAddress);
-            modGlobalFunctions::subWriteLog(procText + QStringLiteral(": Context: ") + QString::fromLatin1(frame.tag) +
-                                            QStringLiteral(" Payload: ") + loggablePayload(frame.tag, payload).left(50));
+            const QString description = logFailure(workstation, frame.tag, payload);
             // A message that failed for lack of room on the disk is no fault
             // of the workstation: the full disk's own box tells the operator,
             // and the next messages are handled.
             if (noRoom) continue;
             ++workstation.CnxRunsStopped;
             subWorkstationDisable(workstation, 1, QString());
-            throw AppError(kRaisedErrorNumber, description, procText);
+            throw AppError(kRaisedErrorNumber, description, kProcessDataText);
         }
+    }
+}
+
+void subDecideResumesAwaitingName(clsWorkstation& workstation) {
+    QString payload;
+    try {
+        while (!workstation.ResumesAwaitingName.isEmpty()) {
+            payload = workstation.ResumesAwaitingName.takeFirst();
+            resume(workstation, payload);
+        }
+    } catch (...) {
+        const logbudget::Group failure;
+        const QString description = logFailure(workstation, QByteArray(in::SessionResume), payload);
+        workstation.ResumesAwaitingName.clear();
+        subWorkstationDisable(workstation, 1, QString());
+        throw AppError(kRaisedErrorNumber, description, kProcessDataText);
     }
 }
 

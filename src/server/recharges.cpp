@@ -10,6 +10,7 @@
 #include "database/db_main.h"
 #include "database/journal.h"
 #include "database/row_writers.h"
+#include "database/session_counts.h"
 #include "server/account_lookup.h"
 #include "server/protocol.h"
 #include "server/session_booking.h"
@@ -192,6 +193,9 @@ DeletedSale deleteSale(qint32 incomeId, const QString& eventLabel) {
         m.login = card ? QString() : sale.value(0, 2).toString();
         if ((card ? modFunctions::funCardInUse(c, false) : modFunctions::funClientInUse(m, false)) != 0)
             return {Deletion::InUse};
+        // Its workstation may play it: taken back behind its back, it would
+        // be played refunded.
+        if (const auto workstation = handedTo(incomeId)) return {Deletion::Handed, 0, *workstation};
         const bool unlimited = sale.value(0, 4).toInt() != 0;
         const QVariant time = sale.value(0, 3);
         if (!unlimited && time.isNull()) return {};
@@ -203,15 +207,17 @@ DeletedSale deleteSale(qint32 incomeId, const QString& eventLabel) {
             sqlite::Transaction tr(dbMain);
             // The credit as it stands now, whatever a window showed.
             done.credit = dbMain.scalar(QStringLiteral("SELECT COALESCE(time_credit, 0) FROM ") + table + where, key).toDouble();
-            if (!unlimited && done.credit < time.toDouble()) return {Deletion::LacksTime, done.credit};
+            if (!unlimited && done.credit < time.toDouble() - kCreditTolerance) return {Deletion::LacksTime, done.credit};
             const qint32 event = card ? EventTypeCode::CardRechargeDeleted : EventTypeCode::MemberRechargeDeleted;
             addEvent(event, 0, c.ID, m.login, 0, eventLabel, EventTypeCode::level(event));
             modFunctionsDB::subDBDeleteIncome(incomeId);
             if (unlimited) {
                 dbMain.run(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET unlimited_play = ?") + where, false, key);
             } else {
-                done.credit -= time.toDouble();
-                dbMain.run(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET time_credit = COALESCE(time_credit, 0) - ?") + where,
+                // A credit short of the time by no more than the tolerance is 0.
+                done.credit = std::max(0.0, done.credit - time.toDouble());
+                dbMain.run(QStringLiteral("UPDATE ") + table +
+                               QStringLiteral(" SET time_credit = MAX(0, COALESCE(time_credit, 0) - ?)") + where,
                            time.toDouble(), key);
             }
             tr.commit();
@@ -219,6 +225,13 @@ DeletedSale deleteSale(qint32 incomeId, const QString& eventLabel) {
         booking::forgetSale(incomeId);
         return done;
     });
+}
+
+std::optional<QString> handedTo(qint32 incomeId) {
+    const qint32 session = sessioncounts::handedTo(incomeId);
+    if (session == 0) return std::nullopt;
+    return dbMain.scalar(QStringLiteral("SELECT COALESCE(workstation_name, '') FROM journ_sessions WHERE ID = ?"), session)
+        .toString();
 }
 
 }  // namespace recharges

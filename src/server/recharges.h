@@ -5,6 +5,7 @@
 // hands the added time to the workstation counting it.
 
 #include <QString>
+#include <optional>
 #include <memory>
 
 class clsCard;
@@ -31,12 +32,18 @@ namespace recharges {
 // and so does what it gave: the time sold off the account as it stands (or,
 // for a sale of unlimited play, the unlimited play). Refused while a
 // connected workstation holds the account (a used-up credit not counted, as
-// the window's own test) and when the account holds less than the time
-// sold. The sale is then pending for no session.
-enum class Deletion { Deleted, NotFound, InUse, LacksTime };
+// the window's own test), while the sale was handed to a session that has
+// not ended (it runs, or is away and may resume: its workstation may play
+// it), and when the account holds less than the time sold (by more than
+// kCreditTolerance).
+enum class Deletion { Deleted, NotFound, InUse, LacksTime, Handed };
 struct DeletedSale {
     Deletion result = Deletion::NotFound;
     double credit = 0;  // the account's credit, after the deletion or as it refused it
+    QString workstation;  // Handed: the workstation of the session it was handed to
 };
 DeletedSale deleteSale(qint32 incomeId, const QString& eventLabel);
+// The workstation of the session a sale was handed to, while that session
+// has not ended; none when the sale may be deleted for that.
+std::optional<QString> handedTo(qint32 incomeId);
 }  // namespace recharges

@@ -13,6 +13,7 @@
 #include "core/workstation.h"
 #include "database/db_files.h"
 #include "database/journal.h"
+#include "server/link_dispatch.h"
 #include "server/link_send.h"
 #include "server/protocol.h"
 #include "server/screen_capture.h"
@@ -87,6 +88,13 @@ void WorkstationServer::tmrStateUpdade_Timer() {
             if (!stillConnected(w)) continue;  // closed meanwhile
             if (w->LastStateUpdateMs + limit < now) wskServ_Close(indexOf(*w));
         }
+    });
+    tickStep("ResumesAwaitingName", [this] {
+        const qint64 now = appclock::monotonicMs();
+        for (const auto& w : snapshot())
+            if (stillConnected(w) && !w->ResumesAwaitingName.isEmpty() &&
+                w->ResumesAwaitingNameSinceMs + linkdispatch::kResumeNameWaitMs <= now)
+                modFunctions::subDecideResumesAwaitingName(*w);
     });
     tickStep("HeartBeat", [] { modFunctions::subBroadcastData(heartbeat()); });
     tickStep("UpdateUIWorkstations", [] { serverHooks().updateUIWorkstations(); });

@@ -11,7 +11,9 @@
 #include "database/session_counts.h"
 #include "server/connection_log.h"
 #include "server/count_reading.h"
+#include "server/protocol.h"
 #include "server/session_engine.h"
+#include "server/session_support.h"
 #include "server/session_writeback.h"
 
 #include <QLocale>
@@ -26,6 +28,31 @@ namespace {
 bool running(qint16 state) { return state >= 5 && state <= 8; }
 
 bool hasAccount(const clsWorkstation& w) { return w.SessionType == 2 || w.SessionType == 4; }
+
+// The workstation counts down in 5 (in use disconnected), 6 (connected) and
+// 7 (free); in every other state it is still.
+bool still(qint16 state) { return state < 5 || state > 7; }
+
+// The time the workstation could count since its count was taken.
+double passed(const clsSessionCount& c, double now) {
+    double p = now - c.CountedAt - c.Uncounted;
+    if (c.StillSince) p -= now - *c.StillSince;
+    return std::max(0.0, p);
+}
+
+void beginStill(clsSessionCount& c, qint16 state, double at) {
+    c.StillSince = at;
+    c.StillState = state;
+}
+
+void endStill(clsSessionCount& c, double at) {
+    if (c.StillSince) c.Uncounted += std::max(0.0, at - *c.StillSince);
+    c.StillSince.reset();
+}
+
+sessioncounts::Account accountOf(const clsWorkstation& w) {
+    return {w.SessionType, w.CurrentCard->ID, w.CurrentClient->login};
+}
 
 double& shownCredit(clsWorkstation& w) {
     return w.SessionType == 2 ? w.CurrentCard->TimeCredit : w.CurrentClient->TimeCredit;
@@ -68,8 +95,8 @@ PassWrite bookCount(const clsWorkstation& w, qint16 type, qint32 card, const QSt
     const clsSessionCount& c = w.Counted;
     if (!c.Changed) return {};
     debit(type, card, login, c.Used);
-    sessioncounts::update(w.SessionID, c.Count, c.CountedAt, c.TakenIn);
-    return {true, true, c.Used, c.TakenIn.size()};
+    sessioncounts::update(w.SessionID, c);
+    return {true, true, c.Used, c.TakenIn.size(), c.Dropped.size()};
 }
 
 // Once what bookCount wrote is committed.
@@ -78,6 +105,7 @@ void booked(clsWorkstation& w, const PassWrite& done) {
     clsSessionCount& c = w.Counted;
     c.Used = std::max(0.0, c.Used - done.used);
     c.TakenIn.remove(0, std::min(done.takenIn, c.TakenIn.size()));
+    c.Dropped.remove(0, std::min(done.dropped, c.Dropped.size()));
     c.Changed = false;
 }
 
@@ -90,39 +118,77 @@ void takeSession(clsWorkstation& w) {
     w.Counted = clsSessionCount{};
     // The credit the workstation is sent, or was last sent: what it counts from.
     if (hasAccount(w)) {
-        w.Counted.Count = std::max(0.0, shownCredit(w));
+        w.Counted.Count = std::clamp(shownCredit(w), 0.0, kMostCredit);
         w.Counted.CountedAt = appclock::nowDay();
+        if (still(w.State)) beginStill(w.Counted, w.State, w.Counted.CountedAt);
     }
 }
 
 void startCount(clsWorkstation& w, qint32 sessionId) {
-    if (hasAccount(w)) sessioncounts::start(sessionId, w.Counted.Count, w.Counted.CountedAt);
+    if (hasAccount(w)) sessioncounts::start(sessionId, w.Counted.Count, w.Counted.CountedAt, w.Counted.StillSince);
 }
 
-void resumeCount(clsWorkstation& w) {
+void resumeCount(clsWorkstation& w, bool anotherConnection, std::optional<double> rowEnd) {
     if (!hasAccount(w)) return;
-    const auto stored = sessioncounts::read(w.SessionID);
-    if (stored) {
-        w.Counted.Count = stored->count;
-        w.Counted.CountedAt = stored->countedAt;
-        w.Counted.Pending = stored->pending;
-        if (stored->end == sessioncounts::End::None) return;
+    const double now = appclock::nowDay();
+    clsSessionCount& c = w.Counted;
+    const auto stored = sessioncounts::read(w.SessionID, accountOf(w), now);
+    const QString session = QStringLiteral("booking: session %1 of %2").arg(w.SessionID).arg(connectionlog::named(w));
+    if (stored && stored->damaged)
+        modGlobalFunctions::subWriteLog(session + QStringLiteral(": its stored count is no count a workstation could "
+                                                                 "count; it is counted from its account as it stands"));
+    if (stored && !stored->badSales.isEmpty())
+        modGlobalFunctions::subWriteLog(session + QStringLiteral(": %1 stored sale(s) left out, as no sale of its account")
+                                                      .arg(stored->badSales.size()));
+    const bool taken = stored && !stored->damaged;
+    c.StillSince.reset();
+    if (taken) {
+        const sessioncounts::Stored& st = stored->stored;
+        c.Count = st.count;
+        c.CountedAt = st.countedAt;
+        c.Uncounted = st.uncounted;
+        c.Link = st.link + (anotherConnection ? 1 : 0);
+        c.Pending = st.pending;
+        if (st.stillSince && anotherConnection) {
+            // The program stopped without closing the session: it last saw
+            // the workstation still at the row's end.
+            c.Uncounted += std::max(0.0, rowEnd.value_or(*st.stillSince) - *st.stillSince);
+        } else if (st.stillSince) {
+            beginStill(c, w.State, *st.stillSince);  // the same connection: the stretch goes on
+        }
+    } else {
+        // No count, or one not to be taken: from the account as it stands
+        // (takeSession took its stored credit), nothing handed.
+        c.Link = 1;
     }
-    // Ended by its workstation, the session runs again from its last count.
+    // The state the resume reports.
+    if (still(w.State) && !c.StillSince) beginStill(c, w.State, now);
+    else if (!still(w.State)) endStill(c, now);
+
     sqlite::Transaction tr(dbMain);
-    if (stored) sessioncounts::reopen(w.SessionID);
-    else startCount(w, w.SessionID);
+    if (taken) {
+        sessioncounts::dropSales(stored->badSales);
+        if (stored->stored.end == sessioncounts::End::Ended) sessioncounts::reopen(w.SessionID);
+        sessioncounts::update(w.SessionID, c);
+    } else {
+        sessioncounts::start(w.SessionID, c.Count, c.CountedAt, c.StillSince, c.Link);
+    }
     tr.commit();
 }
 
-bool endBooked(qint32 sessionId) {
-    const auto stored = sessioncounts::read(sessionId);
-    return stored && stored->end == sessioncounts::End::Booked;
-}
+bool endBooked(qint32 sessionId) { return sessioncounts::endOf(sessionId) == sessioncounts::End::Booked; }
 
 void noteState(clsWorkstation& w) {
     // The session ran, whether or not a pass sees it running before it ends.
-    if (sessionengine::holdsSession(w) && w.State >= 5) w.SessionRan = true;
+    if (!sessionengine::holdsSession(w)) return;
+    if (w.State >= 5) w.SessionRan = true;
+    if (!hasAccount(w)) return;
+    clsSessionCount& c = w.Counted;
+    if (still(w.State) == c.StillSince.has_value()) return;
+    const double now = appclock::nowDay();
+    if (still(w.State)) beginStill(c, w.State, now);
+    else endStill(c, now);
+    c.Changed = true;  // a kill keeps it: the next pass writes it
 }
 
 void takeCredit(clsWorkstation& w, double reported) {
@@ -131,30 +197,84 @@ void takeCredit(clsWorkstation& w, double reported) {
     // only: nothing is read from it.
     if (!sessionengine::holdsSession(w) || !hasAccount(w) || !running(w.State)) return;
     clsSessionCount& c = w.Counted;
-    QList<double> pending;
-    for (const clsSessionCount::Sale& sale : c.Pending) pending << sale.Time;
+    QList<countreading::Sale> pending;
+    for (const clsSessionCount::Sale& sale : c.Pending) pending << countreading::Sale{sale.Time, sale.Link};
     const double now = appclock::nowDay();
-    const countreading::Reading r = countreading::read(c.Count, c.CountedAt, pending, reported, now);
+    const countreading::Reading r = countreading::read(c.Count, passed(c, now), pending, reported);
+    // Sales handed on a link that is gone and not taken in never reached
+    // the workstation: they stay in the account.
+    QList<qint64> taken, dropped;
+    QList<clsSessionCount::Sale> left;
+    for (int i = 0; i < c.Pending.size(); ++i) {
+        const clsSessionCount::Sale& sale = c.Pending.at(i);
+        if (r.takenIn.contains(i)) taken << sale.Id;
+        else if (sale.Link < c.Link) dropped << sale.Id;
+        else left << sale;
+    }
     // The same count again is no new count: nothing to book, nor to store.
-    if (r.salesTakenIn == 0 && r.used == 0 && r.count == c.Count) return;
-    for (int i = 0; i < r.salesTakenIn; ++i) c.TakenIn << c.Pending.takeFirst().Id;
+    if (taken.isEmpty() && dropped.isEmpty() && r.used == 0 && r.count == c.Count) return;
+    c.Pending = left;
+    c.TakenIn << taken;
+    c.Dropped << dropped;
     c.Used += r.used;
     c.Count = r.count;
     c.CountedAt = now;
+    c.Uncounted = 0;
+    if (c.StillSince) c.StillSince = now;
     c.Changed = true;
 }
 
 qint64 storeSale(const clsWorkstation& w, qint32 income, double timeSold) {
-    return sessioncounts::addPending(w.SessionID, income, timeSold);
+    return sessioncounts::addPending(w.SessionID, income, timeSold, w.Counted.Link);
 }
 
 void takeSale(clsWorkstation& w, qint64 stored, qint32 income, double timeSold) {
-    w.Counted.Pending << clsSessionCount::Sale{stored, income, timeSold};
+    w.Counted.Pending << clsSessionCount::Sale{stored, income, timeSold, w.Counted.Link};
+    w.Counted.ToldEmpty = false;  // its account holds the sale: told again once it is empty
 }
 
 void forgetSale(qint32 income) {
     for (const auto& e : colWorkstations)
         e.item->Counted.Pending.removeIf([income](const clsSessionCount::Sale& s) { return s.Income == income; });
+}
+
+void closeStretch(clsWorkstation& w) {
+    clsSessionCount& c = w.Counted;
+    if (!hasAccount(w) || !c.StillSince) return;
+    endStill(c, appclock::nowDay());
+    c.Changed = true;
+}
+
+void countToThePause(clsWorkstation& w) {
+    clsSessionCount& c = w.Counted;
+    if (!hasAccount(w) || !c.StillSince || c.StillState < 9 || c.StillState > 11) return;
+    const double pause = *c.StillSince;
+    const double counted = std::min(c.Count, std::max(0.0, pause - c.CountedAt - c.Uncounted));
+    if (counted <= 0) return;
+    c.Used += counted;
+    c.Count -= counted;
+    c.CountedAt = pause;
+    c.Uncounted = 0;
+    c.Changed = true;
+}
+
+void tellIfAccountEmpty(clsWorkstation& w) {
+    clsSessionCount& c = w.Counted;
+    if (!hasAccount(w) || still(w.State) || c.ToldEmpty || c.Count <= kCreditTolerance) return;
+    const sqlite::QueryResult account =
+        w.SessionType == 2
+            ? dbMain.query(QStringLiteral("SELECT COALESCE(time_credit, 0), COALESCE(unlimited_play, 0) FROM cards WHERE ID = ?"),
+                           w.CurrentCard->ID)
+            : dbMain.query(QStringLiteral("SELECT COALESCE(time_credit, 0), COALESCE(unlimited_play, 0) FROM clients "
+                                          "WHERE login = ?"),
+                           w.CurrentClient->login);
+    if (account.count() != 1 || account.value(0, 1).toInt() != 0 || account.value(0, 0).toDouble() > kCreditTolerance)
+        return;
+    c.ToldEmpty = true;
+    modGlobalFunctions::subWriteLog(QStringLiteral("booking: session %1 of %2 plays on an empty account: told to close")
+                                        .arg(w.SessionID)
+                                        .arg(connectionlog::named(w)));
+    sessionsupport::send(w, protocol::out::SessionClose);
 }
 
 std::optional<float> amountDue(const clsWorkstation& w, const QString& text) {
@@ -250,7 +370,7 @@ void writeAmount(qint32 sessionId, std::optional<float> amount, double billed) {
 }
 
 bool bookEnded(qint32 sessionId, qint16 type, qint32 card, const QString& login, double used) {
-    if (const auto stored = sessioncounts::read(sessionId); stored && stored->end != sessioncounts::End::None) return false;
+    if (const auto end = sessioncounts::endOf(sessionId); end && *end != sessioncounts::End::None) return false;
     debit(type, card, login, used, true);
     sessioncounts::markEnded(sessionId, sessioncounts::End::Booked);
     return true;

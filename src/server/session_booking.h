@@ -29,33 +29,47 @@ namespace booking {
 // The record takes a session (opened or resumed): its times, amount due and
 // count start from none; a card or member session's count from the credit
 // the record holds (sent to the workstation, or just read from its row),
-// now.
+// now, still from now when its state is (docs/sessions.md, "Still time").
 void takeSession(clsWorkstation& workstation);
 // The open of a card or member session, in its transaction: that count is
 // stored for the new row.
 void startCount(clsWorkstation& workstation, qint32 sessionId);
-// The running resume of a card or member session: the count as stored (one
-// its workstation ended runs again from it); a session from before counts
-// were kept stores the one takeSession made.
-void resumeCount(clsWorkstation& workstation);
+// The running resume of a card or member session: the count as stored
+// (checked; one its workstation ended runs again from it), on the next link
+// when it comes on `anotherConnection`, a still stretch that the stored count
+// shows going on (the program stopped without closing the session) ended at
+// `rowEnd`, and a still stretch from now when the resumed state is still.
+void resumeCount(clsWorkstation& workstation, bool anotherConnection, std::optional<double> rowEnd);
 // An ended resume booked what the session used while away: its count is
 // not known, and nothing more is booked for it (a running resume would book
-// that time once more).
+// that time once more). Of any kind: a post-paid one is marked alike.
 bool endBooked(qint32 sessionId);
 
-// A state report was stored.
+// A state report was stored: the session ran, and a still stretch begins or
+// ends.
 void noteState(clsWorkstation& workstation);
 // A remaining credit the workstation reported for its card or member
 // session ("RemainingTime", "ForceCardUpdate"): read against the count
 // while the session runs.
 void takeCredit(clsWorkstation& workstation, double reported);
 // A sale handed to the card or member session the record holds: written,
-// in the sale's transaction, as pending for it; then, once committed, taken
-// into the record.
+// in the sale's transaction, as pending for it on its link; then, once
+// committed, taken into the record.
 qint64 storeSale(const clsWorkstation& workstation, qint32 income, double timeSold);
 void takeSale(clsWorkstation& workstation, qint64 stored, qint32 income, double timeSold);
 // A sale deleted at the counter: pending for no session held now.
 void forgetSale(qint32 income);
+
+// The server closes the session while its workstation may go on counting
+// (its connection closed, dropped or fell silent, the shutdown): a still
+// stretch ends there, as the server sees no states from then on.
+void closeStretch(clsWorkstation& workstation);
+// Its workstation ends the session: when it ends it paused, what it counted
+// before the pause (its paused reports are not read) is used.
+void countToThePause(clsWorkstation& workstation);
+// After a pass: a workstation that plays a card or member session on an
+// account the books show empty is told to close, once.
+void tellIfAccountEmpty(clsWorkstation& workstation);
 
 // The largest amount due taken from a workstation: no real session comes
 // near it, and below 2^24 the journal's single-precision amount holds it to
@@ -82,6 +96,7 @@ struct PassWrite {
     bool count = false;
     double used = 0;
     qsizetype takenIn = 0;
+    qsizetype dropped = 0;
 };
 PassWrite writeRunning(const clsWorkstation& workstation);
 void afterPass(clsWorkstation& workstation, const PassWrite& written);
@@ -110,7 +125,8 @@ void writeAmount(qint32 sessionId, std::optional<float> amount, double billed);
 // The ended resume of a card or member session: the credit it used off the
 // account (not below 0; an unlimited account keeps its credit) and the
 // session marked booked, once. False, booking nothing, when it had ended
-// (its workstation ended it while connected, or an ended resume came).
+// (its workstation ended it while connected, or an ended resume came). A
+// post-paid session (`type` 1) is only marked.
 bool bookEnded(qint32 sessionId, qint16 type, qint32 card, const QString& login, double used);
 // The session's workstation ended it while connected: its count is its last
 // (an ended resume books nothing more).

@@ -69,6 +69,8 @@ bool closeSessionRow(clsWorkstation& w) {
     dbdetail::requireOpen(rsJournSessions);
     const auto row = sessionwriteback::heldRow(w);
     if (!row) return false;
+    // The server closes it: its workstation may go on, unseen.
+    booking::closeStretch(w);
     closeSessionRow(w, *row);
     return true;
 }

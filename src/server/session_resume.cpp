@@ -132,9 +132,21 @@ void attach(clsWorkstation& w, const SessionRow& row) {
     w.UnlimitedPlay = false;
 }
 
+// A record that holds no session is attached to a post-paid session whose
+// ended resume was booked, for the payment only: no SessionID, so that no
+// pass closes its row again.
+void attachForPayment(clsWorkstation& w, const SessionRow& row) {
+    if (sessionengine::holdsSession(w) || w.StickySessionID == row.id) return;
+    w.StickySessionID = row.id;
+    w.SessionType = 1;
+    w.StartTime = row.start;
+    w.UserBalance = storedAmount(row.id);
+}
+
 void resumeRunning(clsWorkstation& w, const QStringList& f, SessionRow row) {
     const qint16 state = protocol::readInt16(field(f, 0));
-    if (w.SessionID == row.id) {
+    const bool sameConnection = w.SessionID == row.id;
+    if (sameConnection) {
         // The record holds this very session: what the workstation reported
         // since the last pass is booked first, as its close would book it, so
         // that the stored credit and times read below are not ones it has
@@ -168,7 +180,7 @@ void resumeRunning(clsWorkstation& w, const QStringList& f, SessionRow row) {
         w.SelfServicePrePaid->login = w.Key;
     }
     booking::takeSession(w);
-    booking::resumeCount(w);  // what the workstation counts from, as last booked
+    booking::resumeCount(w, !sameConnection, row.dateEnd);  // what the workstation counts from, as last booked
     w.SessionRan = true;  // the workstation says it runs
     // The session's own figures, which a close before the next report writes
     // back unchanged.
@@ -191,9 +203,13 @@ QString resumeEnded(clsWorkstation& w, const QStringList& f, const SessionRow& r
     // times and end and debit no account (or, post-paid, attach the record
     // for a payment as a session the row is not).
     if (kind != QString::number(row.type)) return QStringLiteral("the session is of another kind");
-    // A post-paid report sent again finds the end it wrote (a card's or
-    // member's is booked once whatever its end: bookEnded below).
-    if (kind == QLatin1String("1") && row.dateEnd && *row.dateEnd == end) return QStringLiteral("the end was written already");
+    // The same post-paid report sent again writes nothing (a card's or
+    // member's is booked once whatever its end: bookEnded below); a record
+    // that does not hold the session is attached for the payment only.
+    if (kind == QLatin1String("1") && booking::endBooked(row.id)) {
+        attachForPayment(w, row);
+        return QStringLiteral("the session's end is booked already");
+    }
     double used = 0;
     std::optional<float> amount;
     if (kind == QLatin1String("2") || kind == QLatin1String("4")) {
@@ -211,8 +227,7 @@ QString resumeEnded(clsWorkstation& w, const QStringList& f, const SessionRow& r
     if (w.SessionID == row.id && !sessionengine::endHeldSession(w)) return {};
 
     sqlite::Transaction tr(dbMain);
-    if ((kind == QLatin1String("2") || kind == QLatin1String("4")) &&
-        !booking::bookEnded(row.id, row.type, row.card, row.login, used))
+    if (!booking::bookEnded(row.id, row.type, row.card, row.login, used))
         return QStringLiteral("the session's end is booked already");
     dbMain.run(QStringLiteral("UPDATE journ_sessions SET time_connected = ?, time_connected_offpeak = ?, "
                               "time_disconnected = ?, date_end = ? WHERE ID = ?"),

@@ -27,6 +27,7 @@ bool endSessionRow(clsWorkstation& w, bool evenIfNeverRan) {
     dbdetail::requireOpen(rsJournSessions);
     const auto row = heldRow(w);
     if (!row || (!row->ran && !evenIfNeverRan)) return false;
+    booking::countToThePause(w);
     sessionengine::closeSessionRow(w, *row);
     // Its workstation ended it: nothing more is booked for it.
     if (row->type == 2 || row->type == 4) booking::endCount(w.SessionID);
@@ -66,6 +67,7 @@ void subUpdateSessions() {
             tr.commit();
         }
         for (const auto& [w, done] : written) booking::afterPass(*w, done);
+        for (const auto& [w, done] : written) booking::tellIfAccountEmpty(*w);
         // Every ended session is marked closed before the first of them is
         // finished: re-applying a lock-down may show a box, whose event loop
         // may close another of these records, which must find nothing to close.

@@ -39,9 +39,23 @@ struct SessionCounts : ::testing::Test {
         db.close();
         ASSERT_TRUE(db.open());
     }
+    // The count of the session as a resume reads it, for the account its row names.
+    static std::optional<sessioncounts::Read> readCount(qint32 session) {
+        const auto row =
+            dbMain.query(QStringLiteral("SELECT type, card_id, client_login FROM journ_sessions WHERE ID = ?"), session);
+        sessioncounts::Account account;
+        if (row.count() == 1)
+            account = {static_cast<qint16>(row.value(0, 0).toInt()), row.value(0, 1).toInt(), row.value(0, 2).toString()};
+        return sessioncounts::read(session, account, appclock::nowDay());
+    }
+    static std::optional<sessioncounts::Stored> stored(qint32 session) {
+        const auto r = readCount(session);
+        if (!r) return std::nullopt;
+        return r->stored;
+    }
     static QString pending(qint32 session) {
         QStringList times;
-        if (const auto s = sessioncounts::read(session))
+        if (const auto s = stored(session))
             for (const auto& p : s->pending) times << QString::number(p.Time / kHour);
         return times.join(u' ');
     }
@@ -59,22 +73,22 @@ TEST_F(SessionCounts, TheCountsAnEarlierVersionKeptInTheHiveAreTakenOverOnce) {
     keepInTheHive(QStringLiteral("1#2#123456#46001.25##%1#1#%2#2#4#0#46002.5#0.2#ann#2#%2#%2#3#2#123456#46003.5#0.1##1#%2#x#y")
                       .arg(QString(), h));
     reopen();
-    const auto held = sessioncounts::read(1);
+    const auto held = stored(1);
     ASSERT_TRUE(held);
     EXPECT_NEAR(held->count, 0.5 - kHour, 1e-12);
     EXPECT_EQ(held->end, sessioncounts::End::None);
     EXPECT_EQ(pending(1), QStringLiteral("1"));
-    const auto closed = sessioncounts::read(2);
+    const auto closed = stored(2);
     ASSERT_TRUE(closed);
     EXPECT_DOUBLE_EQ(closed->count, 0.2);
     EXPECT_EQ(pending(2), QStringLiteral("1 1"));
-    EXPECT_FALSE(sessioncounts::read(3));
+    EXPECT_FALSE(stored(3));
     EXPECT_EQ(hive(), QStringLiteral("(none)"));
 
-    sessioncounts::start(1, 0.3, 46001.3);
+    sessioncounts::start(1, 0.3, 46001.3, std::nullopt);
     keepInTheHive(QStringLiteral("1#2#123456#46001.25#0.4##1#%1").arg(h));  // a row that has its own count keeps it
     reopen();
-    EXPECT_DOUBLE_EQ(sessioncounts::read(1)->count, 0.3);
+    EXPECT_DOUBLE_EQ(stored(1)->count, 0.3);
     EXPECT_EQ(pending(1), QString());
 }
 
@@ -86,7 +100,7 @@ TEST_F(SessionCounts, ADamagedCountInTheHiveIsNotTakenOver) {
         SCOPED_TRACE(damaged);
         keepInTheHive(QString::fromLatin1(damaged));
         reopen();
-        EXPECT_FALSE(sessioncounts::read(1));
+        EXPECT_FALSE(stored(1));
         EXPECT_EQ(hive(), QStringLiteral("(none)"));
     }
 }
@@ -96,17 +110,17 @@ TEST_F(SessionCounts, ADamagedCountInTheHiveIsNotTakenOver) {
 TEST_F(SessionCounts, ADeletedSaleOrAPurgedSessionLeavesNothingPending) {
     dbMain.run(QStringLiteral("INSERT INTO journ_income (ID, Type, card_id, Time) VALUES (7, 2, 123456, ?), (8, 2, 123456, ?)"),
                kHour, kHour);
-    sessioncounts::start(1, 0.25, 46001.3);
-    sessioncounts::addPending(1, 7, kHour);
-    sessioncounts::addPending(1, 8, 2 * kHour);
-    sessioncounts::start(3, 0.25, 46003.1);
+    sessioncounts::start(1, 0.25, 46001.3, std::nullopt);
+    sessioncounts::addPending(1, 7, kHour, 1);
+    sessioncounts::addPending(1, 8, 2 * kHour, 1);
+    sessioncounts::start(3, 0.25, 46003.1, std::nullopt);
     modFunctionsDB::subDBDeleteIncome(7);
     EXPECT_EQ(pending(1), QStringLiteral("2"));
 
     dbMain.run(QStringLiteral("DELETE FROM journ_sessions WHERE ID = 3"));
     dbMain.run(QStringLiteral("DELETE FROM journ_income WHERE ID = 8"));
     sessioncounts::dropOrphans();
-    EXPECT_FALSE(sessioncounts::read(3));
+    EXPECT_FALSE(stored(3));
     EXPECT_EQ(pending(1), QString());
-    EXPECT_TRUE(sessioncounts::read(1));
+    EXPECT_TRUE(stored(1));
 }

@@ -2,86 +2,7 @@
 // session used is taken off the account as it stands, whatever happened to
 // the account while the session was away (another workstation played it, a
 // later session, a sale, a deletion, a restart of the program).
-#include "support/session_fixture.h"
-
-#include "core/clock.h"
-#include "database/db_main.h"
-#include "server/recharges.h"
-
-using namespace protocol;
-
-namespace {
-const double kHour = 1.0 / 24;
-const double kMinute = 1.0 / 1440;
-
-QByteArray resume(const QString& payload) { return QByteArray(in::SessionResume) + payload.toLatin1() + E; }
-QString day(double v) { return modGlobalFunctions::funDblToStr(v); }
-}  // namespace
-
-class ResumeAccounts : public SessionTest {
-protected:
-    void SetUp() override {
-        SessionTest::SetUp();
-        appclock::setNow(fromDayNumber(46000.5));  // time passes only as a case says
-    }
-    struct Account {
-        bool member;
-        QString kind() const { return member ? QStringLiteral("4") : QStringLiteral("2"); }
-        QString key() const { return member ? QStringLiteral("ann") : QStringLiteral("123456"); }
-        double credit() const { return member ? memberCredit("ann") : cardCredit(123456); }
-    };
-    // The workstation runs a session on the account, reports `credit`
-    // running and a pass books it.
-    qint32 running(FakeWorkstation& w, const Account& a, double credit) {
-        const qint32 id = a.member ? openMemberSession(w, "ann") : openCardSession(w, 123456);
-        report(w, credit);
-        return id;
-    }
-    void report(FakeWorkstation& w, double credit) {
-        send(w, msg(in::WorkstationState, {"6"}) + msg(in::RemainingTime, {day(credit)}));
-        server->tmrStateUpdade_Timer();
-    }
-    void resumeRunning(FakeWorkstation& w, qint32 id, const Account& a) {
-        send(w, resume(QStringLiteral("6#1#%1#%2#").arg(id).arg(a.kind())));
-    }
-    void resumeEnded(FakeWorkstation& w, qint32 id, const Account& a, double used, double end = 46000.6) {
-        send(w, resume(QStringLiteral("2#0#%1#%2##0.2#0#0#%3#%4#%5#").arg(id).arg(a.kind(), day(end), a.key(), day(used))));
-        server->tmrStateUpdade_Timer();
-    }
-    void drop(std::unique_ptr<FakeWorkstation>& w) {
-        const int before = colWorkstations.count();
-        w->close();
-        w.reset();
-        FakeWorkstation::waitUntil([&] { return colWorkstations.count() == before - 1; });
-    }
-    void closeAll(std::initializer_list<FakeWorkstation*> links) {
-        for (FakeWorkstation* w : links)
-            if (w) w->close();
-        FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); });
-    }
-    // Card 123456 and member ann, each with the credit, and nothing else.
-    void freshAccounts(double credit) {
-        dbMain.run(QStringLiteral("DELETE FROM cards"));
-        dbMain.run(QStringLiteral("DELETE FROM clients"));
-        addCard({123456, credit});
-        addMember({"ann", "pw", credit});
-    }
-    // The record of the newest connection.
-    std::shared_ptr<clsWorkstation> newest() const { return colWorkstations.at(colWorkstations.count()); }
-    // The program killed and started again: what it held in memory is gone
-    // (the workstations' records, their sessions' counts); what the database
-    // holds stays. No session is closed: the new program finds its
-    // workstations gone. In order, it closes every session first.
-    void restart(bool inOrder) {
-        if (inOrder)
-            for (const auto& e : colWorkstations) modFunctions::subSessionClose(*e.item);
-        server.reset();
-        colWorkstations.clear();
-        startServer();
-    }
-    // An hour sold to the account, to its session if a workstation holds it.
-    static qint32 sellAnHour(const Account& a) { return sell(123456, a.member ? QStringLiteral("ann") : QString(), kHour); }
-};
+#include "resume_accounts_fixture.h"
 
 // Workstation 1 runs a session and its link drops; workstation 2 opens a
 // session on the same account (nobody holds it then) and goes on running or
@@ -196,9 +117,9 @@ TEST_F(ResumeAccounts, ARunningResumeBooksWhatItUsedWhateverHappenedToTheAccount
 // the session goes on: not resumed, or resumed ended or running with its
 // figures below the sale, before or after a restart of the program. A
 // workstation that did take it in before its link died reports it, and it is
-// not counted twice. A sale into the dead link that the counter deleted
-// before the resume is pending no more: a count showing it anyway credits
-// nothing. Once the session has ended, nothing resumes it.
+// not counted twice. The counter cannot take the sale back while the
+// session is away (its workstation may have it). Once the session has
+// ended, nothing resumes it.
 TEST_F(ResumeAccounts, TimeSoldThatTheWorkstationNeverTookInIsKeptThroughTheResume) {
     enum Resume { Never, Ended, Running };
     const struct {
@@ -209,7 +130,7 @@ TEST_F(ResumeAccounts, TimeSoldThatTheWorkstationNeverTookInIsKeptThroughTheResu
         Resume resume;
         double expected;
         bool dropUnseen = false;  // back on a new connection before the server saw the old one dead
-        bool deleted = false;     // the sale deleted at the counter after the drop was seen
+        bool deleted = false;     // the counter tries to delete the sale after the drop was seen
         bool killed = false;      // the program killed and started again before the workstation comes back
         bool soldAfterTheRestart = false;
     } cases[] = {
@@ -221,11 +142,8 @@ TEST_F(ResumeAccounts, TimeSoldThatTheWorkstationNeverTookInIsKeptThroughTheResu
         {"member, sold after the drop, running resume", true, true, false, Running, 0.249 + kHour},
         {"card, taken in, running resume", false, false, true, Running, 0.249 + kHour},
         {"member, dead link, running resume before the drop is seen", true, false, false, Running, 0.249 + kHour, true},
-        {"card, dead link, the sale deleted, running resume", false, false, false, Running, 0.249, false, true},
-        // A rise beyond what is pending credits nothing: the count stays at
-        // what the account was booked from, and the deleted hour plays down
-        // to it unbooked.
-        {"member, taken in anyway, the sale deleted, running resume", true, false, true, Running, 0.25, false, true},
+        {"card, dead link, its deletion refused, running resume", false, false, false, Running, 0.249 + kHour, false, true},
+        {"member, taken in after the resume, its deletion refused", true, false, true, Running, 0.249 + kHour, false, true},
         {"card, dead link, killed before the drop is seen, running resume", false, false, false, Running, 0.249 + kHour,
          true, false, true},
         {"member, dead link, killed before the drop is seen, running resume", true, false, false, Running, 0.249 + kHour,
@@ -238,8 +156,8 @@ TEST_F(ResumeAccounts, TimeSoldThatTheWorkstationNeverTookInIsKeptThroughTheResu
          false, Running, 0.249 + 2 * kHour, true, false, true, true},
         {"card, dead link, killed before the drop is seen, ended resume", false, false, false, Ended, 0.249 + kHour, true,
          false, true},
-        {"member, dead link, killed before the drop is seen, the sale deleted, running resume", true, false, false, Running,
-         0.249, true, true, true},
+        {"member, dead link, killed before the drop is seen, its deletion refused, running resume", true, false, false,
+         Running, 0.249 + kHour, true, true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -255,7 +173,7 @@ TEST_F(ResumeAccounts, TimeSoldThatTheWorkstationNeverTookInIsKeptThroughTheResu
         if (c.soldAfterTheDrop) sellAnHour(a);
         EXPECT_NEAR(a.credit(), 0.25 + kHour, 1e-12);
         if (c.soldAfterTheRestart) sellAnHour(a);
-        if (c.deleted) ASSERT_EQ(recharges::deleteSale(sale, "t").result, recharges::Deletion::Deleted);
+        if (c.deleted) ASSERT_EQ(recharges::deleteSale(sale, "t").result, recharges::Deletion::Handed);
 
         auto again = station(1);  // an unseen drop: the resume drops the old connection
         const double reported = c.takenIn ? 0.249 + kHour : 0.249;
@@ -265,15 +183,14 @@ TEST_F(ResumeAccounts, TimeSoldThatTheWorkstationNeverTookInIsKeptThroughTheResu
             resumeRunning(*again, id, a);
             EXPECT_EQ(newest()->SessionID, id);
             EXPECT_EQ(again->count(msg(out::SessionClose)), 0);
-            report(*again, reported);
+            play(*again, 0.001 / kMinute, reported);  // it played from 0.25 to 0.249
         }
         EXPECT_NEAR(a.credit(), c.expected, 1e-12);
         if (c.resume == Running) {
             // And once the session ends, on the account as it was booked.
-            // (The deleted hour taken in anyway: the count held at 0.25 falls to
-            // 0.2 + 1 h.)
-            const double ended = c.takenIn && c.deleted ? 0.2 + kHour : c.expected - 0.049;
-            send(*again, msg(in::RemainingTime, {day(reported - 0.049)}) + msg(in::WorkstationState, {"2"}));
+            const double ended = c.expected - 0.049;
+            play(*again, 0.049 / kMinute, reported - 0.049, false);
+            send(*again, msg(in::WorkstationState, {"2"}));
             server->tmrStateUpdade_Timer();
             EXPECT_EQ(newest()->SessionID, -1);
             EXPECT_NEAR(a.credit(), ended, 1e-12);
@@ -353,7 +270,7 @@ TEST_F(ResumeAccounts, ASaleHandedOverBeforeABreakIsReadByTheTimeThatPassed) {
         appclock::advance(qint64(c.breakMinutes * 60000));
         auto again = station(1);
         resumeRunning(*again, id, a);
-        report(*again, 0.25 + (c.tookItIn ? kHour : 0) - c.breakMinutes * kMinute);
+        play(*again, 0, 0.25 + (c.tookItIn ? kHour : 0) - c.breakMinutes * kMinute);  // the break was the time
         EXPECT_NEAR(a.credit(), c.expected, 1e-9);
         closeAll({again.get()});
     }

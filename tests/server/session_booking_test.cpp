@@ -3,7 +3,9 @@
 // amounts left alone, and each session with figures of its own.
 #include "support/session_fixture.h"
 
+#include "core/clock.h"
 #include "database/db_main.h"
+#include "server/link_dispatch.h"
 #include "server/session_payment.h"
 
 #include <algorithm>
@@ -14,14 +16,6 @@ using Booking = SessionTest;
 namespace {
 
 QByteArray resume(const QString& payload) { return QByteArray(in::SessionResume) + payload.toLatin1() + E; }
-
-// The record of a fake workstation's connection.
-std::shared_ptr<clsWorkstation> recordOf(FakeWorkstation& w) {
-    const auto it = std::find_if(colWorkstations.begin(), colWorkstations.end(), [&](const auto& e) {
-        return e.item->Cnx && e.item->Cnx->peerPort() == w.socket().localPort();
-    });
-    return it == colWorkstations.end() ? nullptr : it->item;
-}
 
 bool allGone() {
     return FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); });
@@ -168,8 +162,12 @@ TEST_F(Booking, OnlyTheRowsOwnComputerResumesItsSession) {
             events.clear();
             send(*peer, p.identity + msg(in::WorkstationState, {"2"}) + resume(p.report) + msg(in::WorkstationState, {"6"}) +
                             msg(in::RemainingTime, {"0.0"}) + msg(in::ConnectedTime, {"0.5"}));
-            const int toldToClose = peer->count(msg(out::SessionClose));
+            // A resume before the name waits for it, and is decided without
+            // one once its wait is over.
+            appclock::advance(linkdispatch::kResumeNameWaitMs);
             server->tmrStateUpdade_Timer();
+            FakeWorkstation::settle();
+            const int toldToClose = peer->count(msg(out::SessionClose));
             send(*peer, msg(in::WorkstationState, {"2"}));
             server->tmrStateUpdade_Timer();
             EXPECT_EQ(recordOf(*peer)->SessionID, -1);
@@ -194,6 +192,38 @@ TEST_F(Booking, OnlyTheRowsOwnComputerResumesItsSession) {
         again->close();
         ASSERT_TRUE(allGone());
     }
+}
+
+// The protocol fixes no order between "SessionResume" and "ComputerName": a
+// resume that comes first waits for the name and is decided by it (pc1
+// resumes its session, untold to close, and books what it played); one whose
+// connection closes while it waits is dropped with it.
+TEST_F(Booking, AResumeBeforeTheNameIsDecidedWhenTheNameComes) {
+    appclock::setNow(fromDayNumber(46000.5));
+    addCard({123456, 0.9});
+    auto a = station(1);
+    const qint32 id = openCardSession(*a, 123456);
+    play(*a, 1, 0.9 - 1.0 / 1440);
+    a->close();
+    ASSERT_TRUE(allGone());
+
+    auto early = connectWorkstation();
+    send(*early, resume(QStringLiteral("6#1#%1#2#").arg(id)));
+    EXPECT_EQ(recordOf(*early)->SessionID, -1);
+    early->close();
+    ASSERT_TRUE(allGone());
+    server->tmrStateUpdade_Timer();
+
+    auto again = connectWorkstation();
+    send(*again, resume(QStringLiteral("6#1#%1#2#").arg(id)) + msg(in::WorkstationName, {"PC-1"}) +
+                     msg(in::ComputerName, {"pc1", "user", "0", "020000000001"}));
+    EXPECT_EQ(recordOf(*again)->SessionID, id);
+    play(*again, 2, 0.9 - 3.0 / 1440);
+    appclock::advance(linkdispatch::kResumeNameWaitMs);
+    server->tmrStateUpdade_Timer();
+    FakeWorkstation::settle();
+    EXPECT_EQ(again->count(msg(out::SessionClose)), 0);
+    EXPECT_NEAR(cardCredit(123456), 0.9 - 3.0 / 1440, 1e-9);
 }
 
 // A peer with pc1's adapter address but another computer name is not pc1:

@@ -1,5 +1,6 @@
 #include "support/session_fixture.h"
 
+#include "core/clock.h"
 #include "database/db_main.h"
 #include "server/account_lookup.h"
 #include "server/catalogue_lists.h"
@@ -50,6 +51,20 @@ std::unique_ptr<FakeWorkstation> SessionTest::station(int n) {
 void SessionTest::send(FakeWorkstation& w, const QByteArray& messages) {
     w.clearReceived();
     sendAndWait(w, messages);
+}
+
+std::shared_ptr<clsWorkstation> SessionTest::recordOf(const FakeWorkstation& w) const {
+    const quint16 port = const_cast<FakeWorkstation&>(w).socket().localPort();
+    for (const auto& e : colWorkstations)
+        if (e.item->Cnx && e.item->Cnx->peerPort() == port) return e.item;
+    return nullptr;
+}
+
+void SessionTest::play(FakeWorkstation& w, double minutes, double credit, bool pass, const QString& state) {
+    send(w, msg(protocol::in::WorkstationState, {state}));
+    appclock::advance(qint64(std::llround(minutes * 60000)));
+    send(w, msg(protocol::in::RemainingTime, {modGlobalFunctions::funDblToStr(credit)}));
+    if (pass) server->tmrStateUpdade_Timer();
 }
 
 QByteArray SessionTest::msg(const char* tag, const QStringList& fields) { return protocol::encode(tag, fields); }

@@ -53,6 +53,16 @@ protected:
     // in-use test names, if any. Returns the sale's income row.
     static qint32 sell(qint32 card, const QString& login, double time);
 
+    // The server's record of the fake workstation's connection (none once
+    // it is gone).
+    std::shared_ptr<clsWorkstation> recordOf(const FakeWorkstation& w) const;
+    // The workstation reports `state` and counts for `minutes` of the
+    // program's clock, then reports `credit` (and a pass runs when `pass`).
+    // Its count falls as time passes: a report below the count the server
+    // holds comes after that time, and the reading holds what it books to
+    // the time passed.
+    void play(FakeWorkstation& w, double minutes, double credit, bool pass = true, const QString& state = QStringLiteral("6"));
+
     // One column of one row.
     static QVariant value(const QString& sql, const QVariant& key);
     static double cardCredit(qint32 card);

@@ -1,0 +1,139 @@
+// A count read against the time its workstation could count: still time
+// (at 0 out of credit, paused) is no time passed while the link is up, a
+// clock a little ahead still reads as what it counted, sales handed on a
+// link that died may never have arrived, and a session from before the
+// counts keeps a sale made before its resume. Each figure exact.
+#include "resume_accounts_fixture.h"
+
+#include "database/session_counts.h"
+
+// Out of credit (state 8, count 0) for 70 minutes; the counter sells an
+// hour into a link that dies a second later; the workstation resumes and
+// reports 0: it never took the hour in, and the account keeps it. Alike
+// when the program is killed during those 70 minutes, once a pass has
+// written the still stretch.
+TEST_F(ResumeAccounts, AnHourSoldToAWorkstationIdleAtZeroIsKeptWhenItNeverArrives) {
+    for (const bool member : {false, true}) {
+        for (const bool killed : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (member ? "member" : "card") << (killed ? ", killed while idle" : ""));
+            freshAccounts(0.01);
+            const Account a{member};
+            auto w = station(1);
+            const qint32 id = running(*w, a, 0.01);
+            play(*w, 0.01 / kMinute, 0);
+            ASSERT_NEAR(a.credit(), 0, 1e-12);
+            play(*w, 35, 0, true, QStringLiteral("8"));
+            if (killed) {
+                restart(false);  // the workstation's link goes with the program
+                w.reset();
+            }
+            appclock::advance(35 * 60000);
+            sellAnHour(a);
+            if (w) drop(w);
+            appclock::advance(1000);
+            auto again = station(1);
+            send(*again, resume(QStringLiteral("8#1#%1#%2#").arg(id).arg(a.kind())));
+            play(*again, 0, 0, true, QStringLiteral("8"));
+            EXPECT_NEAR(a.credit(), kHour, 1e-12);
+            // Nothing of it stays pending: the workstation never had it.
+            EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM session_sales WHERE session_id = ?"), id).toInt(), 0);
+            closeAll({again.get()});
+        }
+    }
+}
+
+// A workstation whose clock runs a little ahead of the program's reads as
+// what it counted: counts 20 minutes apart, 0.5 % fast, around a 15-minute
+// sale; an hour handed before a break of the hour's length, the program's
+// time 20 s short of what the workstation counted.
+TEST_F(ResumeAccounts, AClockALittleAheadReadsAsWhatItCounted) {
+    for (const bool member : {false, true}) {
+        SCOPED_TRACE(member ? "member" : "card");
+        freshAccounts(0.5);
+        const Account a{member};
+        auto w = station(1);
+        running(*w, a, 0.5);
+        const double fast = 20.1 * kMinute;
+        play(*w, 20, 0.5 - fast);
+        sell(123456, member ? QStringLiteral("ann") : QString(), 15 * kMinute);
+        play(*w, 20, 0.5 - 2 * fast + 15 * kMinute);
+        play(*w, 20, 0.5 - 3 * fast + 15 * kMinute);
+        EXPECT_NEAR(a.credit(), 0.5 - 3 * fast + 15 * kMinute, 1e-9);
+        closeAll({w.get()});
+
+        freshAccounts(0.25);
+        w = station(1);
+        const qint32 id = running(*w, a, 0.25);
+        sellAnHour(a);
+        EXPECT_TRUE(w->waitForReceived(out::RechargeCard));
+        drop(w);
+        appclock::advance(60 * 60000);
+        auto again = station(1);
+        resumeRunning(*again, id, a);
+        play(*again, 0, 0.25 + kHour - (kHour + 20.0 / 86400));
+        EXPECT_NEAR(a.credit(), 0.25 - 20.0 / 86400, 1e-9);
+        closeAll({again.get()});
+    }
+}
+
+// An hour sold into a link not yet seen dead never reached the workstation;
+// a later sale of another size that it does take in is read as that sale,
+// whether its first report after the resume comes before or after it: the
+// hour stays in the account, and only what was played comes off.
+TEST_F(ResumeAccounts, ASaleLostWithItsLinkIsNotReadAsALaterOne) {
+    const struct {
+        const char* what;
+        bool member;
+        double later;
+        bool reportBetween;
+    } cases[] = {
+        {"card, then 30 minutes, a report between", false, 30 * kMinute, true},
+        {"card, then 30 minutes, no report between", false, 30 * kMinute, false},
+        {"member, then 2 hours, a report between", true, 2 * kHour, true},
+        {"member, then 2 hours, no report between", true, 2 * kHour, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        freshAccounts(0.25);
+        const Account a{c.member};
+        auto w = station(1);
+        const qint32 id = running(*w, a, 0.25);
+        sellAnHour(a);  // its link is dead, the server does not know it yet
+        auto again = station(1);
+        resumeRunning(*again, id, a);  // the old connection is dropped
+        if (c.reportBetween) play(*again, 1, 0.25 - kMinute);
+        else appclock::advance(60000);
+        sell(123456, c.member ? QStringLiteral("ann") : QString(), c.later);
+        EXPECT_TRUE(again->waitForReceived(out::RechargeCard));
+        play(*again, 1, 0.25 - 2 * kMinute + c.later);
+        EXPECT_NEAR(a.credit(), 0.25 + kHour + c.later - 2 * kMinute, 1e-9);
+        closeAll({w.get(), again.get()});
+    }
+}
+
+// A session away when this version first opens the database has no count
+// of its own: it is counted from its account as the database opens, so an
+// hour sold before its workstation resumes stays in the account.
+TEST_F(ResumeAccounts, ASessionFromBeforeTheCountsKeepsASaleMadeBeforeItsResume) {
+    for (const bool member : {false, true}) {
+        SCOPED_TRACE(member ? "member" : "card");
+        freshAccounts(0.25);
+        const Account a{member};
+        auto w = station(1);
+        const qint32 id = running(*w, a, 0.25);
+        drop(w);
+        dbMain.run(QStringLiteral("DELETE FROM session_counts"));  // as the version before kept none
+        server.reset();
+        colWorkstations.clear();
+        db->close();
+        ASSERT_TRUE(db->open());
+        startServer();
+        ASSERT_TRUE(sessioncounts::endOf(id));
+        sellAnHour(a);
+        auto again = station(1);
+        resumeRunning(*again, id, a);
+        play(*again, 1, 0.25 - kMinute);
+        EXPECT_NEAR(a.credit(), 0.25 + kHour - kMinute, 1e-9);
+        closeAll({again.get()});
+    }
+}
