@@ -99,13 +99,16 @@ std::optional<Read> read(qint32 session, const Account& account, double now) {
                                      : account.type == 4 && type == 4 &&
                                            sales->text(6).compare(account.login, Qt::CaseInsensitive) == 0;
         }
-        if (r.damaged || !ours || !isCredit(time) || !saleLink || *saleLink < 1 || *saleLink > st.link) {
+        if (!ours || !isCredit(time) || !saleLink || *saleLink < 1 || *saleLink > st.link) {
             r.badSales << row;
             continue;
         }
         st.pending << clsSessionCount::Sale{row, sales->isNull(1) ? 0 : sales->int32(1), *time,
                                             static_cast<qint32>(*saleLink)};
     }
+    // A sale that is none makes the whole count untrustworthy: the account
+    // as it stands holds every sale, and the session counts from it.
+    if (!r.badSales.isEmpty()) r.damaged = true;
     return r;
 }
 

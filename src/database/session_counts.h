@@ -34,9 +34,9 @@ struct Stored {
 
 // A count as the tables hold it, checked: figures that are no day numbers a
 // workstation could count (not finite, below 0, beyond kMostCredit; moments
-// after `now`) make `damaged`, and the count is not to be taken; sales that
-// are none (such a time, a link beyond the count's, or not a sale of the
-// session's own account) are left out and listed in `badSales`.
+// after `now`), or a pending sale that is none (such a time, a link beyond
+// the count's, or not a sale of the session's own account: listed in
+// `badSales`), make it `damaged`, and it is not to be taken.
 struct Read {
     Stored stored;
     bool damaged = false;

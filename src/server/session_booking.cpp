@@ -135,10 +135,9 @@ void resumeCount(clsWorkstation& w, bool anotherConnection, std::optional<double
     const auto stored = sessioncounts::read(w.SessionID, accountOf(w), now);
     const QString session = QStringLiteral("booking: session %1 of %2").arg(w.SessionID).arg(connectionlog::named(w));
     if (stored && stored->damaged)
-        modGlobalFunctions::subWriteLog(session + QStringLiteral(": its stored count is no count a workstation could "
-                                                                 "count; it is counted from its account as it stands"));
-    if (stored && !stored->badSales.isEmpty())
-        modGlobalFunctions::subWriteLog(session + QStringLiteral(": %1 stored sale(s) left out, as no sale of its account")
+        modGlobalFunctions::subWriteLog(session + QStringLiteral(": its stored count (or %1 of its pending sales) is none a "
+                                                                 "workstation could count; it is counted from its account "
+                                                                 "as it stands")
                                                       .arg(stored->badSales.size()));
     const bool taken = stored && !stored->damaged;
     c.StillSince.reset();
@@ -167,7 +166,6 @@ void resumeCount(clsWorkstation& w, bool anotherConnection, std::optional<double
 
     sqlite::Transaction tr(dbMain);
     if (taken) {
-        sessioncounts::dropSales(stored->badSales);
         if (stored->stored.end == sessioncounts::End::Ended) sessioncounts::reopen(w.SessionID);
         sessioncounts::update(w.SessionID, c);
     } else {

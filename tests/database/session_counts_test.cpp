@@ -105,6 +105,74 @@ TEST_F(SessionCounts, ADamagedCountInTheHiveIsNotTakenOver) {
     }
 }
 
+// The hive's old value holds no figure an account cannot: a count of 1e308
+// days, sales of 1e300 days or below 0 are not taken over, and the log
+// names the session.
+TEST_F(SessionCounts, FiguresNoAccountCanHoldAreNotTakenOverFromTheHive) {
+    keepInTheHive(QStringLiteral("1#2#123456#46001.25#1e308##1#0.04#2#4#0#46002.5#0.2#ann#3#1e300#-0.1#0.04"));
+    reopen();
+    EXPECT_FALSE(stored(1));
+    EXPECT_DOUBLE_EQ(stored(2)->count, 0.2);
+    EXPECT_EQ(pending(2), QString::number(0.04 / kHour));
+    EXPECT_TRUE(env.logText().contains(QStringLiteral("the kept count of session 1 is no credit")));
+    EXPECT_TRUE(env.logText().contains(QStringLiteral("2 kept sale(s) of session 2 left out")));
+}
+
+// A count or a pending sale as the tables hold it is checked as it is read:
+// a count that is no credit (below 0, beyond the calendar, not a number) or
+// taken after now is damaged, and so is one with a pending sale that is
+// none, beyond the count's link, or not a sale of the session's own account.
+TEST_F(SessionCounts, AStoredCountThatIsNoCountIsNotTaken) {
+    dbMain.run(QStringLiteral("INSERT INTO cards (ID, time_credit) VALUES (654321, 0.5)"));
+    dbMain.run(QStringLiteral("INSERT INTO journ_income (ID, Type, card_id, client_login, Time) VALUES "
+                              "(7, 2, 123456, NULL, 0.04), (8, 2, 654321, NULL, 0.04), (9, 4, 0, 'ann', 0.04)"));
+    const struct {
+        const char* what;
+        const char* column;
+        QVariant value;
+    } counts[] = {
+        {"a count below 0", "count", -0.5},
+        {"a count beyond the calendar", "count", 1e300},
+        {"a count that is text", "count", QStringLiteral("abc")},
+        {"taken after now", "counted_at", 99999.0},
+        {"still time below 0", "uncounted", -1.0},
+        {"a link of 0", "link", 0},
+    };
+    for (const auto& c : counts) {
+        SCOPED_TRACE(c.what);
+        sessioncounts::start(1, 0.25, 46001.3, std::nullopt);
+        dbMain.run(QStringLiteral("UPDATE session_counts SET %1 = ? WHERE session_id = 1").arg(QLatin1String(c.column)), c.value);
+        EXPECT_TRUE(readCount(1)->damaged);
+    }
+    const struct {
+        const char* what;
+        qint32 income;
+        QVariant time;
+        qint32 link;
+        bool taken;
+    } sales[] = {
+        {"its own card's sale", 7, 0.04, 1, true},
+        {"kept from the hive, no income row", 0, 0.04, 1, true},
+        {"below 0", 7, -0.1, 1, false},
+        {"beyond the calendar", 7, 1e300, 1, false},
+        {"another card's sale", 8, 0.04, 1, false},
+        {"a member's sale", 9, 0.04, 1, false},
+        {"its income row gone", 77, 0.04, 1, false},
+        {"a link after the count's", 7, 0.04, 2, false},
+    };
+    for (const auto& c : sales) {
+        SCOPED_TRACE(c.what);
+        sessioncounts::start(1, 0.25, 46001.3, std::nullopt);
+        const qint64 row = sessioncounts::addPending(1, c.income, 0.04, c.link);
+        dbMain.run(QStringLiteral("UPDATE session_sales SET time_sold = ? WHERE ID = ?"), c.time, row);
+        const auto r = readCount(1);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->damaged, !c.taken);
+        EXPECT_EQ(r->stored.pending.size(), c.taken ? 1 : 0);
+        EXPECT_EQ(r->badSales, c.taken ? QList<qint64>{} : QList<qint64>{row});
+    }
+}
+
 // A deleted sale is pending for no session; the counts of purged sessions,
 // and sales whose income rows are purged, go with them.
 TEST_F(SessionCounts, ADeletedSaleOrAPurgedSessionLeavesNothingPending) {

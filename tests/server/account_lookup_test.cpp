@@ -2,6 +2,7 @@
 // and the credit a workstation asks to be written at once.
 #include "support/session_fixture.h"
 
+#include "core/clock.h"
 #include "database/db_main.h"
 #include "server/account_lookup.h"
 #include "server/catalogue_lists.h"
@@ -125,6 +126,8 @@ TEST_F(AccountLookup, InUseTestsCountOpenSessionsOfTheAccountsKindOnly) {
 }
 
 TEST_F(AccountLookup, ForcedCreditWritesOnlyTheRunningSessionsAccountNeverBelowZero) {
+    appclock::setNow(fromDayNumber(46000.5));
+    const auto plays = [](double days) { appclock::advance(qint64(std::llround(days * 86400000))); };
     addCard({111111, 0.5});
     addCard({222222, 0.5});
     addMember({"ann", "pw", 0.5});
@@ -133,18 +136,23 @@ TEST_F(AccountLookup, ForcedCreditWritesOnlyTheRunningSessionsAccountNeverBelowZ
     const QByteArray force = msg(in::ForceCardUpdate, {"0.3", "0.3"});
     send(*w, force);  // not running yet (state 2)
     EXPECT_DOUBLE_EQ(cardCredit(111111), 0.5);
-    send(*w, msg(in::WorkstationState, {"6"}) + msg(in::UserID, {"222222"}) + msg(in::SessionType, {"4"}) + force);
-    EXPECT_DOUBLE_EQ(cardCredit(111111), 0.3);
+    send(*w, msg(in::WorkstationState, {"6"}) + msg(in::UserID, {"222222"}) + msg(in::SessionType, {"4"}));
+    plays(0.2);
+    send(*w, force);
+    EXPECT_NEAR(cardCredit(111111), 0.3, 1e-12);
     EXPECT_DOUBLE_EQ(cardCredit(222222), 0.5);
     EXPECT_DOUBLE_EQ(memberCredit("ann"), 0.5);
+    plays(0.3);
     send(*w, msg(in::ForceCardUpdate, {"-0.1", "0"}));
     EXPECT_DOUBLE_EQ(cardCredit(111111), 0);
 
     auto v = station(2);
     openMemberSession(*v, "ann");
-    send(*v, msg(in::WorkstationState, {"6"}) + msg(in::ForceCardUpdate, {"0.25", "0"}));
-    EXPECT_DOUBLE_EQ(memberCredit("ann"), 0.25);
+    send(*v, msg(in::WorkstationState, {"6"}));
+    plays(0.25);
+    send(*v, msg(in::ForceCardUpdate, {"0.25", "0"}));
+    EXPECT_NEAR(memberCredit("ann"), 0.25, 1e-12);
     // A credit reported while paused is not booked, not even when asked for.
     send(*v, msg(in::WorkstationState, {"9"}) + msg(in::ForceCardUpdate, {"0.125", "0"}));
-    EXPECT_DOUBLE_EQ(memberCredit("ann"), 0.25);
+    EXPECT_NEAR(memberCredit("ann"), 0.25, 1e-12);
 }

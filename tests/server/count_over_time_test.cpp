@@ -137,3 +137,26 @@ TEST_F(ResumeAccounts, ASessionFromBeforeTheCountsKeepsASaleMadeBeforeItsResume)
         closeAll({again.get()});
     }
 }
+
+// A session its workstation ends while paused books what it counted between
+// its last running report and the pause (its paused reports are not read):
+// a second here. Ended from running, or paused and then running again,
+// nothing is guessed: the reports tell.
+TEST_F(ResumeAccounts, ASessionEndedFromAPauseBooksTheUseBeforeThePause) {
+    for (const bool member : {false, true}) {
+        SCOPED_TRACE(member ? "member" : "card");
+        freshAccounts(0.5);
+        const Account a{member};
+        auto w = station(1);
+        running(*w, a, 0.5);
+        play(*w, 10, 0.5 - 10 * kMinute);
+        appclock::advance(1000);
+        send(*w, msg(in::WorkstationState, {"9"}) + msg(in::RemainingTime, {day(0.5 - 10 * kMinute - 1.0 / 86400)}));
+        server->tmrStateUpdade_Timer();
+        appclock::advance(5 * 60000);
+        send(*w, msg(in::WorkstationState, {"2"}));
+        server->tmrStateUpdade_Timer();
+        EXPECT_NEAR(a.credit(), 0.5 - 10 * kMinute - 1.0 / 86400, 1e-9);
+        closeAll({w.get()});
+    }
+}

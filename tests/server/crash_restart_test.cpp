@@ -191,19 +191,17 @@ TEST(CrashRestart, SessionsSurviveAKillOfTheProgram) {
     // Sessions the kill finds between their open and the first pass that
     // sees them running: waiting to run (their workstations report state 2),
     // opened and reported running a moment before, opened and never
-    // reported. Each workstation counts less than its card holds.
+    // reported.
     for (const auto& [number, type, account, state] : std::vector<std::tuple<const char*, const char*, const char*, const char*>>{
              {"7", "2", "100003", "2"}, {"8", "1", "", "2"}}) {
         Customer* c = open(number, type, account);
         c->state = QString::fromLatin1(state);
-        c->credit0 = 1800 * kSecond;
         c->late = true;
     }
     runFor(1700, customers);
     for (const auto& [number, type, account, reports] : std::vector<std::tuple<const char*, const char*, const char*, bool>>{
              {"9", "2", "100004", true}, {"10", "1", "", false}}) {
         Customer* c = open(number, type, account);
-        c->credit0 = 1800 * kSecond;
         c->late = true;
         if (reports) c->report();
     }

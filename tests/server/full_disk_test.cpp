@@ -9,6 +9,7 @@
 #include "support/full_disk_box.h"
 #include "support/small_disk.h"
 
+#include "core/clock.h"
 #include "core/disk_full.h"
 #include "core/logger.h"
 #include "core/registry_settings.h"
@@ -35,11 +36,14 @@ TEST_F(FullDisk, ARequestIsRefusedTheWriteBackWaitsAndOneBoxSaysTheDiskIsFull) {
     addCard({100001});
     addCard({100002});
     addMember({QStringLiteral("ann")});
+    appclock::setNow(fromDayNumber(46000.5));
     auto running = station(1);
     const qint32 session = openCardSession(*running, 100001);
 
     disk.fill();
-    send(*running, msg(in::WorkstationState, {"6"}) + msg(in::ConnectedTime, {modGlobalFunctions::funDblToStr(120.0 / 86400)}) +
+    send(*running, msg(in::WorkstationState, {"6"}));
+    appclock::advance(qint64(std::llround((1.0 / 24 - 0.04) * 86400000)));  // it played down to 0.04
+    send(*running, msg(in::ConnectedTime, {modGlobalFunctions::funDblToStr(120.0 / 86400)}) +
                        msg(in::RemainingTime, {modGlobalFunctions::funDblToStr(0.04)}));
     server->tmrStateUpdade_Timer();
     const QString connected = QStringLiteral("SELECT time_connected FROM journ_sessions WHERE ID = ?");

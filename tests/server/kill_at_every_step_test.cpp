@@ -60,6 +60,11 @@ protected:
         return nullptr;
     }
 
+    // The workstation counts down for that long of the program's clock.
+    static void plays(Customer& c, double days) {
+        appclock::advance(qint64(std::llround(days * 86400000)));
+        c.count -= days;
+    }
     // The steps of the afternoon; a second passes before each.
     void step(int i) {
         appclock::advance(1000);
@@ -69,15 +74,16 @@ protected:
             a_.session = member_ ? openMemberSession(*a_.link, "ann") : openCardSession(*a_.link, 123456);
             a_.count = 1.0;
             a_.running = true;
+            send(*a_.link, msg(in::WorkstationState, {"6"}));  // it starts to count
             break;
-        case 1: a_.count = 0.9, reportCount(a_); break;
+        case 1: plays(a_, 0.1), reportCount(a_); break;
         case 2: tick(); break;
         case 3:
             sellAnHour();
             ASSERT_TRUE(a_.link->waitForReceived(out::RechargeCard));
             takeInSales(a_);
             break;
-        case 4: a_.count -= 0.01, reportCount(a_); break;
+        case 4: plays(a_, 0.01), reportCount(a_); break;
         case 5: tick(); break;
         case 6: {
             const int before = colWorkstations.count();
@@ -88,10 +94,10 @@ protected:
         }
         case 7: sellAnHour(); break;
         case 8: comeBack(a_); break;
-        case 9: a_.count -= 0.05, reportCount(a_); break;
+        case 9: plays(a_, 0.05), reportCount(a_); break;
         case 10: tick(); break;
         case 11:
-            a_.count -= 0.01;
+            plays(a_, 0.01);
             send(*a_.link, msg(in::RemainingTime, {day(a_.count)}) + msg(in::WorkstationState, {"2"}));
             a_.running = false;
             tick();

@@ -317,6 +317,7 @@ TEST_F(Dispatch, AFailedMessageIsTheWorkstationsAlsoWhileTheLogsDiskIsFull) {
         {"malformed resume, failed inside a guard that logs", msg(in::SessionResume, "6#1#not a number#1#"), false},
         {"session request, database closed", msg(in::SessionOpen, "1" + T + T + T + "2"), true},
     };
+    rec->ComputerName = QStringLiteral("pc1");  // a resume is decided at once
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         rec->WorkstationName.clear();

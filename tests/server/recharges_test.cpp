@@ -74,8 +74,9 @@ TEST_F(Recharge, AnAccountInUseGetsTheTimeThroughItsWorkstationAndReportsItBack)
     auto a = station(1), b = station(2);
     openCardSession(*a, 123456);
     openMemberSession(*b, "ann");
-    send(*a, msg(in::WorkstationState, {"6"}) + msg(in::RemainingTime, {"0.25"}));
-    send(*b, msg(in::WorkstationState, {"8"}) + msg(in::RemainingTime, {"0"}));
+    playTo(*a, 0.25);
+    playTo(*b, 0);
+    send(*b, msg(in::WorkstationState, {"8"}));
     server->tmrStateUpdade_Timer();
 
     // Three units of an unlimited tariff on the card, one on the member.
@@ -248,7 +249,7 @@ TEST_F(Recharge, TheTimeSoldAsASessionEndsSurvivesItsClose) {
                 conConstRecord.srvCrdKeepCredit = conConstRecord.srvCliKeepCredit = keep;
                 auto w = station(1);
                 const qint32 id = member ? openMemberSession(*w, "ann") : openCardSession(*w, 123456);
-                send(*w, msg(in::WorkstationState, {"6"}) + msg(in::RemainingTime, {"0.25"}));
+                playTo(*w, 0.25);
                 server->tmrStateUpdade_Timer();
                 send(*w, msg(in::WorkstationState, {"2"}));
                 // The operator chose the account while its session ran.
@@ -279,18 +280,18 @@ TEST_F(Recharge, TheTimeSoldToASessionReachesItsAccountHoweverTheSessionEnds) {
     const struct {
         const char* what;
         const char* stateAtSale;  // "2": opened, never run
-        QByteArray after;         // reports after the sale
+        const char* stateAfter;   // reported after the sale ("": none), before 0.001 of play
+        bool reports;             // then the credit that took the sale in
         bool dropped;
         double expected;
     } cases[] = {
-        {"paused, took it in while paused, ended", "9", msg(in::RemainingTime, {withSale}), false, 0.25 + kHour},
-        {"paused, took it in while paused, dropped", "9", msg(in::RemainingTime, {withSale}), true, 0.25 + kHour},
-        {"paused, ended with no report", "9", {}, false, 0.25 + kHour},
-        {"running, dropped with no report", "6", {}, true, 0.25 + kHour},
-        {"running, took it in", "6", msg(in::RemainingTime, {withSale}), false, 0.25 + kHour - 0.001},
-        {"paused, took it in running again", "9", msg(in::WorkstationState, {"6"}) + msg(in::RemainingTime, {withSale}),
-         false, 0.25 + kHour - 0.001},
-        {"opened, never run, dropped", "2", {}, true, 0.5 + kHour},
+        {"paused, took it in while paused, ended", "9", "", true, false, 0.25 + kHour},
+        {"paused, took it in while paused, dropped", "9", "", true, true, 0.25 + kHour},
+        {"paused, ended with no report", "9", "", false, false, 0.25 + kHour},
+        {"running, dropped with no report", "6", "", false, true, 0.25 + kHour},
+        {"running, took it in", "6", "", true, false, 0.25 + kHour - 0.001},
+        {"paused, took it in running again", "9", "6", true, false, 0.25 + kHour - 0.001},
+        {"opened, never run, dropped", "2", "", false, true, 0.5 + kHour},
     };
     addMember({"ann", "pw", 0.5});
     for (const bool member : {false, true}) {
@@ -304,7 +305,7 @@ TEST_F(Recharge, TheTimeSoldToASessionReachesItsAccountHoweverTheSessionEnds) {
             if (member) openMemberSession(*w, "ann");
             else openCardSession(*w, 123456);
             if (QLatin1String(c.stateAtSale) != QLatin1String("2")) {
-                send(*w, msg(in::WorkstationState, {"6"}) + msg(in::RemainingTime, {"0.25"}));
+                playTo(*w, 0.25);
                 server->tmrStateUpdade_Timer();
                 send(*w, msg(in::WorkstationState, {QLatin1String(c.stateAtSale)}));
             }
@@ -314,7 +315,9 @@ TEST_F(Recharge, TheTimeSoldToASessionReachesItsAccountHoweverTheSessionEnds) {
                 server->tmrStateUpdade_Timer();
                 EXPECT_NEAR(credit(), 0.25 + kHour, 1e-12);  // the pass wrote the sale
             }
-            send(*w, c.after);
+            if (*c.stateAfter) send(*w, msg(in::WorkstationState, {QLatin1String(c.stateAfter)}));
+            appclock::advance(86400);  // 0.001 of a day
+            if (c.reports) send(*w, msg(in::RemainingTime, {withSale}));
             if (c.dropped) {
                 w->close();
             } else {
@@ -344,17 +347,16 @@ TEST_F(Recharge, SalesTakenInOneAfterTheOtherAreEachBookedOnce) {
         auto w = station(1);
         if (member) openMemberSession(*w, "ann");
         else openCardSession(*w, 123456);
-        const auto report = [&](double count) {
-            send(*w, msg(in::WorkstationState, {"6"}) + msg(in::RemainingTime, {QString::number(count, 'g', 17)}));
-            server->tmrStateUpdade_Timer();
+        const auto report = [&](double count, double played) {
+            play(*w, played / 60, count);
         };
-        report(0.5);
+        report(0.5, 0);
         sell(123456, member ? QStringLiteral("ann") : QString(), kHour);
         sell(123456, member ? QStringLiteral("ann") : QString(), kHour);
         EXPECT_NEAR(credit(), 0.5 + 2 * kHour, 1e-12);
-        report(0.5 + kHour - second);
-        report(0.5 + 2 * kHour - 2 * second);
-        report(0.5 + 2 * kHour - 60 * second);
+        report(0.5 + kHour - second, 1);
+        report(0.5 + 2 * kHour - 2 * second, 1);
+        report(0.5 + 2 * kHour - 60 * second, 58);
         EXPECT_NEAR(credit(), 0.5 + 2 * kHour - 60 * second, 1e-12);
         w->close();
         FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); });

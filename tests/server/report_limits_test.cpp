@@ -5,6 +5,7 @@
 // is a malformed message.
 #include "support/session_fixture.h"
 
+#include "core/clock.h"
 #include "core/settings.h"
 #include "database/db_main.h"
 #include "server/account_lookup.h"
@@ -58,19 +59,21 @@ TEST_F(ReportLimits, AReportedCreditNeverExceedsTheStoredOnePlusTheTimeSoldSince
         send(*w, msg(in::WorkstationState, {"6"}) + c.report(QStringLiteral("2958465")));  // 31 December 9999
         server->tmrStateUpdade_Timer();
         EXPECT_DOUBLE_EQ(c.stored(), 0.5);
+        appclock::advance(qint64(0.1 * 86400000));  // it plays down to 0.4
         send(*w, c.report(QStringLiteral("0.4")));
         server->tmrStateUpdade_Timer();
-        EXPECT_DOUBLE_EQ(c.stored(), 0.4);
+        EXPECT_NEAR(c.stored(), 0.4, 1e-12);
         send(*w, c.report(QStringLiteral("0.45")));  // spent is spent
         server->tmrStateUpdade_Timer();
-        EXPECT_DOUBLE_EQ(c.stored(), 0.4);
+        EXPECT_NEAR(c.stored(), 0.4, 1e-12);
 
         // An hour sold: the workstation takes it in (having spent 0.01 since
         // its last report), and no more: what it spent stays spent.
         c.sell(kHour);
+        appclock::advance(qint64(0.01 * 86400000));
         send(*w, c.report(QString::number(0.39 + kHour, 'g', 17)));
         server->tmrStateUpdade_Timer();
-        EXPECT_DOUBLE_EQ(c.stored(), 0.39 + kHour);
+        EXPECT_NEAR(c.stored(), 0.39 + kHour, 1e-12);
         send(*w, c.report(QStringLiteral("1")));
         server->tmrStateUpdade_Timer();
         EXPECT_NEAR(c.stored(), 0.39 + kHour, 1e-12);
@@ -91,7 +94,7 @@ TEST_F(ReportLimits, TimeSoldThroughTheLiveRecordIsTakenInOnce) {
     addCard({123456, 0.5});
     auto w = station(1);
     openCardSession(*w, 123456);
-    send(*w, msg(in::WorkstationState, {"6"}) + msg(in::RemainingTime, {"0.4"}));
+    playTo(*w, 0.4);
     server->tmrStateUpdade_Timer();
     clsCard& live = *record(1)->CurrentCard;
     live.TimeCredit += kHour;
@@ -161,9 +164,21 @@ TEST_F(ReportLimits, AnAmountDueIsTakenOnlyWhenItReadsAsOneWithinItsBounds) {
     EXPECT_FLOAT_EQ(income().value(0, 0).toFloat(), 8.75f);
     EXPECT_DOUBLE_EQ(income().value(0, 1).toDouble(), 0);
     EXPECT_FLOAT_EQ(colWorkstations.at(1)->UserBalance, 8.75f);
+    // The same session's end again writes nothing; another session's ended
+    // resume takes an amount written "9,5".
     send(*again, resume(QStringLiteral("2#0#%1#1##0.2#0#0#45000.6#9,5#").arg(id)));
-    EXPECT_FLOAT_EQ(income().value(0, 0).toFloat(), 9.5f);
-    EXPECT_DOUBLE_EQ(income().value(0, 1).toDouble(), 0.2);
+    EXPECT_FLOAT_EQ(income().value(0, 0).toFloat(), 8.75f);
+    server->tmrStateUpdade_Timer();
+    const qint32 next = openPostPaidSession(*again);
+    send(*again, msg(in::WorkstationState, {"6"}));
+    server->tmrStateUpdade_Timer();
+    again->close();
+    FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); });
+    auto third = station(1);
+    send(*third, resume(QStringLiteral("2#0#%1#1##0.2#0#0#45000.6#9,5#").arg(next)));
+    const auto nextIncome = dbMain.query(QStringLiteral("SELECT income, Time FROM journ_income WHERE session_id = ?"), next);
+    EXPECT_FLOAT_EQ(nextIncome.value(0, 0).toFloat(), 9.5f);
+    EXPECT_DOUBLE_EQ(nextIncome.value(0, 1).toDouble(), 0.2);
 }
 
 // A time or credit outside the calendar's day numbers (year 100 to 9999) is
@@ -187,7 +202,7 @@ TEST_F(ReportLimits, ADayNumberOutsideTheCalendarIsAMalformedMessage) {
         SCOPED_TRACE(c.what);
         auto w = station(1);
         const qint32 id = openCardSession(*w, 123456);
-        send(*w, msg(in::WorkstationState, {"6"}) + msg(in::RemainingTime, {"0.3"}));
+        playTo(*w, 0.3);
         server->tmrStateUpdade_Timer();
         w->clearReceived();
         w->sendRaw(c.message(id));

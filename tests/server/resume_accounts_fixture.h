@@ -42,9 +42,8 @@ protected:
     // clock moves on by the fall from the count the server holds (nothing
     // for a rise), then a pass runs.
     void report(FakeWorkstation& w, double credit) {
-        const auto r = recordOf(w);
-        const double fall = r ? r->Counted.Count - credit : 0;
-        play(w, std::max(0.0, fall) / kMinute, credit);
+        playTo(w, credit);
+        server->tmrStateUpdade_Timer();
     }
     void resumeRunning(FakeWorkstation& w, qint32 id, const Account& a) {
         send(w, resume(QStringLiteral("6#1#%1#%2#").arg(id).arg(a.kind())));

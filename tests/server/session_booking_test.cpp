@@ -29,26 +29,30 @@ bool allGone() {
 // reported while the session ran, never one reported while it was paused,
 // nor one cut to a credit reported while paused.
 // The session is opened here, or resumed after a break by its own computer
-// (the resume reports the state of the first report).
+// (the resume reports the state of the first report). The clock stands
+// still: each report falls by a second or so, within what a report's timing
+// allows, so that every fall is booked as it is.
 TEST_F(Booking, TheAccountGetsTheLastRunningCreditHoweverTheSessionGoes) {
     struct Report {
         const char* state;
-        const char* credit;  // "" for none
+        double below;  // the credit reported, in seconds below 1; -1 for none
     };
     const double kStart = -1;  // the credit the account held when the session was taken
     const struct {
         const char* what;
         QList<Report> reports;
-        double expected;
+        double expected;  // in seconds below 1
     } sequences[] = {
-        {"running, then paused", {{"6", "0.9"}, {"9", "0.5"}}, 0.9},
-        {"paused, then running", {{"9", ""}, {"6", "0.4"}}, 0.4},
-        {"paused only", {{"9", "0.5"}}, kStart},
-        {"running, paused, running", {{"6", "0.8"}, {"10", "0.6"}, {"6", "0.55"}, {"11", "0.3"}}, 0.55},
+        {"running, then paused", {{"6", 1}, {"9", 3}}, 1},
+        {"paused, then running", {{"9", -1}, {"6", 4}}, 4},
+        {"paused only", {{"9", 3}}, kStart},
+        {"running, paused, running", {{"6", 2}, {"10", 3}, {"6", 4}, {"11", 5}}, 4},
         // A credit reported while paused limits nothing either.
-        {"running, paused lower, running", {{"6", "0.9"}, {"9", "0.5"}, {"6", "0.85"}}, 0.85},
-        {"running, paused lower, running unreported", {{"6", "0.9"}, {"9", "0.5"}, {"6", ""}}, 0.9},
+        {"running, paused lower, running", {{"6", 1}, {"9", 3}, {"6", 1.5}}, 1.5},
+        {"running, paused lower, running unreported", {{"6", 1}, {"9", 3}, {"6", -1}}, 1},
     };
+    const auto credited = [](double below) { return 1 - below / 86400; };
+    appclock::setNow(fromDayNumber(46000.5));
     enum Passes { Each, First, None };
     const struct {
         Passes passes;
@@ -73,13 +77,14 @@ TEST_F(Booking, TheAccountGetsTheLastRunningCreditHoweverTheSessionGoes) {
                     const qint32 id = member ? openMemberSession(*w, "ann") : openCardSession(*w, 123456);
                     double start = 1;
                     if (resumed) {
-                        // It ran to 0.9 on a link that broke; the same computer comes back.
-                        send(*w, msg(in::WorkstationState, {"6"}) + msg(in::RemainingTime, {"0.9"}));
+                        // It ran a second on a link that broke; the same computer comes back.
+                        send(*w, msg(in::WorkstationState, {"6"}) +
+                                     msg(in::RemainingTime, {modGlobalFunctions::funDblToStr(credited(1))}));
                         server->tmrStateUpdade_Timer();
                         w->close();
                         ASSERT_TRUE(allGone());
                         start = credit();
-                        ASSERT_DOUBLE_EQ(start, 0.9);
+                        ASSERT_DOUBLE_EQ(start, credited(1));
                         w = station(1);
                         send(*w, resume(QStringLiteral("%1#1#%2#%3#").arg(QLatin1String(seq.reports.first().state)).arg(id)
                                             .arg(member ? "4" : "2")));
@@ -89,7 +94,7 @@ TEST_F(Booking, TheAccountGetsTheLastRunningCreditHoweverTheSessionGoes) {
                     for (qsizetype i = 0; i < seq.reports.size(); ++i) {
                         const Report& r = seq.reports[i];
                         pending += msg(in::WorkstationState, {QLatin1String(r.state)});
-                        if (*r.credit) pending += msg(in::RemainingTime, {QLatin1String(r.credit)});
+                        if (r.below >= 0) pending += msg(in::RemainingTime, {modGlobalFunctions::funDblToStr(credited(r.below))});
                         if (way.passes == Each || (way.passes == First && i == 0)) {
                             send(*w, pending);
                             pending.clear();
@@ -107,7 +112,7 @@ TEST_F(Booking, TheAccountGetsTheLastRunningCreditHoweverTheSessionGoes) {
                         ASSERT_TRUE(allGone());
                     }
                     EXPECT_FALSE(sessionEnd(id).isNull());
-                    EXPECT_DOUBLE_EQ(credit(), seq.expected == kStart ? start : seq.expected);
+                    EXPECT_NEAR(credit(), seq.expected == kStart ? start : credited(seq.expected), 1e-12);
                 }
             }
         }
@@ -120,6 +125,7 @@ TEST_F(Booking, TheAccountGetsTheLastRunningCreditHoweverTheSessionGoes) {
 // name a row holds. The same
 // computer, back after a break, goes on with its session.
 TEST_F(Booking, OnlyTheRowsOwnComputerResumesItsSession) {
+    appclock::freezeMonotonic(appclock::monotonicMs());  // a resume's wait for the name passes as the test says
     addCard({123456, 0.9});
     addMember({"ann", "pw", 0.8});
     const auto computerOf = [](qint32 id) {
@@ -186,9 +192,10 @@ TEST_F(Booking, OnlyTheRowsOwnComputerResumesItsSession) {
         auto again = station(1);
         send(*again, resume(QStringLiteral("6#1#%1#%2#").arg(id).arg(kind)));
         EXPECT_EQ(recordOf(*again)->SessionID, id);
-        send(*again, msg(in::WorkstationState, {"6"}) + msg(in::RemainingTime, {"0.7"}) + msg(in::WorkstationState, {"2"}));
+        playTo(*again, 0.7);
+        send(*again, msg(in::WorkstationState, {"2"}));
         server->tmrStateUpdade_Timer();
-        EXPECT_DOUBLE_EQ(credit(), 0.7);
+        EXPECT_NEAR(credit(), 0.7, 1e-12);
         again->close();
         ASSERT_TRUE(allGone());
     }
@@ -200,6 +207,7 @@ TEST_F(Booking, OnlyTheRowsOwnComputerResumesItsSession) {
 // connection closes while it waits is dropped with it.
 TEST_F(Booking, AResumeBeforeTheNameIsDecidedWhenTheNameComes) {
     appclock::setNow(fromDayNumber(46000.5));
+    appclock::freezeMonotonic(appclock::monotonicMs());
     addCard({123456, 0.9});
     auto a = station(1);
     const qint32 id = openCardSession(*a, 123456);
@@ -250,7 +258,7 @@ TEST_F(Booking, TheRowsComputerConnectedFromAnotherAdapterIsNotResumedByAnother)
     addCard({123456, 0.9});
     auto a = station(1);
     const qint32 id = openCardSession(*a, 123456);
-    send(*a, msg(in::WorkstationState, {"6"}) + msg(in::RemainingTime, {"0.8"}));
+    playTo(*a, 0.8);
     server->tmrStateUpdade_Timer();
     a->close();
     ASSERT_TRUE(allGone());
@@ -261,9 +269,10 @@ TEST_F(Booking, TheRowsComputerConnectedFromAnotherAdapterIsNotResumedByAnother)
     server->tmrStateUpdade_Timer();
     EXPECT_EQ(recordOf(*peer)->SessionID, -1);
     EXPECT_EQ(peer->count(msg(out::SessionClose)), 1);
-    EXPECT_DOUBLE_EQ(cardCredit(123456), 0.8);
+    EXPECT_NEAR(cardCredit(123456), 0.8, 1e-12);
 
-    send(*a, resume(QStringLiteral("6#1#%1#2#").arg(id)) + msg(in::WorkstationState, {"6"}) + msg(in::RemainingTime, {"0.75"}));
+    send(*a, resume(QStringLiteral("6#1#%1#2#").arg(id)));
+    playTo(*a, 0.75);
     server->tmrStateUpdade_Timer();
     EXPECT_EQ(recordOf(*a)->SessionID, id);
     EXPECT_NEAR(cardCredit(123456), 0.75, 1e-12);
@@ -379,22 +388,22 @@ TEST_F(Booking, EachSessionIsBookedWithItsOwnFigures) {
     addMember({"bob", "pw", 0.5});
     auto w = station(1);
     const qint32 bob = openMemberSession(*w, "bob");
-    send(*w, msg(in::WorkstationState, {"6"}) + msg(in::RemainingTime, {"0.1"}));
+    playTo(*w, 0.1);
     server->tmrStateUpdade_Timer();
     w->close();
     ASSERT_TRUE(allGone());
     w = station(1);
     openMemberSession(*w, "ann");
-    send(*w, msg(in::WorkstationState, {"6"}) + msg(in::RemainingTime, {"0.9"}));
+    playTo(*w, 0.9);
     server->tmrStateUpdade_Timer();
     send(*w, msg(in::WorkstationState, {"2"}));
     server->tmrStateUpdade_Timer();
     send(*w, resume(QStringLiteral("6#1#%1#2#").arg(bob)));
     ASSERT_EQ(recordOf(*w)->SessionID, bob);
     server->tmrStateUpdade_Timer();
-    EXPECT_DOUBLE_EQ(memberCredit("bob"), 0.1);
+    EXPECT_NEAR(memberCredit("bob"), 0.1, 1e-12);
     send(*w, msg(in::WorkstationState, {"6"}) + msg(in::RemainingTime, {"0.5"}));
     server->tmrStateUpdade_Timer();
-    EXPECT_DOUBLE_EQ(memberCredit("bob"), 0.1);  // a report may only spend bob's credit
-    EXPECT_DOUBLE_EQ(memberCredit("ann"), 0.9);
+    EXPECT_NEAR(memberCredit("bob"), 0.1, 1e-12);  // a report may only spend bob's credit
+    EXPECT_NEAR(memberCredit("ann"), 0.9, 1e-12);
 }

@@ -71,12 +71,12 @@ TEST_F(SessionOpenClose, AFreeSessionHoldsNoAccountSoThePreviousCardKeepsItsCred
     auto w = station(1);
     const auto rec = record(1);
     openCardSession(*w, 123456);
-    send(*w, msg(in::WorkstationState, {"6"}) + msg(in::RemainingTime, {"0.25"}));
+    playTo(*w, 0.25);
     server->tmrStateUpdade_Timer();
     send(*w, msg(in::WorkstationState, {"2"}));
     server->tmrStateUpdade_Timer();
     ASSERT_EQ(rec->SessionID, -1);
-    EXPECT_DOUBLE_EQ(cardCredit(123456), 0.25);
+    EXPECT_NEAR(cardCredit(123456), 0.25, 1e-12);
 
     events.clear();
     modFunctions::subSessionOpenFree(*rec);
@@ -89,7 +89,7 @@ TEST_F(SessionOpenClose, AFreeSessionHoldsNoAccountSoThePreviousCardKeepsItsCred
     EXPECT_EQ(value("SELECT card_id FROM journ_sessions WHERE ID = ?", rec->SessionID).toInt(), 0);
     send(*w, msg(in::WorkstationState, {"7"}) + msg(in::UserID, {"123456"}) + msg(in::RemainingTime, {"0.01"}));
     server->tmrStateUpdade_Timer();
-    EXPECT_DOUBLE_EQ(cardCredit(123456), 0.25);
+    EXPECT_NEAR(cardCredit(123456), 0.25, 1e-12);
     EXPECT_EQ(value("SELECT card_id FROM journ_sessions WHERE ID = ?", rec->SessionID).toInt(), 0);
 }
 
@@ -238,7 +238,7 @@ TEST_F(SessionOpenClose, ARowTakesTheNamesOfItsWorkstationWhenTheyComeAfterTheOp
     auto w = connectWorkstation();
     const qint32 id = openCardSession(*w, 123456);
     EXPECT_EQ(namesOf(id), QStringLiteral("/"));
-    send(*w, msg(in::WorkstationState, {"6"}) + msg(in::RemainingTime, {"0.4"}));
+    playTo(*w, 0.4);
     server->tmrStateUpdade_Timer();
     send(*w, msg(in::WorkstationName, {"PC-1"}) +
                  msg(in::ComputerName, {"pc1", "user", "0", "020000000001"}));
@@ -249,7 +249,7 @@ TEST_F(SessionOpenClose, ARowTakesTheNamesOfItsWorkstationWhenTheyComeAfterTheOp
     // The link breaks; the workstation is back before the break is seen.
     auto again = station(1);
     send(*again, QByteArray(in::SessionResume) + QStringLiteral("6#1#%1#2#").arg(id).toLatin1() + E);
-    send(*again, msg(in::WorkstationState, {"6"}) + msg(in::RemainingTime, {"0.3"}));
+    playTo(*again, 0.3);
     server->tmrStateUpdade_Timer();
     ASSERT_EQ(colWorkstations.count(), 1);  // the dead connection dropped
     EXPECT_EQ(colWorkstations.at(1)->SessionID, id);

@@ -3,8 +3,10 @@
 // workstation or onto the wrong account.
 #include "support/session_fixture.h"
 
+#include "core/clock.h"
 #include "core/settings.h"
 #include "database/db_main.h"
+#include "server/session_payment.h"
 
 using namespace protocol;
 using Resume = SessionTest;
@@ -31,6 +33,7 @@ protected:
 };
 
 TEST_F(ResumeAfterBreak, ARunningCardSessionIsAttachedAgainWithItsStoredCredit) {
+    appclock::setNow(fromDayNumber(46000.5));
     addCard({123456, 0.5, true, 50000.5, false});
     const qint32 id = brokenSession([&](FakeWorkstation& w) { return openCardSession(w, 123456); });
     auto w = station(1);
@@ -54,9 +57,10 @@ TEST_F(ResumeAfterBreak, ARunningCardSessionIsAttachedAgainWithItsStoredCredit) 
     // A tick before the workstation's next report keeps the card's credit.
     server->tmrStateUpdade_Timer();
     EXPECT_DOUBLE_EQ(cardCredit(123456), 0.5);
+    appclock::advance(qint64(0.1 * 86400000));  // it played on
     send(*w, msg(in::RemainingTime, {"0.4"}));
     server->tmrStateUpdade_Timer();
-    EXPECT_DOUBLE_EQ(cardCredit(123456), 0.4);
+    EXPECT_NEAR(cardCredit(123456), 0.4, 1e-12);
 }
 
 TEST_F(ResumeAfterBreak, AnEndedCardOrMemberSessionIsDebitedOnceNotBelowZero) {
@@ -125,6 +129,40 @@ TEST_F(ResumeAfterBreak, AnEndedPostPaidSessionGetsItsAmountUnlessItWasPaid) {
     EXPECT_DOUBLE_EQ(sessionEnd(id).toDouble(), 45000.5);
     EXPECT_EQ(newest()->SessionID, -1);
     EXPECT_TRUE(events.isEmpty());
+}
+
+// The same ended post-paid report every 2 s, a pass between (which closes
+// the attached row, stamping its end anew): one resume event, one close
+// event, the figures as first written. On a new connection the report
+// attaches that record for the payment only, and the payment is taken.
+TEST_F(ResumeAfterBreak, AnEndedPostPaidReportSentAgainWritesNothingMore) {
+    const qint32 id = brokenSession([&](FakeWorkstation& w) { return openPostPaidSession(w); });
+    auto w = station(1);
+    events.clear();
+    const QByteArray ended = resume(QStringLiteral("2#0#%1#1##0.1#0#0#45000.5#42.5#").arg(id));
+    for (int i = 0; i < 5; ++i) {
+        send(*w, msg(in::WorkstationState, {"2"}) + ended);
+        server->tmrStateUpdade_Timer();
+        appclock::advance(2000);
+    }
+    const auto times = [&](qint32 type) { return eventTypes().count(type); };
+    EXPECT_EQ(times(19), 1);
+    EXPECT_EQ(times(11), 1);
+    EXPECT_DOUBLE_EQ(value("SELECT income FROM journ_income WHERE session_id = ?", id).toDouble(), 42.5);
+    w->close();
+    FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); });
+
+    auto again = station(1);
+    events.clear();
+    send(*again, msg(in::WorkstationState, {"2"}) + ended);
+    server->tmrStateUpdade_Timer();
+    EXPECT_EQ(times(19) + times(11), 0);
+    EXPECT_EQ(newest()->SessionID, -1);
+    EXPECT_EQ(newest()->StickySessionID, id);
+    EXPECT_FLOAT_EQ(newest()->UserBalance, 42.5f);
+    modFunctions::subSessionPay(*newest());
+    EXPECT_EQ(value("SELECT paid FROM journ_income WHERE session_id = ?", id).toInt(), -1);
+    EXPECT_DOUBLE_EQ(value("SELECT income FROM journ_income WHERE session_id = ?", id).toDouble(), 42.5);
 }
 
 TEST_F(ResumeAfterBreak, AnEndedPostPaidSessionAttachedToABusyRecordClosesItsSessionFirst) {
@@ -220,7 +258,7 @@ TEST_F(Resume, AResumeBeforeTheOldConnectionIsGoneMovesTheSessionToTheNewConnect
         addCard({123456, 0.5});
         auto old = station(1);
         const qint32 id = openCardSession(*old, 123456);
-        send(*old, msg(in::WorkstationState, {"6"}) + msg(in::RemainingTime, {"0.45"}));
+        playTo(*old, 0.45);
         server->tmrStateUpdade_Timer();
         const auto oldRecord = colWorkstations.at(colWorkstations.count());
         if (!c.oldMacKnown) oldRecord->ComputerMacAddress.clear();  // its report carried none
@@ -249,9 +287,9 @@ TEST_F(Resume, AResumeBeforeTheOldConnectionIsGoneMovesTheSessionToTheNewConnect
         EXPECT_TRUE(known->CurrentlyConnected);
 
         // The credit follows the new connection's reports.
-        send(*again, msg(in::WorkstationState, {"6"}) + msg(in::RemainingTime, {"0.4"}));
+        playTo(*again, 0.4);
         server->tmrStateUpdade_Timer();
-        EXPECT_DOUBLE_EQ(cardCredit(123456), 0.4);
+        EXPECT_NEAR(cardCredit(123456), 0.4, 1e-12);
 
         // The card is in use: another workstation is refused with 4.
         auto other = station(2);
@@ -356,8 +394,10 @@ TEST_F(Resume, AResumeOfTheSessionTheRecordHoldsKeepsTheCreditSpentSinceThePass)
         auto w = station(1);
         const bool card = QLatin1String(kind) == QLatin1String("2");
         const qint32 id = card ? openCardSession(*w, 123456) : openMemberSession(*w, "ann");
-        send(*w, msg(in::WorkstationState, {"6"}) + msg(in::RemainingTime, {"0.9"}) + msg(in::ConnectedTime, {"0.1"}));
+        playTo(*w, 0.9);
+        send(*w, msg(in::ConnectedTime, {"0.1"}));
         server->tmrStateUpdade_Timer();
+        appclock::advance(qint64(0.7 * 86400000));  // it plays down to 0.2
         send(*w, msg(in::RemainingTime, {"0.2"}) + msg(in::ConnectedTime, {"0.2"}) +
                      resume(QStringLiteral("6#1#%1#%2#").arg(id).arg(QLatin1String(kind))) +
                      msg(in::WorkstationState, {"6"}) + msg(in::RemainingTime, {"0.8"}));
@@ -365,7 +405,7 @@ TEST_F(Resume, AResumeOfTheSessionTheRecordHoldsKeepsTheCreditSpentSinceThePass)
         send(*w, msg(in::WorkstationState, {"2"}));
         server->tmrStateUpdade_Timer();
         EXPECT_FALSE(sessionEnd(id).isNull());
-        EXPECT_DOUBLE_EQ(card ? cardCredit(123456) : memberCredit("ann"), 0.2);
+        EXPECT_NEAR(card ? cardCredit(123456) : memberCredit("ann"), 0.2, 1e-12);
         EXPECT_DOUBLE_EQ(value("SELECT time_connected FROM journ_sessions WHERE ID = ?", id).toDouble(), 0.2);
         w->close();
         FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); });

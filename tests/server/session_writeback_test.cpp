@@ -64,8 +64,9 @@ TEST_F(WriteBack, TheKeepCreditConstantsDecideWhatAnEndedAccountKeeps) {
         conConstRecord.srvCrdKeepCredit = conConstRecord.srvCliKeepCredit = 1;
         (c.kind == QLatin1String("2") ? conConstRecord.srvCrdKeepCredit : conConstRecord.srvCliKeepCredit) = c.keep;
         const qint32 id = c.kind == QLatin1String("2") ? openCardSession(*w, 123456) : openMemberSession(*w, "ann");
-        send(*w, msg(in::WorkstationState, {"6"}) + msg(in::RemainingTime, {QString::number(minutes(10), 'g', 17)}));
+        playTo(*w, minutes(10));
         server->tmrStateUpdade_Timer();
+        appclock::advance(60000);
         send(*w, msg(in::RemainingTime, {QString::number(minutes(9), 'g', 17)}) + msg(in::WorkstationState, {"2"}));
         server->tmrStateUpdade_Timer();  // the credit reported with the end is booked, as a pass before it would
         EXPECT_FALSE(sessionEnd(id).isNull());
@@ -79,15 +80,17 @@ TEST_F(WriteBack, PausedAccountsKeepTheirCreditWhileTheSessionRowGoesOn) {
     addMember({"ann", "pw", 0.5});
     auto w = station(1);
     const qint32 id = openMemberSession(*w, "ann");
-    send(*w, msg(in::WorkstationState, {"6"}) + msg(in::RemainingTime, {"0.25"}));
+    playTo(*w, 0.25);
     server->tmrStateUpdade_Timer();
     send(*w, msg(in::WorkstationState, {"9"}) + msg(in::RemainingTime, {"0.2"}) + msg(in::ConnectedTime, {"0.125"}));
     server->tmrStateUpdade_Timer();
-    EXPECT_DOUBLE_EQ(memberCredit("ann"), 0.25);
+    EXPECT_NEAR(memberCredit("ann"), 0.25, 1e-12);
     EXPECT_DOUBLE_EQ(value("SELECT time_connected FROM journ_sessions WHERE ID = ?", id).toDouble(), 0.125);
+    send(*w, msg(in::WorkstationState, {"6"}));
+    appclock::advance(qint64(0.25 * 86400000));
     send(*w, msg(in::WorkstationState, {"8"}) + msg(in::RemainingTime, {"0"}));
     server->tmrStateUpdade_Timer();
-    EXPECT_DOUBLE_EQ(memberCredit("ann"), 0);  // credit used up still writes
+    EXPECT_NEAR(memberCredit("ann"), 0, 1e-12);  // credit used up still writes
 }
 
 TEST_F(WriteBack, PostPaidAmountAndBilledTimeFollowTheRatios) {
@@ -238,8 +241,11 @@ TEST_F(WriteBack, ASessionReportedRunningIsBookedHoweverItEndsBeforeAPassSawIt) 
         SCOPED_TRACE(QStringLiteral("kind %1, %2, ran %3, keep %4").arg(kind, ending).arg(c.reportedRunning).arg(c.keepCredit)
                          .toStdString());
         conConstRecord.srvCrdKeepCredit = conConstRecord.srvCliKeepCredit = c.keepCredit;
-        dbMain.run(QStringLiteral("UPDATE cards SET time_credit = 1"));
-        dbMain.run(QStringLiteral("UPDATE clients SET time_credit = 1"));
+        // 4 s above what the report says: its fall comes with the report, in
+        // the same write, within what a report's timing allows.
+        const double start = 3004.0 / 86400;
+        dbMain.run(QStringLiteral("UPDATE cards SET time_credit = ?"), start);
+        dbMain.run(QStringLiteral("UPDATE clients SET time_credit = ?"), start);
         appclock::freezeMonotonic(1000000);
         auto w = station(1);
         const qint32 id = kind == QLatin1String("2")   ? openCardSession(*w, 123456)
@@ -281,7 +287,7 @@ TEST_F(WriteBack, ASessionReportedRunningIsBookedHoweverItEndsBeforeAPassSawIt) 
             EXPECT_EQ(row.value(0, 1).toString(), QStringLiteral("pc1"));
             EXPECT_DOUBLE_EQ(row.value(0, 3).toDouble(), 0);
             if (kind == QLatin1String("1")) EXPECT_TRUE(income.value(0, 0).isNull());
-            else EXPECT_DOUBLE_EQ(credit, 1);
+            else EXPECT_DOUBLE_EQ(credit, start);
         } else {
             EXPECT_FALSE(row.value(0, 0).isNull());
             EXPECT_EQ(row.value(0, 1).toString(), QStringLiteral("pc1"));

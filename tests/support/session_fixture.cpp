@@ -67,6 +67,12 @@ void SessionTest::play(FakeWorkstation& w, double minutes, double credit, bool p
     if (pass) server->tmrStateUpdade_Timer();
 }
 
+void SessionTest::playTo(FakeWorkstation& w, double credit, const QString& state) {
+    const auto r = recordOf(w);
+    const double fall = r ? r->Counted.Count - credit : 0;
+    play(w, std::max(0.0, fall) * 1440, credit, false, state);
+}
+
 QByteArray SessionTest::msg(const char* tag, const QStringList& fields) { return protocol::encode(tag, fields); }
 
 void SessionTest::request(FakeWorkstation& w, const QString& type, const QString& password, const QString& account,

@@ -62,6 +62,9 @@ protected:
     // holds comes after that time, and the reading holds what it books to
     // the time passed.
     void play(FakeWorkstation& w, double minutes, double credit, bool pass = true, const QString& state = QStringLiteral("6"));
+    // The same for the time the fall from the count the server holds takes
+    // (none for a rise), without a pass.
+    void playTo(FakeWorkstation& w, double credit, const QString& state = QStringLiteral("6"));
 
     // One column of one row.
     static QVariant value(const QString& sql, const QVariant& key);

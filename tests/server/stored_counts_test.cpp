@@ -1,0 +1,48 @@
+// A session's count as the database file holds it is checked as a resume
+// reads it: a count edited to what no workstation counts, or a pending sale
+// that is none or not the account's, is not taken. The session counts from
+// its account as it stands, the log names it, and nothing of it is booked.
+#include "resume_accounts_fixture.h"
+
+#include "support/temp_env.h"
+
+TEST_F(ResumeAccounts, ADamagedStoredCountIsNotTaken) {
+    const struct {
+        const char* what;
+        QString edit;
+        QVariant value;
+    } cases[] = {
+        {"a count below 0", QStringLiteral("UPDATE session_counts SET count = ?"), -0.5},
+        {"a count beyond the calendar", QStringLiteral("UPDATE session_counts SET count = ?"), 1e300},
+        {"a count that is text", QStringLiteral("UPDATE session_counts SET count = ?"), QStringLiteral("x")},
+        {"a pending sale below 0", QStringLiteral("UPDATE session_sales SET time_sold = ?"), -0.1},
+        {"a pending sale beyond the calendar", QStringLiteral("UPDATE session_sales SET time_sold = ?"), 1e300},
+        {"a pending sale of another card", QStringLiteral("UPDATE session_sales SET income_id = ?"), 0},
+    };
+    for (const bool member : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << (member ? "member, " : "card, ") << c.what);
+            freshAccounts(0.5);
+            addCard({654321, 0.5});
+            const Account a{member};
+            auto w = station(1);
+            const qint32 id = running(*w, a, 0.25);
+            sell(123456, member ? QStringLiteral("ann") : QString(), kHour);  // pending for the session
+            drop(w);
+            const qint32 other = sell(654321, QString(), kHour);
+            QVariant value = c.value;
+            if (c.edit.contains(QLatin1String("income_id"))) value = other;
+            dbMain.run(c.edit, value);
+            const double held = a.credit();
+
+            auto again = station(1);
+            resumeRunning(*again, id, a);
+            EXPECT_EQ(recordOf(*again)->SessionID, id);
+            play(*again, 1, held - kMinute);
+            EXPECT_NEAR(a.credit(), held - kMinute, 1e-9);
+            EXPECT_TRUE(env.logText().contains(QStringLiteral("booking: session %1 of").arg(id)));
+            closeAll({again.get()});
+            dbMain.run(QStringLiteral("DELETE FROM cards WHERE ID = 654321"));
+        }
+    }
+}
