@@ -89,6 +89,34 @@ TEST_F(Purges, TheJournalPurgeDeletesWhatIsOlderThanTheCutOff) {
     EXPECT_EQ(count("journ_income"), 2);
 }
 
+// The counts of the purged session rows and the pending sales of purged
+// income rows go with them; those of the rows kept stay as they were.
+TEST_F(Purges, TheJournalPurgeTakesTheCountsAndSalesOfThePurgedRowsWithIt) {
+    const double cutOff = appclock::today() - 180;
+    dbMain.run(QStringLiteral("INSERT INTO journ_sessions (ID, date_start, type, card_id) VALUES (1, ?, 2, 7), (2, ?, 2, 7)"),
+               cutOff - 1, cutOff + 1);
+    dbMain.run(QStringLiteral("INSERT INTO journ_income (ID, date_stamp, Type, card_id) VALUES (10, ?, 2, 7), (11, ?, 2, 7)"),
+               cutOff - 1, cutOff + 1);
+    for (const int session : {1, 2}) {
+        dbMain.run(QStringLiteral("INSERT INTO session_counts (session_id, count, counted_at) VALUES (?, 0.5, ?)"), session,
+                   cutOff);
+        for (const int income : {10, 11})
+            dbMain.run(QStringLiteral("INSERT INTO session_sales (session_id, income_id, time_sold) VALUES (?, ?, 0.04)"),
+                       session, income);
+    }
+    const auto rows = [] {
+        return dbMain
+            .scalar(QStringLiteral("SELECT (SELECT group_concat(session_id) FROM session_counts) || '/' || "
+                                   "(SELECT group_concat(session_id || ':' || income_id) FROM "
+                                   "(SELECT * FROM session_sales ORDER BY session_id, income_id))"))
+            .toString();
+    };
+    modFunctionsDB::subDBMaintenance(cutOff, false);
+    EXPECT_EQ(rows(), QStringLiteral("2/2:10,2:11"));
+    modFunctionsDB::subDBMaintenance(cutOff, true);
+    EXPECT_EQ(rows(), QStringLiteral("2/2:11"));
+}
+
 TEST_F(Purges, AFailingUrlPurgeKeepsTheUrlHistoryIsLoggedAndThePurgeFinishes) {
     dbMain.run(QStringLiteral("INSERT INTO events (date_stamp) VALUES (1)"));
     dbMain.run(QStringLiteral("INSERT INTO urls (date_stamp, workstation_name, url) VALUES (1, 'W', 'u'), (2, 'W', 'v')"));

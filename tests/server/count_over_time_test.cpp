@@ -160,3 +160,21 @@ TEST_F(ResumeAccounts, ASessionEndedFromAPauseBooksTheUseBeforeThePause) {
         closeAll({w.get()});
     }
 }
+
+// A report of the count already taken is no new count: its moment stays
+// that of the first. A workstation that reports its credit in whole
+// minutes, every 30 s, repeats each count once before it falls: each fall is
+// read against the minute that passed since the count was taken, and every
+// minute of ten is booked.
+TEST_F(ResumeAccounts, TheSameCountReportedAgainKeepsItsMoment) {
+    for (const bool member : {false, true}) {
+        SCOPED_TRACE(member ? "member" : "card");
+        freshAccounts(0.5);
+        const Account a{member};
+        auto w = station(1);
+        running(*w, a, 0.5);
+        for (int half = 1; half <= 20; ++half) play(*w, 0.5, 0.5 - (half / 2) * kMinute);
+        EXPECT_NEAR(a.credit(), 0.5 - 10 * kMinute, 1e-9);
+        closeAll({w.get()});
+    }
+}
