@@ -16,10 +16,7 @@ TEST_F(ResumeAccounts, AnHourSoldToAWorkstationIdleAtZeroIsKeptWhenItNeverArrive
     for (const bool member : {false, true}) {
         for (const bool killed : {false, true}) {
             SCOPED_TRACE(testing::Message() << (member ? "member" : "card") << (killed ? ", killed while idle" : ""));
-            freshAccounts(0.01);
-            const Account a{member};
-            auto w = station(1);
-            const qint32 id = running(*w, a, 0.01);
+            auto [a, w, id] = start(member, 0.01, 0.01);
             play(*w, 0.01 / kMinute, 0);
             ASSERT_NEAR(a.credit(), 0, 1e-12);
             play(*w, 35, 0, true, QStringLiteral("8"));
@@ -49,10 +46,7 @@ TEST_F(ResumeAccounts, AnHourSoldToAWorkstationIdleAtZeroIsKeptWhenItNeverArrive
 TEST_F(ResumeAccounts, AClockALittleAheadReadsAsWhatItCounted) {
     for (const bool member : {false, true}) {
         SCOPED_TRACE(member ? "member" : "card");
-        freshAccounts(0.5);
-        const Account a{member};
-        auto w = station(1);
-        running(*w, a, 0.5);
+        auto [a, w, id] = start(member, 0.5, 0.5);
         const double fast = 20.1 * kMinute;
         play(*w, 20, 0.5 - fast);
         sell(123456, member ? QStringLiteral("ann") : QString(), 15 * kMinute);
@@ -61,9 +55,9 @@ TEST_F(ResumeAccounts, AClockALittleAheadReadsAsWhatItCounted) {
         EXPECT_NEAR(a.credit(), 0.5 - 3 * fast + 15 * kMinute, 1e-9);
         closeAll({w.get()});
 
-        freshAccounts(0.25);
-        w = station(1);
-        const qint32 id = running(*w, a, 0.25);
+        auto [a2, w2, id2] = start(member, 0.25, 0.25);
+        w = std::move(w2);
+        id = id2;
         sellAnHour(a);
         EXPECT_TRUE(w->waitForReceived(out::RechargeCard));
         drop(w);
@@ -94,10 +88,7 @@ TEST_F(ResumeAccounts, ASaleLostWithItsLinkIsNotReadAsALaterOne) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        freshAccounts(0.25);
-        const Account a{c.member};
-        auto w = station(1);
-        const qint32 id = running(*w, a, 0.25);
+        auto [a, w, id] = start(c.member, 0.25, 0.25);
         sellAnHour(a);  // its link is dead, the server does not know it yet
         auto again = station(1);
         resumeRunning(*again, id, a);  // the old connection is dropped
@@ -117,10 +108,7 @@ TEST_F(ResumeAccounts, ASaleLostWithItsLinkIsNotReadAsALaterOne) {
 TEST_F(ResumeAccounts, ASessionFromBeforeTheCountsKeepsASaleMadeBeforeItsResume) {
     for (const bool member : {false, true}) {
         SCOPED_TRACE(member ? "member" : "card");
-        freshAccounts(0.25);
-        const Account a{member};
-        auto w = station(1);
-        const qint32 id = running(*w, a, 0.25);
+        auto [a, w, id] = start(member, 0.25, 0.25);
         drop(w);
         dbMain.run(QStringLiteral("DELETE FROM session_counts"));  // as the version before kept none
         server.reset();
@@ -140,15 +128,11 @@ TEST_F(ResumeAccounts, ASessionFromBeforeTheCountsKeepsASaleMadeBeforeItsResume)
 
 // A session its workstation ends while paused books what it counted between
 // its last running report and the pause (its paused reports are not read):
-// a second here. Ended from running, or paused and then running again,
-// nothing is guessed: the reports tell.
+// a second here.
 TEST_F(ResumeAccounts, ASessionEndedFromAPauseBooksTheUseBeforeThePause) {
     for (const bool member : {false, true}) {
         SCOPED_TRACE(member ? "member" : "card");
-        freshAccounts(0.5);
-        const Account a{member};
-        auto w = station(1);
-        running(*w, a, 0.5);
+        auto [a, w, id] = start(member, 0.5, 0.5);
         play(*w, 10, 0.5 - 10 * kMinute);
         appclock::advance(1000);
         send(*w, msg(in::WorkstationState, {"9"}) + msg(in::RemainingTime, {day(0.5 - 10 * kMinute - 1.0 / 86400)}));
@@ -169,10 +153,7 @@ TEST_F(ResumeAccounts, ASessionEndedFromAPauseBooksTheUseBeforeThePause) {
 TEST_F(ResumeAccounts, TheSameCountReportedAgainKeepsItsMoment) {
     for (const bool member : {false, true}) {
         SCOPED_TRACE(member ? "member" : "card");
-        freshAccounts(0.5);
-        const Account a{member};
-        auto w = station(1);
-        running(*w, a, 0.5);
+        auto [a, w, id] = start(member, 0.5, 0.5);
         for (int half = 1; half <= 20; ++half) play(*w, 0.5, 0.5 - (half / 2) * kMinute);
         EXPECT_NEAR(a.credit(), 0.5 - 10 * kMinute, 1e-9);
         closeAll({w.get()});

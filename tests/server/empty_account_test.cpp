@@ -50,10 +50,7 @@ TEST_F(ResumeAccounts, AResumeOnAnAccountClearedAtItsEndIsToldToClose) {
         for (const bool soldAfter : {false, true}) {
             SCOPED_TRACE(testing::Message() << (member ? "member" : "card") << (soldAfter ? ", a sale after" : ""));
             conConstRecord.srvCrdKeepCredit = conConstRecord.srvCliKeepCredit = 0;
-            freshAccounts(1.0);
-            const Account a{member};
-            auto w = station(1);
-            const qint32 id = running(*w, a, 1.0);
+            auto [a, w, id] = start(member, 1.0, 1.0);
             play(*w, 1, 1.0 - kMinute);
             send(*w, msg(in::WorkstationState, {"2"}));
             server->tmrStateUpdade_Timer();

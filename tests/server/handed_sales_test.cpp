@@ -10,10 +10,7 @@ TEST_F(ResumeAccounts, ASaleHandedToASessionIsNotTakenBackBehindItsWorkstation) 
         for (const bool takenIn : {false, true}) {
             SCOPED_TRACE(testing::Message() << (member ? "member" : "card")
                                             << (takenIn ? ", taken in" : ", received, not yet reported"));
-            freshAccounts(0.5);
-            const Account a{member};
-            auto w = station(1);
-            const qint32 id = running(*w, a, 0.25);
+            auto [a, w, id] = start(member, 0.5, 0.25);
             const qint32 sale = sellAnHour(a);
             EXPECT_TRUE(w->waitForReceived(out::RechargeCard));
             if (takenIn) play(*w, 1, 0.25 + kHour - kMinute);

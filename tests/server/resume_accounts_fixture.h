@@ -83,6 +83,19 @@ protected:
         colWorkstations.clear();
         startServer();
     }
+    // Card 123456 and member ann at `credit`; workstation 1 runs a session on
+    // one of them, reported running at `running`.
+    struct Started {
+        Account a;
+        std::unique_ptr<FakeWorkstation> w;
+        qint32 id;
+    };
+    Started start(bool member, double credit, double running) {
+        freshAccounts(credit);
+        Started s{Account{member}, station(1), 0};
+        s.id = this->running(*s.w, s.a, running);
+        return s;
+    }
     // An hour sold to the account, to its session if a workstation holds it.
     static qint32 sellAnHour(const Account& a) { return sell(123456, a.member ? QStringLiteral("ann") : QString(), kHour); }
 };

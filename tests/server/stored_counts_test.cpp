@@ -22,11 +22,8 @@ TEST_F(ResumeAccounts, ADamagedStoredCountIsNotTaken) {
     for (const bool member : {false, true}) {
         for (const auto& c : cases) {
             SCOPED_TRACE(testing::Message() << (member ? "member, " : "card, ") << c.what);
-            freshAccounts(0.5);
+            auto [a, w, id] = start(member, 0.5, 0.25);
             addCard({654321, 0.5});
-            const Account a{member};
-            auto w = station(1);
-            const qint32 id = running(*w, a, 0.25);
             sell(123456, member ? QStringLiteral("ann") : QString(), kHour);  // pending for the session
             drop(w);
             const qint32 other = sell(654321, QString(), kHour);
