@@ -20,19 +20,27 @@ struct Candidate {
     std::vector<int> taken;
 };
 
-// Whether `a` is to be taken before `b`: by `key` (as near as the books
-// tell, kCreditTolerance), then fewer sales, then more of the later links'
-// sales, the latest link first.
-template <class Key>
-bool before(const Candidate& a, const std::optional<Candidate>& b, Key key) {
-    if (!b) return true;
-    const double ka = key(a), kb = key(*b);
-    if (ka < kb - kCreditTolerance) return true;
-    if (ka > kb + kCreditTolerance) return false;
-    if (a.sales != b->sales) return a.sales < b->sales;
+// Of readings as near (`key` within kCreditTolerance of the least), the one
+// that takes in fewer sales, then more of the later links' sales, the
+// latest link first.
+bool preferred(const Candidate& a, const Candidate& b) {
+    if (a.sales != b.sales) return a.sales < b.sales;
     for (auto i = a.taken.size(); i-- > 0;)
-        if (a.taken[i] != b->taken[i]) return a.taken[i] > b->taken[i];
+        if (a.taken[i] != b.taken[i]) return a.taken[i] > b.taken[i];
     return false;
+}
+
+// The reading to take among `all` by `key`: the least, and of those as near
+// as the books tell, the preferred one.
+template <class Key>
+std::optional<Candidate> choose(const std::vector<Candidate>& all, Key key) {
+    if (all.empty()) return std::nullopt;
+    double least = key(all.front());
+    for (const Candidate& c : all) least = std::min(least, key(c));
+    std::optional<Candidate> best;
+    for (const Candidate& c : all)
+        if (key(c) <= least + kCreditTolerance && (!best || preferred(c, *best))) best = c;
+    return best;
 }
 
 // The pending sales by link, oldest link first, each in the order sold.
@@ -65,7 +73,7 @@ Reading read(double count, double passed, const QList<Sale>& pending, double rep
     const double most = mostUsed(passed);
     const std::vector<QList<int>> groups = byLink(pending);
 
-    std::optional<Candidate> plausible, least;
+    std::vector<Candidate> plausible, implausible;
     std::vector<int> taken(groups.size(), 0);
     for (;;) {
         Candidate r{count, 0, taken};
@@ -73,25 +81,21 @@ Reading read(double count, double passed, const QList<Sale>& pending, double rep
             for (int j = 0; j < taken[g]; ++j) r.used += pending.at(groups[g].at(j)).time;
         r.used -= c;
         for (const int k : taken) r.sales += k;
-        if (r.used >= -kCreditTolerance) {
-            if (r.used <= most) {
-                if (before(r, plausible, [&](const Candidate& x) { return std::abs(x.used - passed); })) plausible = r;
-            } else if (before(r, least, [](const Candidate& x) { return x.used; })) {
-                least = r;
-            }
-        }
+        if (r.used >= -kCreditTolerance) (r.used <= most ? plausible : implausible).push_back(r);
         // The next reading: the latest link's count of sales turns fastest.
         size_t g = groups.size();
         while (g > 0 && taken[g - 1] == groups[g - 1].size()) taken[--g] = 0;
         if (g == 0) break;
         ++taken[g - 1];
     }
+    const auto nearest = choose(plausible, [&](const Candidate& x) { return std::abs(x.used - passed); });
+    const auto least = choose(implausible, [](const Candidate& x) { return x.used; });
     // All taken in is always possible: the report is never above them.
-    const Candidate& chosen = plausible ? *plausible : *least;
+    const Candidate& chosen = nearest ? *nearest : *least;
     Reading out;
     out.count = c;
     out.used = std::max(0.0, chosen.used);
-    if (!plausible) out.used = std::min(out.used, most);  // counted faster than time passed
+    if (!nearest) out.used = std::min(out.used, most);  // counted faster than time passed
     for (size_t g = 0; g < groups.size(); ++g)
         for (int j = 0; j < chosen.taken[g]; ++j) out.takenIn << groups[g].at(j);
     std::sort(out.takenIn.begin(), out.takenIn.end());

@@ -128,7 +128,7 @@ void startCount(clsWorkstation& w, qint32 sessionId) {
     if (hasAccount(w)) sessioncounts::start(sessionId, w.Counted.Count, w.Counted.CountedAt, w.Counted.StillSince);
 }
 
-void resumeCount(clsWorkstation& w, bool anotherConnection, std::optional<double> rowEnd) {
+void resumeCount(clsWorkstation& w, bool anotherConnection, std::optional<double> rowEnd, qint16 stillState) {
     if (!hasAccount(w)) return;
     const double now = appclock::nowDay();
     clsSessionCount& c = w.Counted;
@@ -153,7 +153,7 @@ void resumeCount(clsWorkstation& w, bool anotherConnection, std::optional<double
             // the workstation still at the row's end.
             c.Uncounted += std::max(0.0, rowEnd.value_or(*st.stillSince) - *st.stillSince);
         } else if (st.stillSince) {
-            beginStill(c, w.State, *st.stillSince);  // the same connection: the stretch goes on
+            beginStill(c, stillState, *st.stillSince);  // the same connection: the stretch goes on
         }
     } else {
         // No count, or one not to be taken: from the account as it stands
