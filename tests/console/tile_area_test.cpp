@@ -532,6 +532,36 @@ TEST_F(TileArea, NamesApartOnlyInCaseReadApartBesideAnotherKind) {
     conConstRecord.srvGuiDispWksnNameInCompactView = 0;
 }
 
+// Names that share their end keep where they differ: an own part that is
+// the name's start ("Counterside…") kept its first character and its end,
+// which the other name shares letter for letter ("C…de…" on both tiles).
+TEST_F(TileArea, NamesThatShareTheirEndReadApartWhereTheyDiffer) {
+    const QStringList cases[] = {
+        {"Counterside seat by the stairs", "Centerside seat by the stairs"},
+        {"Counterside seat by the stairs", "Centerside seat by the stairs", "Desk 12 seat by the stairs"},
+        {"Alphaside seat by the stairs", "Betaside seat by the stairs", "Gammaside seat by the stairs"},
+    };
+    for (const QStringList& names : cases) {
+        for (const int size : {1, 2}) {
+            SCOPED_TRACE(names.join(u',').toStdString() + ", size " + std::to_string(size));
+            conConstRecord.srvGuiDispWksnNameInCompactView = static_cast<qint16>(size == 2);
+            knowPlaces({"P1", "P2", "P3"});
+            places(static_cast<int>(names.size()), size);
+            for (int i = 1; i <= names.size(); ++i) colKnownWorkstations.at(i)->WorkstationName = names[i - 1];
+            tick();
+            QStringList shown;
+            for (int i = 1; i <= names.size(); ++i) {
+                const TileNameLabel* label = tile(i)->lblName;
+                ASSERT_EQ(label->text(), names[i - 1]);
+                shown << label->shownText();
+                EXPECT_LE(QFontMetrics(label->shownFont()).horizontalAdvance(label->shownText()), label->contentsRect().width()) << i;
+            }
+            EXPECT_EQ(QSet<QString>(shown.cbegin(), shown.cend()).size(), names.size()) << shown.join(u' ').toStdString();
+        }
+    }
+    conConstRecord.srvGuiDispWksnNameInCompactView = 0;
+}
+
 TEST_F(TileArea, OutsideNamesShowAsTheyStand) {
     places(1);
     auto w = station(1);
