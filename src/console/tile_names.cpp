@@ -162,7 +162,8 @@ QHash<QString, Shared> sharedByName(const QStringList& names) {
     // character and as much of its end as fits ("D…12…"). Where its end is
     // what it shares with another own part that begins alike, letter for
     // letter, that reads alike ("Counterside…" and "Centerside…" both
-    // "C…de…"): it keeps its start instead ("Coun…"), where it shares less.
+    // "C…de…"): it keeps its start instead ("Count…", "Cente…"), where it
+    // shares less.
     QList<QString> own(count);
     for (qsizetype i = 0; i < count; ++i) {
         const Shared shared = leftOut(i);

@@ -119,7 +119,7 @@ const TileNameLabel::Shown& TileNameLabel::shown() const {
         // character and as much of its end, where it is told apart, as fits
         // ("D…12…"); where the end is what it shares with another own part,
         // it keeps its start, the elision's mark standing for the end's
-        // ("Coun…" beside "Cent…", both "C…de…" by their end).
+        // ("Count…" beside "Cente…", both "C…de…" by their end).
         if (shared_.keepsOwnStart) {
             const QString kept = elide(inner + trail, Qt::ElideRight, {});
             if (!kept.isEmpty() && !kept.startsWith(mark)) {
