@@ -67,7 +67,7 @@ bool keepsOrder(const QByteArray& data) {
         SessionFree, LockWksn,    ActivateWksn, PauseWksn,    PauseLocKWksn,   PauseFollowWksn,
         UnPauseWksn, ResumeWksn,  EmptySerialzdUsr, ShutdownWksn, DisableWksn,
     };
-    return tags.contains(data.left(protocol::kTagLength));
+    return tags.contains(QByteArray::fromRawData(data.constData(), std::min<qsizetype>(data.size(), protocol::kTagLength)));
 }
 
 void release(QTcpSocket* socket);
@@ -233,7 +233,7 @@ void releaseDue() {
 bool send(QTcpSocket* socket, const QByteArray& data) {
     bool sent = true;
     auto it = outboxes.find(socket);
-    const bool ordered = keepsOrder(data);
+    const bool ordered = it != outboxes.end() && keepsOrder(data);
     // A message that passes what is held goes out at once when only such
     // messages wait.
     const auto onlyHeld = [](const Outbox& box) {
