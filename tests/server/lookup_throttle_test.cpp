@@ -116,6 +116,13 @@ TEST_F(LookupThrottle, AnAnswerWaitsAtMostTheBoundAndNothingElseWaitsBehindIt) {
     // Every enquiry was answered within the bound of its own, in order.
     EXPECT_TRUE(FakeWorkstation::waitUntil([&] { return prober->count(out::SessionNOK) == 20; }));
     EXPECT_EQ(linkoutput::held(record(1)->Cnx.data()), 0);
+
+    // A card in use elsewhere is told as late as any other answer: sooner,
+    // it would tell the card from those that do not exist.
+    send(*prober, msg(in::SessionOpen, {"2", "", "123456", "2"}));
+    EXPECT_FALSE(prober->received().contains(out::SessionNOK));
+    advance(lookupthrottle::kMaxDelayMs);
+    EXPECT_TRUE(prober->waitForReceived(refusal(4)));
 }
 
 // The delay grows a second with each failure beyond ten in the window, up to
