@@ -1,6 +1,6 @@
-// Two floods on the workstation link.
+// Floods on the workstation link.
 //
-//   bench_link_flood [frames] [connects] [--rate 600] [--sources 1] [--own] [--rounds 10] [--program FILE]
+//   bench_link_flood [frames] [names] [connects] [--rate 600] [--sources 1] [--own] [--rounds 10] [--program FILE]
 //
 // frames: one peer floods the link with tiny frames (state reports, as fast
 // as the connection takes them) while 20 other workstations each ask the
@@ -11,6 +11,13 @@
 // in another (a plain socket loop), so that the server's thread does only
 // the server's work.
 //
+// names: the same others, with 150 places of which 149 are known
+// workstations, while one peer floods the link with state reports, then with
+// its name report (workstation name and computer name) repeated as it
+// stands, then with name reports that name it anew each time. Prints the
+// others' round trip during each and the ratio of the name floods' medians
+// to the state flood's. Goal: the repeated names under 2x.
+//
 // connects: the running program (build/rorizarur, or --program, started
 // fresh in a temporary home on 127.0.0.1) with five places, held by five
 // named workstations; one process connects and closes at once, --rate times
@@ -20,10 +27,11 @@
 // once, --rounds times: prints how many were taken at their first attempt,
 // how long the others waited (a refused one tries again every second, as the
 // workstation program does), and the program's CPU during the flood.
-// Without an argument both run.
+// Without an argument all three run.
 
 #include "core/workstation.h"
 #include "platform/registry_store.h"
+#include "server/known_workstations.h"
 #include "server/protocol.h"
 #include "server/traffic_boxes.h"
 #include "server/workstation_server.h"
@@ -45,6 +53,7 @@
 #include <chrono>
 #include <cstdio>
 #include <mutex>
+#include <optional>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -126,13 +135,16 @@ private:
     std::vector<double> samples;
 };
 
-// The flooding peer: a plain socket that writes state reports as fast as the
-// connection takes them and throws away what it receives.
+// The flooding peer: a plain socket that writes a pattern of frames (state
+// reports, or name reports) over and over, as fast as the connection takes
+// them, and throws away what it receives.
 class Flood {
 public:
     std::atomic<bool> stop{false};
     std::atomic<qint64> written{0};
 
+    explicit Flood(const QByteArray& pattern)
+        : chunk_(pattern.repeated(std::max<qsizetype>(1, 64 * 1024 / pattern.size()))), patternSize_(pattern.size()) {}
     bool start(quint16 port) {
         fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in a{};
@@ -148,12 +160,13 @@ public:
         if (thread_.joinable()) thread_.join();
         ::close(fd_);
     }
-    static qsizetype frameSize() { return frame().size(); }
+    // Whole patterns a second taken since `before` (bytes written then).
+    double patternsPerSecond(qint64 before, double seconds) const {
+        return double(written - before) / double(patternSize_) / seconds;
+    }
 
 private:
-    static QByteArray frame() { return protocol::encode(protocol::in::WorkstationState, {QStringLiteral("2")}); }
     void run() {
-        const QByteArray chunk = frame().repeated(64 * 1024 / frame().size());
         qsizetype at = 0;
         char sink[65536];
         while (!stop) {
@@ -163,16 +176,78 @@ private:
                 if (::recv(fd_, sink, sizeof sink, MSG_DONTWAIT) <= 0) break;
             }
             if (p.revents & POLLOUT) {
-                const ssize_t n = ::send(fd_, chunk.constData() + at, chunk.size() - at, MSG_DONTWAIT | MSG_NOSIGNAL);
+                const ssize_t n = ::send(fd_, chunk_.constData() + at, chunk_.size() - at, MSG_DONTWAIT | MSG_NOSIGNAL);
                 if (n < 0) continue;
                 written += n;
-                at = (at + n) % chunk.size();
+                at = (at + n) % chunk_.size();
             }
         }
     }
+    QByteArray chunk_;
+    qsizetype patternSize_;
     int fd_ = -1;
     std::thread thread_;
 };
+
+QByteArray stateReport() { return protocol::encode(protocol::in::WorkstationState, {QStringLiteral("2")}); }
+
+constexpr int kPeriodMs = 5000;
+
+// The others connected and asking for the date; the server's listening port.
+struct OthersRunning {
+    WorkstationServer server;
+    QThread thread;
+    Others others;
+    bool start() {
+        if (!bench::listenOnLoopback(server)) return false;
+        others.moveToThread(&thread);
+        thread.start();
+        onFarm(others, [&] { others.connectAll(server.listeningPort()); });
+        pump([&] { return colWorkstations.count() >= kOthers; });
+        onFarm(others, [&] { others.startProbes(); });
+        pump([] { return false; }, 1000);
+        return true;
+    }
+    // The others' round trips over one period.
+    std::vector<double> period() {
+        others.take();
+        pump([] { return false; }, kPeriodMs);
+        return others.take();
+    }
+    ~OthersRunning() {
+        onFarm(others, [&] { others.closeAll(); });
+        thread.quit();
+        thread.wait();
+        trafficboxes::clear();
+    }
+};
+
+struct Flooded {
+    std::vector<double> roundTrips;
+    double patternsPerSecond = 0;
+};
+// The others' round trips while a peer floods the link with the pattern.
+std::optional<Flooded> during(OthersRunning& run, const QByteArray& pattern) {
+    Flood flood(pattern);
+    if (!flood.start(run.server.listeningPort())) {
+        std::fprintf(stderr, "the flooding peer cannot connect\n");
+        return std::nullopt;
+    }
+    pump([] { return false; }, 1000);
+    run.others.take();
+    const qint64 before = flood.written;
+    Flooded result;
+    result.roundTrips = run.period();
+    result.patternsPerSecond = flood.patternsPerSecond(before, kPeriodMs / 1000.0);
+    flood.finish();
+    pump([] { return false; }, 500);  // its close handled
+    return result;
+}
+
+void printRoundTrips(const char* what, const std::vector<double>& v, const char* goal = "") {
+    std::printf("others' round trip %-34s median %8.3f ms   95%% %8.3f ms   (%zu probes)%s\n", what, median(v),
+                bench::percentile(v, 95), v.size(), goal);
+}
 
 }  // namespace
 
@@ -180,49 +255,61 @@ namespace {
 int floodOfFrames() {
     TempEnv env;
     bench::linkWithoutDatabase(kOthers + 1);
+    OthersRunning run;
+    if (!run.start()) return 1;
+    const std::vector<double> quiet = run.period();
+    const auto flooded = during(run, stateReport());
+    if (!flooded) return 1;
+    printRoundTrips("without the flood:", quiet);
+    printRoundTrips("during the flood:", flooded->roundTrips, "   (goal median < 50 ms)");
+    std::printf("flood taken by the server: %.0f frames/s of %lld bytes\n", flooded->patternsPerSecond,
+                static_cast<long long>(stateReport().size()));
+    return 0;
+}
 
-    WorkstationServer server;
-    if (!bench::listenOnLoopback(server)) return 1;
+// ---------------------------------------------------------------- names
 
-    QThread othersThread;
-    Others others;
-    others.moveToThread(&othersThread);
-    othersThread.start();
-    onFarm(others, [&] { others.connectAll(server.listeningPort()); });
-    pump([&] { return colWorkstations.count() == kOthers; });
-    onFarm(others, [&] { others.startProbes(); });
+// A peer that names itself over and over, beside a peer that reports its
+// state as fast: 150 places, 149 of them known workstations. The peer's
+// report is the pair a workstation program sends (workstation name, then
+// computer name with its adapter address); repeated as it stands, or naming
+// the peer anew each time, at either end of the list in turn.
+int floodOfNames() {
+    constexpr int kPlaces = 150;
+    TempEnv env;
+    bench::linkWithoutDatabase(kPlaces);
+    for (int i = 1; i < kPlaces; ++i)
+        modFunctions::subUpdateWksnList(QStringLiteral("0200000001%1").arg(i, 2, 16, QLatin1Char('0')),
+                                        QStringLiteral("PC-%1").arg(i, 3, 10, QLatin1Char('0')), 45000 + i, false, false);
+    const auto names = [](const QString& workstation) {
+        using namespace protocol::in;
+        return protocol::encode(WorkstationName, {workstation}) +
+               protocol::encode(ComputerName, {QStringLiteral("peer"), QStringLiteral("customer"), QStringLiteral("0"),
+                                               QStringLiteral("020000000200")});
+    };
+    QByteArray renames;
+    for (int i = 0; i < 64; ++i)
+        renames += names((i % 2 ? QStringLiteral("ZZ-%1") : QStringLiteral("AA-%1")).arg(i, 2, 10, QLatin1Char('0')));
 
-    constexpr int kPeriodMs = 5000;
-    pump([] { return false; }, 1000);
-    others.take();
-    pump([] { return false; }, kPeriodMs);
-    const std::vector<double> quiet = others.take();
-
-    Flood flood;
-    if (!flood.start(server.listeningPort())) {
-        std::fprintf(stderr, "the flooding peer cannot connect\n");
-        return 1;
-    }
-    pump([] { return false; }, 1000);
-    others.take();
-    const qint64 before = flood.written;
-    pump([] { return false; }, kPeriodMs);
-    const std::vector<double> flooded = others.take();
-    const double framesPerSecond = double(flood.written - before) / Flood::frameSize() / (kPeriodMs / 1000.0);
-    flood.finish();
-
-    std::printf("others' round trip without the flood: median %8.3f ms   95%% %8.3f ms   (%zu probes)\n",
-                median(quiet), bench::percentile(quiet, 95), quiet.size());
-    std::printf("others' round trip during the flood:  median %8.3f ms   95%% %8.3f ms   (%zu probes)   "
-                "(goal median < 50 ms)\n",
-                median(flooded), bench::percentile(flooded, 95), flooded.size());
-    std::printf("flood taken by the server: %.0f frames/s of %lld bytes\n", framesPerSecond,
-                static_cast<long long>(Flood::frameSize()));
-
-    onFarm(others, [&] { others.closeAll(); });
-    othersThread.quit();
-    othersThread.wait();
-    trafficboxes::clear();
+    OthersRunning run;
+    if (!run.start()) return 1;
+    const std::vector<double> quiet = run.period();
+    const auto states = during(run, stateReport());
+    const auto repeats = during(run, names(QStringLiteral("PEER")));
+    const auto renamed = during(run, renames);
+    if (!states || !repeats || !renamed) return 1;
+    const double base = median(states->roundTrips);
+    printRoundTrips("without a flood:", quiet);
+    printRoundTrips("during a flood of state reports:", states->roundTrips);
+    printRoundTrips("during a flood of the same names:", repeats->roundTrips);
+    printRoundTrips("during a flood of new names:", renamed->roundTrips);
+    std::printf("same names beside state reports: ratio %.2f of the medians (goal < 2)\n",
+                base > 0 ? median(repeats->roundTrips) / base : 0.0);
+    std::printf("new names beside state reports:  ratio %.2f of the medians\n",
+                base > 0 ? median(renamed->roundTrips) / base : 0.0);
+    std::printf("taken by the server: %.0f state reports/s, %.0f name reports/s, %.0f renames/s\n",
+                states->patternsPerSecond, repeats->patternsPerSecond, renamed->patternsPerSecond * 64);
+    std::printf("known workstations at the end: %d of %d places\n", colKnownWorkstations.count(), kPlaces);
     return 0;
 }
 
@@ -486,7 +573,7 @@ int main(int argc, char** argv) {
     QCommandLineParser p;
     p.setApplicationDescription(QStringLiteral("Floods of frames and of connections on the workstation link"));
     p.addHelpOption();
-    p.addPositionalArgument(QStringLiteral("steps"), QStringLiteral("frames, connects (default: both)"));
+    p.addPositionalArgument(QStringLiteral("steps"), QStringLiteral("frames, names, connects (default: all)"));
     const QCommandLineOption rate(QStringLiteral("rate"), QStringLiteral("Connections a second of the connect flood."), QStringLiteral("n"), QStringLiteral("600"));
     const QCommandLineOption sources(QStringLiteral("sources"), QStringLiteral("Addresses the connect flood comes from."), QStringLiteral("n"), QStringLiteral("1"));
     const QCommandLineOption own(QStringLiteral("own"), QStringLiteral("The connect flood comes from the address of the workstation whose link breaks."));
@@ -496,9 +583,10 @@ int main(int argc, char** argv) {
     p.addOptions({rate, sources, own, rounds, warm, program});
     p.process(app);
     QStringList steps = p.positionalArguments();
-    if (steps.isEmpty()) steps = {QStringLiteral("frames"), QStringLiteral("connects")};
+    if (steps.isEmpty()) steps = {QStringLiteral("frames"), QStringLiteral("names"), QStringLiteral("connects")};
     int result = 0;
     if (steps.contains(QLatin1String("frames"))) result = std::max(result, floodOfFrames());
+    if (steps.contains(QLatin1String("names"))) result = std::max(result, floodOfNames());
     if (steps.contains(QLatin1String("connects")))
         result = std::max(result, floodOfConnects(
                                       std::max(1, p.value(rate).toInt()), std::clamp(p.value(sources).toInt(), 1, 200),

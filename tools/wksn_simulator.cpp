@@ -34,6 +34,11 @@
 //                         beat_clock.h)
 //   --verbose             prints every message received
 // Without a script the workstations report state 2 (available) until stopped.
+// A workstation that cannot connect says so with the address and port it
+// tried, at once when refused and after 5 s without an answer, and is done,
+// unless --reconnect (or a script's "reconnect" or "connect") has it try
+// again every second; the simulator then ends with status 1 when one of its
+// workstations never connected.
 //
 // A session runs as the workstation program runs it: after "SessionOK" the
 // workstation reports state 6, its session type and account, and with every
@@ -141,13 +146,17 @@ public:
             else finish();
         });
         connect(&socket_, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
-            if (socket_.state() != QAbstractSocket::UnconnectedState || leaving_) return;
-            // A script's "reconnect" waits for its new connection as well.
-            if (o_.reconnect || awaiting_ == Await::Connection) {
-                if (awaiting_ == Await::Connection) say(QStringLiteral("cannot connect (") + socket_.errorString() +
-                                                        QStringLiteral("), trying again in a second"));
-                retry_.start(1000);
-            }
+            if (!connecting_ || socket_.state() != QAbstractSocket::UnconnectedState || leaving_) return;
+            cannotConnect(socket_.errorString());
+        });
+        // An attempt the server never answers (a wrong address on the LAN,
+        // a full queue) would wait for the system's time-out, minutes.
+        connectWait_.setSingleShot(true);
+        connect(&connectWait_, &QTimer::timeout, this, [this] {
+            if (!connecting_) return;
+            connecting_ = false;
+            socket_.abort();
+            cannotConnect(QStringLiteral("no answer in %1 s").arg(kConnectWaitMs / 1000));
         });
         retry_.setSingleShot(true);
         connect(&retry_, &QTimer::timeout, this, [this] { start(); });
@@ -160,8 +169,13 @@ public:
         }
     }
 
-    void start() { socket_.connectToHost(o_.server, o_.port); }
+    void start() {
+        connecting_ = true;
+        connectWait_.start(kConnectWaitMs);
+        socket_.connectToHost(o_.server, o_.port);
+    }
     bool finished() const { return finished_; }
+    bool everConnected() const { return started_; }
 
 private:
     QString name() const { return QStringLiteral("SIM-%1").arg(n_, 2, 10, QLatin1Char('0')); }
@@ -170,6 +184,21 @@ private:
     void finish() {
         if (std::exchange(finished_, true)) return;
         say(QStringLiteral("done"));
+    }
+
+    // Said at every failed attempt, with where it was made.
+    void cannotConnect(const QString& why) {
+        connecting_ = false;
+        connectWait_.stop();
+        const QString said = QStringLiteral("cannot connect to %1:%2 (%3)").arg(o_.server.toString()).arg(o_.port).arg(why);
+        // A script's "reconnect" waits for its new connection as well.
+        if (o_.reconnect || awaiting_ == Await::Connection) {
+            say(said + QStringLiteral(", trying again in a second"));
+            retry_.start(1000);
+        } else {
+            say(said);
+            finish();
+        }
     }
 
     // A message that cannot go out is said, not dropped without a word.
@@ -208,6 +237,8 @@ private:
     }
 
     void onConnected() {
+        connecting_ = false;
+        connectWait_.stop();
         say(QStringLiteral("connected"));
         beats_.reset();
         arrivals_.reset();
@@ -524,6 +555,9 @@ private:
     int recharges_ = 0;
     bool leaving_ = false;
     bool finished_ = false;
+    bool connecting_ = false;  // an attempt is under way
+    static constexpr int kConnectWaitMs = 5000;
+    QTimer connectWait_;
 };
 
 // Sends the discovery request and waits for the reply marker.
@@ -549,7 +583,8 @@ QHostAddress discover(const QHostAddress& target, quint16 serverPort, quint16 re
             }
         }
     }
-    out() << "no discovery reply" << Qt::endl;
+    out() << "no discovery reply from " << target.toString() << " port " << serverPort << " in 5 s (awaited on port "
+          << replyPort << ")" << Qt::endl;
     return {};
 }
 
@@ -621,5 +656,9 @@ int main(int argc, char* argv[]) {
         QCoreApplication::quit();
     });
     watch.start(200);
-    return app.exec();
+    const int code = app.exec();
+    // A workstation that never connected fails the run.
+    for (const auto& s : stations)
+        if (!s->everConnected()) return 1;
+    return code;
 }

@@ -45,12 +45,31 @@ struct Name {
     }
 };
 
+// How many characters a and b share at their start, and at their end.
+qsizetype commonHead(const QString& a, const QString& b) {
+    const qsizetype most = std::min(a.size(), b.size());
+    qsizetype n = 0;
+    while (n < most && a.at(n) == b.at(n)) ++n;
+    return n;
+}
+
+qsizetype commonTail(const QString& a, const QString& b) {
+    const qsizetype most = std::min(a.size(), b.size());
+    qsizetype n = 0;
+    while (n < most && a.at(a.size() - 1 - n) == b.at(b.size() - 1 - n)) ++n;
+    return n;
+}
+
+// The length of the text's first character as drawn (a letter and its marks).
+qsizetype firstCharacter(const QString& text) {
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    return std::max<qsizetype>(1, graphemes.toNextBoundary());
+}
+
 // The longest start that a shares with b, cut where both may be, leaving
 // each a character.
 qsizetype sharedStart(const Name& a, const Name& b) {
-    const qsizetype most = std::min(a.text.size(), b.text.size()) - 1;
-    qsizetype n = 0;
-    while (n < most && a.text.at(n) == b.text.at(n)) ++n;
+    qsizetype n = std::min(commonHead(a.text, b.text), std::min(a.text.size(), b.text.size()) - 1);
     while (n > 0 && !(a.cuts.at(n) && b.cuts.at(n))) --n;
     return n;
 }
@@ -59,9 +78,7 @@ qsizetype sharedStart(const Name& a, const Name& b) {
 // cut where both may be, leaving b a character.
 qsizetype sharedEnd(const Name& a, const Name& b, qsizetype room) {
     const qsizetype as = a.text.size(), bs = b.text.size();
-    const qsizetype most = std::min(room, bs - 1);
-    qsizetype n = 0;
-    while (n < most && a.text.at(as - 1 - n) == b.text.at(bs - 1 - n)) ++n;
+    qsizetype n = std::min(commonTail(a.text, b.text), std::min(room, bs - 1));
     while (n > 0 && !(a.cuts.at(as - n) && b.cuts.at(bs - n))) --n;
     return n;
 }
@@ -141,9 +158,35 @@ QHash<QString, Shared> sharedByName(const QStringList& names) {
                 again = true;
             }
     }
+    // An own part that is the name's start and does not fit keeps its first
+    // character and as much of its end as fits ("D…12…"). Where its end is
+    // what it shares with another own part that begins alike, letter for
+    // letter, that reads alike ("Counterside…" and "Centerside…" both
+    // "C…de…"): it keeps its start instead ("Count…", "Cente…"), where it
+    // shares less.
+    QList<QString> own(count);
+    for (qsizetype i = 0; i < count; ++i) {
+        const Shared shared = leftOut(i);
+        own[i] = distinct.at(i).text.mid(shared.keepsStart ? 0 : shared.prefix.size()).chopped(shared.suffix.size());
+    }
     QHash<QString, Shared> result;
-    for (qsizetype i = 0; i < count; ++i)
-        if (const Shared shared = leftOut(i); shared != Shared{}) result.insert(distinct.at(i).text, shared);
+    for (qsizetype i = 0; i < count; ++i) {
+        Shared shared = leftOut(i);
+        if (shared.prefix.isEmpty() && !shared.suffix.isEmpty()) {
+            const qsizetype first = firstCharacter(own.at(i));
+            qsizetype byStart = 0, byEnd = 0;
+            for (qsizetype j = 0; j < count; ++j) {
+                if (j == i) continue;
+                const qsizetype head = commonHead(own.at(i), own.at(j));
+                byStart = std::max(byStart, head);
+                // The first character, kept with the end, tells apart those
+                // that do not begin alike.
+                if (head >= first) byEnd = std::max(byEnd, commonTail(own.at(i), own.at(j)));
+            }
+            shared.keepsOwnStart = byStart < byEnd;
+        }
+        if (shared != Shared{}) result.insert(distinct.at(i).text, shared);
+    }
     return result;
 }
 

@@ -13,10 +13,13 @@
 namespace tilenames {
 
 // The start and end a name shares with others, left out of it, save the
-// start of a name that keeps it (to tell its kind from another).
+// start of a name that keeps it (to tell its kind from another). An own part
+// that is the name's start and does not fit keeps its start, rather than its
+// first character and its end, where its end reads as another's does.
 struct Shared {
     QString prefix, suffix;
     bool keepsStart = false;
+    bool keepsOwnStart = false;
     bool operator==(const Shared&) const = default;
 };
 
@@ -31,8 +34,11 @@ struct Shared {
 // a character of their own.
 // Where names' own parts would still read alike, all but the kind of the most
 // names among them (a kind: the names that share the same start and end)
-// keep their start, and where even that reads alike, their whole name. A
-// name that leaves out nothing is not in the result.
+// keep their start, and where even that reads alike, their whole name. An
+// own part that is the name's start keeps its start when too wide
+// (`keepsOwnStart`) where it shares more of its end than of its start with
+// another own part ("Counterside…" beside "Centerside…"). A name that leaves
+// out nothing is not in the result.
 QHash<QString, Shared> sharedByName(const QStringList& names);
 
 // The name without the shared start (unless it keeps it) and end, each left

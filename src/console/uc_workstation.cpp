@@ -117,7 +117,16 @@ const TileNameLabel::Shown& TileNameLabel::shown() const {
     } else if (start == 0) {
         // An own part that is the name's start ("Desk 12…") keeps its first
         // character and as much of its end, where it is told apart, as fits
-        // ("D…12…").
+        // ("D…12…"); where the end is what it shares with another own part,
+        // it keeps its start, the elision's mark standing for the end's
+        // ("Count…" beside "Cente…", both "C…de…" by their end).
+        if (shared_.keepsOwnStart) {
+            const QString kept = elide(inner + trail, Qt::ElideRight, {});
+            if (!kept.isEmpty() && !kept.startsWith(mark)) {
+                shown_.shownText = kept;
+                return shown_;
+            }
+        }
         shown_.shownText = first + elide(inner.mid(first.size()), Qt::ElideLeft, first + trail) + trail;
         return shown_;
     }

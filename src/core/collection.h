@@ -46,6 +46,18 @@ public:
         dirty_ = true;
         return true;
     }
+    // Moves the item at one 1-based position to another; those between
+    // shift by one, and only their places in the index of keys change.
+    void move(int from, int to) {
+        checkPosition(from);
+        checkPosition(to);
+        if (from == to) return;
+        const auto at = [this](int position) { return items_.begin() + (position - 1); };
+        if (from < to) std::rotate(at(from), at(from) + 1, at(to) + 1);
+        else std::rotate(at(to), at(from), at(from) + 1);
+        if (dirty_) return;
+        for (int i = std::min(from, to); i <= std::max(from, to); ++i) positions_[norm(items_[i - 1].key)] = i;
+    }
     bool remove(const QString& key) {
         const int i = indexOf(key);
         if (i == 0) return false;
@@ -101,6 +113,7 @@ private:
     static QString norm(const QString& key) { return key.toCaseFolded(); }
     void rebuild() const {
         positions_.clear();
+        positions_.reserve(qsizetype(items_.size()));
         for (size_t i = 0; i < items_.size(); ++i) positions_.insert(norm(items_[i].key), static_cast<int>(i) + 1);
         dirty_ = false;
     }

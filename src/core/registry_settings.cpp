@@ -146,9 +146,19 @@ void setSoon(const QString& appKey, const QString& section, const QString& name,
     });
 }
 
+namespace {
+std::function<void()>& beforeFlush() {
+    static std::function<void()> hook;
+    return hook;
+}
+}  // namespace
+
 void flush() {
+    if (beforeFlush()) beforeFlush()();
     if (holding().empty()) return;
     if (QCoreApplication::instance()) soonTimer().stop();
     writeHeldBack(true);
 }
+
+void setBeforeFlush(std::function<void()> hook) { beforeFlush() = std::move(hook); }
 }  // namespace regsettings

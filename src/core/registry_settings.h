@@ -12,6 +12,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <functional>
 
 namespace modINIFileFunctions {
 inline constexpr qint32 REG_SZ = 1, REG_DWORD = 4;
@@ -41,5 +42,8 @@ namespace regsettings {
 inline constexpr int kSoonMs = 500;
 void setSoon(const QString& appKey, const QString& section, const QString& name, const QString& value);
 // Writes what setSoon holds back now (the shutdown); a failure is logged.
+// The hook runs first: a layer above that holds back a value of its own
+// (the known-workstation list's text, made once a half second) sets it now.
 void flush();
+void setBeforeFlush(std::function<void()> hook);
 }  // namespace regsettings

@@ -13,6 +13,9 @@
 #include "server/link_send.h"
 #include "server/protocol.h"
 
+#include <QCoreApplication>
+#include <QHash>
+#include <QTimer>
 #include <algorithm>
 #include <cctype>
 
@@ -20,7 +23,7 @@ namespace knownworkstations {
 namespace {
 // The stored form has no escaping: a "#" in a reported name or address
 // would shift every later field, so it is stored as "_".
-QString storable(QString text) { return text.replace(u'#', u'_'); }
+QString storable(const QString& text) { return text.contains(u'#') ? QString(text).replace(u'#', u'_') : text; }
 
 bool fullWarned = false;
 }  // namespace
@@ -39,16 +42,102 @@ bool isMacAddress(const QString& text) {
     return true;
 }
 
-QString storedText() {
-    QStringList parts;
+namespace {
+// The fields of the stored form, in list order. A date's text is kept once
+// made: the list is written at every change, and making the text of every
+// date each time was most of a report's cost.
+QStringList storedFields() {
+    static QHash<double, QString> dateTexts;
+    if (dateTexts.size() > 4 * colKnownWorkstations.count() + 64) dateTexts.clear();
+    QStringList fields;
+    fields.reserve(3 * colKnownWorkstations.count());
     for (const auto& e : colKnownWorkstations) {
-        parts << storable(e.item->MacAddress) << storable(e.item->WorkstationName)
-              << modGlobalFunctions::funDblToStr(e.item->DateLastConnection);
+        const double date = e.item->DateLastConnection;
+        auto text = dateTexts.constFind(date);
+        if (text == dateTexts.constEnd()) text = dateTexts.insert(date, modGlobalFunctions::funDblToStr(date));
+        fields << storable(e.item->MacAddress) << storable(e.item->WorkstationName) << *text;
     }
-    return parts.join(u'#');
+    return fields;
+}
+}  // namespace
+
+QString storedText() { return storedFields().join(u'#'); }
+
+namespace {
+void saveNow();
+bool savePending();
+
+// A report that changed only its own entry's name or date (the same
+// connection reporting again) is written with the next save, at the latest
+// half a second later: a peer repeating or varying its report as fast as it
+// likes must not cost the text of the whole list each time.
+QTimer& soonSave() {
+    static QTimer* timer = [] {
+        auto* t = new QTimer(QCoreApplication::instance());
+        t->setSingleShot(true);
+        t->setInterval(regsettings::kSoonMs);
+        QObject::connect(t, &QTimer::timeout, [] { saveNow(); });
+        // The shutdown writes what waits.
+        regsettings::setBeforeFlush([] {
+            if (savePending()) saveNow();
+        });
+        return t;
+    }();
+    return *timer;
+}
+
+bool savePending() { return QCoreApplication::instance() && soonSave().isActive(); }
+
+// Writes the list in its present order to the settings (on the disk at most
+// once every half second, regsettings::setSoon) and to arrMacAddresses.
+void saveNow() {
+    if (savePending()) soonSave().stop();
+    const QStringList fields = storedFields();
+    regsettings::setSoon(resources::registryName(), QStringLiteral("Workstations"), QStringLiteral("Mac Addresses"),
+                         fields.join(u'#'));
+    arrMacAddresses = fields;
+}
+
+void saveSoon() {
+    // Without an event loop there is no later.
+    if (!QCoreApplication::instance()) return saveNow();
+    if (!soonSave().isActive()) soonSave().start();
+}
+
+// Moves the entry at the 1-based position to where it belongs in order of
+// lower-cased name, the others being in that order already: after the
+// entries whose names come before its own, and among those of the same name
+// where it stood, as a stable sort of the whole list would leave it. One
+// entry's change costs a search, not a sort of every entry.
+void placeInNameOrder(int position) {
+    const int n = colKnownWorkstations.count();
+    const QString name = colKnownWorkstations.at(position)->WorkstationName.toLower();
+    // The name of the others' 0-based j-th entry, this one left out.
+    const auto otherAt = [&](int j) {
+        return colKnownWorkstations.at(j + 1 < position ? j + 1 : j + 2)->WorkstationName.toLower();
+    };
+    // The others' span of this name, 0-based: [first, last).
+    const auto bound = [&](bool after) {
+        int lo = 0, hi = n - 1;
+        while (lo < hi) {
+            const int mid = (lo + hi) / 2;
+            const QString other = otherAt(mid);
+            if (after ? other <= name : other < name) lo = mid + 1;
+            else hi = mid;
+        }
+        return lo;
+    };
+    colKnownWorkstations.move(position, std::clamp(position - 1, bound(false), bound(true)) + 1);
+}
+}  // namespace
+
+void forgetPendingSave() {
+    if (savePending()) soonSave().stop();
 }
 
 void subLoadKnownWorkstations() {
+    // What waits to be written is part of the stored form.
+    if (savePending()) saveNow();
     colKnownWorkstations.clear();
     const QStringList& f = arrMacAddresses;
     const auto connectedNow = [](const QString& mac) {
@@ -72,7 +161,14 @@ void subUpdateWksnList(const QString& macAddress, const QString& reportedName, d
         // written into the settings hive at every report.
         const QString workstationName =
             dbschema::fitted(QStringLiteral("journ_sessions"), QStringLiteral("workstation_name"), reportedName);
+        // What the update changed: an entry added, brought back or gone is
+        // saved at once; a name or a date of the reporting entry alone soon.
+        bool changed = false, touched = false;
+        int moved = 0;  // the position of an entry that may stand out of order
         if (auto entry = colKnownWorkstations.item(macAddress)) {
+            const bool renamed = entry->WorkstationName != workstationName;
+            touched = renamed || entry->DateLastConnection != dateLastConnection;
+            changed = entry->CurrentlyConnected != connected;
             entry->DateLastConnection = dateLastConnection;
             entry->WorkstationName = workstationName;
             entry->CurrentlyConnected = connected;
@@ -80,8 +176,12 @@ void subUpdateWksnList(const QString& macAddress, const QString& reportedName, d
             // connected) gives its place up.
             for (int i = colKnownWorkstations.count(); i >= 1; --i) {
                 const auto& e = colKnownWorkstations.at(i);
-                if (e->WorkstationName == workstationName && !e->CurrentlyConnected) colKnownWorkstations.removeAt(i);
+                if (e->WorkstationName == workstationName && !e->CurrentlyConnected) {
+                    colKnownWorkstations.removeAt(i);
+                    changed = true;
+                }
             }
+            if (renamed) moved = colKnownWorkstations.indexOf(entry.get());
         } else {
             bool room = colKnownWorkstations.count() < lngWorkstationCount;
             if (!room) {
@@ -114,31 +214,20 @@ void subUpdateWksnList(const QString& macAddress, const QString& reportedName, d
                 entry->DateLastConnection = dateLastConnection;
                 entry->CurrentlyConnected = connected;
                 colKnownWorkstations.add(macAddress, entry);
+                changed = true;
+                moved = colKnownWorkstations.count();
             }
         }
 
-        if (save) {
-            // Every workstation's report rewrites it: a crowd reconnecting at
-            // once would hold the program up for a save each (with a flush to
-            // the disk), so the saves of half a second go out as one.
-            const QString text = knownworkstations::storedText();
-            regsettings::setSoon(resources::registryName(), QStringLiteral("Workstations"),
-                                 QStringLiteral("Mac Addresses"), text);
-            arrMacAddresses = text.isEmpty() ? QStringList() : text.split(u'#');
-        }
+        // Every workstation's report rewrites it: a crowd reconnecting at
+        // once would hold the program up for a save each (with a flush to
+        // the disk), so the saves of half a second go out as one.
+        if (save && changed) knownworkstations::saveNow();
+        else if (save && touched) knownworkstations::saveSoon();
 
-        // Stable bubble sort by lower-cased name, after the save: the stored
-        // text keeps the order before this sort.
-        const int n = colKnownWorkstations.count();
-        if (n > 1) {
-            std::vector<KeyedCollection<clsMacAddress>::Entry> items(colKnownWorkstations.begin(),
-                                                                     colKnownWorkstations.end());
-            std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) {
-                return a.item->WorkstationName.toLower() < b.item->WorkstationName.toLower();
-            });
-            colKnownWorkstations.clear();
-            for (auto& e : items) colKnownWorkstations.add(e.key, e.item);
-        }
+        // In order of lower-cased name, after the save: the stored text keeps
+        // the order before this update's move.
+        if (moved > 0) knownworkstations::placeInNameOrder(moved);
     });
 }
 

@@ -33,4 +33,6 @@ QString storedText();
 // newcomer take a running one's place). The start-up runs it before any
 // workstation reports, so that the first report stores the whole list again.
 void subLoadKnownWorkstations();
+// Drops the save that waits for a report's new name or date (tests).
+void forgetPendingSave();
 }

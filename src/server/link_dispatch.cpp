@@ -131,8 +131,11 @@ void onComputerName(clsWorkstation& w, const QString& payload) {
                                             connectionlog::named(w) + QStringLiteral(" reported no adapter address: ") +
                                             modGlobalFunctions::funLogText(mac));
     }
-    booking::writeNames(w);
-    if (w.ComputerName != previous) modFunctions::subWorkstationLockdown(w);
+    // A report that names the computer as before changes nothing to write
+    // (a peer may repeat it as fast as it likes).
+    const bool renamed = w.ComputerName != previous;
+    if (renamed) booking::writeNames(w);
+    if (renamed) modFunctions::subWorkstationLockdown(w);
     if (!w.ComputerMacAddress.isEmpty())
         modFunctions::subUpdateWksnList(w.ComputerMacAddress, w.WorkstationName, appclock::nowDay(), true, true);
     if (!w.ComputerName.isEmpty()) decideAwaitedResumes(w);
@@ -302,8 +305,10 @@ bool dispatch(clsWorkstation& w, In kind, const QString& payload) {
         }
         break;
     case In::WorkstationName:
-        w.WorkstationName = reportedName("workstation_name", payload);
-        booking::writeNames(w);
+        if (const QString name = reportedName("workstation_name", payload); name != w.WorkstationName) {
+            w.WorkstationName = name;
+            booking::writeNames(w);
+        }
         break;
     case In::ComputerName: onComputerName(w, payload); break;
     case In::WorkstationState: onState(w, payload); break;

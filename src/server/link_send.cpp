@@ -1,6 +1,7 @@
 #include "server/link_send.h"
 
 #include "core/app_error.h"
+#include "core/clock.h"
 #include "core/logger.h"
 #include "core/workstation.h"
 #include "server/connection_log.h"
@@ -10,10 +11,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QTcpSocket>
 #include <QTimer>
 #include <algorithm>
-#include <chrono>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -35,19 +36,39 @@ namespace {
 constexpr qint64 kLowWater = filetransfer::kPieceSize;
 
 struct Item {
-    qint64 notBefore = 0;
-    QByteArray bytes;             // a message, or the start or end of a file message
+    qint64 notBefore = 0;         // of a message that keeps its place behind a held answer
+    bool keepsOrder = false;      // such a message (see keepsOrder())
+    QByteArray bytes;             // a message, or the header of a file message
     QString path;                 // a file's bytes, read a piece at a time
+    QByteArray tail;              // the end tag of a file message
+    bool begun = false;           // its first bytes are written: nothing may come between
     std::shared_ptr<QFile> file;  // opened when its turn comes
     qint64 left = 0;              // of its bytes, as long as it was when opened
 };
 struct Outbox {
     std::deque<Item> items;
-    qint64 notBefore = 0;  // of the next item queued
+    qint64 notBefore = 0;  // of the next message that keeps its order
     qsizetype bytes = 0;   // of the messages among the items
     QTimer* timer = nullptr;
 };
 QHash<QTcpSocket*, Outbox> outboxes;
+
+// What a held answer keeps behind it: the answers to a session request and
+// what the operator and the session engine send about the workstation's
+// session and state. A workstation that got one of them before the answer
+// it follows would act on a session it does not know of yet (a recharge, a
+// close, a pause before the acceptance), or on one it was refused. The rest
+// (heartbeats, the date, chat, the Internet notices, the configuration push
+// and files) passes a held answer: it does not depend on the answer.
+bool keepsOrder(const QByteArray& data) {
+    using namespace protocol::out;
+    static const QSet<QByteArray> tags = {
+        SessionOK,   SessionNOK,  SessionID,   RechargeCard,  SessionOpen,     SessionClose,
+        SessionFree, LockWksn,    ActivateWksn, PauseWksn,    PauseLocKWksn,   PauseFollowWksn,
+        UnPauseWksn, ResumeWksn,  EmptySerialzdUsr, ShutdownWksn, DisableWksn,
+    };
+    return tags.contains(QByteArray::fromRawData(data.constData(), std::min<qsizetype>(data.size(), protocol::kTagLength)));
+}
 
 void release(QTcpSocket* socket);
 
@@ -127,45 +148,70 @@ void abandonFile(QTcpSocket* socket, const QString& path) {
     socket->abort();
 }
 
+// Writes a file message as the socket takes it: its header, the file a piece
+// at a time, its end tag. False while it waits for the socket to take what
+// it holds (its bytesWritten comes back), or when it was abandoned (the
+// outbox is gone then).
+bool stream(QTcpSocket* socket, Item& item) {
+    if (!item.begun) {
+        socket->write(item.bytes);
+        item.begun = true;
+    }
+    for (;;) {
+        if (socket->bytesToWrite() >= kLowWater) return false;
+        const std::optional<QByteArray> piece = nextPiece(item);
+        if (!piece) {
+            abandonFile(socket, item.path);
+            return false;
+        }
+        if (piece->isEmpty()) break;
+        socket->write(*piece);
+    }
+    socket->write(item.tail);
+    return true;
+}
+
+// Writes the item (whole, or a file as the socket takes it) and takes it
+// off; false when a file waits for the socket or was abandoned.
+bool take(QTcpSocket* socket, Outbox& box, std::deque<Item>::iterator& at, bool connected) {
+    if (!at->path.isEmpty() && connected && !stream(socket, *at)) return false;
+    if (at->path.isEmpty() && connected && !at->bytes.isEmpty()) socket->write(at->bytes);
+    box.bytes -= at->bytes.size() + at->tail.size();
+    at = box.items.erase(at);
+    return true;
+}
+
 // Writes what is due, in order: messages whole, a file as the socket takes
-// it. The outbox ends once nothing waits and its instant has passed.
+// it. A message that keeps its order waits while one before it is held;
+// the others pass it. Nothing comes between the bytes of a file message.
+// The outbox ends once nothing waits and its instant has passed.
 void release(QTcpSocket* socket) {
     auto it = outboxes.find(socket);
     if (it == outboxes.end()) return;
     Outbox& box = it.value();
     const bool connected = socket->state() == QAbstractSocket::ConnectedState;
     const qint64 now = steadyNowMs();
-    while (!box.items.empty() && box.items.front().notBefore <= now) {
-        Item& front = box.items.front();
-        if (!front.path.isEmpty() && connected) {
-            if (socket->bytesToWrite() >= kLowWater) return;  // its bytesWritten comes back here
-            const std::optional<QByteArray> piece = nextPiece(front);
-            if (!piece) {
-                abandonFile(socket, front.path);
-                return;
-            }
-            if (!piece->isEmpty()) {
-                socket->write(*piece);
-                continue;
-            }
+    auto at = std::find_if(box.items.begin(), box.items.end(), [](const Item& item) { return item.begun; });
+    if (at != box.items.end() && !take(socket, box, at, connected)) return;
+    std::optional<qint64> held;  // the instant of the first message held
+    for (at = box.items.begin(); at != box.items.end();) {
+        if (at->keepsOrder && (held || at->notBefore > now)) {
+            if (!held) held = at->notBefore;
+            ++at;
+        } else if (!take(socket, box, at, connected)) {
+            return;
         }
-        box.bytes -= front.bytes.size();
-        if (connected && !front.bytes.isEmpty()) socket->write(front.bytes);
-        box.items.pop_front();
     }
     if (box.items.empty() && box.notBefore <= now) {
         dropOutbox(socket);
         return;
     }
-    const qint64 next = box.items.empty() ? box.notBefore : box.items.front().notBefore;
+    const qint64 next = held.value_or(box.notBefore);
     box.timer->start(static_cast<int>(std::clamp<qint64>(next - now, 0, 60000)));
 }
 }  // namespace
 
-qint64 steadyNowMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
+qint64 steadyNowMs() { return appclock::monotonicMs(); }
 
 void holdUntil(QTcpSocket* socket, qint64 notBeforeMs) {
     if (!socket || notBeforeMs <= steadyNowMs()) return;
@@ -179,13 +225,28 @@ qsizetype held(QTcpSocket* socket) {
     return it == outboxes.constEnd() ? 0 : it->bytes;
 }
 
+void releaseDue() {
+    const QList<QTcpSocket*> sockets = outboxes.keys();
+    for (QTcpSocket* socket : sockets) release(socket);
+}
+
 bool send(QTcpSocket* socket, const QByteArray& data) {
     bool sent = true;
     auto it = outboxes.find(socket);
-    if (it == outboxes.end()) {
+    const bool ordered = it != outboxes.end() && keepsOrder(data);
+    // A message that passes what is held goes out at once when only such
+    // messages wait.
+    const auto onlyHeld = [](const Outbox& box) {
+        return std::all_of(box.items.begin(), box.items.end(), [](const Item& item) { return item.keepsOrder; });
+    };
+    if (it == outboxes.end() || (!ordered && onlyHeld(*it))) {
         sent = socket->write(data) == data.size();
     } else {
-        it->items.push_back({it->notBefore, data, {}, {}});
+        Item item;
+        item.bytes = data;
+        item.keepsOrder = ordered;
+        if (ordered) item.notBefore = it->notBefore;
+        it->items.push_back(std::move(item));
         it->bytes += data.size();
     }
     if (socket->bytesToWrite() + held(socket) <= kMaxUnsentBytes) return sent;
@@ -201,9 +262,11 @@ bool send(QTcpSocket* socket, const QByteArray& data) {
 void sendFile(QTcpSocket* socket, const QByteArray& header, const QString& path) {
     Outbox& box = outboxOf(socket);
     const QByteArray end(protocol::kEndTag);
-    box.items.push_back({box.notBefore, header, {}, {}});
-    box.items.push_back({box.notBefore, {}, path, {}});
-    box.items.push_back({box.notBefore, end, {}, {}});
+    Item item;
+    item.bytes = header;
+    item.path = path;
+    item.tail = end;
+    box.items.push_back(std::move(item));
     box.bytes += header.size() + end.size();
     release(socket);
 }

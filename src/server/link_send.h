@@ -25,18 +25,23 @@ void subBroadcastData(const QByteArray& data);
 }
 
 namespace linkoutput {
-// A steady clock in milliseconds for the instants below.
+// The program's monotonic clock (appclock::monotonicMs) for the instants below.
 qint64 steadyNowMs();
 // A connection whose unsent output (what its socket holds and what waits
 // behind a hold or a file) passes this is closed, with a log line: a peer
 // that takes nothing cannot make the server hold what it is sent.
 inline constexpr qsizetype kMaxUnsentBytes = 1 << 20;
-// Holds back what is sent to the socket from now on until the instant, and
-// behind whatever the socket holds back already: the later messages keep
-// their order. Held bytes leave from the event loop.
+// Holds back the messages about the workstation's session and state sent
+// to the socket from now on (a session request's answers first among them)
+// until the instant, behind those it holds back already: they keep their
+// order. Every other message passes them (heartbeats, the date, chat, the
+// configuration push, files). Held bytes leave from the event loop.
 void holdUntil(QTcpSocket* socket, qint64 notBeforeMs);
 // Bytes of the messages waiting behind a hold or a file (tests).
 qsizetype held(QTcpSocket* socket);
+// Lets out at once what is due on every connection (tests, once they moved
+// the clock).
+void releaseDue();
 // Writes the bytes, or queues them behind the socket's held output; false
 // when the write failed or the unsent output passed the limit (the
 // connection is then closed).

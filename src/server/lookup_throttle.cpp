@@ -1,6 +1,5 @@
 #include "server/lookup_throttle.h"
 
-#include "core/clock.h"
 #include "server/link_send.h"
 #include "core/workstation.h"
 
@@ -10,35 +9,27 @@
 
 namespace lookupthrottle {
 namespace {
-struct Peer {
-    std::deque<qint64> failures;  // monotonic instants within the window
-    qint64 lastRelease = 0;       // steady instant of the last delayed answer
-};
-QHash<QString, Peer> peers;
+// The monotonic instants of each address's failures within the window.
+QHash<QString, std::deque<qint64>> peers;
 
-void forgetQuietPeers(qint64 monotonic, qint64 steady) {
+void forgetOldFailures(qint64 now) {
     for (auto it = peers.begin(); it != peers.end();) {
-        Peer& p = it.value();
-        while (!p.failures.empty() && p.failures.front() <= monotonic - kWindowMs) p.failures.pop_front();
-        if (p.failures.empty() && p.lastRelease <= steady) it = peers.erase(it);
+        std::deque<qint64>& failures = it.value();
+        while (!failures.empty() && failures.front() <= now - kWindowMs) failures.pop_front();
+        if (failures.empty()) it = peers.erase(it);
         else ++it;
     }
 }
 }  // namespace
 
 qint64 answerNotBefore(const QHostAddress& address, bool failed) {
-    const qint64 monotonic = appclock::monotonicMs();
-    const qint64 steady = linkoutput::steadyNowMs();
-    forgetQuietPeers(monotonic, steady);
+    const qint64 now = linkoutput::steadyNowMs();
+    forgetOldFailures(now);
     const QString key = address.toString();
-    if (!failed && !peers.contains(key)) return 0;
-    Peer& p = peers[key];
-    if (failed) p.failures.push_back(monotonic);
-    const qint64 over = static_cast<qint64>(p.failures.size()) - kFreeFailures;
-    if (over <= 0) return 0;
-    const qint64 delay = std::min(over * kStepMs, kMaxDelayMs);
-    p.lastRelease = std::max(steady, p.lastRelease) + delay;
-    return p.lastRelease;
+    const auto it = peers.constFind(key);
+    const qint64 over = it == peers.constEnd() ? 0 : static_cast<qint64>(it->size()) - kFreeFailures + 1;
+    if (failed) peers[key].push_back(now);
+    return over > 0 ? now + std::min(over * kStepMs, kMaxDelayMs) : 0;
 }
 
 void holdAnswer(const clsWorkstation& w, bool failed) {

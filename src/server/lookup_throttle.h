@@ -6,12 +6,13 @@
 // times a minute never notices.
 //
 // After kFreeFailures failed look-ups within kWindowMs from one address,
-// every further answer to a look-up from that address waits a second longer
-// than the one before it (a second more per failure in the window), at most
-// kMaxDelayMs, and comes after the previous delayed answer to that address.
+// every further answer to a look-up from that address, whatever its outcome
+// (so that its timing tells nothing), waits a second longer per failure in
+// the window beyond kFreeFailures, at most kMaxDelayMs from the look-up:
+// the delays of two answers run side by side, not one after the other.
 // Nothing blocks: the answer is held back in the connection's output (see
-// linkoutput::holdUntil), behind which that connection's later messages
-// queue, so that its answers stay in order.
+// linkoutput::holdUntil) with what must follow it, while the rest of that
+// connection's output (heartbeats, texts, the push) passes it.
 
 #include <QHostAddress>
 #include <QtGlobal>
@@ -26,7 +27,8 @@ inline constexpr qint64 kMaxDelayMs = 10000;
 
 // Notes the outcome of one look-up from the address; returns the instant
 // (linkoutput::steadyNowMs) before which its answer may not leave, 0 when it
-// may leave at once.
+// may leave at once. The instant depends on the failures before this one
+// only.
 qint64 answerNotBefore(const QHostAddress& address, bool failed);
 // The same for the workstation's connection, holding its output back when
 // the answer must wait.

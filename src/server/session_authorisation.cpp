@@ -23,6 +23,11 @@ void refuse(const clsWorkstation& w, qint32 reason) {
     send(w, protocol::out::SessionNOK, {QString::number(reason)});
 }
 
+void refuseInUse(const clsWorkstation& w, qint32 reason) {
+    lookupthrottle::holdAnswer(w, false);
+    refuse(w, reason);
+}
+
 void accept(const clsWorkstation& w, double credit, double expiry, bool unlimited) {
     send(w, protocol::out::SessionOK,
          {QString::number(w.SessionType), modGlobalFunctions::funDblToStr(credit), modGlobalFunctions::funDblToStr(expiry),
@@ -57,13 +62,14 @@ void subSessionOpenRequest(clsWorkstation& w) {
         switch (w.SessionType) {
         // Another workstation's open session holds the account (the in-use
         // test); a record that only asked for it (a refused request) holds
-        // nothing.
+        // nothing. Its refusal waits as any look-up's answer does: sooner,
+        // it would tell a card that exists from the others.
         case 2:
-            if (sessionengine::accountHolder(w, 2, w.CurrentCard->ID, {})) refuse(w, 4);
+            if (sessionengine::accountHolder(w, 2, w.CurrentCard->ID, {})) refuseInUse(w, 4);
             else accepted = funCheckCardBalance(w);
             break;
         case 4:
-            if (sessionengine::accountHolder(w, 4, 0, w.CurrentClient->login)) refuse(w, 8);
+            if (sessionengine::accountHolder(w, 4, 0, w.CurrentClient->login)) refuseInUse(w, 8);
             else accepted = funCheckClientBalance(w);
             break;
         case 1: accepted = confirmPostPaid(w); break;

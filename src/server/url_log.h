@@ -7,7 +7,11 @@
 class clsWorkstation;
 
 namespace modFunctions {
-// fields: window handle, page title, address. Never raises: a failure
-// switches URL logging off for the rest of the run and tells the operator.
+// fields: window handle, page title, address. Never raises. A report that
+// cannot be read (a field missing, a handle that is no 32-bit number, no
+// address) is refused with a log line naming its workstation; one from a
+// workstation that has not named itself is kept on its record only, with a
+// log line. A failure of the URL log itself switches URL logging off for
+// the rest of the run and tells the operator once.
 void subProcessURL(clsWorkstation& workstation, const QStringList& fields);
 }

@@ -73,6 +73,7 @@ WorkstationServer::WorkstationServer(QObject* parent) : QObject(parent) {
     // power cut); the platform's default queue of 50 would make the rest wait
     // for their connection retries.
     wskServ0_.setListenBacklogSize(512);
+    wskServLoopback_.setListenBacklogSize(512);
     tmrActivateServer.setInterval(2000);
     tmrStateUpdade.setInterval(500);
     tmrCnxTest.setInterval(5000);
@@ -103,7 +104,8 @@ WorkstationServer::WorkstationServer(QObject* parent) : QObject(parent) {
     tmrAcceptWaiting_.setSingleShot(true);
     tmrAcceptWaiting_.setInterval(100);
     connect(&tmrAcceptWaiting_, &QTimer::timeout, this, [this] {
-        if (acceptNotifier_) acceptNotifier_->setEnabled(true);
+        for (const auto& notifier : {acceptNotifier_.get(), loopbackNotifier_.get()})
+            if (notifier) notifier->setEnabled(true);
     });
     connect(&wskFindWorkstation_, &QUdpSocket::readyRead, this, &WorkstationServer::wskFindWorkstation_DataArrival);
     connect(&wskCnxTest_, &QTcpSocket::connected, this, &WorkstationServer::wskCnxTest_Connect);
@@ -129,7 +131,26 @@ int WorkstationServer::indexOf(const clsWorkstation& workstation) {
 void WorkstationServer::closeListener() {
     tmrAcceptWaiting_.stop();
     acceptNotifier_.reset();
+    loopbackNotifier_.reset();
     wskServ0_.close();
+    wskServLoopback_.close();
+}
+
+// The listener bound to an adapter's address is out of reach of the
+// computer's own loopback, where a newcomer starts the simulator: it listens
+// on 127.0.0.1 at the same port too. A failure there (another program holds
+// the port on loopback) is logged; the workstations' listener runs on.
+void WorkstationServer::listenOnLoopback(const QHostAddress& address) {
+    if (address == QHostAddress::Any || address.isLoopback()) return;
+    if (!wskServLoopback_.listen(QHostAddress::LocalHost, wskServ0_.serverPort())) {
+        modGlobalFunctions::subWriteLog(QStringLiteral("modFunctions.subInitServer: not listening on 127.0.0.1:%1 beside %2 (%3)")
+                                            .arg(wskServ0_.serverPort())
+                                            .arg(address.toString(), wskServLoopback_.errorString()));
+        return;
+    }
+    wskServLoopback_.pauseAccepting();
+    loopbackNotifier_ = std::make_unique<QSocketNotifier>(wskServLoopback_.socketDescriptor(), QSocketNotifier::Read);
+    connect(loopbackNotifier_.get(), &QSocketNotifier::activated, this, [this] { wskServ_ConnectionRequest(0); });
 }
 
 void WorkstationServer::subInitServer() {
@@ -155,6 +176,7 @@ void WorkstationServer::subInitServer() {
         wskServ0_.pauseAccepting();
         acceptNotifier_ = std::make_unique<QSocketNotifier>(wskServ0_.socketDescriptor(), QSocketNotifier::Read);
         connect(acceptNotifier_.get(), &QSocketNotifier::activated, this, [this] { wskServ_ConnectionRequest(0); });
+        if (!endpoints_.bindAddress) listenOnLoopback(address);
         if (blnAutoWksnConnection) {
             const quint16 udp = endpoints_.discoveryPort ? *endpoints_.discoveryPort
                                                          : static_cast<quint16>(conConstRecord.cnxUdpPortServer);
@@ -243,8 +265,13 @@ void WorkstationServer::wskServ_ConnectionRequest(int index) {
     // next turn for the rest.
     constexpr int kTakenPerTurn = 64;
     bool refused = false;
+    // The adapter's listener and the one on loopback take turns.
+    QList<qintptr> listeners{wskServ0_.socketDescriptor()};
+    if (wskServLoopback_.isListening()) listeners << wskServLoopback_.socketDescriptor();
     for (int taken = 0; taken < kTakenPerTurn; ++taken) {
-        const auto waiting = platform::acceptWaiting(wskServ0_.socketDescriptor(), &refused);
+        std::optional<platform::WaitingConnection> waiting;
+        for (qsizetype k = 0; k < listeners.size() && !waiting && !refused; ++k)
+            waiting = platform::acceptWaiting(listeners.at((taken + k) % listeners.size()), &refused);
         if (!waiting) break;
         const qintptr descriptor = waiting->descriptor;
         const double pace = connectPace_.note(waiting->peer);
@@ -268,7 +295,8 @@ void WorkstationServer::wskServ_ConnectionRequest(int index) {
     // The system would not hand over a connection that waits (no descriptor
     // left): looked at again shortly, not at every turn of the event loop.
     if (refused && acceptNotifier_) {
-        acceptNotifier_->setEnabled(false);
+        for (const auto& notifier : {acceptNotifier_.get(), loopbackNotifier_.get()})
+            if (notifier) notifier->setEnabled(false);
         tmrAcceptWaiting_.start();
     }
 }

@@ -106,6 +106,7 @@ public:
 
 private:
     void closeListener();
+    void listenOnLoopback(const QHostAddress& address);
     void acceptOne(QTcpSocket* socket);
     void freeClosedPlaces();
     void freeNamelessPlace(double newcomerPace);
@@ -118,6 +119,10 @@ private:
 
     Endpoints endpoints_;
     QTcpServer wskServ0_;
+    // Beside an adapter's address, the same port on 127.0.0.1: the counter
+    // computer's own programs (the simulator) reach the listener there
+    // whichever adapter the settings chose; nothing outside the computer does.
+    QTcpServer wskServLoopback_;
     QUdpSocket wskFindWorkstation_;
     QUdpSocket wskHandshakeWorkstation_;
     QTcpSocket wskCnxTest_;
@@ -134,6 +139,7 @@ private:
     QSet<int> closing_;                   // connections whose close is under way
     QSet<int> acceptingLevels_;           // event-loop levels with a run of the accept under way
     std::unique_ptr<QSocketNotifier> acceptNotifier_;  // the listener has a connection waiting
+    std::unique_ptr<QSocketNotifier> loopbackNotifier_;  // so has the one on 127.0.0.1
     QTimer tmrAcceptWaiting_;             // watches the listener again after the system refused a connection
     QSet<QString> failingTickSteps_;
     int tickLoopLevel_ = -1;             // event-loop level of the tick that runs, -1: none

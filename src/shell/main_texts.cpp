@@ -24,7 +24,6 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <tuple>
 #include <type_traits>
 
 using design::shown;
@@ -244,12 +243,13 @@ void frmMain::subLocalizeInterface() {
         txtCrdPending->setToolTip(res(10954));
         captionTip(cmdCliFind, 0, 10808);
         txtCliFind->setToolTip(res(10810));
-        // Named for a screen reader: a find box after the label beside it,
-        // its button (a picture) after its tooltip.
-        for (const auto& [box, button, label] : {std::tuple{txtCrdFindNum, cmdCrdFind, lbl[5]}, std::tuple{txtCliFind, cmdCliFind, lbl[35]}}) {
-            modGlobalFunctions::subNameAfter(box, label->text());
-            modGlobalFunctions::subNameAfter(button, button->toolTip());
-        }
+        // Named for a screen reader after what they do: a find box after its
+        // tooltip, which says what is typed there (the label beside the card
+        // and member boxes says only "find", as their buttons do), its button
+        // (a picture) after its tooltip, its action.
+        for (QWidget* control : std::initializer_list<QWidget*>{txtCrdFindNum, cmdCrdFind, txtCliFind, cmdCliFind,
+                                                                 txtCrdPending, cmdCrdPendingEnable})
+            modGlobalFunctions::subNameAfter(control, control->toolTip());
         captionTip(cmdIncomeFilter, 10306, 10455);
         captionTip(cmdIncomeExport, 10307, 10454);
         cmdIncomePrint->setText(shown(res(10965)));

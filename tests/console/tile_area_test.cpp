@@ -502,19 +502,31 @@ TEST_F(TileArea, AnOwnPartInACompactTileShowsWhatItsNameHasOfItsOwn) {
 // first. Beside a kind whose own parts come to the same ("…Alpha…"), the
 // kind that keeps its start showed what tells its names apart by its end
 // alone: "Gaming seat alpha…" and "Gaming seat Alpha…" both read "G…ha…"
-// in a compact tile.
-TEST_F(TileArea, NamesApartOnlyInCaseReadApartBesideAnotherKind) {
+// in a compact tile. Names that share their end keep where they differ: an
+// own part that is the name's start ("Counterside…") kept its first
+// character and its end, which the other name shares letter for letter
+// ("C…de…" on both tiles).
+TEST_F(TileArea, NamesApartOnlyInCaseOrSharingTheirEndReadApart) {
     const QStringList seats = {"Seat by the Alpha long glass window", "Seat by the Bravo long glass window",
                                "Seat by the Charlie long glass window"};
     const QStringList gaming = {"Gaming seat alpha beside counter", "Gaming seat Alpha beside counter",
                                 "Gaming seat ALPHA beside counter"};
-    for (const QStringList& names : {seats + gaming, gaming + seats}) {
+    const QStringList cases[] = {
+        seats + gaming,
+        gaming + seats,
+        {"Counterside seat by the stairs", "Centerside seat by the stairs"},
+        {"Counterside seat by the stairs", "Centerside seat by the stairs", "Desk 12 seat by the stairs"},
+        {"Alphaside seat by the stairs", "Betaside seat by the stairs", "Gammaside seat by the stairs"},
+    };
+    for (const QStringList& names : cases) {
         for (const int size : {1, 2}) {
-            SCOPED_TRACE(names.first().toStdString() + ", size " + std::to_string(size));
+            SCOPED_TRACE(names.join(u',').toStdString() + ", size " + std::to_string(size));
             conConstRecord.srvGuiDispWksnNameInCompactView = static_cast<qint16>(size == 2);
             // The known list keeps its places in name order: named so first,
             // the places take the names in this order.
-            knowPlaces({"P1", "P2", "P3", "P4", "P5", "P6"});
+            QStringList placeholders;
+            for (int i = 1; i <= names.size(); ++i) placeholders << QStringLiteral("P%1").arg(i);
+            knowPlaces(placeholders);
             places(static_cast<int>(names.size()), size);
             for (int i = 1; i <= names.size(); ++i) colKnownWorkstations.at(i)->WorkstationName = names[i - 1];
             tick();

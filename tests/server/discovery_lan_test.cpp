@@ -2,12 +2,10 @@
 // stand in for the café's network, the server on one side, a workstation on
 // the other. Workstations broadcast their request; the server answers the
 // requests that reach the adapter of its "Mac address", and no other.
-#include "support/link_fixture.h"
+#include "server_on_a_lan.h"
 #include "support/simulator_script.h"
 
 #include "core/constants.h"
-#include "core/settings.h"
-#include "support/private_lan.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -16,30 +14,18 @@
 #include <QProcess>
 #include <QUdpSocket>
 
-class DiscoveryOnALan : public LinkTest {
+class DiscoveryOnALan : public ServerOnALan {
 protected:
     void SetUp() override {
-        LinkTest::SetUp();
-        if (!lan.failure().isEmpty()) GTEST_SKIP() << "no private LAN: " << lan.failure().toStdString();
+        ServerOnALan::SetUp();
+        if (IsSkipped()) return;
         ASSERT_TRUE(lan.enterWorkstationSide());
         ASSERT_TRUE(requester.bind(QHostAddress::AnyIPv4, 0));
         ASSERT_TRUE(listener.bind(QHostAddress::AnyIPv4, 0));
         // The server runs on side A, on the adapter its settings name.
-        ASSERT_TRUE(lan.enterServerSide());
         conConstRecord.cnxUdpPortWksn = static_cast<qint16>(listener.localPort());
-        strServerMacAddress = QString::fromLatin1(PrivateLan::kServerMac);
-        WorkstationServer::Endpoints ends;
-        ends.tcpPort = 0;
-        ends.discoveryPort = 0;
-        server->setEndpoints(ends);
-        server->subInitServer();
-        ASSERT_EQ(strServerIPAddress, QString::fromLatin1(PrivateLan::kServerAddress));
-        ASSERT_TRUE(server->isListening());
+        listenOnTheServerSide();
         ASSERT_NE(server->discoveryPort(), 0);
-    }
-    void TearDown() override {
-        LinkTest::TearDown();
-        lan.leave();
     }
 
     // The replies that reach the workstation side for one request to `target`.
@@ -57,7 +43,6 @@ protected:
         return replies;
     }
 
-    PrivateLan lan;
     QUdpSocket requester, listener;
 };
 

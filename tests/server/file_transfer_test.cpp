@@ -151,11 +151,12 @@ TEST_F(FileTransfer, AFileThatCannotBeReadPartWayClosesTheConnectionAndIsRefused
 TEST_F(FileTransfer, AFileGoneBeforeItsTurnClosesTheConnectionButIsSentOnceBack) {
     const QString path = file("old picture", QStringLiteral("screen_cap.jpg"));
     w->clearReceived();
-    linkoutput::holdUntil(socket, linkoutput::steadyNowMs() + 100);
+    // Its turn comes after a file of a megabyte.
+    ASSERT_TRUE(modGlobalFunctions::funSendFile(socket, file(QByteArray(1 << 20, 'a')), 5, true));
     ASSERT_TRUE(modGlobalFunctions::funSendFile(socket, path, 6, true));
     ASSERT_TRUE(QFile::remove(path));
     ASSERT_TRUE(FakeWorkstation::waitUntil([&] { return !w->isConnected() && colWorkstations.isEmpty(); }));
-    EXPECT_FALSE(w->received().contains(E));
+    EXPECT_FALSE(w->received().contains(QByteArray(out::FileSend) + "6" + T));
     EXPECT_TRUE(env.logText().contains(QStringLiteral("File not found: ") + path));
 
     file("new picture", QStringLiteral("screen_cap.jpg"));

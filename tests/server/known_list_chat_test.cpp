@@ -190,6 +190,84 @@ TEST_F(KnownList, ReportsOfACrowdAreSavedTogether) {
     EXPECT_TRUE(onDisk().contains(QStringLiteral("\"Mac Addresses\"=\"") + stored() + u'"'));
 }
 
+// A workstation that reports its name again, or renames itself, changes only
+// its own entry: the list takes the change at once, in name order, and the
+// settings within a second, so that a peer repeating its report as fast as
+// it likes never has the whole list written out for each report. What adds
+// an entry or brings one back is written at once, as before.
+TEST_F(KnownList, AReportThatChangesOnlyItsOwnEntryIsWrittenSoonNotEachTime) {
+    lngWorkstationCount = 150;
+    for (int n = 1; n <= 100; ++n)
+        add(QStringLiteral("0200000001%1").arg(n, 2, 16, QLatin1Char('0')), QStringLiteral("PC-%1").arg(n, 3, 10, QLatin1Char('0')),
+            45000, false);
+    const QString mac = QStringLiteral("020000000101");
+    modFunctions::subUpdateWksnList(mac, QStringLiteral("PC-001"), 45001, true, true);  // brought back
+    const QString written = stored();
+    EXPECT_TRUE(written.contains(mac + QStringLiteral("#PC-001#45001")));
+
+    const struct {
+        const char* what;
+        QString name;
+        QString shown;  // the entry's place in the list at once
+    } reports[] = {
+        {"the same name again", QStringLiteral("PC-001"), QStringLiteral("PC-001")},
+        {"a new name", QStringLiteral("PC-050b"), QStringLiteral("PC-050b")},
+    };
+    double date = 45001;
+    for (const auto& r : reports) {
+        SCOPED_TRACE(r.what);
+        const QString before = stored();
+        for (int i = 0; i < 1000; ++i) modFunctions::subUpdateWksnList(mac, r.name, ++date, true, true);
+        EXPECT_EQ(stored().toStdString(), before.toStdString());
+        EXPECT_EQ(arrMacAddresses.join(u'#').toStdString(), before.toStdString());
+        EXPECT_EQ(names().indexOf(r.shown), r.name == QStringLiteral("PC-001") ? 0 : 49);
+        const QString expected = mac + u'#' + r.name + u'#' + QString::number(date, 'f', 0);
+        ASSERT_TRUE(FakeWorkstation::waitUntil([&] { return stored().contains(expected); }, 3000));
+        EXPECT_EQ(arrMacAddresses.join(u'#').toStdString(), stored().toStdString());
+    }
+
+    // A reload of the settings meanwhile (the options saved) finds the newest name.
+    modFunctions::subUpdateWksnList(mac, QStringLiteral("PC-999"), ++date, true, true);
+    arrMacAddresses = stored().split(u'#');
+    knownworkstations::subLoadKnownWorkstations();
+    EXPECT_EQ(names().last(), QStringLiteral("PC-999"));
+
+    // And the shutdown writes what waits.
+    modFunctions::subUpdateWksnList(mac, QStringLiteral("PC-998"), ++date, true, true);
+    regsettings::flush();
+    QFile hive(platform::RegistryStore::forApp(resources::registryName()).hivePath(platform::RegRoot::LocalMachine));
+    ASSERT_TRUE(hive.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(hive.readAll().contains(mac.toUtf8() + "#PC-998#"));
+}
+
+// A renamed entry moves to its place alone; the list comes out as the stable
+// sort of the whole list by lower-cased name would leave it, same names in
+// the order they stood.
+TEST_F(KnownList, ARenamedEntryTakesThePlaceAWholeSortWouldGiveIt) {
+    lngWorkstationCount = 12;
+    const QStringList pool = {"a", "A", "b", "B", "pc-1", "PC-1", "pc-10", "Zeta", "", "ä", "a2", "b"};
+    const auto macOf = [](int n) { return QStringLiteral("02000000AA%1").arg(n, 2, 10, QLatin1Char('0')); };
+    for (int n = 0; n < 12; ++n) add(macOf(n), pool.at(n), 45000, true);
+    quint32 seed = 7;
+    for (int step = 0; step < 400; ++step) {
+        seed = seed * 1103515245u + 12345u;
+        const int n = int(seed >> 8) % 12;
+        const QString name = pool.at(int(seed >> 16) % pool.size());
+        std::vector<std::pair<QString, QString>> expected;  // address, name, in the order before
+        for (const auto& e : colKnownWorkstations)
+            expected.emplace_back(e.item->MacAddress, e.item->MacAddress == macOf(n) ? name : e.item->WorkstationName);
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](const auto& x, const auto& y) { return x.second.toLower() < y.second.toLower(); });
+        add(macOf(n), name, 45000 + step, true);
+        SCOPED_TRACE(step);
+        ASSERT_EQ(colKnownWorkstations.count(), 12);
+        for (int i = 1; i <= 12; ++i) {
+            ASSERT_EQ(colKnownWorkstations.keyAt(i), expected[size_t(i - 1)].first) << i;
+            ASSERT_EQ(colKnownWorkstations.item(expected[size_t(i - 1)].first), colKnownWorkstations.at(i));
+        }
+    }
+}
+
 using Chat = LinkTest;using Chat = LinkTest;
 
 TEST_F(Chat, OperatorLineIsKeptAndSentWithoutEndTags) {

@@ -13,6 +13,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSet>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QUdpSocket>
 
 using SimulatorRun = LinkTest;
@@ -131,4 +133,51 @@ TEST_F(SimulatorRun, NumbersFromTheFirstAndRepeatsRoundsOnConnectionsOfTheirOwn)
     EXPECT_EQ(output.count("SIM-08: connected"), 4) << output.constData();
     EXPECT_FALSE(output.contains("cannot")) << output.constData();
     EXPECT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); }));
+}
+
+// A simulator that cannot reach the server says so within a few seconds,
+// with the address and port it tried, and ends: one refused at once, one
+// whose attempt the server never answers (a listener whose queue is full
+// drops it). It used to print nothing and wait without end.
+TEST_F(SimulatorRun, SaysWithinSecondsThatItCannotConnectAndWhereItTried) {
+    const QString tool = simulatorTool();
+    if (tool.isEmpty()) GTEST_SKIP() << "simulator not built";
+    quint16 closedPort = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        closedPort = probe.serverPort();
+    }
+    // A queue of one, taken by the first connection and never accepted.
+    QTcpServer full;
+    full.setListenBacklogSize(0);
+    ASSERT_TRUE(full.listen(QHostAddress::LocalHost, 0));
+    full.pauseAccepting();
+    QTcpSocket first;
+    first.connectToHost(QHostAddress::LocalHost, full.serverPort());
+    ASSERT_TRUE(first.waitForConnected(2000));
+
+    struct Run {
+        quint16 port;
+        const char* why;
+    } runs[] = {{closedPort, "(Connection refused)"}, {full.serverPort(), "(no answer in 5 s)"}};
+    QProcess sims[2];
+    for (int i = 0; i < 2; ++i) {
+        sims[i].setProcessChannelMode(QProcess::MergedChannels);
+        sims[i].start(tool, {"--server", "127.0.0.1", "--port", QString::number(runs[i].port)});
+        ASSERT_TRUE(sims[i].waitForStarted());
+    }
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(runs[i].why);
+        QByteArray output;
+        ASSERT_TRUE(FakeWorkstation::waitUntil([&] {
+            output += sims[i].readAll();
+            return sims[i].state() == QProcess::NotRunning;
+        }, 8000)) << output.constData();
+        output += sims[i].readAll();
+        EXPECT_TRUE(output.contains("SIM-01: cannot connect to 127.0.0.1:" + QByteArray::number(runs[i].port) + ' ' +
+                                    runs[i].why))
+            << output.constData();
+        EXPECT_EQ(sims[i].exitCode(), 1);
+    }
 }

@@ -23,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -173,23 +174,33 @@ TEST_F(Texts, EveryGridIsNamedAfterTheListOrJournalItShows) {
     EXPECT_EQ(w->findChildren<QTableView*>().size(), grids.size());  // no grid left unnamed
 }
 
-// The find boxes of the card and member lists and their buttons (a picture)
-// had no name a screen reader could say: the box is named after the label
-// beside it, the button after its tooltip.
-TEST_F(Texts, TheFindBoxesAndTheirButtonsAreNamedAfterTheTextsBesideThem) {
+// Every find box of the card, member and pending-card lists and its button
+// (a picture) is named for a screen reader after what it does: the box after
+// its tooltip, which says what is typed there, the button after its action.
+// The pending card's two had no name (a reader said "text"), and the card
+// list's box and button were both "ค้นหา".
+TEST_F(Texts, EveryFindBoxAndItsButtonAreNamedForWhatTheyDo) {
     w->subLocalizeInterface();
     const struct {
         QWidget* control;
         QString name;
-    } named[] = {{w->txtCrdFindNum, "ค้นหา"}, {w->cmdCrdFind, "ค้นหา"}, {w->txtCliFind, "ค้นหา"}, {w->cmdCliFind, "ค้นหารหัสสมาชิก"}};
+    } named[] = {
+        {w->txtCrdFindNum, "ค้นหาคูปอง"},
+        {w->cmdCrdFind, "ค้นหา"},
+        {w->txtCliFind, "ค้นหาลูกค้าประเภท สมาชิก"},
+        {w->cmdCliFind, "ค้นหารหัสสมาชิก"},
+        {w->txtCrdPending, "Pending card number to enable"},
+        {w->cmdCrdPendingEnable, "Enable the selected pending card"},
+    };
+    QSet<QString> names;
     for (const auto& [control, name] : named) {
         SCOPED_TRACE(control->objectName().toStdString());
         QAccessibleInterface* read = QAccessible::queryAccessibleInterface(control);
         ASSERT_TRUE(read);
         EXPECT_EQ(read->text(QAccessible::Name), name);
+        names.insert(read->text(QAccessible::Name));
     }
-    EXPECT_EQ(w->lbl[5]->text(), QStringLiteral("ค้นหา:"));
-    EXPECT_EQ(w->cmdCliFind->toolTip(), QStringLiteral("ค้นหารหัสสมาชิก"));
+    EXPECT_EQ(names.size(), std::size(named));  // no two alike
 }
 
 TEST_F(Texts, ReLocalisationAfterALanguageChangeTakesEveryTextFromTheNewLanguage) {

@@ -7,6 +7,7 @@
 #include "core/user.h"
 #include "database/db_main.h"
 #include "database/journal.h"
+#include "server/known_workstations.h"
 #include "server/link_send.h"
 #include "server/lookup_throttle.h"
 #include "server/server_hooks.h"
@@ -89,6 +90,7 @@ void LinkTest::SetUp() {
     blnInternetConnected = false;
     colWorkstations.clear();
     colKnownWorkstations.clear();
+    knownworkstations::forgetPendingSave();
     colStatusBarMessages.clear();
     trafficboxes::clear();
     filetransfer::resetReports();

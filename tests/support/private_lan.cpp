@@ -74,5 +74,13 @@ bool PrivateLan::enter(const QString& side) {
 bool PrivateLan::leave() { return home_ >= 0 && ::setns(home_, CLONE_NEWNET) == 0; }
 
 void PrivateLan::startOnWorkstationSide(QProcess& process, const QString& program, const QStringList& arguments) const {
-    process.start(ipProgram_, QStringList{QStringLiteral("netns"), QStringLiteral("exec"), b_, program} + arguments);
+    startOn(b_, process, program, arguments);
+}
+
+void PrivateLan::startOnServerSide(QProcess& process, const QString& program, const QStringList& arguments) const {
+    startOn(a_, process, program, arguments);
+}
+
+void PrivateLan::startOn(const QString& side, QProcess& process, const QString& program, const QStringList& arguments) const {
+    process.start(ipProgram_, QStringList{QStringLiteral("netns"), QStringLiteral("exec"), side, program} + arguments);
 }

@@ -32,11 +32,13 @@ public:
     bool enterWorkstationSide() { return enter(b_); }
     bool leave();
 
-    // Starts a program on side B.
+    // Starts a program on side B, or on side A.
     void startOnWorkstationSide(QProcess& process, const QString& program, const QStringList& arguments) const;
+    void startOnServerSide(QProcess& process, const QString& program, const QStringList& arguments) const;
 
 private:
     bool enter(const QString& side);
+    void startOn(const QString& side, QProcess& process, const QString& program, const QStringList& arguments) const;
     bool ip(const QStringList& arguments);
 
     QString ipProgram_;
