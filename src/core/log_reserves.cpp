@@ -209,7 +209,9 @@ void owe(quint64 id, Reserve& r, const QString& text, qint64 bytes, qint64 now) 
     if (r.owedBytes + bytes > kOwedBytesPerConnection || (!r.held && closedOwedBytes + bytes > kClosedOwedBytes))
         return leaveOut(r, now);
     if (r.owed.empty()) owing.push_back(id);
-    r.owed.push_back(Owed{text.toUtf8(), bytes});
+    QByteArray kept = text.toUtf8();
+    kept.squeeze();  // the conversion keeps room for three bytes a character
+    r.owed.push_back(Owed{std::move(kept), bytes});
     r.owedBytes += bytes;
     if (!r.held) closedOwedBytes += bytes;
     arm();

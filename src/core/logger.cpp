@@ -96,14 +96,16 @@ void settleShare(bool named) {
 }
 
 // A window opened now; its end comes when the minute is over, also when
-// nothing more is written by then.
+// nothing more is written by then. A precise timer: a coarse one may end a
+// minute seconds early, and the next share's minute then begins within the
+// same 60 s as this one's.
 template <class W>
 W opened(qint64 now, std::function<void(quint64 serial)> atEnd) {
     W w;
     w.start = now;
     w.serial = ++lastSerial;
     if (QCoreApplication* app = QCoreApplication::instance())
-        QTimer::singleShot(kWindowMs, app, [atEnd = std::move(atEnd), serial = w.serial] { atEnd(serial); });
+        QTimer::singleShot(kWindowMs, Qt::PreciseTimer, app, [atEnd = std::move(atEnd), serial = w.serial] { atEnd(serial); });
     return w;
 }
 
