@@ -40,12 +40,14 @@
 // by default): N peers and an honest workstation name themselves as the
 // workstation program does, the workstation and every other peer from
 // 127.0.0.7, the other peers each from an address of its own (127.0.1.1
-// on); each peer fills its box with one 4000-character text. A minute
-// later, for a minute, every peer sends distinct 4000-character texts past
-// its full box as fast as the program takes them, while the honest
-// workstation sends 5 texts of 400 characters, one every 10 s. Prints the
-// log's growth in that minute, ends the program with SIGTERM and says how
-// many of the honest texts the log holds.
+// on); each fills its box with one 4000-character text. A minute later,
+// for 4 minutes, every peer sends distinct 4000-character texts past its
+// full box as fast as the program takes them, while the honest workstation
+// sends 5 texts of 4000 characters in 2 minutes, then 20 in the third;
+// then its link breaks, and another workstation connects from its address,
+// names itself, fills its box and sends 5 more. Prints the log's growth
+// minute by minute and the resident memory, ends the program with SIGTERM
+// and says how many of the 30 honest texts the log holds.
 //
 // With BENCH_KEEP set, the temporary home (the program's log and output) is
 // kept.
@@ -271,39 +273,50 @@ QByteArray names(const QByteArray& name, int n) {
 // --named: `count` named peers flood texts past their full boxes beside an
 // honest workstation of their address (the head of the file says how).
 template <class MakePeer, class LogSize, class End>
-int namedFlood(int count, const MakePeer& peer, const LogSize& logSize, const End& end) {
+int namedFlood(int count, qint64 pid, const MakePeer& peer, const LogSize& logSize, const End& end) {
     const char* address = "127.0.0.7";
+    // A workstation of `address`, named and its box filled with one text;
+    // a connection that finds every place held is closed, and it tries again.
+    const auto namedPeer = [&](const char* from, const QByteArray& name, int n) {
+        for (int attempt = 0;; ++attempt) {
+            auto made = peer(from);
+            if (made->connected() &&
+                made->send(names(name, n) + frame(protocol::in::MessageSend, textOf(name + " fills its box ", 4000))) &&
+                made->handled())
+                return made;
+            if (attempt == 20) return std::unique_ptr<Peer>();
+            QThread::msleep(500);
+        }
+    };
     std::vector<std::unique_ptr<Peer>> flooders;
     for (int i = 1; i <= count; ++i) {
-        const QByteArray name = "FLOOD-" + QByteArray::number(i);
         const QByteArray own = "127.0.1." + QByteArray::number(i / 2);
-        auto made = peer(i % 2 ? address : own.constData());
-        if (!made->connected() ||
-            !made->send(names(name, i) + frame(protocol::in::MessageSend, textOf(name + " fills its box ", 4000))) ||
-            !made->handled()) {
+        auto made = namedPeer(i % 2 ? address : own.constData(), "FLOOD-" + QByteArray::number(i), i);
+        if (!made) {
             std::printf("peer %d was not served\n", i);
             return 2;
         }
         flooders.push_back(std::move(made));
     }
-    auto honest = peer(address);
-    if (!honest->connected() || !honest->send(names("HONEST", 0xffff)) || !honest->handled()) {
+    auto honest = namedPeer(address, "HONEST", 0xffff);
+    if (!honest) {
         std::printf("the honest workstation was not served\n");
         return 2;
     }
     std::printf("%d named peers (every other one from %s, the rest from 127.0.1.1 on) and an honest workstation from "
-                "%s, named; a minute's wait\n",
+                "%s, named, each box filled; a minute's wait\n",
                 count, address, address);
     QThread::sleep(62);
-    const qint64 log0 = logSize();
+    const double rss0 = rssMb(pid);
     QElapsedTimer t;
     t.start();
+    constexpr int kMinutes = 4;
     std::atomic<qint64> sent{0};
     std::vector<std::thread> senders;
     for (int i = 0; i < count; ++i)
         senders.emplace_back([&, i] {
             const QByteArray head = "FLOOD-" + QByteArray::number(i + 1) + " text ";
-            for (int k = 0; t.elapsed() < 60000; k += 4) {
+            for (int k = 0; t.elapsed() < kMinutes * 60000; k += 4) {
                 QByteArray batch;
                 for (int j = k; j < k + 4; ++j)
                     batch += frame(protocol::in::MessageSend, textOf(head + QByteArray::number(j) + ' ', 4000));
@@ -311,25 +324,60 @@ int namedFlood(int count, const MakePeer& peer, const LogSize& logSize, const En
                 sent += 4;
             }
         });
+    // The log's growth minute by minute, watched beside the honest sends.
+    std::vector<qint64> minuteEnds{logSize()};
+    const auto waitUntil = [&](qint64 ms) {
+        while (t.elapsed() < ms) {
+            if (t.elapsed() >= qint64(minuteEnds.size()) * 60000) minuteEnds.push_back(logSize());
+            QThread::msleep(5);
+        }
+    };
     QList<QByteArray> honestTexts;
-    for (int i = 1; i <= 5; ++i) {
-        QThread::msleep(i == 1 ? 5000 : 10000);
-        honestTexts << textOf("HONEST text " + QByteArray::number(i) + " please come ", 400);
-        honest->send(frame(protocol::in::MessageSend, honestTexts.back()));
+    const auto say = [&](Peer& from, const QByteArray& who) {
+        honestTexts << textOf(who + " text " + QByteArray::number(honestTexts.size() + 1) + " please come ", 4000);
+        from.send(frame(protocol::in::MessageSend, honestTexts.back()));
+    };
+    // 5 texts in 2 minutes, then 20 in the third.
+    for (int i = 0; i < 25; ++i) {
+        waitUntil(i < 5 ? 5000 + i * 24000 : 120000 + (i - 5) * 3000);
+        say(*honest, "HONEST");
     }
-    while (t.elapsed() < 60000) QThread::msleep(10);
-    const qint64 grown = logSize() - log0;
+    // Its link breaks; another workstation connects mid-flood and sends 5.
+    waitUntil(182000);
+    honest.reset();
+    waitUntil(184000);
+    auto late = namedPeer(address, "LATE", 0xfffe);
+    if (!late) {
+        std::printf("the workstation that connected mid-flood was not served\n");
+        return 2;
+    }
+    const qint64 lateAt = t.elapsed();
+    for (int i = 0; i < 5; ++i) {
+        waitUntil(std::max(lateAt, qint64(190000)) + i * 10000);
+        say(*late, "LATE");
+    }
+    waitUntil(kMinutes * 60000);
+    minuteEnds.push_back(logSize());
+    const double rss1 = rssMb(pid);
     for (std::thread& s : senders) s.join();
-    std::printf("a minute of %d named peers sending distinct 4000-character texts past their full boxes (%lld sent): "
-                "log +%.3f MB\n",
-                count, qint64(sent), grown / 1048576.0);
-    const bool handled = honest->handled();
+    std::printf("%d minutes of %d named peers sending distinct 4000-character texts past their full boxes (%lld sent), "
+                "the workstation that connected mid-flood named at %.1f s; RSS %.1f -> %.1f MiB\n",
+                kMinutes, count, qint64(sent), lateAt / 1000.0, rss0, rss1);
+    for (size_t m = 1; m < minuteEnds.size(); ++m)
+        std::printf("  minute %zu: log +%.3f MiB (%.3f MB)\n", m, (minuteEnds[m] - minuteEnds[m - 1]) / 1048576.0,
+                    (minuteEnds[m] - minuteEnds[m - 1]) / 1e6);
+    const bool handled = late->handled();
     const auto [ended, lines] = end();
     int reached = 0;
     for (const QByteArray& text : honestTexts)
         reached += std::any_of(lines.cbegin(), lines.cend(),
                                [&](const QString& line) { return line.contains(QString::fromLatin1(text)); });
-    std::printf("the honest workstation's texts in the log: %d of %lld\n", reached, qint64(honestTexts.size()));
+    const auto named = std::count_if(lines.cbegin(), lines.cend(), [](const QString& line) {
+        return line.contains(QStringLiteral("texts of workstations' boxes left out"));
+    });
+    std::printf("the honest texts in the log: %d of %lld (5 in 2 minutes, 20 in one, 5 of the one connected "
+                "mid-flood); minute lines naming the texts left out: %lld\n",
+                reached, qint64(honestTexts.size()), qint64(named));
     return handled && ended && reached == honestTexts.size() ? 0 : 1;
 }
 
@@ -403,7 +451,7 @@ int main(int argc, char* argv[]) {
         t.start();
         server.terminate();
         const bool ended = server.waitForFinished(600000);
-        std::printf("shutdown with the boxes open: %.1f s%s, log +%.3f MB, log in all %.3f MB\n", t.elapsed() / 1000.0,
+        std::printf("shutdown with the boxes open: %.1f s%s, log +%.3f MiB, log in all %.3f MiB\n", t.elapsed() / 1000.0,
                     ended ? "" : " (not ended)", mb(logSize() - before), mb(logSize()));
         if (!ended) server.kill();
         QStringList lines;
@@ -412,7 +460,7 @@ int main(int argc, char* argv[]) {
             while (!log.atEnd()) lines << QString::fromUtf8(log.readLine()).trimmed();
         return std::make_pair(ended, lines);
     };
-    if (nNamed > 0) return namedFlood(nNamed, peer, logSize, end);
+    if (nNamed > 0) return namedFlood(nNamed, pid, peer, logSize, end);
 
     auto a = peer("127.0.0.2");
     if (!a->connected()) {
@@ -434,7 +482,7 @@ int main(int argc, char* argv[]) {
     t.start();
     const bool ok1 = flood(*a, nRepeats, [&](int) { return frame(protocol::in::MessageSend, repeated); }) && a->handled();
     QThread::sleep(1);
-    std::printf("%d repeats of a 400-character text: %.1f s, RSS %.1f -> %.1f MB (+%.1f MB), log +%.3f MB%s\n", nRepeats,
+    std::printf("%d repeats of a 400-character text: %.1f s, RSS %.1f -> %.1f MiB (+%.1f MiB), log +%.3f MiB%s\n", nRepeats,
                 t.elapsed() / 1000.0, rss0, rssMb(pid), rssMb(pid) - rss0, mb(logSize() - log0), ok1 ? "" : " (FAILED)");
 
     // 2. Distinct texts past a full box.
@@ -446,7 +494,7 @@ int main(int argc, char* argv[]) {
     const bool ok2 = flood(*b, nDistinct, [&](int i) {
         return frame(protocol::in::MessageSend, text400("text " + QByteArray::number(i) + ' '));
     }) && b->handled();
-    std::printf("%d distinct texts past a full box: %.1f s, log +%.3f MB, RSS %+.1f MB%s\n", nDistinct,
+    std::printf("%d distinct texts past a full box: %.1f s, log +%.3f MiB, RSS %+.1f MiB%s\n", nDistinct,
                 t.elapsed() / 1000.0, mb(logSize() - log0), rssMb(pid) - rss0, ok2 ? "" : " (FAILED)");
 
     // 3. Malformed messages, one a millisecond.
@@ -462,7 +510,7 @@ int main(int argc, char* argv[]) {
     }
     // A program that fell behind holds one failure for each input to come.
     ok3 = ok3 && c->handled(1);
-    std::printf("%d malformed messages: %.1f s, log +%.3f MB, peer %s%s\n", nMalformed, t.elapsed() / 1000.0,
+    std::printf("%d malformed messages: %.1f s, log +%.3f MiB, peer %s%s\n", nMalformed, t.elapsed() / 1000.0,
                 mb(logSize() - log0), c->closed() ? "disconnected" : "still connected", ok3 ? "" : " (FAILED)");
 
     // 4. Connections from one address, one text each, the last 8 kept open.
@@ -488,8 +536,8 @@ int main(int argc, char* argv[]) {
     }
     const bool ok4 = a->handled();
     QThread::sleep(2);
-    std::printf("%d connections from one address, one 4000-character text each (%d made): %.1f s, RSS %.1f -> %.1f MB "
-                "(%+.1f MB), log +%.3f MB%s\n",
+    std::printf("%d connections from one address, one 4000-character text each (%d made): %.1f s, RSS %.1f -> %.1f MiB "
+                "(%+.1f MiB), log +%.3f MiB%s\n",
                 nConnections, made, t.elapsed() / 1000.0, rss0, rssMb(pid), rssMb(pid) - rss0, mb(logSize() - log0),
                 ok4 ? "" : " (FAILED)");
     for (const int fd : open) drainAndClose(fd);
@@ -516,7 +564,7 @@ int main(int argc, char* argv[]) {
     }
     const qint64 cycleLog = logSize() - log0;
     std::printf("%d s of connections from 127.0.0.10-254 in turn, a text or a malformed message each (%d made): "
-                "log +%.3f MB, RSS %+.1f MB\n",
+                "log +%.3f MiB, RSS %+.1f MiB\n",
                 cycleSeconds, sent, mb(cycleLog), rssMb(pid) - rss0);
 
     // The end of the run with the boxes open.

@@ -1,6 +1,7 @@
 #include "core/logger.h"
 
 #include "core/clock.h"
+#include "core/log_reserves.h"
 #include "core/log_writer.h"
 #include "core/settings.h"
 
@@ -47,17 +48,9 @@ struct Window {
 };
 // A share of all sources of one kind: what it left out, by address.
 struct Share : Window {
-    QHash<QString, qint64> leftOutOf;  // at most kCountedApart addresses
-    qint64 leftOutElsewhere = 0;       // of addresses past those
+    LeftOutBy by;
 };
 QHash<Source, Window> windows;  // one per source (address, named) that wrote in its minute
-// The reserves' pool in its minute: what all drew, and each connection.
-struct Pool {
-    qint64 start = 0;
-    qint64 bytes = 0;
-    QHash<quint64, qint64> drawnBy;
-};
-std::optional<Pool> pool;
 std::optional<Share> shares[2];  // of the sources that had not named themselves, and of those that had
 quint64 lastSerial = 0;
 const Scope* innermost = nullptr;
@@ -87,29 +80,6 @@ void settle(const Source& source) {
                       QString::number(kSourceBytesPerMinute / 1024)));
 }
 
-// Who lost most to a share: the first few addresses with their counts, and
-// the rest together.
-QString mostLeftOut(const Share& share) {
-    QList<std::pair<qint64, QString>> ranked;
-    ranked.reserve(share.leftOutOf.size());
-    for (auto it = share.leftOutOf.cbegin(); it != share.leftOutOf.cend(); ++it) ranked.append({it.value(), it.key()});
-    const qsizetype named = std::min<qsizetype>(kNamedInMinuteLine, ranked.size());
-    std::partial_sort(ranked.begin(), ranked.begin() + named, ranked.end(),
-                      [](const auto& a, const auto& b) { return a.first != b.first ? a.first > b.first : a.second < b.second; });
-    QStringList parts;
-    for (qsizetype i = 0; i < named; ++i)
-        parts << QStringLiteral("%1 (%2)").arg(ranked[i].second, QString::number(ranked[i].first));
-    qint64 rest = share.leftOutElsewhere;
-    for (qsizetype i = named; i < ranked.size(); ++i) rest += ranked[i].first;
-    const qsizetype others = ranked.size() - named;
-    QString text = QStringLiteral("; most by ") + parts.join(QStringLiteral(", "));
-    if (share.leftOutElsewhere > 0)
-        text += QStringLiteral(", and %1 by more than %2 other addresses").arg(rest).arg(others);
-    else if (others > 0)
-        text += QStringLiteral(", and %1 by %2 other addresses").arg(rest).arg(others);
-    return text;
-}
-
 // The minute of a share is over: the line on what it had left out.
 void settleShare(bool named) {
     std::optional<Share>& share = shares[named];
@@ -122,52 +92,37 @@ void settleShare(bool named) {
                  .arg(QString::number(ended.leftOut),
                       named ? QStringLiteral("workstations") : QStringLiteral("unnamed connections"),
                       QString::number(kAllBytesPerMinute / 1024)) +
-             mostLeftOut(ended));
+             ended.by.most(QStringLiteral("addresses")));
 }
 
 // A window opened now; its end comes when the minute is over, also when
-// nothing more is written by then.
+// nothing more is written by then. A precise timer: a coarse one may end a
+// minute seconds early, and the next share's minute then begins within the
+// same 60 s as this one's.
 template <class W>
 W opened(qint64 now, std::function<void(quint64 serial)> atEnd) {
     W w;
     w.start = now;
     w.serial = ++lastSerial;
     if (QCoreApplication* app = QCoreApplication::instance())
-        QTimer::singleShot(kWindowMs, app, [atEnd = std::move(atEnd), serial = w.serial] { atEnd(serial); });
+        QTimer::singleShot(kWindowMs, Qt::PreciseTimer, app, [atEnd = std::move(atEnd), serial = w.serial] { atEnd(serial); });
     return w;
 }
 
 void countLeftOut(Share& share, const QString& address) {
     ++share.leftOut;
-    const auto it = share.leftOutOf.find(address);
-    if (it != share.leftOutOf.end()) ++*it;
-    else if (share.leftOutOf.size() < kCountedApart) share.leftOutOf.insert(address, 1);
-    else ++share.leftOutElsewhere;
-}
-
-// Draws `bytes` on the connection's reserve; false when the line does not
-// fit in what is left of its share this minute (none past it: the shares
-// of the places add up to the pool), or of the pool.
-bool drawn(quint64 connection, qint64 bytes, qint64 now) {
-    if (pool && now - pool->start >= kWindowMs) pool.reset();
-    if (!pool) pool = Pool{now, 0, {}};
-    const qint64 mine = pool->drawnBy.value(connection);
-    if (mine + bytes > reserveShare() || pool->bytes + bytes > kPoolBytesPerMinute) return false;
-    pool->drawnBy.insert(connection, mine + bytes);
-    pool->bytes += bytes;
-    return true;
+    share.by.add(address);
 }
 
 // The source has written its lines or its bytes of the minute.
 bool spent(const Window& w) { return w.written >= kLinesPerMinute || w.bytes >= kSourceBytesPerMinute; }
 
-// Counts a line of `source` against its reserve, then its address and the
-// share of its kind; false when they are spent this minute. `whatever`: the
-// line is written all the same (a group's first line was), and only
-// counted.
-bool counted(const Source& source, qint64 bytes, bool whatever) {
+// Counts a line of `source` against its address and the share of its
+// kind; false when they are spent this minute. `whatever`: the line is
+// written all the same (a group's first line was), and only counted.
+// `quietly`: a refusal is not counted (the line waits for its reserve).
+bool counted(const Source& source, qint64 bytes, bool whatever, bool quietly = false) {
     const qint64 now = appclock::monotonicMs();
-    if (source.reserve != 0 && drawn(source.reserve, bytes, now)) return true;
     const Source of{source.address, source.named};
     auto it = windows.find(of);
     if (it != windows.end() && now - it->start >= kWindowMs) {
@@ -177,13 +132,13 @@ bool counted(const Source& source, qint64 bytes, bool whatever) {
     std::optional<Share>& share = shares[of.named];
     if (share && now - share->start >= kWindowMs) settleShare(of.named);
     if (!whatever && it != windows.end() && spent(*it)) {
-        ++it->leftOut;
+        if (!quietly) ++it->leftOut;
         return false;
     }
     // Past the share, a line opens no window of its source: a peer that
     // takes address after address costs a count, not a window each.
     if (!whatever && share && share->bytes >= kAllBytesPerMinute) {
-        countLeftOut(*share, of.address);
+        if (!quietly) countLeftOut(*share, of.address);
         return false;
     }
     if (!share)
@@ -212,9 +167,35 @@ void leftOutOfGroup(const Source& source) {
 }
 }  // namespace
 
-qint64 reserveShare() {
-    return std::min(kReserveBytesPerMinute, kPoolBytesPerMinute / std::max<qint64>(1, lngWorkstationCount));
+void LeftOutBy::add(const QString& who) {
+    const auto it = of.find(who);
+    if (it != of.end()) ++*it;
+    else if (of.size() < kCountedApart) of.insert(who, 1);
+    else ++elsewhere;
 }
+
+QString LeftOutBy::most(const QString& others) const {
+    QList<std::pair<qint64, QString>> ranked;
+    ranked.reserve(of.size());
+    for (auto it = of.cbegin(); it != of.cend(); ++it) ranked.append({it.value(), it.key()});
+    const qsizetype named = std::min<qsizetype>(kNamedInMinuteLine, ranked.size());
+    std::partial_sort(ranked.begin(), ranked.begin() + named, ranked.end(),
+                      [](const auto& a, const auto& b) { return a.first != b.first ? a.first > b.first : a.second < b.second; });
+    QStringList parts;
+    for (qsizetype i = 0; i < named; ++i)
+        parts << QStringLiteral("%1 (%2)").arg(ranked[i].second, QString::number(ranked[i].first));
+    qint64 rest = elsewhere;
+    for (qsizetype i = named; i < ranked.size(); ++i) rest += ranked[i].first;
+    const qsizetype apart = ranked.size() - named;
+    QString text = QStringLiteral("; most by ") + parts.join(QStringLiteral(", "));
+    if (elsewhere > 0)
+        text += QStringLiteral(", and %1 by more than %2 other %3").arg(rest).arg(apart).arg(others);
+    else if (apart > 0)
+        text += QStringLiteral(", and %1 by %2 other %3").arg(rest).arg(apart).arg(others);
+    return text;
+}
+
+bool takenBySharesQuietly(const Source& source, qint64 bytes) { return counted(source, bytes, false, true); }
 
 Scope::Scope(Source source) : source_(std::move(source)), level_(loopLevel()), outer_(innermost) { innermost = this; }
 
@@ -244,6 +225,7 @@ bool admitted(const QString& text) {
     const Scope* scope = Scope::standing();
     if (!scope || scope->source_.address.isEmpty()) return true;
     const qint64 bytes = logwriter::entrySize(text);
+    if (!scope->grouped_ && scope->source_.reserve != 0) return reserves::admit(scope->source_, text, bytes);
     if (!scope->grouped_) return counted(scope->source_, bytes, false);
     if (!scope->groupAdmitted_) return *(scope->groupAdmitted_ = counted(scope->source_, bytes, false));
     if (*scope->groupAdmitted_) return counted(scope->source_, bytes, true);
@@ -252,6 +234,7 @@ bool admitted(const QString& text) {
 }
 
 void flush() {
+    reserves::flush();
     for (const Source& source : windows.keys()) settle(source);
     settleShare(false);
     settleShare(true);
@@ -259,7 +242,7 @@ void flush() {
 
 void reset() {
     windows.clear();
-    pool.reset();
+    reserves::reset();
     shares[0].reset();
     shares[1].reset();
 }

@@ -49,16 +49,22 @@ void subDebugTrace(const QString& text);
 // the next line starts a new minute. The bytes are those the lines take in
 // the file (logwriter::entrySize).
 //
-// A customer's text that a box took, of a connection that had named itself
-// a minute before the text came, draws first on a reserve of that
-// connection's own, before its address's and the share's. The reserves
-// together are one pool, kPoolBytesPerMinute bytes in a minute counted from
-// the first line of any, and each connection's reserve is its fair share of
-// it: the pool divided by the workstation places, at most
-// kReserveBytesPerMinute. A peer that names connection after connection
-// gets none (each is new), and the connections named that long hold places:
-// however many of them a peer holds, a connection that sends little has
-// its share, and the reserves together never pass the pool.
+// A customer's text that a box took, of a connection that has named itself,
+// draws first on a reserve of that connection's own, before its address's
+// and the share's. The reserves together are one pool, kPoolBytesPerMinute
+// bytes in a minute counted from the first line of any; each named
+// connection's share of it is the pool divided by the places, or by the
+// named connections held when they are more, at most
+// kReserveBytesPerMinute, so that the shares never add up above the pool.
+// A share fills from the connection's naming at that rate, in bytes, up to
+// a minute's share (or the text it owes first, when that is longer): what
+// a line leaves of it is carried to the next. A text that none of them has
+// room for waits, in its connection's order, and is written when they have
+// room (looked at each second, and first thing in each of the pool's
+// minutes), or at the orderly end (flush). At most kOwedBytesPerConnection
+// bytes of a connection's texts wait, and kClosedOwedBytes of the
+// connections that have closed together; a text past them is left out, and
+// the pool's minute line names its connection with its workstation.
 namespace logbudget {
 inline constexpr int kLinesPerMinute = 100;
 inline constexpr qint64 kSourceBytesPerMinute = 64 * 1024;
@@ -66,8 +72,21 @@ inline constexpr qint64 kAllBytesPerMinute = 256 * 1024;
 inline constexpr qint64 kWindowMs = 60000;
 inline constexpr qint64 kReserveBytesPerMinute = 64 * 1024;
 inline constexpr qint64 kPoolBytesPerMinute = 1024 * 1024;
-// A connection's share of the pool with the places there are now.
+inline constexpr qint64 kOwedBytesPerConnection = 128 * 1024;
+inline constexpr qint64 kClosedOwedBytes = kPoolBytesPerMinute;
+// A named connection's share of the pool a minute, with the places and the
+// named connections held there are now.
 qint64 reserveShare();
+// The connection has named itself (idempotent): its share fills from now.
+void openShare(quint64 connection);
+// The connection has closed: its share fills no more; what it owes still
+// waits, and what it has left serves its boxes folded within a minute.
+void closeShare(quint64 connection);
+// Writes what waits as far as the shares have room now (each second, and
+// tests that move the clock).
+void writeOwed();
+// The texts that wait for their shares (tests).
+int owedTexts();
 // The addresses a share's minute line names (those that lost most), and
 // the most addresses it counts apart in a minute.
 inline constexpr int kNamedInMinuteLine = 5;
@@ -76,11 +95,13 @@ inline constexpr int kCountedApart = 1024;
 // Whose lines: a connection's address and whether it had named itself. An
 // empty address: the program's own. `reserve`: the connection
 // (clsWorkstation::Connection) whose reserve the lines draw on first, for a
-// customer's text of a connection named a minute before; 0 for any other.
+// customer's text of a named connection; 0 for any other. `who`: that
+// connection as the log names it, for the line of the texts left out.
 struct Source {
     QString address;
     bool named = false;
     quint64 reserve = 0;
+    QString who = {};
     bool operator==(const Source&) const = default;
 };
 
@@ -137,8 +158,8 @@ public:
 // The source the lines written now count against; an empty address for the
 // program's own.
 Source current();
-// Writes now the line of every source, and of each share, that had lines
-// left out (the shutdown).
+// The orderly end: writes every text that waits for its share, then the
+// line of every source, and of each share, that had lines left out.
 void flush();
 // Whether a line of `text` is written now, counted against the source of
 // the scope that stands (subWriteLog asks).

@@ -25,7 +25,6 @@ public:
     // takes its Key: what it raised stays its own.
     quint64 Connection = newConnectionNumber();
     QString PeerAddress;               // the peer's address, as it was when the connection came
-    qint64 NamedSinceMs = -1;          // monotonic: when it was first found named (server/connection_log.h)
     QPointer<QTcpSocket> Cnx;
     qint16 State = 0;
     qint16 OldState = 0;

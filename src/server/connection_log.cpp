@@ -1,6 +1,5 @@
 #include "server/connection_log.h"
 
-#include "core/clock.h"
 #include "core/workstation.h"
 #include "server/session_engine.h"
 
@@ -13,14 +12,18 @@ bool namedItself(const clsWorkstation& w) {
 
 logbudget::Source sourceOf(const clsWorkstation& w) { return logbudget::Source{w.PeerAddress, namedItself(w)}; }
 
-void noteNamed(clsWorkstation& w) {
-    if (w.NamedSinceMs < 0 && namedItself(w)) w.NamedSinceMs = appclock::monotonicMs();
+quint64 reserveOf(const clsWorkstation& w) {
+    if (!namedItself(w)) return 0;
+    // Only a connection that holds its place opens a share: a run that
+    // goes on after its close (it waited in a box) has none to open.
+    const auto holding = colWorkstations.item(w.Key);
+    if (holding && holding->Connection == w.Connection) logbudget::openShare(w.Connection);
+    return w.Connection;
 }
 
-quint64 reserveOf(const clsWorkstation& w) {
-    const bool aMinute = w.NamedSinceMs >= 0 && appclock::monotonicMs() - w.NamedSinceMs >= logbudget::kWindowMs;
-    return aMinute && namedItself(w) ? w.Connection : 0;
-}
+void noteNamed(const clsWorkstation& w) { reserveOf(w); }
+
+void noteClosed(const clsWorkstation& w) { logbudget::closeShare(w.Connection); }
 
 QString named(const QString& key, const QString& workstationName, const QString& address) {
     QStringList parts;

@@ -18,14 +18,15 @@ namespace connectionlog {
 // for, nor that its lines are a workstation's.
 bool namedItself(const clsWorkstation& w);
 logbudget::Source sourceOf(const clsWorkstation& w);
-// Notes when the connection is first found named: once its input has been
-// handled.
-void noteNamed(clsWorkstation& w);
 // The connection whose reserve of the log its customer's texts draw on
-// first (logbudget::Source::reserve): itself once it has been named a
-// minute, 0 before. A peer that names connection after connection holds
-// none of them that long.
+// first (logbudget::Source::reserve): itself once it has named itself, 0
+// before. Its share of the pool fills from its naming (opened here, or by
+// noteNamed once its input has been handled): a peer that names connection
+// after connection starts each of them empty.
 quint64 reserveOf(const clsWorkstation& w);
+void noteNamed(const clsWorkstation& w);
+// The connection has closed: its share fills no more.
+void noteClosed(const clsWorkstation& w);
 // "Key: 3 (workstation SIM-01, address 127.0.0.2)"; the parts not known are
 // left out.
 QString named(const QString& key, const QString& workstationName, const QString& address);

@@ -282,12 +282,12 @@ Owner ownerOf(const clsWorkstation& workstation) {
 
 void post(qint32 number, const QString& text, std::function<void()> afterClose, const Owner& owner) {
     // The lines of a box's texts count against its connection as it is now:
-    // one that has named itself since its box was queued is a workstation's,
-    // and one named a minute draws on its reserve first, also once it has
-    // closed and its box is folded into another.
+    // one that has named itself since its box was queued is a workstation's
+    // and draws on its reserve first, also once it has closed and its box is
+    // folded into another.
     const logbudget::Source source = owner.address.isEmpty()
                                          ? logbudget::current()
-                                         : logbudget::Source{owner.address, owner.named, owner.reserve};
+                                         : logbudget::Source{owner.address, owner.named, owner.reserve, whose(owner)};
     if (const auto waiting = waitingBoxOf(owner, number)) {
         waiting->owner = owner;
         waiting->logSource = source;
@@ -297,8 +297,12 @@ void post(qint32 number, const QString& text, std::function<void()> afterClose, 
         case Fit::InPart: return shownInPart(*waiting, text);
         case Fit::None: break;
         }
-        const logbudget::Scope counted(source);
-        noRoom(*waiting, whose(owner) + QStringLiteral(" is full, not shown"), text);
+        {
+            const logbudget::Scope counted(source);
+            noRoom(*waiting, whose(owner) + QStringLiteral(" is full, not shown"), text);
+        }
+        // What follows the text (its event, echoed with -l) is its input's,
+        // as when the box is closed: it draws on no reserve.
         followUpNow(afterClose);
         return;
     }

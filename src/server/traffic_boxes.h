@@ -28,9 +28,9 @@
 // any other text logged and counted.
 //
 // The lines of a box's texts count against its connection's share of the
-// log; those of a connection that had named itself a minute before draw on
-// its reserve first (core/logger.h), also once it has closed and its box
-// gives way to another.
+// log; those of a connection that has named itself draw on its reserve
+// first (core/logger.h), also once it has closed and its box gives way to
+// another, and wait for it when no share has room.
 //
 // What was to follow a text's box (a customer's message writes its event)
 // runs when the box showing the text is closed, once for each time the text

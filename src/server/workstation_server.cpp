@@ -439,6 +439,7 @@ void WorkstationServer::acceptOne(QTcpSocket* socket) {
         dropSocket(n, socket);
     }
     if (colWorkstations.item(record->Key) == record) colWorkstations.remove(record->Key);
+    connectionlog::noteClosed(*record);
 }
 
 void WorkstationServer::dropSocket(int index, QTcpSocket* socket) {
@@ -569,6 +570,7 @@ void WorkstationServer::wskServ_Close(int index) {
     if (sockets_.value(index) == socket) dropSocket(index, socket);
     if (record) {
         if (colWorkstations.item(key) == record) colWorkstations.remove(key);
+        connectionlog::noteClosed(*record);
         // A workstation that has connected again meanwhile stays connected.
         const auto reconnected = [&] {
             for (const auto& e : colWorkstations)

@@ -400,77 +400,185 @@ TEST(LogBudget, AShareSaysWhoseLinesItLeftOut) {
     EXPECT_TRUE(env.logText().contains(QStringLiteral(" - a share of its own\r\n")));
 }
 
-// A customer's text of a connection named a minute draws on the
-// connection's own reserve first: it reaches the log while its address and
-// the workstations' share are spent. Each connection has its own, also two
-// from one address; a line of no connection's reserve is held back.
-TEST(LogBudget, AConnectionsReserveComesBeforeItsAddressAndTheShare) {
-    TempEnv env;
-    appclock::freezeMonotonic(1000);
+namespace {
+// The workstations' share of the log spent by other addresses, and the
+// address's own minute by short lines: only the reserves write.
+void spendTheShares(const QString& address) {
     for (int i = 1; i <= 64; ++i) {
         const logbudget::Scope spent(workstation(QStringLiteral("10.1.0.%1").arg(i)));
         subWriteLog(QString(logbudget::kAllBytesPerMinute / 64, u's'));
     }
+    const logbudget::Scope spent(workstation(address));
+    for (int i = 0; i < logbudget::kLinesPerMinute; ++i) subWriteLog(QStringLiteral("a"));
+}
+// A customer's text of about 4000 characters, told apart by its start.
+QString textOf(const QString& start) { return start + u' ' + QString(3990 - start.size(), u'x'); }
+struct Places {
+    explicit Places(int n) { lngWorkstationCount = n; }
+    ~Places() { lngWorkstationCount = saved; }
+    qint32 saved = lngWorkstationCount;
+};
+// A fresh log with `n` places, its clock held still.
+struct Cafe {
+    explicit Cafe(int n) : places(n) { appclock::freezeMonotonic(1000); }
+    TempEnv env;
+    Places places;
     const QString address = QStringLiteral("10.0.0.9");
+};
+// The texts `format` makes of 0 to count - 1 came in that order.
+void expectInOrder(const QString& log, const QString& format, int count) {
+    for (int i = 1; i < count; ++i)
+        EXPECT_LT(log.indexOf(format.arg(i - 1, 2)), log.indexOf(format.arg(i, 2))) << i;
+}
+}  // namespace
+
+// A customer's text of a named connection draws on the connection's own
+// share of the pool first: it reaches the log while its address and the
+// workstations' share are spent. Each connection has its own, also two
+// from one address; a line of no connection's reserve is held back. What
+// the share has no room for waits, and is written once it has.
+TEST(LogBudget, AConnectionsShareComesBeforeItsAddressAndTheShareAndWhatItHasNoRoomForWaits) {
+    Cafe cafe(10);
+    const TempEnv& env = cafe.env;
+    const QString& address = cafe.address;
+    logbudget::openShare(7);
+    logbudget::openShare(8);
+    appclock::advance(logbudget::kWindowMs);  // a minute's share each
+    spendTheShares(address);
     const auto writeTexts = [&](quint64 connection, int count) {
         const logbudget::Scope texts(logbudget::Source{address, true, connection});
-        for (int i = 0; i < count; ++i) subWriteLog(QStringLiteral("c%1 %2 ").arg(connection).arg(i, 2) + QString(3994, u'r'));
+        for (int i = 0; i < count; ++i) subWriteLog(textOf(QStringLiteral("c%1 %2").arg(connection).arg(i, 2)));
     };
     const auto written = [&](quint64 connection) {
         return static_cast<int>(env.logText().count(QStringLiteral(" - c%1 ").arg(connection)));
     };
-    const int reserved = int(logbudget::reserveShare() / logwriter::entrySize(QStringLiteral("c7  0 ") + QString(3994, u'r')));
-    writeTexts(7, 30);
-    writeTexts(8, 30);
+    const int reserved = int(logbudget::reserveShare() / logwriter::entrySize(textOf(QStringLiteral("c7  0"))));
+    writeTexts(7, 20);
+    writeTexts(8, 20);
     EXPECT_EQ(written(7), reserved);
     EXPECT_EQ(written(8), reserved);
+    EXPECT_EQ(logbudget::owedTexts(), 2 * (20 - reserved));
     writeTexts(0, 1);
     EXPECT_EQ(written(0), 0);
 
-    // The next minute the share is fresh: past its reserve a connection's
-    // texts count against its address, as any of its lines.
+    // A minute later each share has room again: what waited is written, in
+    // the order it came.
     appclock::advance(logbudget::kWindowMs);
-    writeTexts(7, 40);
-    const int addressLines = int((logbudget::kSourceBytesPerMinute + 3999) / 4000);
-    EXPECT_EQ(written(7), 2 * reserved + addressLines);
+    spendTheShares(address);
+    logbudget::writeOwed();
+    EXPECT_EQ(written(7), 20);
+    EXPECT_EQ(written(8), 20);
+    EXPECT_EQ(logbudget::owedTexts(), 0);
+    expectInOrder(env.logText(), QStringLiteral(" - c7 %1 "), 20);
 }
 
-// The reserves together are one pool: however many connections a peer has
-// named a minute, their texts write no more than the pool in a minute, and
-// each connection has its fair share of it (the pool divided by the
-// places), so that one that sends little, and last, has room for its texts.
+// The reserves together are one pool: however many connections a peer
+// names, their texts write no more than the pool in a minute, and each
+// connection has its fair share of it (the pool divided by the places, or
+// by the named connections held when the places were lowered below them),
+// so that one that sends little, and last, has room for its texts.
 TEST(LogBudget, TheReservesTogetherDrawOnOnePoolEachWithItsFairShare) {
-    const auto restore = qScopeGuard([saved = lngWorkstationCount] { lngWorkstationCount = saved; });
-    const QString address = QStringLiteral("10.0.0.9");
-    for (const int places : {10, 24, 150}) {
-        SCOPED_TRACE(places);
-        TempEnv env;
-        lngWorkstationCount = places;
-        appclock::freezeMonotonic(1000);
-        // The address and the workstations' share are spent: only the
-        // reserves write.
-        for (int i = 0; i < 4; ++i) {
-            const logbudget::Scope spent(workstation(i ? QStringLiteral("10.1.0.%1").arg(i) : address));
-            subWriteLog(QString(logbudget::kAllBytesPerMinute / 4, u's'));
-        }
+    struct Case {
+        int places, held;
+    };
+    for (const Case c : {Case{10, 10}, Case{24, 24}, Case{150, 150}, Case{24, 150}}) {
+        SCOPED_TRACE(QStringLiteral("%1 places, %2 held").arg(c.places).arg(c.held).toStdString());
+        Cafe cafe(c.places);
+        const TempEnv& env = cafe.env;
+        const QString& address = cafe.address;
+        for (int n = 1; n <= c.held; ++n) logbudget::openShare(quint64(n));
+        EXPECT_EQ(logbudget::reserveShare(),
+                  std::min<qint64>(logbudget::kReserveBytesPerMinute, logbudget::kPoolBytesPerMinute / c.held));
+        appclock::advance(logbudget::kWindowMs);
+        spendTheShares(address);
         const qint64 before = QFileInfo(strLogFilePath).size();
-        for (int c = 1; c < places; ++c) {
-            const logbudget::Scope texts(logbudget::Source{address, true, quint64(c)});
-            for (int i = 0; i < 30; ++i) subWriteLog(QStringLiteral("flood %1 %2 ").arg(c).arg(i, 2) + QString(3980, u'f'));
+        for (int n = 1; n < c.held; ++n) {
+            const logbudget::Scope texts(logbudget::Source{address, true, quint64(n)});
+            for (int i = 0; i < 30; ++i) subWriteLog(textOf(QStringLiteral("flood %1 %2").arg(n).arg(i, 2)));
         }
         {
-            const logbudget::Scope texts(logbudget::Source{address, true, 1000});
+            const logbudget::Scope texts(logbudget::Source{address, true, quint64(c.held)});
             for (int i = 1; i <= 5; ++i) subWriteLog(QStringLiteral("honest %1 ").arg(i) + QString(390, u'h'));
         }
         EXPECT_LE(QFileInfo(strLogFilePath).size() - before, logbudget::kPoolBytesPerMinute);
         const QString log = env.logText();
         EXPECT_EQ(log.count(QStringLiteral(" - honest ")), 5);
         // The last connection had as much as the first: its share.
-        const auto flooded = [&](int c) { return log.count(QStringLiteral(" - flood %1 ").arg(c)); };
-        const qint64 line = logwriter::entrySize(QStringLiteral("flood 1  0 ") + QString(3980, u'f'));
-        EXPECT_EQ(flooded(1), std::min<qint64>(logbudget::kReserveBytesPerMinute, logbudget::kPoolBytesPerMinute / places) / line);
-        EXPECT_EQ(flooded(places - 1), flooded(1));
+        const auto flooded = [&](int n) { return log.count(QStringLiteral(" - flood %1 ").arg(n)); };
+        const qint64 line = logwriter::entrySize(textOf(QStringLiteral("flood 1  0")));
+        EXPECT_EQ(flooded(1), logbudget::reserveShare() / line);
+        EXPECT_EQ(flooded(c.held - 1), flooded(1));
     }
+}
+
+// A share fills from its connection's naming, in bytes: what a line leaves
+// of it is carried to the next, so that 6,990 bytes a minute (150 places)
+// write 10 texts of 4000 characters in 6 minutes, not one a minute. What
+// waits meanwhile is written in its order, the rest at the orderly end.
+TEST(LogBudget, AShareFillsFromItsNamingInWholeBytes) {
+    Cafe cafe(150);
+    const TempEnv& env = cafe.env;
+    const QString& address = cafe.address;
+    logbudget::openShare(1);
+    spendTheShares(address);
+    {
+        const logbudget::Scope texts(logbudget::Source{address, true, 1});
+        for (int i = 0; i < 20; ++i) subWriteLog(textOf(QStringLiteral("text %1").arg(i, 2)));
+    }
+    const auto written = [&] { return static_cast<int>(env.logText().count(QStringLiteral(" - text "))); };
+    EXPECT_EQ(written(), 0);  // named just now: its share is empty
+    const qint64 line = logwriter::entrySize(textOf(QStringLiteral("text  0")));
+    for (int second = 1; second <= 360; ++second) {
+        appclock::advance(1000);
+        if (second % 60 == 0) spendTheShares(address);
+        logbudget::writeOwed();
+        if (second % 60 == 0) EXPECT_EQ(written(), second / 60 * logbudget::reserveShare() / line) << second;
+    }
+    logbudget::flush();
+    EXPECT_EQ(written(), 20);
+    expectInOrder(env.logText(), QStringLiteral(" - text %1 "), 20);
+}
+
+// A connection's texts wait up to their bound, and the closed connections'
+// together up to theirs; a text past them is left out all the same, and the
+// pool's minute line names its connection with its workstation.
+TEST(LogBudget, ATextPastWhatMayWaitIsNamedWithItsWorkstation) {
+    Cafe cafe(150);
+    const TempEnv& env = cafe.env;
+    const QString& address = cafe.address;
+    spendTheShares(address);
+    const QString who = QStringLiteral("Key: 3 (workstation HONEST, address 10.0.0.9)");
+    const qint64 line = logwriter::entrySize(textOf(QStringLiteral("held  0")));
+    const int fit = int(logbudget::kOwedBytesPerConnection / line);
+    logbudget::openShare(3);
+    {
+        const logbudget::Scope texts(logbudget::Source{address, true, 3, who});
+        for (int i = 0; i < fit + 2; ++i) subWriteLog(textOf(QStringLiteral("held %1").arg(i, 2)));
+    }
+    EXPECT_EQ(logbudget::owedTexts(), fit);
+    // Closed connections, each owing what it may: past the bound of them
+    // all, their latest texts are left out.
+    const int closedFit = int(logbudget::kClosedOwedBytes / line);
+    for (quint64 c = 10; c < 10 + quint64(closedFit / fit) + 1; ++c) {
+        logbudget::openShare(c);
+        {
+            const logbudget::Scope texts(logbudget::Source{address, true, c, QStringLiteral("Key: %1").arg(c)});
+            for (int i = 0; i < fit; ++i) subWriteLog(textOf(QStringLiteral("closed %1 %2").arg(c).arg(i, 2)));
+        }
+        logbudget::closeShare(c);
+    }
+    EXPECT_EQ(logbudget::owedTexts(), fit + closedFit);
+    logbudget::flush();
+    const QString log = env.logText();
+    EXPECT_EQ(log.count(QStringLiteral(" - held ")), fit);
+    EXPECT_EQ(log.count(QStringLiteral(" - closed ")), closedFit);
+    const qint64 leftOut = 2 + (closedFit / fit + 1) * fit - closedFit;
+    EXPECT_TRUE(log.contains(QStringLiteral("modGlobalFunctions.subWriteLog: %1 texts of workstations' boxes left out "
+                                            "(more than 128 KiB of a connection's, or 1024 KiB of closed connections', "
+                                            "waiting for the log); most by ")
+                                 .arg(leftOut)))
+        << log.right(600).toStdString();
+    EXPECT_TRUE(log.contains(who + QStringLiteral(" (2)")));
 }
 
 // Lines that tell one failure together are written or left out together:

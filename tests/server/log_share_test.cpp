@@ -6,6 +6,7 @@
 
 #include "core/app_error.h"
 #include "core/clock.h"
+#include "core/log_writer.h"
 #include "core/logger.h"
 #include "core/messages.h"
 #include "core/program_switches.h"
@@ -175,9 +176,10 @@ TEST_F(LogShare, AWorkstationsTextsPastItsFullBoxReachTheLogDuringAFlood) {
     }
 }
 
-// A text that comes while the shutdown logs the boxes has its line at once,
-// drawing on its connection's reserve as a text past its full box does:
-// its address's minute, spent, held it back.
+// A text that comes while the shutdown logs the boxes draws on its
+// connection's reserve as a text past its full box does, and what it has no
+// room for is written before the end: its address's minute, spent, held it
+// back.
 TEST_F(LogShare, ATextThatComesDuringTheShutdownDrawsOnItsConnectionsReserve) {
     const QString address = QString::fromLatin1(kHonestAddress);
     {
@@ -192,6 +194,7 @@ TEST_F(LogShare, ATextThatComesDuringTheShutdownDrawsOnItsConnectionsReserve) {
         const auto restore = qScopeGuard([] { modMessageManager::setBoxesLogged(false); });
         trafficboxes::post(0, QStringLiteral("HONEST LATE please come"), {}, owner);
     }
+    logbudget::flush();  // the shutdown's end
     EXPECT_TRUE(env.logText().contains(QStringLiteral("box 0 of Key: 7 (workstation HONEST, address 127.0.0.200) not "
                                                       "shown during the shutdown: HONEST LATE please come\r\n")));
 }
@@ -401,5 +404,134 @@ TEST_F(LogShare, NamedConnectionsInTurnWriteTheShareOfAMinuteAndNoMore) {
             EXPECT_LE(grown, logbudget::kAllBytesPerMinute + trafficboxes::kMaxText + 100 * 64 + 1024) << minute;
             EXPECT_GE(grown, logbudget::kAllBytesPerMinute) << minute;  // the share was spent
         }
+    });
+}
+
+// The goal of a flood by named peers: 149 of them, each named with the
+// honest workstation and its box filled, send distinct 4000-character texts
+// past their full boxes, minute after minute (the fixture's own connection,
+// whose box stays open, takes one more place). The honest workstation sends
+// 5 texts in 2 minutes, then 20 in one minute; then its link breaks and
+// another workstation connects mid-flood and sends 5. Each minute the log
+// grows by the pool and the workstations' share at most, the pool written
+// whole; every honest text is in the log by the orderly end.
+TEST_F(LogShare, HonestTextsReachTheLogByTheEndWhileNamedPeersFloodEveryPlace) {
+    constexpr int kPeers = 149;
+    constexpr qint64 kStepMs = 20000;
+    lngWorkstationCount = kPeers + 2;
+    appclock::freezeMonotonic(1000);
+    logbudget::reset();
+    const QString address = QString::fromLatin1(kHonestAddress);
+    QStringList honestTexts;
+    withABoxOpen([&] {
+        std::vector<std::unique_ptr<FakeWorkstation>> peers;
+        for (int i = 1; i <= kPeers; ++i) {
+            const QString from = i % 2 ? address : QStringLiteral("127.0.1.%1").arg(i / 2);
+            peers.push_back(namedFrom(from, "FLOOD-" + QByteArray::number(i)));
+            ASSERT_TRUE(peers.back());
+            sendAndWait(*peers.back(), msg(in::MessageSend, fullText("FILL " + QByteArray::number(i))));
+        }
+        auto honest = this->honest();
+        ASSERT_TRUE(honest);
+        sendAndWait(*honest, msg(in::MessageSend, fullText("HONEST FILL")));
+        std::unique_ptr<FakeWorkstation> late;
+        FakeWorkstation* sender = honest.get();
+        // What each honest step sends: step 3 to 7 (two minutes) one text
+        // each, step 9 to 11 twenty, step 13 the link breaks and another
+        // workstation connects and fills its box, step 14 to 18 one text each.
+        const auto honestStep = [&](int step) {
+            const int count = (step >= 3 && step <= 7) || (step >= 14 && step <= 18) ? 1
+                              : step >= 9 && step <= 11                           ? (step < 11 ? 7 : 6)
+                                                                                  : 0;
+            if (step == 13) {
+                honest->close();
+                ASSERT_TRUE(FakeWorkstation::waitUntil([&] { return colWorkstations.count() == kPeers + 1; }));
+                late = namedFrom(address, "LATE");
+                ASSERT_TRUE(late);
+                sender = late.get();
+                sendAndWait(*sender, msg(in::MessageSend, fullText("LATE FILL")));
+            }
+            QByteArray bytes;
+            for (int i = 0; i < count; ++i) {
+                const QByteArray start = (step >= 14 ? "LATE " : "HONEST ") + QByteArray::number(honestTexts.size() + 1);
+                honestTexts << QString::fromLatin1(fullText(start));
+                bytes += msg(in::MessageSend, fullText(start));
+            }
+            if (!bytes.isEmpty()) sendAndWait(*sender, bytes);
+        };
+        appclock::advance(logbudget::kWindowMs);
+        qint64 minuteStart = QFileInfo(strLogFilePath).size();
+        for (int step = 0; step < 21; ++step) {
+            // Every peer sends a text, the honest workstation its own.
+            std::vector<int> answered;
+            for (const auto& p : peers) answered.push_back(p->count(out::ServerDate));
+            for (int i = 0; i < kPeers; ++i)
+                peers[i]->sendRaw(msg(in::MessageSend, fullText("FLOOD " + QByteArray::number(i + 1) + " step " +
+                                                                QByteArray::number(step))) +
+                                  QByteArray(in::ServerDate) + E);
+            ASSERT_TRUE(FakeWorkstation::waitUntil(
+                [&] {
+                    for (int i = 0; i < kPeers; ++i)
+                        if (peers[i]->count(out::ServerDate) == answered[i]) return false;
+                    return true;
+                },
+                60000));
+            honestStep(step);
+            logbudget::writeOwed();  // what the second's look writes
+            appclock::advance(kStepMs);
+            if ((step + 1) % 3 == 0) {  // a minute
+                const qint64 size = QFileInfo(strLogFilePath).size();
+                EXPECT_LE(size - minuteStart, logbudget::kPoolBytesPerMinute + logbudget::kAllBytesPerMinute + 8192)
+                    << step;
+                EXPECT_GE(size - minuteStart, logbudget::kPoolBytesPerMinute) << step;
+                minuteStart = size;
+            }
+        }
+        ASSERT_EQ(honestTexts.size(), 5 + 20 + 5);
+        // The orderly end, as the shutdown does it.
+        const logbudget::Own own;
+        modMessageManager::setBoxesLogged(true);
+        trafficboxes::settleAtShutdown();
+        modMessageManager::setBoxesLogged(false);
+        logbudget::flush();
+    });
+    const QString log = env.logText();
+    for (const QString& text : honestTexts)
+        EXPECT_TRUE(log.contains(text + QStringLiteral("\r\n"))) << text.left(12).toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("(workstation HONEST, address 127.0.0.200) is full, not shown: HONEST 1 ")));
+    EXPECT_TRUE(log.contains(QStringLiteral("(workstation LATE, address 127.0.0.200) is full, not shown: LATE 26 ")));
+}
+
+// With -l a customer's text past its full box writes its event's echo
+// beside its own line: the echo is its input's, as when a box is closed,
+// and draws on no reserve, which it once spent (the share had room for the
+// texts, and the second reached the log only as its echo).
+TEST_F(LogShare, TheEchoOfATextDrawsOnNoReserve) {
+    echoEvents();
+    appclock::freezeMonotonic(1000);
+    logbudget::reset();
+    // A share of two such texts' lines, with a little to spare.
+    const QByteArray second = fullText("HONEST SECOND");
+    const qint64 line = logwriter::entrySize(QStringLiteral("modMessageManager: box 0 of Key: 2 (workstation HONEST, "
+                                                            "address 127.0.0.200) is full, not shown: ") +
+                                             QString::fromLatin1(second));
+    lngWorkstationCount = int(logbudget::kPoolBytesPerMinute / (2 * line + 100));
+    auto h = honest();
+    ASSERT_TRUE(h);
+    appclock::advance(logbudget::kWindowMs);
+    withABoxOpen([&] {
+        // Its address's minute and the workstations' share are spent.
+        for (int i = 1; i <= 64; ++i) {
+            const logbudget::Scope spent(logbudget::Source{QStringLiteral("127.0.2.%1").arg(i), true});
+            modGlobalFunctions::subWriteLog(QString(logbudget::kAllBytesPerMinute / 64, u's'));
+        }
+        {
+            const logbudget::Scope spent(logbudget::Source{QString::fromLatin1(kHonestAddress), true});
+            for (int i = 0; i < logbudget::kLinesPerMinute; ++i) modGlobalFunctions::subWriteLog(QStringLiteral("a"));
+        }
+        sendAndWait(*h, msg(in::MessageSend, fullText("HONEST FILL")) + msg(in::MessageSend, fullText("HONEST FIRST")) +
+                            msg(in::MessageSend, second));
+        EXPECT_EQ(logbudget::owedTexts(), 0);
+        EXPECT_TRUE(env.logText().contains(QString::fromLatin1(second) + QStringLiteral("\r\n")));
     });
 }
