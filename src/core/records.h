@@ -58,13 +58,13 @@ inline constexpr double kCreditTolerance = 1e-9;
 inline constexpr double kMostCredit = 2958465.0;
 
 // The count of a card or member session as its workstation's record holds
-// it (server/session_booking.h keeps it; the database keeps it as
+// it (server/session_count.h keeps it; the database keeps it as
 // database/session_counts.h): the credit the workstation counts from as
-// last taken, when, how long it has been still since (not counting down: at
-// 0 out of credit, paused, no session), the link it is on, the sales handed
-// to it that no count has shown taken in yet; and what the session used, the
-// pending sales taken in and those dropped (their link lost), since the
-// count was last stored.
+// last taken, when, the time it could not count down since (at 0, paused, no
+// session: still time), the link it is on, the sales handed to it that no
+// count has shown taken in yet; and what the session used, the pending sales
+// taken in and those dropped (their link lost), since the count was last
+// stored.
 class clsSessionCount {
 public:
     struct Sale {
@@ -72,18 +72,32 @@ public:
         qint32 Income = 0;   // the sale's income row (0: one an earlier version kept)
         double Time = 0;
         qint32 Link = 1;     // the link it was handed on
+        // The count that was current when it was handed: its moment, and the
+        // session's use read and still time up to it.
+        double AnchorAt = 0;
+        double AnchorUsed = 0;
+        double AnchorStill = 0;
     };
     double Count = 0;
     double CountedAt = 0;
-    double Uncounted = 0;          // still time since CountedAt, of stretches that ended
+    double Uncounted = 0;              // still time since CountedAt, of stretches that ended
+    double StillTotal = 0;             // still time of every stretch that ended, since the session began
     std::optional<double> StillSince;  // a still stretch going on since then
-    qint16 StillState = 0;         // the state that began it
+    qint16 StillState = 0;             // the state that began it
+    bool StillByReport = false;        // begun by a state report on this connection
     qint32 Link = 1;
     QList<Sale> Pending;
+    double UsedTotal = 0;              // use read since the session began
+    // What readings may take, since the record took the session: the time
+    // since CapFrom (a clock up to 1 % ahead, and a report's timing), less
+    // CapUsed, the use read since then.
+    double CapFrom = 0;
+    double CapUsed = 0;
+    double TakenAt = 0;                // when the record took the session
     double Used = 0;
     QList<qint64> TakenIn;
     QList<qint64> Dropped;
-    bool Changed = false;  // taken since it was last stored
+    bool Changed = false;    // taken since it was last stored
     bool ToldEmpty = false;  // told to close, its account being empty
 };
 

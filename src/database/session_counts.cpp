@@ -49,45 +49,58 @@ void ensureTables() {
     dbMain.exec(QStringLiteral(
         "CREATE TABLE IF NOT EXISTS session_counts (session_id INTEGER PRIMARY KEY, count REAL NOT NULL, "
         "counted_at REAL NOT NULL, ended INTEGER NOT NULL DEFAULT 0, uncounted REAL NOT NULL DEFAULT 0, "
-        "still_since REAL, link INTEGER NOT NULL DEFAULT 1)"));
+        "still_since REAL, link INTEGER NOT NULL DEFAULT 1, still_total REAL NOT NULL DEFAULT 0, "
+        "used_total REAL NOT NULL DEFAULT 0)"));
     dbMain.exec(QStringLiteral(
         "CREATE TABLE IF NOT EXISTS session_sales (ID INTEGER PRIMARY KEY AUTOINCREMENT, session_id INTEGER NOT NULL, "
         "income_id INTEGER, time_sold REAL NOT NULL, link INTEGER NOT NULL DEFAULT 1, "
-        "taken_in INTEGER NOT NULL DEFAULT 0)"));
-    // The tables of the version before still time and links.
-    addColumnIfMissing(QStringLiteral("session_counts"), QStringLiteral("uncounted"), QStringLiteral("REAL NOT NULL DEFAULT 0"));
+        "taken_in INTEGER NOT NULL DEFAULT 0, anchor_at REAL, anchor_used REAL NOT NULL DEFAULT 0, "
+        "anchor_still REAL NOT NULL DEFAULT 0)"));
+    // The tables of the version before still time, links and sales read again.
+    const QString real = QStringLiteral("REAL NOT NULL DEFAULT 0"), one = QStringLiteral("INTEGER NOT NULL DEFAULT 1");
+    addColumnIfMissing(QStringLiteral("session_counts"), QStringLiteral("uncounted"), real);
     addColumnIfMissing(QStringLiteral("session_counts"), QStringLiteral("still_since"), QStringLiteral("REAL"));
-    addColumnIfMissing(QStringLiteral("session_counts"), QStringLiteral("link"), QStringLiteral("INTEGER NOT NULL DEFAULT 1"));
-    addColumnIfMissing(QStringLiteral("session_sales"), QStringLiteral("link"), QStringLiteral("INTEGER NOT NULL DEFAULT 1"));
+    addColumnIfMissing(QStringLiteral("session_counts"), QStringLiteral("link"), one);
+    addColumnIfMissing(QStringLiteral("session_counts"), QStringLiteral("still_total"), real);
+    addColumnIfMissing(QStringLiteral("session_counts"), QStringLiteral("used_total"), real);
+    addColumnIfMissing(QStringLiteral("session_sales"), QStringLiteral("link"), one);
     addColumnIfMissing(QStringLiteral("session_sales"), QStringLiteral("taken_in"), QStringLiteral("INTEGER NOT NULL DEFAULT 0"));
+    addColumnIfMissing(QStringLiteral("session_sales"), QStringLiteral("anchor_at"), QStringLiteral("REAL"));
+    addColumnIfMissing(QStringLiteral("session_sales"), QStringLiteral("anchor_used"), real);
+    addColumnIfMissing(QStringLiteral("session_sales"), QStringLiteral("anchor_still"), real);
     dbMain.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS session_sales_session ON session_sales (session_id)"));
     dbMain.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS session_sales_income ON session_sales (income_id)"));
 }
 
 std::optional<Read> read(qint32 session, const Account& account, double now) {
-    auto s = dbMain.cached(QStringLiteral(
-        "SELECT count, counted_at, ended, uncounted, still_since, link FROM session_counts WHERE session_id = ?"));
+    auto s = dbMain.cached(QStringLiteral("SELECT count, counted_at, ended, uncounted, still_since, link, still_total, "
+                                          "used_total FROM session_counts WHERE session_id = ?"));
     s->bindAll(session);
     if (!s->next()) return std::nullopt;
     Read r;
     Stored& st = r.stored;
     const auto count = figure(s->value(0)), at = figure(s->value(1)), uncounted = figure(s->value(3));
-    const auto still = figure(s->value(4)), link = figure(s->value(5));
+    const auto still = figure(s->value(4)), link = figure(s->value(5)), stillTotal = figure(s->value(6));
+    const auto usedTotal = figure(s->value(7));
     const qint64 ended = s->int64(2);
     st.end = ended == 1 ? End::Ended : ended == 2 ? End::Booked : End::None;
-    r.damaged = !isCredit(count) || !isMoment(at, now) || !isCredit(uncounted) ||
+    r.damaged = !isCredit(count) || !isMoment(at, now) || !isCredit(uncounted) || !isCredit(stillTotal) ||
+                !isCredit(usedTotal) || *stillTotal < *uncounted - kCreditTolerance ||
                 (!s->isNull(4) && !isMoment(still, now)) || !link || *link < 1 || *link > 1e9;
     if (!r.damaged) {
         st.count = *count;
         st.countedAt = *at;
         st.uncounted = *uncounted;
+        st.stillTotal = *stillTotal;
+        st.usedTotal = *usedTotal;
         if (!s->isNull(4)) st.stillSince = *still;
         st.link = static_cast<qint32>(*link);
     }
     s->reset();
     auto sales = dbMain.cached(QStringLiteral(
-        "SELECT s.ID, s.income_id, s.time_sold, s.link, i.Type, i.card_id, i.client_login FROM session_sales s "
-        "LEFT JOIN journ_income i ON i.ID = s.income_id WHERE s.session_id = ? AND s.taken_in = 0 ORDER BY s.ID"));
+        "SELECT s.ID, s.income_id, s.time_sold, s.link, i.Type, i.card_id, i.client_login, s.anchor_at, s.anchor_used, "
+        "s.anchor_still FROM session_sales s LEFT JOIN journ_income i ON i.ID = s.income_id "
+        "WHERE s.session_id = ? AND s.taken_in = 0 ORDER BY s.ID"));
     sales->bindAll(session);
     while (sales->next()) {
         const qint64 row = sales->int64(0);
@@ -99,12 +112,22 @@ std::optional<Read> read(qint32 session, const Account& account, double now) {
                                      : account.type == 4 && type == 4 &&
                                            sales->text(6).compare(account.login, Qt::CaseInsensitive) == 0;
         }
-        if (!ours || !isCredit(time) || !saleLink || *saleLink < 1 || *saleLink > st.link) {
+        // A sale without an anchor (taken over from the hive) is read again
+        // from the count as stored.
+        const bool anchored = !sales->isNull(7);
+        const auto anchorAt = anchored ? figure(sales->value(7)) : std::optional<double>(st.countedAt);
+        const auto anchorUsed = anchored ? figure(sales->value(8)) : std::optional<double>(st.usedTotal);
+        const auto anchorStill =
+            anchored ? figure(sales->value(9)) : std::optional<double>(st.stillTotal - st.uncounted);
+        if (!ours || !isCredit(time) || !saleLink || *saleLink < 1 || *saleLink > st.link || !isMoment(anchorAt, now) ||
+            !isCredit(anchorUsed) || !isCredit(anchorStill)) {
             r.badSales << row;
             continue;
         }
-        st.pending << clsSessionCount::Sale{row, sales->isNull(1) ? 0 : sales->int32(1), *time,
-                                            static_cast<qint32>(*saleLink)};
+        st.pending << clsSessionCount::Sale{row,        sales->isNull(1) ? 0 : sales->int32(1),
+                                            *time,      static_cast<qint32>(*saleLink),
+                                            *anchorAt,  *anchorUsed,
+                                            *anchorStill};
     }
     // A sale that is none makes the whole count untrustworthy: the account
     // as it stands holds every sale, and the session counts from it.
@@ -119,24 +142,32 @@ std::optional<End> endOf(qint32 session) {
     return e == 1 ? End::Ended : e == 2 ? End::Booked : End::None;
 }
 
-void start(qint32 session, double count, double countedAt, std::optional<double> stillSince, qint32 link) {
+void start(qint32 session, const clsSessionCount& c) {
     dbMain.run(QStringLiteral("DELETE FROM session_sales WHERE session_id = ?"), session);
     dbMain.run(QStringLiteral("INSERT OR REPLACE INTO session_counts (session_id, count, counted_at, ended, uncounted, "
-                              "still_since, link) VALUES (?, ?, ?, 0, 0, ?, ?)"),
-               session, count, countedAt, stillSince, link);
+                              "still_since, link, still_total, used_total) VALUES (?, ?, ?, 0, ?, ?, ?, ?, ?)"),
+               session, c.Count, c.CountedAt, c.Uncounted, c.StillSince, c.Link, c.StillTotal, c.UsedTotal);
+}
+
+void start(qint32 session, double count, double countedAt) {
+    clsSessionCount c;
+    c.Count = count;
+    c.CountedAt = countedAt;
+    start(session, c);
 }
 
 void update(qint32 session, const clsSessionCount& c) {
     dbMain.run(QStringLiteral("UPDATE session_counts SET count = ?, counted_at = ?, uncounted = ?, still_since = ?, "
-                              "link = ? WHERE session_id = ?"),
-               c.Count, c.CountedAt, c.Uncounted, c.StillSince, c.Link, session);
+                              "link = ?, still_total = ?, used_total = ? WHERE session_id = ?"),
+               c.Count, c.CountedAt, c.Uncounted, c.StillSince, c.Link, c.StillTotal, c.UsedTotal, session);
     for (const qint64 id : c.TakenIn) dbMain.run(QStringLiteral("UPDATE session_sales SET taken_in = 1 WHERE ID = ?"), id);
     dropSales(c.Dropped);
 }
 
-qint64 addPending(qint32 session, qint32 income, double time, qint32 link) {
-    dbMain.run(QStringLiteral("INSERT INTO session_sales (session_id, income_id, time_sold, link) VALUES (?, NULLIF(?, 0), ?, ?)"),
-               session, income, time, link);
+qint64 addPending(qint32 session, const clsSessionCount::Sale& sale) {
+    dbMain.run(QStringLiteral("INSERT INTO session_sales (session_id, income_id, time_sold, link, anchor_at, anchor_used, "
+                              "anchor_still) VALUES (?, NULLIF(?, 0), ?, ?, ?, ?, ?)"),
+               session, sale.Income, sale.Time, sale.Link, sale.AnchorAt, sale.AnchorUsed, sale.AnchorStill);
     return dbMain.lastInsertId();
 }
 
@@ -158,7 +189,9 @@ void forgetSale(qint32 income) { dbMain.run(QStringLiteral("DELETE FROM session_
 qint32 handedTo(qint32 income) {
     return dbMain
         .scalar(QStringLiteral("SELECT s.session_id FROM session_sales s JOIN session_counts c ON c.session_id = s.session_id "
-                               "WHERE s.income_id = ? AND c.ended = 0 ORDER BY s.ID LIMIT 1"),
+                               "JOIN journ_sessions j ON j.ID = s.session_id WHERE s.income_id = ? AND c.ended = 0 AND "
+                               "NOT EXISTS (SELECT 1 FROM journ_sessions k WHERE k.ID > j.ID AND "
+                               "k.computer_name = j.computer_name COLLATE NOCASE) ORDER BY s.ID LIMIT 1"),
                 income)
         .toInt();
 }
@@ -188,7 +221,7 @@ int startCountsOfResumableSessions() {
                  : dbMain.scalar(QStringLiteral("SELECT COALESCE(time_credit, 0) FROM clients WHERE login = ?"),
                                  rows.value(r, 3));
         if (!credit.isValid()) continue;  // its account is gone: nothing to book
-        start(rows.value(r, 0).toInt(), std::clamp(credit.toDouble(), 0.0, kMostCredit), appclock::nowDay(), std::nullopt);
+        start(rows.value(r, 0).toInt(), std::clamp(credit.toDouble(), 0.0, kMostCredit), appclock::nowDay());
         ++started;
     }
     tr.commit();
@@ -283,28 +316,27 @@ void takeOverHiveCounts() {
         sqlite::Transaction tr(dbMain);
         for (Kept k : parse(text)) {
             if (!stillTheSession(k)) continue;
-            if (k.damaged) {
+            // A figure no account can hold, the count's or a sale's: nothing
+            // of it is taken, and the session counts from its account as it
+            // stands, with every session from before the counts.
+            if (k.damaged || k.badSales > 0) {
                 modGlobalFunctions::subWriteLog(
-                    QStringLiteral("sessioncounts.takeOverHiveCounts: the kept count of session %1 is no credit; it is "
-                                   "counted from its account as it stands")
-                        .arg(k.session));
-                k.credit.reset();
-                k.badSales += k.sales.size();
-                k.sales.clear();
+                    QStringLiteral("sessioncounts.takeOverHiveCounts: the count kept for session %1 holds %2; it is not "
+                                   "taken, and the session is counted from its account as it stands")
+                        .arg(k.session)
+                        .arg(k.damaged ? QStringLiteral("a credit no account can hold")
+                                       : QStringLiteral("%1 sale(s) of a time no account can hold").arg(k.badSales)));
+                continue;
             }
-            if (k.badSales > 0)
-                modGlobalFunctions::subWriteLog(
-                    QStringLiteral("sessioncounts.takeOverHiveCounts: %1 kept sale(s) of session %2 left out, as no time an "
-                                   "account can hold")
-                        .arg(k.badSales)
-                        .arg(k.session));
             if (k.sales.isEmpty()) continue;  // counted from its account with every session from before the counts
             double sold = 0;
             for (const double t : k.sales) sold += t;
             const auto count = k.credit ? k.credit : creditBooked(k, sold);
             if (!count) continue;
-            start(k.session, std::min(*count, kMostCredit), appclock::nowDay(), std::nullopt);
-            for (const double t : k.sales) addPending(k.session, 0, t, 1);
+            start(k.session, std::min(*count, kMostCredit), appclock::nowDay());
+            // Without an anchor: read again from the count as taken over.
+            for (const double t : k.sales)
+                dbMain.run(QStringLiteral("INSERT INTO session_sales (session_id, time_sold) VALUES (?, ?)"), k.session, t);
         }
         tr.commit();
     }

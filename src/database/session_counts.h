@@ -26,6 +26,8 @@ struct Stored {
     double count = 0;
     double countedAt = 0;  // day number
     double uncounted = 0;
+    double stillTotal = 0;
+    double usedTotal = 0;
     std::optional<double> stillSince;
     qint32 link = 1;
     End end = End::None;
@@ -55,14 +57,16 @@ struct Account {
 };
 std::optional<Read> read(qint32 session, const Account& account, double now);
 std::optional<End> endOf(qint32 session);
-// A count begins (the open, or in place of one that is damaged): nothing
-// handed, not ended, on link 1 unless given.
-void start(qint32 session, double count, double countedAt, std::optional<double> stillSince, qint32 link = 1);
+// A count begins (the open, or in place of one that is damaged, or of none):
+// nothing handed, not ended.
+void start(qint32 session, const clsSessionCount& count);
+void start(qint32 session, double count, double countedAt);
 // The count as the record holds it; the pending sales it took in (by their
 // rows) are marked taken in, and those it dropped go.
 void update(qint32 session, const clsSessionCount& count);
-// A sale handed to the session on its link; returns its row.
-qint64 addPending(qint32 session, qint32 income, double time, qint32 link);
+// A sale handed to the session, as the record holds it (its link and the
+// count it was handed against); returns its row.
+qint64 addPending(qint32 session, const clsSessionCount::Sale& sale);
 // Sales that are gone from what is pending (their rows).
 void dropSales(const QList<qint64>& rows);
 // The session has ended: what was handed stays with the account. A session
@@ -73,7 +77,8 @@ void reopen(qint32 session);
 // The sale's income row is deleted: it is handed to no session.
 void forgetSale(qint32 income);
 // The session a sale was handed to, when that session has not ended (it
-// runs, or is away and may resume): its row, else 0.
+// runs, or is away and may resume) and its computer has started no later
+// session (a workstation that did has left it): its row, else 0.
 qint32 handedTo(qint32 income);
 // Counts of session rows and sales of income rows that are gone (a purge).
 void dropOrphans();

@@ -63,14 +63,14 @@ std::vector<QList<int>> byLink(const QList<Sale>& pending) {
 
 }  // namespace
 
-double mostUsed(double passed) { return std::max(0.0, passed) * (1 + kClockAhead) + kReportSlack; }
+double mostUsed(double since) { return std::max(0.0, since) * (1 + kClockAhead) + kReportSlack; }
 
-Reading read(double count, double passed, const QList<Sale>& pending, double reported) {
+Reading read(double count, double passed, double allowance, const QList<Sale>& pending, double reported) {
     count = std::max(0.0, count);
     double all = count;
     for (const Sale& s : pending) all += s.time;
     const double c = std::min(reported > 0 ? reported : 0.0, all);
-    const double most = mostUsed(passed);
+    const double most = std::max(0.0, allowance);
     const std::vector<QList<int>> groups = byLink(pending);
 
     std::vector<Candidate> plausible, implausible;

@@ -10,9 +10,8 @@ namespace countreading {
 
 // Report timing: a report may reach the server this much after its count.
 inline constexpr double kReportSlack = 5.0 / 86400;
-// A workstation's clock may run this much ahead of the program's between
-// two counts: a reading that uses this much more than the time passed is
-// still what it says.
+// A workstation's clock may run this much ahead of the program's: a reading
+// that uses this much more than the time passed is still what it says.
 inline constexpr double kClockAhead = 0.01;
 // Beyond this many readings, the sales of the oldest links are read as one
 // link (in the order sold): a count of readings no café reaches.
@@ -31,13 +30,14 @@ struct Reading {
     double count = 0;
 };
 
-// The most a reading may take off an account after `passed` of counting.
-double mostUsed(double passed);
+// What readings may take `since` a moment: the time since, up to 1 % more,
+// and the report slack.
+double mostUsed(double since);
 
 // `count` as last taken, `passed` the time the workstation could count since
-// (its still time left out), `pending` the sales handed to the session that
-// no count has shown taken in, in the order sold; `reported` (below 0: 0).
-// Day numbers.
-Reading read(double count, double passed, const QList<Sale>& pending, double reported);
+// (its still time left out), `allowance` the most this reading may use,
+// `pending` the sales handed to the session that no count has shown taken
+// in, in the order sold; `reported` (below 0: 0). Day numbers.
+Reading read(double count, double passed, double allowance, const QList<Sale>& pending, double reported);
 
 }  // namespace countreading

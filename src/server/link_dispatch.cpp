@@ -131,11 +131,12 @@ void onComputerName(clsWorkstation& w, const QString& payload) {
                                             connectionlog::named(w) + QStringLiteral(" reported no adapter address: ") +
                                             modGlobalFunctions::funLogText(mac));
     }
-    // A report that names the computer as before changes nothing to write
-    // (a peer may repeat it as fast as it likes).
-    const bool renamed = w.ComputerName != previous;
-    if (renamed) booking::writeNames(w);
-    if (renamed) modFunctions::subWorkstationLockdown(w);
+    // The row of a session held takes the names it lacks, also from a report
+    // that names the computer as before (the row may have none yet: a resume
+    // took it, or a report failed before it got here). A report that changes
+    // nothing else costs no more (a peer may repeat it as fast as it likes).
+    booking::writeNames(w);
+    if (w.ComputerName != previous) modFunctions::subWorkstationLockdown(w);
     if (!w.ComputerMacAddress.isEmpty())
         modFunctions::subUpdateWksnList(w.ComputerMacAddress, w.WorkstationName, appclock::nowDay(), true, true);
     if (!w.ComputerName.isEmpty()) decideAwaitedResumes(w);
@@ -305,10 +306,8 @@ bool dispatch(clsWorkstation& w, In kind, const QString& payload) {
         }
         break;
     case In::WorkstationName:
-        if (const QString name = reportedName("workstation_name", payload); name != w.WorkstationName) {
-            w.WorkstationName = name;
-            booking::writeNames(w);
-        }
+        w.WorkstationName = reportedName("workstation_name", payload);
+        booking::writeNames(w);  // a row of a session held that has no name yet takes it
         break;
     case In::ComputerName: onComputerName(w, payload); break;
     case In::WorkstationState: onState(w, payload); break;

@@ -10,7 +10,7 @@
 #include "database/schema.h"
 #include "database/session_counts.h"
 #include "server/connection_log.h"
-#include "server/count_reading.h"
+#include "server/session_count.h"
 #include "server/protocol.h"
 #include "server/session_engine.h"
 #include "server/session_support.h"
@@ -28,27 +28,6 @@ namespace {
 bool running(qint16 state) { return state >= 5 && state <= 8; }
 
 bool hasAccount(const clsWorkstation& w) { return w.SessionType == 2 || w.SessionType == 4; }
-
-// The workstation counts down in 5 (in use disconnected), 6 (connected) and
-// 7 (free); in every other state it is still.
-bool still(qint16 state) { return state < 5 || state > 7; }
-
-// The time the workstation could count since its count was taken.
-double passed(const clsSessionCount& c, double now) {
-    double p = now - c.CountedAt - c.Uncounted;
-    if (c.StillSince) p -= now - *c.StillSince;
-    return std::max(0.0, p);
-}
-
-void beginStill(clsSessionCount& c, qint16 state, double at) {
-    c.StillSince = at;
-    c.StillState = state;
-}
-
-void endStill(clsSessionCount& c, double at) {
-    if (c.StillSince) c.Uncounted += std::max(0.0, at - *c.StillSince);
-    c.StillSince.reset();
-}
 
 sessioncounts::Account accountOf(const clsWorkstation& w) {
     return {w.SessionType, w.CurrentCard->ID, w.CurrentClient->login};
@@ -115,63 +94,38 @@ void takeSession(clsWorkstation& w) {
     w.SessionRan = false;
     w.ConnectedTime = w.ConnectedTimeOffPeak = w.DisconnectedTime = 0;
     w.UserBalance = 0;
-    w.Counted = clsSessionCount{};
     // The credit the workstation is sent, or was last sent: what it counts from.
-    if (hasAccount(w)) {
-        w.Counted.Count = std::clamp(shownCredit(w), 0.0, kMostCredit);
-        w.Counted.CountedAt = appclock::nowDay();
-        if (still(w.State)) beginStill(w.Counted, w.State, w.Counted.CountedAt);
-    }
+    sessioncount::take(w, hasAccount(w) ? shownCredit(w) : 0, appclock::nowDay());
 }
 
 void startCount(clsWorkstation& w, qint32 sessionId) {
-    if (hasAccount(w)) sessioncounts::start(sessionId, w.Counted.Count, w.Counted.CountedAt, w.Counted.StillSince);
+    if (hasAccount(w)) sessioncounts::start(sessionId, w.Counted);
 }
 
-void resumeCount(clsWorkstation& w, bool anotherConnection, std::optional<double> rowEnd, qint16 stillState) {
+void resumeCount(clsWorkstation& w, bool anotherConnection, std::optional<double> rowEnd, const clsSessionCount* before) {
     if (!hasAccount(w)) return;
     const double now = appclock::nowDay();
-    clsSessionCount& c = w.Counted;
     const auto stored = sessioncounts::read(w.SessionID, accountOf(w), now);
-    const QString session = QStringLiteral("booking: session %1 of %2").arg(w.SessionID).arg(connectionlog::named(w));
     if (stored && stored->damaged)
-        modGlobalFunctions::subWriteLog(session + QStringLiteral(": its stored count (or %1 of its pending sales) is none a "
-                                                                 "workstation could count; it is counted from its account "
-                                                                 "as it stands")
-                                                      .arg(stored->badSales.size()));
+        modGlobalFunctions::subWriteLog(
+            QStringLiteral("booking: session %1 of %2: ").arg(w.SessionID).arg(connectionlog::named(w)) +
+            (stored->badSales.isEmpty() ? QStringLiteral("its stored count is none a workstation could count")
+                                        : QStringLiteral("%1 of its stored pending sales are none of its account")
+                                              .arg(stored->badSales.size())) +
+            QStringLiteral("; it is counted from its account as it stands"));
     const bool taken = stored && !stored->damaged;
-    c.StillSince.reset();
-    if (taken) {
-        const sessioncounts::Stored& st = stored->stored;
-        c.Count = st.count;
-        c.CountedAt = st.countedAt;
-        c.Uncounted = st.uncounted;
-        c.Link = st.link + (anotherConnection ? 1 : 0);
-        c.Pending = st.pending;
-        if (st.stillSince && anotherConnection) {
-            // The program stopped without closing the session: it last saw
-            // the workstation still at the row's end.
-            c.Uncounted += std::max(0.0, rowEnd.value_or(*st.stillSince) - *st.stillSince);
-        } else if (st.stillSince) {
-            beginStill(c, stillState, *st.stillSince);  // the same connection: the stretch goes on
-        }
-    } else {
-        // No count, or one not to be taken: from the account as it stands
-        // (takeSession took its stored credit), nothing handed.
-        c.Link = 1;
-    }
-    // The state the resume reports.
-    if (still(w.State) && !c.StillSince) beginStill(c, w.State, now);
-    else if (!still(w.State)) endStill(c, now);
-
+    // Not taken, or none: from the account as it stands (takeSession took its
+    // stored credit), nothing handed, on link 1.
+    sessioncount::resume(w, taken ? &stored->stored : nullptr, anotherConnection, rowEnd, before, now);
     sqlite::Transaction tr(dbMain);
     if (taken) {
         if (stored->stored.end == sessioncounts::End::Ended) sessioncounts::reopen(w.SessionID);
-        sessioncounts::update(w.SessionID, c);
+        sessioncounts::update(w.SessionID, w.Counted);
     } else {
-        sessioncounts::start(w.SessionID, c.Count, c.CountedAt, c.StillSince, c.Link);
+        sessioncounts::start(w.SessionID, w.Counted);
     }
     tr.commit();
+    w.Counted.Changed = false;
 }
 
 bool endBooked(qint32 sessionId) { return sessioncounts::endOf(sessionId) == sessioncounts::End::Booked; }
@@ -180,13 +134,7 @@ void noteState(clsWorkstation& w) {
     // The session ran, whether or not a pass sees it running before it ends.
     if (!sessionengine::holdsSession(w)) return;
     if (w.State >= 5) w.SessionRan = true;
-    if (!hasAccount(w)) return;
-    clsSessionCount& c = w.Counted;
-    if (still(w.State) == c.StillSince.has_value()) return;
-    const double now = appclock::nowDay();
-    if (still(w.State)) beginStill(c, w.State, now);
-    else endStill(c, now);
-    c.Changed = true;  // a kill keeps it: the next pass writes it
+    sessioncount::settle(w, appclock::nowDay(), true);
 }
 
 void takeCredit(clsWorkstation& w, double reported) {
@@ -194,41 +142,21 @@ void takeCredit(clsWorkstation& w, double reported) {
     // Without a session, or while it is paused or over, a credit is shown
     // only: nothing is read from it.
     if (!sessionengine::holdsSession(w) || !hasAccount(w) || !running(w.State)) return;
-    clsSessionCount& c = w.Counted;
-    QList<countreading::Sale> pending;
-    for (const clsSessionCount::Sale& sale : c.Pending) pending << countreading::Sale{sale.Time, sale.Link};
-    const double now = appclock::nowDay();
-    const countreading::Reading r = countreading::read(c.Count, passed(c, now), pending, reported);
-    // Sales handed on a link that is gone and not taken in never reached
-    // the workstation: they stay in the account.
-    QList<qint64> taken, dropped;
-    QList<clsSessionCount::Sale> left;
-    for (int i = 0; i < c.Pending.size(); ++i) {
-        const clsSessionCount::Sale& sale = c.Pending.at(i);
-        if (r.takenIn.contains(i)) taken << sale.Id;
-        else if (sale.Link < c.Link) dropped << sale.Id;
-        else left << sale;
-    }
-    // The same count again is no new count: nothing to book, nor to store.
-    if (taken.isEmpty() && dropped.isEmpty() && r.used == 0 && r.count == c.Count) return;
-    c.Pending = left;
-    c.TakenIn << taken;
-    c.Dropped << dropped;
-    c.Used += r.used;
-    c.Count = r.count;
-    c.CountedAt = now;
-    c.Uncounted = 0;
-    if (c.StillSince) c.StillSince = now;
-    c.Changed = true;
+    sessioncount::read(w, reported, appclock::nowDay());
 }
 
 qint64 storeSale(const clsWorkstation& w, qint32 income, double timeSold) {
-    return sessioncounts::addPending(w.SessionID, income, timeSold, w.Counted.Link);
+    // The sale as the record will hold it: on its link, anchored on its count.
+    clsWorkstation scratch;
+    scratch.SessionType = w.SessionType;
+    scratch.Counted = w.Counted;
+    sessioncount::hand(scratch, 0, income, timeSold);
+    return sessioncounts::addPending(w.SessionID, scratch.Counted.Pending.last());
 }
 
 void takeSale(clsWorkstation& w, qint64 stored, qint32 income, double timeSold) {
-    w.Counted.Pending << clsSessionCount::Sale{stored, income, timeSold, w.Counted.Link};
-    w.Counted.ToldEmpty = false;  // its account holds the sale: told again once it is empty
+    sessioncount::hand(w, stored, income, timeSold);
+    sessioncount::settle(w, appclock::nowDay());
 }
 
 void forgetSale(qint32 income) {
@@ -236,29 +164,13 @@ void forgetSale(qint32 income) {
         e.item->Counted.Pending.removeIf([income](const clsSessionCount::Sale& s) { return s.Income == income; });
 }
 
-void closeStretch(clsWorkstation& w) {
-    clsSessionCount& c = w.Counted;
-    if (!hasAccount(w) || !c.StillSince) return;
-    endStill(c, appclock::nowDay());
-    c.Changed = true;
-}
+void closeStretch(clsWorkstation& w) { sessioncount::closeByServer(w, appclock::nowDay()); }
 
-void countToThePause(clsWorkstation& w) {
-    clsSessionCount& c = w.Counted;
-    if (!hasAccount(w) || !c.StillSince || c.StillState < 9 || c.StillState > 11) return;
-    const double pause = *c.StillSince;
-    const double counted = std::min(c.Count, std::max(0.0, pause - c.CountedAt - c.Uncounted));
-    if (counted <= 0) return;
-    c.Used += counted;
-    c.Count -= counted;
-    c.CountedAt = pause;
-    c.Uncounted = 0;
-    c.Changed = true;
-}
+void countToThePause(clsWorkstation& w) { sessioncount::countToThePause(w, appclock::nowDay()); }
 
 void tellIfAccountEmpty(clsWorkstation& w) {
     clsSessionCount& c = w.Counted;
-    if (!hasAccount(w) || still(w.State) || c.ToldEmpty || c.Count <= kCreditTolerance) return;
+    if (!hasAccount(w) || w.State < 5 || w.State > 7 || c.ToldEmpty || c.Count <= kCreditTolerance) return;
     const sqlite::QueryResult account =
         w.SessionType == 2
             ? dbMain.query(QStringLiteral("SELECT COALESCE(time_credit, 0), COALESCE(unlimited_play, 0) FROM cards WHERE ID = ?"),
@@ -343,9 +255,11 @@ QString workstationName(const clsWorkstation& w) { return fittedName("workstatio
 
 void writeNames(const clsWorkstation& w) {
     if (!sessionengine::holdsSession(w)) return;
+    // Nothing is written for a row that has both (a report repeated).
     dbMain.run(QStringLiteral("UPDATE journ_sessions SET "
                               "computer_name = COALESCE(NULLIF(computer_name, ''), NULLIF(?, '')), "
-                              "workstation_name = COALESCE(NULLIF(workstation_name, ''), NULLIF(?, '')) WHERE ID = ?"),
+                              "workstation_name = COALESCE(NULLIF(workstation_name, ''), NULLIF(?, '')) WHERE ID = ? AND "
+                              "(COALESCE(computer_name, '') = '' OR COALESCE(workstation_name, '') = '')"),
                computerName(w), workstationName(w), w.SessionID);
 }
 

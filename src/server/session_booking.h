@@ -20,6 +20,7 @@
 #include <optional>
 
 class clsWorkstation;
+class clsSessionCount;
 namespace sessionwriteback {
 struct HeldRow;
 }
@@ -39,10 +40,9 @@ void startCount(clsWorkstation& workstation, qint32 sessionId);
 // when it comes on `anotherConnection`, a still stretch that the stored count
 // shows going on (the program stopped without closing the session) ended at
 // `rowEnd`, and a still stretch from now when the resumed state is still.
-// `stillState`: on the same connection, the state that began the stretch
-// the record was in.
+// `before`: on the same connection, the count the record held.
 void resumeCount(clsWorkstation& workstation, bool anotherConnection, std::optional<double> rowEnd,
-                 qint16 stillState = 0);
+                 const clsSessionCount* before);
 // An ended resume booked what the session used while away: its count is
 // not known, and nothing more is booked for it (a running resume would book
 // that time once more). Of any kind: a post-paid one is marked alike.

@@ -146,7 +146,7 @@ void attachForPayment(clsWorkstation& w, const SessionRow& row) {
 void resumeRunning(clsWorkstation& w, const QStringList& f, SessionRow row) {
     const qint16 state = protocol::readInt16(field(f, 0));
     const bool sameConnection = w.SessionID == row.id;
-    const qint16 stillState = w.Counted.StillState;  // the stretch it is in goes on
+    const clsSessionCount before = w.Counted;  // on the same connection, its stretch and allowance go on
     if (sameConnection) {
         // The record holds this very session: what the workstation reported
         // since the last pass is booked first, as its close would book it, so
@@ -181,7 +181,7 @@ void resumeRunning(clsWorkstation& w, const QStringList& f, SessionRow row) {
         w.SelfServicePrePaid->login = w.Key;
     }
     booking::takeSession(w);
-    booking::resumeCount(w, !sameConnection, row.dateEnd, stillState);  // what the workstation counts from, as last booked
+    booking::resumeCount(w, !sameConnection, row.dateEnd, sameConnection ? &before : nullptr);  // as last booked
     w.SessionRan = true;  // the workstation says it runs
     // The session's own figures, which a close before the next report writes
     // back unchanged.

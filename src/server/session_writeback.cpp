@@ -31,12 +31,16 @@ bool endSessionRow(clsWorkstation& w, bool evenIfNeverRan) {
     sessionengine::closeSessionRow(w, *row);
     // Its workstation ended it: nothing more is booked for it.
     if (row->type == 2 || row->type == 4) booking::endCount(w.SessionID);
-    // The row's own account, not the live record's; after what the close
-    // booked.
+    // Under a keep-credit constant of 0 what the session left goes: its
+    // count, off the row's own account (not the live record's), after what
+    // the close booked; the sales it never took in stay.
+    const double left = w.Counted.Count;
     if (row->ran && row->type == 2 && conConstRecord.srvCrdKeepCredit == 0)
-        dbMain.run(QStringLiteral("UPDATE cards SET time_credit = 0 WHERE ID = ?"), row->card);
+        dbMain.run(QStringLiteral("UPDATE cards SET time_credit = MAX(0, COALESCE(time_credit, 0) - ?) WHERE ID = ?"), left,
+                   row->card);
     else if (row->ran && row->type == 4 && conConstRecord.srvCliKeepCredit == 0)
-        dbMain.run(QStringLiteral("UPDATE clients SET time_credit = 0 WHERE login = ?"), row->login);
+        dbMain.run(QStringLiteral("UPDATE clients SET time_credit = MAX(0, COALESCE(time_credit, 0) - ?) WHERE login = ?"),
+                   left, row->login);
     return true;
 }
 

@@ -53,6 +53,14 @@ struct SessionCounts : ::testing::Test {
         if (!r) return std::nullopt;
         return r->stored;
     }
+    static qint64 addSale(qint32 session, qint32 income, double time, qint32 link) {
+        clsSessionCount::Sale sale;
+        sale.Income = income;
+        sale.Time = time;
+        sale.Link = link;
+        sale.AnchorAt = 46001.3;
+        return sessioncounts::addPending(session, sale);
+    }
     static QString pending(qint32 session) {
         QStringList times;
         if (const auto s = stored(session))
@@ -85,7 +93,7 @@ TEST_F(SessionCounts, TheCountsAnEarlierVersionKeptInTheHiveAreTakenOverOnce) {
     EXPECT_FALSE(stored(3));
     EXPECT_EQ(hive(), QStringLiteral("(none)"));
 
-    sessioncounts::start(1, 0.3, 46001.3, std::nullopt);
+    sessioncounts::start(1, 0.3, 46001.3);
     keepInTheHive(QStringLiteral("1#2#123456#46001.25#0.4##1#%1").arg(h));  // a row that has its own count keeps it
     reopen();
     EXPECT_DOUBLE_EQ(stored(1)->count, 0.3);
@@ -106,16 +114,15 @@ TEST_F(SessionCounts, ADamagedCountInTheHiveIsNotTakenOver) {
 }
 
 // The hive's old value holds no figure an account cannot: a count of 1e308
-// days, sales of 1e300 days or below 0 are not taken over, and the log
-// names the session.
+// days, or sales of 1e300 days or below 0, and nothing of that session is
+// taken over; the log names it.
 TEST_F(SessionCounts, FiguresNoAccountCanHoldAreNotTakenOverFromTheHive) {
     keepInTheHive(QStringLiteral("1#2#123456#46001.25#1e308##1#0.04#2#4#0#46002.5#0.2#ann#3#1e300#-0.1#0.04"));
     reopen();
     EXPECT_FALSE(stored(1));
-    EXPECT_DOUBLE_EQ(stored(2)->count, 0.2);
-    EXPECT_EQ(pending(2), QString::number(0.04 / kHour));
-    EXPECT_TRUE(env.logText().contains(QStringLiteral("the kept count of session 1 is no credit")));
-    EXPECT_TRUE(env.logText().contains(QStringLiteral("2 kept sale(s) of session 2 left out")));
+    EXPECT_FALSE(stored(2));
+    EXPECT_TRUE(env.logText().contains(QStringLiteral("the count kept for session 1 holds a credit no account can hold")));
+    EXPECT_TRUE(env.logText().contains(QStringLiteral("the count kept for session 2 holds 2 sale(s) of a time no account")));
 }
 
 // A count or a pending sale as the tables hold it is checked as it is read:
@@ -140,7 +147,7 @@ TEST_F(SessionCounts, AStoredCountThatIsNoCountIsNotTaken) {
     };
     for (const auto& c : counts) {
         SCOPED_TRACE(c.what);
-        sessioncounts::start(1, 0.25, 46001.3, std::nullopt);
+        sessioncounts::start(1, 0.25, 46001.3);
         dbMain.run(QStringLiteral("UPDATE session_counts SET %1 = ? WHERE session_id = 1").arg(QLatin1String(c.column)), c.value);
         EXPECT_TRUE(readCount(1)->damaged);
     }
@@ -162,8 +169,8 @@ TEST_F(SessionCounts, AStoredCountThatIsNoCountIsNotTaken) {
     };
     for (const auto& c : sales) {
         SCOPED_TRACE(c.what);
-        sessioncounts::start(1, 0.25, 46001.3, std::nullopt);
-        const qint64 row = sessioncounts::addPending(1, c.income, 0.04, c.link);
+        sessioncounts::start(1, 0.25, 46001.3);
+        const qint64 row = addSale(1, c.income, 0.04, c.link);
         dbMain.run(QStringLiteral("UPDATE session_sales SET time_sold = ? WHERE ID = ?"), c.time, row);
         const auto r = readCount(1);
         ASSERT_TRUE(r);
@@ -178,10 +185,10 @@ TEST_F(SessionCounts, AStoredCountThatIsNoCountIsNotTaken) {
 TEST_F(SessionCounts, ADeletedSaleOrAPurgedSessionLeavesNothingPending) {
     dbMain.run(QStringLiteral("INSERT INTO journ_income (ID, Type, card_id, Time) VALUES (7, 2, 123456, ?), (8, 2, 123456, ?)"),
                kHour, kHour);
-    sessioncounts::start(1, 0.25, 46001.3, std::nullopt);
-    sessioncounts::addPending(1, 7, kHour, 1);
-    sessioncounts::addPending(1, 8, 2 * kHour, 1);
-    sessioncounts::start(3, 0.25, 46003.1, std::nullopt);
+    sessioncounts::start(1, 0.25, 46001.3);
+    addSale(1, 7, kHour, 1);
+    addSale(1, 8, 2 * kHour, 1);
+    sessioncounts::start(3, 0.25, 46003.1);
     modFunctionsDB::subDBDeleteIncome(7);
     EXPECT_EQ(pending(1), QStringLiteral("2"));
 

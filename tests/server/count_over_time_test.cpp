@@ -159,3 +159,102 @@ TEST_F(ResumeAccounts, TheSameCountReportedAgainKeepsItsMoment) {
         closeAll({w.get()});
     }
 }
+
+// A workstation at 0 with nothing handed to it has nothing to count, seen or
+// not: its still time goes on across a lost link. At 0 for a break of 17
+// minutes, back at 0, then a 15-minute sale into a link that dies a second
+// later: its resume at 0 reads the sale as never taken in, and the account
+// keeps it.
+TEST_F(ResumeAccounts, AWorkstationAtZeroHasNothingToCountAcrossABreak) {
+    for (const bool member : {false, true}) {
+        SCOPED_TRACE(member ? "member" : "card");
+        auto [a, w, id] = start(member, kMinute, kMinute);
+        play(*w, 1, 0);
+        play(*w, 1, 0, true, QStringLiteral("8"));
+        drop(w);
+        appclock::advance(17 * 60000);
+        auto back = station(1);
+        send(*back, resume(QStringLiteral("8#1#%1#%2#").arg(id).arg(a.kind())));
+        play(*back, 0.5, 0, true, QStringLiteral("8"));
+        sell(123456, member ? QStringLiteral("ann") : QString(), 15 * kMinute);
+        drop(back);
+        appclock::advance(2000);
+        auto again = station(1);
+        send(*again, resume(QStringLiteral("8#1#%1#%2#").arg(id).arg(a.kind())));
+        play(*again, 0, 0, true, QStringLiteral("8"));
+        EXPECT_NEAR(a.credit(), 15 * kMinute, 1e-9);
+        closeAll({again.get()});
+    }
+}
+
+// A sale a reading leaves pending is read again by the later counts: one
+// count 30 s past what the time allows (a clock that stepped) reads a
+// 15-minute sale as not taken in; the counts after it, 16 minutes apart,
+// show it taken in once the time since the count it was handed against
+// tells, and its time is booked then.
+TEST_F(ResumeAccounts, ASaleALateCountLeftPendingIsTakenInByTheCountsAfter) {
+    for (const bool member : {false, true}) {
+        SCOPED_TRACE(member ? "member" : "card");
+        auto [a, w, id] = start(member, 0.5, 0.5);
+        sell(123456, member ? QStringLiteral("ann") : QString(), 15 * kMinute);
+        double count = 0.5 + 15 * kMinute - 16.5 * kMinute;  // taken in, and a 30 s step
+        play(*w, 16, count);
+        for (int i = 0; i < 4; ++i) play(*w, 16, count -= 16 * kMinute);
+        EXPECT_NEAR(a.credit(), count, 1e-9);
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM session_sales WHERE session_id = ? AND taken_in = 0"), id).toInt(),
+                  0);
+        closeAll({w.get()});
+    }
+}
+
+// Paused when its link broke, paused when it came back, and ended from the
+// pause: it played nothing across the break, and nothing of the break is
+// booked (the count it ended with was taken before the break).
+TEST_F(ResumeAccounts, APauseAcrossABreakBooksNothingOfTheBreak) {
+    for (const bool member : {false, true}) {
+        SCOPED_TRACE(member ? "member" : "card");
+        auto [a, w, id] = start(member, 0.5, 0.5);
+        play(*w, 10, 0.5 - 10 * kMinute);
+        send(*w, msg(in::WorkstationState, {"9"}));
+        drop(w);
+        appclock::advance(60000);
+        auto again = station(1);
+        send(*again, resume(QStringLiteral("9#1#%1#%2#").arg(id).arg(a.kind())));
+        appclock::advance(30000);
+        send(*again, msg(in::WorkstationState, {"2"}));
+        server->tmrStateUpdade_Timer();
+        EXPECT_NEAR(a.credit(), 0.5 - 10 * kMinute, 1e-9);
+        closeAll({again.get()});
+    }
+}
+
+// The program stalls (a busy counter, SIGSTOP) while a paused workstation
+// plays on: its state and counts reach the program late and all at once.
+// What it counted is booked, within the time since the session was taken.
+TEST_F(ResumeAccounts, CountsThatReachAStalledProgramLateAreBookedAsCounted) {
+    for (const bool member : {false, true}) {
+        SCOPED_TRACE(member ? "member" : "card");
+        auto [a, w, id] = start(member, 0.5, 0.5);
+        play(*w, 1, 0.5 - kMinute);
+        send(*w, msg(in::WorkstationState, {"9"}));
+        appclock::advance(60000);  // stalled: it unpaused 5 s in and played 55 s
+        send(*w, msg(in::WorkstationState, {"6"}) + msg(in::RemainingTime, {day(0.5 - kMinute - 55.0 / 86400)}));
+        server->tmrStateUpdade_Timer();
+        EXPECT_NEAR(a.credit(), 0.5 - kMinute - 55.0 / 86400, 1e-9);
+        closeAll({w.get()});
+    }
+}
+
+// A report's slack (5 s) is for its timing, once: a workstation that
+// reports its count falling 5 s a report, a thousand reports in one second,
+// takes no more than that second, 1 % and 5 s off its account.
+TEST_F(ResumeAccounts, AFloodOfFallingReportsTakesNoMoreThanTheTimeAndOneSlack) {
+    auto [a, w, id] = start(false, 0.5, 0.5);
+    QByteArray flood = msg(in::WorkstationState, {"6"});
+    for (int i = 1; i <= 1000; ++i) flood += msg(in::RemainingTime, {day(0.5 - i * 5.0 / 86400)});
+    appclock::advance(1000);
+    send(*w, flood);
+    server->tmrStateUpdade_Timer();
+    EXPECT_NEAR(a.credit(), 0.5 - (1.01 + 5) / 86400, 1e-9);
+    closeAll({w.get()});
+}

@@ -64,7 +64,8 @@ TEST(CountReading, AReportIsReadAsTheFallOfTheCountAndTheSalesItTookIn) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const countreading::Reading r = countreading::read(c.count, c.passed, c.pending, c.reported);
+        const countreading::Reading r =
+            countreading::read(c.count, c.passed, countreading::mostUsed(c.passed), c.pending, c.reported);
         EXPECT_EQ(r.takenIn, c.taken);
         EXPECT_NEAR(r.used, c.used, 1e-12);
         // The count from then on is the report, up to the count and every
@@ -79,7 +80,7 @@ TEST(CountReading, AReportIsReadAsTheFallOfTheCountAndTheSalesItTookIn) {
 // (the tables are checked as they are read), but the reading itself stays
 // defined on any figures: a count below 0 counts from 0.
 TEST(CountReading, AnyFiguresGiveADefinedReading) {
-    const countreading::Reading r = countreading::read(-0.5, kHour, {{kHour, 1}}, 0.3);
+    const countreading::Reading r = countreading::read(-0.5, kHour, countreading::mostUsed(kHour), {{kHour, 1}}, 0.3);
     EXPECT_EQ(r.takenIn, QList<int>{0});
     EXPECT_NEAR(r.count, kHour, 1e-12);  // a rise beyond the sale credits nothing
     EXPECT_GE(r.used, 0);

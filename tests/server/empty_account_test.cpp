@@ -84,3 +84,31 @@ TEST_F(ResumeAccounts, AnUnlimitedAccountOrACountAtZeroIsNotToldToClose) {
     EXPECT_EQ(m->count(msg(out::SessionClose)), 0);
     closeAll({w.get(), m.get()});
 }
+
+// Under a keep-credit constant of 0 what the session left goes at its end,
+// not the sales it never took in: an hour handed as the workstation ends
+// (its end crossing the sale on the wire), or sold while it was away.
+TEST_F(ResumeAccounts, AKeepCreditEndTakesWhatTheSessionLeftNotTheSalesItNeverHad) {
+    for (const bool member : {false, true}) {
+        for (const bool whileAway : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (member ? "member" : "card") << (whileAway ? ", sold while away" : ", crossing"));
+            conConstRecord.srvCrdKeepCredit = conConstRecord.srvCliKeepCredit = 0;
+            auto [a, w, id] = start(member, 0.5, 0.5);
+            play(*w, 1, 0.5 - kMinute);
+            if (whileAway) {
+                drop(w);
+                sellAnHour(a);
+                w = station(1);
+                resumeRunning(*w, id, a);
+                play(*w, 1, 0.5 - 2 * kMinute);
+            } else {
+                sellAnHour(a);
+            }
+            send(*w, msg(in::WorkstationState, {"2"}));
+            server->tmrStateUpdade_Timer();
+            EXPECT_NEAR(a.credit(), kHour, 1e-9);
+            closeAll({w.get()});
+            conConstRecord.srvCrdKeepCredit = conConstRecord.srvCliKeepCredit = 1;
+        }
+    }
+}

@@ -54,3 +54,20 @@ TEST_F(ResumeAccounts, ASaleHandedToNoSessionIsDeletedAsAnySale) {
     EXPECT_EQ(recharges::deleteSale(sale, "t").result, recharges::Deletion::Deleted);
     EXPECT_NEAR(a.credit(), 0.25, 1e-12);
 }
+
+// A computer that has started a later session has left the earlier one: a
+// sale handed to that session, away for good, may then be deleted.
+TEST_F(ResumeAccounts, ASaleHandedToASessionItsComputerLeftIsDeletedAsAnySale) {
+    auto [a, w, id] = start(false, 0.5, 0.25);
+    const qint32 sale = sellAnHour(a);
+    EXPECT_TRUE(w->waitForReceived(out::RechargeCard));
+    drop(w);
+    EXPECT_EQ(recharges::deleteSale(sale, "t").result, recharges::Deletion::Handed);
+    addCard({654321, 0.5});
+    auto again = station(1);
+    openCardSession(*again, 654321);
+    EXPECT_FALSE(recharges::handedTo(sale));
+    EXPECT_EQ(recharges::deleteSale(sale, "t").result, recharges::Deletion::Deleted);
+    EXPECT_NEAR(a.credit(), 0.25, 1e-12);
+    closeAll({again.get()});
+}

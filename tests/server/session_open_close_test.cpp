@@ -255,3 +255,18 @@ TEST_F(SessionOpenClose, ARowTakesTheNamesOfItsWorkstationWhenTheyComeAfterTheOp
     EXPECT_EQ(colWorkstations.at(1)->SessionID, id);
     EXPECT_NEAR(cardCredit(123456), 0.3, 1e-12);
 }
+
+// A names report that changes no name of the record still gives its row the
+// names it lacks: here the first report set the name and then failed on a
+// later field (the row got nothing), and the session has not run (no pass
+// writes its names).
+TEST_F(SessionOpenClose, ARowWithoutNamesTakesThemFromAReportThatRepeatsTheRecordsName) {
+    addCard({123456, 0.5});
+    auto w = connectWorkstation();
+    const qint32 id = openCardSession(*w, 123456);
+    w->sendRaw(msg(in::ComputerName, {"pc1", "user", "not a number", "020000000001"}));
+    ASSERT_TRUE(w->waitForReceived(msg(out::DisableWksn, {"1"})));
+    EXPECT_EQ(record(1)->ComputerName, QStringLiteral("pc1"));
+    send(*w, msg(in::ComputerName, {"pc1", "user", "0", "020000000001"}));
+    EXPECT_EQ(value("SELECT computer_name FROM journ_sessions WHERE ID = ?", id).toString(), QStringLiteral("pc1"));
+}
