@@ -513,6 +513,7 @@ void Run::sendText(Peer& p, const QByteArray& text, int pieceSize) {
             [&] {
                 Actor actor;
                 actor.computerNames << record->ComputerName;
+                actor.heldBefore = std::max(0, record->SessionID);
                 const QByteArray held = record->CnxIncomingBuffer;
                 p.link->write(bytes);
                 p.link->flush();

@@ -606,8 +606,9 @@ void MoneyModel::closeByServer(Record& r) {
 
 // Its workstation ends it: a session ended while paused also books what it
 // counted before the pause (the time passed at the pause's start, never
-// more than the count); the count is marked ended; under a keep-credit
-// constant of 0 the account is then cleared.
+// more than the count: the count as read at that moment); the count is
+// marked ended; under a keep-credit constant of 0 the account is then
+// cleared.
 void MoneyModel::endByWorkstation(Record& r) {
     if (!holds(r)) return;
     const qint32 id = r.session;
@@ -615,11 +616,12 @@ void MoneyModel::endByWorkstation(Record& r) {
     if (r.live && r.live->still && r.live->pause) {
         Live& k = *r.live;
         const double before = std::min(k.count, std::max(0.0, (*k.still - k.at) - k.uncounted));
-        if (before > 0) {
-            r.unbooked += before;
-            k.count -= before;
-            k.dirty = true;
-        }
+        // Read as a count at the pause's start: what it counted before it.
+        r.unbooked += before;
+        k.count -= before;
+        k.at = *k.still;
+        k.uncounted = 0;
+        k.dirty = true;
     }
     closeRow(r);
     if (account) {

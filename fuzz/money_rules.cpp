@@ -143,10 +143,13 @@ void UseBound::pass(qint64 ms, const Books& books, const QHash<qint32, qint16>& 
 
 void UseBound::check(const Books& before, const Books& after, const Actor& actor, double now, bool keepCreditZero,
                      QStringList& broken) {
-    if (actor.heldAfter > 0 && actor.creditReports > 0) {
-        const Account a = after.sessions.value(actor.heldAfter).account();
+    // Each report's slack, to the account of the session it was read
+    // against (held at the start of the step, or taken in it).
+    QSet<Account> reported;
+    for (const qint32 held : {actor.heldBefore, actor.heldAfter})
+        if (held > 0 && actor.creditReports > 0) reported.insert(after.sessions.value(held).account());
+    for (const Account& a : reported)
         if (!a.isEmpty()) available_[a] += actor.creditReports * kReportSlack;
-    }
     // What the step may take off beyond the time counted: what ended
     // resumes report used, and the sales deleted.
     QHash<Account, double> extra;

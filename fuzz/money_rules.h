@@ -110,9 +110,10 @@ struct Actor {
     };
     QList<Resume> resumes;
     // Credit reports ("RemainingTime", "ForceCardUpdate") it sent, and the
-    // session its record held at the end of the step (0: none).
+    // sessions its record held at the start and the end of the step (0:
+    // none).
     int creditReports = 0;
-    qint32 heldAfter = 0;
+    qint32 heldBefore = 0, heldAfter = 0;
     QString describe() const;
 };
 
