@@ -437,12 +437,20 @@ void Run::take(Link& link) {
 }
 
 bool Run::quiet() const {
+    // What the workstations send has left them, and what the server sent
+    // them has been read (its "SessionClose" messages are counted).
     for (const auto& link : links_)
-        if (connected(link.socket.get()) && (link.socket->bytesToWrite() > 0 || unsent(*link.socket) > 0)) return false;
+        if (connected(link.socket.get()) &&
+            (link.socket->bytesToWrite() > 0 || unsent(*link.socket) > 0 ||
+             platform::inputWaiting(link.socket->socketDescriptor())))
+            return false;
     for (const auto& e : colWorkstations) {
         const QTcpSocket* s = e.item->Cnx;
         if (!s) continue;
-        if (s->bytesAvailable() > 0 || s->bytesToWrite() > 0 || platform::inputWaiting(s->socketDescriptor()))
+        // Its own writes too: a small one behind one not yet acknowledged
+        // stays in the system's queue (the server sends without LowDelay).
+        if (s->bytesAvailable() > 0 || s->bytesToWrite() > 0 || unsent(*s) > 0 ||
+            platform::inputWaiting(s->socketDescriptor()))
             return false;
     }
     return true;
@@ -495,6 +503,11 @@ bool Run::connect(Peer& p) {
         [&] { links_[at].modelled = p.modelled = model_->connect(); });
     p.record = recordOf(*link);
     if (!p.record) fatal("the server lost a new connection");
+    // The server's side alike: its small writes behind one not yet
+    // acknowledged would wait for the workstation's delayed acknowledgement
+    // (40 ms), and the step waits until the workstation has what the server
+    // sent (its "SessionClose" messages are compared).
+    if (p.record->Cnx) p.record->Cnx->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     return true;
 }
 

@@ -34,6 +34,8 @@ constexpr double kFastest = 1.01;
 // larger.
 constexpr double kLastDay = 2'958'465;
 constexpr double kFirstDay = -657'434;  // year 100
+// The most links a stored count may name.
+constexpr qint64 kMostLinks = 1'000'000'000;
 // A resume waits this long for its workstation's name, and at most so many.
 constexpr qint64 kNameWaitMs = 10'000;
 constexpr int kMostWaiting = 4;
@@ -219,7 +221,7 @@ MoneyModel::MoneyModel(const Books& seeded, const QHash<Account, AccountTerms>& 
         const Account a = row.account();
         if (a.isEmpty() || !books_.credits.contains(a)) continue;
         Books::CountRow k;
-        k.count = std::max(0.0, books_.credits.value(a));
+        k.count = std::clamp(books_.credits.value(a), 0.0, kLastDay);
         k.countedAt = now();
         books_.counts.insert(id, k);
     }
@@ -508,15 +510,11 @@ void MoneyModel::onCredit(Record& r, double reported) {
         if (reading.taken.at(i)) k.sales[at.at(i)].takenIn = true;
         if (reading.dropped.at(i)) k.sales[at.at(i)].dropped = true;
     }
+    // The count from now: a still stretch going on goes on from now.
     k.count = reading.count;
     k.at = now();
     k.uncounted = 0;
-    k.still.reset();
-    k.pause = false;
-    if (still(r.state)) {
-        k.still = now();
-        k.pause = pause(r.state);
-    }
+    if (k.still) k.still = now();
     k.dirty = true;
 }
 
@@ -693,7 +691,7 @@ void MoneyModel::tick() {
 void MoneyModel::tellEmpty() {
     for (Record& r : records_) {
         if (!r.connected || !holds(r) || !r.live || r.toldEmpty || r.state < 5 || r.state > 7) continue;
-        if (!(r.live->count > 0)) continue;
+        if (!(r.live->count > kNoise)) continue;
         const Account a = accountOf(r);
         if (!books_.credits.contains(a) || books_.unlimited.contains(a) || books_.credits.value(a) > kNoise) continue;
         r.toldEmpty = true;
@@ -760,9 +758,10 @@ void MoneyModel::resumeEnded(Record& r, const QStringList& f, qint32 id) {
     // again writes nothing; a connection that does not hold the session is
     // attached for the payment only.
     if (kind == QLatin1String("1") && ended(id) == Booked) {
-        if (r.session != id) {
+        if (!holds(r) && r.sticky != id) {
             r.sticky = id;
             r.sessionType = 1;
+            r.startTime = books_.sessions[id].start;
             r.balance = storedAmount(id);
         }
         return;
@@ -850,12 +849,13 @@ MoneyModel::Live MoneyModel::storedCount(qint32 id, qint16 state) {
     const Books::SessionRow& row = books_.sessions[id];
     const Account a = row.account();
     const auto day = [](double v) { return std::isfinite(v) && v >= 0 && v <= kLastDay; };
-    const auto moment = [this](double v) { return std::isfinite(v) && v >= kFirstDay && v <= now(); };
+    const auto moment = [this](double v) { return std::isfinite(v) && v >= kFirstDay && v <= now() + kNoise; };
     Live k;
     const auto stored = books_.counts.constFind(id);
     const bool takes = stored != books_.counts.cend() && day(stored->count) && day(stored->uncounted) &&
                        moment(stored->countedAt) &&
-                       (stored->stillSince.isNull() || moment(stored->stillSince.toDouble())) && stored->link >= 1;
+                       (stored->stillSince.isNull() || moment(stored->stillSince.toDouble())) && stored->link >= 1 &&
+                       stored->link <= kMostLinks;
     if (takes) {
         k.count = stored->count;
         k.at = stored->countedAt;
@@ -871,11 +871,15 @@ MoneyModel::Live MoneyModel::storedCount(qint32 id, qint16 state) {
                 ++it;
                 continue;
             }
+            // A pending sale (one a count showed taken in is no longer read)
+            // that is not a sale of the session's own account, or was
+            // handed on no link the count has known, is dropped; one taken
+            // over from an earlier version's hive names no income row.
             const auto income = books_.income.constFind(it->income.toInt());
-            const bool sale = !it->income.isNull() && income != books_.income.cend() &&
-                              (income->type == 2 || income->type == 4) &&
-                              (income->type == 2 ? cardAccount(income->card) : memberAccount(income->login)) == a;
-            if (!day(it->time) || !sale || it->link < 1) {
+            const bool sale = it->income.isNull() ||
+                              (income != books_.income.cend() && (income->type == 2 || income->type == 4) &&
+                               (income->type == 2 ? cardAccount(income->card) : memberAccount(income->login)) == a);
+            if (!it->takenIn && (!day(it->time) || !sale || it->link < 1 || it->link > stored->link)) {
                 it = books_.sales.erase(it);
                 continue;
             }
@@ -883,7 +887,7 @@ MoneyModel::Live MoneyModel::storedCount(qint32 id, qint16 state) {
             ++it;
         }
     } else {
-        k.count = std::max(0.0, books_.credits.value(a));
+        k.count = std::clamp(books_.credits.value(a), 0.0, kLastDay);
         k.at = now();
         k.link = 1;
         for (auto it = books_.sales.begin(); it != books_.sales.end();)
