@@ -192,6 +192,15 @@ double dayOr(const QString& text, double otherwise) {
     }
 }
 
+// A resume's report (its fields cut at every "#"), as the rules need it.
+void readResume(const QString& payload, Actor& actor) {
+    const QStringList r = modGlobalFunctions::funSplitString(payload, QStringLiteral("#"));
+    const auto field = [&r](int i) { return i < r.size() ? r.at(i) : QString(); };
+    if (protocol::isNumeric(field(2)))
+        actor.resumes << Actor::Resume{static_cast<qint32>(field(2).toDouble()), field(1) == QLatin1String("0"),
+                                       dayOr(field(10), 0)};
+}
+
 // What a workstation reports in the messages of `bytes` (what the server
 // holds of it first), as the one-sided rules need it: its computer names and
 // the sessions it resumes.
@@ -206,13 +215,7 @@ void readReports(QByteArray bytes, Actor& actor) {
             if (!f.isEmpty())
                 actor.computerNames << dbschema::fitted(QStringLiteral("journ_sessions"), QStringLiteral("computer_name"), f.first());
         } else if (tag == QByteArrayView(protocol::in::SessionResume)) {
-            // Its fields are cut at every "#".
-            const QStringList r =
-                modGlobalFunctions::funSplitString(protocol::fromWire(frame.payload), QStringLiteral("#"));
-            const auto field = [&r](int i) { return i < r.size() ? r.at(i) : QString(); };
-            if (protocol::isNumeric(field(2)))
-                actor.resumes << Actor::Resume{static_cast<qint32>(field(2).toDouble()), field(1) == QLatin1String("0"),
-                                               dayOr(field(10), 0)};
+            readResume(protocol::fromWire(frame.payload), actor);
         }
     }
 }
@@ -527,6 +530,8 @@ void Run::sendText(Peer& p, const QByteArray& text, int pieceSize) {
                 Actor actor;
                 actor.computerNames << record->ComputerName;
                 actor.heldBefore = std::max(0, record->SessionID);
+                // Resumes that waited for the name are decided when it comes.
+                for (const QString& waiting : record->ResumesAwaitingName) readResume(waiting, actor);
                 const QByteArray held = record->CnxIncomingBuffer;
                 p.link->write(bytes);
                 p.link->flush();

@@ -810,27 +810,20 @@ void MoneyModel::resumeEnded(Record& r, const QStringList& f, qint32 id) {
 
 void MoneyModel::resumeRunning(Record& r, const QStringList& f, qint32 id) {
     const qint16 state = protocol::readInt16(at(f, 0));
-    std::optional<Live> kept;
-    if (r.session == id) {
-        // What it reported since the last pass is booked first; the count
-        // goes on as the record holds it, on its link.
+    const bool another = r.session != id;
+    if (!another) {
+        // What it reported since the last pass is booked first (the count
+        // written), and read back below, on the same link.
         writeFigures(r, r.ran);
         book(r);
-        kept = std::move(r.live);
     } else {
         endByWorkstation(r);
     }
     attach(r, id);
+    r.state = state;
     takeSession(r);
     const Books::SessionRow& row = books_.sessions[id];
-    if (kept) {
-        r.live = std::move(kept);
-        onState(r, state);
-        writeCount(r);
-    } else {
-        r.state = state;
-        if (row.type == 2 || row.type == 4) r.live = storedCount(id, state);
-    }
+    if (row.type == 2 || row.type == 4) r.live = storedCount(id, state, another);
     r.ran = true;
     r.connectedTime = row.connected;
     r.offPeak = row.offPeak;
@@ -838,14 +831,16 @@ void MoneyModel::resumeRunning(Record& r, const QStringList& f, qint32 id) {
     if (row.type == 1) r.balance = storedAmount(id);
 }
 
-// The count a running resume on another connection takes: as stored, when
-// its figures are ones a workstation could count, on the next link, a
-// stretch the row shows going on ended at the row's end, and still from now
-// when the resume's state is; a sale handed to it that is not a sale of
-// the session's own account is dropped. A count that is not taken (or none:
-// a session from before the counts) is replaced by one from the account's
-// credit as it stands, now, nothing handed.
-MoneyModel::Live MoneyModel::storedCount(qint32 id, qint16 state) {
+// The count a running resume takes: as stored, when its figures are ones a
+// workstation could count; on another connection on the next link, a
+// stretch the row shows going on ended at the row's end (on the same one,
+// the stretch goes on); then still from now when the resume's state is, or
+// a stretch ended now when it counts. A pending sale that is not a sale of
+// the session's own account, or of no link the count had, is dropped. A
+// count that is not taken (or none: a session from before the counts) is
+// replaced by one from the account's credit as it stands, now, on link 1,
+// nothing handed.
+MoneyModel::Live MoneyModel::storedCount(qint32 id, qint16 state, bool another) {
     const Books::SessionRow& row = books_.sessions[id];
     const Account a = row.account();
     const auto day = [](double v) { return std::isfinite(v) && v >= 0 && v <= kLastDay; };
@@ -860,11 +855,14 @@ MoneyModel::Live MoneyModel::storedCount(qint32 id, qint16 state) {
         k.count = stored->count;
         k.at = stored->countedAt;
         k.uncounted = stored->uncounted;
-        k.link = stored->link + 1;
-        if (!stored->stillSince.isNull()) {
+        k.link = stored->link + (another ? 1 : 0);
+        if (!stored->stillSince.isNull() && another) {
             const double since = stored->stillSince.toDouble();
-            const double end = row.end.isNull() ? now() : row.end.toDouble();
+            const double end = row.end.isNull() ? since : row.end.toDouble();
             k.uncounted += std::max(0.0, end - since);
+        } else if (!stored->stillSince.isNull()) {
+            k.still = stored->stillSince.toDouble();
+            k.pause = pause(state);
         }
         for (auto it = books_.sales.begin(); it != books_.sales.end();) {
             if (it->session != id) {
@@ -893,9 +891,13 @@ MoneyModel::Live MoneyModel::storedCount(qint32 id, qint16 state) {
         for (auto it = books_.sales.begin(); it != books_.sales.end();)
             it = it->session == id ? books_.sales.erase(it) : std::next(it);
     }
-    if (still(state)) {
+    if (still(state) && !k.still) {
         k.still = now();
         k.pause = pause(state);
+    } else if (!still(state) && k.still) {
+        k.uncounted += std::max(0.0, now() - *k.still);
+        k.still.reset();
+        k.pause = false;
     }
     Books::CountRow written;
     written.count = k.count;

@@ -143,11 +143,16 @@ void UseBound::pass(qint64 ms, const Books& books, const QHash<qint32, qint16>& 
 
 void UseBound::check(const Books& before, const Books& after, const Actor& actor, double now, bool keepCreditZero,
                      QStringList& broken) {
-    // Each report's slack, to the account of the session it was read
-    // against (held at the start of the step, or taken in it).
+    // Each report's slack, to the account of the session it may have been
+    // read against: held at the start of the step or at its end, or opened
+    // in it.
     QSet<Account> reported;
-    for (const qint32 held : {actor.heldBefore, actor.heldAfter})
-        if (held > 0 && actor.creditReports > 0) reported.insert(after.sessions.value(held).account());
+    if (actor.creditReports > 0) {
+        for (const qint32 held : {actor.heldBefore, actor.heldAfter})
+            if (held > 0) reported.insert(after.sessions.value(held).account());
+        for (auto it = after.sessions.cbegin(); it != after.sessions.cend(); ++it)
+            if (!before.sessions.contains(it.key())) reported.insert(it->account());
+    }
     for (const Account& a : reported)
         if (!a.isEmpty()) available_[a] += actor.creditReports * kReportSlack;
     // What the step may take off beyond the time counted: what ended
@@ -158,11 +163,15 @@ void UseBound::check(const Books& before, const Books& after, const Actor& actor
         const Account a = before.sessions.value(r.row).account();
         if (!a.isEmpty()) extra[a] += r.used;
     }
-    for (auto it = before.income.cbegin(); it != before.income.cend(); ++it) {
-        if (after.income.contains(it.key()) || it->unlimited) continue;
-        if (it->type == 2) extra[cardAccount(it->card)] += it->time;
-        else if (it->type == 4) extra[memberAccount(it->login)] += it->time;
-    }
+    const auto accountOf = [](const Books::IncomeRow& sale) {
+        return sale.type == 2 ? cardAccount(sale.card) : sale.type == 4 ? memberAccount(sale.login) : Account();
+    };
+    for (auto it = before.income.cbegin(); it != before.income.cend(); ++it)
+        if (!after.income.contains(it.key()) && !it->unlimited) extra[accountOf(*it)] += it->time;
+    // What the step sold: an account cleared may take a sale after it.
+    QHash<Account, double> sold;
+    for (auto it = after.income.cbegin(); it != after.income.cend(); ++it)
+        if (!before.income.contains(it.key())) sold[accountOf(*it)] += it->time;
     // Accounts a session's end may clear (its workstation ended it under a
     // keep-credit constant of 0).
     QSet<Account> cleared;
@@ -178,7 +187,7 @@ void UseBound::check(const Books& before, const Books& after, const Actor& actor
         const double beyond = std::max(0.0, taken - extra.value(a));
         double& available = available_[a];
         const double expiry = after.expiry.value(a);
-        const bool ended = after_ <= kCreditTolerance && (cleared.contains(a) || (expiry != 0 && expiry < now));
+        const bool ended = after_ <= sold.value(a) + kCreditTolerance && (cleared.contains(a) || (expiry != 0 && expiry < now));
         if (!ended && beyond > available + kCreditTolerance)
             broken << QStringLiteral("%1 went from %2 to %3: %4 taken off, where its sessions could count %5 "
                                      "and the step adds %6")
