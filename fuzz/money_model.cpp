@@ -614,12 +614,15 @@ void MoneyModel::endByWorkstation(Record& r) {
     if (r.live && r.live->still && r.live->pause) {
         Live& k = *r.live;
         const double before = std::min(k.count, std::max(0.0, (*k.still - k.at) - k.uncounted));
-        // Read as a count at the pause's start: what it counted before it.
-        r.unbooked += before;
-        k.count -= before;
-        k.at = *k.still;
-        k.uncounted = 0;
-        k.dirty = true;
+        // Read as a count at the pause's start: what it counted before it
+        // (nothing counted, nothing changes).
+        if (before > 0) {
+            r.unbooked += before;
+            k.count -= before;
+            k.at = *k.still;
+            k.uncounted = 0;
+            k.dirty = true;
+        }
     }
     closeRow(r);
     if (account) {
