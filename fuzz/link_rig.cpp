@@ -381,8 +381,9 @@ void Run::step(const QString& what, const std::function<Actor()>& body, const st
     settle();
     if (predict && !diverged_) predict();
     Books after = Books::read();
-    out_.broken += brokenRules(books_, after, held, actor);
-    bound_.check(books_, after, actor, appclock::nowDay(), keepCreditZero_, out_.broken);
+    QStringList broken = brokenRules(books_, after, held, actor);
+    bound_.check(books_, after, actor, appclock::nowDay(), keepCreditZero_, broken);
+    for (const QString& rule : broken) out_.broken << QStringLiteral("step %1 (%2): %3").arg(steps_).arg(what.left(80), rule);
     books_ = std::move(after);
     if (!diverged_) compare(what);
 }
@@ -614,8 +615,16 @@ void Run::tick() {
     step(
         QStringLiteral("a tick"),
         [&] {
+            // The tick decides the resumes that waited for a name: those
+            // workstations act in it.
+            Actor actor;
+            for (const auto& e : colWorkstations) {
+                if (e.item->ResumesAwaitingName.isEmpty()) continue;
+                actor.computerNames << e.item->ComputerName;
+                for (const QString& waiting : e.item->ResumesAwaitingName) readResume(waiting, actor);
+            }
             server_->tmrStateUpdade_Timer();
-            return Actor{};
+            return actor;
         },
         [&] { model_->tick(); });
 }

@@ -97,8 +97,13 @@ void closedRows(const Books& before, const Books& after, const QSet<qint32>& hel
 void endedResumes(const Books& before, const Books& after, const QSet<qint32>& held, const Actor& actor,
                   QStringList& broken) {
     QHash<qint32, double> leastUsed;
+    // A row resumed running in the step may be held, and its ended resume
+    // then ends it there, booking what that connection reported.
+    QSet<qint32> resumedRunning;
+    for (const Actor::Resume& r : actor.resumes)
+        if (!r.ended) resumedRunning.insert(r.row);
     for (const Actor::Resume& r : actor.resumes) {
-        if (!r.ended) continue;
+        if (!r.ended || resumedRunning.contains(r.row)) continue;
         const double used = std::isfinite(r.used) ? r.used : 0;
         leastUsed[r.row] = std::min(leastUsed.value(r.row, used), used);
     }
@@ -152,6 +157,7 @@ void UseBound::check(const Books& before, const Books& after, const Actor& actor
             if (held > 0) reported.insert(after.sessions.value(held).account());
         for (auto it = after.sessions.cbegin(); it != after.sessions.cend(); ++it)
             if (!before.sessions.contains(it.key())) reported.insert(it->account());
+        for (const Actor::Resume& r : actor.resumes) reported.insert(after.sessions.value(r.row).account());
     }
     for (const Account& a : reported)
         if (!a.isEmpty()) available_[a] += actor.creditReports * kReportSlack;
