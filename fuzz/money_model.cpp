@@ -39,6 +39,8 @@ constexpr qint64 kMostLinks = 1'000'000'000;
 // A resume waits this long for its workstation's name, and at most so many.
 constexpr qint64 kNameWaitMs = 10'000;
 constexpr int kMostWaiting = 4;
+// Readings enumerated at most (beyond, the oldest links are read as one).
+constexpr long kMostReadings = 1L << 20;
 constexpr int kPasswordWidth = 20;
 // What the model writes for a settled row's label: the rows are compared
 // on whether they have one.
@@ -128,6 +130,19 @@ CountReading countReading(double count, double passed, const QList<PendingSale>&
     std::sort(links.begin(), links.end());
     QList<QList<int>> of(links.size());
     for (int i = 0; i < pending.size(); ++i) of[links.indexOf(pending.at(i).link)] << i;
+    // Beyond kMostReadings readings the two oldest links are read as one,
+    // in the order sold, until they are no more.
+    const auto readingsOf = [&of] {
+        long n = 1;
+        for (const auto& g : of) n = std::min<long>(kMostReadings + 1, n * static_cast<long>(g.size() + 1));
+        return n;
+    };
+    while (of.size() > 1 && readingsOf() > kMostReadings) {
+        of[1] = of[0] + of[1];
+        std::sort(of[1].begin(), of[1].end());
+        of.removeFirst();
+        links.removeFirst();
+    }
     const double limit = passed * kFastest + kTiming;
     // Every reading: the first k of each link's pending sales taken in.
     struct Reading {
@@ -189,7 +204,7 @@ CountReading countReading(double count, double passed, const QList<PendingSale>&
     for (int l = 0; l < links.size(); ++l)
         for (int i = 0; i < of[l].size(); ++i) {
             if (i < chosen->k[l]) out.taken[of[l].at(i)] = true;
-            else if (links.at(l) < link) out.dropped[of[l].at(i)] = dropped = true;
+            else if (pending.at(of[l].at(i)).link < link) out.dropped[of[l].at(i)] = dropped = true;
         }
     out.same = chosen->taken == 0 && !dropped && c == count;
     return out;
@@ -814,6 +829,9 @@ void MoneyModel::resumeEnded(Record& r, const QStringList& f, qint32 id) {
 void MoneyModel::resumeRunning(Record& r, const QStringList& f, qint32 id) {
     const qint16 state = protocol::readInt16(at(f, 0));
     const bool another = r.session != id;
+    // The same connection: the still stretch it is in goes on, begun by the
+    // state that began it.
+    const bool pausedBefore = !another && r.live && r.live->pause;
     if (!another) {
         // What it reported since the last pass is booked first (the count
         // written), and read back below, on the same link.
@@ -826,7 +844,7 @@ void MoneyModel::resumeRunning(Record& r, const QStringList& f, qint32 id) {
     r.state = state;
     takeSession(r);
     const Books::SessionRow& row = books_.sessions[id];
-    if (row.type == 2 || row.type == 4) r.live = storedCount(id, state, another);
+    if (row.type == 2 || row.type == 4) r.live = storedCount(id, state, another, pausedBefore);
     r.ran = true;
     r.connectedTime = row.connected;
     r.offPeak = row.offPeak;
@@ -834,26 +852,37 @@ void MoneyModel::resumeRunning(Record& r, const QStringList& f, qint32 id) {
     if (row.type == 1) r.balance = storedAmount(id);
 }
 
-// The count a running resume takes: as stored, when its figures are ones a
-// workstation could count; on another connection on the next link, a
-// stretch the row shows going on ended at the row's end (on the same one,
-// the stretch goes on); then still from now when the resume's state is, or
-// a stretch ended now when it counts. A pending sale that is not a sale of
-// the session's own account, or of no link the count had, is dropped. A
-// count that is not taken (or none: a session from before the counts) is
+// The count a running resume takes: as stored, when its figures (and those
+// of its pending sales) are ones a workstation could count; on another
+// connection on the next link, a stretch the row shows going on ended at
+// the row's end (on the same one, the stretch goes on); then still from now
+// when the resume's state is, or a stretch ended now when it counts. A count
+// that is not taken (or none: a session from before the counts) is
 // replaced by one from the account's credit as it stands, now, on link 1,
 // nothing handed.
-MoneyModel::Live MoneyModel::storedCount(qint32 id, qint16 state, bool another) {
+MoneyModel::Live MoneyModel::storedCount(qint32 id, qint16 state, bool another, bool pausedBefore) {
     const Books::SessionRow& row = books_.sessions[id];
     const Account a = row.account();
     const auto day = [](double v) { return std::isfinite(v) && v >= 0 && v <= kLastDay; };
     const auto moment = [this](double v) { return std::isfinite(v) && v >= kFirstDay && v <= now() + kNoise; };
     Live k;
     const auto stored = books_.counts.constFind(id);
-    const bool takes = stored != books_.counts.cend() && day(stored->count) && day(stored->uncounted) &&
-                       moment(stored->countedAt) &&
-                       (stored->stillSince.isNull() || moment(stored->stillSince.toDouble())) && stored->link >= 1 &&
-                       stored->link <= kMostLinks;
+    bool takes = stored != books_.counts.cend() && day(stored->count) && day(stored->uncounted) &&
+                 moment(stored->countedAt) && (stored->stillSince.isNull() || moment(stored->stillSince.toDouble())) &&
+                 stored->link >= 1 && stored->link <= kMostLinks;
+    // A pending sale (one a count showed taken in is no longer read) that is
+    // not a sale of the session's own account, or was handed on no link the
+    // count has known, makes the whole count one not to take: the account
+    // as it stands holds every sale. One taken over from an earlier
+    // version's hive names no income row.
+    for (auto it = books_.sales.cbegin(); takes && it != books_.sales.cend(); ++it) {
+        if (it->session != id || it->takenIn) continue;
+        const auto income = books_.income.constFind(it->income.toInt());
+        const bool sale = it->income.isNull() ||
+                          (income != books_.income.cend() && (income->type == 2 || income->type == 4) &&
+                           (income->type == 2 ? cardAccount(income->card) : memberAccount(income->login)) == a);
+        takes = day(it->time) && sale && it->link >= 1 && it->link <= stored->link;
+    }
     if (takes) {
         k.count = stored->count;
         k.at = stored->countedAt;
@@ -865,28 +894,10 @@ MoneyModel::Live MoneyModel::storedCount(qint32 id, qint16 state, bool another) 
             k.uncounted += std::max(0.0, end - since);
         } else if (!stored->stillSince.isNull()) {
             k.still = stored->stillSince.toDouble();
-            k.pause = pause(state);
+            k.pause = pausedBefore;
         }
-        for (auto it = books_.sales.begin(); it != books_.sales.end();) {
-            if (it->session != id) {
-                ++it;
-                continue;
-            }
-            // A pending sale (one a count showed taken in is no longer read)
-            // that is not a sale of the session's own account, or was
-            // handed on no link the count has known, is dropped; one taken
-            // over from an earlier version's hive names no income row.
-            const auto income = books_.income.constFind(it->income.toInt());
-            const bool sale = it->income.isNull() ||
-                              (income != books_.income.cend() && (income->type == 2 || income->type == 4) &&
-                               (income->type == 2 ? cardAccount(income->card) : memberAccount(income->login)) == a);
-            if (!it->takenIn && (!day(it->time) || !sale || it->link < 1 || it->link > stored->link)) {
-                it = books_.sales.erase(it);
-                continue;
-            }
-            k.sales << LiveSale{it.key(), it->income.toInt(), it->time, it->link, it->takenIn, false};
-            ++it;
-        }
+        for (auto it = books_.sales.cbegin(); it != books_.sales.cend(); ++it)
+            if (it->session == id) k.sales << LiveSale{it.key(), it->income.toInt(), it->time, it->link, it->takenIn, false};
     } else {
         k.count = std::clamp(books_.credits.value(a), 0.0, kLastDay);
         k.at = now();

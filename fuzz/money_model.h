@@ -189,7 +189,7 @@ private:
     void resumeEnded(Record& r, const QStringList& f, qint32 row);
     void resumeRunning(Record& r, const QStringList& f, qint32 row);
     // The stored count of a session a running resume takes, checked.
-    Live storedCount(qint32 id, qint16 state, bool another);
+    Live storedCount(qint32 id, qint16 state, bool another, bool pausedBefore);
     void attach(Record& r, qint32 row);
     float storedAmount(qint32 session) const;
     static bool sameWorkstation(const Record& a, const Record& b);

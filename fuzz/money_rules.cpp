@@ -179,12 +179,18 @@ void UseBound::check(const Books& before, const Books& after, const Actor& actor
     for (auto it = after.income.cbegin(); it != after.income.cend(); ++it)
         if (!before.income.contains(it.key())) sold[accountOf(*it)] += it->time;
     // Accounts a session's end may clear (its workstation ended it under a
-    // keep-credit constant of 0).
+    // keep-credit constant of 0): its count marked ended, its row's end
+    // written, or a resume of it that ends what the record held and runs it
+    // again in the same step.
     QSet<Account> cleared;
-    if (keepCreditZero)
+    if (keepCreditZero) {
         for (auto it = after.counts.cbegin(); it != after.counts.cend(); ++it)
             if (it->ended == 1 && before.counts.value(it.key()).ended != 1)
                 cleared.insert(after.sessions.value(it.key()).account());
+        for (auto it = after.sessions.cbegin(); it != after.sessions.cend(); ++it)
+            if (before.sessions.value(it.key()).end != it->end) cleared.insert(it->account());
+        for (const Actor::Resume& r : actor.resumes) cleared.insert(after.sessions.value(r.row).account());
+    }
     for (auto it = before.credits.cbegin(); it != before.credits.cend(); ++it) {
         const Account& a = it.key();
         const double after_ = after.credits.value(a, it.value());
