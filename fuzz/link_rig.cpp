@@ -1,5 +1,6 @@
 #include "link_rig.h"
 
+#include "damage.h"
 #include "money_model.h"
 
 #include "core/app_error.h"
@@ -53,8 +54,8 @@ std::unique_ptr<QTemporaryDir> home;
 // A database just created, copied for every run.
 QString blankDatabase;
 
-// Cards 900001 and 900002, card 900003 played without limit, member "fuzz"
-// (password "pw"), and four sessions
+// Cards 900001 and 900002 (30 days), card 900003 played without limit,
+// card 900004 of an hour, member "fuzz" (password "pw"), and four sessions
 // that ran and were closed: 1 card 900001 on sim-01, 2 member on sim-02, 3
 // post-paid on sim-03 (7.00, paid), 4 post-paid on sim-01 (6.00, owed).
 // Sessions the inputs open are numbered from 5.
@@ -63,7 +64,7 @@ const char* const kSeed =
     "BEGIN;"
     "INSERT INTO cards (ID, time_credit, active, date_expiry, date_creation, unlimited_play, type) "
     "VALUES (900001, 30, -1, 80000, 45000, 0, 'std'), (900002, 30, -1, 80000, 45000, 0, 'std'), "
-    "(900003, 2, -1, 80000, 45000, -1, 'std');"
+    "(900003, 2, -1, 80000, 45000, -1, 'std'), (900004, 0.041666666666666664, -1, 80000, 45000, 0, 'std');"
     "INSERT INTO clients (login, passwd, time_credit, active, date_expiry, date_creation, unlimited_play, full_name) "
     "VALUES ('fuzz', 'pw', 30, -1, 80000, 45000, 0, 'Fuzz');"
     "INSERT INTO journ_sessions (ID, card_id, client_login, date_start, date_end, type, login, computer_name, "
@@ -79,23 +80,19 @@ const char* const kSeed =
 // What the requests read of the seeded accounts.
 QHash<Account, AccountTerms> seededTerms() {
     AccountTerms card;
-    card.expiry = 80000;
     AccountTerms member = card;
     member.login = QStringLiteral("fuzz");
     member.password = QStringLiteral("pw");
-    AccountTerms unlimited = card;
-    unlimited.unlimited = true;
     return {{cardAccount(900001), card},
             {cardAccount(900002), card},
-            {cardAccount(900003), unlimited},
+            {cardAccount(900003), card},
+            {cardAccount(900004), card},
             {memberAccount(QStringLiteral("fuzz")), member}};
 }
 
 // Every run starts at the same moment; only the steps move the clocks.
 constexpr double kStartDay = 45001.5;
 constexpr qint64 kStartMs = 1000000;
-// A break without a tick ("\n>").
-constexpr qint64 kBreakMs = 12 * 60 * 1000;
 // Connections the target keeps open at most, well below the limit of places.
 constexpr int kMaxLinks = 8;
 constexpr int kPlaces = 16;
@@ -146,32 +143,32 @@ CounterAccount counterAccount(const clsWorkstation& w) {
     return {};
 }
 
-// The recharge dialog's sale of an hour to the card or member of the
-// workstation's session (the account as the lists hold it, its credit after
-// the sale), handed to the workstation that runs a session on it.
-void sellAnHour(const clsWorkstation& w) {
-    constexpr double kHour = 1.0 / 24;
+// The recharge dialog's sale of `sold` (an hour or a quarter, 25 the hour)
+// to the card or member of the workstation's session (the account as the
+// lists hold it, its credit after the sale), handed to the workstation that
+// runs a session on it.
+void sell(const clsWorkstation& w, const Sale& sold) {
     // The account as its list holds it, with its values after the sale.
-    const auto afterSale = [](auto& account, const char* table, const char* key, const QVariant& id) {
+    const auto afterSale = [&sold](auto& account, const char* table, const char* key, const QVariant& id) {
         const auto r = dbMain.query(
             QStringLiteral("SELECT time_credit, date_expiry, unlimited_play FROM %1 WHERE %2 = ?").arg(table, key), id);
         if (r.count() != 1) return;
-        account.TimeCredit = r.value(0, 0).toDouble() + kHour;
+        account.TimeCredit = r.value(0, 0).toDouble() + sold.time;
         account.DateExpiry = r.value(0, 1).toDouble();
         account.UnlimitedPlay = r.value(0, 2).toInt() != 0;
     };
-    const QString label = QStringLiteral("1 hour");
+    const QString label = sold.label();
     if (w.SessionType == 2) {
         clsCard card;
         card.ID = w.CurrentCard->ID;
         afterSale(card, "cards", "ID", card.ID);
-        modFunctions::subCardRecharge(card, 25, kHour, label,
+        modFunctions::subCardRecharge(card, sold.price(), sold.time, label,
                                       sessionengine::workstationAt(modFunctions::funCardInUse(card, true)));
     } else if (w.SessionType == 4) {
         clsClient member;
         member.login = w.CurrentClient->login;
         afterSale(member, "clients", "login", member.login);
-        modFunctions::subClientRecharge(member, 25, kHour, label,
+        modFunctions::subClientRecharge(member, sold.price(), sold.time, label,
                                         sessionengine::workstationAt(modFunctions::funClientInUse(member, true)));
     }
 }
@@ -195,6 +192,15 @@ double dayOr(const QString& text, double otherwise) {
     }
 }
 
+// A resume's report (its fields cut at every "#"), as the rules need it.
+void readResume(const QString& payload, Actor& actor) {
+    const QStringList r = modGlobalFunctions::funSplitString(payload, QStringLiteral("#"));
+    const auto field = [&r](int i) { return i < r.size() ? r.at(i) : QString(); };
+    if (protocol::isNumeric(field(2)))
+        actor.resumes << Actor::Resume{static_cast<qint32>(field(2).toDouble()), field(1) == QLatin1String("0"),
+                                       dayOr(field(10), 0)};
+}
+
 // What a workstation reports in the messages of `bytes` (what the server
 // holds of it first), as the one-sided rules need it: its computer names and
 // the sessions it resumes.
@@ -203,23 +209,19 @@ void readReports(QByteArray bytes, Actor& actor) {
     while (protocol::takeFrame(bytes, frame)) {
         const QStringList f = protocol::splitFields(protocol::fromWire(frame.payload));
         const QByteArrayView tag(frame.tag);
+        if (tag == QByteArrayView(protocol::in::RemainingTime) || tag == QByteArrayView(protocol::in::ForceCardUpdate))
+            ++actor.creditReports;
         if (tag == QByteArrayView(protocol::in::ComputerName)) {
             if (!f.isEmpty())
                 actor.computerNames << dbschema::fitted(QStringLiteral("journ_sessions"), QStringLiteral("computer_name"), f.first());
         } else if (tag == QByteArrayView(protocol::in::SessionResume)) {
-            // Its fields are cut at every "#".
-            const QStringList r =
-                modGlobalFunctions::funSplitString(protocol::fromWire(frame.payload), QStringLiteral("#"));
-            const auto field = [&r](int i) { return i < r.size() ? r.at(i) : QString(); };
-            if (protocol::isNumeric(field(2)))
-                actor.resumes << Actor::Resume{static_cast<qint32>(field(2).toDouble()), field(1) == QLatin1String("0"),
-                                               dayOr(field(10), 0)};
+            readResume(protocol::fromWire(frame.payload), actor);
         }
     }
 }
 
-// A clean data folder and settings, and a database just created with the
-// seeded rows.
+// A clean data folder and settings, and a copy of the database created with
+// the seeded rows, opened.
 void freshState() {
     regsettings::flush();
     if (blnDBOpen) modFunctionsDB::subDBClose();
@@ -235,8 +237,8 @@ void freshState() {
     if (!blnDBOpen) fatal("the database did not open");
     // Nothing of it has to survive the process: no flush.
     dbMain.exec(QStringLiteral("PRAGMA synchronous = OFF"));
-    dbMain.exec(QString::fromLatin1(kSeed));
     intLogURLs = 1;
+    conConstRecord.srvCrdKeepCredit = conConstRecord.srvCliKeepCredit = 1;
 }
 
 class Run {
@@ -252,10 +254,13 @@ private:
     struct Link {
         std::unique_ptr<QTcpSocket> socket;
         int modelled = -1;
+        QByteArray received;  // what the server sent, not yet a whole message
+        int closes = 0;       // "SessionClose" it sent
     };
 
     void step(const QString& what, const std::function<Actor()>& body, const std::function<void()>& predict);
     void settle(const std::function<bool()>& until = {});
+    static void take(Link& link);
     bool quiet() const;
     void waitForSockets() const;
     void compare(const QString& what);
@@ -265,6 +270,8 @@ private:
     void sendText(Peer& p, const QByteArray& text, int pieceSize);
     void drop(Link& link);
     void tick();
+    void wait(qint64 ms);
+    void damageRow(const Peer& p, Damage d);
     void counterStep(const QString& what, const Peer& p, const std::function<void(clsWorkstation&)>& act,
                      const std::function<void(int)>& predict);
     std::shared_ptr<clsWorkstation> recordOf(const QTcpSocket& link) const;
@@ -274,6 +281,8 @@ private:
     std::array<Peer, 3> peers_;
     std::vector<Link> links_;
     Books books_;
+    UseBound bound_;
+    bool keepCreditZero_ = false;
     int steps_ = 0;
     bool diverged_ = false;
     Outcome out_;
@@ -307,17 +316,17 @@ Outcome Run::go(const Script& script) {
         case Step::Text: sendText(p, s.text, script.pieceSize); break;
         case Step::Choose: chosen = s.peer; break;
         case Step::Tick: tick(); break;
-        case Step::Silence: {
-            const qint64 ms = qint64(conConstRecord.srvHeartBeatCheck) * 1000 + 500;
-            appclock::advance(ms);
-            model_->advance(ms);
+        case Step::Silence:
+            wait(qint64(conConstRecord.srvHeartBeatCheck) * 1000 + 500);
             tick();
             break;
-        }
-        case Step::Break:
-            appclock::advance(kBreakMs);
-            model_->advance(kBreakMs);
+        case Step::Wait: wait(s.ms); break;
+        case Step::KeepCreditZero:
+            conConstRecord.srvCrdKeepCredit = conConstRecord.srvCliKeepCredit = 0;
+            model_->keepCreditZero();
+            keepCreditZero_ = true;
             break;
+        case Step::Damage: damageRow(p, damageOf(s.damage)); break;
         case Step::Drop:
             for (Link& link : links_)
                 if (link.socket.get() == p.link && linkOpen(p)) drop(link);
@@ -333,10 +342,13 @@ Outcome Run::go(const Script& script) {
             counterStep(QStringLiteral("the cancelled charge"), p, modFunctions::subSessionCancelPay,
                         [this](int c) { model_->cancel(c); });
             break;
-        case Step::Sell:
-            counterStep(QStringLiteral("the sale of an hour"), p, sellAnHour,
-                        [this](int c) { model_->sellAnHour(c); });
+        case Step::Sell: {
+            const Sale sold{s.ms / 86'400'000.0};
+            counterStep(QStringLiteral("the sale of ") + sold.label(), p,
+                        [sold](const clsWorkstation& w) { sell(w, sold); },
+                        [this, sold](int c) { model_->sell(c, sold); });
             break;
+        }
         case Step::DeleteSale:
             counterStep(QStringLiteral("the deletion of the last sale"), p, deleteLastSale,
                         [this](int c) { model_->deleteLastSale(c); });
@@ -365,11 +377,13 @@ void Run::step(const QString& what, const std::function<Actor()>& body, const st
     QSet<qint32> held;
     for (const auto& e : colWorkstations)
         if (e.item->SessionID > 0) held.insert(e.item->SessionID);
-    const Actor actor = body();
+    Actor actor = body();
     settle();
     if (predict && !diverged_) predict();
     Books after = Books::read();
-    out_.broken += brokenRules(books_, after, held, actor);
+    QStringList broken = brokenRules(books_, after, held, actor);
+    bound_.check(books_, after, actor, appclock::nowDay(), keepCreditZero_, broken);
+    for (const QString& rule : broken) out_.broken << QStringLiteral("step %1 (%2): %3").arg(steps_).arg(what.left(80), rule);
     books_ = std::move(after);
     if (!diverged_) compare(what);
 }
@@ -387,6 +401,11 @@ void Run::compare(const QString& what) {
                           .arg(link.modelled + 1)
                           .arg(model_->isOpen(link.modelled) ? QStringLiteral("holds") : QStringLiteral("closed"),
                                held ? QStringLiteral("holds it") : QStringLiteral("closed it"));
+        if (link.closes != model_->closesSent(link.modelled))
+            differ << QStringLiteral("connection %1: \"SessionClose\" sent %2 times, the model says %3")
+                          .arg(link.modelled + 1)
+                          .arg(link.closes)
+                          .arg(model_->closesSent(link.modelled));
     }
     if (differ.isEmpty()) return;
     diverged_ = true;
@@ -400,8 +419,8 @@ void Run::compare(const QString& what) {
 void Run::settle(const std::function<bool()>& until) {
     int calm = 0;
     for (int round = 0; round < 200000; ++round) {
-        for (const auto& link : links_)
-            if (link.socket->bytesAvailable() > 0) link.socket->readAll();
+        for (auto& link : links_)
+            if (link.socket->bytesAvailable() > 0) take(link);
         const bool moved = QAbstractEventDispatcher::instance()->processEvents(QEventLoop::AllEvents);
         if (!moved && quiet() && (!until || until())) {
             if (++calm == 2) return;
@@ -413,13 +432,29 @@ void Run::settle(const std::function<bool()>& until) {
     fatal("the link did not settle");
 }
 
+// What the server sent on a link: the "SessionClose" messages counted.
+void Run::take(Link& link) {
+    link.received += link.socket->readAll();
+    protocol::Frame frame;
+    while (protocol::takeFrame(link.received, frame))
+        if (frame.tag == QByteArrayView(protocol::out::SessionClose)) ++link.closes;
+}
+
 bool Run::quiet() const {
+    // What the workstations send has left them, and what the server sent
+    // them has been read (its "SessionClose" messages are counted).
     for (const auto& link : links_)
-        if (connected(link.socket.get()) && (link.socket->bytesToWrite() > 0 || unsent(*link.socket) > 0)) return false;
+        if (connected(link.socket.get()) &&
+            (link.socket->bytesToWrite() > 0 || unsent(*link.socket) > 0 ||
+             platform::inputWaiting(link.socket->socketDescriptor())))
+            return false;
     for (const auto& e : colWorkstations) {
         const QTcpSocket* s = e.item->Cnx;
         if (!s) continue;
-        if (s->bytesAvailable() > 0 || s->bytesToWrite() > 0 || platform::inputWaiting(s->socketDescriptor()))
+        // Its own writes too: a small one behind one not yet acknowledged
+        // stays in the system's queue (the server sends without LowDelay).
+        if (s->bytesAvailable() > 0 || s->bytesToWrite() > 0 || unsent(*s) > 0 ||
+            platform::inputWaiting(s->socketDescriptor()))
             return false;
     }
     return true;
@@ -472,6 +507,11 @@ bool Run::connect(Peer& p) {
         [&] { links_[at].modelled = p.modelled = model_->connect(); });
     p.record = recordOf(*link);
     if (!p.record) fatal("the server lost a new connection");
+    // The server's side alike: its small writes behind one not yet
+    // acknowledged would wait for the workstation's delayed acknowledgement
+    // (40 ms), and the step waits until the workstation has what the server
+    // sent (its "SessionClose" messages are compared).
+    if (p.record->Cnx) p.record->Cnx->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     return true;
 }
 
@@ -490,12 +530,16 @@ void Run::sendText(Peer& p, const QByteArray& text, int pieceSize) {
             [&] {
                 Actor actor;
                 actor.computerNames << record->ComputerName;
+                actor.heldBefore = std::max(0, record->SessionID);
+                // Resumes that waited for the name are decided when it comes.
+                for (const QString& waiting : record->ResumesAwaitingName) readResume(waiting, actor);
                 const QByteArray held = record->CnxIncomingBuffer;
                 p.link->write(bytes);
                 p.link->flush();
                 settle();
                 actor.computerNames << record->ComputerName;
                 readReports(held + bytes, actor);
+                actor.heldAfter = std::max(0, record->SessionID);
                 return actor;
             },
             [&] { model_->deliver(p.modelled, bytes); });
@@ -532,12 +576,55 @@ void Run::counterStep(const QString& what, const Peer& p, const std::function<vo
         });
 }
 
+// Time passes without a tick: the rule on debits counts it for the
+// sessions that could count.
+void Run::wait(qint64 ms) {
+    QHash<qint32, qint16> held;
+    for (const auto& e : colWorkstations)
+        if (e.item->SessionID > 0 && e.item->Cnx) held.insert(e.item->SessionID, e.item->State);
+    bound_.pass(ms, books_, held);
+    appclock::advance(ms);
+    model_->advance(ms);
+}
+
+// A stored row damaged, in the database and in the model's books.
+void Run::damageRow(const Peer& p, Damage d) {
+    step(
+        QStringLiteral("damage %1 to the count of workstation %2's computer").arg(static_cast<int>(d)).arg(&p - peers_.data() + 1),
+        [&] {
+            const DamageTarget at = damageTarget(books_, p.record ? p.record->ComputerName : QString());
+            if (at.session == 0) return Actor{};
+            Books damaged = books_;
+            fuzzlink::damage(d, at, appclock::nowDay(), damaged);
+            const Books::CountRow& k = damaged.counts.value(at.session);
+            dbMain.run(QStringLiteral("UPDATE session_counts SET count = ?, counted_at = ?, link = ? WHERE session_id = ?"),
+                       k.count, k.countedAt, k.link, at.session);
+            if (at.sale && damaged.sales.contains(at.sale)) {
+                const Books::SaleRow& sale = damaged.sales.value(at.sale);
+                dbMain.run(QStringLiteral("UPDATE session_sales SET time_sold = ?, income_id = ? WHERE ID = ?"), sale.time,
+                           sale.income, at.sale);
+            }
+            return Actor{};
+        },
+        [&] {
+            if (p.modelled >= 0) model_->damage(d, p.modelled);
+        });
+}
+
 void Run::tick() {
     step(
         QStringLiteral("a tick"),
         [&] {
+            // The tick decides the resumes that waited for a name: those
+            // workstations act in it.
+            Actor actor;
+            for (const auto& e : colWorkstations) {
+                if (e.item->ResumesAwaitingName.isEmpty()) continue;
+                actor.computerNames << e.item->ComputerName;
+                for (const QString& waiting : e.item->ResumesAwaitingName) readResume(waiting, actor);
+            }
             server_->tmrStateUpdade_Timer();
-            return Actor{};
+            return actor;
         },
         [&] { model_->tick(); });
 }
@@ -585,6 +672,10 @@ void setUpRig(int* argc, char*** argv) {
         std::fprintf(stderr, "fuzz_link: the database did not open (see %s)\n", qPrintable(strLogFilePath));
         std::abort();
     }
+    // The seeded rows are there before each run's opening, as an earlier
+    // version's rows are at an upgrade: the opening starts the counts of
+    // the sessions a workstation may still resume.
+    dbMain.exec(QString::fromLatin1(kSeed));
     modFunctionsDB::subDBClose();
     blnDBOpen = false;
     blankDatabase = home->path() + QStringLiteral("/blank.mdb");

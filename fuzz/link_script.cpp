@@ -1,5 +1,7 @@
 #include "link_script.h"
 
+#include "damage.h"
+
 namespace fuzzlink {
 
 Script readScript(const uint8_t* data, size_t size) {
@@ -10,7 +12,9 @@ Script readScript(const uint8_t* data, size_t size) {
     QByteArray stretch;
     const auto endStretch = [&] {
         if (stretch.isEmpty()) return;
-        script.steps.push_back({Step::Text, 0, stretch});
+        Step step;
+        step.text = stretch;
+        script.steps.push_back(step);
         stretch.clear();
     };
     for (size_t at = 1; at < size; ++at) {
@@ -33,10 +37,25 @@ Script readScript(const uint8_t* data, size_t size) {
         case '+': step.kind = Step::Reconnect; break;
         case '$': step.kind = Step::Pay; break;
         case '-': step.kind = Step::Cancel; break;
-        case '*': step.kind = Step::Sell; break;
+        case '*':
+        case 'q':
+            step.kind = Step::Sell;
+            step.ms = text[at] == '*' ? 60 * 60'000 : 15 * 60'000;
+            break;
         case '/': step.kind = Step::DeleteSale; break;
-        case '>': step.kind = Step::Break; break;
-        default: continue;
+        case '>':
+        case ',':
+        case ')':
+        case ']':
+            step.kind = Step::Wait;
+            step.ms = text[at] == ',' ? 1'000 : text[at] == ')' ? 60'000 : text[at] == '>' ? 12 * 60'000 : 20 * 60'000;
+            break;
+        case '0': step.kind = Step::KeepCreditZero; break;
+        default:
+            if (damageOf(text[at]) == Damage::None) continue;
+            step.kind = Step::Damage;
+            step.damage = text[at];
+            break;
         }
         endStretch();
         script.steps.push_back(step);

@@ -26,16 +26,28 @@
 //   "\n*"              the operator sells an hour to the card or member of
 //                      the chosen workstation's session, as the recharge
 //                      dialog does (to the session while it runs)
+//   "\nq"              the same with a quarter of an hour
 //   "\n/"              the operator deletes the last sale to that card or
 //                      member, as the history window does
 //   "\n>"              twelve minutes pass without a tick (a break: the
 //                      counter's program is busy, or the café's network down)
+//   "\n,"  "\n)"  "\n]"  a second, a minute, twenty minutes pass without a
+//                      tick (the time between two reports; a workstation
+//                      whose clock runs ahead reports a little more used)
+//   "\n0"              the keep-credit constants become 0: a session's end
+//                      clears its account
+//   "\nA" … "\nH"      a stored row of the chosen workstation's newest
+//                      counted session is damaged (damage.h): its count
+//                      -0.5, 1e300, infinite, counted a day from now, its
+//                      link 0; its newest sale not taken in -0.1, 1e300, or
+//                      another account's
 //
 // A line feed followed by any other character (or ending the input) is
 // dropped. A workstation connects when its first text is sent, and again
 // when its text follows a drop.
 
 #include <QByteArray>
+#include <QString>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -43,9 +55,11 @@
 namespace fuzzlink {
 
 struct Step {
-    enum Kind { Text, Choose, Tick, Silence, Drop, Reconnect, Pay, Cancel, Sell, DeleteSale, Break };
+    enum Kind { Text, Choose, Tick, Silence, Drop, Reconnect, Pay, Cancel, Sell, DeleteSale, Wait, KeepCreditZero, Damage };
     Kind kind = Text;
     int peer = 0;      // Choose: 0 to 2
+    qint64 ms = 0;     // Wait: the time that passes; Sell: the time sold
+    char damage = 0;   // Damage: its character (damage.h)
     QByteArray text;   // Text
 };
 
@@ -56,5 +70,12 @@ struct Script {
 };
 
 Script readScript(const uint8_t* data, size_t size);
+
+// A sale at the counter: the time sold (in days), at 25 the hour.
+struct Sale {
+    double time = 0;
+    float price() const { return static_cast<float>(time * 24 * 25); }
+    QString label() const { return time * 24 >= 1 ? QStringLiteral("1 hour") : QStringLiteral("15 minutes"); }
+};
 
 }  // namespace fuzzlink

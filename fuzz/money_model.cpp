@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
+#include <utility>
 
 namespace fuzzlink {
 
@@ -20,12 +22,25 @@ constexpr double kMsPerDay = 86'400'000;
 // Report timing: a workstation's count may run this far ahead of the time
 // that passed.
 constexpr double kTiming = 5.0 / 86'400;
-// Sums of credits: a difference below this is none.
-constexpr double kNoise = 1e-9;
-constexpr double kHour = 1.0 / 24;
-constexpr float kHourPrice = 25;
+// Sums of credits: a difference below this is none (the server's stated
+// tolerance for every comparison of time credit).
+constexpr double kNoise = kCreditTolerance;
 constexpr double kAmountCeiling = 10'000'000;
 constexpr qint32 kMinVersion = 1009300;
+// A workstation's clock may run this much ahead of the program's between
+// two counts.
+constexpr double kFastest = 1.01;
+// The last day number of the calendar (year 9999): no count or sale is
+// larger.
+constexpr double kLastDay = 2'958'465;
+constexpr double kFirstDay = -657'434;  // year 100
+// The most links a stored count may name.
+constexpr qint64 kMostLinks = 1'000'000'000;
+// A resume waits this long for its workstation's name, and at most so many.
+constexpr qint64 kNameWaitMs = 10'000;
+constexpr int kMostWaiting = 4;
+// Readings enumerated at most (beyond, the oldest links are read as one).
+constexpr long kMostReadings = 1L << 20;
 constexpr int kPasswordWidth = 20;
 // What the model writes for a settled row's label: the rows are compared
 // on whether they have one.
@@ -63,34 +78,136 @@ QString number(double v) { return QString::number(v, 'g', 12); }
 
 QString shown(const QVariant& v) { return v.isNull() ? QStringLiteral("none") : number(v.toDouble()); }
 
-bool near(double a, double b, double rounding) { return std::abs(a - b) <= rounding; }
+bool near(double a, double b, double rounding) { return a == b || std::abs(a - b) <= rounding; }
+
+bool still(qint16 state) { return state < 5 || state > 7; }
+bool pause(qint16 state) { return state >= 9 && state <= 11; }
 
 bool nearOrBothNone(const QVariant& a, const QVariant& b, double rounding) {
     if (a.isNull() || b.isNull()) return a.isNull() == b.isNull();
     return near(a.toDouble(), b.toDouble(), rounding);
 }
 
+QString describe(const Books::CountRow& k) {
+    return QStringLiteral("%1 at %2, still %3 since %4, link %5, ended %6")
+        .arg(number(k.count), number(k.countedAt), number(k.uncounted), shown(k.stillSince))
+        .arg(k.link)
+        .arg(k.ended);
+}
+
+bool same(const Books::CountRow& a, const Books::CountRow& b) {
+    return near(a.count, b.count, kDayRounding) && near(a.countedAt, b.countedAt, kDayRounding) &&
+           near(a.uncounted, b.uncounted, kDayRounding) && nearOrBothNone(a.stillSince, b.stillSince, kDayRounding) &&
+           a.link == b.link && a.ended == b.ended;
+}
+
+QString describe(const Books::SaleRow& s) {
+    return QStringLiteral("session %1, income row %2, %3 sold, link %4, %5")
+        .arg(s.session)
+        .arg(s.income.isNull() ? QStringLiteral("none") : s.income.toString(), number(s.time))
+        .arg(s.link)
+        .arg(s.takenIn ? QStringLiteral("taken in") : QStringLiteral("pending"));
+}
+
+bool same(const Books::SaleRow& a, const Books::SaleRow& b) {
+    return a.session == b.session && a.income.isNull() == b.income.isNull() && a.income.toLongLong() == b.income.toLongLong() &&
+           near(a.time, b.time, kDayRounding) && a.link == b.link && a.takenIn == b.takenIn;
+}
+
 }  // namespace
 
-CountReading countReading(double count, double countedAt, const QList<double>& pending, double reported, double at) {
-    const double passed = at - countedAt;
-    double sold = 0;
-    std::optional<CountReading> plausible, possible;
-    for (int k = 0; k <= pending.size(); ++k) {
-        if (k > 0) sold += pending.at(k - 1);
-        const double used = count + sold - reported;
-        if (used < -kNoise) continue;  // time that no sale gave
-        const CountReading reading{k, std::max(0.0, used), reported};
-        if (!possible) possible = reading;
-        if (used > passed + kTiming + kNoise) continue;  // more than the time passed
-        if (!plausible || std::abs(used - passed) < std::abs(plausible->used - passed) - kNoise) plausible = reading;
+CountReading countReading(double count, double passed, const QList<PendingSale>& pending, qint64 link,
+                          double reported) {
+    double all = count;
+    for (const PendingSale& sale : pending) all += sale.time;
+    // Below 0 is 0; above the count and every pending sale, all taken in and
+    // nothing used: a rise beyond what was sold credits nothing.
+    const double c = std::min(std::max(reported, 0.0), all);
+    // The pending sales of each link, in the order sold; the links in order.
+    QList<qint64> links;
+    for (const PendingSale& sale : pending)
+        if (!links.contains(sale.link)) links << sale.link;
+    std::sort(links.begin(), links.end());
+    QList<QList<int>> of(links.size());
+    for (int i = 0; i < pending.size(); ++i) of[links.indexOf(pending.at(i).link)] << i;
+    // Beyond kMostReadings readings the two oldest links are read as one,
+    // in the order sold, until they are no more.
+    const auto readingsOf = [&of] {
+        long n = 1;
+        for (const auto& g : of) n = std::min<long>(kMostReadings + 1, n * static_cast<long>(g.size() + 1));
+        return n;
+    };
+    while (of.size() > 1 && readingsOf() > kMostReadings) {
+        of[1] = of[0] + of[1];
+        std::sort(of[1].begin(), of[1].end());
+        of.removeFirst();
+        links.removeFirst();
     }
-    if (plausible) return *plausible;
-    if (possible) return *possible;
-    // A rise beyond every pending sale: each is taken in, nothing used, and
-    // the count goes no higher than they took it: the rise credits nothing,
-    // now or later.
-    return {static_cast<int>(pending.size()), 0, count + sold};
+    const double limit = passed * kFastest + kTiming;
+    // Every reading: the first k of each link's pending sales taken in.
+    struct Reading {
+        std::vector<int> k;
+        double used = 0;
+        int taken = 0;
+    };
+    std::vector<Reading> readings;
+    std::vector<int> k(links.size(), 0);
+    for (;;) {
+        double sold = 0;
+        int taken = 0;
+        for (int l = 0; l < links.size(); ++l)
+            for (int i = 0; i < k[l]; ++i) {
+                sold += pending.at(of[l].at(i)).time;
+                ++taken;
+            }
+        const double used = count + sold - c;
+        if (used >= -kNoise) readings.push_back({k, used, taken});
+        int l = 0;
+        while (l < links.size() && k[l] == of[l].size()) k[l++] = 0;
+        if (l == links.size()) break;
+        ++k[l];
+    }
+    // Of readings as near, the one that takes in fewer sales, then the one
+    // that takes in more of the later links' sales.
+    const auto better = [](const Reading& a, const Reading& b) {
+        if (a.taken != b.taken) return a.taken < b.taken;
+        for (size_t l = a.k.size(); l-- > 0;)
+            if (a.k[l] != b.k[l]) return a.k[l] > b.k[l];
+        return false;
+    };
+    const auto pick = [&](const std::function<bool(const Reading&)>& admits,
+                          const std::function<double(const Reading&)>& distance) -> const Reading* {
+        std::optional<double> nearest;
+        for (const Reading& r : readings)
+            if (admits(r) && (!nearest || distance(r) < *nearest)) nearest = distance(r);
+        if (!nearest) return nullptr;
+        const Reading* chosen = nullptr;
+        for (const Reading& r : readings)
+            if (admits(r) && distance(r) <= *nearest + kNoise && (!chosen || better(r, *chosen))) chosen = &r;
+        return chosen;
+    };
+    const Reading* chosen = pick([&](const Reading& r) { return r.used <= limit + kNoise; },
+                                 [&](const Reading& r) { return std::abs(r.used - passed); });
+    CountReading out;
+    if (chosen) {
+        out.used = std::max(0.0, chosen->used);
+    } else {
+        // None plausible: the least use, booked no further than the time
+        // passed allows.
+        chosen = pick([](const Reading&) { return true; }, [](const Reading& r) { return r.used; });
+        out.used = std::min(std::max(0.0, chosen->used), limit);
+    }
+    out.count = c;
+    out.taken.fill(false, pending.size());
+    out.dropped.fill(false, pending.size());
+    bool dropped = false;
+    for (int l = 0; l < links.size(); ++l)
+        for (int i = 0; i < of[l].size(); ++i) {
+            if (i < chosen->k[l]) out.taken[of[l].at(i)] = true;
+            else if (pending.at(of[l].at(i)).link < link) out.dropped[of[l].at(i)] = dropped = true;
+        }
+    out.same = chosen->taken == 0 && !dropped && c == count;
+    return out;
 }
 
 MoneyModel::MoneyModel(const Books& seeded, const QHash<Account, AccountTerms>& terms, double startDay, qint64 startMs,
@@ -101,6 +218,28 @@ MoneyModel::MoneyModel(const Books& seeded, const QHash<Account, AccountTerms>& 
         nextSession_ = std::max(nextSession_, it.key() + 1);
     for (auto it = books_.income.cbegin(); it != books_.income.cend(); ++it)
         nextIncome_ = std::max(nextIncome_, it.key() + 1);
+    // The counts are the model's own: the seeded books have none, and the
+    // opening of the database starts one for the latest row of each
+    // computer, when that is a card or member session without a count whose
+    // account exists, from the account's credit (not below 0), on link 1,
+    // nothing handed.
+    books_.counts.clear();
+    books_.sales.clear();
+    QHash<QString, qint32> latest;
+    for (auto it = books_.sessions.cbegin(); it != books_.sessions.cend(); ++it) {
+        if (it->computer.isEmpty()) continue;
+        qint32& id = latest[it->computer.toLower()];
+        id = std::max(id, it.key());
+    }
+    for (const qint32 id : latest) {
+        const Books::SessionRow& row = books_.sessions[id];
+        const Account a = row.account();
+        if (a.isEmpty() || !books_.credits.contains(a)) continue;
+        Books::CountRow k;
+        k.count = std::clamp(books_.credits.value(a), 0.0, kLastDay);
+        k.countedAt = now();
+        books_.counts.insert(id, k);
+    }
 }
 
 double MoneyModel::now() const { return startDay_ + static_cast<double>(ms_ - startMs_) / kMsPerDay; }
@@ -148,7 +287,7 @@ void MoneyModel::handle(Record& r, const QByteArray& tag, const QByteArray& byte
     } else if (is(in::ComputerName)) {
         onComputerName(r, splitFields(payload));
     } else if (is(in::WorkstationState)) {
-        r.state = readInt16(payload);
+        onState(r, readInt16(payload));
         if (holds(r) && r.state >= 5) r.ran = true;
         r.lastStateMs = ms_;
     } else if (is(in::SessionType)) {
@@ -193,7 +332,11 @@ void MoneyModel::handle(Record& r, const QByteArray& tag, const QByteArray& byte
     } else if (is(in::CheckCardBalance)) {
         if (r.sessionType == 2) readInt32(payload);
     } else if (is(in::SessionResume)) {
-        onResume(r, modGlobalFunctions::funSplitString(payload, QStringLiteral("#")));
+        const QStringList f = modGlobalFunctions::funSplitString(payload, QStringLiteral("#"));
+        // Before the workstation's name, it waits for it (a fifth is decided
+        // at once).
+        if (r.computer.isEmpty() && r.waiting.size() < kMostWaiting) r.waiting << Waiting{f, ms_};
+        else onResume(r, f);
     } else if (is(in::PasswordChange)) {
         if (r.sessionType != 4 || !holds(r) || r.login.isEmpty() || payload.size() > kPasswordWidth) return;
         r.password = payload;
@@ -213,6 +356,13 @@ void MoneyModel::onComputerName(Record& r, const QStringList& f) {
     const QString& mac = at(f, 3);
     r.mac = knownworkstations::isMacAddress(mac) ? mac : QString();
     writeNamesIfNone(r);
+    if (!r.computer.isEmpty()) decideWaiting(r);
+}
+
+// The resumes that waited for the name, in the order they came.
+void MoneyModel::decideWaiting(Record& r) {
+    const QList<Waiting> waiting = std::exchange(r.waiting, {});
+    for (const Waiting& w : waiting) onResume(r, w.fields);
 }
 
 // A request ends the session the record holds, then is decided.
@@ -234,12 +384,14 @@ void MoneyModel::onSessionOpen(Record& r, const QStringList& f) {
 void MoneyModel::decide(Record& r) {
     const auto judge = [&](const Account& a, const std::function<bool(const AccountTerms&)>& admits) -> std::optional<double> {
         if (!books_.credits.contains(a) || !terms_.contains(a)) return std::nullopt;
-        AccountTerms& t = terms_[a];
+        const AccountTerms& t = terms_[a];
         double& credit = books_.credits[a];
-        if (!admits(t) || (credit <= 0 && !t.unlimited) || !t.active) return std::nullopt;
-        if (t.expiry != 0 && t.expiry < now()) {
+        const bool unlimited = books_.unlimited.contains(a);
+        if (!admits(t) || (credit <= 0 && !unlimited) || !t.active) return std::nullopt;
+        const double expiry = books_.expiry.value(a);
+        if (expiry != 0 && expiry < now()) {
             credit = 0;
-            t.unlimited = false;
+            books_.unlimited.remove(a);
             return std::nullopt;
         }
         return credit;
@@ -298,7 +450,22 @@ void MoneyModel::open(Record& r, double credit) {
     }
     r.session = r.sticky = id;
     takeSession(r);
-    if (r.sessionType == 2 || r.sessionType == 4) counts_.insert(id, Count{credit, now(), {}, Count::None});
+    if (r.sessionType != 2 && r.sessionType != 4) return;
+    // The count from the credit sent in "SessionOK", now, on link 1, still
+    // from now when the request's state is.
+    Live k;
+    k.count = credit;
+    k.at = now();
+    if (still(r.state)) k.still = now();
+    k.pause = pause(r.state);
+    r.live = k;
+    Books::CountRow stored;
+    stored.count = credit;
+    stored.countedAt = now();
+    if (k.still) stored.stillSince = *k.still;
+    books_.counts.insert(id, stored);
+    for (auto it = books_.sales.begin(); it != books_.sales.end();)
+        it = it->session == id ? books_.sales.erase(it) : std::next(it);
 }
 
 void MoneyModel::takeSession(Record& r) {
@@ -306,35 +473,97 @@ void MoneyModel::takeSession(Record& r) {
     r.unbooked = 0;
     r.connectedTime = r.offPeak = r.disconnected = 0;
     r.balance = 0;
+    r.live.reset();
+    r.toldEmpty = false;
+}
+
+// A state report of the session the record holds: one that makes its
+// workstation still begins a still stretch, one that makes it count again
+// ends it, added to the time it could not count.
+void MoneyModel::onState(Record& r, qint16 state) {
+    r.state = state;
+    if (!holds(r) || !r.live) return;
+    Live& k = *r.live;
+    if (still(state) && !k.still) {
+        k.still = now();
+        k.pause = pause(state);
+        k.dirty = true;
+    } else if (!still(state) && k.still) {
+        k.uncounted += now() - *k.still;
+        k.still.reset();
+        k.pause = false;
+        k.dirty = true;
+    }
+}
+
+// The time passed since the count: the wall clock's, less the time the
+// workstation was still while its link was up; never below 0.
+double MoneyModel::passed(const Live& k) const {
+    double p = (now() - k.at) - k.uncounted;
+    if (k.still) p -= now() - *k.still;
+    return std::max(0.0, p);
 }
 
 // A credit reported while the session runs, read against its count.
 void MoneyModel::onCredit(Record& r, double reported) {
-    if (!holds(r) || r.state < 5 || r.state > 8) return;
-    auto k = counts_.find(r.session);
-    if (k == counts_.end()) return;
-    QList<double> pending;
-    for (const auto& sale : k->pending) pending << sale.second;
-    const CountReading reading = countReading(k->count, k->at, pending, reported, now());
-    // The count already taken, taking nothing in: no new count, its moment
-    // included.
-    if (reading.taken == 0 && reading.used == 0 && reading.count == k->count) return;
+    if (!holds(r) || r.state < 5 || r.state > 8 || !r.live) return;
+    Live& k = *r.live;
+    QList<PendingSale> pending;
+    QList<int> at;
+    for (int i = 0; i < k.sales.size(); ++i) {
+        const LiveSale& sale = k.sales.at(i);
+        if (sale.takenIn || sale.dropped) continue;
+        pending << PendingSale{sale.time, sale.link};
+        at << i;
+    }
+    const CountReading reading = countReading(k.count, passed(k), pending, k.link, reported);
+    // The count already taken, taking nothing in and dropping nothing: no
+    // new count, its moment and still time included.
+    if (reading.same) return;
     r.unbooked += reading.used;
-    k->pending.remove(0, reading.taken);
-    k->count = reading.count;
-    k->at = now();
+    for (int i = 0; i < at.size(); ++i) {
+        if (reading.taken.at(i)) k.sales[at.at(i)].takenIn = true;
+        if (reading.dropped.at(i)) k.sales[at.at(i)].dropped = true;
+    }
+    // The count from now: a still stretch going on goes on from now.
+    k.count = reading.count;
+    k.at = now();
+    k.uncounted = 0;
+    if (k.still) k.still = now();
+    k.dirty = true;
 }
 
+// What the session used, off its account, with its count written (when it
+// changed since the last write): the count, its moment, still time and
+// link, the sales shown taken in marked, the dropped ones gone.
 void MoneyModel::book(Record& r) {
     if (r.unbooked > 0 && (r.sessionType == 2 || r.sessionType == 4)) debit(accountOf(r), r.unbooked, false);
     r.unbooked = 0;
+    writeCount(r);
+}
+
+void MoneyModel::writeCount(Record& r) {
+    if (!holds(r) || !r.live || !r.live->dirty) return;
+    Live& k = *r.live;
+    Books::CountRow& stored = books_.counts[r.session];
+    stored.count = k.count;
+    stored.countedAt = k.at;
+    stored.uncounted = k.uncounted;
+    stored.stillSince = k.still ? QVariant(*k.still) : QVariant();
+    stored.link = k.link;
+    for (const LiveSale& sale : k.sales) {
+        if (sale.dropped) books_.sales.remove(sale.row);
+        else if (sale.takenIn && books_.sales.contains(sale.row)) books_.sales[sale.row].takenIn = true;
+    }
+    k.sales.removeIf([](const LiveSale& sale) { return sale.dropped; });
+    k.dirty = false;
 }
 
 // A report's use comes off any account; an ended resume's leaves an account
 // played without limit as it is.
 void MoneyModel::debit(const Account& a, double used, bool unlimitedKeeps) {
     const auto credit = books_.credits.find(a);
-    if (credit == books_.credits.end() || (unlimitedKeeps && terms_.value(a).unlimited)) return;
+    if (credit == books_.credits.end() || (unlimitedKeeps && books_.unlimited.contains(a))) return;
     *credit = std::max(0.0, *credit - std::max(0.0, used));
 }
 
@@ -373,29 +602,69 @@ void MoneyModel::closeRow(Record& r) {
     books_.sessions[r.session].end = now();
 }
 
+// The server closes it while the workstation may go on: a still stretch
+// ends here (from now on the server sees nothing), the count stays.
 void MoneyModel::closeByServer(Record& r) {
     if (!holds(r)) return;
+    if (r.live && r.live->still) {
+        r.live->uncounted += now() - *r.live->still;
+        r.live->still.reset();
+        r.live->pause = false;
+        r.live->dirty = true;
+    }
     closeRow(r);
     r.session = -1;
+    r.live.reset();
 }
 
+// Its workstation ends it: a session ended while paused also books what it
+// counted before the pause (the time passed at the pause's start, never
+// more than the count: the count as read at that moment); the count is
+// marked ended; under a keep-credit constant of 0 the account is then
+// cleared.
 void MoneyModel::endByWorkstation(Record& r) {
     if (!holds(r)) return;
     const qint32 id = r.session;
+    const bool account = r.sessionType == 2 || r.sessionType == 4;
+    if (r.live && r.live->still && r.live->pause) {
+        Live& k = *r.live;
+        const double before = std::min(k.count, std::max(0.0, (*k.still - k.at) - k.uncounted));
+        // Read as a count at the pause's start: what it counted before it
+        // (nothing counted, nothing changes).
+        if (before > 0) {
+            r.unbooked += before;
+            k.count -= before;
+            k.at = *k.still;
+            k.uncounted = 0;
+            k.dirty = true;
+        }
+    }
     closeRow(r);
-    if (r.sessionType == 2 || r.sessionType == 4) markEnded(id, Count::Ended);
+    if (account) {
+        markEnded(id, Ended);
+        if (keepCreditZero_ && r.ran) {
+            const Account a = books_.sessions.value(id).account();
+            if (books_.credits.contains(a)) books_.credits[a] = 0;
+        }
+    }
     r.session = -1;
+    r.live.reset();
 }
 
-void MoneyModel::markEnded(qint32 session, Count::End how) {
-    if (!counts_.contains(session)) counts_.insert(session, Count{0, now(), {}, how});
-    Count& k = counts_[session];
-    k.end = how;
-    k.pending.clear();
+void MoneyModel::markEnded(qint32 session, End how) {
+    if (!books_.counts.contains(session)) {
+        Books::CountRow k;
+        k.countedAt = now();
+        books_.counts.insert(session, k);
+    }
+    books_.counts[session].ended = how;
+    for (auto it = books_.sales.begin(); it != books_.sales.end();)
+        it = it->session == session ? books_.sales.erase(it) : std::next(it);
 }
 
 void MoneyModel::closeConnection(Record& r) {
     closeByServer(r);
+    r.waiting.clear();
     r.connected = false;
 }
 
@@ -409,6 +678,14 @@ void MoneyModel::advance(qint64 ms) { ms_ += ms; }
 void MoneyModel::tick() {
     for (Record& r : records_)
         if (r.connected && r.lastStateMs + livenessMs_ < ms_) closeConnection(r);
+    // Resumes whose name did not come in time are decided (and refused).
+    for (Record& r : records_)
+        if (r.connected && !r.waiting.isEmpty() && r.waiting.first().arrivedMs + kNameWaitMs <= ms_) {
+            try {
+                decideWaiting(r);
+            } catch (const AppError&) {
+            }
+        }
     for (Record& r : records_) {
         if (!r.connected || !holds(r)) continue;
         if (r.state < 5) {
@@ -423,6 +700,21 @@ void MoneyModel::tick() {
         book(r);
         r.ran = true;
     }
+    tellEmpty();
+}
+
+// A workstation that plays (5 to 7) a card or member session counting from
+// more than 0 on an account that holds 0 and is not played without limit is
+// told to close, once for the session as it holds it.
+void MoneyModel::tellEmpty() {
+    for (Record& r : records_) {
+        if (!r.connected || !holds(r) || !r.live || r.toldEmpty || r.state < 5 || r.state > 7) continue;
+        if (!(r.live->count > kNoise)) continue;
+        const Account a = accountOf(r);
+        if (!books_.credits.contains(a) || books_.unlimited.contains(a) || books_.credits.value(a) > kNoise) continue;
+        r.toldEmpty = true;
+        ++r.closesSent;
+    }
 }
 
 bool MoneyModel::sameWorkstation(const Record& a, const Record& b) {
@@ -436,8 +728,11 @@ void MoneyModel::onResume(Record& r, const QStringList& f) {
     const QString& branch = at(f, 1);
     protocol::readInt16(at(f, 3));
     const Books::SessionRow& row = books_.sessions[id];
-    // Only the row's own computer, and no session the counter settled.
-    bool refused = r.computer.isEmpty() || !sameText(row.computer, r.computer) || (row.type == 1 && settled(id));
+    // Only the row's own computer, and no session the counter settled (its
+    // own computer is told the settlement instead).
+    const bool ownComputer = !r.computer.isEmpty() && sameText(row.computer, r.computer);
+    const bool settledRow = ownComputer && row.type == 1 && settled(id);
+    bool refused = !ownComputer || settledRow;
     const bool running = branch == QLatin1String("1");
     if (!refused && (running || branch == QLatin1String("0"))) {
         // Its own earlier connection, not yet seen dead, is dropped.
@@ -460,8 +755,12 @@ void MoneyModel::onResume(Record& r, const QStringList& f) {
     }
     // A session whose ended resume was booked: running on from a count that
     // does not know what it used away would book that again.
-    refused = refused || (running && (row.type == 2 || row.type == 4) && counts_.value(id).end == Count::Booked);
-    if (refused) return;
+    refused = refused || (running && (row.type == 2 || row.type == 4) && ended(id) == Booked);
+    if (refused) {
+        // Every refused running resume is told to close.
+        if (running && !settledRow) ++r.closesSent;
+        return;
+    }
     if (branch == QLatin1String("0")) resumeEnded(r, f, id);
     else if (running) resumeRunning(r, f, id);
 }
@@ -473,8 +772,18 @@ void MoneyModel::resumeEnded(Record& r, const QStringList& f, qint32 id) {
     const auto [connected, offPeak, disconnected, end] = reported;
     const QString& kind = f.at(3);
     if (kind != QString::number(books_.sessions[id].type)) return;
-    // A post-paid report sent again, its end already the row's, changes nothing.
-    if (kind == QLatin1String("1") && !books_.sessions[id].end.isNull() && books_.sessions[id].end.toDouble() == end) return;
+    // A post-paid session whose ended resume was booked: the same report
+    // again writes nothing; a connection that does not hold the session is
+    // attached for the payment only.
+    if (kind == QLatin1String("1") && ended(id) == Booked) {
+        if (!holds(r) && r.sticky != id) {
+            r.sticky = id;
+            r.sessionType = 1;
+            r.startTime = books_.sessions[id].start;
+            r.balance = storedAmount(id);
+        }
+        return;
+    }
     double used = 0;
     std::optional<float> amount;
     const bool account = kind == QLatin1String("2") || kind == QLatin1String("4");
@@ -495,8 +804,8 @@ void MoneyModel::resumeEnded(Record& r, const QStringList& f, qint32 id) {
     if (account) {
         // Booked once, for a session not ended yet: the count is marked
         // booked with the debit.
-        if (counts_.contains(id) && counts_[id].end != Count::None) return;
-        markEnded(id, Count::Booked);
+        if (ended(id) > 0) return;
+        markEnded(id, Booked);
         debit(row.account(), used, true);
     }
     row.connected = connected;
@@ -505,6 +814,7 @@ void MoneyModel::resumeEnded(Record& r, const QStringList& f, qint32 id) {
     row.end = end;
     if (kind != QLatin1String("1")) return;
     writeAmount(id, amount, billed(connected, offPeak, disconnected));
+    markEnded(id, Booked);
     // Attached again, so that the counter can take the payment.
     endByWorkstation(r);
     attach(r, id);
@@ -518,8 +828,13 @@ void MoneyModel::resumeEnded(Record& r, const QStringList& f, qint32 id) {
 
 void MoneyModel::resumeRunning(Record& r, const QStringList& f, qint32 id) {
     const qint16 state = protocol::readInt16(at(f, 0));
-    if (r.session == id) {
-        // What it reported since the last pass is booked first.
+    const bool another = r.session != id;
+    // The same connection: the still stretch it is in goes on, begun by the
+    // state that began it.
+    const bool pausedBefore = !another && r.live && r.live->pause;
+    if (!another) {
+        // What it reported since the last pass is booked first (the count
+        // written), and read back below, on the same link.
         writeFigures(r, r.ran);
         book(r);
     } else {
@@ -529,17 +844,83 @@ void MoneyModel::resumeRunning(Record& r, const QStringList& f, qint32 id) {
     r.state = state;
     takeSession(r);
     const Books::SessionRow& row = books_.sessions[id];
-    // From the count as stored (one its workstation ended runs again); a
-    // session from before the counts, from the account's credit now.
-    if ((row.type == 2 || row.type == 4) && !counts_.contains(id))
-        counts_.insert(id, Count{books_.credits.value(row.account()), now(), {}, Count::None});
-    else if (row.type == 2 || row.type == 4)
-        counts_[id].end = Count::None;
+    if (row.type == 2 || row.type == 4) r.live = storedCount(id, state, another, pausedBefore);
     r.ran = true;
     r.connectedTime = row.connected;
     r.offPeak = row.offPeak;
     r.disconnected = row.disconnected;
     if (row.type == 1) r.balance = storedAmount(id);
+}
+
+// The count a running resume takes: as stored, when its figures (and those
+// of its pending sales) are ones a workstation could count; on another
+// connection on the next link, a stretch the row shows going on ended at
+// the row's end (on the same one, the stretch goes on); then still from now
+// when the resume's state is, or a stretch ended now when it counts. A count
+// that is not taken (or none: a session from before the counts) is
+// replaced by one from the account's credit as it stands, now, on link 1,
+// nothing handed.
+MoneyModel::Live MoneyModel::storedCount(qint32 id, qint16 state, bool another, bool pausedBefore) {
+    const Books::SessionRow& row = books_.sessions[id];
+    const Account a = row.account();
+    const auto day = [](double v) { return std::isfinite(v) && v >= 0 && v <= kLastDay; };
+    const auto moment = [this](double v) { return std::isfinite(v) && v >= kFirstDay && v <= now() + kNoise; };
+    Live k;
+    const auto stored = books_.counts.constFind(id);
+    bool takes = stored != books_.counts.cend() && day(stored->count) && day(stored->uncounted) &&
+                 moment(stored->countedAt) && (stored->stillSince.isNull() || moment(stored->stillSince.toDouble())) &&
+                 stored->link >= 1 && stored->link <= kMostLinks;
+    // A pending sale (one a count showed taken in is no longer read) that is
+    // not a sale of the session's own account, or was handed on no link the
+    // count has known, makes the whole count one not to take: the account
+    // as it stands holds every sale. One taken over from an earlier
+    // version's hive names no income row.
+    for (auto it = books_.sales.cbegin(); takes && it != books_.sales.cend(); ++it) {
+        if (it->session != id || it->takenIn) continue;
+        const auto income = books_.income.constFind(it->income.toInt());
+        const bool sale = it->income.isNull() ||
+                          (income != books_.income.cend() && (income->type == 2 || income->type == 4) &&
+                           (income->type == 2 ? cardAccount(income->card) : memberAccount(income->login)) == a);
+        takes = day(it->time) && sale && it->link >= 1 && it->link <= stored->link;
+    }
+    if (takes) {
+        k.count = stored->count;
+        k.at = stored->countedAt;
+        k.uncounted = stored->uncounted;
+        k.link = stored->link + (another ? 1 : 0);
+        if (!stored->stillSince.isNull() && another) {
+            const double since = stored->stillSince.toDouble();
+            const double end = row.end.isNull() ? since : row.end.toDouble();
+            k.uncounted += std::max(0.0, end - since);
+        } else if (!stored->stillSince.isNull()) {
+            k.still = stored->stillSince.toDouble();
+            k.pause = pausedBefore;
+        }
+        for (auto it = books_.sales.cbegin(); it != books_.sales.cend(); ++it)
+            if (it->session == id) k.sales << LiveSale{it.key(), it->income.toInt(), it->time, it->link, it->takenIn, false};
+    } else {
+        k.count = std::clamp(books_.credits.value(a), 0.0, kLastDay);
+        k.at = now();
+        k.link = 1;
+        for (auto it = books_.sales.begin(); it != books_.sales.end();)
+            it = it->session == id ? books_.sales.erase(it) : std::next(it);
+    }
+    if (still(state) && !k.still) {
+        k.still = now();
+        k.pause = pause(state);
+    } else if (!still(state) && k.still) {
+        k.uncounted += std::max(0.0, now() - *k.still);
+        k.still.reset();
+        k.pause = false;
+    }
+    Books::CountRow written;
+    written.count = k.count;
+    written.countedAt = k.at;
+    written.uncounted = k.uncounted;
+    written.stillSince = k.still ? QVariant(*k.still) : QVariant();
+    written.link = k.link;
+    books_.counts.insert(id, written);
+    return k;
 }
 
 void MoneyModel::attach(Record& r, qint32 id) {
@@ -603,9 +984,9 @@ void MoneyModel::pay(int connection) { settle(connection, true); }
 
 void MoneyModel::cancel(int connection) { settle(connection, false); }
 
-// The recharge dialog's sale of an hour to the account of the record's
-// session kind, handed to the session that holds the account, if any.
-void MoneyModel::sellAnHour(int connection) {
+// The recharge dialog's sale to the account of the record's session kind,
+// handed to the session that holds the account, if any.
+void MoneyModel::sell(int connection, const Sale& sold) {
     const Record& p = records_.at(connection);
     const Account a = accountOf(p);
     if (a.isEmpty() || !books_.credits.contains(a)) return;
@@ -621,15 +1002,22 @@ void MoneyModel::sellAnHour(int connection) {
     income.type = p.sessionType;
     income.card = p.sessionType == 2 ? p.card : 0;
     income.login = p.sessionType == 4 ? p.login : QString();
-    income.income = QVariant(static_cast<double>(kHourPrice));
+    income.income = QVariant(static_cast<double>(sold.price()));
     income.paid = true;
-    income.time = kHour;
+    income.time = sold.time;
     income.label = kSettled;
     income.date = now();
+    income.unlimited = books_.unlimited.contains(a);
     books_.income.insert(id, income);
     double& credit = books_.credits[a];
-    credit = std::max(0.0, credit) + kHour;
-    if (h) counts_[h->session].pending.append({id, kHour});
+    credit = std::max(0.0, credit) + sold.time;
+    if (!h || !h->live) return;
+    // Handed to the session, on its link, pending until a count shows it
+    // taken in; the workstation may be told again of an empty account.
+    const qint64 row = nextSaleRow_++;
+    books_.sales.insert(row, Books::SaleRow{h->session, QVariant(id), sold.time, h->live->link, false});
+    h->live->sales << LiveSale{row, id, sold.time, h->live->link, false, false};
+    h->toldEmpty = false;
 }
 
 qint32 MoneyModel::lastSale(int connection) const {
@@ -645,21 +1033,38 @@ qint32 MoneyModel::lastSale(int connection) const {
 }
 
 // The history window's deletion of a sale: refused while a connected
-// workstation holds the account (one whose credit is used up not counted)
-// or when the account holds less than the time sold.
+// workstation holds the account (one whose credit is used up not counted),
+// while the sale was handed to a session that has not ended, and for a
+// timed sale when the account holds less than the time sold (beyond the
+// tolerance; a credit that short of it becomes 0). An unlimited sale clears
+// unlimited play and keeps the credit.
 void MoneyModel::deleteLastSale(int connection) {
     const qint32 id = lastSale(connection);
     if (id == 0) return;
     const Record& p = records_.at(connection);
     const Account a = accountOf(p);
     if (holder(p.sessionType, p.card, p.login, nullptr, false)) return;
-    const double sold = books_.income.value(id).time;
+    for (const Books::SaleRow& sale : std::as_const(books_.sales))
+        if (sale.income == QVariant(id) && ended(sale.session) == None) return;
+    const Books::IncomeRow sale = books_.income.value(id);
     double& credit = books_.credits[a];
-    if (credit < sold - kNoise) return;
+    if (sale.unlimited) {
+        books_.unlimited.remove(a);
+    } else {
+        if (credit < sale.time - kNoise) return;
+        credit = std::max(0.0, credit - sale.time);
+    }
     books_.income.remove(id);
-    credit -= sold;
-    for (Count& k : counts_)
-        k.pending.removeIf([id](const std::pair<qint32, double>& sale) { return sale.first == id; });
+    for (auto it = books_.sales.begin(); it != books_.sales.end();)
+        it = it->income == QVariant(id) ? books_.sales.erase(it) : std::next(it);
+    for (Record& r : records_)
+        if (r.live) r.live->sales.removeIf([id](const LiveSale& s) { return s.income == id; });
+}
+
+// The rig's damage of a stored row (damage.h), into the books: what the
+// server holds in memory is not touched.
+void MoneyModel::damage(Damage d, int connection) {
+    fuzzlink::damage(d, damageTarget(books_, records_.at(connection).computer), now(), books_);
 }
 
 QStringList MoneyModel::differences(const Books& actual) const {
@@ -671,7 +1076,25 @@ QStringList MoneyModel::differences(const Books& actual) const {
         const auto found = actual.credits.constFind(it.key());
         if (found == actual.credits.cend()) differ(it.key(), number(it.value()), QStringLiteral("no account"));
         else if (!near(*found, it.value(), kDayRounding)) differ(QStringLiteral("the credit of ") + it.key(), number(it.value()), number(*found));
+        if (books_.unlimited.contains(it.key()) != actual.unlimited.contains(it.key()))
+            differ(QStringLiteral("the unlimited play of ") + it.key(), books_.unlimited.contains(it.key()) ? QStringLiteral("on") : QStringLiteral("off"),
+                   actual.unlimited.contains(it.key()) ? QStringLiteral("on") : QStringLiteral("off"));
+        if (!near(books_.expiry.value(it.key()), actual.expiry.value(it.key()), kDayRounding))
+            differ(QStringLiteral("the expiry of ") + it.key(), number(books_.expiry.value(it.key())), number(actual.expiry.value(it.key())));
     }
+    // Rows keyed alike (the counts by session, the handed sales by row):
+    // each present in both or neither, and the same.
+    const auto rows = [&](const QString& name, const auto& predicted, const auto& found) {
+        for (auto it = found.cbegin(); it != found.cend(); ++it)
+            if (!predicted.contains(it.key())) differ(name.arg(it.key()), QStringLiteral("none"), describe(*it));
+        for (auto it = predicted.cbegin(); it != predicted.cend(); ++it) {
+            const auto there = found.constFind(it.key());
+            if (there == found.cend()) differ(name.arg(it.key()), describe(*it), QStringLiteral("none"));
+            else if (!same(*it, *there)) differ(name.arg(it.key()), describe(*it), describe(*there));
+        }
+    };
+    rows(QStringLiteral("the count of session %1"), books_.counts, actual.counts);
+    rows(QStringLiteral("handed sale %1"), books_.sales, actual.sales);
     for (auto it = actual.sessions.cbegin(); it != actual.sessions.cend(); ++it)
         if (!books_.sessions.contains(it.key())) differ(QStringLiteral("session %1").arg(it.key()), QStringLiteral("no row"), QStringLiteral("a row"));
     for (auto it = books_.sessions.cbegin(); it != books_.sessions.cend(); ++it) {
@@ -719,6 +1142,8 @@ QStringList MoneyModel::differences(const Books& actual) const {
                    a.paid ? QStringLiteral("paid") : a.label.isEmpty() ? QStringLiteral("open") : QStringLiteral("cancelled"));
         if (!near(e.time, a.time, kDayRounding)) differ(what + QStringLiteral(" time"), number(e.time), number(a.time));
         if (!near(e.date, a.date, kDayRounding)) differ(what + QStringLiteral(" date"), number(e.date), number(a.date));
+        if (e.unlimited != a.unlimited) differ(what + QStringLiteral(" unlimited play"), e.unlimited ? QStringLiteral("a sale of it") : QStringLiteral("none"),
+                                               a.unlimited ? QStringLiteral("a sale of it") : QStringLiteral("none"));
     }
     return out;
 }

@@ -13,9 +13,16 @@
 //   off (never below 0) when it is booked;
 // - what a session used is read from each credit its workstation reports
 //   while it runs (states 5 to 8) against the session's count: the credit
-//   it counts from, the moment, and the sales pending for it (countReading
-//   below); the use is booked by the half-second pass, by "ForceCardUpdate"
-//   at once and by every close;
+//   it counts from, the time passed since (less the time its workstation
+//   was still while its link was up), the link it is on and the sales
+//   pending for it (countReading below); the use is booked by the
+//   half-second pass, by "ForceCardUpdate" at once and by every close, with
+//   the count written into session_counts and session_sales;
+// - the pass tells a workstation that plays on an account the books show
+//   empty to close ("SessionClose"), as it tells a refused running resume;
+// - a stored count is read (a running resume) only when its figures are
+//   ones a workstation could count; a sale handed to a session not ended
+//   is not deleted; a resume waits for its workstation's name;
 // - the ends of a session: its workstation ends it (the pass finds a state
 //   below 5 after it ran, a new request or resume on the record), and its
 //   count is marked ended (a running resume goes on from it); the server
@@ -29,6 +36,8 @@
 //   due and billed time (never once the counter settled them), as the
 //   sessions' documentation says.
 
+#include "damage.h"
+#include "link_script.h"
 #include "money_rules.h"
 
 #include <QByteArray>
@@ -40,24 +49,34 @@
 
 namespace fuzzlink {
 
-// What a card or member may be asked for: the terms the request reads.
+// What a card or member may be asked for: the terms the request reads (its
+// credit, expiry and unlimited play are the books').
 struct AccountTerms {
     QString login;     // members only: as the row holds it
     QString password;  // members only
     bool active = true;
-    double expiry = 0;  // a day number; 0: none
-    bool unlimited = false;
 };
 
-// Of a count: the reading of a credit c reported at t against the count C
-// taken at T with the pending sales s1 … sn. `taken` sales were taken in,
-// `used` spent, and the count is `count` from then on.
+// A pending sale as a reading sees it: its time and the link it was handed
+// on.
+struct PendingSale {
+    double time = 0;
+    qint64 link = 1;
+};
+// Of a count: the reading of a credit c reported against the count C, the
+// time passed P and the sales pending, on the link `link`. `taken` says for
+// each pending sale whether it was taken in, `dropped` whether it was
+// dropped (an earlier link's, not taken in); `used` is what is booked,
+// `count` the count from then on; `same` a report of the count already
+// taken that changes nothing.
 struct CountReading {
-    int taken = 0;
+    QList<bool> taken, dropped;
     double used = 0;
     double count = 0;
+    bool same = false;
 };
-CountReading countReading(double count, double countedAt, const QList<double>& pending, double reported, double at);
+CountReading countReading(double count, double passed, const QList<PendingSale>& pending, qint64 link,
+                          double reported);
 
 class MoneyModel {
 public:
@@ -79,9 +98,16 @@ public:
     // The counter's steps on the record of a connection (also one gone).
     void pay(int connection);
     void cancel(int connection);
-    void sellAnHour(int connection);
+    void sell(int connection, const Sale& sold);
     void deleteLastSale(int connection);
+    // The keep-credit constants become 0: a session's end clears its account.
+    void keepCreditZero() { keepCreditZero_ = true; }
+    // A stored row damaged (damage.h) for that connection's computer, as
+    // the rig does it.
+    void damage(Damage d, int connection);
 
+    // "SessionClose" the server should have sent on that connection.
+    int closesSent(int connection) const { return records_.at(connection).closesSent; }
     // Whether the server should still hold the connection.
     bool isOpen(int connection) const;
     // The sale the counter would delete for that connection's account: its
@@ -93,6 +119,29 @@ public:
     const Books& predicted() const { return books_; }
 
 private:
+    // A sale handed to the session the record holds, as its count holds it.
+    struct LiveSale {
+        qint64 row = 0;  // in session_sales
+        qint32 income = 0;
+        double time = 0;
+        qint64 link = 1;
+        bool takenIn = false;
+        bool dropped = false;
+    };
+    // The count of the session a record holds, as the server holds it
+    // between its writes.
+    struct Live {
+        double count = 0, at = 0, uncounted = 0;
+        std::optional<double> still;  // the moment a still stretch began
+        bool pause = false;           // that stretch began with a pause (9 to 11)
+        qint64 link = 1;
+        QList<LiveSale> sales;
+        bool dirty = false;  // changed since it was written
+    };
+    struct Waiting {
+        QStringList fields;
+        qint64 arrivedMs = 0;
+    };
     struct Record {
         bool connected = true;
         QByteArray buffer;
@@ -110,18 +159,16 @@ private:
         double selfServiceCredit = 0;
         double startTime = 0;
         double unbooked = 0;  // used and not yet booked
+        std::optional<Live> live;
+        bool toldEmpty = false;  // told to close for an empty account
+        int closesSent = 0;
+        QList<Waiting> waiting;  // resumes waiting for the computer's name
     };
-    struct Count {
-        double count = 0;
-        double at = 0;
-        QList<std::pair<qint32, double>> pending;  // income row, time sold
-        // Ended by its workstation (a running resume goes on from it), or
-        // by a booked ended resume (nothing resumes it).
-        enum End { None, Ended, Booked } end = None;
-    };
-    // The session's count is marked ended: what was pending stays with the
-    // account.
-    void markEnded(qint32 session, Count::End how);
+    enum End { None = 0, Ended = 1, Booked = 2 };
+    // The session's count is marked ended: what was handed goes (what was
+    // pending stays with the account); a session without one gets one.
+    void markEnded(qint32 session, End how);
+    int ended(qint32 session) const { return books_.counts.contains(session) ? books_.counts.value(session).ended : -1; }
     struct Stop {};  // the server's run over the input stops here
 
     double now() const;
@@ -133,9 +180,16 @@ private:
     void open(Record& r, double credit);
     static void takeSession(Record& r);
     void onCredit(Record& r, double reported);
+    void onState(Record& r, qint16 state);
+    double passed(const Live& k) const;
+    void writeCount(Record& r);
+    void tellEmpty();
     void onResume(Record& r, const QStringList& f);
+    void decideWaiting(Record& r);
     void resumeEnded(Record& r, const QStringList& f, qint32 row);
     void resumeRunning(Record& r, const QStringList& f, qint32 row);
+    // The stored count of a session a running resume takes, checked.
+    Live storedCount(qint32 id, qint16 state, bool another, bool pausedBefore);
     void attach(Record& r, qint32 row);
     float storedAmount(qint32 session) const;
     static bool sameWorkstation(const Record& a, const Record& b);
@@ -162,11 +216,12 @@ private:
 
     Books books_;
     QHash<Account, AccountTerms> terms_;
-    QHash<qint32, Count> counts_;
     std::vector<Record> records_;
     double startDay_;
     qint64 startMs_, ms_, livenessMs_;
     qint32 nextSession_ = 1, nextIncome_ = 1;
+    qint64 nextSaleRow_ = 1;
+    bool keepCreditZero_ = false;
 };
 
 }  // namespace fuzzlink

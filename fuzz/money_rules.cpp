@@ -97,8 +97,13 @@ void closedRows(const Books& before, const Books& after, const QSet<qint32>& hel
 void endedResumes(const Books& before, const Books& after, const QSet<qint32>& held, const Actor& actor,
                   QStringList& broken) {
     QHash<qint32, double> leastUsed;
+    // A row resumed running in the step may be held, and its ended resume
+    // then ends it there, booking what that connection reported.
+    QSet<qint32> resumedRunning;
+    for (const Actor::Resume& r : actor.resumes)
+        if (!r.ended) resumedRunning.insert(r.row);
     for (const Actor::Resume& r : actor.resumes) {
-        if (!r.ended) continue;
+        if (!r.ended || resumedRunning.contains(r.row)) continue;
         const double used = std::isfinite(r.used) ? r.used : 0;
         leastUsed[r.row] = std::min(leastUsed.value(r.row, used), used);
     }
@@ -120,7 +125,89 @@ void endedResumes(const Books& before, const Books& after, const QSet<qint32>& h
     }
 }
 
+constexpr double kMsPerDay = 86'400'000;
+// What a reading may book beyond the time passed: a clock 1 % fast, and 5 s
+// of report timing for each report.
+constexpr double kFastest = 1.01;
+constexpr double kReportSlack = 5.0 / 86'400;
+
 }  // namespace
+
+void UseBound::pass(qint64 ms, const Books& books, const QHash<qint32, qint16>& held) {
+    for (auto it = books.counts.cbegin(); it != books.counts.cend(); ++it) {
+        if (it->ended == 2) continue;
+        const auto row = books.sessions.constFind(it.key());
+        if (row == books.sessions.cend()) continue;
+        const Account a = row->account();
+        if (a.isEmpty() || !books.credits.contains(a)) continue;
+        const auto state = held.constFind(it.key());
+        if (state != held.cend() && (*state < 5 || *state > 7)) continue;
+        available_[a] += static_cast<double>(ms) / kMsPerDay * kFastest;
+    }
+}
+
+void UseBound::check(const Books& before, const Books& after, const Actor& actor, double now, bool keepCreditZero,
+                     QStringList& broken) {
+    // Each report's slack, to the account of the session it may have been
+    // read against: held at the start of the step or at its end, or opened
+    // in it.
+    QSet<Account> reported;
+    if (actor.creditReports > 0) {
+        for (const qint32 held : {actor.heldBefore, actor.heldAfter})
+            if (held > 0) reported.insert(after.sessions.value(held).account());
+        for (auto it = after.sessions.cbegin(); it != after.sessions.cend(); ++it)
+            if (!before.sessions.contains(it.key())) reported.insert(it->account());
+        for (const Actor::Resume& r : actor.resumes) reported.insert(after.sessions.value(r.row).account());
+    }
+    for (const Account& a : reported)
+        if (!a.isEmpty()) available_[a] += actor.creditReports * kReportSlack;
+    // What the step may take off beyond the time counted: what ended
+    // resumes report used, and the sales deleted.
+    QHash<Account, double> extra;
+    for (const Actor::Resume& r : actor.resumes) {
+        if (!r.ended || !std::isfinite(r.used) || r.used <= 0) continue;
+        const Account a = before.sessions.value(r.row).account();
+        if (!a.isEmpty()) extra[a] += r.used;
+    }
+    const auto accountOf = [](const Books::IncomeRow& sale) {
+        return sale.type == 2 ? cardAccount(sale.card) : sale.type == 4 ? memberAccount(sale.login) : Account();
+    };
+    for (auto it = before.income.cbegin(); it != before.income.cend(); ++it)
+        if (!after.income.contains(it.key()) && !it->unlimited) extra[accountOf(*it)] += it->time;
+    // What the step sold: an account cleared may take a sale after it.
+    QHash<Account, double> sold;
+    for (auto it = after.income.cbegin(); it != after.income.cend(); ++it)
+        if (!before.income.contains(it.key())) sold[accountOf(*it)] += it->time;
+    // Accounts a session's end may clear (its workstation ended it under a
+    // keep-credit constant of 0): its count marked ended, its row's end
+    // written, or a resume of it that ends what the record held and runs it
+    // again in the same step.
+    QSet<Account> cleared;
+    if (keepCreditZero) {
+        for (auto it = after.counts.cbegin(); it != after.counts.cend(); ++it)
+            if (it->ended == 1 && before.counts.value(it.key()).ended != 1)
+                cleared.insert(after.sessions.value(it.key()).account());
+        for (auto it = after.sessions.cbegin(); it != after.sessions.cend(); ++it)
+            if (before.sessions.value(it.key()).end != it->end) cleared.insert(it->account());
+        for (const Actor::Resume& r : actor.resumes) cleared.insert(after.sessions.value(r.row).account());
+    }
+    for (auto it = before.credits.cbegin(); it != before.credits.cend(); ++it) {
+        const Account& a = it.key();
+        const double after_ = after.credits.value(a, it.value());
+        const double taken = it.value() - after_;
+        if (!(taken > kCreditTolerance)) continue;
+        const double beyond = std::max(0.0, taken - extra.value(a));
+        double& available = available_[a];
+        const double expiry = after.expiry.value(a);
+        const bool ended = after_ <= sold.value(a) + kCreditTolerance && (cleared.contains(a) || (expiry != 0 && expiry < now));
+        if (!ended && beyond > available + kCreditTolerance)
+            broken << QStringLiteral("%1 went from %2 to %3: %4 taken off, where its sessions could count %5 "
+                                     "and the step adds %6")
+                          .arg(a, number(it.value()), number(after_), number(taken), number(available),
+                               number(extra.value(a)));
+        available = std::max(0.0, available - beyond);
+    }
+}
 
 Account cardAccount(qint32 id) { return QStringLiteral("card %1").arg(id); }
 
@@ -134,15 +221,21 @@ Account Books::SessionRow::account() const {
 
 Books Books::read() {
     Books b;
-    auto cards = dbMain.cached(QStringLiteral("SELECT ID, time_credit, COALESCE(unlimited_play, 0) FROM cards"));
+    auto cards = dbMain.cached(
+        QStringLiteral("SELECT ID, time_credit, COALESCE(unlimited_play, 0), COALESCE(date_expiry, 0) FROM cards"));
     while (cards->next()) {
-        b.credits.insert(cardAccount(cards->int32(0)), cards->real(1));
-        if (cards->yesNo(2)) b.unlimited.insert(cardAccount(cards->int32(0)));
+        const Account a = cardAccount(cards->int32(0));
+        b.credits.insert(a, cards->real(1));
+        if (cards->yesNo(2)) b.unlimited.insert(a);
+        b.expiry.insert(a, cards->real(3));
     }
-    auto members = dbMain.cached(QStringLiteral("SELECT login, time_credit, COALESCE(unlimited_play, 0) FROM clients"));
+    auto members = dbMain.cached(
+        QStringLiteral("SELECT login, time_credit, COALESCE(unlimited_play, 0), COALESCE(date_expiry, 0) FROM clients"));
     while (members->next()) {
-        b.credits.insert(memberAccount(members->text(0)), members->real(1));
-        if (members->yesNo(2)) b.unlimited.insert(memberAccount(members->text(0)));
+        const Account a = memberAccount(members->text(0));
+        b.credits.insert(a, members->real(1));
+        if (members->yesNo(2)) b.unlimited.insert(a);
+        b.expiry.insert(a, members->real(3));
     }
     auto rows = dbMain.cached(QStringLiteral(
         "SELECT ID, computer_name, workstation_name, client_login, card_id, type, time_connected, "
@@ -162,12 +255,23 @@ Books Books::read() {
         b.sessions.insert(rows->int32(0), r);
     }
     auto income = dbMain.cached(QStringLiteral(
-        "SELECT ID, session_id, income, paid, Type, card_id, client_login, Time, Label, date_stamp FROM journ_income"));
+        "SELECT ID, session_id, income, paid, Type, card_id, client_login, Time, Label, date_stamp, "
+        "COALESCE(unlimited_play, 0) FROM journ_income"));
     while (income->next())
         b.income.insert(income->int32(0),
                         IncomeRow{income->int32(1), income->value(2), income->int32(3) != 0, income->int32(4),
                                   income->int32(5), income->text(6), income->real(7), income->text(8),
-                                  income->real(9)});
+                                  income->real(9), income->yesNo(10)});
+    auto counts = dbMain.cached(QStringLiteral(
+        "SELECT session_id, count, counted_at, ended, uncounted, still_since, link FROM session_counts"));
+    while (counts->next())
+        b.counts.insert(counts->int32(0), CountRow{counts->real(1), counts->real(2), counts->int32(3), counts->real(4),
+                                                   counts->value(5), counts->int64(6)});
+    auto sales = dbMain.cached(
+        QStringLiteral("SELECT ID, session_id, income_id, time_sold, link, taken_in FROM session_sales"));
+    while (sales->next())
+        b.sales.insert(sales->int64(0), SaleRow{sales->int32(1), sales->value(2), sales->real(3), sales->int64(4),
+                                                sales->yesNo(5)});
     return b;
 }
 

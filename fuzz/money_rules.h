@@ -16,11 +16,22 @@
 // - A card or member session that an ended resume closes has the time the
 //   resume reports used taken off its own account, unless the account is
 //   played without limit.
+// - No step takes more off an account than it may: the time its sessions
+//   could count (× 1.01, the fastest clock a reading believes) and 5 s for
+//   each credit reported, an ended resume's reported use, a deleted sale;
+//   or the account ends outright (set to 0 by a keep-credit constant of 0
+//   at a session's end, or expired). A session could count while its
+//   workstation reports a state of 5 to 7 on a link the server holds, and
+//   all the time it is away (the server sees nothing then); not while it
+//   is still (8 credit used up, 9 to 11 paused, below 5), nor once an
+//   ended resume booked it. Time counted and not yet taken off stays
+//   available to later steps: a reading books what a break played.
 //
 // They hold whatever the model (money_model.h) predicts: a fault the model
 // shares with the server still breaks them.
 
 #include <QHash>
+#include <QMap>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -55,14 +66,34 @@ struct Books {
         double time = 0;  // billed, or sold
         QString label;    // set when the counter settled it, and on a sale
         double date = 0;
+        bool unlimited = false;  // a sale of unlimited play
         bool settled() const { return paid || !label.isEmpty(); }
+    };
+    // What a session counts from (session_counts), by session.
+    struct CountRow {
+        double count = 0, countedAt = 0;
+        int ended = 0;  // 1 its workstation ended it, 2 an ended resume booked it
+        double uncounted = 0;
+        QVariant stillSince;  // null: no still stretch goes on
+        qint64 link = 1;
+    };
+    // A sale handed to a session (session_sales), by its row's ID.
+    struct SaleRow {
+        qint32 session = 0;
+        QVariant income;  // null: taken over from an earlier version's hive
+        double time = 0;
+        qint64 link = 1;
+        bool takenIn = false;
     };
     QHash<Account, double> credits;
     QSet<Account> unlimited;  // played without limit
+    QHash<Account, double> expiry;
     // Time sold to each account that no rise of its credit has used yet.
     QHash<Account, double> sold;
     QHash<qint32, SessionRow> sessions;
     QHash<qint32, IncomeRow> income;  // by the income row's ID
+    QHash<qint32, CountRow> counts;
+    QMap<qint64, SaleRow> sales;
 
     static Books read();
 };
@@ -78,7 +109,28 @@ struct Actor {
         double used = 0;  // ended: the credit reported used
     };
     QList<Resume> resumes;
+    // Credit reports ("RemainingTime", "ForceCardUpdate") it sent, and the
+    // sessions its record held at the start and the end of the step (0:
+    // none).
+    int creditReports = 0;
+    qint32 heldBefore = 0, heldAfter = 0;
     QString describe() const;
+};
+
+// What the rule on debits keeps from step to step: the time each account's
+// sessions could count and no step has taken off yet.
+class UseBound {
+public:
+    // `ms` pass; `held` are the sessions a connected workstation holds, with
+    // the state it reports (the other sessions counted are away).
+    void pass(qint64 ms, const Books& books, const QHash<qint32, qint16>& held);
+    // The debits of a step from `before` to `after`; `now` the day number,
+    // `keepCreditZero` whether an end clears the account.
+    void check(const Books& before, const Books& after, const Actor& actor, double now, bool keepCreditZero,
+               QStringList& broken);
+
+private:
+    QHash<Account, double> available_;
 };
 
 // The rules broken from `before` to `after`, one text each. `held` are the
@@ -86,5 +138,10 @@ struct Actor {
 // `after` takes over what `before` had sold and not yet used, with the sales
 // of the step, less the rises of the step.
 QStringList brokenRules(const Books& before, Books& after, const QSet<qint32>& held, const Actor& actor);
+
+// Time credits compared: within this a day number is the same (1e-9 of a
+// day, a tenth of a millisecond: the tolerance the server states for every
+// comparison of time credit).
+inline constexpr double kCreditTolerance = 1e-9;
 
 }  // namespace fuzzlink

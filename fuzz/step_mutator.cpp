@@ -6,8 +6,8 @@
 // insert a step, or move one workstation's stretch (its choice and what
 // follows up to the next choice) to another moment, as when its report
 // arrives while another workstation plays, or move a reported credit by a
-// little (what a workstation spends between two reports, or in a break),
-// which turns a report that took a sale in exactly into one that played on;
+// little (what a workstation spends between two reports or in a break, or
+// counts ahead of the program's clock), which turns a report that took a sale in exactly into one that played on;
 // the other half are libFuzzer's own.
 #include "server/protocol.h"
 
@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <random>
 
 extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t maxSize);
@@ -46,7 +47,8 @@ QList<QByteArray> units(const QByteArray& text) {
     return out;
 }
 
-const char kSteps[] = {'1', '2', '3', '.', '.', '.', '~', '!', '+', '$', '-', '*', '*', '/', '>'};
+const char kSteps[] = {'1', '2', '3', '.', '.', '.', '~', '!', '+', '$', '-', '*', '*', 'q', '/', '>', ',', ')', ')', ']',
+                        '0', 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H'};
 
 bool isChoice(const QByteArray& unit) {
     return unit.size() == 2 && unit[0] == '\n' && unit[1] >= '1' && unit[1] <= '3';
@@ -75,7 +77,7 @@ void moveStretch(QList<QByteArray>& u, Pick pick) {
 }
 
 // A credit report ("RemainingTime", "ForceCardUpdate") whose figure moves
-// by a second, a minute, twelve minutes or an hour, down or up.
+// by a second to an hour, down or up.
 template <class Pick>
 void nudgeCredit(QList<QByteArray>& u, Pick pick) {
     const QByteArray tags[] = {QByteArray(protocol::in::RemainingTime), QByteArray(protocol::in::ForceCardUpdate)};
@@ -91,8 +93,10 @@ void nudgeCredit(QList<QByteArray>& u, Pick pick) {
     bool ok = false;
     const double figure = report.mid(from, to - from).toDouble(&ok);
     if (!ok) return;
-    const double steps[] = {1.0 / 86400, 1.0 / 1440, 12.0 / 1440, 1.0 / 24};
-    const double moved = figure + (pick(2) ? 1 : -1) * steps[pick(4)];
+    // A second, 6 s (0.5 % of twenty minutes: a clock running ahead), 20 s,
+    // a minute, twelve minutes, an hour.
+    const double steps[] = {1.0 / 86400, 6.0 / 86400, 20.0 / 86400, 1.0 / 1440, 12.0 / 1440, 1.0 / 24};
+    const double moved = figure + (pick(2) ? 1 : -1) * steps[pick(std::size(steps))];
     report.replace(from, to - from, QByteArray::number(std::max(0.0, moved), 'g', 12));
 }
 
