@@ -52,6 +52,16 @@ constexpr double kMoneyRounding = 0.01;
 
 bool sameText(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
+// The database's comparison without letter case: ASCII letters only.
+bool sameAsciiText(const QString& a, const QString& b) {
+    if (a.size() != b.size()) return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const auto fold = [](QChar c) { return c.unicode() >= 'A' && c.unicode() <= 'Z' ? QChar(c.unicode() + 32) : c; };
+        if (fold(a.at(i)) != fold(b.at(i))) return false;
+    }
+    return true;
+}
+
 QString fittedName(const char* field, const QString& name) {
     return dbschema::fitted(QStringLiteral("journ_sessions"), QLatin1String(field), name);
 }
@@ -89,35 +99,40 @@ bool nearOrBothNone(const QVariant& a, const QVariant& b, double rounding) {
 }
 
 QString describe(const Books::CountRow& k) {
-    return QStringLiteral("%1 at %2, still %3 since %4, link %5, ended %6")
+    return QStringLiteral("%1 at %2, still %3 since %4, link %5, ended %6, still in all %7, used in all %8")
         .arg(number(k.count), number(k.countedAt), number(k.uncounted), shown(k.stillSince))
         .arg(k.link)
-        .arg(k.ended);
+        .arg(k.ended)
+        .arg(number(k.stillTotal), number(k.usedTotal));
 }
 
 bool same(const Books::CountRow& a, const Books::CountRow& b) {
     return near(a.count, b.count, kDayRounding) && near(a.countedAt, b.countedAt, kDayRounding) &&
            near(a.uncounted, b.uncounted, kDayRounding) && nearOrBothNone(a.stillSince, b.stillSince, kDayRounding) &&
-           a.link == b.link && a.ended == b.ended;
+           a.link == b.link && a.ended == b.ended && near(a.stillTotal, b.stillTotal, kDayRounding) &&
+           near(a.usedTotal, b.usedTotal, kDayRounding);
 }
 
 QString describe(const Books::SaleRow& s) {
-    return QStringLiteral("session %1, income row %2, %3 sold, link %4, %5")
+    return QStringLiteral("session %1, income row %2, %3 sold, link %4, %5, handed against the count at %6 (used %7, still %8)")
         .arg(s.session)
         .arg(s.income.isNull() ? QStringLiteral("none") : s.income.toString(), number(s.time))
         .arg(s.link)
-        .arg(s.takenIn ? QStringLiteral("taken in") : QStringLiteral("pending"));
+        .arg(s.takenIn ? QStringLiteral("taken in") : QStringLiteral("pending"), shown(s.anchorAt), number(s.anchorUsed),
+             number(s.anchorStill));
 }
 
 bool same(const Books::SaleRow& a, const Books::SaleRow& b) {
     return a.session == b.session && a.income.isNull() == b.income.isNull() && a.income.toLongLong() == b.income.toLongLong() &&
-           near(a.time, b.time, kDayRounding) && a.link == b.link && a.takenIn == b.takenIn;
+           near(a.time, b.time, kDayRounding) && a.link == b.link && a.takenIn == b.takenIn &&
+           nearOrBothNone(a.anchorAt, b.anchorAt, kDayRounding) && near(a.anchorUsed, b.anchorUsed, kDayRounding) &&
+           near(a.anchorStill, b.anchorStill, kDayRounding);
 }
 
 }  // namespace
 
-CountReading countReading(double count, double passed, const QList<PendingSale>& pending, qint64 link,
-                          double reported) {
+CountReading countReading(double count, double passed, double allowance, const QList<PendingSale>& pending,
+                          qint64 link, double reported) {
     double all = count;
     for (const PendingSale& sale : pending) all += sale.time;
     // Below 0 is 0; above the count and every pending sale, all taken in and
@@ -143,7 +158,10 @@ CountReading countReading(double count, double passed, const QList<PendingSale>&
         of.removeFirst();
         links.removeFirst();
     }
-    const double limit = passed * kFastest + kTiming;
+    // What readings may still take, since the record took the session: a
+    // reading within it is plausible (compared as it stands, as the server
+    // compares it).
+    const double limit = std::max(0.0, allowance);
     // Every reading: the first k of each link's pending sales taken in.
     struct Reading {
         std::vector<int> k;
@@ -186,14 +204,14 @@ CountReading countReading(double count, double passed, const QList<PendingSale>&
             if (admits(r) && distance(r) <= *nearest + kNoise && (!chosen || better(r, *chosen))) chosen = &r;
         return chosen;
     };
-    const Reading* chosen = pick([&](const Reading& r) { return r.used <= limit + kNoise; },
+    const Reading* chosen = pick([&](const Reading& r) { return r.used <= limit; },
                                  [&](const Reading& r) { return std::abs(r.used - passed); });
     CountReading out;
     if (chosen) {
         out.used = std::max(0.0, chosen->used);
     } else {
-        // None plausible: the least use, booked no further than the time
-        // passed allows.
+        // None plausible: the least use, booked no further than the
+        // allowance.
         chosen = pick([](const Reading&) { return true; }, [](const Reading& r) { return r.used; });
         out.used = std::min(std::max(0.0, chosen->used), limit);
     }
@@ -451,21 +469,44 @@ void MoneyModel::open(Record& r, double credit) {
     r.session = r.sticky = id;
     takeSession(r);
     if (r.sessionType != 2 && r.sessionType != 4) return;
-    // The count from the credit sent in "SessionOK", now, on link 1, still
-    // from now when the request's state is.
+    // The count from the credit sent in "SessionOK", now, on link 1.
+    r.live = take(r, credit);
+    storeCount(id, *r.live);
+}
+
+bool MoneyModel::Live::nothingToCount() const {
+    if (count > kNoise) return false;
+    for (const LiveSale& sale : sales)
+        if (sale.pending()) return false;
+    return true;
+}
+
+// The count a record takes from `credit` now, with nothing handed: what
+// readings may take is counted from now; still from now when its state is,
+// or when it has nothing to count.
+MoneyModel::Live MoneyModel::take(const Record& r, double credit) const {
     Live k;
-    k.count = credit;
-    k.at = now();
-    if (still(r.state)) k.still = now();
-    k.pause = pause(r.state);
-    r.live = k;
-    Books::CountRow stored;
-    stored.count = credit;
-    stored.countedAt = now();
-    if (k.still) stored.stillSince = *k.still;
-    books_.counts.insert(id, stored);
-    for (auto it = books_.sales.begin(); it != books_.sales.end();)
-        it = it->session == id ? books_.sales.erase(it) : std::next(it);
+    k.count = std::clamp(credit, 0.0, kLastDay);
+    k.at = k.capFrom = k.takenAt = now();
+    if (still(r.state) || k.nothingToCount()) {
+        k.still = now();
+        k.stillState = r.state;
+    }
+    return k;
+}
+
+// The count row as the record holds it now (the open, a resume), its
+// sales rows as they are; a count begun anew has none.
+void MoneyModel::storeCount(qint32 session, const Live& k) {
+    Books::CountRow& stored = books_.counts[session];
+    stored.count = k.count;
+    stored.countedAt = k.at;
+    stored.uncounted = k.uncounted;
+    stored.stillSince = k.still ? QVariant(*k.still) : QVariant();
+    stored.link = k.link;
+    stored.stillTotal = k.stillTotal;
+    stored.usedTotal = k.usedTotal;
+    stored.ended = None;
 }
 
 void MoneyModel::takeSession(Record& r) {
@@ -482,26 +523,52 @@ void MoneyModel::takeSession(Record& r) {
 // ends it, added to the time it could not count.
 void MoneyModel::onState(Record& r, qint16 state) {
     r.state = state;
-    if (!holds(r) || !r.live) return;
+    if (holds(r) && r.live) settleStill(r, true);
+}
+
+// The workstation is still in a state other than 5 to 7, and whatever its
+// state while its count is at 0 with nothing handed to it.
+void MoneyModel::settleStill(Record& r, bool byReport) {
     Live& k = *r.live;
-    if (still(state) && !k.still) {
+    const bool isStill = still(r.state) || k.nothingToCount();
+    if (isStill == k.still.has_value()) return;
+    if (isStill) {
         k.still = now();
-        k.pause = pause(state);
-        k.dirty = true;
-    } else if (!still(state) && k.still) {
-        k.uncounted += now() - *k.still;
-        k.still.reset();
-        k.pause = false;
-        k.dirty = true;
+        k.stillState = r.state;
+        k.stillByReport = byReport;
+    } else {
+        endStill(k, now());
     }
+    k.dirty = true;
+}
+
+void MoneyModel::endStill(Live& k, double at) const {
+    if (!k.still) return;
+    const double stretch = std::max(0.0, at - *k.still);
+    k.uncounted += stretch;
+    k.stillTotal += stretch;
+    k.still.reset();
 }
 
 // The time passed since the count: the wall clock's, less the time the
-// workstation was still while its link was up; never below 0.
+// workstation was still; never below 0.
 double MoneyModel::passed(const Live& k) const {
     double p = (now() - k.at) - k.uncounted;
     if (k.still) p -= now() - *k.still;
     return std::max(0.0, p);
+}
+
+// What readings may still take: the time since the record took the session
+// (by the program's clock) × 1.01 and 5 s once, less what they took.
+double MoneyModel::allowance(const Live& k) const {
+    return std::max(0.0, std::max(0.0, now() - k.capFrom) * kFastest + kTiming - k.capUsed);
+}
+
+// Use read now: booked with the next write, and held to the allowance.
+void MoneyModel::use(Record& r, double used) {
+    r.unbooked += used;
+    r.live->usedTotal += used;
+    r.live->capUsed += used;
 }
 
 // A credit reported while the session runs, read against its count.
@@ -512,25 +579,71 @@ void MoneyModel::onCredit(Record& r, double reported) {
     QList<int> at;
     for (int i = 0; i < k.sales.size(); ++i) {
         const LiveSale& sale = k.sales.at(i);
-        if (sale.takenIn || sale.dropped) continue;
+        if (!sale.pending()) continue;
         pending << PendingSale{sale.time, sale.link};
         at << i;
     }
-    const CountReading reading = countReading(k.count, passed(k), pending, k.link, reported);
+    const CountReading reading = countReading(k.count, passed(k), allowance(k), pending, k.link, reported);
     // The count already taken, taking nothing in and dropping nothing: no
     // new count, its moment and still time included.
     if (reading.same) return;
-    r.unbooked += reading.used;
+    use(r, reading.used);
     for (int i = 0; i < at.size(); ++i) {
         if (reading.taken.at(i)) k.sales[at.at(i)].takenIn = true;
         if (reading.dropped.at(i)) k.sales[at.at(i)].dropped = true;
     }
-    // The count from now: a still stretch going on goes on from now.
+    // The count from now: a still stretch going on goes on from now, begun
+    // as it was.
     k.count = reading.count;
+    if (k.still) {
+        const qint16 state = k.stillState;
+        const bool byReport = k.stillByReport;
+        endStill(k, now());
+        k.still = now();
+        k.stillState = state;
+        k.stillByReport = byReport;
+    }
     k.at = now();
     k.uncounted = 0;
-    if (k.still) k.still = now();
+    readAgain(r);
+    settleStill(r, false);
     k.dirty = true;
+}
+
+// The sales still pending (of the report's link: the others were dropped)
+// read again over the time since the count the oldest of them was handed
+// against: taking in the first j of them means the session used what was
+// read since that count and their time; of j = 0, 1, ... (their time
+// within the allowance) the one whose use is nearest the time the
+// workstation could count since, the fewest of those as near. Their time
+// is booked as used; the count stays the report.
+void MoneyModel::readAgain(Record& r) {
+    Live& k = *r.live;
+    QList<int> pending;
+    for (int i = 0; i < k.sales.size(); ++i)
+        if (k.sales.at(i).pending()) pending << i;
+    if (pending.isEmpty()) return;
+    const LiveSale& oldest = k.sales.at(pending.first());
+    const double booked = k.usedTotal - oldest.anchorUsed;
+    const double stillSince = k.stillTotal + (k.still ? now() - *k.still : 0.0) - oldest.anchorStill;
+    const double passedSince = std::max(0.0, (now() - oldest.anchorAt) - stillSince);
+    const double allowed = allowance(k);
+    QList<double> distance{std::abs(booked - passedSince)};
+    double sold = 0;
+    for (const int i : pending) {
+        sold += k.sales.at(i).time;
+        if (sold > allowed + kNoise) break;
+        distance << std::abs(booked + sold - passedSince);
+    }
+    const double nearest = *std::min_element(distance.cbegin(), distance.cend());
+    qsizetype j = 0;
+    while (distance.at(j) > nearest + kNoise) ++j;
+    double taken = 0;
+    for (qsizetype n = 0; n < j; ++n) {
+        k.sales[pending.at(n)].takenIn = true;
+        taken += k.sales.at(pending.at(n)).time;
+    }
+    use(r, taken);
 }
 
 // What the session used, off its account, with its count written (when it
@@ -545,12 +658,9 @@ void MoneyModel::book(Record& r) {
 void MoneyModel::writeCount(Record& r) {
     if (!holds(r) || !r.live || !r.live->dirty) return;
     Live& k = *r.live;
-    Books::CountRow& stored = books_.counts[r.session];
-    stored.count = k.count;
-    stored.countedAt = k.at;
-    stored.uncounted = k.uncounted;
-    stored.stillSince = k.still ? QVariant(*k.still) : QVariant();
-    stored.link = k.link;
+    const int ended = books_.counts.value(r.session).ended;
+    storeCount(r.session, k);
+    books_.counts[r.session].ended = ended;
     for (const LiveSale& sale : k.sales) {
         if (sale.dropped) books_.sales.remove(sale.row);
         else if (sale.takenIn && books_.sales.contains(sale.row)) books_.sales[sale.row].takenIn = true;
@@ -606,10 +716,10 @@ void MoneyModel::closeRow(Record& r) {
 // ends here (from now on the server sees nothing), the count stays.
 void MoneyModel::closeByServer(Record& r) {
     if (!holds(r)) return;
-    if (r.live && r.live->still) {
-        r.live->uncounted += now() - *r.live->still;
-        r.live->still.reset();
-        r.live->pause = false;
+    // A stretch of a count at 0 with nothing handed goes on: that
+    // workstation has nothing to count, seen or not.
+    if (r.live && r.live->still && !r.live->nothingToCount()) {
+        endStill(*r.live, now());
         r.live->dirty = true;
     }
     closeRow(r);
@@ -619,32 +729,34 @@ void MoneyModel::closeByServer(Record& r) {
 
 // Its workstation ends it: a session ended while paused also books what it
 // counted before the pause (the time passed at the pause's start, never
-// more than the count: the count as read at that moment); the count is
-// marked ended; under a keep-credit constant of 0 the account is then
-// cleared.
+// more than the count nor the allowance: the count as read at that moment)
+// when a state report on this connection began the pause and the count was
+// taken on it; the count is marked ended; under a keep-credit constant of 0
+// what it left, its count, is then taken off the account.
 void MoneyModel::endByWorkstation(Record& r) {
     if (!holds(r)) return;
     const qint32 id = r.session;
     const bool account = r.sessionType == 2 || r.sessionType == 4;
-    if (r.live && r.live->still && r.live->pause) {
+    if (r.live && r.live->still && r.live->stillByReport && pause(r.live->stillState) && r.live->at >= r.live->takenAt) {
         Live& k = *r.live;
-        const double before = std::min(k.count, std::max(0.0, (*k.still - k.at) - k.uncounted));
+        const double before = std::min({k.count, std::max(0.0, (*k.still - k.at) - k.uncounted), allowance(k)});
         // Read as a count at the pause's start: what it counted before it
         // (nothing counted, nothing changes).
         if (before > 0) {
-            r.unbooked += before;
+            use(r, before);
             k.count -= before;
             k.at = *k.still;
             k.uncounted = 0;
             k.dirty = true;
         }
     }
+    const double left = r.live ? r.live->count : 0;
     closeRow(r);
     if (account) {
         markEnded(id, Ended);
         if (keepCreditZero_ && r.ran) {
             const Account a = books_.sessions.value(id).account();
-            if (books_.credits.contains(a)) books_.credits[a] = 0;
+            if (books_.credits.contains(a)) books_.credits[a] = std::max(0.0, books_.credits[a] - left);
         }
     }
     r.session = -1;
@@ -829,10 +941,11 @@ void MoneyModel::resumeEnded(Record& r, const QStringList& f, qint32 id) {
 void MoneyModel::resumeRunning(Record& r, const QStringList& f, qint32 id) {
     const qint16 state = protocol::readInt16(at(f, 0));
     const bool another = r.session != id;
-    // The same connection: the still stretch it is in goes on, begun by the
-    // state that began it.
-    const bool pausedBefore = !another && r.live && r.live->pause;
+    // The same connection: its still stretch and what readings may take go
+    // on.
+    std::optional<Live> before;
     if (!another) {
+        before = r.live;
         // What it reported since the last pass is booked first (the count
         // written), and read back below, on the same link.
         writeFigures(r, r.ran);
@@ -844,7 +957,7 @@ void MoneyModel::resumeRunning(Record& r, const QStringList& f, qint32 id) {
     r.state = state;
     takeSession(r);
     const Books::SessionRow& row = books_.sessions[id];
-    if (row.type == 2 || row.type == 4) r.live = storedCount(id, state, another, pausedBefore);
+    if (row.type == 2 || row.type == 4) r.live = storedCount(r, id, before);
     r.ran = true;
     r.connectedTime = row.connected;
     r.offPeak = row.offPeak;
@@ -853,73 +966,104 @@ void MoneyModel::resumeRunning(Record& r, const QStringList& f, qint32 id) {
 }
 
 // The count a running resume takes: as stored, when its figures (and those
-// of its pending sales) are ones a workstation could count; on another
-// connection on the next link, a stretch the row shows going on ended at
-// the row's end (on the same one, the stretch goes on); then still from now
-// when the resume's state is, or a stretch ended now when it counts. A count
-// that is not taken (or none: a session from before the counts) is
-// replaced by one from the account's credit as it stands, now, on link 1,
-// nothing handed.
-MoneyModel::Live MoneyModel::storedCount(qint32 id, qint16 state, bool another, bool pausedBefore) {
+// of its pending sales) are ones a workstation could count. On another
+// connection: on the next link, what readings may take counted from the
+// stored count's moment (what it played away may be read), a stretch the row
+// shows going on ended at the row's end unless the workstation has nothing
+// to count (that one goes on). On the same connection (`before`, the count
+// the record held), the stretch and what readings may take go on. Then the
+// resume's state begins or ends a stretch. A count that is not taken (or
+// none: a session from before the counts) is replaced by one from the
+// account's credit as it stands, now, on link 1, nothing handed.
+MoneyModel::Live MoneyModel::storedCount(const Record& r, qint32 id, const std::optional<Live>& before) {
     const Books::SessionRow& row = books_.sessions[id];
     const Account a = row.account();
     const auto day = [](double v) { return std::isfinite(v) && v >= 0 && v <= kLastDay; };
     const auto moment = [this](double v) { return std::isfinite(v) && v >= kFirstDay && v <= now() + kNoise; };
-    Live k;
     const auto stored = books_.counts.constFind(id);
     bool takes = stored != books_.counts.cend() && day(stored->count) && day(stored->uncounted) &&
+                 day(stored->stillTotal) && day(stored->usedTotal) && stored->uncounted <= stored->stillTotal + kNoise &&
                  moment(stored->countedAt) && (stored->stillSince.isNull() || moment(stored->stillSince.toDouble())) &&
                  stored->link >= 1 && stored->link <= kMostLinks;
     // A pending sale (one a count showed taken in is no longer read) that is
-    // not a sale of the session's own account, or was handed on no link the
-    // count has known, makes the whole count one not to take: the account
-    // as it stands holds every sale. One taken over from an earlier
-    // version's hive names no income row.
+    // not a sale of the session's own account, was handed on no link the
+    // count has known, or against a count that is none, makes the whole
+    // count one not to take: the account as it stands holds every sale. One
+    // taken over from an earlier version's hive names no income row and no
+    // count: it is read against the stored one.
+    QList<LiveSale> sales;
     for (auto it = books_.sales.cbegin(); takes && it != books_.sales.cend(); ++it) {
-        if (it->session != id || it->takenIn) continue;
+        if (it->session != id) continue;
+        LiveSale sale{it.key(), it->income.toInt(), it->time, it->link, it->takenIn, false};
+        if (it->anchorAt.isNull()) {
+            sale.anchorAt = stored->countedAt;
+            sale.anchorUsed = stored->usedTotal;
+            sale.anchorStill = stored->stillTotal - stored->uncounted;
+        } else {
+            sale.anchorAt = it->anchorAt.toDouble();
+            sale.anchorUsed = it->anchorUsed;
+            sale.anchorStill = it->anchorStill;
+        }
+        sales << sale;
+        if (it->takenIn) continue;
         const auto income = books_.income.constFind(it->income.toInt());
-        const bool sale = it->income.isNull() ||
-                          (income != books_.income.cend() && (income->type == 2 || income->type == 4) &&
-                           (income->type == 2 ? cardAccount(income->card) : memberAccount(income->login)) == a);
-        takes = day(it->time) && sale && it->link >= 1 && it->link <= stored->link;
+        const bool ofTheAccount = it->income.isNull() ||
+                                  (income != books_.income.cend() && (income->type == 2 || income->type == 4) &&
+                                   (income->type == 2 ? cardAccount(income->card) : memberAccount(income->login)) == a);
+        takes = day(it->time) && ofTheAccount && it->link >= 1 && it->link <= stored->link && moment(sale.anchorAt) &&
+                day(sale.anchorUsed) && day(sale.anchorStill);
     }
-    if (takes) {
+    Live k;
+    if (!takes) {
+        k = take(r, books_.credits.value(a));
+        for (auto it = books_.sales.begin(); it != books_.sales.end();)
+            it = it->session == id ? books_.sales.erase(it) : std::next(it);
+    } else {
         k.count = stored->count;
         k.at = stored->countedAt;
         k.uncounted = stored->uncounted;
-        k.link = stored->link + (another ? 1 : 0);
-        if (!stored->stillSince.isNull() && another) {
-            const double since = stored->stillSince.toDouble();
-            const double end = row.end.isNull() ? since : row.end.toDouble();
-            k.uncounted += std::max(0.0, end - since);
-        } else if (!stored->stillSince.isNull()) {
-            k.still = stored->stillSince.toDouble();
-            k.pause = pausedBefore;
+        k.stillTotal = stored->stillTotal;
+        k.usedTotal = stored->usedTotal;
+        k.link = stored->link + (before ? 0 : 1);
+        k.sales = sales;
+        if (before) {
+            k.capFrom = before->capFrom;
+            k.capUsed = before->capUsed;
+            k.takenAt = before->takenAt;
+        } else {
+            k.capFrom = k.at;
+            k.takenAt = now();
         }
-        for (auto it = books_.sales.cbegin(); it != books_.sales.cend(); ++it)
-            if (it->session == id) k.sales << LiveSale{it.key(), it->income.toInt(), it->time, it->link, it->takenIn, false};
-    } else {
-        k.count = std::clamp(books_.credits.value(a), 0.0, kLastDay);
-        k.at = now();
-        k.link = 1;
-        for (auto it = books_.sales.begin(); it != books_.sales.end();)
-            it = it->session == id ? books_.sales.erase(it) : std::next(it);
+        if (!stored->stillSince.isNull()) {
+            const double since = stored->stillSince.toDouble();
+            if (before) {
+                // The same connection: the stretch goes on, begun as it was.
+                k.still = since;
+                k.stillState = before->stillState;
+                k.stillByReport = before->stillByReport;
+            } else if (k.nothingToCount()) {
+                // Nothing to count, seen or not: it goes on.
+                k.still = since;
+                k.stillState = r.state;
+            } else {
+                // The program stopped without closing the session: last seen
+                // still at the row's end.
+                k.still = since;
+                endStill(k, std::max(since, row.end.isNull() ? since : row.end.toDouble()));
+            }
+        }
     }
-    if (still(state) && !k.still) {
+    // The state the resume reports.
+    const bool isStill = still(r.state) || k.nothingToCount();
+    if (isStill && !k.still) {
         k.still = now();
-        k.pause = pause(state);
-    } else if (!still(state) && k.still) {
-        k.uncounted += std::max(0.0, now() - *k.still);
-        k.still.reset();
-        k.pause = false;
+        k.stillState = r.state;
+        k.stillByReport = false;
+    } else if (!isStill && k.still) {
+        endStill(k, now());
     }
-    Books::CountRow written;
-    written.count = k.count;
-    written.countedAt = k.at;
-    written.uncounted = k.uncounted;
-    written.stillSince = k.still ? QVariant(*k.still) : QVariant();
-    written.link = k.link;
-    books_.counts.insert(id, written);
+    k.dirty = false;
+    storeCount(id, k);
     return k;
 }
 
@@ -952,6 +1096,17 @@ Account MoneyModel::accountOf(const Record& r) const {
     if (r.sessionType == 2) return cardAccount(r.card);
     if (r.sessionType == 4) return memberAccount(r.login);
     return {};
+}
+
+// A later session row names the same computer (letter case aside, as the
+// database compares it: ASCII letters only); a row without a name (none
+// stored) names no computer.
+bool MoneyModel::leftForALaterSession(qint32 session) const {
+    const QString computer = books_.sessions.value(session).computer;
+    if (computer.isEmpty()) return false;
+    for (auto it = books_.sessions.cbegin(); it != books_.sessions.cend(); ++it)
+        if (it.key() > session && sameAsciiText(it->computer, computer)) return true;
+    return false;
 }
 
 bool MoneyModel::settled(qint32 session) const {
@@ -1012,12 +1167,17 @@ void MoneyModel::sell(int connection, const Sale& sold) {
     double& credit = books_.credits[a];
     credit = std::max(0.0, credit) + sold.time;
     if (!h || !h->live) return;
-    // Handed to the session, on its link, pending until a count shows it
-    // taken in; the workstation may be told again of an empty account.
+    // Handed to the session, on its link, against its count as it stands,
+    // pending until a count shows it taken in; the workstation may be told
+    // again of an empty account, and it has something to count.
+    Live& k = *h->live;
     const qint64 row = nextSaleRow_++;
-    books_.sales.insert(row, Books::SaleRow{h->session, QVariant(id), sold.time, h->live->link, false});
-    h->live->sales << LiveSale{row, id, sold.time, h->live->link, false, false};
+    const LiveSale handed{row, id, sold.time, k.link, false, false, k.at, k.usedTotal, k.stillTotal - k.uncounted};
+    books_.sales.insert(row, Books::SaleRow{h->session, QVariant(id), sold.time, k.link, false, QVariant(handed.anchorAt),
+                                            handed.anchorUsed, handed.anchorStill});
+    k.sales << handed;
     h->toldEmpty = false;
+    settleStill(*h, false);
 }
 
 qint32 MoneyModel::lastSale(int connection) const {
@@ -1044,8 +1204,10 @@ void MoneyModel::deleteLastSale(int connection) {
     const Record& p = records_.at(connection);
     const Account a = accountOf(p);
     if (holder(p.sessionType, p.card, p.login, nullptr, false)) return;
+    // Handed to a session that has not ended and that its computer has not
+    // left for a later session.
     for (const Books::SaleRow& sale : std::as_const(books_.sales))
-        if (sale.income == QVariant(id) && ended(sale.session) == None) return;
+        if (sale.income == QVariant(id) && ended(sale.session) == None && !leftForALaterSession(sale.session)) return;
     const Books::IncomeRow sale = books_.income.value(id);
     double& credit = books_.credits[a];
     if (sale.unlimited) {

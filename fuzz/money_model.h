@@ -64,19 +64,20 @@ struct PendingSale {
     qint64 link = 1;
 };
 // Of a count: the reading of a credit c reported against the count C, the
-// time passed P and the sales pending, on the link `link`. `taken` says for
-// each pending sale whether it was taken in, `dropped` whether it was
-// dropped (an earlier link's, not taken in); `used` is what is booked,
-// `count` the count from then on; `same` a report of the count already
-// taken that changes nothing.
+// time passed P, the allowance (what readings may still take since the
+// record took the session) and the sales pending, on the link `link`.
+// `taken` says for each pending sale whether it was taken in, `dropped`
+// whether it was dropped (an earlier link's, not taken in); `used` is what
+// is booked, `count` the count from then on; `same` a report of the count
+// already taken that changes nothing.
 struct CountReading {
     QList<bool> taken, dropped;
     double used = 0;
     double count = 0;
     bool same = false;
 };
-CountReading countReading(double count, double passed, const QList<PendingSale>& pending, qint64 link,
-                          double reported);
+CountReading countReading(double count, double passed, double allowance, const QList<PendingSale>& pending,
+                          qint64 link, double reported);
 
 class MoneyModel {
 public:
@@ -127,16 +128,27 @@ private:
         qint64 link = 1;
         bool takenIn = false;
         bool dropped = false;
+        // The count it was handed against: its moment, the use read and the
+        // still time up to it.
+        double anchorAt = 0, anchorUsed = 0, anchorStill = 0;
+        bool pending() const { return !takenIn && !dropped; }
     };
     // The count of the session a record holds, as the server holds it
     // between its writes.
     struct Live {
         double count = 0, at = 0, uncounted = 0;
         std::optional<double> still;  // the moment a still stretch began
-        bool pause = false;           // that stretch began with a pause (9 to 11)
+        qint16 stillState = 0;        // the state the record was in then
+        bool stillByReport = false;   // a state report on this connection began it
         qint64 link = 1;
+        double stillTotal = 0;  // still time of the stretches that ended, since the session began
+        double usedTotal = 0;   // use read since the session began
+        // What readings may take: since `capFrom`, less `capUsed`; the
+        // record took the session at `takenAt`.
+        double capFrom = 0, capUsed = 0, takenAt = 0;
         QList<LiveSale> sales;
         bool dirty = false;  // changed since it was written
+        bool nothingToCount() const;
     };
     struct Waiting {
         QStringList fields;
@@ -181,7 +193,18 @@ private:
     static void takeSession(Record& r);
     void onCredit(Record& r, double reported);
     void onState(Record& r, qint16 state);
+    // Still time: a stretch begins or ends as the workstation becomes still
+    // or counts again (`byReport`: a state report made it so).
+    void settleStill(Record& r, bool byReport);
+    void endStill(Live& k, double at) const;
     double passed(const Live& k) const;
+    double allowance(const Live& k) const;
+    void use(Record& r, double used);
+    void readAgain(Record& r);
+    // The count the record takes from `credit`, now (the open, or in place
+    // of a stored count not taken).
+    Live take(const Record& r, double credit) const;
+    void storeCount(qint32 session, const Live& k);
     void writeCount(Record& r);
     void tellEmpty();
     void onResume(Record& r, const QStringList& f);
@@ -189,7 +212,7 @@ private:
     void resumeEnded(Record& r, const QStringList& f, qint32 row);
     void resumeRunning(Record& r, const QStringList& f, qint32 row);
     // The stored count of a session a running resume takes, checked.
-    Live storedCount(qint32 id, qint16 state, bool another, bool pausedBefore);
+    Live storedCount(const Record& r, qint32 id, const std::optional<Live>& before);
     void attach(Record& r, qint32 row);
     float storedAmount(qint32 session) const;
     static bool sameWorkstation(const Record& a, const Record& b);
@@ -210,6 +233,8 @@ private:
     Record* holder(qint16 type, qint32 card, const QString& login, const Record* except, bool countUsedUp = true);
     Account accountOf(const Record& r) const;
     bool settled(qint32 session) const;
+    // Its computer started a later session: its workstation has left it.
+    bool leftForALaterSession(qint32 session) const;
     std::optional<qint32> incomeOf(qint32 session) const;
     void settle(int connection, bool paid);
     void debit(const Account& a, double used, bool unlimitedKeeps);

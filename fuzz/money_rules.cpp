@@ -262,16 +262,16 @@ Books Books::read() {
                         IncomeRow{income->int32(1), income->value(2), income->int32(3) != 0, income->int32(4),
                                   income->int32(5), income->text(6), income->real(7), income->text(8),
                                   income->real(9), income->yesNo(10)});
-    auto counts = dbMain.cached(QStringLiteral(
-        "SELECT session_id, count, counted_at, ended, uncounted, still_since, link FROM session_counts"));
+    auto counts = dbMain.cached(QStringLiteral("SELECT session_id, count, counted_at, ended, uncounted, still_since, link, "
+                                               "still_total, used_total FROM session_counts"));
     while (counts->next())
         b.counts.insert(counts->int32(0), CountRow{counts->real(1), counts->real(2), counts->int32(3), counts->real(4),
-                                                   counts->value(5), counts->int64(6)});
-    auto sales = dbMain.cached(
-        QStringLiteral("SELECT ID, session_id, income_id, time_sold, link, taken_in FROM session_sales"));
+                                                   counts->value(5), counts->int64(6), counts->real(7), counts->real(8)});
+    auto sales = dbMain.cached(QStringLiteral("SELECT ID, session_id, income_id, time_sold, link, taken_in, anchor_at, "
+                                              "anchor_used, anchor_still FROM session_sales"));
     while (sales->next())
         b.sales.insert(sales->int64(0), SaleRow{sales->int32(1), sales->value(2), sales->real(3), sales->int64(4),
-                                                sales->yesNo(5)});
+                                                sales->yesNo(5), sales->value(6), sales->real(7), sales->real(8)});
     return b;
 }
 

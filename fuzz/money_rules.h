@@ -76,6 +76,9 @@ struct Books {
         double uncounted = 0;
         QVariant stillSince;  // null: no still stretch goes on
         qint64 link = 1;
+        // Since the session began: the still time of the stretches that
+        // ended, and the use read.
+        double stillTotal = 0, usedTotal = 0;
     };
     // A sale handed to a session (session_sales), by its row's ID.
     struct SaleRow {
@@ -84,6 +87,10 @@ struct Books {
         double time = 0;
         qint64 link = 1;
         bool takenIn = false;
+        // The count it was handed against: its moment (null: taken over from
+        // the hive), the session's use read and still time up to it.
+        QVariant anchorAt;
+        double anchorUsed = 0, anchorStill = 0;
     };
     QHash<Account, double> credits;
     QSet<Account> unlimited;  // played without limit
