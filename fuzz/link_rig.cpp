@@ -209,8 +209,6 @@ void readReports(QByteArray bytes, Actor& actor) {
     while (protocol::takeFrame(bytes, frame)) {
         const QStringList f = protocol::splitFields(protocol::fromWire(frame.payload));
         const QByteArrayView tag(frame.tag);
-        if (tag == QByteArrayView(protocol::in::RemainingTime) || tag == QByteArrayView(protocol::in::ForceCardUpdate))
-            ++actor.creditReports;
         if (tag == QByteArrayView(protocol::in::ComputerName)) {
             if (!f.isEmpty())
                 actor.computerNames << dbschema::fitted(QStringLiteral("journ_sessions"), QStringLiteral("computer_name"), f.first());
@@ -271,6 +269,7 @@ private:
     void drop(Link& link);
     void tick();
     void wait(qint64 ms);
+    QSet<qint32> heldSessions() const;
     void damageRow(const Peer& p, Damage d);
     void counterStep(const QString& what, const Peer& p, const std::function<void(clsWorkstation&)>& act,
                      const std::function<void(int)>& predict);
@@ -374,15 +373,13 @@ Outcome Run::go(const Script& script) {
 // it, and the rules checked from its start to its end.
 void Run::step(const QString& what, const std::function<Actor()>& body, const std::function<void()>& predict) {
     ++steps_;
-    QSet<qint32> held;
-    for (const auto& e : colWorkstations)
-        if (e.item->SessionID > 0) held.insert(e.item->SessionID);
+    const QSet<qint32> held = heldSessions();
     Actor actor = body();
     settle();
     if (predict && !diverged_) predict();
     Books after = Books::read();
     QStringList broken = brokenRules(books_, after, held, actor);
-    bound_.check(books_, after, actor, appclock::nowDay(), keepCreditZero_, broken);
+    bound_.check(books_, after, actor, appclock::nowDay(), keepCreditZero_, heldSessions(), broken);
     for (const QString& rule : broken) out_.broken << QStringLiteral("step %1 (%2): %3").arg(steps_).arg(what.left(80), rule);
     books_ = std::move(after);
     if (!diverged_) compare(what);
@@ -530,7 +527,6 @@ void Run::sendText(Peer& p, const QByteArray& text, int pieceSize) {
             [&] {
                 Actor actor;
                 actor.computerNames << record->ComputerName;
-                actor.heldBefore = std::max(0, record->SessionID);
                 // Resumes that waited for the name are decided when it comes.
                 for (const QString& waiting : record->ResumesAwaitingName) readResume(waiting, actor);
                 const QByteArray held = record->CnxIncomingBuffer;
@@ -539,7 +535,6 @@ void Run::sendText(Peer& p, const QByteArray& text, int pieceSize) {
                 settle();
                 actor.computerNames << record->ComputerName;
                 readReports(held + bytes, actor);
-                actor.heldAfter = std::max(0, record->SessionID);
                 return actor;
             },
             [&] { model_->deliver(p.modelled, bytes); });
@@ -576,13 +571,18 @@ void Run::counterStep(const QString& what, const Peer& p, const std::function<vo
         });
 }
 
-// Time passes without a tick: the rule on debits counts it for the
-// sessions that could count.
-void Run::wait(qint64 ms) {
-    QHash<qint32, qint16> held;
+// The sessions the workstation records hold.
+QSet<qint32> Run::heldSessions() const {
+    QSet<qint32> held;
     for (const auto& e : colWorkstations)
-        if (e.item->SessionID > 0 && e.item->Cnx) held.insert(e.item->SessionID, e.item->State);
-    bound_.pass(ms, books_, held);
+        if (e.item->SessionID > 0) held.insert(e.item->SessionID);
+    return held;
+}
+
+// Time passes without a tick: the rule on debits counts it for the
+// sessions held.
+void Run::wait(qint64 ms) {
+    bound_.pass(ms, books_, heldSessions());
     appclock::advance(ms);
     model_->advance(ms);
 }
@@ -597,12 +597,14 @@ void Run::damageRow(const Peer& p, Damage d) {
             Books damaged = books_;
             fuzzlink::damage(d, at, appclock::nowDay(), damaged);
             const Books::CountRow& k = damaged.counts.value(at.session);
-            dbMain.run(QStringLiteral("UPDATE session_counts SET count = ?, counted_at = ?, link = ? WHERE session_id = ?"),
-                       k.count, k.countedAt, k.link, at.session);
+            dbMain.run(QStringLiteral("UPDATE session_counts SET count = ?, counted_at = ?, link = ?, uncounted = ?, "
+                                      "still_total = ?, used_total = ? WHERE session_id = ?"),
+                       k.count, k.countedAt, k.link, k.uncounted, k.stillTotal, k.usedTotal, at.session);
             if (at.sale && damaged.sales.contains(at.sale)) {
                 const Books::SaleRow& sale = damaged.sales.value(at.sale);
-                dbMain.run(QStringLiteral("UPDATE session_sales SET time_sold = ?, income_id = ? WHERE ID = ?"), sale.time,
-                           sale.income, at.sale);
+                dbMain.run(QStringLiteral("UPDATE session_sales SET time_sold = ?, income_id = ?, anchor_at = ?, "
+                                          "anchor_used = ?, anchor_still = ? WHERE ID = ?"),
+                           sale.time, sale.income, sale.anchorAt, sale.anchorUsed, sale.anchorStill, at.sale);
             }
             return Actor{};
         },

@@ -126,43 +126,42 @@ void endedResumes(const Books& before, const Books& after, const QSet<qint32>& h
 }
 
 constexpr double kMsPerDay = 86'400'000;
-// What a reading may book beyond the time passed: a clock 1 % fast, and 5 s
-// of report timing for each report.
+// What readings may take in a hold beyond the time since its take: a clock
+// 1 % fast, and 5 s of report timing once.
 constexpr double kFastest = 1.01;
 constexpr double kReportSlack = 5.0 / 86'400;
 
+bool countsFor(const Books::SessionRow& row) { return row.type == 2 || row.type == 4; }
+
+double finiteOr(double v, double otherwise) { return std::isfinite(v) ? v : otherwise; }
+
 }  // namespace
 
-void UseBound::pass(qint64 ms, const Books& books, const QHash<qint32, qint16>& held) {
-    for (auto it = books.counts.cbegin(); it != books.counts.cend(); ++it) {
-        if (it->ended == 2) continue;
-        const auto row = books.sessions.constFind(it.key());
-        if (row == books.sessions.cend()) continue;
-        const Account a = row->account();
-        if (a.isEmpty() || !books.credits.contains(a)) continue;
-        const auto state = held.constFind(it.key());
-        if (state != held.cend() && (*state < 5 || *state > 7)) continue;
-        available_[a] += static_cast<double>(ms) / kMsPerDay * kFastest;
+void UseBound::pass(qint64 ms, const Books& books, const QSet<qint32>& held) {
+    for (const qint32 id : held) {
+        const auto row = books.sessions.constFind(id);
+        if (row != books.sessions.cend() && countsFor(*row)) available_[row->account()] += double(ms) / kMsPerDay * kFastest;
     }
 }
 
 void UseBound::check(const Books& before, const Books& after, const Actor& actor, double now, bool keepCreditZero,
-                     QStringList& broken) {
-    // Each report's slack, to the account of the session it may have been
-    // read against: held at the start of the step or at its end, or opened
-    // in it.
-    QSet<Account> reported;
-    if (actor.creditReports > 0) {
-        for (const qint32 held : {actor.heldBefore, actor.heldAfter})
-            if (held > 0) reported.insert(after.sessions.value(held).account());
-        for (auto it = after.sessions.cbegin(); it != after.sessions.cend(); ++it)
-            if (!before.sessions.contains(it.key())) reported.insert(it->account());
-        for (const Actor::Resume& r : actor.resumes) reported.insert(after.sessions.value(r.row).account());
+                     const QSet<qint32>& held, QStringList& broken) {
+    // The holds begun in the step: an open may take 5 s at once; a running
+    // resume the time since the count stored before the step (what its
+    // workstation played away) and 5 s. A resume whose count is none or
+    // after now counts from now.
+    for (auto it = after.sessions.cbegin(); it != after.sessions.cend(); ++it)
+        if (!before.sessions.contains(it.key()) && countsFor(*it)) available_[it->account()] += kReportSlack;
+    for (const Actor::Resume& r : actor.resumes) {
+        const auto row = before.sessions.constFind(r.row);
+        if (r.ended || row == before.sessions.cend() || !countsFor(*row)) continue;
+        const auto stored = before.counts.constFind(r.row);
+        double from = stored == before.counts.cend() ? now : finiteOr(stored->countedAt, now);
+        if (from > now) from = now;
+        available_[row->account()] += (now - from) * kFastest + kReportSlack;
     }
-    for (const Account& a : reported)
-        if (!a.isEmpty()) available_[a] += actor.creditReports * kReportSlack;
-    // What the step may take off beyond the time counted: what ended
-    // resumes report used, and the sales deleted.
+    // What the step may take off beyond readings: what ended resumes report
+    // used, and the timed sales deleted.
     QHash<Account, double> extra;
     for (const Actor::Resume& r : actor.resumes) {
         if (!r.ended || !std::isfinite(r.used) || r.used <= 0) continue;
@@ -174,23 +173,27 @@ void UseBound::check(const Books& before, const Books& after, const Actor& actor
     };
     for (auto it = before.income.cbegin(); it != before.income.cend(); ++it)
         if (!after.income.contains(it.key()) && !it->unlimited) extra[accountOf(*it)] += it->time;
-    // What the step sold: an account cleared may take a sale after it.
+    // Under a keep-credit constant of 0, a session its workstation ended (its
+    // count marked ended in the step, or resumed running in it, which ends
+    // what the record held) leaves its count: at most the count stored
+    // before or after the step and the sales pending for it then.
+    if (keepCreditZero) {
+        QSet<qint32> ended;
+        for (auto it = after.counts.cbegin(); it != after.counts.cend(); ++it)
+            if (it->ended == 1 && before.counts.value(it.key()).ended != 1) ended.insert(it.key());
+        for (const Actor::Resume& r : actor.resumes)
+            if (!r.ended) ended.insert(r.row);
+        for (const qint32 id : ended) {
+            double left = std::max(finiteOr(before.counts.value(id).count, 0), finiteOr(after.counts.value(id).count, 0));
+            for (const Books::SaleRow& sale : before.sales)
+                if (sale.session == id && !sale.takenIn) left += finiteOr(sale.time, 0);
+            extra[before.sessions.value(id, after.sessions.value(id)).account()] += left;
+        }
+    }
+    // What the step sold: an account that expired may take a sale after it.
     QHash<Account, double> sold;
     for (auto it = after.income.cbegin(); it != after.income.cend(); ++it)
         if (!before.income.contains(it.key())) sold[accountOf(*it)] += it->time;
-    // Accounts a session's end may clear (its workstation ended it under a
-    // keep-credit constant of 0): its count marked ended, its row's end
-    // written, or a resume of it that ends what the record held and runs it
-    // again in the same step.
-    QSet<Account> cleared;
-    if (keepCreditZero) {
-        for (auto it = after.counts.cbegin(); it != after.counts.cend(); ++it)
-            if (it->ended == 1 && before.counts.value(it.key()).ended != 1)
-                cleared.insert(after.sessions.value(it.key()).account());
-        for (auto it = after.sessions.cbegin(); it != after.sessions.cend(); ++it)
-            if (before.sessions.value(it.key()).end != it->end) cleared.insert(it->account());
-        for (const Actor::Resume& r : actor.resumes) cleared.insert(after.sessions.value(r.row).account());
-    }
     for (auto it = before.credits.cbegin(); it != before.credits.cend(); ++it) {
         const Account& a = it.key();
         const double after_ = after.credits.value(a, it.value());
@@ -199,14 +202,20 @@ void UseBound::check(const Books& before, const Books& after, const Actor& actor
         const double beyond = std::max(0.0, taken - extra.value(a));
         double& available = available_[a];
         const double expiry = after.expiry.value(a);
-        const bool ended = after_ <= sold.value(a) + kCreditTolerance && (cleared.contains(a) || (expiry != 0 && expiry < now));
-        if (!ended && beyond > available + kCreditTolerance)
-            broken << QStringLiteral("%1 went from %2 to %3: %4 taken off, where its sessions could count %5 "
-                                     "and the step adds %6")
+        const bool expired = after_ <= sold.value(a) + kCreditTolerance && expiry != 0 && expiry < now;
+        if (!expired && beyond > available + kCreditTolerance)
+            broken << QStringLiteral("%1 went from %2 to %3: %4 taken off, where the holds of its sessions may take "
+                                     "%5 and the step adds %6")
                           .arg(a, number(it.value()), number(after_), number(taken), number(available),
                                number(extra.value(a)));
         available = std::max(0.0, available - beyond);
     }
+    // A hold that ended takes nothing more: an account no record holds
+    // keeps nothing for later steps.
+    QSet<Account> holding;
+    for (const qint32 id : held) holding.insert(after.sessions.value(id).account());
+    for (auto it = available_.begin(); it != available_.end();)
+        it = holding.contains(it.key()) ? std::next(it) : available_.erase(it);
 }
 
 Account cardAccount(qint32 id) { return QStringLiteral("card %1").arg(id); }

@@ -16,16 +16,19 @@
 // - A card or member session that an ended resume closes has the time the
 //   resume reports used taken off its own account, unless the account is
 //   played without limit.
-// - No step takes more off an account than it may: the time its sessions
-//   could count (× 1.01, the fastest clock a reading believes) and 5 s for
-//   each credit reported, an ended resume's reported use, a deleted sale;
-//   or the account ends outright (set to 0 by a keep-credit constant of 0
-//   at a session's end, or expired). A session could count while its
-//   workstation reports a state of 5 to 7 on a link the server holds, and
-//   all the time it is away (the server sees nothing then); not while it
-//   is still (8 credit used up, 9 to 11 paused, below 5), nor once an
-//   ended resume booked it. Time counted and not yet taken off stays
-//   available to later steps: a reading books what a break played.
+// - No step takes more off an account than it may: what readings take in a
+//   session's hold (from the record's take of the session: the open, or a
+//   running resume, from the moment of the count it stored) never exceeds
+//   the time since × 1.01 (the fastest clock a reading believes) and 5 s
+//   once, whatever the number of reports; beyond that only what an ended
+//   resume reports used, a deleted timed sale, and at a session's end under
+//   a keep-credit constant of 0 its count (at most the count stored before
+//   or after the step and the sales pending for it); or the account expired.
+//   The time counts by the program's clock while a record holds the
+//   session, whatever its state; a resume from a stored count adds the time
+//   since that count's moment (what a break played). What a hold may still
+//   take goes with it: an account no record holds at the end of a step
+//   keeps none.
 //
 // They hold whatever the model (money_model.h) predicts: a fault the model
 // shares with the server still breaks them.
@@ -116,25 +119,20 @@ struct Actor {
         double used = 0;  // ended: the credit reported used
     };
     QList<Resume> resumes;
-    // Credit reports ("RemainingTime", "ForceCardUpdate") it sent, and the
-    // sessions its record held at the start and the end of the step (0:
-    // none).
-    int creditReports = 0;
-    qint32 heldBefore = 0, heldAfter = 0;
     QString describe() const;
 };
 
-// What the rule on debits keeps from step to step: the time each account's
-// sessions could count and no step has taken off yet.
+// What the rule on debits keeps from step to step: what the holds of each
+// account's sessions may still take.
 class UseBound {
 public:
-    // `ms` pass; `held` are the sessions a connected workstation holds, with
-    // the state it reports (the other sessions counted are away).
-    void pass(qint64 ms, const Books& books, const QHash<qint32, qint16>& held);
+    // `ms` pass; `held` are the sessions the workstation records hold.
+    void pass(qint64 ms, const Books& books, const QSet<qint32>& held);
     // The debits of a step from `before` to `after`; `now` the day number,
-    // `keepCreditZero` whether an end clears the account.
+    // `keepCreditZero` whether an end takes the session's count off, `held`
+    // the sessions held at the end of the step.
     void check(const Books& before, const Books& after, const Actor& actor, double now, bool keepCreditZero,
-               QStringList& broken);
+               const QSet<qint32>& held, QStringList& broken);
 
 private:
     QHash<Account, double> available_;
