@@ -15,6 +15,12 @@ Damage damageOf(char step) {
     case 'F': return Damage::SaleBelowZero;
     case 'G': return Damage::SaleHuge;
     case 'H': return Damage::SaleOfAnotherAccount;
+    case 'I': return Damage::StillTotalBelowZero;
+    case 'J': return Damage::UncountedAboveTotal;
+    case 'K': return Damage::UsedTotalHuge;
+    case 'L': return Damage::AnchoredLater;
+    case 'M': return Damage::AnchorUsedBelowZero;
+    case 'N': return Damage::AnchorStillHuge;
     default: return Damage::None;
     }
 }
@@ -54,6 +60,18 @@ void damage(Damage d, const DamageTarget& at, double now, Books& books) {
         break;
     case Damage::SaleOfAnotherAccount:
         if (sale) sale->income = QVariant(at.otherSale);
+        break;
+    case Damage::StillTotalBelowZero: k.stillTotal = -0.5; break;
+    case Damage::UncountedAboveTotal: k.uncounted = k.stillTotal + 0.5; break;
+    case Damage::UsedTotalHuge: k.usedTotal = 1e300; break;
+    case Damage::AnchoredLater:
+        if (sale) sale->anchorAt = QVariant(now + 1);
+        break;
+    case Damage::AnchorUsedBelowZero:
+        if (sale) sale->anchorUsed = -0.1;
+        break;
+    case Damage::AnchorStillHuge:
+        if (sale) sale->anchorStill = 1e300;
         break;
     case Damage::None: break;
     }

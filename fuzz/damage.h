@@ -18,6 +18,12 @@ enum class Damage {
     SaleBelowZero,         // the newest sale not taken in: -0.1
     SaleHuge,              // that sale 1e300
     SaleOfAnotherAccount,  // that sale's income row another account's (or a post-paid session's)
+    StillTotalBelowZero,   // the count's still time of every stretch -0.5
+    UncountedAboveTotal,   // its still time since its moment half a day above that
+    UsedTotalHuge,         // its use since the session began 1e300
+    AnchoredLater,         // the newest sale not taken in: handed against a count a day after now
+    AnchorUsedBelowZero,   // that sale's use up to its count -0.1
+    AnchorStillHuge,       // that sale's still time up to its count 1e300
 };
 // The step's character (after a line feed), or None.
 Damage damageOf(char step);

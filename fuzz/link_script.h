@@ -36,11 +36,15 @@
 //                      whose clock runs ahead reports a little more used)
 //   "\n0"              the keep-credit constants become 0: a session's end
 //                      clears its account
-//   "\nA" … "\nH"      a stored row of the chosen workstation's newest
+//   "\nA" … "\nN"      a stored row of the chosen workstation's newest
 //                      counted session is damaged (damage.h): its count
 //                      -0.5, 1e300, infinite, counted a day from now, its
 //                      link 0; its newest sale not taken in -0.1, 1e300, or
-//                      another account's
+//                      another account's; its still total -0.5, its still
+//                      time since its moment above that total, its use in
+//                      all 1e300; that sale handed against a count a day
+//                      from now, its use up to it -0.1, its still time up
+//                      to it 1e300
 //
 // A line feed followed by any other character (or ending the input) is
 // dropped. A workstation connects when its first text is sent, and again
