@@ -613,10 +613,10 @@ void MoneyModel::onCredit(Record& r, double reported) {
 // The sales still pending (of the report's link: the others were dropped)
 // read again over the time since the count the oldest of them was handed
 // against: taking in the first j of them means the session used what was
-// read since that count and their time; of j = 0, 1, ... (their time
-// within the allowance) the one whose use is nearest the time the
+// read since that count and their time; of j = 0, 1, ... the one whose use is nearest the time the
 // workstation could count since, the fewest of those as near. Their time
-// is booked as used; the count stays the report.
+// is booked as used within the allowance (what the workstation counted
+// beyond it does not come off the account); the count stays the report.
 void MoneyModel::readAgain(Record& r) {
     Live& k = *r.live;
     QList<int> pending;
@@ -627,12 +627,10 @@ void MoneyModel::readAgain(Record& r) {
     const double booked = k.usedTotal - oldest.anchorUsed;
     const double stillSince = k.stillTotal + (k.still ? now() - *k.still : 0.0) - oldest.anchorStill;
     const double passedSince = std::max(0.0, (now() - oldest.anchorAt) - stillSince);
-    const double allowed = allowance(k);
     QList<double> distance{std::abs(booked - passedSince)};
     double sold = 0;
     for (const int i : pending) {
         sold += k.sales.at(i).time;
-        if (sold > allowed + kNoise) break;
         distance << std::abs(booked + sold - passedSince);
     }
     const double nearest = *std::min_element(distance.cbegin(), distance.cend());
@@ -643,7 +641,7 @@ void MoneyModel::readAgain(Record& r) {
         k.sales[pending.at(n)].takenIn = true;
         taken += k.sales.at(pending.at(n)).time;
     }
-    use(r, taken);
+    use(r, std::min(taken, allowance(k)));
 }
 
 // What the session used, off its account, with its count written (when it
