@@ -48,20 +48,17 @@ void use(clsSessionCount& c, double used) {
 // The sales a reading left pending are read again over the time since the
 // count that was current when the oldest of them was handed: taking in its
 // first j would mean the session used that much more than was booked since;
-// the j whose use is nearest the time it could count since is taken in now.
+// the j whose use is nearest the time it could count since is taken in now,
+// their time booked within the allowance (what the workstation counted
+// beyond it is not taken off the account).
 void readAgain(clsSessionCount& c, double now) {
     if (c.Pending.isEmpty()) return;
     const clsSessionCount::Sale& oldest = c.Pending.front();
     const double booked = c.UsedTotal - oldest.AnchorUsed;
     const double passedSince = std::max(0.0, now - oldest.AnchorAt - (stillClock(c, now) - oldest.AnchorStill));
-    const double allowed = allowance(c, now);
     QList<double> distance{std::abs(booked - passedSince)};
     double sold = 0;
-    for (const clsSessionCount::Sale& sale : c.Pending) {
-        sold += sale.Time;
-        if (sold > allowed + kCreditTolerance) break;
-        distance << std::abs(booked + sold - passedSince);
-    }
+    for (const clsSessionCount::Sale& sale : c.Pending) distance << std::abs(booked + (sold += sale.Time) - passedSince);
     const double nearest = *std::min_element(distance.cbegin(), distance.cend());
     int j = 0;
     while (distance.at(j) > nearest + kCreditTolerance) ++j;  // of those as near, the fewest sales
@@ -71,7 +68,7 @@ void readAgain(clsSessionCount& c, double now) {
         c.TakenIn << sale.Id;
         sold += sale.Time;
     }
-    use(c, sold);
+    use(c, std::min(sold, allowance(c, now)));
 }
 
 }  // namespace

@@ -187,12 +187,14 @@ TEST_F(ResumeAccounts, AWorkstationAtZeroHasNothingToCountAcrossABreak) {
     }
 }
 
-// A sale a reading leaves pending is read again by the later counts: one
-// count 30 s past what the time allows (a clock that stepped) reads a
-// 15-minute sale as not taken in; the counts after it, 16 minutes apart,
-// show it taken in once the time since the count it was handed against
-// tells, and its time is booked then.
-TEST_F(ResumeAccounts, ASaleALateCountLeftPendingIsTakenInByTheCountsAfter) {
+// A sale a reading leaves pending is read again over the time since the
+// count it was handed against: one count 30 s past what the time allows (a
+// clock that stepped) cannot take in a 15-minute sale as a reading of its
+// own, but the time since shows it taken in, and its time is booked within
+// the allowance (16 minutes, 1 % and 5 s: what the step counted beyond,
+// 15.4 s, is not taken off the account); the counts after it book as
+// counted.
+TEST_F(ResumeAccounts, ASaleACountPastTheAllowanceLeftPendingIsTakenIn) {
     for (const bool member : {false, true}) {
         SCOPED_TRACE(member ? "member" : "card");
         auto [a, w, id] = start(member, 0.5, 0.5);
@@ -200,7 +202,7 @@ TEST_F(ResumeAccounts, ASaleALateCountLeftPendingIsTakenInByTheCountsAfter) {
         double count = 0.5 + 15 * kMinute - 16.5 * kMinute;  // taken in, and a 30 s step
         play(*w, 16, count);
         for (int i = 0; i < 4; ++i) play(*w, 16, count -= 16 * kMinute);
-        EXPECT_NEAR(a.credit(), count, 1e-9);
+        EXPECT_NEAR(a.credit(), count + (30 - 960 * 0.01 - 5) / 86400, 1e-9);
         EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM session_sales WHERE session_id = ? AND taken_in = 0"), id).toInt(),
                   0);
         closeAll({w.get()});
