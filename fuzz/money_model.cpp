@@ -204,7 +204,7 @@ CountReading countReading(double count, double passed, double allowance, const Q
             if (admits(r) && distance(r) <= *nearest + kNoise && (!chosen || better(r, *chosen))) chosen = &r;
         return chosen;
     };
-    const Reading* chosen = pick([&](const Reading& r) { return r.used <= limit; },
+    const Reading* chosen = pick([&](const Reading& r) { return r.used <= limit + kNoise; },
                                  [&](const Reading& r) { return std::abs(r.used - passed); });
     CountReading out;
     if (chosen) {

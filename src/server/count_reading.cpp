@@ -81,7 +81,7 @@ Reading read(double count, double passed, double allowance, const QList<Sale>& p
             for (int j = 0; j < taken[g]; ++j) r.used += pending.at(groups[g].at(j)).time;
         r.used -= c;
         for (const int k : taken) r.sales += k;
-        if (r.used >= -kCreditTolerance) (r.used <= most ? plausible : implausible).push_back(r);
+        if (r.used >= -kCreditTolerance) (r.used <= most + kCreditTolerance ? plausible : implausible).push_back(r);
         // The next reading: the latest link's count of sales turns fastest.
         size_t g = groups.size();
         while (g > 0 && taken[g - 1] == groups[g - 1].size()) taken[--g] = 0;

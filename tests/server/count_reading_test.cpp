@@ -45,6 +45,10 @@ TEST(CountReading, AReportIsReadAsTheFallOfTheCountAndTheSalesItTookIn) {
         // passed, 1 % and the report slack.
         {"more used than passed", 0.25, {{kHour, 1}}, 0.1, kSecond, {}, kSecond * 1.01 + 5 * kSecond},
         {"2 % ahead", 0.5, {}, 0.5 - 61.2 * kMinute, kHour, {}, kHour * 1.01 + 5 * kSecond},
+        // The allowance compares as every credit does, within 1e-9 of a day:
+        // a reading a rounding above it is still the nearest plausible one.
+        {"at the allowance and a rounding more: the sale taken in", 0.5, {{kHour, 1}},
+         0.5 + kHour - (2 * kHour * 1.01 + 5 * kSecond + 5e-10), 2 * kHour, {0}, 2 * kHour * 1.01 + 5 * kSecond + 5e-10},
         // What the time passed cannot tell apart: paused through a break
         // (its link lost) without the sale reads as having played it.
         {"paused 72 minutes, never got it", 0.25, {{kHour, 1}}, 0.25, 72 * kMinute, {0}, kHour},
