@@ -83,6 +83,7 @@ public:
     double Uncounted = 0;              // still time since CountedAt, of stretches that ended
     double StillTotal = 0;             // still time of every stretch that ended, since the session began
     std::optional<double> StillSince;  // a still stretch going on since then
+    double StillSeenAt = 0;            // when the tables last said it still goes on
     qint16 StillState = 0;             // the state that began it
     bool StillByReport = false;        // begun by a state report on this connection
     qint32 Link = 1;

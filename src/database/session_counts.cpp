@@ -50,7 +50,7 @@ void ensureTables() {
         "CREATE TABLE IF NOT EXISTS session_counts (session_id INTEGER PRIMARY KEY, count REAL NOT NULL, "
         "counted_at REAL NOT NULL, ended INTEGER NOT NULL DEFAULT 0, uncounted REAL NOT NULL DEFAULT 0, "
         "still_since REAL, link INTEGER NOT NULL DEFAULT 1, still_total REAL NOT NULL DEFAULT 0, "
-        "used_total REAL NOT NULL DEFAULT 0)"));
+        "used_total REAL NOT NULL DEFAULT 0, still_seen REAL)"));
     dbMain.exec(QStringLiteral(
         "CREATE TABLE IF NOT EXISTS session_sales (ID INTEGER PRIMARY KEY AUTOINCREMENT, session_id INTEGER NOT NULL, "
         "income_id INTEGER, time_sold REAL NOT NULL, link INTEGER NOT NULL DEFAULT 1, "
@@ -63,6 +63,7 @@ void ensureTables() {
     addColumnIfMissing(QStringLiteral("session_counts"), QStringLiteral("link"), one);
     addColumnIfMissing(QStringLiteral("session_counts"), QStringLiteral("still_total"), real);
     addColumnIfMissing(QStringLiteral("session_counts"), QStringLiteral("used_total"), real);
+    addColumnIfMissing(QStringLiteral("session_counts"), QStringLiteral("still_seen"), QStringLiteral("REAL"));
     addColumnIfMissing(QStringLiteral("session_sales"), QStringLiteral("link"), one);
     addColumnIfMissing(QStringLiteral("session_sales"), QStringLiteral("taken_in"), QStringLiteral("INTEGER NOT NULL DEFAULT 0"));
     addColumnIfMissing(QStringLiteral("session_sales"), QStringLiteral("anchor_at"), QStringLiteral("REAL"));
@@ -74,19 +75,20 @@ void ensureTables() {
 
 std::optional<Read> read(qint32 session, const Account& account, double now) {
     auto s = dbMain.cached(QStringLiteral("SELECT count, counted_at, ended, uncounted, still_since, link, still_total, "
-                                          "used_total FROM session_counts WHERE session_id = ?"));
+                                          "used_total, still_seen FROM session_counts WHERE session_id = ?"));
     s->bindAll(session);
     if (!s->next()) return std::nullopt;
     Read r;
     Stored& st = r.stored;
     const auto count = figure(s->value(0)), at = figure(s->value(1)), uncounted = figure(s->value(3));
     const auto still = figure(s->value(4)), link = figure(s->value(5)), stillTotal = figure(s->value(6));
-    const auto usedTotal = figure(s->value(7));
+    const auto usedTotal = figure(s->value(7)), seen = figure(s->value(8));
     const qint64 ended = s->int64(2);
     st.end = ended == 1 ? End::Ended : ended == 2 ? End::Booked : End::None;
     r.damaged = !isCredit(count) || !isMoment(at, now) || !isCredit(uncounted) || !isCredit(stillTotal) ||
                 !isCredit(usedTotal) || *stillTotal < *uncounted - kCreditTolerance ||
-                (!s->isNull(4) && !isMoment(still, now)) || !link || *link < 1 || *link > 1e9;
+                (!s->isNull(4) && !isMoment(still, now)) || (!s->isNull(8) && !isMoment(seen, now)) || !link ||
+                *link < 1 || *link > 1e9;
     if (!r.damaged) {
         st.count = *count;
         st.countedAt = *at;
@@ -94,6 +96,7 @@ std::optional<Read> read(qint32 session, const Account& account, double now) {
         st.stillTotal = *stillTotal;
         st.usedTotal = *usedTotal;
         if (!s->isNull(4)) st.stillSince = *still;
+        if (!s->isNull(4) && !s->isNull(8)) st.stillSeen = *seen;
         st.link = static_cast<qint32>(*link);
     }
     s->reset();
@@ -156,12 +159,17 @@ void start(qint32 session, double count, double countedAt) {
     start(session, c);
 }
 
-void update(qint32 session, const clsSessionCount& c) {
+void update(qint32 session, const clsSessionCount& c, double now) {
     dbMain.run(QStringLiteral("UPDATE session_counts SET count = ?, counted_at = ?, uncounted = ?, still_since = ?, "
-                              "link = ?, still_total = ?, used_total = ? WHERE session_id = ?"),
-               c.Count, c.CountedAt, c.Uncounted, c.StillSince, c.Link, c.StillTotal, c.UsedTotal, session);
+                              "link = ?, still_total = ?, used_total = ?, still_seen = ? WHERE session_id = ?"),
+               c.Count, c.CountedAt, c.Uncounted, c.StillSince, c.Link, c.StillTotal, c.UsedTotal,
+               c.StillSince ? std::optional<double>(now) : std::nullopt, session);
     for (const qint64 id : c.TakenIn) dbMain.run(QStringLiteral("UPDATE session_sales SET taken_in = 1 WHERE ID = ?"), id);
     dropSales(c.Dropped);
+}
+
+void stampStill(qint32 session, double now) {
+    dbMain.run(QStringLiteral("UPDATE session_counts SET still_seen = ? WHERE session_id = ?"), now, session);
 }
 
 qint64 addPending(qint32 session, const clsSessionCount::Sale& sale) {

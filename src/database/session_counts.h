@@ -29,6 +29,7 @@ struct Stored {
     double stillTotal = 0;
     double usedTotal = 0;
     std::optional<double> stillSince;
+    std::optional<double> stillSeen;  // when it was last seen going on
     qint32 link = 1;
     End end = End::None;
     QList<clsSessionCount::Sale> pending;  // in the order sold
@@ -61,9 +62,12 @@ std::optional<End> endOf(qint32 session);
 // nothing handed, not ended.
 void start(qint32 session, const clsSessionCount& count);
 void start(qint32 session, double count, double countedAt);
-// The count as the record holds it; the pending sales it took in (by their
-// rows) are marked taken in, and those it dropped go.
-void update(qint32 session, const clsSessionCount& count);
+// The count as the record holds it at `now`; the pending sales it took in
+// (by their rows) are marked taken in, and those it dropped go.
+void update(qint32 session, const clsSessionCount& count, double now);
+// A still stretch the count holds goes on at `now`: where a program killed
+// in it ends it, when the workstation resumes.
+void stampStill(qint32 session, double now);
 // A sale handed to the session, as the record holds it (its link and the
 // count it was handed against); returns its row.
 qint64 addPending(qint32 session, const clsSessionCount::Sale& sale);

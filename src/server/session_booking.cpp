@@ -23,6 +23,10 @@ namespace booking {
 
 namespace {
 
+// How often a still stretch that goes on is written as seen: the most of it
+// a program killed in it takes for time the workstation could count.
+constexpr double kStillSeenEvery = 10.0 / 86400;
+
 // The credit the workstation counts is read while the session runs: 5 in
 // use disconnected, 6 connected, 7 free, 8 credit used up.
 bool running(qint16 state) { return state >= 5 && state <= 8; }
@@ -72,16 +76,25 @@ void debit(qint16 type, qint32 card, const QString& login, double used, bool unl
 // meanwhile off the account, in the caller's transaction.
 PassWrite bookCount(const clsWorkstation& w, qint16 type, qint32 card, const QString& login) {
     const clsSessionCount& c = w.Counted;
-    if (!c.Changed) return {};
+    const double now = appclock::nowDay();
+    if (!c.Changed) {
+        // A still stretch that goes on is written as seen now and then: a
+        // program killed in it ends it there, not where the row's times
+        // (which a paused workstation does not count) would end it.
+        if (!c.StillSince || now - c.StillSeenAt < kStillSeenEvery) return {};
+        sessioncounts::stampStill(w.SessionID, now);
+        return {.stamped = now};
+    }
     debit(type, card, login, c.Used);
-    sessioncounts::update(w.SessionID, c);
-    return {true, true, c.Used, c.TakenIn.size(), c.Dropped.size()};
+    sessioncounts::update(w.SessionID, c, now);
+    return {true, true, c.Used, c.TakenIn.size(), c.Dropped.size(), now};
 }
 
 // Once what bookCount wrote is committed.
 void booked(clsWorkstation& w, const PassWrite& done) {
-    if (!done.count) return;
     clsSessionCount& c = w.Counted;
+    if (done.stamped > 0) c.StillSeenAt = done.stamped;
+    if (!done.count) return;
     c.Used = std::max(0.0, c.Used - done.used);
     c.TakenIn.remove(0, std::min(done.takenIn, c.TakenIn.size()));
     c.Dropped.remove(0, std::min(done.dropped, c.Dropped.size()));
@@ -120,12 +133,13 @@ void resumeCount(clsWorkstation& w, bool anotherConnection, std::optional<double
     sqlite::Transaction tr(dbMain);
     if (taken) {
         if (stored->stored.end == sessioncounts::End::Ended) sessioncounts::reopen(w.SessionID);
-        sessioncounts::update(w.SessionID, w.Counted);
+        sessioncounts::update(w.SessionID, w.Counted, now);
     } else {
         sessioncounts::start(w.SessionID, w.Counted);
     }
     tr.commit();
     w.Counted.Changed = false;
+    w.Counted.StillSeenAt = now;
 }
 
 bool endBooked(qint32 sessionId) { return sessioncounts::endOf(sessionId) == sessioncounts::End::Booked; }

@@ -100,6 +100,7 @@ struct PassWrite {
     double used = 0;
     qsizetype takenIn = 0;
     qsizetype dropped = 0;
+    double stamped = 0;  // when a still stretch going on was written as seen
 };
 PassWrite writeRunning(const clsWorkstation& workstation);
 void afterPass(clsWorkstation& workstation, const PassWrite& written);

@@ -113,9 +113,11 @@ void resume(clsWorkstation& w, const sessioncounts::Stored* st, bool anotherConn
                 beginStill(c, before->StillState, *st->stillSince, before->StillByReport);
             else if (nothingToCount(c))  // nothing to count, seen or not
                 beginStill(c, w.State, *st->stillSince, false);
-            else {  // the program stopped without closing the session: last seen still at the row's end
+            else {  // the program stopped without closing the session: last seen still
+                    // where it was last written so, or at the row's end
                 c.StillSince = *st->stillSince;
-                endStill(c, std::max(*st->stillSince, rowEnd.value_or(*st->stillSince)));
+                endStill(c, std::max({*st->stillSince, rowEnd.value_or(*st->stillSince),
+                                      st->stillSeen.value_or(*st->stillSince)}));
             }
         }
         if (anotherConnection || !before) {
