@@ -192,7 +192,7 @@ DeletedSale deleteSale(qint32 incomeId, const QString& eventLabel) {
         c.ID = card ? sale.value(0, 1).toInt() : 0;
         m.login = card ? QString() : sale.value(0, 2).toString();
         if ((card ? modFunctions::funCardInUse(c, false) : modFunctions::funClientInUse(m, false)) != 0)
-            return {Deletion::InUse};
+            return {Deletion::InUse, 0, {}};
         // Its workstation may play it: taken back behind its back, it would
         // be played refunded.
         if (const auto workstation = handedTo(incomeId)) return {Deletion::Handed, 0, *workstation};
@@ -202,12 +202,12 @@ DeletedSale deleteSale(qint32 incomeId, const QString& eventLabel) {
         const QString table = card ? QStringLiteral("cards") : QStringLiteral("clients");
         const QString where = card ? QStringLiteral(" WHERE ID = ?") : QStringLiteral(" WHERE login = ?");
         const QVariant key = card ? QVariant(c.ID) : QVariant(m.login);
-        DeletedSale done{Deletion::Deleted};
+        DeletedSale done{Deletion::Deleted, 0, {}};
         {
             sqlite::Transaction tr(dbMain);
             // The credit as it stands now, whatever a window showed.
             done.credit = dbMain.scalar(QStringLiteral("SELECT COALESCE(time_credit, 0) FROM ") + table + where, key).toDouble();
-            if (!unlimited && done.credit < time.toDouble() - kCreditTolerance) return {Deletion::LacksTime, done.credit};
+            if (!unlimited && done.credit < time.toDouble() - kCreditTolerance) return {Deletion::LacksTime, done.credit, {}};
             const qint32 event = card ? EventTypeCode::CardRechargeDeleted : EventTypeCode::MemberRechargeDeleted;
             addEvent(event, 0, c.ID, m.login, 0, eventLabel, EventTypeCode::level(event));
             modFunctionsDB::subDBDeleteIncome(incomeId);

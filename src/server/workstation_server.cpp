@@ -485,7 +485,7 @@ void WorkstationServer::wskServ_DataArrival(int index) {
     if (record) connectionlog::noteNamed(*record);
     if (!ok)
         reportTraffic(procText, record ? trafficboxes::ownerOf(*record)
-                                       : trafficboxes::Owner{keyOf(index), 0, logbudget::current().address});
+                                       : trafficboxes::Owner{keyOf(index), 0, logbudget::current().address, {}, false, 0});
 
     // What is left after the run is at most the start of one message, or
     // the messages kept behind a refused version or a failure. A peer that
