@@ -161,11 +161,7 @@ void takeCredit(clsWorkstation& w, double reported) {
 
 qint64 storeSale(const clsWorkstation& w, qint32 income, double timeSold) {
     // The sale as the record will hold it: on its link, anchored on its count.
-    clsWorkstation scratch;
-    scratch.SessionType = w.SessionType;
-    scratch.Counted = w.Counted;
-    sessioncount::hand(scratch, 0, income, timeSold);
-    return sessioncounts::addPending(w.SessionID, scratch.Counted.Pending.last());
+    return sessioncounts::addPending(w.SessionID, sessioncount::handing(w.Counted, 0, income, timeSold));
 }
 
 void takeSale(clsWorkstation& w, qint64 stored, qint32 income, double timeSold) {

@@ -177,11 +177,15 @@ bool read(clsWorkstation& w, double reported, double now) {
     return true;
 }
 
-void hand(clsWorkstation& w, qint64 row, qint32 income, double time) {
-    clsSessionCount& c = w.Counted;
+clsSessionCount::Sale handing(const clsSessionCount& c, qint64 row, qint32 income, double time) {
     // The count it is handed against: its moment, and the use read and the
     // still time up to it.
-    c.Pending << clsSessionCount::Sale{row, income, time, c.Link, c.CountedAt, c.UsedTotal, c.StillTotal - c.Uncounted};
+    return {row, income, time, c.Link, c.CountedAt, c.UsedTotal, c.StillTotal - c.Uncounted};
+}
+
+void hand(clsWorkstation& w, qint64 row, qint32 income, double time) {
+    clsSessionCount& c = w.Counted;
+    c.Pending << handing(c, row, income, time);
     c.ToldEmpty = false;  // its account holds the sale: told again once it is empty
 }
 

@@ -38,6 +38,9 @@ void settle(clsWorkstation& workstation, double now, bool byReport = false);
 // A credit the workstation reported while its session runs; false when it
 // reads as the count already taken (nothing changes).
 bool read(clsWorkstation& workstation, double reported, double now);
+// A sale handed now (its row, income row and time), as the count holds it:
+// on its link, against the count as it stands.
+clsSessionCount::Sale handing(const clsSessionCount& count, qint64 row, qint32 income, double time);
 // A sale handed to the session (its row, income row and time).
 void hand(clsWorkstation& workstation, qint64 row, qint32 income, double time);
 // The server closes the session while its workstation may go on: a stretch
