@@ -1,9 +1,14 @@
 #pragma once
 // Failed card and member look-ups from one address are slowed: a workstation
 // (or anything that speaks the protocol) that tries card numbers or logins
-// one after the other would otherwise walk all 900,000 card numbers in
-// seconds and find every card with credit. A customer who mistypes a few
-// times a minute never notices.
+// one after the other, each after the answer to the one before, gets about
+// six answers a minute once past the free failures, and would otherwise walk
+// all 900,000 card numbers in seconds. A customer who mistypes a few times a
+// minute never notices. A peer that sends its look-ups without waiting for
+// their answers gets each within kMaxDelayMs all the same: the delays run
+// side by side, so that no answer (nor another connection of the address)
+// waits behind another, and only a connection's bound on output held back
+// limits how many it has waiting.
 //
 // After kFreeFailures failed look-ups within kWindowMs from one address,
 // every further answer to a look-up from that address, whatever its outcome
