@@ -32,6 +32,7 @@ struct Reserve {
     qint64 closedAt = 0;  // monotonic, once it is no longer held
     std::deque<Owed> owed;
     qint64 owedBytes = 0;
+    bool listed = false;  // in `owing` (its texts may have been written since)
     Source source;        // of its latest line: the address's and the share's, and who it is
 };
 
@@ -159,7 +160,8 @@ void payAll(qint64 now) {
         const auto it = byConnection.find(id);
         if (it == byConnection.end()) continue;
         payOff(*it, now);
-        if (!it->owed.empty()) still.push_back(id);
+        it->listed = !it->owed.empty();
+        if (it->listed) still.push_back(id);
         else if (spentAndGone(*it, now)) byConnection.erase(it);
     }
     owing.swap(still);
@@ -208,7 +210,8 @@ void settlePool() {
 void owe(quint64 id, Reserve& r, const QString& text, qint64 bytes, qint64 now) {
     if (r.owedBytes + bytes > kOwedBytesPerConnection || (!r.held && closedOwedBytes + bytes > kClosedOwedBytes))
         return leaveOut(r, now);
-    if (r.owed.empty()) owing.push_back(id);
+    if (!r.listed) owing.push_back(id);
+    r.listed = true;
     QByteArray kept = text.toUtf8();
     kept.squeeze();  // the conversion keeps room for three bytes a character
     r.owed.push_back(Owed{std::move(kept), bytes});
@@ -297,6 +300,7 @@ void flush() {
             logwriter::write(QString::fromUtf8(it->owed.front().text), QString());
             popOwed(*it);
         }
+        it->listed = false;
     }
     owing.clear();
     settlePool();
