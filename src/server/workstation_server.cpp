@@ -265,10 +265,13 @@ void WorkstationServer::wskServ_ConnectionRequest(int index) {
     // next turn for the rest.
     constexpr int kTakenPerTurn = 64;
     bool refused = false;
-    // The adapter's listener and the one on loopback take turns.
-    QList<qintptr> listeners{wskServ0_.socketDescriptor()};
-    if (wskServLoopback_.isListening()) listeners << wskServLoopback_.socketDescriptor();
     for (int taken = 0; taken < kTakenPerTurn; ++taken) {
+        // The adapter's listener and the one on loopback take turns, as they
+        // are now: an admission lets events run, and the settings may have
+        // rebuilt them meanwhile.
+        if (!wskServ0_.isListening()) break;
+        QList<qintptr> listeners{wskServ0_.socketDescriptor()};
+        if (wskServLoopback_.isListening()) listeners << wskServLoopback_.socketDescriptor();
         std::optional<platform::WaitingConnection> waiting;
         for (qsizetype k = 0; k < listeners.size() && !waiting && !refused; ++k)
             waiting = platform::acceptWaiting(listeners.at((taken + k) % listeners.size()), &refused);
