@@ -5,6 +5,7 @@
 #include "console/console_pictures.h"
 #include "console/console_support.h"
 #include "console/frm_wksn_selection_popup.h"
+#include "console/tile_accessible.h"
 #include "console/uc_workstation.h"
 #include "core/app_error.h"
 #include "core/helpers.h"
@@ -52,6 +53,7 @@ void detachHooks() {
 WorkstationConsole::WorkstationConsole(WorkstationPage& page, ConsoleHost consoleHost, QObject* parent)
     : QObject(parent), p(page), host(std::move(consoleHost)) {
     setObjectName(QStringLiteral("WorkstationConsole"));
+    tileaccessible::install();
     // The picture-only tool buttons.
     for (int i : {6, 11, 12, 13}) p.cmdWksnButtons[i]->setIcon(QIcon(consolepictures::toolButton(i)));
     p.cmdConsoleButtons[8]->setIcon(QIcon(consolepictures::toolButton(8)));

@@ -60,6 +60,8 @@ public:
     bool anyActiveTile() const;
     // The keyboard focus to tile 1; a failure is ignored.
     void focusFirstTile();
+    // The keyboard focus to tile `index` (the selection moved by the keyboard).
+    void focusTile(int index);
 
     // ------------------------------------------------------ group console
     void fraWksnConsole_Click();

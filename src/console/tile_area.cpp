@@ -48,7 +48,8 @@ int tileHeight(const ControlArray<ucWorkstation>& tiles) { return twips::height(
 // The texts a refresh needs for every tile, read once per refresh.
 struct RefreshTexts {
     QString on = res(10588), cardNumber = res(10850), memberLogin = res(10849), timeLeft = res(10188),
-            unlimited = res(11000), postPaid = res(10203), amount = res(10189), prePaid = res(10984);
+            unlimited = res(11000), postPaid = res(10203), amount = res(10189), prePaid = res(10984),
+            closedEmpty = res(11120);
 };
 }  // namespace
 
@@ -217,6 +218,9 @@ void WorkstationConsole::subUpdateUIWorkstations() {
                     if (item && item->isEnabled() != (rec->State == 2)) item->setEnabled(rec->State == 2);
                     if (rec->State == 2) available = true;
                 }
+                // Told to close because its account is empty: said until
+                // the workstation takes a session again.
+                tile->Notice(rec->Counted.ToldEmpty ? t.closedEmpty : QString());
             }
             if (tile->Active()) {
                 if (onWorkstationsPage) {
@@ -255,6 +259,7 @@ void WorkstationConsole::subUpdateUIWorkstations() {
             tile->State(0);
             tile->Caption(QString());
             tile->ComputerName(QString());
+            tile->Notice(QString());
             if (tile->Active()) {
                 objSelectedWorkstation = std::make_shared<clsWorkstation>();
                 subUpdateUISelectedWorkstation(*objSelectedWorkstation);

@@ -2,6 +2,7 @@
 
 #include "console/console_pictures.h"
 #include "console/console_support.h"
+#include "console/tile_accessible.h"
 #include "core/app_error.h"
 #include "core/constants.h"
 #include "core/design.h"
@@ -9,6 +10,7 @@
 #include "core/statusbar.h"
 #include "core/twips.h"
 
+#include <QAccessible>
 #include <QEvent>
 #include <QFrame>
 #include <QLabel>
@@ -338,7 +340,20 @@ bool ucWorkstation::Active() const { return active_; }
 
 void ucWorkstation::Active(bool value) {
     trap("Active", [&] {
+        const bool changed = value != active_;
         active_ = value;
+        if (changed) {
+            // A screen reader follows the selection: the tile's selected
+            // state changed, and the tile selected is the list's selection.
+            QAccessible::State selected;
+            selected.selected = true;
+            QAccessibleStateChangeEvent stateChange(this, selected);
+            tileaccessible::noticeSink()(&stateChange);
+            if (value) {
+                QAccessibleEvent selection(this, QAccessible::Selection);
+                tileaccessible::noticeSink()(&selection);
+            }
+        }
         // Button highlight for the selected tile, button face otherwise.
         const QPalette::ColorRole role = value ? QPalette::Light : QPalette::Button;
         if (shpBack->backgroundRole() != role) shpBack->setBackgroundRole(role);
@@ -376,6 +391,41 @@ void ucWorkstation::CustomerInfo(const QString& value) {
     });
 }
 
+QString ucWorkstation::Notice() const { return notice_; }
+
+void ucWorkstation::Notice(const QString& value) {
+    trap("Notice", [&] {
+        if (value == notice_) return;
+        // The notice given before, when it is what the status bar shows under the key.
+        const auto shown = colStatusBarMessages.item(connectionIndex_);
+        const bool ownShown = shown && !notice_.isEmpty() && shown->Text == noticeText();
+        notice_ = value;
+        subUpdateState(false);
+        if (!value.isEmpty() || ownShown) modFunctions::subStatusBarMessageRemove(connectionIndex_);
+        // Put before whatever the state announced under the key.
+        if (!value.isEmpty()) announceNotice();
+        emit PropertyChanged(QStringLiteral("Notice"));
+    });
+}
+
+QString ucWorkstation::spokenName() const {
+    QStringList parts;
+    const QString name = caption_.isEmpty() ? lblName->text() : caption_;
+    if (!name.isEmpty()) parts << name;
+    // The long state text, also in a compact tile ("N/Pres" says little).
+    QString state = state_ >= 0 && state_ <= 11 ? modFunctions::funLoadResString(kStates[state_].longText) : lblState->text();
+    if (!notice_.isEmpty()) state += QStringLiteral(" - ") + notice_;
+    if (!state.isEmpty()) parts << state;
+    return parts.join(QStringLiteral(", "));
+}
+
+QString ucWorkstation::spokenDescription() const {
+    QStringList parts;
+    for (const QString& text : {customerId_, customerInfo_, computerName_})
+        if (!text.isEmpty()) parts << text;
+    return parts.join(QStringLiteral(", "));
+}
+
 // ------------------------------------------------------------ drawing
 
 void ucWorkstation::subUpdateState(bool stateChanged) {
@@ -383,11 +433,17 @@ void ucWorkstation::subUpdateState(bool stateChanged) {
         if (state_ < 0 || state_ > 11) return;
         const StateRow& row = kStates[state_];
         setStatePicture(row.picture);
-        StatusGUI(row.severity);
+        // A notice warns whatever the state.
+        StatusGUI(notice_.isEmpty() ? row.severity : std::max<qint16>(row.severity, 3));
         if (state_ == 1 || state_ == 2) SessionType(1);
-        setText(lblState, modFunctions::funLoadResString(size_ == 1 ? row.longText : row.shortText));
+        QString text = modFunctions::funLoadResString(size_ == 1 ? row.longText : row.shortText);
+        if (!notice_.isEmpty()) text += QStringLiteral(" - ") + notice_;
+        setText(lblState, text);
         if (state_ <= 3) setTips({lblState}, customerInfo_, QString());
         if (state_ == 0) SessionType(1);
+        // The state change removed the notice under the key: it stays, unless
+        // the new state is one announced.
+        if (!notice_.isEmpty() && stateChanged && !announced(state_)) announceNotice();
         if (announced(state_) && stateChanged) {
             auto notice = std::make_shared<clsStatusBarMessage>();
             notice->ImageIndex = statusGUI_;
@@ -395,6 +451,15 @@ void ucWorkstation::subUpdateState(bool stateChanged) {
             modFunctions::funStatusBarMessageAdd(notice, connectionIndex_);
         }
     });
+}
+
+QString ucWorkstation::noticeText() const { return lblName->text() + QStringLiteral(" - ") + notice_; }
+
+void ucWorkstation::announceNotice() {
+    auto notice = std::make_shared<clsStatusBarMessage>();
+    notice->ImageIndex = 3;
+    notice->Text = noticeText();
+    modFunctions::funStatusBarMessageAdd(notice, connectionIndex_);
 }
 
 void ucWorkstation::setTips(std::initializer_list<QWidget*> controls, QString& kept, const QString& text) {

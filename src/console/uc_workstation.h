@@ -106,6 +106,18 @@ public:
     void CustomerID(const QString& value);
     QString CustomerInfo() const;
     void CustomerInfo(const QString& value);
+    // Why the workstation was told to close its session (its account is
+    // empty), "" for none: the state text reads it after the state, the
+    // badge warns, and the status bar says it under the connection key, also
+    // after the state change that the close brings.
+    QString Notice() const;
+    void Notice(const QString& value);
+
+    // What a screen reader says of the tile: the workstation's name (whole,
+    // also where the tile shows a short form), then its state; and, as the
+    // tile's description, the customer, the session and the computer.
+    QString spokenName() const;
+    QString spokenDescription() const;
 
     // A new tile: size 1, status 1, state 0 (drawn), not active, no session.
     void InitProperties();
@@ -146,6 +158,9 @@ private:
     // name is not shown whole at its size.
     void updateNameTip();
     void setStatePicture(int index);
+    // The notice in the status bar, under the connection key, and its text.
+    void announceNotice();
+    QString noticeText() const;
     // Sets the tooltip of the inner controls, kept as given in `kept`.
     void setTips(std::initializer_list<QWidget*> controls, QString& kept, const QString& text);
     void UserControl_MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, float x, float y);
@@ -165,4 +180,5 @@ private:
     bool blinkPhase_ = false;
     int statePicture_ = 0, sessionTypePicture_ = 0, statusPicture_ = 0;
     QString computerName_, customerId_, customerInfo_;  // the tooltips as given
+    QString notice_;
 };

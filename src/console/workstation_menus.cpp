@@ -170,7 +170,9 @@ void WorkstationConsole::mnuWksnShowNext_Click() {
         for (int i : ucWorkstations.indexes())
             if (ucWorkstations[i]->Active()) b = i;
         const int last = ucWorkstations.upperBound();
-        ucWorkstations_Click(b == last || b == 0 ? 1 : b + 1);
+        const int next = b == last || b == 0 ? 1 : b + 1;
+        ucWorkstations_Click(next);
+        focusTile(next);
     });
 }
 
@@ -179,10 +181,17 @@ void WorkstationConsole::mnuWksnShowPrev_Click() {
         int b = 0;
         for (int i : ucWorkstations.indexes())
             if (ucWorkstations[i]->Active()) b = i;
-        if (b == 1) ucWorkstations_Click(ucWorkstations.upperBound());
-        else if (b == 0) ucWorkstations_Click(1);
-        else ucWorkstations_Click(b - 1);
+        const int previous = b == 1 ? ucWorkstations.upperBound() : b == 0 ? 1 : b - 1;
+        ucWorkstations_Click(previous);
+        focusTile(previous);
     });
+}
+
+void WorkstationConsole::focusTile(int index) {
+    // The selection moved by the keyboard takes the focus along, so that a
+    // screen reader says the tile now selected; the focus left on a button
+    // or on the tile selected before, it said nothing or the wrong tile.
+    if (ucWorkstations.contains(index)) ucWorkstations[index]->setFocus(Qt::OtherFocusReason);
 }
 
 void WorkstationConsole::mnuWksnActivateConsole_Click() {

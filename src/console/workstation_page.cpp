@@ -4,6 +4,7 @@
 // from the main window's localisation, behaviour from the console.
 #include "console/workstation_page.h"
 
+#include "console/tile_accessible.h"
 #include "core/design.h"
 #include "resources/pictures.h"
 
@@ -53,7 +54,8 @@ void designWorkstationsPage(WorkstationPage& p, QFrame* page, ControlArray<QLabe
 
     // The tile viewport and its scroll bar.
     p.fraWksnContainer = frame(page, QStringLiteral("fraWksnContainer"), 0, 675, 2430, 4860);
-    p.fraWksn = frame(p.fraWksnContainer, QStringLiteral("fraWksn"), 0, 0, 2475, 1875);
+    p.fraWksn = make<TileList>(p.fraWksnContainer, QStringLiteral("fraWksn"), 0, 0, 2475, 1875);
+    p.fraWksn->setFrameShape(QFrame::NoFrame);
     p.fsbWksn = make<QScrollBar>(page, QStringLiteral("fsbWksn"), 2450, 600, 255, 6075);
     p.fsbWksn->setOrientation(Qt::Vertical);
 

@@ -3,6 +3,7 @@
 // rebuilding, and the tile texts by session kind.
 #include "console_fixture.h"
 
+#include "console/tile_accessible.h"
 #include "core/clock.h"
 #include "core/constants.h"
 #include "core/conversions.h"
@@ -565,4 +566,138 @@ TEST_F(TileArea, MorePlacesThanTilesWaitForTheRebuildInsteadOfStoppingTheRefresh
     places(3);
     tick();
     EXPECT_EQ(tile(3)->Caption(), QStringLiteral("PC-3"));
+}
+
+namespace {
+// The notices a screen reader is given, as (event, object) pairs, while a
+// Notices lives.
+struct Notices {
+    static QList<std::pair<QAccessible::Event, QObject*>>& told() {
+        static QList<std::pair<QAccessible::Event, QObject*>> t;
+        return t;
+    }
+    static void record(QAccessibleEvent* e) { told() << std::pair(e->type(), e->object()); }
+    Notices() {
+        told().clear();
+        tileaccessible::noticeSink() = &record;
+    }
+    ~Notices() {
+        tileaccessible::noticeSink() = &QAccessible::updateAccessibility;
+        told().clear();
+    }
+};
+}  // namespace
+
+// A screen reader met each tile as an unnamed filler holding three unnamed
+// pictures and two labels, every one of them "showing", also scrolled out of
+// view. The tile area is a list, each tile one item of it named for its
+// workstation and its state, selected as the tile is, showing only in view.
+TEST_F(TileArea, AScreenReaderReadsEachTileAsANamedItemOfTheTileListShowingOnlyInView) {
+    for (const int size : {1, 2}) {
+        SCOPED_TRACE(size);
+        places(24, size);
+        auto a = station(1);
+        report(*a, 2);
+        tick();
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(page.fraWksn);
+        ASSERT_TRUE(list);
+        EXPECT_EQ(list->role(), QAccessible::List);
+        EXPECT_EQ(list->text(QAccessible::Name), res(10589));
+        ASSERT_EQ(list->childCount(), 24);
+        QAccessibleInterface* first = list->child(0);
+        EXPECT_EQ(first->object(), tile(1));
+        EXPECT_EQ(first->role(), QAccessible::ListItem);
+        // The whole name and the long state, also where a compact tile shows "PC 1" and "Avail".
+        EXPECT_EQ(first->text(QAccessible::Name), QStringLiteral("PC-1, ") + res(10173));
+        EXPECT_EQ(first->text(QAccessible::Description), tile(1)->ComputerName());
+        EXPECT_EQ(first->childCount(), 0);
+        EXPECT_EQ(list->child(23)->text(QAccessible::Name), res(10171));  // a place without a workstation
+
+        const auto state = [this](int i) { return QAccessible::queryAccessibleInterface(tile(i))->state(); };
+        for (int i : {1, 2}) {
+            EXPECT_TRUE(state(i).selectable);
+            EXPECT_TRUE(state(i).focusable);
+        }
+        console->ucWorkstations_Click(2);
+        EXPECT_TRUE(state(2).selected);
+        EXPECT_FALSE(state(1).selected);
+        console->fraWksnConsole_Click();  // the console: no tile selected
+        EXPECT_FALSE(state(2).selected);
+
+        // In view: the first rows; the last row once scrolled to the end.
+        page.fsbWksn->setValue(0);
+        EXPECT_FALSE(state(1).offscreen || state(1).invisible);
+        EXPECT_TRUE(state(24).offscreen && state(24).invisible);
+        page.fsbWksn->setValue(page.fsbWksn->maximum());
+        EXPECT_FALSE(state(24).offscreen || state(24).invisible);
+        EXPECT_TRUE(state(1).offscreen && state(1).invisible);
+        page.fsbWksn->setValue(0);
+        a->close();
+        ASSERT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.count() == 0; }));
+    }
+}
+
+// The previous and next tile commands (Shift+F2, F2) move the selection:
+// the reader is told, and the focus goes along to the tile now selected.
+TEST_F(TileArea, MovingTheSelectionByTheKeyboardIsToldAndTakesTheFocusAlong) {
+    places(3);
+    console->ucWorkstations_Click(1);
+    tile(1)->setFocus();
+    Notices notices;
+    page.mnuWksnShowNext->trigger();
+    EXPECT_TRUE(tile(2)->Active());
+    EXPECT_TRUE(Notices::told().contains(std::pair(QAccessible::Selection, static_cast<QObject*>(tile(2)))));
+    EXPECT_TRUE(Notices::told().contains(std::pair(QAccessible::StateChanged, static_cast<QObject*>(tile(1)))));
+    EXPECT_EQ(window->focusWidget(), tile(2));
+    Notices::told().clear();
+    page.mnuWksnShowPrev->trigger();
+    page.mnuWksnShowPrev->trigger();
+    EXPECT_TRUE(tile(3)->Active());
+    EXPECT_TRUE(Notices::told().contains(std::pair(QAccessible::Selection, static_cast<QObject*>(tile(3)))));
+    EXPECT_EQ(window->focusWidget(), tile(3));
+    // A tile selected again tells nothing new.
+    Notices::told().clear();
+    console->ucWorkstations_Click(3);
+    EXPECT_TRUE(Notices::told().isEmpty());
+}
+
+// A workstation told to close because its account is empty (another used it
+// up) went from in use to available with no word anywhere but the log file.
+// Its tile and the status bar say why, through the state change the close
+// brings, until it takes a session again.
+TEST_F(TileArea, AWorkstationToldToCloseForAnEmptyAccountIsSaidSoOnItsTileAndInTheStatusBar) {
+    places(2);
+    auto a = station(1);
+    report(*a, 6, 2);
+    tick();
+    const QString key = tile(1)->ConnectionIndex();
+    const auto said = [&] {
+        const auto n = colStatusBarMessages.item(key);
+        return n ? n->Text : QString();
+    };
+    EXPECT_EQ(said(), QString());
+
+    record(1)->Counted.ToldEmpty = true;  // what the booking leaves when it tells it to close
+    tick();
+    EXPECT_EQ(tile(1)->StateText(), res(10174) + QStringLiteral(" - ") + res(11120));
+    EXPECT_EQ(said(), QStringLiteral("PC-1 - ") + res(11120));
+    EXPECT_EQ(colStatusBarMessages.item(key)->ImageIndex, 3);
+    EXPECT_EQ(tile(1)->StatusGUI(), 3);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(tile(1))->text(QAccessible::Name),
+              QStringLiteral("PC-1, ") + res(10174) + QStringLiteral(" - ") + res(11120));
+
+    report(*a, 2);  // it closed
+    tick();
+    EXPECT_EQ(tile(1)->StateText(), res(10173) + QStringLiteral(" - ") + res(11120));
+    EXPECT_EQ(said(), QStringLiteral("PC-1 - ") + res(11120));
+    tick();
+    EXPECT_EQ(said(), QStringLiteral("PC-1 - ") + res(11120));
+
+    // A new session: nothing more said.
+    record(1)->Counted.ToldEmpty = false;
+    report(*a, 6, 2);
+    tick();
+    EXPECT_EQ(tile(1)->StateText(), res(10174));
+    EXPECT_EQ(said(), QString());
+    EXPECT_EQ(tile(1)->StatusGUI(), 1);
 }

@@ -292,3 +292,33 @@ TEST_F(Tile, BlinkingTogglesTheBadgeAndStoppingLeavesItShown) {
     EXPECT_TRUE(tile.imgStatus->isVisible());
     EXPECT_FALSE(tile.StatusBlink());
 }
+
+// A notice (a session told to close, its account empty) reads after the
+// state, warns, and stays in the status bar under the connection key through
+// the state change the close brings; a state announced then says the state.
+// Taken back, it leaves the status bar, but never a state's own notice.
+TEST_F(Tile, ANoticeReadsAfterTheStateAndStaysInTheStatusBarThroughAStateChange) {
+    const QString why = QStringLiteral("told to close");
+    tile.State(6);
+    tile.Notice(why);
+    EXPECT_EQ(tile.StateText(), res(10174) + QStringLiteral(" - ") + why);
+    EXPECT_EQ(tile.StatusGUI(), 3);
+    ASSERT_TRUE(notice(QStringLiteral("Key: 3")));
+    EXPECT_EQ(notice(QStringLiteral("Key: 3"))->Text, QStringLiteral("Desk 2 - ") + why);
+    EXPECT_EQ(notice(QStringLiteral("Key: 3"))->ImageIndex, 3);
+    tile.State(2);
+    EXPECT_EQ(tile.StateText(), res(10173) + QStringLiteral(" - ") + why);
+    EXPECT_EQ(notice(QStringLiteral("Key: 3"))->Text, QStringLiteral("Desk 2 - ") + why);
+    tile.Notice(QString());
+    EXPECT_EQ(tile.StateText(), res(10173));
+    EXPECT_FALSE(notice(QStringLiteral("Key: 3")));
+    EXPECT_EQ(tile.StatusGUI(), 1);
+
+    tile.Notice(why);
+    tile.State(3);  // announced: the state's notice
+    const QString blocked = QStringLiteral("Desk 2 - ") + res(10179) + QStringLiteral(" - ") + why;
+    EXPECT_EQ(notice(QStringLiteral("Key: 3"))->Text, blocked);
+    tile.Notice(QString());
+    ASSERT_TRUE(notice(QStringLiteral("Key: 3")));
+    EXPECT_EQ(notice(QStringLiteral("Key: 3"))->Text, blocked);
+}
