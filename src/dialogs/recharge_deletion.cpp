@@ -195,7 +195,11 @@ void frmCardHistory::cmdDeleteRecharge_Click() {
             modFunctions::subFillClients(true);
             modFunctions::subUpdateUISelectedClient();
         }
+        // Every tab as the journal is now: sessions written back and pages
+        // visited while the window was open show too.
         subInitRecharges();
+        subInitSessions();
+        subInitLocalURLs();
         showCreditLabel();
     });
 }

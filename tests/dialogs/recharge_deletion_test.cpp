@@ -130,6 +130,32 @@ TEST_F(Deletion, TimedRechargeTakesItsTimeBack) {
     EXPECT_EQ(env.presenter.numbers(), (QList<qint32>{56, 20}));
 }
 
+// After a deletion every tab shows the journal as it is then: the session
+// written back while the window was open, and the page visited meanwhile.
+// Only the recharges tab was filled again; the sessions tab kept the figures
+// of when the window opened (00:00:31 where the journal held 00:01:49).
+TEST_F(Deletion, EveryTabFollowsADeletion) {
+    addCard({500001, kHour});
+    addIncome(2, 20, kHour, QStringLiteral("L"), 500001);
+    addSession(500001, {}, 46000.5, 31.0 / 86400);
+    selectCardRecord(500001);
+    frmCardHistory d(window.get());
+    open(d, 1);
+    ASSERT_EQ(d.fxgSessions->textMatrix(1, 2), QStringLiteral("00:00:31"));
+    dbMain.run(QStringLiteral("UPDATE journ_sessions SET time_connected = ? WHERE card_id = ?"), 109.0 / 86400, 500001);
+    addUrl(500001, {}, 46000.6, QStringLiteral("Meanwhile"), QStringLiteral("https://example.org/"));
+    unlock(d, QStringLiteral("Secret"));
+    choose(d, 1);
+    env.presenter.answer(modMessageManager::kYes);
+    d.cmdDeleteRecharge->click();
+    ASSERT_EQ(env.presenter.numbers(), QList<qint32>{56});
+    EXPECT_EQ(d.fxgSessions->textMatrix(1, 2), QStringLiteral("00:01:49"));
+    EXPECT_EQ(d.fxgSessions->textMatrix(0, 2), QStringLiteral("รวม"));  // the header stays
+    bool found = false;
+    for (int r = 1; r < d.fxgURLs->rows(); ++r) found = found || d.fxgURLs->textMatrix(r, 3) == QStringLiteral("https://example.org/");
+    EXPECT_TRUE(found);
+}
+
 // The event, the income deletion and the credit are written together: a
 // credit that cannot be written leaves the sale and the event journal as
 // they were.
