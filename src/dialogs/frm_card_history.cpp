@@ -8,6 +8,7 @@
 #include "core/conversions.h"
 #include "core/event_pump.h"
 #include "core/helpers.h"
+#include "core/reader_names.h"
 #include "core/resources.h"
 #include "core/settings.h"
 #include "core/user.h"
@@ -398,6 +399,9 @@ void frmCardHistory::subLocalizeInterface() {
         cmdSessionURLSearch->setToolTip(res(10718));
         cmdCopyExport->setToolTip(res(10963));
         cmdPrint->setToolTip(res(10966, strDefaultPrinterName));
+        // Its name says what it does, not the printer: without one the
+        // tip stops at "on".
+        cmdPrint->setAccessibleName(res(10965));
         lblLocked->setText(res(10556));
         lblLockedPassword->setText(res(10116));
         txtLockedPassword->setToolTip(res(objCurrentUser.AccessDelRecharge ? 10558 : 10917));
@@ -416,6 +420,7 @@ void frmCardHistory::subLocalizeInterface() {
         fxgRecharges->fitColumnsToText(1);
         fxgSessions->fitColumnsToText(5);
         fxgURLs->fitColumnsToText(2);
+        modGlobalFunctions::subNameControls(this);
     });
 }
 

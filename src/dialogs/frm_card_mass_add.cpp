@@ -2,6 +2,7 @@
 
 #include "core/app_error.h"
 #include "core/helpers.h"
+#include "core/reader_names.h"
 #include "core/registry_settings.h"
 #include "core/resources.h"
 #include "core/settings.h"
@@ -293,6 +294,7 @@ void frmCardMassAdd::subLocalizeInterface() {
         cmdGenerate->setText(res(10929));
         listTitle_ = res(10936);
         listPrompt_ = res(10935);
+        modGlobalFunctions::subNameControls(this);
     });
 }
 

@@ -6,6 +6,7 @@
 #include "core/clock.h"
 #include "core/helpers.h"
 #include "core/messages.h"
+#include "core/reader_names.h"
 #include "core/resources.h"
 #include "core/settings.h"
 #include "core/workstation.h"
@@ -186,6 +187,8 @@ void frmClientConfig::subLocalizeInterface() {
         lbl[3]->setText(res(10767));
         lbl[4]->setText(res(10802));
         txtLoginToolTip->setPlainText(res(10880, modGlobalFunctions::loginForbiddenChars().join(QString())));
+        cmdGenCode->setAccessibleName(res(11102));  // a picture, without a caption
+        modGlobalFunctions::subNameControls(this);
     });
 }
 

@@ -6,6 +6,7 @@
 #include "core/event_pump.h"
 #include "core/helpers.h"
 #include "core/messages.h"
+#include "core/reader_names.h"
 #include "core/resources.h"
 #include "core/settings.h"
 #include "core/timer_guard.h"
@@ -347,6 +348,7 @@ void frmRecharge::subLocalizeInterface() {
         cmdCancel->setToolTip(res(10473));
         setTariffHeaders(fxgRecharges);
         fxgRecharges->setToolTip(res(10471) + res(10141));
+        modGlobalFunctions::subNameControls(this);
     });
 }
 

@@ -1,0 +1,28 @@
+#pragma once
+// The names a screen reader speaks for a window's controls. A window calls
+// subNameControls at the end of its localisation, once its texts are set:
+// every control that takes input and that neither the window nor Qt names
+// (a button's caption, a label made its buddy, the title of its group box)
+// is named after the label beside it, else after its tool tip. Controls that
+// would then say the same name in one view say also the group they stand in.
+// The names the helper gives are its own: the next localisation takes them
+// anew from the texts as they are then; a name the window sets is left.
+
+#include <QString>
+
+class QLabel;
+class QWidget;
+
+namespace modGlobalFunctions {
+void subNameControls(QWidget* window);
+// A label that shows a value (a count beside its arrows, a total), never the
+// caption of the control beside it.
+void subMarkValueLabel(QLabel* label);
+// The title a frame shows over its controls: said after a control's name
+// where another control of the window says the same.
+void subSetGroupTitle(QWidget* frame, QLabel* title);
+// The name set for `control` on its own, and how a name is said with the
+// group that tells it apart.
+QString funReaderName(const QString& caption);
+QString funNameInGroup(const QString& name, const QString& group);
+}  // namespace modGlobalFunctions

@@ -1,0 +1,169 @@
+// The names the windows' controls get for a screen reader from the texts
+// around them, as the windows' localisation sets them.
+#include "core/reader_names.h"
+#include "support/temp_env.h"
+
+#include <QAccessible>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+using namespace modGlobalFunctions;
+
+namespace {
+QString spoken(QWidget* control) { return QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name); }
+
+// A titled frame of check boxes and boxes, as the option pages build them.
+struct Frame {
+    QFrame* box;
+    QLabel* title;
+    QCheckBox* check;
+    QGridLayout* grid;
+    Frame(QWidget* window, QBoxLayout* into, const QString& caption, const QString& option) {
+        box = new QFrame(window);
+        auto* v = new QVBoxLayout(box);
+        title = new QLabel(caption, box);
+        v->addWidget(title);
+        grid = new QGridLayout;
+        v->addLayout(grid);
+        check = new QCheckBox(option, box);
+        grid->addWidget(check, 0, 0, 1, 2);
+        subSetGroupTitle(box, title);
+        into->addWidget(box);
+    }
+};
+}  // namespace
+
+TEST(ReaderNames, ABoxIsNamedAfterTheLabelBeforeItAndFollowsItsTextFromOneLocalisationToTheNext) {
+    TempEnv env;
+    QWidget window;
+    auto* grid = new QGridLayout(&window);
+    auto* caption = new QLabel(QStringLiteral("&Login:"), &window);
+    auto* login = new QLineEdit(&window);
+    grid->addWidget(caption, 0, 0);
+    // The box shares its cell with a picture button, in a row of its own.
+    auto* row = new QHBoxLayout;
+    row->addWidget(login);
+    auto* generate = new QPushButton(&window);
+    generate->setToolTip(QStringLiteral("New login"));
+    row->addWidget(generate);
+    grid->addLayout(row, 0, 1);
+    auto* named = new QLineEdit(&window);  // named by the window itself
+    named->setAccessibleName(QStringLiteral("kept"));
+    grid->addWidget(new QLabel(QStringLiteral("Other:"), &window), 1, 0);
+    grid->addWidget(named, 1, 1);
+    auto* loose = new QLineEdit(&window);  // nothing beside it, nothing to say
+    grid->addWidget(loose, 2, 1);
+
+    subNameControls(&window);
+    EXPECT_EQ(spoken(login), QStringLiteral("Login"));
+    EXPECT_EQ(spoken(generate), QStringLiteral("New login"));
+    EXPECT_EQ(spoken(named), QStringLiteral("kept"));
+    EXPECT_EQ(spoken(loose), QString());
+
+    caption->setText(QStringLiteral("ชื่อผู้ใช้:"));
+    generate->setToolTip(QStringLiteral("สร้างใหม่"));
+    subNameControls(&window);
+    EXPECT_EQ(spoken(login), QStringLiteral("ชื่อผู้ใช้"));
+    EXPECT_EQ(spoken(generate), QStringLiteral("สร้างใหม่"));
+    EXPECT_EQ(spoken(named), QStringLiteral("kept"));
+}
+
+// Two options with one caption in two frames said the same: each says its
+// frame too, and keeps saying it after the texts change.
+TEST(ReaderNames, ControlsSayingOneNameSayTheGroupTheyStandIn) {
+    TempEnv env;
+    QWidget window;
+    auto* v = new QVBoxLayout(&window);
+    Frame cards(&window, v, QStringLiteral("Cards"), QStringLiteral("Delete expired accounts at start-up"));
+    Frame members(&window, v, QStringLiteral("Members:"), QStringLiteral("Delete expired accounts at start-up"));
+    // Without a group, what stands before each tells them apart.
+    auto* row = new QGridLayout;
+    v->addLayout(row);
+    auto* first = new QLineEdit(&window), *second = new QLineEdit(&window);
+    auto* browseFirst = new QPushButton(QStringLiteral("..."), &window), *browseSecond = new QPushButton(QStringLiteral("..."), &window);
+    row->addWidget(new QLabel(QStringLiteral("List file:"), &window), 0, 0);
+    row->addWidget(first, 0, 1);
+    row->addWidget(browseFirst, 0, 2);
+    row->addWidget(new QLabel(QStringLiteral("Template:"), &window), 1, 0);
+    row->addWidget(second, 1, 1);
+    row->addWidget(browseSecond, 1, 2);
+
+    subNameControls(&window);
+    EXPECT_EQ(spoken(cards.check), QStringLiteral("Delete expired accounts at start-up (Cards)"));
+    EXPECT_EQ(spoken(members.check), QStringLiteral("Delete expired accounts at start-up (Members)"));
+    EXPECT_EQ(spoken(browseFirst), QStringLiteral("... (List file)"));
+    EXPECT_EQ(spoken(browseSecond), QStringLiteral("... (Template)"));
+
+    cards.check->setText(QStringLiteral("ลบ"));
+    members.check->setText(QStringLiteral("ลบ"));
+    cards.title->setText(QStringLiteral("คูปอง"));
+    subNameControls(&window);
+    EXPECT_EQ(spoken(cards.check), QStringLiteral("ลบ (คูปอง)"));
+    EXPECT_EQ(spoken(members.check), QStringLiteral("ลบ (Members)"));
+    members.check->setText(QStringLiteral("Keep"));
+    subNameControls(&window);
+    EXPECT_EQ(spoken(cards.check), QStringLiteral("ลบ"));  // alone again: its own text
+    EXPECT_EQ(spoken(members.check), QStringLiteral("Keep"));
+}
+
+// The arrows beside a count say the count's name and their way; the label
+// that shows the count never names anything; a combo box gets its label as
+// buddy, since it speaks its choice as its name.
+TEST(ReaderNames, ArrowsSayWhatTheyStepAndAComboBoxIsLabelledByItsCaption) {
+    TempEnv env;
+    QWidget window;
+    auto* grid = new QGridLayout(&window);
+    grid->addWidget(new QLabel(QStringLiteral("Minutes:"), &window), 0, 0);
+    auto* count = new QLabel(QStringLiteral("15"), &window);
+    subMarkValueLabel(count);
+    grid->addWidget(count, 0, 1);
+    auto* arrows = new QWidget(&window);
+    auto* up = new QToolButton(arrows), *down = new QToolButton(arrows);
+    up->setArrowType(Qt::UpArrow);
+    down->setArrowType(Qt::DownArrow);
+    grid->addWidget(arrows, 0, 2);
+    auto* kindCaption = new QLabel(QStringLiteral("Kind:"), &window);
+    auto* kind = new QComboBox(&window);
+    kind->addItems({QStringLiteral("Normal"), QStringLiteral("VIP")});
+    grid->addWidget(kindCaption, 1, 0);
+    grid->addWidget(kind, 1, 1);
+
+    subNameControls(&window);
+    EXPECT_EQ(spoken(up), QStringLiteral("Minutes เพิ่ม"));
+    EXPECT_EQ(spoken(down), QStringLiteral("Minutes ลด"));
+    EXPECT_EQ(kindCaption->buddy(), kind);
+    EXPECT_EQ(kind->accessibleName(), QStringLiteral("Kind"));
+}
+
+// A window placed by rectangles: the label on the control's line, left of
+// it and nearer than any other control, else the label just over it.
+TEST(ReaderNames, APlacedControlIsNamedAfterTheLabelOnItsLineOrJustOverIt) {
+    TempEnv env;
+    QWidget window;
+    const auto place = [&window](QWidget* w, int x, int y, int width, int height) {
+        w->setParent(&window);
+        w->setGeometry(x, y, width, height);
+        return w;
+    };
+    place(new QLabel(QStringLiteral("Owner:")), 0, 0, 60, 20);
+    auto* owner = place(new QLineEdit, 70, 0, 100, 20);
+    place(new QLabel(QStringLiteral("From:")), 0, 30, 60, 20);
+    auto* check = place(new QCheckBox(QStringLiteral("on")), 70, 30, 40, 20);
+    auto* after = place(new QLineEdit, 120, 30, 100, 20);  // the check box stands between
+    place(new QLabel(QStringLiteral("Chat:")), 0, 60, 60, 16);
+    auto* chat = place(new QLineEdit, 0, 78, 200, 20);
+
+    subNameControls(&window);
+    EXPECT_EQ(spoken(owner), QStringLiteral("Owner"));
+    EXPECT_EQ(spoken(check), QStringLiteral("on"));
+    EXPECT_EQ(spoken(after), QStringLiteral("on"));  // the option the box belongs to, said alike
+    EXPECT_EQ(spoken(chat), QStringLiteral("Chat"));
+}

@@ -1,0 +1,106 @@
+#include "reader_names.h"
+
+#include <QAccessible>
+#include <QAccessibleInterface>
+#include <QDebug>
+#include <QMap>
+#include <QWidget>
+#include <algorithm>
+#include <gtest/gtest.h>
+
+namespace {
+// The roles of the controls that take input, as a reader announces them.
+QString inputRole(QAccessible::Role role) {
+    switch (role) {
+    case QAccessible::PushButton: return QStringLiteral("button");
+    case QAccessible::ButtonMenu:
+    case QAccessible::ButtonDropDown: return QStringLiteral("menu button");
+    case QAccessible::CheckBox: return QStringLiteral("check box");
+    case QAccessible::RadioButton: return QStringLiteral("option");
+    case QAccessible::EditableText: return QStringLiteral("text");
+    case QAccessible::SpinBox: return QStringLiteral("spin box");
+    case QAccessible::ComboBox: return QStringLiteral("combo box");
+    case QAccessible::Slider: return QStringLiteral("slider");
+    case QAccessible::Table: return QStringLiteral("table");
+    case QAccessible::List: return QStringLiteral("list");
+    case QAccessible::Tree: return QStringLiteral("tree");
+    default: return {};
+    }
+}
+
+bool containers(QAccessible::Role role) {
+    // Their children are cells, items or the parts of one control.
+    return role == QAccessible::Table || role == QAccessible::List || role == QAccessible::Tree ||
+           role == QAccessible::ComboBox || role == QAccessible::SpinBox || role == QAccessible::ScrollBar;
+}
+
+void walk(QAccessibleInterface* node, bool shownOnly, QList<ReaderControl>& out) {
+    if (!node || !node->isValid()) return;
+    auto* widget = qobject_cast<QWidget*>(node->object());
+    if (shownOnly && widget && widget->isHidden()) return;
+    const QString role = inputRole(node->role());
+    // A text a reader can only read and never reach (a tip drawn in a box)
+    // takes no input.
+    const bool unreachable = node->role() == QAccessible::EditableText && node->state().readOnly && !node->state().focusable;
+    if (!role.isEmpty() && widget && !unreachable) {
+        QString name = node->text(QAccessible::Name);
+        // A combo box speaks its choice as its name; what it is for comes
+        // from the label it is the buddy of (the window may name it too).
+        if (node->role() == QAccessible::ComboBox) {
+            name = widget->accessibleName();
+            for (const auto& [label, relation] : node->relations(QAccessible::Label))
+                if (name.isEmpty()) name = label->text(QAccessible::Name);
+        }
+        out << ReaderControl{widget, role, name};
+    }
+    if (containers(node->role())) return;
+    for (int i = 0; i < node->childCount(); ++i) walk(node->child(i), shownOnly, out);
+}
+
+QList<ReaderControl> controls(QWidget* root, bool shownOnly) {
+    QList<ReaderControl> out;
+    walk(QAccessible::queryAccessibleInterface(root), shownOnly, out);
+    return out;
+}
+}  // namespace
+
+QString ReaderControl::where() const { return widget->objectName() + QStringLiteral(" (") + role + u')'; }
+
+QList<ReaderControl> readerControls(QWidget* root) { return controls(root, false); }
+
+QStringList unnamedControls(QWidget* root) {
+    QStringList out;
+    for (const ReaderControl& c : readerControls(root))
+        if (c.name.trimmed().isEmpty()) out << c.where();
+    return out;
+}
+
+QStringList namesSaidTwice(QWidget* root, const QStringList& alike) {
+    QMap<QString, QList<ReaderControl>> said;
+    for (const ReaderControl& c : controls(root, true))
+        if (!c.name.trimmed().isEmpty()) said[c.name.trimmed()] << c;
+    const auto choice = [](const ReaderControl& c) { return c.role == "check box" || c.role == "option"; };
+    const auto box = [](const ReaderControl& c) { return c.role == "text" || c.role == "spin box" || c.role == "combo box"; };
+    QStringList out;
+    for (auto it = said.cbegin(); it != said.cend(); ++it) {
+        const QList<ReaderControl>& same = it.value();
+        if (same.size() < 2 || alike.contains(it.key())) continue;
+        // Boxes that belong to one option say its name: a reader tells them
+        // apart by their roles, one chosen, the others typed in.
+        const auto choices = std::count_if(same.begin(), same.end(), choice);
+        if (choices == 1 && std::all_of(same.begin(), same.end(), [&](const ReaderControl& c) { return choice(c) || box(c); }))
+            continue;
+        QStringList where;
+        for (const ReaderControl& c : same) where << c.where();
+        out << it.key() + QStringLiteral(": ") + where.join(QStringLiteral(", "));
+    }
+    return out;
+}
+
+void expectEveryControlNamedOnce(QWidget* window, const QStringList& alike) {
+    if (qEnvironmentVariableIsSet("READER_DUMP"))
+        for (const ReaderControl& c : readerControls(window)) qInfo().noquote() << "  " << c.where() << "=" << c.name;
+    const QStringList unnamed = unnamedControls(window), twice = namesSaidTwice(window, alike);
+    EXPECT_TRUE(unnamed.isEmpty()) << "unnamed:\n  " << unnamed.join(QStringLiteral("\n  ")).toStdString();
+    EXPECT_TRUE(twice.isEmpty()) << "said twice:\n  " << twice.join(QStringLiteral("\n  ")).toStdString();
+}

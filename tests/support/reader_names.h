@@ -1,0 +1,36 @@
+#pragma once
+// What a screen reader meets in a window: every control that takes input,
+// walked through the accessibility interface as a reader walks it, with the
+// name the reader speaks for it.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+struct ReaderControl {
+    QWidget* widget = nullptr;  // the control (its object name tells it in a failure)
+    QString role;               // "button", "text", ... as a reader announces it
+    QString name;               // what the reader speaks for it
+    QString where() const;      // "object name (role)" for a failure's message
+};
+
+// Every control under `root` that takes input, hidden ones too (a reader
+// meets them once they are shown): buttons of every kind, text and number
+// boxes, lists, tables, combo boxes, sliders and date pickers. The cells of
+// a table and Qt's own scroll bars are not walked.
+QList<ReaderControl> readerControls(QWidget* root);
+
+// "where" of every control of `root` a reader cannot name.
+QStringList unnamedControls(QWidget* root);
+
+// The names said by more than one control among those a reader meets at
+// once (a control inside a hidden frame or page is passed over), each with
+// the controls that say it: "name: a, b". `alike` lists names that controls
+// doing the same thing may share.
+QStringList namesSaidTwice(QWidget* root, const QStringList& alike = {});
+
+// Fails the running test on every unnamed control of `window` and every name
+// said twice in it, each in its own line.
+void expectEveryControlNamedOnce(QWidget* window, const QStringList& alike = {});
