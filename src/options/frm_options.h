@@ -59,6 +59,10 @@ public:
     QVector<IPAdapterInfo> udtAdapterList;
     // True while the pages are locked (no rule enables anything then).
     bool isLocked() const { return locked_; }
+    // Unlocks the pages as the administrator's password typed at the lock
+    // does, for the administrator who has just set it (the first-run
+    // wizard's way to the options); a dialog that failed to load stays locked.
+    void unlockForAdministrator();
 
     // ------------------------------------------------- outside the pages
     QTabBar* tbsTabs;

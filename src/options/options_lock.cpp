@@ -81,6 +81,13 @@ void frmOptions::cmdUnlockOptions_Click() {
     step([&] { modGlobalFunctions::funSetFocus(txtLockedPassword); });
 }
 
+void frmOptions::unlockForAdministrator() {
+    if (loadFailed_ || !locked_) return;
+    chkLocked->setChecked(true);  // the password box, as a click on the padlock shows it
+    txtLockedPassword->setText(strAdminPassword);
+    cmdUnlockOptions_Click();
+}
+
 void frmOptions::subLockOptions() {
     static const QSet<QString> kStayEnabled = {
         QStringLiteral("tbsTabs"),          QStringLiteral("chkLocked"),        QStringLiteral("txtLockedPassword"),

@@ -12,6 +12,7 @@ SetupHooks defaults() {
     h.userLogoff = [](clsUser& user, bool ask) { modFunctions::funUserLogoff(user, ask); };
     h.showOptions = [](QWidget* owner) {
         frmOptions dialog(owner);
+        dialog.unlockForAdministrator();
         dialog.exec();
     };
     return h;

@@ -21,7 +21,9 @@ struct SetupHooks {
     std::function<void()> fillServices;
     // Logs the operator off and brings the log-on (modFunctions::funUserLogoff).
     std::function<void(clsUser& user, bool ask)> userLogoff;
-    // The options dialog, modal over the owner.
+    // The options dialog, modal over the owner, unlocked: the wizard opens it
+    // for the administrator who has just set the password (asked for again at
+    // the padlock, a minute after it was typed twice).
     std::function<void(QWidget* owner)> showOptions;
 };
 

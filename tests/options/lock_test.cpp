@@ -70,6 +70,28 @@ TEST_F(OptionsTest, OnlyTheExactPasswordUnlocks) {
     EXPECT_EQ(dialog->chkLocked->property("picture").toInt(), 1);
 }
 
+// The first-run wizard's way in: unlocked for the administrator who has just
+// set the password, as the password typed at the padlock unlocks; locking
+// again works as ever.
+TEST_F(OptionsTest, UnlockedForTheAdministratorAsThePasswordTypedUnlocks) {
+    strAdminPassword = QStringLiteral("Secret");
+    auto dialog = openDialog();
+    ASSERT_TRUE(dialog->isLocked());
+    dialog->unlockForAdministrator();
+    EXPECT_FALSE(dialog->isLocked());
+    EXPECT_TRUE(dialog->chkLocked->isChecked());
+    EXPECT_TRUE(dialog->lblUnlocked->isVisible());
+    EXPECT_FALSE(dialog->lblLocked->isVisible());
+    EXPECT_FALSE(dialog->fraAdminPassword->isVisible());
+    EXPECT_TRUE(dialog->cmdSave->isDefault());
+    EXPECT_TRUE(enabled(dialog->cmdSave));
+    EXPECT_EQ(dialog->chkLocked->property("picture").toInt(), 2);
+    EXPECT_TRUE(env.presenter.boxes.isEmpty());
+    dialog->chkLocked->click();
+    EXPECT_TRUE(dialog->isLocked());
+    EXPECT_TRUE(dialog->txtLockedPassword->text().isEmpty());
+}
+
 TEST_F(OptionsTest, WithoutAPasswordTheToggleUnlocksWithoutAsking) {
     auto dialog = openDialog();
     EXPECT_FALSE(dialog->isLocked());

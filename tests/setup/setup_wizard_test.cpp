@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimeEdit>
+#include <QTimer>
 
 namespace {
 using modMessageManager::kNo;
@@ -285,6 +286,34 @@ TEST_F(WizardTest, FinishingIntoTheOptionsKeepsTheOperatorAndAClearedLockDownKee
     EXPECT_TRUE(colStatusBarMessages.contains(QStringLiteral("NO_USERS")));
     EXPECT_EQ(user(QStringLiteral("Last user")), QStringLiteral("<none>"));
     EXPECT_FALSE(rsUsers.hasRows());
+}
+
+// With its last box ticked the wizard opens the options unlocked: the
+// administrator had to click the padlock and type the password typed a
+// minute earlier.
+TEST_F(WizardTest, TheOptionsOpenedFromTheWizardAreUnlockedForTheAdministrator) {
+    const SetupHooks recorders = setupHooks();
+    resetSetupHooks();
+    const auto realOptions = setupHooks().showOptions;
+    setupHooks() = recorders;
+    setupHooks().showOptions = realOptions;
+    auto w = open();
+    fillIn(*w);
+    forward(*w);
+    w->chkOptionsNow->setChecked(true);
+    bool seen = false, locked = true;
+    QTimer::singleShot(0, [&] {
+        auto* options = qobject_cast<frmOptions*>(QApplication::activeModalWidget());
+        if (!options) return;
+        seen = true;
+        locked = options->isLocked();
+        options->reject();
+    });
+    w->cmdFinish->click();
+    EXPECT_TRUE(seen);
+    EXPECT_FALSE(locked);
+    EXPECT_EQ(strAdminPassword, QStringLiteral("S3cret"));
+    EXPECT_TRUE(env.presenter.boxes.isEmpty());
 }
 
 TEST_F(WizardTest, AnOperatorThatCannotBeAddedIsReportedAndTheRestIsDone) {
