@@ -156,8 +156,18 @@ bool read(clsWorkstation& w, double reported, double now) {
         else if (sale.Link < c.Link) dropped << sale.Id;
         else left << sale;
     }
-    // The same count again is no new count: nothing to book, nor to store.
-    if (taken.isEmpty() && dropped.isEmpty() && r.used == 0 && r.count == c.Count) return false;
+    // The same count again is no new count: the count and its moment stay.
+    // The sales still pending are read again all the same: a workstation
+    // that played a received sale down to the count it had may report that
+    // count again and again.
+    if (taken.isEmpty() && dropped.isEmpty() && r.used == 0 && r.count == c.Count) {
+        const qsizetype pending = c.Pending.size();
+        readAgain(c, now);
+        if (c.Pending.size() == pending) return false;
+        settle(w, now);
+        c.Changed = true;
+        return true;
+    }
     c.Pending = left;
     c.TakenIn << taken;
     c.Dropped << dropped;

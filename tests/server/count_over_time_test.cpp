@@ -260,3 +260,22 @@ TEST_F(ResumeAccounts, AFloodOfFallingReportsTakesNoMoreThanTheTimeAndOneSlack) 
     EXPECT_NEAR(a.credit(), 0.5 - (1.01 + 5) / 86400, 1e-9);
     closeAll({w.get()});
 }
+
+// An hour handed to a workstation that plays it down to the count it had
+// and reports that count again: no new count, but the sale is read again
+// over the 50 minutes since it was handed and taken in, its time booked
+// within the allowance (50 minutes, 1 % and 5 s: the workstation counted
+// faster than that).
+TEST_F(ResumeAccounts, ARepeatedCountReadsItsPendingSalesAgain) {
+    for (const bool member : {false, true}) {
+        SCOPED_TRACE(member ? "member" : "card");
+        auto [a, w, id] = start(member, 0.5, 0.5);
+        sellAnHour(a);
+        EXPECT_TRUE(w->waitForReceived(out::RechargeCard));
+        play(*w, 50, 0.5);
+        EXPECT_NEAR(a.credit(), 0.5 + kHour - (50 * 60 * 1.01 + 5) / 86400, 1e-9);
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM session_sales WHERE session_id = ? AND taken_in = 0"), id).toInt(),
+                  0);
+        closeAll({w.get()});
+    }
+}
