@@ -151,6 +151,8 @@ void onState(clsWorkstation& w, const QString& payload) {
     journalStateChange(w, previous, state);
     w.LastStateUpdateDate = appclock::nowDay();
     w.LastStateUpdateMs = appclock::monotonicMs();
+    // The end of a card or member session is booked as it is reported.
+    sessionengine::endReported(w);
 }
 
 // Identity reports do not re-target the account of a session the record

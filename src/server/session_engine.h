@@ -73,4 +73,11 @@ void finishClose(clsWorkstation& workstation);
 // that no row is left open; false when the record is no longer connected
 // afterwards (the close may have let other handlers run).
 bool endHeldSession(clsWorkstation& workstation);
+// The workstation has just reported a state below 5 for the card or member
+// session the record holds, after it ran: the session ends at once, as the
+// write-back would end it, in a transaction of its own (what it used booked,
+// its count marked ended, a keep-credit constant applied, the row closed),
+// so that neither a kill nor a close of the connection before the next
+// pass finds it still open. Other sessions are ended by the next pass.
+void endReported(clsWorkstation& workstation);
 }  // namespace sessionengine

@@ -97,6 +97,22 @@ bool endHeldSession(clsWorkstation& w) {
     return isConnected(w);
 }
 
+void endReported(clsWorkstation& w) {
+    if (!blnDBOpen || !holdsSession(w) || !w.SessionRan || w.State >= 5 || (w.SessionType != 2 && w.SessionType != 4))
+        return;
+    // A failure leaves the session to the next pass, which tries again.
+    guardLog(QStringLiteral("sessionengine.endReportedError"), [&] {
+        dbdetail::requireOpen(rsJournSessions);
+        bool ended = false;
+        {
+            sqlite::Transaction tr(dbMain);
+            ended = sessionwriteback::endSessionRow(w, false);
+            tr.commit();
+        }
+        if (ended) finishClose(w);
+    });
+}
+
 void finishClose(clsWorkstation& w) {
     w.SessionID = -1;
     w.Status = 1;

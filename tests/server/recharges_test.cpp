@@ -148,8 +148,8 @@ TEST_F(Recharge, ASaleForASessionThatCanNoLongerBeReachedGoesIntoTheStoredCredit
 // The workstation counts a session from its SessionOK on, before its first
 // report of a running state reaches the server: a sale in that moment belongs
 // to the workstation. A session seen running whose workstation has since
-// reported it over (the tick has not closed it yet) takes the sale into the
-// stored credit.
+// reported it over takes the sale into the stored credit (its end was booked
+// as it was reported).
 TEST_F(Recharge, ASessionNotYetReportedRunningGetsTheTimeAndOneReportedOverDoesNot) {
     struct Case {
         const char* name;
@@ -171,7 +171,7 @@ TEST_F(Recharge, ASessionNotYetReportedRunningGetsTheTimeAndOneReportedOverDoesN
         }
         if (c.tickBeforeSale) server->tmrStateUpdade_Timer();
         const auto target = record(1);
-        ASSERT_TRUE(sessionengine::holdsSession(*target));
+        ASSERT_EQ(sessionengine::holdsSession(*target), !c.seenRunning);
         const int boxes = env.presenter.boxes.size();
         modFunctions::subCardRecharge(cardAfterSale(123456, 0.5 + kHour, 45800), 20, kHour, "t", target);
         EXPECT_DOUBLE_EQ(cardCredit(123456), 0.5 + kHour);  // either way the account holds the sale at once

@@ -329,3 +329,33 @@ TEST_F(ResumeAccounts, AnEndedResumeWhileItsWorkstationHoldsTheAccountBooksBoth)
         closeAll({w.get()});
     }
 }
+
+// The report that ends a session (its last count, then a state below 5) is
+// booked as it comes, in a transaction of its own: 10 minutes booked by a
+// pass, 3 more in the last count; a kill 5 ms after it, or a close of the
+// connection before any pass, finds the 13 minutes booked and the session
+// ended (a sale handed to it is then the account's like any other).
+TEST_F(ResumeAccounts, AnEndIsBookedAsItIsReported) {
+    for (const bool member : {false, true}) {
+        for (const bool killed : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (member ? "member" : "card") << (killed ? ", killed" : ", closed"));
+            auto [a, w, id] = start(member, 0.5, 0.5);
+            const qint32 sale = sellAnHour(a);
+            EXPECT_TRUE(w->waitForReceived(out::RechargeCard));
+            play(*w, 10, 0.5 + kHour - 10 * kMinute);
+            appclock::advance(3 * 60000);
+            send(*w, msg(in::RemainingTime, {day(0.5 + kHour - 13 * kMinute)}) + msg(in::WorkstationState, {"2"}));
+            appclock::advance(5);
+            if (killed) {
+                restart(false);
+                w.reset();
+            } else {
+                drop(w);
+            }
+            EXPECT_NEAR(a.credit(), 0.5 + kHour - 13 * kMinute, 1e-9);
+            EXPECT_EQ(value(QStringLiteral("SELECT ended FROM session_counts WHERE session_id = ?"), id).toInt(), 1);
+            EXPECT_FALSE(sessionEnd(id).isNull());
+            EXPECT_FALSE(recharges::handedTo(sale));
+        }
+    }
+}

@@ -42,11 +42,13 @@ TEST_F(WriteBack, ASessionIsClosedOnlyAfterItWasSeenRunning) {
     EXPECT_DOUBLE_EQ(row.value(0, 4).toDouble(), 0.03);
     EXPECT_EQ(row.value(0, 5).toInt(), 2);
     EXPECT_EQ(row.value(0, 6).toInt(), 123456);
-    send(*w, msg(in::WorkstationState, {"4"}));
+    // The report that ends a card session ends it as it comes; the pass
+    // after it finds nothing more to close.
     events.clear();
-    server->tmrStateUpdade_Timer();
+    send(*w, msg(in::WorkstationState, {"4"}));
     EXPECT_FALSE(sessionEnd(id).isNull());
     EXPECT_EQ(record(1)->SessionID, -1);
+    server->tmrStateUpdade_Timer();
     EXPECT_EQ(eventTypes(), QList<qint32>({11}));
 }
 
