@@ -84,6 +84,7 @@ std::optional<Read> read(qint32 session, const Account& account, double now) {
     const auto still = figure(s->value(4)), link = figure(s->value(5)), stillTotal = figure(s->value(6));
     const auto usedTotal = figure(s->value(7)), seen = figure(s->value(8));
     const qint64 ended = s->int64(2);
+    if (isMoment(at, now)) r.countedAt = *at;
     st.end = ended == 1 ? End::Ended : ended == 2 ? End::Booked : End::None;
     r.damaged = !isCredit(count) || !isMoment(at, now) || !isCredit(uncounted) || !isCredit(stillTotal) ||
                 !isCredit(usedTotal) || *stillTotal < *uncounted - kCreditTolerance ||
@@ -193,6 +194,22 @@ void markEnded(qint32 session, End how) {
 void reopen(qint32 session) { dbMain.run(QStringLiteral("UPDATE session_counts SET ended = 0 WHERE session_id = ?"), session); }
 
 void forgetSale(qint32 income) { dbMain.run(QStringLiteral("DELETE FROM session_sales WHERE income_id = ?"), income); }
+
+double soldSince(const Account& account, qint32 session, double since) {
+    const QString handed = QStringLiteral(
+        " AND date_stamp > ? AND NOT EXISTS (SELECT 1 FROM session_sales s WHERE s.income_id = journ_income.ID AND "
+        "s.session_id = ?)");
+    const QVariant sold =
+        account.type == 2
+            ? dbMain.scalar(QStringLiteral("SELECT SUM(Time) FROM journ_income WHERE Type = 2 AND card_id = ?") + handed,
+                            account.card, since, session)
+            : dbMain.scalar(QStringLiteral("SELECT SUM(Time) FROM journ_income WHERE Type = 4 AND "
+                                           "client_login = ? COLLATE NOCASE") +
+                                handed,
+                            account.login, since, session);
+    const double v = sold.toDouble();
+    return std::isfinite(v) && v > 0 ? v : 0.0;
+}
 
 qint32 handedTo(qint32 income) {
     return dbMain

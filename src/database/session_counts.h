@@ -44,6 +44,9 @@ struct Read {
     Stored stored;
     bool damaged = false;
     QList<qint64> badSales;
+    // The stored count's moment when it is one (a day number not after
+    // now), damaged count or not.
+    std::optional<double> countedAt;
 };
 
 // Creates the tables, or adds the columns an earlier version's lack (the
@@ -80,6 +83,9 @@ void markEnded(qint32 session, End how);
 void reopen(qint32 session);
 // The sale's income row is deleted: it is handed to no session.
 void forgetSale(qint32 income);
+// The time sold to the account after `since` and handed to no session: a
+// workstation away from `session` since then never had it.
+double soldSince(const Account& account, qint32 session, double since);
 // The session a sale was handed to, when that session has not ended (it
 // runs, or is away and may resume) and its computer has started no later
 // session (a workstation that did has left it): its row, else 0.

@@ -18,6 +18,7 @@
 
 #include <QLocale>
 #include <algorithm>
+#include <cmath>
 
 namespace booking {
 
@@ -115,7 +116,19 @@ void startCount(clsWorkstation& w, qint32 sessionId) {
     if (hasAccount(w)) sessioncounts::start(sessionId, w.Counted);
 }
 
-void resumeCount(clsWorkstation& w, bool anotherConnection, std::optional<double> rowEnd, const clsSessionCount* before) {
+namespace {
+// The moment a count that is not taken is counted from: the stored one when
+// it is a moment of the session, else the row's last write-back when that
+// is one; none (now) when neither is.
+std::optional<double> replacedFrom(const std::optional<double>& stored, const RowMoments& row, double now) {
+    const auto ofTheSession = [&](double t) { return std::isfinite(t) && t >= row.start && t <= now; };
+    if (stored && ofTheSession(*stored)) return stored;
+    if (row.writtenBack > row.start && ofTheSession(row.writtenBack)) return row.writtenBack;
+    return std::nullopt;
+}
+}  // namespace
+
+void resumeCount(clsWorkstation& w, bool anotherConnection, const RowMoments& row, const clsSessionCount* before) {
     if (!hasAccount(w)) return;
     const double now = appclock::nowDay();
     const auto stored = sessioncounts::read(w.SessionID, accountOf(w), now);
@@ -129,7 +142,15 @@ void resumeCount(clsWorkstation& w, bool anotherConnection, std::optional<double
     const bool taken = stored && !stored->damaged;
     // Not taken, or none: from the account as it stands (takeSession took its
     // stored credit), nothing handed, on link 1.
-    sessioncount::resume(w, taken ? &stored->stored : nullptr, anotherConnection, rowEnd, before, now);
+    sessioncount::resume(w, taken ? &stored->stored : nullptr, anotherConnection, row.end, before, now);
+    if (stored && stored->damaged) {
+        // What the workstation played since its stored count is read from its
+        // next report: the count is the account as it stands, less the time
+        // sold to it since that moment that this session was never handed.
+        if (const auto from = replacedFrom(stored->countedAt, row, now))
+            sessioncount::countFrom(w, w.Counted.Count - sessioncounts::soldSince(accountOf(w), w.SessionID, *from), *from,
+                                    now);
+    }
     sqlite::Transaction tr(dbMain);
     if (taken) {
         if (stored->stored.end == sessioncounts::End::Ended) sessioncounts::reopen(w.SessionID);

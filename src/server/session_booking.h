@@ -35,13 +35,25 @@ void takeSession(clsWorkstation& workstation);
 // The open of a card or member session, in its transaction: that count is
 // stored for the new row.
 void startCount(clsWorkstation& workstation, qint32 sessionId);
+// What a resume knows of the session's row: its start, its end (the close's
+// stamp, or the end a crash left at its last write-back) and the moment its
+// times were written back to (its start and those times).
+struct RowMoments {
+    double start = 0;
+    std::optional<double> end;
+    double writtenBack = 0;
+};
 // The running resume of a card or member session: the count as stored
 // (checked; one its workstation ended runs again from it), on the next link
 // when it comes on `anotherConnection`, a still stretch that the stored count
 // shows going on (the program stopped without closing the session) ended at
-// `rowEnd`, and a still stretch from now when the resumed state is still.
+// the row's end, and a still stretch from now when the resumed state is
+// still. A stored count that is not taken is replaced by one from the
+// account as it stands, less what was sold to it while away, as of the
+// stored count's moment (or the row's last write-back) when that is sound,
+// so that what the workstation played while away may be read.
 // `before`: on the same connection, the count the record held.
-void resumeCount(clsWorkstation& workstation, bool anotherConnection, std::optional<double> rowEnd,
+void resumeCount(clsWorkstation& workstation, bool anotherConnection, const RowMoments& row,
                  const clsSessionCount* before);
 // An ended resume booked what the session used while away: its count is
 // not known, and nothing more is booked for it (a running resume would book

@@ -131,6 +131,17 @@ void resume(clsWorkstation& w, const sessioncounts::Stored* st, bool anotherConn
     settle(w, now);
 }
 
+void countFrom(clsWorkstation& w, double credit, double from, double now) {
+    if (!hasAccount(w)) return;
+    clsSessionCount& c = w.Counted;
+    c.Count = std::clamp(credit, 0.0, kMostCredit);
+    c.CountedAt = c.CapFrom = std::min(from, now);
+    c.CapUsed = 0;
+    // A still stretch begun at the resume goes on; nothing of the time away
+    // is known to be still.
+    settle(w, now);
+}
+
 void settle(clsWorkstation& w, double now, bool byReport) {
     if (!hasAccount(w)) return;
     clsSessionCount& c = w.Counted;

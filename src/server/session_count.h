@@ -32,6 +32,9 @@ void take(clsWorkstation& workstation, double credit, double now);
 void resume(clsWorkstation& workstation, const sessioncounts::Stored* stored, bool anotherConnection,
             std::optional<double> rowEnd, const clsSessionCount* before, double now);
 
+// A count that replaces one not taken: `credit` as of `from`, a moment
+// before now, so that what the workstation played since may be read.
+void countFrom(clsWorkstation& workstation, double credit, double from, double now);
 // The state, the count or what is handed changed: a still stretch begins or
 // ends (`byReport`: a state report began it).
 void settle(clsWorkstation& workstation, double now, bool byReport = false);

@@ -181,7 +181,9 @@ void resumeRunning(clsWorkstation& w, const QStringList& f, SessionRow row) {
         w.SelfServicePrePaid->login = w.Key;
     }
     booking::takeSession(w);
-    booking::resumeCount(w, !sameConnection, row.dateEnd, sameConnection ? &before : nullptr);  // as last booked
+    booking::resumeCount(w, !sameConnection,
+                         {row.start, row.dateEnd, row.start + row.connected + row.connectedOffPeak + row.disconnected},
+                         sameConnection ? &before : nullptr);  // as last booked
     w.SessionRan = true;  // the workstation says it runs
     // The session's own figures, which a close before the next report writes
     // back unchanged.

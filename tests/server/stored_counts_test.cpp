@@ -43,3 +43,41 @@ TEST_F(ResumeAccounts, ADamagedStoredCountIsNotTaken) {
         }
     }
 }
+
+// A count not taken is replaced by one from the account as of the stored
+// count's moment (or, that moment damaged too, the row's last write-back):
+// what the workstation played while away is read from its next report. Away
+// 30 minutes, an hour sold meanwhile to no session: the 30 minutes come off,
+// the hour stays.
+TEST_F(ResumeAccounts, AReplacedCountKeepsTheTimeAway) {
+    const struct {
+        const char* what;
+        QString edit;
+    } cases[] = {
+        {"a count below 0", QStringLiteral("UPDATE session_counts SET count = -0.5")},
+        {"its moment text too", QStringLiteral("UPDATE session_counts SET count = -0.5, counted_at = 'x'")},
+    };
+    for (const bool member : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << (member ? "member, " : "card, ") << c.what);
+            freshAccounts(0.5);
+            const Account a{member};
+            auto w = station(1);
+            const qint32 id = a.member ? openMemberSession(*w, "ann") : openCardSession(*w, 123456);
+            playTo(*w, 0.25);  // six hours of the program's clock
+            send(*w, msg(in::ConnectedTime, {day(0.25)}));
+            server->tmrStateUpdade_Timer();
+            drop(w);
+            appclock::advance(10 * 60000);
+            sellAnHour(a);
+            appclock::advance(20 * 60000);
+            dbMain.run(c.edit);
+
+            auto again = station(1);
+            resumeRunning(*again, id, a);
+            play(*again, 0, 0.25 - 30 * kMinute);
+            EXPECT_NEAR(a.credit(), 0.25 + kHour - 30 * kMinute, 1e-9);
+            closeAll({again.get()});
+        }
+    }
+}
