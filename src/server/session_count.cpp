@@ -1,6 +1,7 @@
 #include "server/session_count.h"
 
 #include "core/records.h"
+#include "core/settings.h"
 #include "core/workstation.h"
 #include "server/count_reading.h"
 
@@ -81,8 +82,12 @@ double passed(const clsSessionCount& c, double now) {
     return std::max(0.0, p);
 }
 
+double fastestRate() {
+    return std::max({100, static_cast<int>(intRatioOffPeak), static_cast<int>(intRatioDisconnected)}) / 100.0;
+}
+
 double allowance(const clsSessionCount& c, double now) {
-    return std::max(0.0, countreading::mostUsed(now - c.CapFrom) - c.CapUsed);
+    return std::max(0.0, countreading::mostUsed(std::max(0.0, now - c.CapFrom) * fastestRate()) - c.CapUsed);
 }
 
 void take(clsWorkstation& w, double credit, double now) {

@@ -5,7 +5,10 @@
 // counts keeps a sale made before its resume. Each figure exact.
 #include "resume_accounts_fixture.h"
 
+#include "core/settings.h"
 #include "database/session_counts.h"
+
+#include <QScopeGuard>
 
 // Out of credit (state 8, count 0) for 70 minutes; the counter sells an
 // hour into a link that dies a second later; the workstation resumes and
@@ -276,6 +279,37 @@ TEST_F(ResumeAccounts, ARepeatedCountReadsItsPendingSalesAgain) {
         EXPECT_NEAR(a.credit(), 0.5 + kHour - (50 * 60 * 1.01 + 5) / 86400, 1e-9);
         EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM session_sales WHERE session_id = ? AND taken_in = 0"), id).toInt(),
                   0);
+        closeAll({w.get()});
+    }
+}
+
+// The café's ratios are sent to the workstations, which may count pre-paid
+// credit by them: a count may fall faster than time by the largest ratio
+// above 100 %. A count that falls 20 minutes in 10: booked as counted where
+// a ratio of 200 % allows it, within 10 minutes × 1.5 × 1.01 and 5 s at
+// 150 %, within 10 minutes × 1.01 and 5 s at 100 % (and below).
+TEST_F(ResumeAccounts, ACountFallsAsFastAsTheLargestRatioAllows) {
+    const struct {
+        qint16 offPeak, disconnected;
+        double booked;  // seconds
+    } cases[] = {
+        {100, 100, 600 * 1.01 + 5},
+        {50, 0, 600 * 1.01 + 5},
+        {150, 100, 600 * 1.5 * 1.01 + 5},
+        {100, 200, 1200},
+        {200, 150, 1200},
+    };
+    const auto restore = qScopeGuard([offPeak = intRatioOffPeak, disconnected = intRatioDisconnected] {
+        intRatioOffPeak = offPeak;
+        intRatioDisconnected = disconnected;
+    });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "off peak " << c.offPeak << " %, disconnected " << c.disconnected << " %");
+        intRatioOffPeak = c.offPeak;
+        intRatioDisconnected = c.disconnected;
+        auto [a, w, id] = start(false, 0.5, 0.5);
+        play(*w, 10, 0.5 - 20 * kMinute);
+        EXPECT_NEAR(a.credit(), 0.5 - c.booked / 86400, 1e-9);
         closeAll({w.get()});
     }
 }
