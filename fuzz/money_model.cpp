@@ -308,6 +308,9 @@ void MoneyModel::handle(Record& r, const QByteArray& tag, const QByteArray& byte
         onState(r, readInt16(payload));
         if (holds(r) && r.state >= 5) r.ran = true;
         r.lastStateMs = ms_;
+        // The end of a card or member session that ran is booked as it is
+        // reported, not by the next pass.
+        if (holds(r) && r.state < 5 && r.ran && (r.sessionType == 2 || r.sessionType == 4)) endByWorkstation(r);
     } else if (is(in::SessionType)) {
         if (!r.deciding && !holds(r)) r.sessionType = readInt16(payload);
     } else if (is(in::UserID)) {
@@ -561,7 +564,9 @@ double MoneyModel::passed(const Live& k) const {
 // What readings may still take: the time since the record took the session
 // (by the program's clock) × 1.01 and 5 s once, less what they took.
 double MoneyModel::allowance(const Live& k) const {
-    return std::max(0.0, std::max(0.0, now() - k.capFrom) * kFastest + kTiming - k.capUsed);
+    // A count may fall as fast as the largest of the café's ratios above 100 %.
+    const double rate = std::max({1.0, intRatioOffPeak / 100.0, intRatioDisconnected / 100.0});
+    return std::max(0.0, std::max(0.0, now() - k.capFrom) * rate * kFastest + kTiming - k.capUsed);
 }
 
 // Use read now: booked with the next write, and held to the allowance.
@@ -585,8 +590,20 @@ void MoneyModel::onCredit(Record& r, double reported) {
     }
     const CountReading reading = countReading(k.count, passed(k), allowance(k), pending, k.link, reported);
     // The count already taken, taking nothing in and dropping nothing: no
-    // new count, its moment and still time included.
-    if (reading.same) return;
+    // new count, its moment and still time included; the sales still
+    // pending are read again all the same.
+    if (reading.same) {
+        const auto pendingNow = [&k] {
+            return std::count_if(k.sales.cbegin(), k.sales.cend(), [](const LiveSale& s) { return s.pending(); });
+        };
+        const auto before = pendingNow();
+        readAgain(r);
+        if (pendingNow() != before) {
+            settleStill(r, false);
+            k.dirty = true;
+        }
+        return;
+    }
     use(r, reading.used);
     for (int i = 0; i < at.size(); ++i) {
         if (reading.taken.at(i)) k.sales[at.at(i)].takenIn = true;
