@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
 #include <QScrollBar>
@@ -31,9 +32,13 @@ namespace {
 constexpr char kOwnName[] = "readerOwnName";  // the name this helper gave
 constexpr char kValueLabel[] = "readerValueLabel";
 constexpr char kGroupTitle[] = "readerGroupTitle";
+constexpr char kCaption[] = "readerCaption";
 
-// The words said after the name of a pair of arrows.
-constexpr qint32 kArrowUp = 11100, kArrowDown = 11101;
+// The words said after the name of a pair of arrows, in the window's language.
+struct ArrowWords {
+    qint32 up, down;
+};
+ArrowWords arrowWords{11100, 11101};
 
 bool isControl(const QWidget* w) {
     if (qobject_cast<const QScrollBar*>(w) || qobject_cast<const QHeaderView*>(w)) return false;
@@ -77,9 +82,11 @@ QWidget* beforeItem(QLayout* host, int index, bool& more) {
         return item->layout() != nullptr;  // a row of its own: stop, nothing found
     };
     QList<QLayoutItem*> before;
+    bool first = true;  // the first row of its layout: the layout around it may hold its caption
     if (auto* grid = qobject_cast<QGridLayout*>(host)) {
         int row, column, rows, columns;
         grid->getItemPosition(index, &row, &column, &rows, &columns);
+        first = row == 0;
         QList<std::pair<int, QLayoutItem*>> left;
         for (int i = 0; i < grid->count(); ++i) {
             int r, c, rs, cs;
@@ -100,7 +107,7 @@ QWidget* beforeItem(QLayout* host, int index, bool& more) {
         QWidget* found = nullptr;
         if (judge(item, found)) return found;
     }
-    more = true;
+    more = first;
     return nullptr;
 }
 
@@ -173,6 +180,7 @@ QString spokenNow(QWidget* control) {
 }
 
 QString nameAround(QWidget* control, QWidget** owner = nullptr);
+QString groupTitle(const QWidget* control, const QWidget* window);
 
 // What a reader says for a control as it stands.
 QString nameOf(QWidget* control) {
@@ -188,6 +196,8 @@ QString nameOf(QWidget* control) {
 // option that a box belongs to), else its tool tip; a pair of arrows says the
 // name of what they step.
 QString nameAround(QWidget* control, QWidget** owner) {
+    const QString caption = control->property(kCaption).toString();
+    if (!caption.isEmpty()) return caption;
     QWidget* before = widgetBefore(control);
     if (before && usableLabel(before, control)) {
         auto* label = static_cast<QLabel*>(before);
@@ -202,6 +212,11 @@ QString nameAround(QWidget* control, QWidget** owner) {
         return modGlobalFunctions::funReaderName(static_cast<QAbstractButton*>(before)->text());
     }
     if (!control->toolTip().trimmed().isEmpty()) return modGlobalFunctions::funReaderName(control->toolTip());
+    // A list or table alone in its frame reads as its group's title.
+    if (qobject_cast<QAbstractItemView*>(control)) {
+        const QString title = groupTitle(control, control->window());
+        if (!title.isEmpty()) return title;
+    }
     auto* arrow = qobject_cast<QToolButton*>(control);
     QWidget* stepped = control->parentWidget();
     if (arrow && arrow->arrowType() != Qt::NoArrow && stepped && !isControl(stepped)) {
@@ -212,7 +227,7 @@ QString nameAround(QWidget* control, QWidget** owner) {
         if (name.isEmpty()) name = nameAround(stepped);
         if (name.isEmpty()) return {};
         const bool up = arrow->arrowType() == Qt::UpArrow || arrow->arrowType() == Qt::RightArrow;
-        return name + u' ' + modFunctions::funLoadResString(up ? kArrowUp : kArrowDown);
+        return name + u' ' + modFunctions::funLoadResString(up ? arrowWords.up : arrowWords.down);
     }
     return {};
 }
@@ -229,8 +244,21 @@ QString groupTitle(const QWidget* control, const QWidget* window) {
     return {};
 }
 
+// Two controls a reader never meets at once: each stands in a hidden frame
+// or page that the other is not in (two pages of a dialog, say).
+bool apart(const QWidget* a, const QWidget* b, const QWidget* window) {
+    const auto hiddenWithout = [window](const QWidget* c, const QWidget* other) {
+        for (const QWidget* p = c->parentWidget(); p && p != window; p = p->parentWidget())
+            if (p->isHidden() && !p->isAncestorOf(other)) return true;
+        return false;
+    };
+    return hiddenWithout(a, b) && hiddenWithout(b, a);
+}
+
 QString neighbourName(QWidget* control) {
+    // Buttons beside one box (browse, open, preview) say the box's name.
     QWidget* before = widgetBefore(control);
+    while (before && (qobject_cast<QPushButton*>(before) || qobject_cast<QToolButton*>(before))) before = widgetBefore(before);
     if (!before) return {};
     if (usableLabel(before)) return modGlobalFunctions::funReaderName(static_cast<QLabel*>(before)->text());
     return isControl(before) ? nameOf(before) : QString();
@@ -261,8 +289,11 @@ void subMarkValueLabel(QLabel* label) { label->setProperty(kValueLabel, true); }
 
 void subSetGroupTitle(QWidget* frame, QLabel* title) { frame->setProperty(kGroupTitle, QVariant::fromValue<QObject*>(title)); }
 
-void subNameControls(QWidget* window) {
+void subSetReaderCaption(QWidget* control, const QString& caption) { control->setProperty(kCaption, funReaderName(caption)); }
+
+void subNameControls(QWidget* window, qint32 arrowUp, qint32 arrowDown) {
     if (!window) return;
+    arrowWords = {arrowUp, arrowDown};
     struct Named {
         QWidget* control;
         QString name;
@@ -300,14 +331,29 @@ void subNameControls(QWidget* window) {
         QSet<QWidget*> sayers;
         for (int i : same) sayers << named[i].control;
         same.removeIf([&](int i) { return named[i].owner && sayers.contains(named[i].owner); });
+        // Only those a reader meets together with another of them.
+        same.removeIf([&](int i) {
+            return std::all_of(same.begin(), same.end(), [&](int j) {
+                return i == j || apart(named[i].control, named[j].control, window);
+            });
+        });
         if (same.size() < 2) continue;
-        QStringList groups;
-        for (int i : same) groups << groupTitle(named[i].control, window);
-        if (QSet<QString>(groups.begin(), groups.end()).size() < 2) {
-            groups.clear();
-            for (int i : same) groups << neighbourName(named[i].control);
-            if (QSet<QString>(groups.begin(), groups.end()).size() < 2) continue;
+        // The group tells them apart, else what stands before each, else both.
+        QStringList groups, neighbours, both;
+        for (int i : same) {
+            groups << groupTitle(named[i].control, window);
+            neighbours << neighbourName(named[i].control);
+            QStringList parts{groups.last(), neighbours.last()};
+            parts.removeAll(QString());
+            both << parts.join(QStringLiteral(", "));
         }
+        const auto distinct = [](const QStringList& l) { return QSet<QString>(l.begin(), l.end()).size() == l.size(); };
+        const auto some = [](const QStringList& l) { return QSet<QString>(l.begin(), l.end()).size() > 1; };
+        if (!distinct(groups)) {
+            if (distinct(neighbours)) groups = neighbours;
+            else if (distinct(both) || !some(groups)) groups = both;
+        }
+        if (!some(groups)) continue;
         for (qsizetype k = 0; k < same.size(); ++k) {
             Named& n = named[same[k]];
             if (groups[k].isEmpty() || (!n.own && n.control->property(kOwnName).isNull() && !n.control->accessibleName().isEmpty()))

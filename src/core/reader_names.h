@@ -14,7 +14,12 @@ class QLabel;
 class QWidget;
 
 namespace modGlobalFunctions {
-void subNameControls(QWidget* window);
+// `arrowUp` and `arrowDown` are the texts said after the name of a pair of
+// arrows, in the language of the window's texts.
+void subNameControls(QWidget* window, qint32 arrowUp = 11100, qint32 arrowDown = 11101);
+// What a control without a caption of its own (a picture button) does: said
+// as its name, with its group or neighbour where another says the same.
+void subSetReaderCaption(QWidget* control, const QString& caption);
 // A label that shows a value (a count beside its arrows, a total), never the
 // caption of the control beside it.
 void subMarkValueLabel(QLabel* label);

@@ -3,6 +3,7 @@
 #include "core/app_error.h"
 #include "core/helpers.h"
 #include "core/messages.h"
+#include "core/reader_names.h"
 #include "core/resources.h"
 #include "core/settings.h"
 #include "core/user.h"
@@ -109,6 +110,7 @@ void frmLogon::subLocalizeInterface() {
         lbl[1]->setText(res(10776));
         lbl[2]->setText(res(10782));
         lbl[3]->setText(res(10783));
+        modGlobalFunctions::subNameControls(this);
     });
 }
 

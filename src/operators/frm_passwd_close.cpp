@@ -3,6 +3,7 @@
 #include "core/app_error.h"
 #include "core/helpers.h"
 #include "core/messages.h"
+#include "core/reader_names.h"
 #include "core/resources.h"
 #include "core/settings.h"
 #include "core/user.h"
@@ -68,6 +69,7 @@ void frmPasswdClose::subLocalizeInterface() {
         lbl[1]->setText(res(10116));
         cmdCancel->setText(res(10123));
         cmdQuit->setText(res(10130));
+        modGlobalFunctions::subNameControls(this);
     });
 }
 

@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "core/helpers.h"
 #include "core/messages.h"
+#include "core/reader_names.h"
 #include "core/resources.h"
 #include "core/settings.h"
 #include "core/statusbar.h"
@@ -159,12 +160,14 @@ void frmUserAdmin::subLocalizeInterface() {
         cmdModify->setText(res(10759) + QStringLiteral("..."));
         fxgUsers->setColumnCount(3);
         fxgUsers->setHorizontalHeaderLabels({res(10754), res(10755), res(10756)});
+        modGlobalFunctions::subNameAfter(fxgUsers, res(10752));  // the list of the operators, as the caption says
         lblLocked->setText(res(10760));
         lblLockedPassword->setText(res(10116));
         txtLockedPassword->setToolTip(res(10761));
         lblUnlocked->setText(res(10762));
         cmdUnlockOptions->setToolTip(res(10763));
         chkLocked->setToolTip(res(10763));
+        modGlobalFunctions::subNameControls(this);
     });
 }
 

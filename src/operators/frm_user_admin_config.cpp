@@ -3,6 +3,7 @@
 #include "core/app_error.h"
 #include "core/helpers.h"
 #include "core/messages.h"
+#include "core/reader_names.h"
 #include "core/resources.h"
 #include "core/settings.h"
 #include "core/statusbar.h"
@@ -141,6 +142,7 @@ void frmUserAdminConfig::subLocalizeInterface() {
         chkAccessClients->setText(res(11026));
         chkAccessClientCreation->setText(res(11011));
         txtLoginToolTip->setText(res(10880, modGlobalFunctions::loginForbiddenChars().join(QString())));
+        modGlobalFunctions::subNameControls(this);
     });
 }
 

@@ -3,6 +3,7 @@
 #include "core/app_error.h"
 #include "core/helpers.h"
 #include "core/messages.h"
+#include "core/reader_names.h"
 #include "core/resources.h"
 #include "core/settings.h"
 #include "operators/dialog_common.h"
@@ -70,6 +71,7 @@ void PasswordChangeWindow::subLocalizeInterface() {
         lbl[2]->setText(res(10128));
         cmdChange->setText(res(10129));
         cmdCancel->setText(res(10123));
+        modGlobalFunctions::subNameControls(this);
     });
 }
 

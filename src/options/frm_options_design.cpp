@@ -2,6 +2,7 @@
 // frame and the two buttons. Every control is made by ctl(), which names it as
 // designed and registers it with the dialog; captions start as "_" until the
 // texts are set.
+#include "core/reader_names.h"
 #include "core/twips.h"
 #include "operators/dialog_common.h"
 #include "operators/lock_pictures.h"
@@ -81,6 +82,8 @@ Group group(QBoxLayout* column, QLabel* title) {
     grid->setVerticalSpacing(3);
     v->addLayout(grid);
     column->addWidget(box);
+    // Controls alike in two groups say their group's title too.
+    modGlobalFunctions::subSetGroupTitle(box, title);
     return {box, grid};
 }
 

@@ -1,6 +1,7 @@
 #include "options/frm_options_drives.h"
 
 #include "core/app_error.h"
+#include "core/reader_names.h"
 #include "core/resources.h"
 #include "core/settings.h"
 #include "operators/dialog_common.h"
@@ -79,6 +80,7 @@ void frmOptionsWksnLockDriveSelect::Form_Load() {
             chkDrives[c]->setText(QChar(u'A' + c) + QStringLiteral(":"));
             chkDrives[c]->setChecked(ticked.contains(c));
         }
+        modGlobalFunctions::subNameControls(this);  // the drives' letters are their names
     });
 }
 
@@ -91,6 +93,7 @@ void frmOptionsWksnLockDriveSelect::subLocalizeInterface() {
         caption(lbl[1], 10906);
         caption(cmdSave, 10908);
         caption(cmdCancel, 10907);
+        modGlobalFunctions::subNameControls(this);
     });
 }
 

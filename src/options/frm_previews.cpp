@@ -1,6 +1,7 @@
 #include "options/frm_previews.h"
 
 #include "core/app_error.h"
+#include "core/reader_names.h"
 #include "core/resources.h"
 #include "core/settings.h"
 #include "operators/dialog_common.h"
@@ -72,6 +73,7 @@ void frmTextPrevew::subLocalizeInterface() {
         modGlobalFunctions::subSetCharset(this, intInterfaceLanguageCharset);
         setWindowTitle(optionstexts::res(10013));
         optionstexts::caption(cmdClose, 10012);
+        modGlobalFunctions::subNameControls(this);
     });
 }
 
@@ -107,6 +109,7 @@ void frmImgPrevew::subLocalizeInterface() {
         modGlobalFunctions::subSetCharset(this, intInterfaceLanguageCharset);
         setWindowTitle(optionstexts::res(10013));
         optionstexts::caption(cmdClose, 10012);
+        modGlobalFunctions::subNameControls(this);
     });
 }
 

@@ -2,6 +2,8 @@
 // follow the access-key convention ("&&" shows one "&"); the window caption
 // shows an "&" as it is.
 #include "core/app_error.h"
+#include "core/helpers.h"
+#include "core/reader_names.h"
 #include "core/resources.h"
 #include "core/settings.h"
 #include "options/frm_options.h"
@@ -210,5 +212,25 @@ void frmOptions::subLocalizeInterface() {
         // The folder browser's title and prompt are read when it opens.
         bffBackupTitle_ = res(10909);
         bffBackupPrompt_ = res(10910);
+        // Named for a screen reader where no caption says what they are.
+        for (QPushButton* b : {cmdDBPath, cmdDBBackupPath, cmdWksnLockDrives, cmdPathIntro, cmdPathBlocked, cmdPathNoCredit,
+                               cmdPathSessionEnd, cmdPathSessionPaused, cmdPathLogo, cmdPathForbidApps, cmdPathBackground,
+                               cmdSessBachStartPath, cmdSessBachEndPath})
+            modGlobalFunctions::subSetReaderCaption(b, res(11103));
+        modGlobalFunctions::subSetReaderCaption(chkLocked, res(11104));
+        modGlobalFunctions::subSetReaderCaption(txtCrdTypeNew, res(11108));
+        // Each default option says the service mode on its line.
+        const std::pair<QCheckBox*, int> usageRows[] = {
+            {chkUsageSelfServicePrePaid, 5}, {chkUsageSelfServicePostPaid, 1}, {chkUsageCards, 2}, {chkUsageClients, 4}};
+        for (const auto& [mode, index] : usageRows)
+            modGlobalFunctions::subNameAfter(optUsageDefault[index],
+                                             modGlobalFunctions::funNameInGroup(modGlobalFunctions::funReaderName(res(11012)),
+                                                                                modGlobalFunctions::funReaderName(mode->text())));
+        modGlobalFunctions::subNameAfter(cmbWksnLockDrives, res(10906));
+        modGlobalFunctions::subNameAfter(cmbRechargeValidityType,
+                                         modGlobalFunctions::funNameInGroup(modGlobalFunctions::funReaderName(lbl[8]->text()), res(11105)));
+        modGlobalFunctions::subNameAfter(fxgRecharges, lbl[53]->text());
+        modGlobalFunctions::subNameAfter(fxgServices, lbl[1]->text());
+        modGlobalFunctions::subNameControls(this, 11106, 11107);
     });
 }

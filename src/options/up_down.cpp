@@ -1,5 +1,7 @@
 #include "options/up_down.h"
 
+#include "core/reader_names.h"
+
 #include <QLabel>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -47,6 +49,7 @@ void UpDown::setRange(int minimum, int maximum) {
 
 void UpDown::setBuddy(QLabel* buddy) {
     buddy_ = buddy;
+    if (buddy_) modGlobalFunctions::subMarkValueLabel(buddy_);  // it shows the count, it names nothing
     showInBuddy();
 }
 

@@ -1,0 +1,34 @@
+// What a screen reader meets in the options dialog: on every page, the lock
+// and the buttons included, every control that takes input has a name and no
+// two controls share one; the dialogs it opens likewise.
+#include "options_fixture.h"
+
+#include "options/frm_options_drives.h"
+#include "options/frm_previews.h"
+#include "support/reader_names.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QTabBar>
+
+TEST_F(OptionsTest, EveryControlOfEveryPageIsNamedOnce) {
+    auto dialog = openDialog();
+    for (int page = 1; page <= 7; ++page) {
+        SCOPED_TRACE(page);
+        dialog->tbsTabs->setCurrentIndex(page - 1);
+        QApplication::processEvents();
+        ASSERT_FALSE(dialog->fraOptions[page]->isHidden());
+        expectEveryControlNamedOnce(dialog.get());
+    }
+}
+
+TEST_F(OptionsTest, EveryControlOfTheDrivesAndPreviewWindowsIsNamedOnce) {
+    frmOptionsWksnLockDriveSelect drives;
+    frmTextPrevew text;
+    frmImgPrevew picture;
+    for (QWidget* w : std::initializer_list<QWidget*>{&drives, &text, &picture}) {
+        w->show();
+        QApplication::processEvents();
+        expectEveryControlNamedOnce(w);
+    }
+}
