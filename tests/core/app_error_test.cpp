@@ -125,7 +125,7 @@ TEST(Logger, AHandlerThatAFullDiskMakesFailShowsTheFullDiskBoxAlone) {
         EXPECT_EQ(env.presenter.numbers(), c.expected);
         if (c.expected.last() == 1) {
             EXPECT_TRUE(env.presenter.last()->text.contains(QLatin1String("/data/RorizArurSv")));
-            EXPECT_TRUE(env.presenter.last()->text.contains(QLatin1String("is full")));
+            EXPECT_TRUE(env.presenter.last()->text.contains(QStringLiteral("เต็ม")));
         }
         EXPECT_TRUE(env.logText().contains(QLatin1String("frmTest.cmdSave_ClickError: #61 | Disk full")));
     }

@@ -182,7 +182,7 @@ TEST(LogFile, OnAFullDiskOneBoxSaysSoUntilThereIsRoomAgain) {
     ASSERT_EQ(env.presenter.boxes.size(), 1);
     const QString text = env.presenter.last()->text;
     EXPECT_TRUE(text.contains(disk.folder())) << text.toStdString();
-    EXPECT_TRUE(text.contains(QLatin1String("is full"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("เต็ม"))) << text.toStdString();
     EXPECT_FALSE(text.contains(*resources::builtinText(10004)));
 
     disk.makeRoom();

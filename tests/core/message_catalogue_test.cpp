@@ -95,7 +95,7 @@ TEST_F(Catalogue, ComposesTextButtonsIconAndFlags) {
          "A customer wishes to start a Post-paid session on PC-07.\r\n\r\nDo you want to authorise this session?",
          kTitle + " - Session", Buttons::YesNo, Icon::Question, 2, false, false},
         {93, "/media/stick/x.csv", "", "",
-         "The disk is full: /media/stick/x.csv could not be written.\r\nFree some space on it, or choose a place on another disk.",
+         "ดิสก์เต็ม: เขียน /media/stick/x.csv ไม่ได้\r\nกรุณาเพิ่มที่ว่างบนดิสก์นั้น หรือเลือกที่เก็บบนดิสก์อื่น",
          kTitle, Buttons::OK, Icon::Warning, 1, false, false},
     };
     for (const Case& c : cases) {

@@ -351,15 +351,15 @@ TEST(Opening, AFileTheSettingsCannotOpenIsNamedAndNeverWrittenInto) {
         bool hiveDamaged = false;                       // the box names the damaged hive's copy
     };
     const Case cases[] = {
-        {"empty file", [](TestDatabase& db) { QFile(db.path()).open(QIODevice::WriteOnly); }, "empty or cut short"},
+        {"empty file", [](TestDatabase& db) { QFile(db.path()).open(QIODevice::WriteOnly); }, "ว่างเปล่าหรือขาดหายไปบางส่วน"},
         {"cut file",
          [](TestDatabase& db) {
              modFunctionsDB::funCreateDatabase(db.path(), db.password());
              QFile::resize(db.path(), 300);
          },
-         "empty or cut short"},
+         "ว่างเปล่าหรือขาดหายไปบางส่วน"},
         {"plain file, key stored", [](TestDatabase& db) { modFunctionsDB::funCreateDatabase(db.path(), QString()); },
-         "is not encrypted"},
+         "ไม่ได้เข้ารหัส"},
         {"key cut from machine.reg",
          [](TestDatabase& db) {
              modFunctionsDB::funCreateDatabase(db.path(), db.password());
@@ -375,7 +375,7 @@ TEST(Opening, AFileTheSettingsCannotOpenIsNamedAndNeverWrittenInto) {
              modFunctions::subGetSystemSettings();
              strDBPath = db.path();
          },
-         "hold no key", true},
+         "ไม่มีกุญแจ", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -389,7 +389,7 @@ TEST(Opening, AFileTheSettingsCannotOpenIsNamedAndNeverWrittenInto) {
         ASSERT_EQ(env.presenter.boxes.size(), 1);
         const QString text = env.presenter.last()->text;
         EXPECT_TRUE(text.contains(db.path())) << text.toStdString();
-        EXPECT_TRUE(text.contains(QLatin1String(c.says))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.says))) << text.toStdString();
         EXPECT_TRUE(text.contains(QLatin1String("machine.reg"))) << text.toStdString();
         EXPECT_EQ(text.contains(env.machineHive() + QStringLiteral(".damaged")), c.hiveDamaged) << text.toStdString();
         EXPECT_EQ(fileBytes(db.path()), before);
@@ -448,7 +448,7 @@ TEST(Opening, TheQuestionBesideOldBackupsNamesTheCopyOfADamagedMachineHive) {
     EXPECT_TRUE(db.open());
     EXPECT_EQ(env.presenter.numbers(), QList<qint32>{92});
     EXPECT_TRUE(env.presenter.last()->text.contains(copy)) << env.presenter.last()->text.toStdString();
-    EXPECT_TRUE(env.presenter.last()->text.contains(QLatin1String("the database key may still be in it")));
+    EXPECT_TRUE(env.presenter.last()->text.contains(QStringLiteral("อาจยังมีกุญแจของฐานข้อมูลอยู่ในไฟล์")));
     EXPECT_EQ(fileBytes(copy), damaged);
     EXPECT_NE(fileBytes(env.machineHive()), damaged);
 }

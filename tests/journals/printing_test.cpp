@@ -482,8 +482,15 @@ TEST_F(Printing, ARowTallerThanAPageSaysHowManyOfItsLinesAreNotPrinted) {
     ASSERT_LT(shown, 70);
     for (int i = shown; i < lines.size(); ++i)
         EXPECT_FALSE(all.contains(lines.at(i))) << "in the PDF, not on the paper: " << lines.at(i).toStdString();
-    const QString note = withoutBlanks(modFunctions::funLoadResString(11046, QString::number(70 - shown)));
-    EXPECT_TRUE(withoutBlanks(pageText(name, 2)).contains(note)) << pageText(name, 2).toStdString();
+    // The text read back from the PDF has some of the Thai marks above and
+    // below the letters as the font's shifted forms of them (private-use
+    // characters): compared without the marks.
+    const auto bare = [](const QString& text) {
+        return withoutBlanks(text).remove(QRegularExpression(
+            QStringLiteral("[\\x{0E31}\\x{0E34}-\\x{0E3A}\\x{0E47}-\\x{0E4E}\\x{F700}-\\x{F71F}]")));
+    };
+    const QString note = bare(modFunctions::funLoadResString(11046, QString::number(70 - shown)));
+    EXPECT_TRUE(bare(pageText(name, 2)).contains(note)) << pageText(name, 2).toStdString();
     // The lines and the note above the page's bottom margin.
     const double height =
         QRegularExpression(QStringLiteral("<page width=\"[0-9.]+\" height=\"([0-9.]+)\"")).match(pageText(name, 2, true)).captured(1).toDouble();

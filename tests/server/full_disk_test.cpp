@@ -71,7 +71,7 @@ TEST_F(FullDisk, ARequestIsRefusedTheWriteBackWaitsAndOneBoxSaysTheDiskIsFull) {
     EXPECT_EQ(env.presenter.count(44), 0);
     ASSERT_EQ(env.presenter.boxes.size(), 1);
     EXPECT_TRUE(env.presenter.last()->text.contains(disk.folder())) << env.presenter.last()->text.toStdString();
-    EXPECT_TRUE(env.presenter.last()->text.contains(QLatin1String("is full")));
+    EXPECT_TRUE(env.presenter.last()->text.contains(QStringLiteral("เต็ม")));
     EXPECT_TRUE(late->isConnected());
 
     // Room again: what the workstation reported meanwhile is stored, and the

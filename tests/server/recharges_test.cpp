@@ -141,8 +141,8 @@ TEST_F(Recharge, ASaleForASessionThatCanNoLongerBeReachedGoesIntoTheStoredCredit
     EXPECT_DOUBLE_EQ(cardCredit(123456), 0.5 + kHour);
     EXPECT_EQ(count("journ_income"), 1);
     EXPECT_EQ(presenter.inTransaction, QList<bool>({false}));
-    EXPECT_EQ(presenter.text, QStringLiteral("The session on workstation PC-2 can no longer be reached: the time sold "
-                                             "was added to the account's credit."));
+    EXPECT_EQ(presenter.text, QStringLiteral("ติดต่อการให้บริการบนเครื่องลูกข่าย PC-2 ไม่ได้แล้ว: "
+                                             "เวลาที่ขายถูกเพิ่มเข้าในเวลาที่มีของบัญชีแล้ว"));
 }
 
 // The workstation counts a session from its SessionOK on, before its first
@@ -217,8 +217,8 @@ TEST_F(Recharge, SelfServiceSalesAreBookedAndHandedToARunningSessionOnly) {
     EXPECT_EQ(count("journ_income"), 3);
     ASSERT_NE(env.presenter.last(), nullptr);
     EXPECT_EQ(env.presenter.last()->number, 0);
-    EXPECT_EQ(env.presenter.last()->text, QStringLiteral("The session on workstation PC-1 can no longer be reached: the "
-                                                         "sale is booked, but no time reached the workstation."));
+    EXPECT_EQ(env.presenter.last()->text, QStringLiteral("ติดต่อการให้บริการบนเครื่องลูกข่าย PC-1 ไม่ได้แล้ว: "
+                                                         "บันทึกการขายแล้ว แต่เวลาที่ขายไปไม่ถึงเครื่องลูกข่าย"));
 }
 
 TEST_F(Recharge, AnAccountThatIsGoneIsReportedAndNothingIsBooked) {

@@ -181,9 +181,9 @@ TEST_F(Startup, ADamagedMachineHiveThatCannotBeKeptEndsTheStartWithABoxThatNames
 
     ASSERT_EQ(env.presenter.numbers(), QList<qint32>{1});
     const QString text = env.presenter.last()->text;
-    for (const QString& part : {env.machineHive(), copy, QStringLiteral("Is a directory"), QStringLiteral("Move the settings file away")})
+    for (const QString& part : {env.machineHive(), copy, QStringLiteral("Is a directory"), QStringLiteral("ย้ายไฟล์การตั้งค่าไปไว้ในที่ปลอดภัย")})
         EXPECT_TRUE(text.contains(part)) << part.toStdString() << " in " << text.toStdString();
-    EXPECT_TRUE(err.contains(env.machineHive() + QStringLiteral(" could not be read whole"))) << err.toStdString();
+    EXPECT_TRUE(err.contains(env.machineHive() + QStringLiteral(" ได้ไม่ครบทั้งไฟล์"))) << err.toStdString();
     EXPECT_TRUE(err.contains(copy)) << err.toStdString();
     QFile hive(env.machineHive());
     ASSERT_TRUE(hive.open(QIODevice::ReadOnly));
