@@ -1182,6 +1182,9 @@ void MoneyModel::sell(int connection, const Sale& sold) {
     double& credit = books_.credits[a];
     credit = std::max(0.0, credit) + sold.time;
     if (!h || !h->live) return;
+    // A session whose row names no computer is handed nothing: no resume
+    // could find it; the sale stays in the account.
+    if (books_.sessions.value(h->session).computer.isEmpty()) return;
     // Handed to the session, on its link, against its count as it stands,
     // pending until a count shows it taken in; the workstation may be told
     // again of an empty account, and it has something to count.
