@@ -145,6 +145,7 @@ const QHash<qint32, Row>& catalogue() {
         {91, {{res(11030, Value::Text)}, YES_NO, QUESTION, SECOND}},
         {92, {{res(11037, Value::Text, Value::Fourth), DAMAGED_HIVE}, YES_NO, WARNING, SECOND, MODAL, FRONT}},
         {93, {{res(11039, Value::Text)}, OK, WARNING, FIRST}},
+        {94, {{res(11130, Value::Text)}, YES_NO, QUESTION, SECOND}},
     };
     return rows;
 }

@@ -55,7 +55,7 @@ void ensureTables() {
         "CREATE TABLE IF NOT EXISTS session_sales (ID INTEGER PRIMARY KEY AUTOINCREMENT, session_id INTEGER NOT NULL, "
         "income_id INTEGER, time_sold REAL NOT NULL, link INTEGER NOT NULL DEFAULT 1, "
         "taken_in INTEGER NOT NULL DEFAULT 0, anchor_at REAL, anchor_used REAL NOT NULL DEFAULT 0, "
-        "anchor_still REAL NOT NULL DEFAULT 0)"));
+        "anchor_still REAL NOT NULL DEFAULT 0, address TEXT)"));
     // The tables of the version before still time, links and sales read again.
     const QString real = QStringLiteral("REAL NOT NULL DEFAULT 0"), one = QStringLiteral("INTEGER NOT NULL DEFAULT 1");
     addColumnIfMissing(QStringLiteral("session_counts"), QStringLiteral("uncounted"), real);
@@ -69,6 +69,7 @@ void ensureTables() {
     addColumnIfMissing(QStringLiteral("session_sales"), QStringLiteral("anchor_at"), QStringLiteral("REAL"));
     addColumnIfMissing(QStringLiteral("session_sales"), QStringLiteral("anchor_used"), real);
     addColumnIfMissing(QStringLiteral("session_sales"), QStringLiteral("anchor_still"), real);
+    addColumnIfMissing(QStringLiteral("session_sales"), QStringLiteral("address"), QStringLiteral("TEXT"));
     dbMain.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS session_sales_session ON session_sales (session_id)"));
     dbMain.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS session_sales_income ON session_sales (income_id)"));
 }
@@ -178,6 +179,10 @@ qint64 addPending(qint32 session, const clsSessionCount::Sale& sale) {
                               "anchor_still) VALUES (?, NULLIF(?, 0), ?, ?, ?, ?, ?)"),
                session, sale.Income, sale.Time, sale.Link, sale.AnchorAt, sale.AnchorUsed, sale.AnchorStill);
     return dbMain.lastInsertId();
+}
+
+void handedAt(qint64 row, const QString& address) {
+    dbMain.run(QStringLiteral("UPDATE session_sales SET address = NULLIF(?, '') WHERE ID = ?"), address, row);
 }
 
 void dropSales(const QList<qint64>& rows) {

@@ -74,6 +74,9 @@ void stampStill(qint32 session, double now);
 // A sale handed to the session, as the record holds it (its link and the
 // count it was handed against); returns its row.
 qint64 addPending(qint32 session, const clsSessionCount::Sale& sale);
+// The address of the workstation a sale (its row) was handed to: what names
+// that workstation when it gave no name.
+void handedAt(qint64 row, const QString& address);
 // Sales that are gone from what is pending (their rows).
 void dropSales(const QList<qint64>& rows);
 // The session has ended: what was handed stays with the account. A session

@@ -34,8 +34,11 @@ namespace {
 const QString kCannotDelete = QStringLiteral("ลบไม่ได้.");
 const QString kCardLacksTime = QStringLiteral("ไม่มีเวลาเพียงพอสำหรับคูปองนี้ ");
 const QString kMemberLacksTime = QStringLiteral("ไมีมีเวลาเหลือสำหรับ ลูกค้าประเภทสมาชิกนี้ .");
-// A sale handed to a session whose workstation may still play it.
+// A sale handed to a session whose workstation may still play it: refused
+// while that workstation is connected (an information box, as the in-use
+// refusals beside it), asked once it has left (message 94, a question).
 constexpr qint32 kHandedToASession = 11044;
+constexpr qint32 kHandedToASessionThatLeft = 94;
 
 // An amount as the regional number format writes it, without grouping.
 QString regionalNumber(double amount) {
@@ -132,11 +135,16 @@ void frmCardHistory::cmdDeleteRecharge_Click() {
         const bool card = lngHistoryType == 1;
         const qint32 incomeId = lngRechargeIDs.at(lngSelRechargeRow);
         const auto handed = [](const QString& workstation) {
-            modMessageManager::funMsg(1, modFunctions::funLoadResString(kHandedToASession, workstation));
+            modMessageManager::funMsg(0, modFunctions::funLoadResString(kHandedToASession, workstation));
         };
-        if (const auto workstation = recharges::handedTo(incomeId)) {
-            handed(*workstation);
-            return;
+        bool awayConfirmed = false;
+        if (const auto session = recharges::handedTo(incomeId)) {
+            if (session->connected) {
+                handed(session->workstation);
+                return;
+            }
+            if (modMessageManager::funMsg(kHandedToASessionThatLeft, session->workstation) != modMessageManager::kYes) return;
+            awayConfirmed = true;
         }
         const QString cardId = card ? QString::number(objHistoryCard->ID) : QString();
         const QString login = card ? QString() : objHistoryClient->login;
@@ -174,7 +182,7 @@ void frmCardHistory::cmdDeleteRecharge_Click() {
         // The engine takes back the sale from the account as it stands now,
         // whatever the box showed, and refuses if a session opened on it
         // while the box was open.
-        const recharges::DeletedSale done = recharges::deleteSale(incomeId, label);
+        const recharges::DeletedSale done = recharges::deleteSale(incomeId, label, awayConfirmed);
         switch (done.result) {
         case recharges::Deletion::InUse: subjectInUse(); return;
         case recharges::Deletion::LacksTime: lacksTime(); return;

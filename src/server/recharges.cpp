@@ -25,9 +25,11 @@ namespace {
 
 using namespace sessionsupport;
 
-// Where the sale goes: not in use, handed to the running session, or meant
-// for a session that has ended or whose workstation went away.
-enum class Target { NotInUse, Session, Unreachable };
+// Where the sale goes: not in use, handed to the running session, meant for
+// a session that has ended or whose workstation went away, or for a session
+// whose row names no computer (no resume could ever find it: a sale handed
+// to it would be held for it for ever).
+enum class Target { NotInUse, Session, Unreachable, Nameless };
 
 // What the session's journal row and record say. A session that has been
 // opened but not yet reported running still counts: the workstation takes
@@ -101,12 +103,28 @@ void tellUnreachable(const clsWorkstation& w, bool credited) {
         0, modFunctions::funLoadResString(credited ? kUnreachableCredited : kUnreachableBookedOnly, w.WorkstationName));
 }
 
+// The time sold stays in the account, as one sold while the session is away.
+constexpr qint32 kNamelessCredited = 11131;
+
+void tellNameless(const clsWorkstation& w) {
+    modMessageManager::funMsg(0, modFunctions::funLoadResString(
+                                     kNamelessCredited, w.WorkstationName.isEmpty() ? w.PeerAddress : w.WorkstationName));
+}
+
+// The session's row names no computer (a row that is gone is not judged).
+bool rowNamesNoComputer(const clsWorkstation& w) {
+    const QVariant computer =
+        dbMain.scalar(QStringLiteral("SELECT COALESCE(computer_name, '') FROM journ_sessions WHERE ID = ?"), w.SessionID);
+    return computer.isValid() && computer.toString().isEmpty();
+}
+
 // A card or member: the sale, added to the account as it stands; for the
 // session that holds the account, pending until its count takes it in.
 // `table` and `key` name the row.
 void rechargeAccount(const Sale& sale, const char* table, const char* key, const QVariant& account, double expiry,
                      bool unlimited, qint32 notFoundMessage, Target target, const std::shared_ptr<clsWorkstation>& w) {
     dbdetail::requireOpen(QLatin1String(table) == QLatin1String("cards") ? rsCards : rsClients);
+    if (target == Target::Session && rowNamesNoComputer(*w)) target = Target::Nameless;
     const QString where = QStringLiteral(" WHERE %1 = ?").arg(QLatin1String(key));
     if (!dbMain.scalar(QStringLiteral("SELECT 1 FROM %1").arg(QLatin1String(table)) + where, account).isValid()) {
         modMessageManager::funMsg(notFoundMessage);
@@ -130,6 +148,8 @@ void rechargeAccount(const Sale& sale, const char* table, const char* key, const
         sendRecharge(*w, sale.timeSold, expiry, unlimited);
     } else if (target == Target::Unreachable) {
         tellUnreachable(*w, true);
+    } else if (target == Target::Nameless) {
+        tellNameless(*w);
     }
 }
 
@@ -178,36 +198,39 @@ void subSelfservicePrePaidRecharge(const clsClient& account, float price, double
 
 namespace recharges {
 
-DeletedSale deleteSale(qint32 incomeId, const QString& eventLabel) {
+DeletedSale deleteSale(qint32 incomeId, const QString& eventLabel, bool awayConfirmed) {
     return guardRaise(QStringLiteral("recharges.deleteSaleError"), [&]() -> DeletedSale {
         dbdetail::requireOpen(rsJournIncome);
         const sqlite::QueryResult sale = dbMain.query(
             QStringLiteral("SELECT Type, card_id, client_login, Time, unlimited_play FROM journ_income "
                            "WHERE ID = ? AND Type IN (2, 4)"),
             incomeId);
-        if (sale.count() != 1) return {};
+        if (sale.count() != 1) return {Deletion::NotFound, 0, {}, false};
         const bool card = sale.value(0, 0).toInt() == 2;
         clsCard c;
         clsClient m;
         c.ID = card ? sale.value(0, 1).toInt() : 0;
         m.login = card ? QString() : sale.value(0, 2).toString();
         if ((card ? modFunctions::funCardInUse(c, false) : modFunctions::funClientInUse(m, false)) != 0)
-            return {Deletion::InUse, 0, {}};
+            return {Deletion::InUse, 0, {}, false};
         // Its workstation may play it: taken back behind its back, it would
-        // be played refunded.
-        if (const auto workstation = handedTo(incomeId)) return {Deletion::Handed, 0, *workstation};
+        // be played refunded. One that left is taken back once the operator
+        // knows it may have received the time.
+        if (const auto handed = handedTo(incomeId); handed && (handed->connected || !awayConfirmed))
+            return {Deletion::Handed, 0, handed->workstation, !handed->connected};
         const bool unlimited = sale.value(0, 4).toInt() != 0;
         const QVariant time = sale.value(0, 3);
-        if (!unlimited && time.isNull()) return {};
+        if (!unlimited && time.isNull()) return {Deletion::NotFound, 0, {}, false};
         const QString table = card ? QStringLiteral("cards") : QStringLiteral("clients");
         const QString where = card ? QStringLiteral(" WHERE ID = ?") : QStringLiteral(" WHERE login = ?");
         const QVariant key = card ? QVariant(c.ID) : QVariant(m.login);
-        DeletedSale done{Deletion::Deleted, 0, {}};
+        DeletedSale done{Deletion::Deleted, 0, {}, false};
         {
             sqlite::Transaction tr(dbMain);
             // The credit as it stands now, whatever a window showed.
             done.credit = dbMain.scalar(QStringLiteral("SELECT COALESCE(time_credit, 0) FROM ") + table + where, key).toDouble();
-            if (!unlimited && done.credit < time.toDouble() - kCreditTolerance) return {Deletion::LacksTime, done.credit, {}};
+            if (!unlimited && done.credit < time.toDouble() - kCreditTolerance)
+                return {Deletion::LacksTime, done.credit, {}, false};
             const qint32 event = card ? EventTypeCode::CardRechargeDeleted : EventTypeCode::MemberRechargeDeleted;
             addEvent(event, 0, c.ID, m.login, 0, eventLabel, EventTypeCode::level(event));
             modFunctionsDB::subDBDeleteIncome(incomeId);
@@ -227,11 +250,28 @@ DeletedSale deleteSale(qint32 incomeId, const QString& eventLabel) {
     });
 }
 
-std::optional<QString> handedTo(qint32 incomeId) {
+std::optional<Handed> handedTo(qint32 incomeId) {
     const qint32 session = sessioncounts::handedTo(incomeId);
     if (session == 0) return std::nullopt;
-    return dbMain.scalar(QStringLiteral("SELECT COALESCE(workstation_name, '') FROM journ_sessions WHERE ID = ?"), session)
-        .toString();
+    const sqlite::QueryResult row = dbMain.query(
+        QStringLiteral("SELECT COALESCE(workstation_name, ''), COALESCE(computer_name, ''), "
+                       "(SELECT COALESCE(address, '') FROM session_sales WHERE income_id = ? AND session_id = ? LIMIT 1) "
+                       "FROM journ_sessions WHERE ID = ?"),
+        incomeId, session, session);
+    Handed handed;
+    const QString computer = row.count() == 1 ? row.value(0, 1).toString() : QString();
+    if (row.count() == 1)
+        for (int column : {0, 2, 1})
+            if (handed.workstation = row.value(0, column).toString(); !handed.workstation.isEmpty()) break;
+    // Connected: holding the session, or its computer back on a connection
+    // that may resume it yet.
+    for (const auto& e : colWorkstations) {
+        const clsWorkstation& w = *e.item;
+        if (sessionengine::isConnected(w) &&
+            (w.SessionID == session || (!computer.isEmpty() && w.ComputerName.compare(computer, Qt::CaseInsensitive) == 0)))
+            handed.connected = true;
+    }
+    return handed;
 }
 
 }  // namespace recharges

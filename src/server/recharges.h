@@ -33,17 +33,29 @@ namespace recharges {
 // for a sale of unlimited play, the unlimited play). Refused while a
 // connected workstation holds the account (a used-up credit not counted, as
 // the window's own test), while the sale was handed to a session that has
-// not ended (it runs, or is away and may resume: its workstation may play
-// it), and when the account holds less than the time sold (by more than
-// kCreditTolerance).
+// not ended and whose workstation is connected (it may be playing it), and
+// when the account holds less than the time sold (by more than
+// kCreditTolerance). A sale handed to a session that has not ended and
+// whose workstation is not connected (it left: its link is gone) is deleted
+// only `awayConfirmed`: the operator was told that workstation may have
+// received the time; what it plays if it comes back comes from the account
+// as it stands.
 enum class Deletion { Deleted, NotFound, InUse, LacksTime, Handed };
 struct DeletedSale {
     Deletion result = Deletion::NotFound;
     double credit = 0;  // the account's credit, after the deletion or as it refused it
     QString workstation;  // Handed: the workstation of the session it was handed to
+    bool away = false;    // Handed: that workstation is not connected (confirmed, it may be deleted)
 };
-DeletedSale deleteSale(qint32 incomeId, const QString& eventLabel);
-// The workstation of the session a sale was handed to, while that session
-// has not ended; none when the sale may be deleted for that.
-std::optional<QString> handedTo(qint32 incomeId);
+DeletedSale deleteSale(qint32 incomeId, const QString& eventLabel, bool awayConfirmed = false);
+// The session a sale was handed to, while that session has not ended and
+// its computer has started no later session: its workstation (its name,
+// else its address at the hand-over, else its computer's name) and whether
+// that workstation is connected (holding the session, or its computer
+// connected again). None when the sale may be deleted as any other.
+struct Handed {
+    QString workstation;
+    bool connected = false;
+};
+std::optional<Handed> handedTo(qint32 incomeId);
 }  // namespace recharges

@@ -182,7 +182,9 @@ void takeCredit(clsWorkstation& w, double reported) {
 
 qint64 storeSale(const clsWorkstation& w, qint32 income, double timeSold) {
     // The sale as the record will hold it: on its link, anchored on its count.
-    return sessioncounts::addPending(w.SessionID, sessioncount::handing(w.Counted, 0, income, timeSold));
+    const qint64 row = sessioncounts::addPending(w.SessionID, sessioncount::handing(w.Counted, 0, income, timeSold));
+    sessioncounts::handedAt(row, w.PeerAddress);
+    return row;
 }
 
 void takeSale(clsWorkstation& w, qint64 stored, qint32 income, double timeSold) {

@@ -97,6 +97,11 @@ TEST_F(Catalogue, ComposesTextButtonsIconAndFlags) {
         {93, "/media/stick/x.csv", "", "",
          "ดิสก์เต็ม: เขียน /media/stick/x.csv ไม่ได้\r\nกรุณาเพิ่มที่ว่างบนดิสก์นั้น หรือเลือกที่เก็บบนดิสก์อื่น",
          kTitle, Buttons::OK, Icon::Warning, 1, false, false},
+        {94, "PC-07", "", "",
+         QStringLiteral("การเติมเวลานี้ส่งไปให้การให้บริการบนเครื่องลูกข่าย PC-07 ซึ่งหลุดการเชื่อมต่อไปโดยที่การให้บริการยังไม่จบ "
+                        "เครื่องลูกข่ายนั้นอาจได้รับเวลาที่ขายนี้ไปแล้ว\r\n\r\nต้องการลบการเติมเวลานี้หรือไม่? "
+                        "ถ้าเครื่องลูกข่ายนั้นกลับมาเล่นต่อ จะเล่นได้เพียงเวลาที่เหลืออยู่ในบัญชี และจะถูกสั่งปิดเมื่อเวลาในบัญชีหมด"),
+         kTitle, Buttons::YesNo, Icon::Question, 2, false, false},
     };
     for (const Case& c : cases) {
         env.presenter.boxes.clear();
@@ -118,7 +123,7 @@ TEST_F(Catalogue, EveryRowFindsItsTextsAndOtherNumbersAreEmpty) {
     const QSet<qint32> rows = [] {
         QSet<qint32> r{0, 1, 3, 4, 5, 29, 31, 32, 34, 37, 38, 39};
         for (int n = 16; n <= 25; ++n) r.insert(n);
-        for (int n = 43; n <= 93; ++n) r.insert(n);
+        for (int n = 43; n <= 94; ++n) r.insert(n);
         return r;
     }();
     for (qint32 n = -2; n <= 95; ++n) {

@@ -274,3 +274,70 @@ TEST_F(Deletion, UnlimitedRechargeClearsTheFlagAndKeepsCreditAndExpiry) {
     EXPECT_EQ(count(QStringLiteral("journ_income")), 1);
     EXPECT_EQ(d.lblCrdCredit->text(), QStringLiteral(" 1h"));
 }
+
+// A recharge handed to a session that has not ended: while that session's
+// workstation is connected the deletion is refused, an information box as
+// the in-use refusals beside it, in the window's language; once it has left
+// (its link gone), the box asks, naming the workstation (its name, else the
+// address the sale went to), and No keeps the sale, Yes deletes it.
+TEST_F(Deletion, ARechargeHandedToASessionIsRefusedWhileItsWorkstationIsConnectedAndAskedOnceItLeft) {
+    addCard({500001, 2 * kHour});
+    const qint32 income = addIncome(2, 20, kHour, QStringLiteral("L"), 500001);
+    // Session 77 of pc7, not ended, handed the recharge at 10.0.0.7.
+    const auto handedTo = [&](const QVariant& workstation) {
+        dbMain.run(QStringLiteral("DELETE FROM journ_sessions"));
+        dbMain.run(QStringLiteral("INSERT INTO journ_sessions (ID, card_id, date_start, type, computer_name, workstation_name) "
+                                  "VALUES (77, 500001, 46000, 2, 'pc7', ?)"),
+                   workstation);
+        dbMain.run(QStringLiteral("INSERT OR REPLACE INTO session_counts (session_id, count, counted_at) VALUES (77, 0.1, 46000)"));
+        dbMain.run(QStringLiteral("DELETE FROM session_sales"));
+        dbMain.run(QStringLiteral("INSERT INTO session_sales (session_id, income_id, time_sold, address) "
+                                  "VALUES (77, ?, ?, '10.0.0.7')"),
+                   income, kHour);
+    };
+    selectCardRecord(500001);
+    frmCardHistory d(window.get());
+    open(d, 1);
+    unlock(d, QStringLiteral("Secret"));
+    choose(d, 1);
+
+    handedTo(QStringLiteral("PC-07"));
+    {
+        Station pc(QStringLiteral("PC-07"), 8);
+        runCard(pc, 500001, 8);  // its credit used up: not in use for the window's own test
+        d.cmdDeleteRecharge->click();
+        EXPECT_EQ(env.presenter.numbers(), QList<qint32>{0});
+        EXPECT_EQ(env.presenter.last()->icon, modMessageManager::Icon::Information);
+        EXPECT_EQ(env.presenter.last()->text,
+                  QStringLiteral("ลบไม่ได้: การเติมเวลานี้ส่งไปให้การให้บริการบนเครื่องลูกข่าย PC-07 ซึ่งยังไม่จบ "
+                                 "และเครื่องลูกข่ายนั้นยังเชื่อมต่ออยู่ จึงอาจกำลังใช้เวลาที่ขายนี้อยู่ "
+                                 "ลบได้เมื่อการให้บริการนั้นจบแล้ว หรือเมื่อเครื่องลูกข่ายนั้นไม่ได้เชื่อมต่อแล้ว"));
+        EXPECT_EQ(count(QStringLiteral("journ_income")), 1);
+    }
+
+    const struct {
+        const char* what;
+        QVariant workstation;
+        QString named;
+    } left[] = {{"named", QStringLiteral("PC-07"), QStringLiteral("PC-07")}, {"no name", QVariant(), QStringLiteral("10.0.0.7")}};
+    for (const auto& c : left) {
+        SCOPED_TRACE(c.what);
+        handedTo(c.workstation);
+        env.presenter.boxes.clear();
+        env.presenter.answer(modMessageManager::kNo);
+        d.cmdDeleteRecharge->click();
+        EXPECT_EQ(env.presenter.numbers(), QList<qint32>{94});
+        EXPECT_EQ(env.presenter.last()->icon, modMessageManager::Icon::Question);
+        EXPECT_EQ(env.presenter.last()->defaultButton, 2);
+        EXPECT_TRUE(env.presenter.last()->text.startsWith(
+            QStringLiteral("การเติมเวลานี้ส่งไปให้การให้บริการบนเครื่องลูกข่าย %1 ซึ่งหลุดการเชื่อมต่อไป").arg(c.named)));
+        EXPECT_EQ(count(QStringLiteral("journ_income")), 1);
+    }
+    env.presenter.boxes.clear();
+    env.presenter.answer(modMessageManager::kYes);
+    env.presenter.answer(modMessageManager::kYes);
+    d.cmdDeleteRecharge->click();
+    EXPECT_EQ(env.presenter.numbers(), (QList<qint32>{94, 56}));
+    EXPECT_EQ(count(QStringLiteral("journ_income")), 0);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT time_credit FROM cards")).toDouble(), kHour);
+}

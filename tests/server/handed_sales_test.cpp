@@ -1,8 +1,8 @@
 // A sale handed to a session's workstation ("RechargeCard") is not taken
-// back at the counter while that session has not ended: running, or away
-// (its link lost) and free to resume, its workstation may play it. Once the
-// session has ended, or for a sale handed to no session, the deletion goes
-// as for any sale.
+// back at the counter behind that workstation while the session has not
+// ended: while it is connected, never; away (its link lost) and free to
+// resume, only once the operator confirms it. Once the session has ended, or
+// for a sale handed to no session, the deletion goes as for any sale.
 #include "resume_accounts_fixture.h"
 
 TEST_F(ResumeAccounts, ASaleHandedToASessionIsNotTakenBackBehindItsWorkstation) {
@@ -17,10 +17,14 @@ TEST_F(ResumeAccounts, ASaleHandedToASessionIsNotTakenBackBehindItsWorkstation) 
             drop(w);
             const double before = a.credit();
 
+            // Away: not deleted unless the operator confirms it.
             const recharges::DeletedSale refused = recharges::deleteSale(sale, "t");
             EXPECT_EQ(refused.result, recharges::Deletion::Handed);
             EXPECT_EQ(refused.workstation, QStringLiteral("PC-1"));
-            EXPECT_EQ(recharges::handedTo(sale), QStringLiteral("PC-1"));
+            EXPECT_TRUE(refused.away);
+            ASSERT_TRUE(recharges::handedTo(sale));
+            EXPECT_EQ(recharges::handedTo(sale)->workstation, QStringLiteral("PC-1"));
+            EXPECT_FALSE(recharges::handedTo(sale)->connected);
             EXPECT_DOUBLE_EQ(a.credit(), before);
             EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM journ_income WHERE ID = ?"), sale).toInt(), 1);
 
@@ -70,4 +74,81 @@ TEST_F(ResumeAccounts, ASaleHandedToASessionItsComputerLeftIsDeletedAsAnySale) {
     EXPECT_EQ(recharges::deleteSale(sale, "t").result, recharges::Deletion::Deleted);
     EXPECT_NEAR(a.credit(), 0.25, 1e-12);
     closeAll({again.get()});
+}
+
+// A session that left (its link gone) does not hold a sale for ever: once the
+// operator confirms, it is deleted. Its workstation, back with the hour in
+// its count, plays what the account holds (0.25 less the minute played) and
+// is told to close at 0. While that computer is connected again, even before
+// it resumes, the deletion stays refused, confirmed or not.
+TEST_F(ResumeAccounts, ASaleHandedToASessionThatLeftIsDeletedOnceConfirmed) {
+    for (const bool member : {false, true}) {
+        SCOPED_TRACE(member ? "member" : "card");
+        auto [a, w, id] = start(member, 0.5, 0.25);
+        const qint32 sale = sellAnHour(a);
+        EXPECT_TRUE(w->waitForReceived(out::RechargeCard));
+        play(*w, 1, 0.25 + kHour - kMinute);
+        drop(w);
+
+        auto back = station(1);  // connected again, not yet resumed
+        ASSERT_TRUE(recharges::handedTo(sale));
+        EXPECT_TRUE(recharges::handedTo(sale)->connected);
+        const recharges::DeletedSale refused = recharges::deleteSale(sale, "t", true);
+        EXPECT_EQ(refused.result, recharges::Deletion::Handed);
+        EXPECT_FALSE(refused.away);
+        drop(back);
+
+        EXPECT_EQ(recharges::deleteSale(sale, "t").result, recharges::Deletion::Handed);
+        const recharges::DeletedSale done = recharges::deleteSale(sale, "t", true);
+        EXPECT_EQ(done.result, recharges::Deletion::Deleted);
+        EXPECT_NEAR(a.credit(), 0.25 - kMinute, 1e-12);
+        EXPECT_FALSE(recharges::handedTo(sale));
+
+        auto again = station(1);
+        resumeRunning(*again, id, a);
+        playTo(*again, kHour);
+        server->tmrStateUpdade_Timer();
+        EXPECT_NEAR(a.credit(), 0, 1e-12);
+        EXPECT_TRUE(again->waitForReceived(msg(out::SessionClose)));
+        closeAll({again.get()});
+    }
+}
+
+// A workstation that never named its computer holds a session no resume can
+// find: a sale to its account is not handed to it (no "RechargeCard"), stays
+// in the account as one sold while away, and the operator is told so, the
+// workstation named by its name, else its address. The sale is the
+// account's like any other.
+TEST_F(ResumeAccounts, NoSaleIsHandedToASessionWhoseRowNamesNoComputer) {
+    for (const bool member : {false, true}) {
+        for (const bool named : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (member ? "member" : "card") << (named ? ", named X" : ", no name"));
+            freshAccounts(0.5);
+            const Account a{member};
+            auto w = connectWorkstation();
+            if (named) send(*w, msg(in::WorkstationName, {"X"}));
+            if (member) request(*w, QStringLiteral("4"), QStringLiteral("pw"), QStringLiteral("ann"));
+            else request(*w, QStringLiteral("2"), QString(), QStringLiteral("123456"));
+            ASSERT_GT(recordOf(*w)->SessionID, 0);
+            EXPECT_TRUE(value(QStringLiteral("SELECT computer_name FROM journ_sessions WHERE ID = ?"), recordOf(*w)->SessionID)
+                            .isNull());
+            play(*w, 1, 0.5 - kMinute);
+            const qint64 boxes = env.presenter.boxes.size();
+            const qint32 sale = sellAnHour(a);
+            sendAndWait(*w, {});
+            EXPECT_FALSE(w->received().contains(out::RechargeCard));
+            EXPECT_NEAR(a.credit(), 0.5 - kMinute + kHour, 1e-12);
+            ASSERT_EQ(env.presenter.boxes.size(), boxes + 1);
+            EXPECT_EQ(env.presenter.last()->number, 0);
+            EXPECT_EQ(env.presenter.last()->icon, modMessageManager::Icon::Information);
+            EXPECT_TRUE(env.presenter.last()->text.startsWith(
+                QStringLiteral("เครื่องลูกข่าย %1 ยังไม่ได้แจ้งชื่อคอมพิวเตอร์").arg(named ? QStringLiteral("X") : QStringLiteral("127.0.0.1"))))
+                << env.presenter.last()->text.toStdString();
+            // Played on its own count: the hour stays.
+            play(*w, 1, 0.5 - 2 * kMinute);
+            EXPECT_NEAR(a.credit(), 0.5 - 2 * kMinute + kHour, 1e-12);
+            EXPECT_FALSE(recharges::handedTo(sale));
+            closeAll({w.get()});
+        }
+    }
 }
