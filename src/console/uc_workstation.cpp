@@ -387,6 +387,7 @@ QString ucWorkstation::CustomerInfo() const { return customerInfo_; }
 void ucWorkstation::CustomerInfo(const QString& value) {
     trap("CustomerInfo", [&] {
         setTips({lblState}, customerInfo_, value);
+        updateStateTip();
         emit PropertyChanged(QStringLiteral("CustomerInfo"));
     });
 }
@@ -440,6 +441,7 @@ void ucWorkstation::subUpdateState(bool stateChanged) {
         if (!notice_.isEmpty()) text += QStringLiteral(" - ") + notice_;
         setText(lblState, text);
         if (state_ <= 3) setTips({lblState}, customerInfo_, QString());
+        updateStateTip();
         if (state_ == 0) SessionType(1);
         // The state change removed the notice under the key: it stays, unless
         // the new state is one announced.
@@ -460,6 +462,18 @@ void ucWorkstation::announceNotice() {
     notice->ImageIndex = 3;
     notice->Text = noticeText();
     modFunctions::funStatusBarMessageAdd(notice, connectionIndex_);
+}
+
+void ucWorkstation::updateStateTip() {
+    // A state text with a notice seldom fits its label: the tooltip says it
+    // whole, after the customer's. Nothing is done for tiles without one,
+    // which the refresh passes twice a second.
+    if (notice_.isEmpty() && !stateTipNoticed_) return;
+    stateTipNoticed_ = !notice_.isEmpty();
+    QString tip = customerInfo_;
+    if (stateTipNoticed_) tip += (tip.isEmpty() ? QString() : QStringLiteral("\n")) + lblState->text();
+    const QString plain = console::plainTipText(tip);
+    if (lblState->toolTip() != plain) lblState->setToolTip(plain);
 }
 
 void ucWorkstation::setTips(std::initializer_list<QWidget*> controls, QString& kept, const QString& text) {

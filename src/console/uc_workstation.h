@@ -161,6 +161,9 @@ private:
     // The notice in the status bar, under the connection key, and its text.
     void announceNotice();
     QString noticeText() const;
+    // The state label's tooltip: the customer information, then, while there
+    // is a notice, the whole state text.
+    void updateStateTip();
     // Sets the tooltip of the inner controls, kept as given in `kept`.
     void setTips(std::initializer_list<QWidget*> controls, QString& kept, const QString& text);
     void UserControl_MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, float x, float y);
@@ -181,4 +184,5 @@ private:
     int statePicture_ = 0, sessionTypePicture_ = 0, statusPicture_ = 0;
     QString computerName_, customerId_, customerInfo_;  // the tooltips as given
     QString notice_;
+    bool stateTipNoticed_ = false;  // the state label's tooltip holds the notice
 };

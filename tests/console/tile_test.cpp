@@ -309,8 +309,11 @@ TEST_F(Tile, ANoticeReadsAfterTheStateAndStaysInTheStatusBarThroughAStateChange)
     tile.State(2);
     EXPECT_EQ(tile.StateText(), res(10173) + QStringLiteral(" - ") + why);
     EXPECT_EQ(notice(QStringLiteral("Key: 3"))->Text, QStringLiteral("Desk 2 - ") + why);
+    // Too long for the label: its tooltip says it whole.
+    EXPECT_EQ(tile.lblState->toolTip(), res(10173) + QStringLiteral(" - ") + why);
     tile.Notice(QString());
     EXPECT_EQ(tile.StateText(), res(10173));
+    EXPECT_EQ(tile.lblState->toolTip(), QString());
     EXPECT_FALSE(notice(QStringLiteral("Key: 3")));
     EXPECT_EQ(tile.StatusGUI(), 1);
 
