@@ -4,6 +4,7 @@
 #include "console/console_support.h"
 #include "console/workstation_page.h"
 #include "core/constants.h"
+#include "core/reader_names.h"
 #include "core/resources.h"
 #include "core/settings.h"
 #include "core/user.h"
@@ -237,6 +238,16 @@ Availability funCommandAvailability(const AvailabilityInputs& in, const Availabi
     return funStepC(in, funStepsAB(in, previous));
 }
 
+void nameAccountDisableButton(WorkstationPage& p) {
+    QPushButton* b = p.cmdWksnButtons[10];
+    const int picture = b->property("picture").toInt();  // 1 a card's, 2 a member's
+    const QString name = picture == 1 || picture == 2
+                             ? modGlobalFunctions::funNameInGroup(modGlobalFunctions::funReaderName(b->text()),
+                                                                  modFunctions::funLoadResString(picture == 1 ? 10150 : 10796))
+                             : QString();
+    if (b->accessibleName() != name) b->setAccessibleName(name);
+}
+
 Availability readAvailability(const WorkstationPage& p) {
     Availability a;
     for (int i = 0; i <= 15; ++i) {
@@ -293,6 +304,7 @@ void applyAvailability(WorkstationPage& p, const Availability& a) {
     };
     dress(p.cmdWksnButtons[9], a.rechargePicture, a.rechargeTip, consolepictures::recharge);
     dress(p.cmdWksnButtons[10], a.disablePicture, a.disableTip, consolepictures::disable);
+    nameAccountDisableButton(p);
 
     const auto items = menuItems(p);
     for (size_t i = 0; i < items.size(); ++i) action(items[i], a.menus[i]);

@@ -88,6 +88,10 @@ Availability funCommandAvailability(const AvailabilityInputs& in, const Availabi
 // The flags as the page's controls hold them now, and setting them (only
 // what differs is written).
 Availability readAvailability(const WorkstationPage& page);
+// The name a screen reader says for the button that deactivates the
+// session's card or member account: its caption says only "deactivate", as
+// the button that blocks the workstation does, so the name says whose.
+void nameAccountDisableButton(WorkstationPage& page);
 void applyAvailability(WorkstationPage& page, const Availability& flags);
 
 }  // namespace console

@@ -4,6 +4,7 @@
 #include "console/console_support.h"
 #include "core/app_error.h"
 #include "core/helpers.h"
+#include "core/reader_names.h"
 #include "core/resources.h"
 #include "core/settings.h"
 #include "core/workstation.h"
@@ -80,6 +81,7 @@ void frmWksnBoot::subLocalizeInterface() {
         cmdBoot->setText(res(10854));
         cmdBoot->setToolTip(res(10859));
         cmdCancel->setText(res(10123));
+        modGlobalFunctions::subNameControls(this);
     });
 }
 

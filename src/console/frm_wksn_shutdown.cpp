@@ -5,6 +5,7 @@
 #include "core/app_error.h"
 #include "core/helpers.h"
 #include "core/messages.h"
+#include "core/reader_names.h"
 #include "core/resources.h"
 #include "core/settings.h"
 #include "core/user.h"
@@ -123,6 +124,7 @@ void frmWksnShutdown::subLocalizeInterface() {
         lblHelp->setText(res(10117));
         lbl[1]->setText(res(10116));
         cmdCancel->setText(res(10123));
+        modGlobalFunctions::subNameControls(this);
     });
 }
 

@@ -198,6 +198,9 @@ QString nameOf(QWidget* control) {
 QString nameAround(QWidget* control, QWidget** owner) {
     const QString caption = control->property(kCaption).toString();
     if (!caption.isEmpty()) return caption;
+    // A button says what it does: its tip before the label beside it.
+    const bool button = qobject_cast<QAbstractButton*>(control);
+    if (button && !control->toolTip().trimmed().isEmpty()) return modGlobalFunctions::funReaderName(control->toolTip());
     QWidget* before = widgetBefore(control);
     if (before && usableLabel(before, control)) {
         auto* label = static_cast<QLabel*>(before);
@@ -206,8 +209,14 @@ QString nameAround(QWidget* control, QWidget** owner) {
         if (qobject_cast<QComboBox*>(control) && label->parentWidget() == control->parentWidget()) label->setBuddy(control);
         return modGlobalFunctions::funReaderName(label->text());
     }
-    const bool box = !qobject_cast<QAbstractButton*>(control);
-    if (box && before && (qobject_cast<QRadioButton*>(before) || qobject_cast<QCheckBox*>(before))) {
+    // A spin box standing after a text box is that box's pair of arrows.
+    if (qobject_cast<QAbstractSpinBox*>(control) && qobject_cast<QLineEdit*>(before)) {
+        const QString name = nameOf(before);
+        if (!name.isEmpty())
+            return name + u' ' + modFunctions::funLoadResString(arrowWords.up) + u'/' +
+                   modFunctions::funLoadResString(arrowWords.down);
+    }
+    if (!button && before && (qobject_cast<QRadioButton*>(before) || qobject_cast<QCheckBox*>(before))) {
         if (owner) *owner = before;  // the box belongs to the option and says its name
         return modGlobalFunctions::funReaderName(static_cast<QAbstractButton*>(before)->text());
     }

@@ -5,6 +5,7 @@
 #include "core/date_texts.h"
 #include "core/helpers.h"
 #include "core/messages.h"
+#include "core/reader_names.h"
 #include "core/registry_settings.h"
 #include "core/resources.h"
 #include "core/settings.h"
@@ -152,6 +153,7 @@ void frmDBMaintenance::subLocalizeInterface() {
         cmdApply->setText(res(10513));
         cmdCancel->setText(res(10123));
         chkIncludeIncome->setText(res(10789));
+        modGlobalFunctions::subNameControls(this);
     });
 }
 

@@ -1,6 +1,7 @@
 #include "database/frm_db_update.h"
 
 #include "core/app_error.h"
+#include "core/reader_names.h"
 #include "core/resources.h"
 #include "core/settings.h"
 
@@ -49,6 +50,7 @@ void frmDBUpdate::subLocalizeInterface() {
         modGlobalFunctions::subSetCharset(this, intInterfaceLanguageCharset);
         setWindowTitle(modFunctions::funLoadResString(10000) + QStringLiteral(" - ") + modFunctions::funLoadResString(10971));
         lbl->setText(modFunctions::funLoadResString(10972));
+        modGlobalFunctions::subNameControls(this);
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/app_error.h"
 #include "core/helpers.h"
+#include "core/reader_names.h"
 #include "core/resources.h"
 #include "core/settings.h"
 #include "journals/stats.h"
@@ -89,6 +90,7 @@ void frmStatsProgress::subLocalizeInterface() {
         modGlobalFunctions::subSetCharset(this, intInterfaceLanguageCharset);
         lbl0->setText(modFunctions::funLoadResString(10434));
         cmdStop->setText(modFunctions::funLoadResString(10435));
+        modGlobalFunctions::subNameControls(this);
     });
 }
 

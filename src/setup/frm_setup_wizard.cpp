@@ -6,6 +6,7 @@
 #include "core/app_error.h"
 #include "core/helpers.h"
 #include "core/messages.h"
+#include "core/reader_names.h"
 #include "core/resources.h"
 #include "core/settings.h"
 #include "database/db_main.h"
@@ -344,6 +345,7 @@ void frmSetupWizard::subLocalizeInterface() {
         cmdFinish->setText(res(10035));
         const qint32 intros[] = {10025, 10028, 10031, 10034, 10038};
         for (int i = 1; i <= 5; ++i) lblStepIntro[i]->setText(res(intros[i - 1]));
+        modGlobalFunctions::subNameControls(this);
     });
 }
 
@@ -380,6 +382,10 @@ void frmSetupWizard::subInitSteps() {
         lbl[11]->setText(res(10786));
         lbl[12]->setText(res(10787));
         chkOptionsNow->setText(res(10788));
+        // The steps' controls are named for a screen reader after these texts.
+        modGlobalFunctions::subNameAfter(cmbRechargeValidityType,
+                                         modGlobalFunctions::funNameInGroup(modGlobalFunctions::funReaderName(lbl[8]->text()), res(11105)));
+        modGlobalFunctions::subNameControls(this);
     });
 }
 

@@ -1,8 +1,10 @@
 // Every text of the main window from the string table: captions, tooltips,
 // menus, tabs, the status panel's tooltip and the grids' header rows. Run at
 // load and at every re-localisation; every call sets all texts again.
+#include "console/command_availability.h"
 #include "core/conversions.h"
 #include "core/helpers.h"
+#include "core/reader_names.h"
 #include "core/resources.h"
 #include "core/settings.h"
 #include "core/user.h"
@@ -247,9 +249,12 @@ void frmMain::subLocalizeInterface() {
         // tooltip, which says what is typed there (the label beside the card
         // and member boxes says only "find", as their buttons do), its button
         // (a picture) after its tooltip, its action.
-        for (QWidget* control : std::initializer_list<QWidget*>{txtCrdFindNum, cmdCrdFind, txtCliFind, cmdCliFind,
-                                                                 txtCrdPending, cmdCrdPendingEnable})
+        for (QWidget* control : std::initializer_list<QWidget*>{txtCrdFindNum, cmdCrdFind, txtCliFind, cmdCliFind})
             modGlobalFunctions::subNameAfter(control, control->toolTip());
+        // The pending card's tips are English on the Thai cards page: their
+        // names come in the page's language.
+        modGlobalFunctions::subNameAfter(txtCrdPending, res(11109));
+        modGlobalFunctions::subNameAfter(cmdCrdPendingEnable, res(11110));
         captionTip(cmdIncomeFilter, 10306, 10455);
         captionTip(cmdIncomeExport, 10307, 10454);
         cmdIncomePrint->setText(shown(res(10965)));
@@ -322,5 +327,12 @@ void frmMain::subLocalizeInterface() {
             header(byTime, 2 * j + 2, label);
             header(byTime, 2 * j + 3, res(10386));
         }
+        // Named for a screen reader where no caption or tip says what they are.
+        modGlobalFunctions::subSetReaderCaption(cmdCliButtons[8], modGlobalFunctions::funNameInGroup(
+                                                                      modGlobalFunctions::funReaderName(res(10687)),
+                                                                      modGlobalFunctions::funReaderName(cmdCliButtons[2]->text())));
+        modGlobalFunctions::subSetReaderCaption(cmdWksnButtons[12], res(10818));  // the member's history, a picture
+        console::nameAccountDisableButton(*this);
+        modGlobalFunctions::subNameControls(this);
     });
 }

@@ -9,6 +9,7 @@
 #include "database/printers.h"
 #include "support/db_fixture.h"
 #include "support/option_sets.h"
+#include "support/reader_names.h"
 #include "support/temp_env.h"
 
 #include <QCheckBox>
@@ -22,6 +23,8 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QTextDocument>
+#include "support/reader_names.h"
+
 #include <gtest/gtest.h>
 
 using modMessageManager::kNo;
@@ -184,4 +187,12 @@ TEST_F(MaintenanceWindow, AFailingPurgeIsShownAndLeavesCancelUsable) {
     EXPECT_EQ(intDBCompact, 0);
     QTest::mouseClick(w.cmdCancel, Qt::LeftButton);
     EXPECT_FALSE(w.isVisible());
+}
+
+// What a screen reader meets: every control that takes input has a name,
+// and no two controls share one (the purge's count, its arrows, the backups).
+TEST_F(MaintenanceWindow, EveryControlIsNamedOnce) {
+    frmDBMaintenance w;
+    w.show();
+    expectEveryControlNamedOnce(&w);
 }

@@ -189,8 +189,9 @@ TEST_F(Texts, EveryFindBoxAndItsButtonAreNamedForWhatTheyDo) {
         {w->cmdCrdFind, "ค้นหา"},
         {w->txtCliFind, "ค้นหาลูกค้าประเภท สมาชิก"},
         {w->cmdCliFind, "ค้นหารหัสสมาชิก"},
-        {w->txtCrdPending, "Pending card number to enable"},
-        {w->cmdCrdPendingEnable, "Enable the selected pending card"},
+        // In the page's language, though their tips are English.
+        {w->txtCrdPending, "หมายเลขคูปองยังไม่พร้อมใช้งานที่จะเปิดใช้"},
+        {w->cmdCrdPendingEnable, "เปิดใช้คูปองยังไม่พร้อมใช้งานที่เลือก"},
     };
     QSet<QString> names;
     for (const auto& [control, name] : named) {
@@ -228,7 +229,9 @@ TEST_F(Texts, ReLocalisationAfterALanguageChangeTakesEveryTextFromTheNewLanguage
     // Left when the pack's texts ("@" and a number), the inserted values and
     // the fixed signs are taken out: nothing readable.
     const QRegularExpression packText(QStringLiteral("@\\d+"));
-    const QStringList designTexts = {"mnuIni", "mnuWknControlValue", "optSessionFilter_5", "optIncomeFilter_5", "chkTypeEmp", "btnOK"};
+    // The operator's box is named after the design text of the check box it belongs to.
+    const QStringList designTexts = {"mnuIni",     "mnuWknControlValue", "optSessionFilter_5", "optIncomeFilter_5",
+                                     "chkTypeEmp", "txtEmp name",        "btnOK"};
     // The tiles draw their texts at the tile area's next refresh.
     const QStringList tileTexts = {"lblName", "lblState"};
     for (const QString& line : translated) {

@@ -34,10 +34,10 @@ bool containers(QAccessible::Role role) {
            role == QAccessible::ComboBox || role == QAccessible::SpinBox || role == QAccessible::ScrollBar;
 }
 
-void walk(QAccessibleInterface* node, bool shownOnly, QList<ReaderControl>& out) {
+void walk(QAccessibleInterface* node, bool shownOnly, QList<ReaderControl>& out, bool root = false) {
     if (!node || !node->isValid()) return;
     auto* widget = qobject_cast<QWidget*>(node->object());
-    if (shownOnly && widget && widget->isHidden()) return;
+    if (shownOnly && widget && widget->isHidden() && !root) return;  // the window itself may not be on screen
     const QString role = inputRole(node->role());
     // A text a reader can only read and never reach (a tip drawn in a box)
     // takes no input.
@@ -59,7 +59,7 @@ void walk(QAccessibleInterface* node, bool shownOnly, QList<ReaderControl>& out)
 
 QList<ReaderControl> controls(QWidget* root, bool shownOnly) {
     QList<ReaderControl> out;
-    walk(QAccessible::queryAccessibleInterface(root), shownOnly, out);
+    walk(QAccessible::queryAccessibleInterface(root), shownOnly, out, true);
     return out;
 }
 }  // namespace
@@ -70,8 +70,10 @@ QList<ReaderControl> readerControls(QWidget* root) { return controls(root, false
 
 QStringList unnamedControls(QWidget* root) {
     QStringList out;
+    // A control the window hides by itself is not met; one in a hidden
+    // frame or page is, once that is shown.
     for (const ReaderControl& c : readerControls(root))
-        if (c.name.trimmed().isEmpty()) out << c.where();
+        if (c.name.trimmed().isEmpty() && !c.widget->isHidden()) out << c.where();
     return out;
 }
 

@@ -22,7 +22,8 @@ struct ReaderControl {
 // a table and Qt's own scroll bars are not walked.
 QList<ReaderControl> readerControls(QWidget* root);
 
-// "where" of every control of `root` a reader cannot name.
+// "where" of every control of `root` a reader cannot name, but those the
+// window hides by themselves (a reader meets them once they are shown).
 QStringList unnamedControls(QWidget* root);
 
 // The names said by more than one control among those a reader meets at

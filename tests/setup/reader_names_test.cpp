@@ -1,0 +1,27 @@
+// What a screen reader meets in the first-run wizard: on every step every
+// control that takes input has a name, and no two controls share one.
+#include "setup_fixture.h"
+
+#include "core/user.h"
+#include "setup/frm_setup_wizard.h"
+#include "support/reader_names.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTimeEdit>
+
+TEST_F(SetupTest, EveryControlOfEveryWizardStepIsNamedOnce) {
+    objCurrentUser = clsUser{};
+    objCurrentUser.login = QStringLiteral("admin");
+    frmSetupWizard w;
+    w.show();
+    QApplication::processEvents();
+    for (;;) {
+        SCOPED_TRACE(w.intCurrentStep);
+        expectEveryControlNamedOnce(&w);
+        if (w.intCurrentStep >= 5) break;
+        if (w.intCurrentStep == 2) w.dtpRechargeTime->setTime(QTime(1, 0));
+        w.cmdNext->click();
+    }
+    objCurrentUser = clsUser{};
+}
