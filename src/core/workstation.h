@@ -32,8 +32,9 @@ public:
     qint64 LastStateUpdateMs = 0;      // monotonic, for liveness
     QByteArray CnxIncomingBuffer;
     // "SessionResume" reports that came before the workstation named its
-    // computer, and since when they wait (monotonic).
-    QStringList ResumesAwaitingName;
+    // computer (the fields their decision reads, each cut to what a
+    // workstation writes there), and since when they wait (monotonic).
+    QList<QStringList> ResumesAwaitingName;
     qint64 ResumesAwaitingNameSinceMs = 0;
     qsizetype CnxBufferScanned = 0;    // leading bytes of the buffer known to hold no end tag
     quint64 CnxRunsStopped = 0;        // runs over the buffer that stopped early (a refused version, a failure)

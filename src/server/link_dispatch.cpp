@@ -103,14 +103,28 @@ QString reportedName(const char* field, const QString& name) {
     return dbschema::fitted(QStringLiteral("journ_sessions"), QLatin1String(field), name);
 }
 
-void resume(clsWorkstation& w, const QString& payload) {
-    modFunctions::subSessionResume(w, modGlobalFunctions::funSplitString(payload, QStringLiteral("#")));
-}
-
 // The resumes that waited for the name, in the order they came.
 void decideAwaitedResumes(clsWorkstation& w) {
-    const QStringList waiting = std::exchange(w.ResumesAwaitingName, {});
-    for (const QString& payload : waiting) resume(w, payload);
+    const QList<QStringList> waiting = std::exchange(w.ResumesAwaitingName, {});
+    for (const QStringList& fields : waiting) modFunctions::subSessionResume(w, fields);
+}
+
+// A resume before the name waits for it, as far as there is room. One past
+// the resumes that may wait is refused without a word to the workstation:
+// the waiting ones may still take the session when the name comes, and a
+// "SessionClose" now would end the session they resume.
+void onResume(clsWorkstation& w, const QString& payload) {
+    QStringList fields = linkdispatch::resumeFields(payload);
+    if (!w.ComputerName.isEmpty()) return modFunctions::subSessionResume(w, fields);
+    if (w.ResumesAwaitingName.size() < linkdispatch::kMostResumesAwaitingName) {
+        if (w.ResumesAwaitingName.isEmpty()) w.ResumesAwaitingNameSinceMs = appclock::monotonicMs();
+        w.ResumesAwaitingName << std::move(fields);
+        return;
+    }
+    modGlobalFunctions::subWriteLog(QStringLiteral("modFunctions.subSessionResume: a resume by %1 ignored: %2 resumes "
+                                                   "wait for its computer's name already")
+                                        .arg(connectionlog::named(w))
+                                        .arg(linkdispatch::kMostResumesAwaitingName));
 }
 
 void onComputerName(clsWorkstation& w, const QString& payload) {
@@ -342,12 +356,7 @@ bool dispatch(clsWorkstation& w, In kind, const QString& payload) {
     case In::SessionResume:
         // A resume is decided by the computer it comes from: one that comes
         // before the name waits for it (the protocol fixes no order).
-        if (w.ComputerName.isEmpty() && w.ResumesAwaitingName.size() < linkdispatch::kMostResumesAwaitingName) {
-            if (w.ResumesAwaitingName.isEmpty()) w.ResumesAwaitingNameSinceMs = appclock::monotonicMs();
-            w.ResumesAwaitingName << payload;
-            break;
-        }
-        resume(w, payload);
+        onResume(w, payload);
         break;
     case In::SessionURL: modFunctions::subProcessURL(w, splitFields(payload)); break;
     case In::DBBackupDte: w.LastDBBackupDate = readDay(payload); break;
@@ -440,15 +449,16 @@ void subWorkstationProcessData(clsWorkstation& workstation) {
 }
 
 void subDecideResumesAwaitingName(clsWorkstation& workstation) {
-    QString payload;
+    QStringList fields;
     try {
         while (!workstation.ResumesAwaitingName.isEmpty()) {
-            payload = workstation.ResumesAwaitingName.takeFirst();
-            resume(workstation, payload);
+            fields = workstation.ResumesAwaitingName.takeFirst();
+            subSessionResume(workstation, fields);
         }
     } catch (...) {
         const logbudget::Group failure;
-        const QString description = logFailure(workstation, QByteArray(in::SessionResume), payload);
+        const QString description =
+            logFailure(workstation, QByteArray(in::SessionResume), fields.join(QStringLiteral("#")));
         workstation.ResumesAwaitingName.clear();
         subWorkstationDisable(workstation, 1, QString());
         throw AppError(kRaisedErrorNumber, description, kProcessDataText);
@@ -456,3 +466,26 @@ void subDecideResumesAwaitingName(clsWorkstation& workstation) {
 }
 
 }  // namespace modFunctions
+
+namespace linkdispatch {
+
+QStringList resumeFields(const QString& payload) {
+    constexpr int kLastRead = 10;
+    // The payload up to the separator after the last field read: the split
+    // of the rest would cost a string a field, a million of them for a
+    // megabyte of separators.
+    qsizetype end = -1;
+    for (int found = 0; found <= kLastRead; ++found)
+        if ((end = payload.indexOf(u'#', end + 1)) < 0) break;
+    QStringList fields =
+        modGlobalFunctions::funSplitString(end < 0 ? payload : payload.left(end + 1), QStringLiteral("#"));
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        QString& f = fields[i];
+        const qsizetype most = i == 9 ? kResumeAccountChars : kResumeFieldChars;
+        if (i == 4) f.clear();
+        else if (f.size() > most) f = f.left(most) + QStringLiteral("…");
+    }
+    return fields;
+}
+
+}  // namespace linkdispatch

@@ -2,6 +2,7 @@
 // The receive side of the link: cuts a workstation's receive buffer into
 // messages and handles each one by its tag.
 
+#include <QStringList>
 #include <QtGlobal>
 
 class clsWorkstation;
@@ -23,4 +24,15 @@ namespace linkdispatch {
 // how long (ms).
 inline constexpr int kMostResumesAwaitingName = 4;
 inline constexpr qint64 kResumeNameWaitMs = 10000;
+// The fields of a "SessionResume" payload that its decision reads: 0 to 10,
+// field 4 (read by none) kept empty, those after 10 not kept. A field longer
+// than any a workstation writes there (a number: kResumeFieldChars; the
+// card number, login or amount of field 9: kResumeAccountChars, the longest
+// login a member can have) keeps its start and ends with "…", so that it
+// reads as none: no number, no account, no branch. A resume that waits for
+// its workstation's name thus holds a few hundred bytes, whatever its
+// payload (up to a megabyte), and one decided at once is read the same way.
+inline constexpr qsizetype kResumeFieldChars = 64;
+inline constexpr qsizetype kResumeAccountChars = 255;
+QStringList resumeFields(const QString& payload);
 }

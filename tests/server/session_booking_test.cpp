@@ -5,13 +5,13 @@
 
 #include "core/clock.h"
 #include "database/db_main.h"
+#include "server/connection_log.h"
 #include "server/link_dispatch.h"
 #include "server/session_payment.h"
 
 #include <algorithm>
 
 using namespace protocol;
-using Booking = SessionTest;
 
 namespace {
 
@@ -22,6 +22,22 @@ bool allGone() {
 }
 
 }  // namespace
+
+class Booking : public SessionTest {
+protected:
+    // The program's clock held still, card 123456 with 0.9 played a minute
+    // on pc1, whose link then broke: the session's row (0 when it failed).
+    qint32 cardSessionLeftByPc1() {
+        appclock::setNow(fromDayNumber(46000.5));
+        appclock::freezeMonotonic(appclock::monotonicMs());
+        addCard({123456, 0.9});
+        auto a = station(1);
+        const qint32 id = openCardSession(*a, 123456);
+        play(*a, 1, 0.9 - 1.0 / 1440);
+        a->close();
+        return allGone() ? id : 0;
+    }
+};
 
 // The same reports, with a pass after each of them, after the first only or
 // after none, and a session that ends by its state or by a dropped link:
@@ -206,14 +222,8 @@ TEST_F(Booking, OnlyTheRowsOwnComputerResumesItsSession) {
 // resumes its session, untold to close, and books what it played); one whose
 // connection closes while it waits is dropped with it.
 TEST_F(Booking, AResumeBeforeTheNameIsDecidedWhenTheNameComes) {
-    appclock::setNow(fromDayNumber(46000.5));
-    appclock::freezeMonotonic(appclock::monotonicMs());
-    addCard({123456, 0.9});
-    auto a = station(1);
-    const qint32 id = openCardSession(*a, 123456);
-    play(*a, 1, 0.9 - 1.0 / 1440);
-    a->close();
-    ASSERT_TRUE(allGone());
+    const qint32 id = cardSessionLeftByPc1();
+    ASSERT_GT(id, 0);
 
     auto early = connectWorkstation();
     send(*early, resume(QStringLiteral("6#1#%1#2#").arg(id)));
@@ -232,6 +242,92 @@ TEST_F(Booking, AResumeBeforeTheNameIsDecidedWhenTheNameComes) {
     FakeWorkstation::settle();
     EXPECT_EQ(again->count(msg(out::SessionClose)), 0);
     EXPECT_NEAR(cardCredit(123456), 0.9 - 3.0 / 1440, 1e-9);
+}
+
+// Of five resumes before the name, the fifth finds no room to wait: it is
+// refused with no word to the workstation, whose waiting resumes take the
+// session when the name comes (a "SessionClose" for the fifth would end the
+// session they resume, in a workstation that obeys).
+TEST_F(Booking, AResumePastThoseThatWaitForTheNameDoesNotContradictThem) {
+    const qint32 id = cardSessionLeftByPc1();
+    ASSERT_GT(id, 0);
+
+    auto again = connectWorkstation();
+    QByteArray early;
+    for (int i = 0; i <= linkdispatch::kMostResumesAwaitingName; ++i) early += resume(QStringLiteral("6#1#%1#2#").arg(id));
+    send(*again, early);
+    FakeWorkstation::settle();
+    EXPECT_EQ(again->count(msg(out::SessionClose)), 0);
+    EXPECT_TRUE(env.logText().contains(QStringLiteral("a resume by %1 ignored: 4 resumes wait for its computer's name already")
+                                           .arg(connectionlog::named(*recordOf(*again)))));
+    send(*again, msg(in::WorkstationName, {"PC-1"}) + msg(in::ComputerName, {"pc1", "user", "0", "020000000001"}));
+    EXPECT_EQ(recordOf(*again)->SessionID, id);
+    play(*again, 2, 0.9 - 3.0 / 1440);
+    FakeWorkstation::settle();
+    EXPECT_EQ(again->count(msg(out::SessionClose)), 0);
+    EXPECT_NEAR(cardCredit(123456), 0.9 - 3.0 / 1440, 1e-9);
+}
+
+// What a resume's decision reads of its payload: fields 0 to 10, field 4
+// (read by none) empty, each field cut where no workstation writes so long
+// a one, and marked so that it reads as no number and no account.
+TEST(ResumeFields, KeepTheFieldsReadEachCutToWhatAWorkstationWrites) {
+    const QString megabyte(1 << 20, u'7');
+    const QString cut = QString(linkdispatch::kResumeFieldChars, u'7') + QStringLiteral("…");
+    const QString cutAccount = QString(linkdispatch::kResumeAccountChars, u'7') + QStringLiteral("…");
+    const QString login(linkdispatch::kResumeAccountChars, u'a');
+    const struct {
+        QString payload;
+        QStringList fields;
+    } cases[] = {
+        {QString(), {}},
+        {QStringLiteral("6#1#5#2#"), {"6", "1", "5", "2"}},
+        {QStringLiteral("6#1#5#2##0.1"), {"6", "1", "5", "2", "", "0.1"}},
+        {QStringLiteral("2#0#5#4#note#0.1#0#0#45000.5#") + login + QStringLiteral("#0.2#"),
+         {"2", "0", "5", "4", "", "0.1", "0", "0", "45000.5", login, "0.2"}},
+        {QStringLiteral("6#1#5#2#") + megabyte + QStringLiteral("#0.1"), {"6", "1", "5", "2", "", "0.1"}},
+        {megabyte + QStringLiteral("#1#") + megabyte, {cut, "1", cut}},
+        {QStringLiteral("2#0#5#2##0.1#0#0#45000.5#") + megabyte + QStringLiteral("#0.2#x#y"),
+         {"2", "0", "5", "2", "", "0.1", "0", "0", "45000.5", cutAccount, "0.2"}},
+        {QString(1 << 20, u'#'), {"", "", "", "", "", "", "", "", "", "", ""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.payload.left(40).toStdString());
+        EXPECT_EQ(linkdispatch::resumeFields(c.payload), c.fields);
+    }
+}
+
+// Resumes of a megabyte that wait for a name that never comes hold what
+// their decision reads, a few hundred bytes each; one whose unread field is
+// a megabyte still resumes its session when the name comes, and one whose
+// account is a megabyte long books nothing.
+TEST_F(Booking, AResumeWaitingForTheNameKeepsOnlyWhatItsDecisionReads) {
+    const qint32 id = cardSessionLeftByPc1();
+    ASSERT_GT(id, 0);
+
+    // Up to what a message may take.
+    const QString megabyte(1000000, u'7'), half(megabyte.size() / 2, u'7');
+    auto peer = connectWorkstation();
+    QByteArray four;
+    for (int i = 0; i < linkdispatch::kMostResumesAwaitingName; ++i)
+        four += resume(QStringLiteral("6#1#%1#2#").arg(id) + half + QStringLiteral("#") + half);
+    send(*peer, four);
+    qsizetype kept = 0;
+    for (const QStringList& fields : recordOf(*peer)->ResumesAwaitingName)
+        for (const QString& f : fields) kept += f.capacity() * qsizetype(sizeof(QChar));
+    EXPECT_EQ(recordOf(*peer)->ResumesAwaitingName.size(), linkdispatch::kMostResumesAwaitingName);
+    EXPECT_LE(kept, linkdispatch::kMostResumesAwaitingName * 512);
+    peer->close();
+    ASSERT_TRUE(allGone());
+
+    // The ended one, of a megabyte's account, is not the session's: the
+    // running one after it takes the session.
+    auto again = connectWorkstation();
+    send(*again, resume(QStringLiteral("2#0#%1#2##0.1#0#0#46000.5#123456").arg(id) + megabyte + QStringLiteral("#0.5#")) +
+                     resume(QStringLiteral("6#1#%1#2#").arg(id) + megabyte) + msg(in::WorkstationName, {"PC-1"}) +
+                     msg(in::ComputerName, {"pc1", "user", "0", "020000000001"}));
+    EXPECT_EQ(recordOf(*again)->SessionID, id);
+    EXPECT_NEAR(cardCredit(123456), 0.9 - 1.0 / 1440, 1e-9);
 }
 
 // A peer with pc1's adapter address but another computer name is not pc1:
