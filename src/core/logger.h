@@ -56,6 +56,10 @@ void subDebugTrace(const QString& text);
 // connection's share of it is the pool divided by the places, or by the
 // named connections held when they are more, at most
 // kReserveBytesPerMinute, so that the shares never add up above the pool.
+// A connection's share is its part of each of the pool's minutes, which no
+// other connection's line takes: a reserve draws past its part only what
+// the parts of the connections held leave of the pool, so that a text
+// within its share is written as it comes, whatever the others flood.
 // A share fills from the connection's naming at that rate, in bytes, up to
 // a minute's share (or the text it owes first, when that is longer): what
 // a line leaves of it is carried to the next. A text that none of them has

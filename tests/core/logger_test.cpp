@@ -656,3 +656,32 @@ TEST(LogBudget, AGroupTheShareLeftOutIsToldByTheShare) {
                                              "minute); most by 10.0.0.9 (3)\r\n")))
         << text.right(400).toStdString();
 }
+
+// 149 named connections flood texts past their shares, each from an address
+// of its own, as fast as they may: each draws on its own part of the pool's
+// minute and never on another's, so that a workstation that sends a text
+// now and then within its share has it written at once, every time, in
+// every minute of the pool (it once waited 30 to 80 s for the next minute,
+// the flood having spent the pool). What the flood owes waits.
+TEST(LogBudget, ATextWithinItsShareIsWrittenAtOnceWhateverTheOthersFlood) {
+    Cafe cafe(150);
+    const TempEnv& env = cafe.env;
+    constexpr quint64 kFlooders = 149, kHonest = 150;
+    for (quint64 c = 1; c <= kHonest; ++c) logbudget::openShare(c);
+    appclock::advance(logbudget::kWindowMs);  // a minute's share each
+    int sent = 0;
+    for (int second = 0; second < 4 * 60; ++second) {
+        for (quint64 c = 1; c <= kFlooders; ++c) {
+            const logbudget::Scope texts(logbudget::Source{QStringLiteral("10.5.%1.%2").arg(c / 200).arg(c % 200), true, c});
+            subWriteLog(textOf(QStringLiteral("flood %1 %2").arg(c).arg(second)));
+        }
+        if (second % 7 == 3) {
+            const logbudget::Scope texts(logbudget::Source{cafe.address, true, kHonest});
+            subWriteLog(QStringLiteral("honest %1 ").arg(++sent) + QString(390, u'h'));
+            ASSERT_EQ(env.logText().count(QStringLiteral(" - honest ")), sent) << second;
+        }
+        appclock::advance(1000);
+        logbudget::writeOwed();
+    }
+    EXPECT_GT(logbudget::owedTexts(), 0);
+}

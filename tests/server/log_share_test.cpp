@@ -413,8 +413,9 @@ TEST_F(LogShare, NamedConnectionsInTurnWriteTheShareOfAMinuteAndNoMore) {
 // whose box stays open, takes one more place). The honest workstation sends
 // 5 texts in 2 minutes, then 20 in one minute; then its link breaks and
 // another workstation connects mid-flood and sends 5. Each minute the log
-// grows by the pool and the workstations' share at most, the pool written
-// whole; every honest text is in the log by the orderly end.
+// grows by the pool and the workstations' share at most, the flood's parts
+// of the pool written (never the parts of those that send little, which
+// stay theirs); every honest text is in the log by the orderly end.
 TEST_F(LogShare, HonestTextsReachTheLogByTheEndWhileNamedPeersFloodEveryPlace) {
     constexpr int kPeers = 149;
     constexpr qint64 kStepMs = 20000;
@@ -483,7 +484,7 @@ TEST_F(LogShare, HonestTextsReachTheLogByTheEndWhileNamedPeersFloodEveryPlace) {
                 const qint64 size = QFileInfo(strLogFilePath).size();
                 EXPECT_LE(size - minuteStart, logbudget::kPoolBytesPerMinute + logbudget::kAllBytesPerMinute + 8192)
                     << step;
-                EXPECT_GE(size - minuteStart, logbudget::kPoolBytesPerMinute) << step;
+                EXPECT_GE(size - minuteStart, logbudget::kPoolBytesPerMinute * 3 / 4) << step;
                 minuteStart = size;
             }
         }
