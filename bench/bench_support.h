@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QHostAddress>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMetaObject>
 #include <QTimer>
 #include <algorithm>
@@ -30,6 +31,15 @@ inline double median(std::vector<double> v) {
 inline double percentile(std::vector<double> v, int percent) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[std::min(v.size() - 1, v.size() * percent / 100)];
+}
+
+// The resident memory of process `pid` (VmRSS), in MiB; 0 when unknown.
+inline double rssMb(qint64 pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:")) return line.simplified().split(' ').value(1).toDouble() / 1024;
+    return 0;
 }
 
 inline void pump(const std::function<bool()>& done, int timeoutMs = 20000) {

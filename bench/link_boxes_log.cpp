@@ -53,6 +53,7 @@
 // kept.
 #include "server/protocol.h"
 #include "support/loopback_program.h"
+#include "bench_support.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -81,6 +82,8 @@
 #include <vector>
 
 namespace {
+
+using bench::rssMb;
 
 QByteArray frame(const char* tag, const QByteArray& payload) { return tag + payload + protocol::kEndTag; }
 
@@ -235,14 +238,6 @@ void drainAndClose(int fd) {
     while (::recv(fd, sink, sizeof sink, MSG_DONTWAIT) > 0) {
     }
     ::close(fd);
-}
-
-double rssMb(qint64 pid) {
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:")) return line.simplified().split(' ').value(1).toDouble() / 1024;
-    return 0;
 }
 
 QByteArray textOf(const QByteArray& head, int size) { return head + QByteArray(size - head.size(), 'x'); }

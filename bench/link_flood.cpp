@@ -1,6 +1,7 @@
 // Floods on the workstation link.
 //
-//   bench_link_flood [frames] [names] [connects] [--rate 600] [--sources 1] [--own] [--rounds 10] [--program FILE]
+//   bench_link_flood [frames] [names] [connects] [resumes] [--rate 600] [--sources 1] [--own] [--rounds 10]
+//                    [--waiting 30] [--program FILE]
 //
 // frames: one peer floods the link with tiny frames (state reports, as fast
 // as the connection takes them) while 20 other workstations each ask the
@@ -27,7 +28,15 @@
 // once, --rounds times: prints how many were taken at their first attempt,
 // how long the others waited (a refused one tries again every second, as the
 // workstation program does), and the program's CPU during the flood.
-// Without an argument all three run.
+//
+// resumes: the running program with --waiting + 1 places; a named
+// workstation connected, then --waiting connections (30 by default, at most
+// 149) from addresses of their own (127.0.2.1 on) that never name
+// themselves, each sending 4 resumes of a megabyte (the most a message may
+// take; the field read by none filled) and then a date request. Prints the
+// program's resident memory before and its highest while the resumes wait
+// for the name (10 s), sampled every 50 ms. Goal with 30: under +64 MB.
+// Without an argument the first three run.
 
 #include "core/workstation.h"
 #include "platform/registry_store.h"
@@ -66,6 +75,7 @@ namespace {
 using bench::median;
 using bench::onFarm;
 using bench::pump;
+using bench::rssMb;
 
 constexpr int kOthers = 20;
 
@@ -472,33 +482,48 @@ double cpuSeconds(qint64 pid) {
     return (f.value(11).toDouble() + f.value(12).toDouble()) / double(::sysconf(_SC_CLK_TCK));
 }
 
+// The real program, fresh in a temporary home, listening on 127.0.0.1 with
+// `places` workstation places; ended with SIGTERM when it goes.
+class RunningProgram {
+public:
+    RunningProgram(int places, const QString& programFile) {
+        qputenv("XDG_DATA_HOME", (home_.path() + QStringLiteral("/data")).toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", (home_.path() + QStringLiteral("/config")).toLocal8Bit());
+        qputenv("HOME", (home_.path() + QStringLiteral("/home")).toLocal8Bit());
+        QDir().mkpath(home_.path() + QStringLiteral("/home/Desktop"));
+        platform::RegistryStore::resetAll();
+        port = freeLoopbackPort();
+        keepTheProgramOnLoopback(port, places);
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        program_.setProcessEnvironment(e);
+        program_.setStandardOutputFile(home_.path() + QStringLiteral("/program.out"));
+        program_.setStandardErrorFile(home_.path() + QStringLiteral("/program.out"), QIODevice::Append);
+        program_.start(programFile, {QStringLiteral("-m")});
+        if (program_.waitForStarted()) pid = program_.processId();
+        else std::fprintf(stderr, "cannot start %s\n", qPrintable(programFile));
+    }
+    ~RunningProgram() { end(); }
+    void end() {
+        if (program_.state() == QProcess::NotRunning) return;
+        program_.terminate();
+        if (!program_.waitForFinished(60000)) program_.kill();
+    }
+    quint16 port = 0;
+    qint64 pid = 0;  // 0: it did not start
+
+private:
+    QTemporaryDir home_;
+    QProcess program_;
+};
+
 int floodOfConnects(int rate, int sources, bool own, int rounds, int warmSeconds, const QString& programFile) {
     constexpr int kPlaces = 5;
-    QTemporaryDir home;
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
-    qputenv("HOME", (home.path() + QStringLiteral("/home")).toLocal8Bit());
-    QDir().mkpath(home.path() + QStringLiteral("/home/Desktop"));
-    platform::RegistryStore::resetAll();
-    const quint16 port = freeLoopbackPort();
-    keepTheProgramOnLoopback(port, kPlaces);
-
-    QProcess program;
-    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-    e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    program.setProcessEnvironment(e);
-    program.setStandardOutputFile(home.path() + QStringLiteral("/program.out"));
-    program.setStandardErrorFile(home.path() + QStringLiteral("/program.out"), QIODevice::Append);
-    program.start(programFile, {QStringLiteral("-m")});
-    if (!program.waitForStarted()) {
-        std::fprintf(stderr, "cannot start %s\n", qPrintable(programFile));
-        return 2;
-    }
-    const qint64 pid = program.processId();
-    const auto end = [&] {
-        program.terminate();
-        if (!program.waitForFinished(60000)) program.kill();
-    };
+    RunningProgram program(kPlaces, programFile);
+    if (!program.pid) return 2;
+    const qint64 pid = program.pid;
+    const quint16 port = program.port;
+    const auto end = [&] { program.end(); };
     std::vector<std::unique_ptr<Station>> stations;
     QElapsedTimer t;
     t.start();
@@ -565,6 +590,97 @@ int floodOfConnects(int rate, int sources, bool own, int rounds, int warmSeconds
     return taken == rounds ? 0 : 1;
 }
 
+// ---------------------------------------------------------------- resumes
+
+int resumesWaitingForTheName(int connections, const QString& programFile) {
+    RunningProgram program(connections + 1, programFile);
+    if (!program.pid) return 2;
+    const qint64 pid = program.pid;
+    const quint16 port = program.port;
+    const auto end = [&] { program.end(); };
+    QElapsedTimer t;
+    t.start();
+    std::unique_ptr<Station> named;
+    while (!named || !named->taken()) {
+        if (t.elapsed() > 60000) {
+            std::fprintf(stderr, "the program takes no workstation on %u\n", port);
+            end();
+            return 2;
+        }
+        named = std::make_unique<Station>(1, port);
+        QThread::msleep(200);
+    }
+    QThread::sleep(3);  // the start-up settles
+    const double before = rssMb(pid);
+
+    // A megabyte a resume, up to what a message may take.
+    const QByteArray head = "6#1#1#2#";
+    const QByteArray one = protocol::in::SessionResume + head +
+                           QByteArray(WorkstationServer::kMaxPendingBytes - 1024 - head.size(), 'x') + protocol::kEndTag;
+    const QByteArray asked = protocol::encode(protocol::in::ServerDate, {});
+    std::atomic<double> highest{before};
+    std::atomic<bool> sampling{true};
+    std::thread sampler([&] {
+        while (sampling) {
+            highest = std::max<double>(highest, rssMb(pid));
+            QThread::msleep(50);
+        }
+    });
+    std::vector<int> open;
+    for (int i = 0; i < connections; ++i) {
+        const QByteArray from = "127.0.2." + QByteArray::number(i + 1);
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        const sockaddr_in local = loopback(from.constData()), to = loopback("127.0.0.1", port);
+        if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0 ||
+            ::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0) {
+            if (fd >= 0) ::close(fd);
+            continue;
+        }
+        open.push_back(fd);
+    }
+    // Each sends its four and asks the date, all at once, each reading what
+    // comes back.
+    QElapsedTimer sent;
+    sent.start();
+    std::vector<std::thread> senders;
+    std::atomic<int> replies{0};
+    for (int fd : open)
+        senders.emplace_back([&, fd] {
+            for (int k = 0; k < 4; ++k)
+                for (qsizetype at = 0; at < one.size();) {
+                    const ssize_t n = ::send(fd, one.constData() + at, size_t(one.size() - at), MSG_NOSIGNAL);
+                    if (n <= 0) return;
+                    at += n;
+                }
+            ::send(fd, asked.constData(), size_t(asked.size()), MSG_NOSIGNAL);
+            QByteArray got;
+            char buffer[65536];
+            while (sent.elapsed() < 60000) {
+                pollfd p{fd, POLLIN, 0};
+                if (::poll(&p, 1, 100) <= 0) continue;
+                const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+                if (n <= 0) return;
+                got.append(buffer, n);
+                if (got.contains(protocol::out::ServerDate)) {
+                    ++replies;
+                    return;
+                }
+            }
+        });
+    for (std::thread& s : senders) s.join();
+    const double handledAfter = sent.elapsed() / 1000.0;
+    QThread::msleep(2000);  // still within the wait for the name
+    sampling = false;
+    sampler.join();
+    std::printf("%d connections that never name themselves, 4 resumes of %.2f MB each (%d handled in %.1f s): "
+                "RSS %.1f MiB before, at most %.1f MiB while they wait (+%.1f MiB; goal with 30: under +64 MB)\n",
+                int(open.size()), one.size() / 1e6, int(replies), handledAfter, before, double(highest),
+                double(highest) - before);
+    for (int fd : open) ::close(fd);
+    end();
+    return replies == connections ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -573,14 +689,15 @@ int main(int argc, char** argv) {
     QCommandLineParser p;
     p.setApplicationDescription(QStringLiteral("Floods of frames and of connections on the workstation link"));
     p.addHelpOption();
-    p.addPositionalArgument(QStringLiteral("steps"), QStringLiteral("frames, names, connects (default: all)"));
+    p.addPositionalArgument(QStringLiteral("steps"), QStringLiteral("frames, names, connects, resumes (default: the first three)"));
     const QCommandLineOption rate(QStringLiteral("rate"), QStringLiteral("Connections a second of the connect flood."), QStringLiteral("n"), QStringLiteral("600"));
     const QCommandLineOption sources(QStringLiteral("sources"), QStringLiteral("Addresses the connect flood comes from."), QStringLiteral("n"), QStringLiteral("1"));
     const QCommandLineOption own(QStringLiteral("own"), QStringLiteral("The connect flood comes from the address of the workstation whose link breaks."));
     const QCommandLineOption rounds(QStringLiteral("rounds"), QStringLiteral("Broken links of the connect flood."), QStringLiteral("n"), QStringLiteral("10"));
     const QCommandLineOption warm(QStringLiteral("warm"), QStringLiteral("Seconds of connect flood before the first broken link."), QStringLiteral("s"), QStringLiteral("10"));
     const QCommandLineOption program(QStringLiteral("program"), QStringLiteral("The program to start."), QStringLiteral("file"));
-    p.addOptions({rate, sources, own, rounds, warm, program});
+    const QCommandLineOption waiting(QStringLiteral("waiting"), QStringLiteral("Connections whose resumes wait for a name."), QStringLiteral("n"), QStringLiteral("30"));
+    p.addOptions({rate, sources, own, rounds, warm, program, waiting});
     p.process(app);
     QStringList steps = p.positionalArguments();
     if (steps.isEmpty()) steps = {QStringLiteral("frames"), QStringLiteral("names"), QStringLiteral("connects")};
@@ -594,5 +711,10 @@ int main(int argc, char** argv) {
                                       p.isSet(program) ? p.value(program)
                                                        : QCoreApplication::applicationDirPath() +
                                                              QStringLiteral("/../rorizarur")));
+    if (steps.contains(QLatin1String("resumes")))
+        result = std::max(result, resumesWaitingForTheName(std::clamp(p.value(waiting).toInt(), 1, 149),
+                                                           p.isSet(program) ? p.value(program)
+                                                                            : QCoreApplication::applicationDirPath() +
+                                                                                  QStringLiteral("/../rorizarur")));
     return result;
 }

@@ -494,6 +494,13 @@ void WorkstationServer::wskServ_DataArrival(int index) {
     // the messages kept behind a refused version or a failure. A peer that
     // never ends a message, or keeps its messages waiting that way, would
     // make the buffer grow without bound.
+    // A message of a megabyte leaves its room in the buffer once it is
+    // handled (taking it only moves the buffer's start): given back, so that
+    // a connection keeps no more than it holds, or a peer's connections
+    // that never name themselves kept a megabyte or two each.
+    if (record && record->CnxIncomingBuffer.capacity() > kKeptBufferBytes &&
+        record->CnxIncomingBuffer.size() <= kKeptBufferBytes / 2)
+        record->CnxIncomingBuffer.squeeze();
     if (record && record->CnxIncomingBuffer.size() > kMaxPendingBytes && sockets_.contains(index)) {
         modGlobalFunctions::subWriteLog(procText + QStringLiteral(": ") + connectionlog::named(*record) +
                                         QStringLiteral(" left more than 1 MiB unprocessed; connection closed"));

@@ -48,6 +48,8 @@ public:
     // the messages in it; more waits for a later turn of the event loop, so
     // that one peer's flood does not hold up the others.
     static constexpr qsizetype kReadSlice = 16 * 1024;
+    // Room a receive buffer keeps between runs when it holds little.
+    static constexpr qsizetype kKeptBufferBytes = 4 * kReadSlice;
     // At the connection limit a connection that has not named itself holds
     // its place this long against any newcomer; after that the next
     // connection request takes it. A workstation sends its names as soon as

@@ -317,6 +317,8 @@ TEST_F(Booking, AResumeWaitingForTheNameKeepsOnlyWhatItsDecisionReads) {
         for (const QString& f : fields) kept += f.capacity() * qsizetype(sizeof(QChar));
     EXPECT_EQ(recordOf(*peer)->ResumesAwaitingName.size(), linkdispatch::kMostResumesAwaitingName);
     EXPECT_LE(kept, linkdispatch::kMostResumesAwaitingName * 512);
+    // Nor does the receive buffer keep the room the megabytes took.
+    EXPECT_LE(recordOf(*peer)->CnxIncomingBuffer.capacity(), WorkstationServer::kKeptBufferBytes);
     peer->close();
     ASSERT_TRUE(allGone());
 
