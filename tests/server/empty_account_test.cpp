@@ -60,6 +60,8 @@ TEST_F(ResumeAccounts, AResumeOnAnAccountClearedAtItsEndIsToldToClose) {
             server->tmrStateUpdade_Timer();
             FakeWorkstation::settle();
             EXPECT_EQ(w->count(msg(out::SessionClose)), soldAfter ? 0 : 1);
+            // What the console's tile reads to say why it closed.
+            EXPECT_EQ(recordOf(*w)->Counted.ToldEmpty, !soldAfter);
             closeAll({w.get()});
             conConstRecord.srvCrdKeepCredit = conConstRecord.srvCliKeepCredit = 1;
         }
