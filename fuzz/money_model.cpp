@@ -1031,6 +1031,31 @@ MoneyModel::Live MoneyModel::storedCount(const Record& r, qint32 id, const std::
     Live k;
     if (!takes) {
         k = take(r, books_.credits.value(a));
+        // A stored count not taken: the account as of its moment (or the
+        // row's last write-back) when that is a moment of the session, less
+        // what was sold to it since and not handed to this session.
+        if (stored != books_.counts.cend()) {
+            const auto ofTheSession = [&](double t) { return std::isfinite(t) && t >= row.start && t <= now(); };
+            const double back = row.start + row.connected + row.offPeak + row.disconnected;
+            std::optional<double> from;
+            if (moment(stored->countedAt) && ofTheSession(stored->countedAt)) from = stored->countedAt;
+            else if (back > row.start && ofTheSession(back)) from = back;
+            if (from) {
+                double sold = 0;
+                for (auto it = books_.income.cbegin(); it != books_.income.cend(); ++it) {
+                    const bool ofIt = (it->type == 2 || it->type == 4) &&
+                                      (it->type == 2 ? cardAccount(it->card) : memberAccount(it->login)) == a;
+                    if (!ofIt || !(it->date > *from)) continue;
+                    bool handedHere = false;
+                    for (const Books::SaleRow& sale : std::as_const(books_.sales))
+                        if (sale.session == id && sale.income == QVariant(it.key())) handedHere = true;
+                    if (!handedHere) sold += it->time;
+                }
+                k.count = std::clamp(books_.credits.value(a) - sold, 0.0, kLastDay);
+                k.at = k.capFrom = std::min(*from, now());
+                k.capUsed = 0;
+            }
+        }
         for (auto it = books_.sales.begin(); it != books_.sales.end();)
             it = it->session == id ? books_.sales.erase(it) : std::next(it);
     } else {
