@@ -341,6 +341,11 @@ void frmRecharge::subLocalizeInterface() {
         lbl[2]->setText(res(10140));
         lbl[11]->setText(res(10132));
         lbl[12]->setText(res(10861));
+        // The chosen recharge's time and expiry are captioned as the
+        // account's are: a screen reader says they are the choice's.
+        for (int i : {5, 10})
+            lbl[i]->setAccessibleName(modGlobalFunctions::funNameInGroup(modGlobalFunctions::funReaderName(lbl[i]->text()),
+                                                                         modGlobalFunctions::funReaderName(lbl[3]->text())));
         txtQuantity->setToolTip(res(10862));
         udQuantity->setToolTip(res(10862));
         cmdCrdRecharge->setText(res(10141));

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -166,4 +167,71 @@ TEST(ReaderNames, APlacedControlIsNamedAfterTheLabelOnItsLineOrJustOverIt) {
     EXPECT_EQ(spoken(check), QStringLiteral("on"));
     EXPECT_EQ(spoken(after), QStringLiteral("on"));  // the option the box belongs to, said alike
     EXPECT_EQ(spoken(chat), QStringLiteral("Chat"));
+}
+
+// Two controls saying one name on two hidden pages (never met together)
+// keep it; met together, they are told apart. A picture button says the caption the window gives it, told apart
+// by the box it stands by; a button says its tip before the label beside
+// it; a spin box after a text box is that box's arrows.
+TEST(ReaderNames, AlikeNamesAreToldApartOnlyWhereTheyAreMetTogether) {
+    TempEnv env;
+    QWidget window;
+    auto* v = new QVBoxLayout(&window);
+    QWidget* pages[2];
+    QPushButton* adds[2];
+    for (int i : {0, 1}) {
+        pages[i] = new QWidget(&window);
+        auto* row = new QHBoxLayout(pages[i]);
+        row->addWidget(new QLabel(i == 0 ? QStringLiteral("Tariff:") : QStringLiteral("Goods:"), pages[i]));
+        row->addWidget(new QLineEdit(pages[i]));
+        adds[i] = new QPushButton(QStringLiteral("Add"), pages[i]);
+        row->addWidget(adds[i]);
+        v->addWidget(pages[i]);
+    }
+    // A third page in front: the two are never met together.
+    pages[0]->hide();
+    pages[1]->hide();
+    auto* files = new QHBoxLayout;
+    v->addLayout(files);
+    files->addWidget(new QLabel(QStringLiteral("Intro:"), &window));
+    auto* intro = new QLineEdit(&window);
+    files->addWidget(intro);
+    auto* browseIntro = new QPushButton(&window);
+    subSetReaderCaption(browseIntro, QStringLiteral("Browse"));
+    files->addWidget(browseIntro);
+    files->addWidget(new QLabel(QStringLiteral("Logo:"), &window));
+    files->addWidget(new QLineEdit(&window));
+    auto* browseLogo = new QPushButton(&window);
+    subSetReaderCaption(browseLogo, QStringLiteral("Browse"));
+    files->addWidget(browseLogo);
+    auto* history = new QPushButton(&window);  // a picture beside a value's caption
+    history->setToolTip(QStringLiteral("Show the history"));
+    auto* spin = new QSpinBox(&window);
+    files->addWidget(new QLabel(QStringLiteral("Card:"), &window));
+    files->addWidget(history);
+    files->addWidget(spin);  // after a button: nothing to say it
+
+    subNameControls(&window);
+    EXPECT_EQ(spoken(adds[0]), QStringLiteral("Add"));
+    EXPECT_EQ(spoken(adds[1]), QStringLiteral("Add"));
+    EXPECT_EQ(spoken(browseIntro), QStringLiteral("Browse (Intro)"));
+    EXPECT_EQ(spoken(browseLogo), QStringLiteral("Browse (Logo)"));
+    EXPECT_EQ(spoken(history), QStringLiteral("Show the history"));
+    EXPECT_EQ(spoken(spin), QString());
+
+    pages[0]->show();
+    pages[1]->show();
+    subNameControls(&window);
+    EXPECT_EQ(spoken(adds[0]), QStringLiteral("Add (Tariff)"));
+    EXPECT_EQ(spoken(adds[1]), QStringLiteral("Add (Goods)"));
+
+    auto* count = new QLineEdit(&window);
+    auto* arrows = new QSpinBox(&window);
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("Quantity:"), &window));
+    row->addWidget(count);
+    row->addWidget(arrows);
+    v->addLayout(row);
+    subNameControls(&window);
+    EXPECT_EQ(spoken(arrows), QStringLiteral("Quantity เพิ่ม/ลด"));
 }

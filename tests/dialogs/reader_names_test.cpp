@@ -31,6 +31,10 @@ TEST_F(ReaderNames, EveryControlOfTheRechargeAndBatchDialogsIsNamedOnce) {
         d.subSetRechargeType(1);
         showAndActivate(d);
         expectEveryControlNamedOnce(&d);
+        // The account's time and expiry and the chosen recharge's were
+        // each read "เวลาที่มี:" and "วันหมดอายุ:".
+        const QStringList twice = captionsSaidTwice(&d);
+        EXPECT_TRUE(twice.isEmpty()) << twice.join(u'\n').toStdString();
     }
     {
         SCOPED_TRACE("batch cards");

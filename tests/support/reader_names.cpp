@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QAccessibleInterface>
 #include <QDebug>
+#include <QLabel>
 #include <QMap>
 #include <QWidget>
 #include <algorithm>
@@ -96,6 +97,20 @@ QStringList namesSaidTwice(QWidget* root, const QStringList& alike) {
         for (const ReaderControl& c : same) where << c.where();
         out << it.key() + QStringLiteral(": ") + where.join(QStringLiteral(", "));
     }
+    return out;
+}
+
+QStringList captionsSaidTwice(QWidget* root) {
+    QMap<QString, QStringList> said;
+    for (QLabel* label : root->findChildren<QLabel*>()) {
+        if (label->isHidden() || label->window() != root) continue;
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(label);
+        const QString name = read ? read->text(QAccessible::Name).trimmed() : QString();
+        if (name.endsWith(u':')) said[name] << label->objectName();
+    }
+    QStringList out;
+    for (auto it = said.cbegin(); it != said.cend(); ++it)
+        if (it.value().size() > 1) out << it.key() + QStringLiteral(": ") + it.value().join(QStringLiteral(", "));
     return out;
 }
 

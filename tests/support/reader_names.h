@@ -31,6 +31,9 @@ QStringList unnamedControls(QWidget* root);
 // the controls that say it: "name: a, b". `alike` lists names that controls
 // doing the same thing may share.
 QStringList namesSaidTwice(QWidget* root, const QStringList& alike = {});
+// The same for the captions a reader reads in the window's text (labels
+// ending in a colon), as it reads them: "name: a, b".
+QStringList captionsSaidTwice(QWidget* root);
 
 // Fails the running test on every unnamed control of `window` and every name
 // said twice in it, each in its own line.
