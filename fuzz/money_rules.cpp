@@ -135,6 +135,10 @@ bool countsFor(const Books::SessionRow& row) { return row.type == 2 || row.type 
 
 double finiteOr(double v, double otherwise) { return std::isfinite(v) ? v : otherwise; }
 
+// A count a workstation could hold: a day number from 0 to the calendar's
+// last (year 9999).
+bool sound(double count) { return std::isfinite(count) && count >= 0 && count <= 2'958'465; }
+
 }  // namespace
 
 void UseBound::pass(qint64 ms, const Books& books, const QSet<qint32>& held) {
@@ -176,7 +180,8 @@ void UseBound::check(const Books& before, const Books& after, const Actor& actor
     // Under a keep-credit constant of 0, a session its workstation ended (its
     // count marked ended in the step, or resumed running in it, which ends
     // what the record held) leaves its count: at most the count stored
-    // before or after the step and the sales pending for it then.
+    // before or after the step (the last sound one, above all damage) and
+    // the sales pending for it then.
     if (keepCreditZero) {
         QSet<qint32> ended;
         for (auto it = after.counts.cbegin(); it != after.counts.cend(); ++it)
@@ -184,7 +189,12 @@ void UseBound::check(const Books& before, const Books& after, const Actor& actor
         for (const Actor::Resume& r : actor.resumes)
             if (!r.ended) ended.insert(r.row);
         for (const qint32 id : ended) {
-            double left = std::max(finiteOr(before.counts.value(id).count, 0), finiteOr(after.counts.value(id).count, 0));
+            // A stored count that is no figure a workstation could count was
+            // damaged under the record, which still holds the last sound one.
+            double left = 0;
+            for (const auto* counts : {&before.counts, &after.counts})
+                if (const auto k = counts->constFind(id); k != counts->cend() && sound(k->count)) left = std::max(left, k->count);
+            left = std::max(left, soundCounts_.value(id));
             for (const Books::SaleRow& sale : before.sales)
                 if (sale.session == id && !sale.takenIn) left += finiteOr(sale.time, 0);
             extra[before.sessions.value(id, after.sessions.value(id)).account()] += left;
@@ -210,6 +220,8 @@ void UseBound::check(const Books& before, const Books& after, const Actor& actor
                                number(extra.value(a)));
         available = std::max(0.0, available - beyond);
     }
+    for (auto it = after.counts.cbegin(); it != after.counts.cend(); ++it)
+        if (sound(it->count)) soundCounts_[it.key()] = it->count;
     // A hold that ended takes nothing more: an account no record holds
     // keeps nothing for later steps.
     QSet<Account> holding;

@@ -23,7 +23,9 @@
 //   once, whatever the number of reports; beyond that only what an ended
 //   resume reports used, a deleted timed sale, and at a session's end under
 //   a keep-credit constant of 0 its count (at most the count stored before
-//   or after the step and the sales pending for it); or the account expired.
+//   or after the step, or the last one stored sound when a stored one is
+//   none a workstation could count, and the sales pending for it); or the
+//   account expired.
 //   The time counts by the program's clock while a record holds the
 //   session, whatever its state; a resume from a stored count adds the time
 //   since that count's moment (what a break played). What a hold may still
@@ -136,6 +138,9 @@ public:
 
 private:
     QHash<Account, double> available_;
+    // The last count of each session stored as a figure a workstation could
+    // count: what its record holds when the stored one is damaged under it.
+    QHash<qint32, double> soundCounts_;
 };
 
 // The rules broken from `before` to `after`, one text each. `held` are the
