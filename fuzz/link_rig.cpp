@@ -528,7 +528,7 @@ void Run::sendText(Peer& p, const QByteArray& text, int pieceSize) {
                 Actor actor;
                 actor.computerNames << record->ComputerName;
                 // Resumes that waited for the name are decided when it comes.
-                for (const QString& waiting : record->ResumesAwaitingName) readResume(waiting, actor);
+                for (const QStringList& waiting : record->ResumesAwaitingName) readResume(waiting.join(u'#'), actor);
                 const QByteArray held = record->CnxIncomingBuffer;
                 p.link->write(bytes);
                 p.link->flush();
@@ -623,7 +623,7 @@ void Run::tick() {
             for (const auto& e : colWorkstations) {
                 if (e.item->ResumesAwaitingName.isEmpty()) continue;
                 actor.computerNames << e.item->ComputerName;
-                for (const QString& waiting : e.item->ResumesAwaitingName) readResume(waiting, actor);
+                for (const QStringList& waiting : e.item->ResumesAwaitingName) readResume(waiting.join(u'#'), actor);
             }
             server_->tmrStateUpdade_Timer();
             return actor;

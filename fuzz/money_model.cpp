@@ -354,10 +354,11 @@ void MoneyModel::handle(Record& r, const QByteArray& tag, const QByteArray& byte
         if (r.sessionType == 2) readInt32(payload);
     } else if (is(in::SessionResume)) {
         const QStringList f = modGlobalFunctions::funSplitString(payload, QStringLiteral("#"));
-        // Before the workstation's name, it waits for it (a fifth is decided
-        // at once).
-        if (r.computer.isEmpty() && r.waiting.size() < kMostWaiting) r.waiting << Waiting{f, ms_};
-        else onResume(r, f);
+        // Before the workstation's name, it waits for it; one past the four
+        // that may wait is ignored (refusing it would close the session they
+        // resume).
+        if (!r.computer.isEmpty()) onResume(r, f);
+        else if (r.waiting.size() < kMostWaiting) r.waiting << Waiting{f, ms_};
     } else if (is(in::PasswordChange)) {
         if (r.sessionType != 4 || !holds(r) || r.login.isEmpty() || payload.size() > kPasswordWidth) return;
         r.password = payload;
