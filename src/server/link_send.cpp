@@ -36,8 +36,8 @@ namespace {
 constexpr qint64 kLowWater = filetransfer::kPieceSize;
 
 struct Item {
-    qint64 notBefore = 0;         // of a message that keeps its place behind a held answer
-    bool keepsOrder = false;      // such a message (see keepsOrder())
+    bool keepsOrder = false;      // held behind a closed gate when one is (see keepsOrder())
+    bool gate = false;            // a gate: what follows waits until it opens
     QByteArray bytes;             // a message, or the header of a file message
     QString path;                 // a file's bytes, read a piece at a time
     QByteArray tail;              // the end tag of a file message
@@ -45,11 +45,18 @@ struct Item {
     std::shared_ptr<QFile> file;  // opened when its turn comes
     qint64 left = 0;              // of its bytes, as long as it was when opened
 };
+// Two queues, so that what an answer costs never depends on how many wait:
+// `flow` leaves in its order as the socket takes it (a file streams from its
+// front); `gated` holds the messages that keep their order behind a closed
+// gate, each gate followed by the messages sent while it was the last one.
+// Only a gate's opening moves them to the flow, never a walk of the queue.
 struct Outbox {
-    std::deque<Item> items;
-    qint64 notBefore = 0;  // of the next message that keeps its order
-    qsizetype bytes = 0;   // of the messages among the items
-    QTimer* timer = nullptr;
+    std::deque<Item> flow;
+    std::deque<Item> gated;
+    int closedGates = 0;
+    qsizetype bytes = 0;       // of the messages in both queues
+    qsizetype gatedBytes = 0;  // of the messages behind closed gates
+    QObject* guard = nullptr;  // ends the outbox's connections with it
 };
 QHash<QTcpSocket*, Outbox> outboxes;
 
@@ -76,19 +83,17 @@ Outbox& outboxOf(QTcpSocket* socket) {
     auto it = outboxes.find(socket);
     if (it != outboxes.end()) return it.value();
     it = outboxes.insert(socket, Outbox{});
-    auto* timer = new QTimer(socket);
-    timer->setSingleShot(true);
-    it->timer = timer;
-    QObject::connect(timer, &QTimer::timeout, socket, [socket] { release(socket); });
-    QObject::connect(socket, &QAbstractSocket::bytesWritten, timer, [socket] { release(socket); });
-    QObject::connect(socket, &QObject::destroyed, timer, [socket] { outboxes.remove(socket); });
+    auto* guard = new QObject(socket);
+    it->guard = guard;
+    QObject::connect(socket, &QAbstractSocket::bytesWritten, guard, [socket] { release(socket); });
+    QObject::connect(socket, &QObject::destroyed, guard, [socket] { outboxes.remove(socket); });
     return it.value();
 }
 
 void dropOutbox(QTcpSocket* socket) {
     auto it = outboxes.find(socket);
     if (it == outboxes.end()) return;
-    it->timer->deleteLater();
+    it->guard->deleteLater();
     outboxes.erase(it);
 }
 
@@ -171,58 +176,65 @@ bool stream(QTcpSocket* socket, Item& item) {
     return true;
 }
 
-// Writes the item (whole, or a file as the socket takes it) and takes it
-// off; false when a file waits for the socket or was abandoned.
-bool take(QTcpSocket* socket, Outbox& box, std::deque<Item>::iterator& at, bool connected) {
-    if (!at->path.isEmpty() && connected && !stream(socket, *at)) return false;
-    if (at->path.isEmpty() && connected && !at->bytes.isEmpty()) socket->write(at->bytes);
-    box.bytes -= at->bytes.size() + at->tail.size();
-    at = box.items.erase(at);
+// Writes the item at the front of the flow (whole, or a file as the socket
+// takes it) and takes it off; false when a file waits for the socket or was
+// abandoned.
+bool takeFront(QTcpSocket* socket, Outbox& box, bool connected) {
+    Item& item = box.flow.front();
+    if (!item.path.isEmpty() && connected && !stream(socket, item)) return false;
+    if (item.path.isEmpty() && connected && !item.bytes.isEmpty()) socket->write(item.bytes);
+    box.bytes -= item.bytes.size() + item.tail.size();
+    box.flow.pop_front();
     return true;
 }
 
-// Writes what is due, in order: messages whole, a file as the socket takes
-// it. A message that keeps its order waits while one before it is held;
-// the others pass it. Nothing comes between the bytes of a file message.
-// The outbox ends once nothing waits and its instant has passed.
+// Writes the flow in order: messages whole, a file as the socket takes it;
+// nothing comes between the bytes of a file message. The outbox ends once
+// nothing waits in it and no gate is closed.
 void release(QTcpSocket* socket) {
     auto it = outboxes.find(socket);
     if (it == outboxes.end()) return;
     Outbox& box = it.value();
     const bool connected = socket->state() == QAbstractSocket::ConnectedState;
-    const qint64 now = steadyNowMs();
-    auto at = std::find_if(box.items.begin(), box.items.end(), [](const Item& item) { return item.begun; });
-    if (at != box.items.end() && !take(socket, box, at, connected)) return;
-    std::optional<qint64> held;  // the instant of the first message held
-    for (at = box.items.begin(); at != box.items.end();) {
-        if (at->keepsOrder && (held || at->notBefore > now)) {
-            if (!held) held = at->notBefore;
-            ++at;
-        } else if (!take(socket, box, at, connected)) {
-            return;
-        }
-    }
-    if (box.items.empty() && box.notBefore <= now) {
-        dropOutbox(socket);
-        return;
-    }
-    const qint64 next = held.value_or(box.notBefore);
-    box.timer->start(static_cast<int>(std::clamp<qint64>(next - now, 0, 60000)));
+    while (!box.flow.empty())
+        if (!takeFront(socket, box, connected)) return;
+    if (box.closedGates == 0) dropOutbox(socket);
 }
 }  // namespace
 
 qint64 steadyNowMs() { return appclock::monotonicMs(); }
 
-void holdUntil(QTcpSocket* socket, qint64 notBeforeMs) {
-    if (!socket || notBeforeMs <= steadyNowMs()) return;
+void closeGate(QTcpSocket* socket) {
+    if (!socket) return;
     Outbox& box = outboxOf(socket);
-    box.notBefore = std::max(box.notBefore, notBeforeMs);
+    Item gate;
+    gate.gate = true;
+    box.gated.push_back(std::move(gate));
+    ++box.closedGates;
+}
+
+void openGate(QTcpSocket* socket) {
+    auto it = outboxes.find(socket);
+    if (it == outboxes.end() || it->gated.empty()) return;
+    Outbox& box = it.value();
+    box.gated.pop_front();  // the first gate: gates open in the order they closed
+    --box.closedGates;
+    while (!box.gated.empty() && !box.gated.front().gate) {
+        box.gatedBytes -= box.gated.front().bytes.size();
+        box.flow.push_back(std::move(box.gated.front()));
+        box.gated.pop_front();
+    }
     release(socket);
 }
 
 qsizetype held(QTcpSocket* socket) {
     const auto it = outboxes.constFind(socket);
     return it == outboxes.constEnd() ? 0 : it->bytes;
+}
+
+qsizetype gated(QTcpSocket* socket) {
+    const auto it = outboxes.constFind(socket);
+    return it == outboxes.constEnd() ? 0 : it->gatedBytes;
 }
 
 void releaseDue() {
@@ -233,30 +245,32 @@ void releaseDue() {
 bool send(QTcpSocket* socket, const QByteArray& data) {
     bool sent = true;
     auto it = outboxes.find(socket);
-    const bool ordered = it != outboxes.end() && keepsOrder(data);
-    // A message that passes what is held goes out at once when only such
-    // messages wait.
-    const auto onlyHeld = [](const Outbox& box) {
-        return std::all_of(box.items.begin(), box.items.end(), [](const Item& item) { return item.keepsOrder; });
-    };
-    if (it == outboxes.end() || (!ordered && onlyHeld(*it))) {
+    if (it == outboxes.end() || (it->flow.empty() && (it->closedGates == 0 || !keepsOrder(data)))) {
+        // Nothing it must follow: out at once.
         sent = socket->write(data) == data.size();
     } else {
         Item item;
         item.bytes = data;
-        item.keepsOrder = ordered;
-        if (ordered) item.notBefore = it->notBefore;
-        it->items.push_back(std::move(item));
+        item.keepsOrder = keepsOrder(data);
+        if (item.keepsOrder && it->closedGates > 0) {
+            it->gatedBytes += data.size();
+            it->gated.push_back(std::move(item));
+        } else {
+            it->flow.push_back(std::move(item));
+        }
         it->bytes += data.size();
     }
     if (socket->bytesToWrite() + held(socket) <= kMaxUnsentBytes) return sent;
     // A peer that takes nothing (or less than it is sent) would make the
     // server hold everything it is sent.
-    AboutConnection(socket).write(QStringLiteral("modGlobalFunctions.funSendData: "),
-                                  QStringLiteral(" left more than 1 MiB unsent; connection closed"));
+    closeFor(socket, QStringLiteral(" left more than 1 MiB unsent; connection closed"));
+    return false;
+}
+
+void closeFor(QTcpSocket* socket, const QString& why) {
+    AboutConnection(socket).write(QStringLiteral("modGlobalFunctions.funSendData: "), why);
     dropOutbox(socket);
     socket->abort();
-    return false;
 }
 
 void sendFile(QTcpSocket* socket, const QByteArray& header, const QString& path) {
@@ -266,7 +280,7 @@ void sendFile(QTcpSocket* socket, const QByteArray& header, const QString& path)
     item.bytes = header;
     item.path = path;
     item.tail = end;
-    box.items.push_back(std::move(item));
+    box.flow.push_back(std::move(item));
     box.bytes += header.size() + end.size();
     release(socket);
 }

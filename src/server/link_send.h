@@ -25,24 +25,32 @@ void subBroadcastData(const QByteArray& data);
 }
 
 namespace linkoutput {
-// The program's monotonic clock (appclock::monotonicMs) for the instants below.
+// The program's monotonic clock (appclock::monotonicMs), by which the look-up
+// throttle counts.
 qint64 steadyNowMs();
 // A connection whose unsent output (what its socket holds and what waits
-// behind a hold or a file) passes this is closed, with a log line: a peer
+// behind a gate or a file) passes this is closed, with a log line: a peer
 // that takes nothing cannot make the server hold what it is sent.
 inline constexpr qsizetype kMaxUnsentBytes = 1 << 20;
-// Holds back the messages about the workstation's session and state sent
-// to the socket from now on (a session request's answers first among them)
-// until the instant, behind those it holds back already: they keep their
-// order. Every other message passes them (heartbeats, the date, chat, the
-// configuration push, files). Held bytes leave from the event loop.
-void holdUntil(QTcpSocket* socket, qint64 notBeforeMs);
-// Bytes of the messages waiting behind a hold or a file (tests).
+// Closes a gate on the socket's output: the messages about the
+// workstation's session and state sent to it from now on (a look-up's answer
+// first among them) wait behind it, and behind the gates closed before it,
+// until it opens; they keep their order. Every other message passes them
+// (heartbeats, the date, chat, the configuration push, files).
+void closeGate(QTcpSocket* socket);
+// Opens the first gate closed on the socket and lets out what waited behind
+// it. Its cost is that of the messages it lets out, however many wait.
+void openGate(QTcpSocket* socket);
+// Bytes of the messages waiting behind a gate or a file (tests).
 qsizetype held(QTcpSocket* socket);
-// Lets out at once what is due on every connection (tests, once they moved
-// the clock).
+// Bytes of the messages waiting behind a closed gate.
+qsizetype gated(QTcpSocket* socket);
+// Lets out at once what the sockets can take (tests).
 void releaseDue();
-// Writes the bytes, or queues them behind the socket's held output; false
+// Closes the connection for what it left waiting, with a log line naming it
+// and the reason (" left ...; connection closed"), counted against it.
+void closeFor(QTcpSocket* socket, const QString& why);
+// Writes the bytes, or queues them behind a closed gate or a file; false
 // when the write failed or the unsent output passed the limit (the
 // connection is then closed).
 bool send(QTcpSocket* socket, const QByteArray& data);

@@ -1,42 +1,324 @@
 #include "server/lookup_throttle.h"
 
-#include "server/link_send.h"
+#include "core/logger.h"
+#include "core/resources.h"
+#include "core/statusbar.h"
 #include "core/workstation.h"
+#include "server/link_send.h"
 
 #include <QHash>
+#include <QPointer>
+#include <QTcpSocket>
+#include <QTimer>
 #include <algorithm>
-#include <deque>
+#include <limits>
+#include <list>
+#include <set>
+#include <utility>
+#include <vector>
 
 namespace lookupthrottle {
-namespace {
-// The monotonic instants of each address's failures within the window.
-QHash<QString, std::deque<qint64>> peers;
 
-void forgetOldFailures(qint64 now) {
-    for (auto it = peers.begin(); it != peers.end();) {
-        std::deque<qint64>& failures = it.value();
-        while (!failures.empty() && failures.front() <= now - kWindowMs) failures.pop_front();
-        if (failures.empty()) it = peers.erase(it);
-        else ++it;
+qint64 Pace::delay(qint64 now) {
+    while (!window_.empty() && window_.front() <= now - kWindowMs) window_.pop_front();
+    if (slowed_ && !slowed(now)) slowed_ = false;
+    const qint64 over = static_cast<qint64>(window_.size()) - kFreeFailures + 1;
+    if (over > 0) slowed_ = true;
+    return slowed_ ? std::clamp(over * kStepMs, kMinDelayMs, kMaxDelayMs) : 0;
+}
+
+void Pace::answered(qint64 now, bool failed) {
+    if (!failed) return;
+    window_.push_back(now);
+    lastFailure_ = now;
+}
+
+bool Pace::slowed(qint64 now) const { return slowed_ && lastFailure_ > now - kQuietMs; }
+
+namespace {
+constexpr qint64 kNever = std::numeric_limits<qint64>::max();
+const QString kNoticeKey = QStringLiteral("LOOKUP_GUESSES");
+
+// One connection's answers waiting, in their order.
+struct Lane {
+    std::deque<bool> failed;
+    qsizetype bytes = 0;  // behind its gates, as last looked at
+    bool inTurn = false;
+};
+
+struct Peer {
+    QString address;
+    Pace pace;
+    QHash<QTcpSocket*, Lane> lanes;
+    std::deque<QTcpSocket*> turns;  // connections with answers waiting, next first
+    qsizetype waiting = 0;          // answers
+    qsizetype bytes = 0;            // of its lanes
+    bool inWaiting = false;         // its next answer is due at `dueAt`
+    bool inReady = false;           // due, waiting for the café's turn since `readyAt`
+    qint64 dueAt = 0;
+    qint64 readyAt = 0;
+};
+
+struct State {
+    std::list<Peer> peers;  // used least long ago first
+    QHash<QString, std::list<Peer>::iterator> byAddress;
+    std::set<std::pair<qint64, Peer*>> due;  // each address's next answer
+    std::deque<Peer*> ready;                 // slowed addresses whose answer is due, in turn
+    qint64 cafeNextAt = 0;
+    // The operator's line.
+    QHash<QString, qint64> failedSinceLine;
+    qint64 otherFailures = 0;  // of addresses past those counted apart
+    qint64 lineDueAt = 0;      // 0: none due
+    qint64 lastLineAt = std::numeric_limits<qint64>::min() / 2;
+    QPointer<QTimer> timer;
+};
+State& state() {
+    static State s;
+    return s;
+}
+
+void arm(qint64 now);
+
+Peer& peerOf(const QString& address) {
+    State& s = state();
+    if (const auto found = s.byAddress.constFind(address); found != s.byAddress.constEnd()) {
+        s.peers.splice(s.peers.end(), s.peers, found.value());
+        return *found.value();
     }
+    if (s.peers.size() >= static_cast<size_t>(kMaxAddresses)) {
+        // The one used least long ago that has nothing waiting: only those
+        // with answers waiting, one a connection at most, come before it.
+        for (auto it = s.peers.begin(); it != s.peers.end(); ++it) {
+            if (it->waiting > 0 || it->inWaiting || it->inReady) continue;
+            s.byAddress.remove(it->address);
+            s.peers.erase(it);
+            break;
+        }
+    }
+    s.peers.push_back(Peer{});
+    auto it = std::prev(s.peers.end());
+    it->address = address;
+    s.byAddress.insert(address, it);
+    return *it;
+}
+
+void forgetLane(const QString& address, QTcpSocket* socket) {
+    State& s = state();
+    const auto found = s.byAddress.constFind(address);
+    if (found == s.byAddress.constEnd()) return;
+    Peer& p = *found.value();
+    const auto lane = p.lanes.constFind(socket);
+    if (lane == p.lanes.constEnd()) return;
+    p.waiting -= static_cast<qsizetype>(lane->failed.size());
+    p.bytes -= lane->bytes;
+    p.lanes.erase(lane);  // its place among the turns is passed over
+}
+
+Lane& laneOf(Peer& p, QTcpSocket* socket) {
+    auto it = p.lanes.find(socket);
+    if (it != p.lanes.end()) return it.value();
+    QObject::connect(socket, &QObject::destroyed, [address = p.address, socket] { forgetLane(address, socket); });
+    return p.lanes.insert(socket, Lane{}).value();
+}
+
+void lookAtBytes(Peer& p, QTcpSocket* socket, Lane& lane) {
+    const qsizetype now = linkoutput::gated(socket);
+    p.bytes += now - lane.bytes;
+    lane.bytes = now;
+}
+
+void tellOperator(const Peer& p, qint64 now) {
+    State& s = state();
+    modFunctions::funStatusBarMessageAdd(modFunctions::funLoadResString(10369) +
+                                             modFunctions::funLoadResString(11047, p.address),
+                                         3, kNoticeKey);
+    // Half a minute on, so that the line counts what the flood sent by then.
+    if (s.lineDueAt == 0) s.lineDueAt = std::max(now + kWindowMs / 2, s.lastLineAt + kWindowMs);
+}
+
+// The address's next answer is due `delay` after `at`.
+void schedule(Peer& p, qint64 at, qint64 delay) {
+    p.dueAt = at + delay;
+    p.inWaiting = true;
+    state().due.insert({p.dueAt, &p});
+}
+
+// Lets out the next answer of the address's next connection in turn, as
+// of `at`, and schedules the one after.
+void answerNext(Peer& p, qint64 at) {
+    while (!p.turns.empty()) {
+        QTcpSocket* socket = p.turns.front();
+        p.turns.pop_front();
+        const auto it = p.lanes.find(socket);
+        if (it == p.lanes.end()) continue;
+        Lane& lane = it.value();
+        if (lane.failed.empty()) {
+            lane.inTurn = false;
+            continue;
+        }
+        const bool failed = lane.failed.front();
+        lane.failed.pop_front();
+        --p.waiting;
+        if (lane.failed.empty()) lane.inTurn = false;
+        else p.turns.push_back(socket);
+        linkoutput::openGate(socket);
+        lookAtBytes(p, socket, lane);
+        p.pace.answered(at, failed);
+        break;
+    }
+    if (p.waiting > 0) {
+        const bool was = p.pace.slowed(at);
+        const qint64 delay = p.pace.delay(at);
+        if (!was) tellOperator(p, at);
+        schedule(p, at, delay);
+    }
+}
+
+void writeLine(qint64 now) {
+    State& s = state();
+    s.lineDueAt = 0;
+    bool anySlowed = false;
+    for (Peer& p : s.peers) {
+        p.pace.delay(now);  // forgets an address quiet long enough
+        anySlowed = anySlowed || p.pace.slowed(now);
+    }
+    if (!s.failedSinceLine.isEmpty()) {
+        std::vector<std::pair<qint64, QString>> most;
+        qint64 all = s.otherFailures;
+        for (auto it = s.failedSinceLine.constBegin(); it != s.failedSinceLine.constEnd(); ++it) {
+            most.emplace_back(it.value(), it.key());
+            all += it.value();
+        }
+        const size_t named = std::min<size_t>(most.size(), kNamedInLine);
+        std::partial_sort(most.begin(), most.begin() + static_cast<std::ptrdiff_t>(named), most.end(),
+                          [](const auto& a, const auto& b) { return a.first > b.first || (a.first == b.first && a.second < b.second); });
+        QStringList names;
+        qint64 rest = all;
+        for (size_t i = 0; i < named; ++i) {
+            names << QStringLiteral("%1 (%2)").arg(most[i].second).arg(most[i].first);
+            rest -= most[i].first;
+        }
+        QString line = QStringLiteral("modFunctions.funCheckCardBalance: %1 card and member look-ups failed lately, most by %2")
+                           .arg(all)
+                           .arg(names.join(QStringLiteral(", ")));
+        if (rest > 0) line += QStringLiteral(" and %1 by other addresses").arg(rest);
+        line += QStringLiteral("; the answers to an address past %1 failures a minute are slowed").arg(kFreeFailures);
+        const logbudget::Own own;
+        modGlobalFunctions::subWriteLog(line);
+        s.lastLineAt = now;
+        s.failedSinceLine.clear();
+        s.otherFailures = 0;
+    }
+    // Looked at again each minute while an address is slowed; the notice
+    // goes once none has been for kQuietMs.
+    if (anySlowed) s.lineDueAt = now + kWindowMs;
+    else modFunctions::subStatusBarMessageRemove(kNoticeKey);
+}
+
+void pump(qint64 now) {
+    State& s = state();
+    for (;;) {
+        const qint64 nextDue = s.due.empty() ? kNever : s.due.begin()->first;
+        const qint64 nextTurn = s.ready.empty() ? kNever : std::max(s.cafeNextAt, s.ready.front()->readyAt);
+        if (std::min(nextDue, nextTurn) > now) break;
+        if (nextDue <= nextTurn) {
+            Peer* p = s.due.begin()->second;
+            s.due.erase(s.due.begin());
+            p->inWaiting = false;
+            if (p->waiting == 0) continue;
+            p->inReady = true;
+            p->readyAt = nextDue;
+            s.ready.push_back(p);
+        } else {
+            Peer* p = s.ready.front();
+            s.ready.pop_front();
+            p->inReady = false;
+            if (p->waiting == 0) continue;
+            answerNext(*p, nextTurn);
+            s.cafeNextAt = nextTurn + kCafeStepMs;
+        }
+    }
+    if (s.lineDueAt != 0 && s.lineDueAt <= now) writeLine(now);
+    arm(now);
+}
+
+void arm(qint64 now) {
+    State& s = state();
+    qint64 next = s.lineDueAt != 0 ? s.lineDueAt : kNever;
+    if (!s.due.empty()) next = std::min(next, s.due.begin()->first);
+    if (!s.ready.empty()) next = std::min(next, std::max(s.cafeNextAt, s.ready.front()->readyAt));
+    if (next == kNever) {
+        if (s.timer) s.timer->stop();
+        return;
+    }
+    if (!s.timer) {
+        s.timer = new QTimer;
+        s.timer->setSingleShot(true);
+        QObject::connect(s.timer, &QTimer::timeout, [] { releaseDue(); });
+    }
+    s.timer->start(static_cast<int>(std::clamp<qint64>(next - now, 0, kWindowMs)));
+}
+
+QString addressOf(const clsWorkstation& w) {
+    return w.PeerAddress.isEmpty() ? w.Cnx->peerAddress().toString() : w.PeerAddress;
 }
 }  // namespace
 
-qint64 answerNotBefore(const QHostAddress& address, bool failed) {
-    const qint64 now = linkoutput::steadyNowMs();
-    forgetOldFailures(now);
-    const QString key = address.toString();
-    const auto it = peers.constFind(key);
-    const qint64 over = it == peers.constEnd() ? 0 : static_cast<qint64>(it->size()) - kFreeFailures + 1;
-    if (failed) peers[key].push_back(now);
-    return over > 0 ? now + std::min(over * kStepMs, kMaxDelayMs) : 0;
-}
-
 void holdAnswer(const clsWorkstation& w, bool failed) {
-    if (!w.Cnx) return;
-    if (const qint64 notBefore = answerNotBefore(w.Cnx->peerAddress(), failed))
-        linkoutput::holdUntil(w.Cnx.data(), notBefore);
+    if (!w.Cnx || w.Cnx->state() != QAbstractSocket::ConnectedState) return;
+    QTcpSocket* socket = w.Cnx.data();
+    State& s = state();
+    const qint64 now = linkoutput::steadyNowMs();
+    Peer& p = peerOf(addressOf(w));
+    if (failed) {
+        if (s.failedSinceLine.contains(p.address) || s.failedSinceLine.size() < kMaxAddresses) ++s.failedSinceLine[p.address];
+        else ++s.otherFailures;
+    }
+    qint64 delay = -1;
+    if (p.waiting == 0 && !p.inWaiting && !p.inReady) {
+        const bool was = p.pace.slowed(now);
+        delay = p.pace.delay(now);
+        if (delay == 0) {
+            p.pace.answered(now, failed);
+            return;
+        }
+        if (!was) tellOperator(p, now);
+    }
+    Lane& lane = laneOf(p, socket);
+    lookAtBytes(p, socket, lane);
+    if (!lane.failed.empty() && (lane.bytes >= kWaitingBytesPerConnection || p.bytes >= kWaitingBytesPerAddress)) {
+        // A peer that does not wait for its answers: what it has waiting is
+        // dropped with its connection (a workstation connects again).
+        const QString why = lane.bytes >= kWaitingBytesPerConnection
+                                ? QStringLiteral(" left more than %1 KiB of look-up answers waiting; connection closed")
+                                      .arg(kWaitingBytesPerConnection / 1024)
+                                : QStringLiteral(" left look-up answers waiting past the %1 KiB of its address; connection closed")
+                                      .arg(kWaitingBytesPerAddress / 1024);
+        p.waiting -= static_cast<qsizetype>(lane.failed.size());
+        lane.failed.clear();
+        p.bytes -= lane.bytes;
+        lane.bytes = 0;
+        linkoutput::closeFor(socket, why);
+        return;
+    }
+    linkoutput::closeGate(socket);
+    lane.failed.push_back(failed);
+    ++p.waiting;
+    if (!lane.inTurn) {
+        lane.inTurn = true;
+        p.turns.push_back(socket);
+    }
+    if (delay >= 0) schedule(p, now, delay);
+    arm(now);
 }
 
-void reset() { peers.clear(); }
+void releaseDue() { pump(linkoutput::steadyNowMs()); }
+
+int addressesCounted() { return static_cast<int>(state().peers.size()); }
+
+void reset() {
+    State& s = state();
+    delete s.timer.data();
+    s = State{};
+}
 }  // namespace lookupthrottle
