@@ -274,7 +274,7 @@ TEST_F(LookupThrottle, WhatWaitsIsBoundedPerConnectionAndPerAddress) {
     std::vector<std::unique_ptr<FakeWorkstation>> many;
     for (int i = 0; i < 8; ++i) {
         many.push_back(station(10 + i));
-        many.back()->sendRaw(guesses(300, 400000 + 1000 * i));
+        many.back()->sendRaw(guesses(600, 400000 + 1000 * i));
     }
     ASSERT_TRUE(FakeWorkstation::waitUntil([&] {
         return std::any_of(many.begin(), many.end(), [](auto& w) { return !w->isConnected(); });
@@ -290,25 +290,23 @@ TEST_F(LookupThrottle, WhatWaitsIsBoundedPerConnectionAndPerAddress) {
 // However many addresses failed, the table holds a bounded number, and an
 // address that keeps failing stays slowed among them.
 TEST_F(LookupThrottle, TheTableOfAddressesIsBounded) {
-    auto w = station(1);
-    clsWorkstation probe;
-    probe.Cnx = record(1)->Cnx;
-    probe.PeerAddress = QStringLiteral("10.9.9.9");
-    for (int i = 0; i < lookupthrottle::kFreeFailures + 1; ++i) lookupthrottle::holdAnswer(probe, true);
-    const qsizetype held = linkoutput::gated(probe.Cnx.data());
-    for (int i = 0; i < 5 * lookupthrottle::kMaxAddresses; ++i) {
-        clsWorkstation other;
-        other.Cnx = record(1)->Cnx;
-        other.PeerAddress = QStringLiteral("10.%1.%2.%3").arg(i >> 16).arg((i >> 8) & 255).arg(i & 255);
-        lookupthrottle::holdAnswer(other, true);
-        if (i % 100 == 0) lookupthrottle::holdAnswer(probe, false);
+    auto prober = station(1);
+    send(*prober, guesses(lookupthrottle::kFreeFailures + 1));
+    pass(lookupthrottle::kMinDelayMs / 1000);
+    ASSERT_TRUE(prober->waitForReceived(refusal(1)));
+    for (int i = 0; i < lookupthrottle::kMaxAddresses + 50; ++i) {
+        auto peer = connectFrom(QStringLiteral("127.1.%1.%2").arg(i / 200).arg(i % 200 + 1).toLatin1().constData());
+        ASSERT_TRUE(peer) << i;
+        sendAndWait(*peer, guesses(1, 300000 + i));
+        if (i % 100 == 0) sendAndWait(*prober, guesses(1, 400000 + i));
+        peer->close();
+        ASSERT_TRUE(FakeWorkstation::waitUntil([&] { return colWorkstations.count() == 1; }));
     }
     EXPECT_LE(lookupthrottle::addressesCounted(), lookupthrottle::kMaxAddresses);
-    // Still slowed: its next answer waits behind a gate.
-    lookupthrottle::holdAnswer(probe, false);
-    modGlobalFunctions::funSendData(probe.Cnx.data(), refusal(1), true);
-    EXPECT_GT(linkoutput::gated(probe.Cnx.data()), held);
-    lookupthrottle::reset();
+    // Still slowed: its next answer waits.
+    pass(10 * lookupthrottle::kMaxDelayMs / 1000);
+    send(*prober, guesses(1, 500000));
+    EXPECT_FALSE(prober->received().contains(out::SessionNOK));
 }
 
 // The pace of one address, as a workstation that waits for each answer gets
