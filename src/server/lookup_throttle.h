@@ -12,7 +12,7 @@
 //   kQuietMs: each answer (whatever its outcome, so that its timing tells
 //   nothing) leaves a second per failure in the window beyond the free ones
 //   after the one before it, at least kMinDelayMs and at most kMaxDelayMs.
-//   That is at most 20 answers in its first minute and 12 a minute after.
+//   That is at most 20 failed answers in its first minute, 12 a minute after.
 // - The connections of an address take turns: a second workstation of the
 //   address waits for at most one answer of each other connection.
 // - The café as a whole: the slowed addresses together get at most
@@ -32,11 +32,13 @@
 // Nothing blocks: an answer waits behind a gate in its connection's output
 // (linkoutput::closeGate) with what must follow it, while the rest of that
 // connection's output (heartbeats, texts, the push, files) passes it.
-// Measured (bench_link_flood --lookups, 8 cores, load 8-12): one connection
-// sending 20,000 "CheckCardBalance" in one write got 19 answers in its first
-// minute and 12 in its second; 100 connections of one address, 19 and 12
-// together; 20 addresses, 200 at once (their free failures) and then 60 a
-// minute together.
+// Measured (bench_link_lookups, the program's clock moved; 8 cores, load
+// average 9 to 11): one connection sending 500 "CheckCardBalance" in one
+// write, or 100 connections of one address sending 20 each, got 10 answers
+// at once, 9 more in the first minute and 12 in each minute after; 20
+// addresses sending 500 each got 200 at once (their free failures), then
+// 56, 60 and 60 a minute together. 20,000 in one write get the free answers
+// and the connection closed.
 
 #include <QtGlobal>
 #include <deque>
