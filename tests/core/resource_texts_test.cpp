@@ -18,7 +18,7 @@ namespace {
 // computer).
 bool numberMayExist(qint32 n) {
     if (n == 0 || n == 1) return true;
-    if (n < 10000 || (n > 11046 && n < 11100) || (n > 11120 && n < 11130) || n > 11131) return false;
+    if (n < 10000 || (n > 11047 && n < 11100) || (n > 11120 && n < 11130) || n > 11131) return false;
     return n != 10009 && !(n >= 10046 && n <= 10100) && n != 10102 && n != 10104;
 }
 }  // namespace
