@@ -1,6 +1,7 @@
 #include "console/frm_wksn_selection_popup.h"
 
 #include "core/app_error.h"
+#include "core/helpers.h"
 #include "core/resources.h"
 #include "core/settings.h"
 #include "core/workstation.h"
@@ -40,6 +41,8 @@ void frmWksnSelectionPopup::Form_Load() {
             line->setCheckState(e.item->AllowGroupControl ? Qt::Checked : Qt::Unchecked);
         }
         loading_ = false;
+        // Named for a screen reader as the console's button that opens it.
+        modGlobalFunctions::subNameAfter(lstWorkstations, modFunctions::funLoadResString(10647));
     });
 }
 

@@ -3,10 +3,13 @@
 #include "console_fixture.h"
 
 #include "console/frm_wksn_boot.h"
+#include "console/frm_wksn_selection_popup.h"
 #include "console/frm_wksn_shutdown.h"
+#include "core/resources.h"
 #include "support/reader_names.h"
 
 #include <QApplication>
+#include <QListWidget>
 #include <QPushButton>
 
 TEST_F(ConsoleTest, EveryControlOfTheBootAndShutdownDialogsIsNamedOnce) {
@@ -21,4 +24,13 @@ TEST_F(ConsoleTest, EveryControlOfTheBootAndShutdownDialogsIsNamedOnce) {
         // what that option chose.
         expectEveryControlNamedOnce(d, {shutdown.cmdQuit->text()});
     }
+}
+
+// The list of the workstations the group console controls was an unnamed
+// "list": it is named as the button that opens it.
+TEST_F(ConsoleTest, TheGroupConsolesChoiceOfWorkstationsIsNamed) {
+    places(2);
+    frmWksnSelectionPopup popup(window.get(), [] {});
+    expectEveryControlNamedOnce(&popup);
+    EXPECT_EQ(popup.lstWorkstations->accessibleName(), modFunctions::funLoadResString(10647));
 }

@@ -6,6 +6,7 @@
 #include "console/command_availability.h"
 #include "core/settings.h"
 #include "core/user.h"
+#include "shell/frm_about.h"
 #include "shell/shell.h"
 #include "support/reader_names.h"
 
@@ -35,4 +36,11 @@ TEST(ReaderNames, EveryControlOfEveryPageOfTheMainWindowIsNamedOnce) {
         QApplication::processEvents();
         expectEveryControlNamedOnce(w);
     }
+}
+
+TEST(ReaderNames, EveryControlOfTheAboutBoxIsNamedOnce) {
+    ShellEnv env;
+    frmAbout about;
+    about.show();
+    expectEveryControlNamedOnce(&about);
 }
