@@ -269,6 +269,9 @@ void onCheckCardBalance(clsWorkstation& w, const QString& payload) {
     clsWorkstation scratch;
     scratch.Key = w.Key;
     scratch.Cnx = w.Cnx;
+    // The look-up throttle counts it against the address the session
+    // requests count against.
+    scratch.PeerAddress = w.PeerAddress;
     scratch.WorkstationName = w.WorkstationName;
     scratch.SessionType = w.SessionType;
     scratch.CurrentClient->Password = w.CurrentClient->Password;

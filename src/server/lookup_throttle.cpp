@@ -1,5 +1,6 @@
 #include "server/lookup_throttle.h"
 
+#include "core/ip_helper.h"
 #include "core/logger.h"
 #include "core/resources.h"
 #include "core/statusbar.h"
@@ -260,7 +261,7 @@ void arm(qint64 now) {
 }
 
 QString addressOf(const clsWorkstation& w) {
-    return w.PeerAddress.isEmpty() ? w.Cnx->peerAddress().toString() : w.PeerAddress;
+    return w.PeerAddress.isEmpty() ? modIPHelper::plainAddress(w.Cnx->peerAddress()).toString() : w.PeerAddress;
 }
 }  // namespace
 

@@ -309,6 +309,24 @@ TEST_F(LookupThrottle, TheTableOfAddressesIsBounded) {
     EXPECT_FALSE(prober->received().contains(out::SessionNOK));
 }
 
+// A peer's session requests and balance enquiries draw on one address's
+// failures, whatever form the socket gives its address in (a listener on
+// every adapter gives an IPv4 peer's as IPv6): otherwise each kind of
+// look-up had its own free failures and its own pace, twice the rate. The
+// record's address stands for the one the accept gave.
+TEST_F(LookupThrottle, SessionRequestsAndBalanceEnquiriesCountAsOneAddress) {
+    auto w = station(1);
+    record(1)->PeerAddress = QStringLiteral("10.9.0.1");
+    for (int i = 0; i < lookupthrottle::kFreeFailures; ++i) {
+        send(*w, msg(in::SessionOpen, {"2", "", QString::number(300000 + i), "2"}));
+        ASSERT_TRUE(w->received().contains(refusal(1))) << i;
+    }
+    send(*w, guesses(1));
+    EXPECT_FALSE(w->received().contains(out::SessionNOK));
+    advance(lookupthrottle::kMinDelayMs);
+    EXPECT_TRUE(w->waitForReceived(refusal(1)));
+}
+
 // The pace of one address, as a workstation that waits for each answer gets
 // it: at most twenty failed answers in the first minute, twelve a minute
 // after, the delay set by the failures before an answer only.
