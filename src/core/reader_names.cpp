@@ -17,7 +17,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
@@ -26,7 +25,7 @@
 #include <QTextEdit>
 #include <QToolButton>
 #include <algorithm>
-#include <limits>
+#include <cstdlib>
 
 namespace {
 constexpr char kOwnName[] = "readerOwnName";  // the name this helper gave
@@ -267,7 +266,8 @@ bool apart(const QWidget* a, const QWidget* b, const QWidget* window) {
 QString neighbourName(QWidget* control) {
     // Buttons beside one box (browse, open, preview) say the box's name.
     QWidget* before = widgetBefore(control);
-    while (before && (qobject_cast<QPushButton*>(before) || qobject_cast<QToolButton*>(before))) before = widgetBefore(before);
+    for (int passed = 0; before && passed < 16 && (qobject_cast<QPushButton*>(before) || qobject_cast<QToolButton*>(before)); ++passed)
+        before = widgetBefore(before);
     if (!before) return {};
     if (usableLabel(before)) return modGlobalFunctions::funReaderName(static_cast<QLabel*>(before)->text());
     return isControl(before) ? nameOf(before) : QString();
