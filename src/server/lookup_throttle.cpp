@@ -36,6 +36,10 @@ void Pace::answered(qint64 now, bool failed) {
 
 bool Pace::slowed(qint64 now) const { return slowed_ && lastFailure_ > now - kQuietMs; }
 
+bool Pace::holdsNothing(qint64 now) const {
+    return !slowed(now) && (window_.empty() || window_.back() <= now - kWindowMs);
+}
+
 namespace {
 constexpr qint64 kNever = std::numeric_limits<qint64>::max();
 const QString kNoticeKey = QStringLiteral("LOOKUP_GUESSES");
@@ -49,6 +53,7 @@ struct Lane {
 
 struct Peer {
     QString address;
+    QString shownAs;  // the address the operator is told of
     Pace pace;
     QHash<QTcpSocket*, Lane> lanes;
     std::deque<QTcpSocket*> turns;  // connections with answers waiting, next first
@@ -60,9 +65,22 @@ struct Peer {
     qint64 readyAt = 0;
 };
 
+// Stands for the addresses not counted apart (the table full of addresses
+// that still count failures): they share one pace.
+const QString kOthers = QStringLiteral("other addresses");
+
+Peer named(const QString& address) {
+    Peer p;
+    p.address = address;
+    p.shownAs = address;
+    return p;
+}
+
 struct State {
     std::list<Peer> peers;  // used least long ago first
     QHash<QString, std::list<Peer>::iterator> byAddress;
+    Peer others = named(kOthers);
+    qint64 fullUntil = std::numeric_limits<qint64>::min();  // no room made before then
     std::set<std::pair<qint64, Peer*>> due;  // each address's next answer
     std::deque<Peer*> ready;                 // slowed addresses whose answer is due, in turn
     qint64 cafeNextAt = 0;
@@ -80,34 +98,50 @@ State& state() {
 
 void arm(qint64 now);
 
-Peer& peerOf(const QString& address) {
+// Whether forgetting the address loses nothing: it would be counted anew
+// as it stands.
+bool forgettable(const Peer& p, qint64 now) { return p.waiting == 0 && !p.inWaiting && !p.inReady && p.pace.holdsNothing(now); }
+
+// The address's record. A full table makes room by forgetting the address
+// used least long ago that holds nothing; an address that still counts
+// failures is never forgotten, or a peer with more addresses than the table
+// holds would get fresh free failures on each round of them. Without room,
+// the newcomer is counted with the other addresses not counted apart. The
+// table is walked for room once a step at most, so that a look-up costs the
+// same however many addresses failed.
+Peer& peerOf(const QString& address, qint64 now) {
     State& s = state();
     if (const auto found = s.byAddress.constFind(address); found != s.byAddress.constEnd()) {
         s.peers.splice(s.peers.end(), s.peers, found.value());
         return *found.value();
     }
     if (s.peers.size() >= static_cast<size_t>(kMaxAddresses)) {
-        // The one used least long ago that has nothing waiting: only those
-        // with answers waiting, one a connection at most, come before it.
-        for (auto it = s.peers.begin(); it != s.peers.end(); ++it) {
-            if (it->waiting > 0 || it->inWaiting || it->inReady) continue;
-            s.byAddress.remove(it->address);
-            s.peers.erase(it);
-            break;
+        if (now < s.fullUntil) return s.others;
+        const auto room = std::find_if(s.peers.begin(), s.peers.end(), [now](const Peer& p) { return forgettable(p, now); });
+        if (room == s.peers.end()) {
+            s.fullUntil = now + kStepMs;
+            return s.others;
         }
+        s.byAddress.remove(room->address);
+        s.peers.erase(room);
     }
-    s.peers.push_back(Peer{});
+    s.peers.push_back(named(address));
     auto it = std::prev(s.peers.end());
-    it->address = address;
     s.byAddress.insert(address, it);
     return *it;
 }
 
-void forgetLane(const QString& address, QTcpSocket* socket) {
+Peer* counted(const QString& address) {
     State& s = state();
+    if (address == kOthers) return &s.others;
     const auto found = s.byAddress.constFind(address);
-    if (found == s.byAddress.constEnd()) return;
-    Peer& p = *found.value();
+    return found == s.byAddress.constEnd() ? nullptr : &*found.value();
+}
+
+void forgetLane(const QString& address, QTcpSocket* socket) {
+    Peer* counter = counted(address);
+    if (!counter) return;
+    Peer& p = *counter;
     const auto lane = p.lanes.constFind(socket);
     if (lane == p.lanes.constEnd()) return;
     p.waiting -= static_cast<qsizetype>(lane->failed.size());
@@ -131,7 +165,7 @@ void lookAtBytes(Peer& p, QTcpSocket* socket, Lane& lane) {
 void tellOperator(const Peer& p, qint64 now) {
     State& s = state();
     modFunctions::funStatusBarMessageAdd(modFunctions::funLoadResString(10369) +
-                                             modFunctions::funLoadResString(11047, p.address),
+                                             modFunctions::funLoadResString(11047, p.shownAs),
                                          3, kNoticeKey);
     // Half a minute on, so that the line counts what the flood sent by then.
     if (s.lineDueAt == 0) s.lineDueAt = std::max(now + kWindowMs / 2, s.lastLineAt + kWindowMs);
@@ -179,10 +213,12 @@ void writeLine(qint64 now) {
     State& s = state();
     s.lineDueAt = 0;
     bool anySlowed = false;
-    for (Peer& p : s.peers) {
+    const auto lookAt = [&](Peer& p) {
         p.pace.delay(now);  // forgets an address quiet long enough
         anySlowed = anySlowed || p.pace.slowed(now);
-    }
+    };
+    lookAt(s.others);
+    for (Peer& p : s.peers) lookAt(p);
     if (!s.failedSinceLine.isEmpty()) {
         std::vector<std::pair<qint64, QString>> most;
         qint64 all = s.otherFailures;
@@ -270,9 +306,11 @@ void holdAnswer(const clsWorkstation& w, bool failed) {
     QTcpSocket* socket = w.Cnx.data();
     State& s = state();
     const qint64 now = linkoutput::steadyNowMs();
-    Peer& p = peerOf(addressOf(w));
+    const QString address = addressOf(w);
+    Peer& p = peerOf(address, now);
+    p.shownAs = address;
     if (failed) {
-        if (s.failedSinceLine.contains(p.address) || s.failedSinceLine.size() < kMaxAddresses) ++s.failedSinceLine[p.address];
+        if (s.failedSinceLine.contains(address) || s.failedSinceLine.size() < kMaxAddresses) ++s.failedSinceLine[address];
         else ++s.otherFailures;
     }
     qint64 delay = -1;

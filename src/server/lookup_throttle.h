@@ -23,9 +23,16 @@
 //   kWaitingBytesPerConnection, or whose address's pass
 //   kWaitingBytesPerAddress, is closed with a log line (one that waits for
 //   its answer holds next to nothing and is never closed for its address's);
-//   at most kMaxAddresses addresses are counted, the one used least long
-//   ago forgotten first, so that a look-up costs the same however many
-//   addresses failed.
+//   at most kMaxAddresses addresses are counted apart. To make room, the
+//   one used least long ago that holds nothing (no failure within
+//   kWindowMs, not slowed, nothing waiting) is forgotten; one that still
+//   counts failures never is, or a peer with more addresses than that would
+//   get fresh free failures at each round of them. When none can go, the
+//   newcomers share one pace, that of the other addresses: during an attack
+//   from more addresses than the table holds, a workstation whose address is
+//   not counted apart may wait as a slowed address does. A look-up costs the
+//   same however many addresses failed (the table is walked for room once a
+//   kStepMs at most).
 // - The operator is told: a status-bar notice when an address is first
 //   slowed, and one log line a minute at most, the program's own, naming the
 //   addresses with the most failures and their counts.
@@ -71,6 +78,9 @@ public:
     void answered(qint64 now, bool failed);
     // Past its free failures, with a failure answered within kQuietMs.
     bool slowed(qint64 now) const;
+    // Neither slowed nor with a failure within kWindowMs: as if it had
+    // never failed.
+    bool holdsNothing(qint64 now) const;
 
 private:
     std::deque<qint64> window_;  // instants of the failures answered within kWindowMs

@@ -327,6 +327,43 @@ TEST_F(LookupThrottle, SessionRequestsAndBalanceEnquiriesCountAsOneAddress) {
     EXPECT_TRUE(w->waitForReceived(refusal(1)));
 }
 
+// A peer with more addresses than the table holds gains no fresh free
+// failures by coming back once its earlier addresses were pushed out: an
+// address that still counts failures is never forgotten, and newcomers that
+// find no room share one pace. The record's address stands for the
+// connection's, so one connection plays every address.
+TEST_F(LookupThrottle, AddressesPastTheTableGetNoFreshFreeFailures) {
+    auto prober = station(1);
+    // Guesses from addresses `from` to `to` (exclusive), `each` from each;
+    // returns how many were answered at once.
+    int next = 100000;
+    const auto round = [&](int from, int to, int each) {
+        int atOnce = 0;
+        for (int i = from; i < to; ++i) {
+            record(1)->PeerAddress = QStringLiteral("10.9.%1.%2").arg(i / 200).arg(i % 200 + 1);
+            send(*prober, guesses(each, next));
+            next += each;
+            atOnce += prober->count(out::SessionNOK);
+        }
+        return atOnce;
+    };
+    const int table = lookupthrottle::kMaxAddresses;
+    EXPECT_EQ(round(0, table, lookupthrottle::kFreeFailures), table * lookupthrottle::kFreeFailures);
+    // A hundred more addresses, then the first hundred again, all within the
+    // minute: only the free failures of the addresses not counted apart.
+    EXPECT_LE(round(table, table + 100, 1), lookupthrottle::kFreeFailures);
+    EXPECT_EQ(round(0, 100, 1), 0);
+    EXPECT_LE(lookupthrottle::addressesCounted(), table);
+
+    // Once the failures counted have gone quiet, an address that has not
+    // failed is counted apart again, and answered at once.
+    pass(lookupthrottle::kQuietMs / 1000 + lookupthrottle::kWindowMs / 1000);
+    EXPECT_TRUE(record(1));
+    record(1)->PeerAddress = QStringLiteral("10.8.0.1");
+    send(*prober, guesses(1, next));
+    EXPECT_EQ(prober->count(out::SessionNOK), 1);
+}
+
 // The pace of one address, as a workstation that waits for each answer gets
 // it: at most twenty failed answers in the first minute, twelve a minute
 // after, the delay set by the failures before an answer only.
