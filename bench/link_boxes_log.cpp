@@ -3,7 +3,7 @@
 //
 //   bench_link_boxes_log [--repeats 300000] [--distinct 100000] [--malformed 10000] [--connections 10000]
 //                        [--cycle 60] [--verbose] [--program FILE]
-//   bench_link_boxes_log --named 149 [--places 150] [--program FILE]
+//   bench_link_boxes_log --named 149 [--places 150] [--own] [--short] [--program FILE]
 //
 // Starts a fresh program (build/rorizarur, or --program) in a temporary home
 // on the offscreen platform, listening on 127.0.0.1 on a free port, with no
@@ -47,7 +47,11 @@
 // then its link breaks, and another workstation connects from its address,
 // names itself, fills its box and sends 5 more. Prints the log's growth
 // minute by minute and the resident memory, ends the program with SIGTERM
-// and says how many of the 30 honest texts the log holds.
+// and says how many of the 30 honest texts the log holds, and how long
+// after it was sent each one reached the log. With --own every peer comes
+// from the workstation's address; with --short the flood lasts 2 minutes,
+// the workstation sends 5 texts of 400 characters 7 s apart from its 5th
+// second, and the log is looked at 75 s after the flood and at the end.
 //
 // With BENCH_KEEP set, the temporary home (the program's log and output) is
 // kept.
@@ -267,8 +271,16 @@ QByteArray names(const QByteArray& name, int n) {
 
 // --named: `count` named peers flood texts past their full boxes beside an
 // honest workstation of their address (the head of the file says how).
-template <class MakePeer, class LogSize, class End>
-int namedFlood(int count, qint64 pid, const MakePeer& peer, const LogSize& logSize, const End& end) {
+// What the honest workstation sends while the named peers flood, and where
+// the peers come from.
+struct NamedFloodPlan {
+    bool own = false;    // every peer from the workstation's address
+    bool short_ = false;  // 5 texts of 400 characters 7 s apart, then 75 s after the flood
+};
+
+template <class MakePeer, class LogSize, class LogText, class End>
+int namedFlood(int count, const NamedFloodPlan& plan, qint64 pid, const MakePeer& peer, const LogSize& logSize,
+               const LogText& logText, const End& end) {
     const char* address = "127.0.0.7";
     // A workstation of `address`, named and its box filled with one text;
     // a connection that finds every place held is closed, and it tries again.
@@ -286,7 +298,7 @@ int namedFlood(int count, qint64 pid, const MakePeer& peer, const LogSize& logSi
     std::vector<std::unique_ptr<Peer>> flooders;
     for (int i = 1; i <= count; ++i) {
         const QByteArray own = "127.0.1." + QByteArray::number(i / 2);
-        auto made = namedPeer(i % 2 ? address : own.constData(), "FLOOD-" + QByteArray::number(i), i);
+        auto made = namedPeer(i % 2 || plan.own ? address : own.constData(), "FLOOD-" + QByteArray::number(i), i);
         if (!made) {
             std::printf("peer %d was not served\n", i);
             return 2;
@@ -298,14 +310,15 @@ int namedFlood(int count, qint64 pid, const MakePeer& peer, const LogSize& logSi
         std::printf("the honest workstation was not served\n");
         return 2;
     }
-    std::printf("%d named peers (every other one from %s, the rest from 127.0.1.1 on) and an honest workstation from "
-                "%s, named, each box filled; a minute's wait\n",
-                count, address, address);
+    std::printf("%d named peers (%s from %s%s) and an honest workstation from %s, named, each box filled; a "
+                "minute's wait\n",
+                count, plan.own ? "all" : "every other one", address, plan.own ? "" : ", the rest from 127.0.1.1 on",
+                address);
     QThread::sleep(62);
     const double rss0 = rssMb(pid);
     QElapsedTimer t;
     t.start();
-    constexpr int kMinutes = 4;
+    const int kMinutes = plan.short_ ? 2 : 4;
     std::atomic<qint64> sent{0};
     std::vector<std::thread> senders;
     for (int i = 0; i < count; ++i)
@@ -319,19 +332,63 @@ int namedFlood(int count, qint64 pid, const MakePeer& peer, const LogSize& logSi
                 sent += 4;
             }
         });
+    QList<QByteArray> honestTexts;
+    std::vector<qint64> sentAt, loggedAt;  // ms into the flood; -1: not in the log yet
+    QString seen;                          // the log's lines since the flood began, as far as they name an honest text
+    const auto look = [&] {
+        for (const QString& line : logText())
+            if (line.contains(QLatin1String(" please come "))) seen += line;
+        for (size_t i = 0; i < honestTexts.size(); ++i)
+            if (loggedAt[i] < 0 && seen.contains(QString::fromLatin1(honestTexts[qsizetype(i)].left(40))))
+                loggedAt[i] = t.elapsed();
+    };
+    const auto say = [&](Peer& from, const QByteArray& who) {
+        const QByteArray head = who + " text " + QByteArray::number(honestTexts.size() + 1) + " please come ";
+        honestTexts << textOf(head, plan.short_ ? 400 : 4000);
+        sentAt.push_back(t.elapsed());
+        loggedAt.push_back(-1);
+        from.send(frame(protocol::in::MessageSend, honestTexts.back()));
+    };
     // The log's growth minute by minute, watched beside the honest sends.
     std::vector<qint64> minuteEnds{logSize()};
     const auto waitUntil = [&](qint64 ms) {
         while (t.elapsed() < ms) {
             if (t.elapsed() >= qint64(minuteEnds.size()) * 60000) minuteEnds.push_back(logSize());
+            look();
             QThread::msleep(5);
         }
     };
-    QList<QByteArray> honestTexts;
-    const auto say = [&](Peer& from, const QByteArray& who) {
-        honestTexts << textOf(who + " text " + QByteArray::number(honestTexts.size() + 1) + " please come ", 4000);
-        from.send(frame(protocol::in::MessageSend, honestTexts.back()));
+    const auto delays = [&] {
+        for (size_t i = 0; i < honestTexts.size(); ++i)
+            std::printf("  text %zu sent at %.1f s: %s\n", i + 1, sentAt[i] / 1000.0,
+                        loggedAt[i] < 0 ? "not in the log"
+                                        : qPrintable(QStringLiteral("in the log %1 s later")
+                                                         .arg((loggedAt[i] - sentAt[i]) / 1000.0, 0, 'f', 1)));
     };
+    if (plan.short_) {
+        for (int i = 0; i < 5; ++i) {
+            waitUntil(5000 + i * 7000);
+            say(*honest, "HONEST");
+        }
+        waitUntil(kMinutes * 60000);
+        minuteEnds.push_back(logSize());
+        for (std::thread& s : senders) s.join();
+        waitUntil(kMinutes * 60000 + 75000);
+        std::printf("%d minutes of %d named peers sending distinct 4000-character texts past their full boxes (%lld "
+                    "sent); the honest workstation's 5 texts of 400 characters, 7 s apart, 75 s after the flood:\n",
+                    kMinutes, count, qint64(sent));
+        delays();
+        for (size_t m = 1; m < minuteEnds.size(); ++m)
+            std::printf("  minute %zu: log +%.3f MiB\n", m, (minuteEnds[m] - minuteEnds[m - 1]) / 1048576.0);
+        const bool handled = honest->handled();
+        const auto [ended, lines] = end();
+        int reached = 0;
+        for (const QByteArray& text : honestTexts)
+            reached += std::any_of(lines.cbegin(), lines.cend(),
+                                   [&](const QString& line) { return line.contains(QString::fromLatin1(text)); });
+        std::printf("the honest texts in the log at the orderly end: %d of 5\n", reached);
+        return handled && ended && reached == 5 ? 0 : 1;
+    }
     // 5 texts in 2 minutes, then 20 in the third.
     for (int i = 0; i < 25; ++i) {
         waitUntil(i < 5 ? 5000 + i * 24000 : 120000 + (i - 5) * 3000);
@@ -358,6 +415,7 @@ int namedFlood(int count, qint64 pid, const MakePeer& peer, const LogSize& logSi
     std::printf("%d minutes of %d named peers sending distinct 4000-character texts past their full boxes (%lld sent), "
                 "the workstation that connected mid-flood named at %.1f s; RSS %.1f -> %.1f MiB\n",
                 kMinutes, count, qint64(sent), lateAt / 1000.0, rss0, rss1);
+    delays();
     for (size_t m = 1; m < minuteEnds.size(); ++m)
         std::printf("  minute %zu: log +%.3f MiB (%.3f MB)\n", m, (minuteEnds[m] - minuteEnds[m - 1]) / 1048576.0,
                     (minuteEnds[m] - minuteEnds[m - 1]) / 1e6);
@@ -392,7 +450,9 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption program(QStringLiteral("program"), QStringLiteral("The program to start."), QStringLiteral("file"));
     const QCommandLineOption named(QStringLiteral("named"), QStringLiteral("Only: named peers flooding texts, beside an honest workstation."), QStringLiteral("n"));
     const QCommandLineOption places(QStringLiteral("places"), QStringLiteral("The program's workstation places (with --named)."), QStringLiteral("n"));
-    p.addOptions({repeats, distinct, malformed, connections, cycle, verbose, program, named, places});
+    const QCommandLineOption ownAddress(QStringLiteral("own"), QStringLiteral("With --named: every peer from the honest workstation's address."));
+    const QCommandLineOption shortTexts(QStringLiteral("short"), QStringLiteral("With --named: 2 minutes of flood; the honest workstation sends 5 texts of 400 characters 7 s apart."));
+    p.addOptions({repeats, distinct, malformed, connections, cycle, verbose, program, named, places, ownAddress, shortTexts});
     p.process(app);
 
     QTemporaryDir home;
@@ -455,7 +515,24 @@ int main(int argc, char* argv[]) {
             while (!log.atEnd()) lines << QString::fromUtf8(log.readLine()).trimmed();
         return std::make_pair(ended, lines);
     };
-    if (nNamed > 0) return namedFlood(nNamed, pid, peer, logSize, end);
+    // The log's lines written since the last call.
+    qint64 readTo = 0;
+    const auto logText = [&] {
+        QStringList lines;
+        logSize();
+        QFile log(logFile.filePath());
+        if (!logFile.exists() || !log.open(QIODevice::ReadOnly) || !log.seek(readTo)) return lines;
+        while (!log.atEnd()) {
+            const QByteArray line = log.readLine();
+            if (!line.endsWith('\n')) break;
+            readTo += line.size();
+            lines << QString::fromUtf8(line);
+        }
+        return lines;
+    };
+    if (nNamed > 0)
+        return namedFlood(nNamed, NamedFloodPlan{p.isSet(ownAddress), p.isSet(shortTexts)}, pid, peer, logSize, logText,
+                          end);
 
     auto a = peer("127.0.0.2");
     if (!a->connected()) {
