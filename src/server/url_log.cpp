@@ -43,8 +43,11 @@ void subProcessURL(clsWorkstation& workstation, const QStringList& fields) {
     const bool ok = guardLog(QStringLiteral("modFunctions.subProcessURLError"), [&] {
         const QString& title = fields.at(1);
         const QString& url = fields.at(2);
-        workstation.LastVisitedTitle = title.isEmpty() ? funLoadResString(10693) : title;
-        workstation.LastVisitedURL = url;
+        const auto kept = [](const QString& text) {
+            return text.size() <= kKeptPageChars ? text : text.left(kKeptPageChars) + QStringLiteral("…");
+        };
+        workstation.LastVisitedTitle = title.isEmpty() ? funLoadResString(10693) : kept(title);
+        workstation.LastVisitedURL = kept(url);
         if (intLogURLs != 1) return true;
         // The log keeps no page without its workstation's name.
         if (workstation.WorkstationName.isEmpty())

@@ -13,5 +13,10 @@ namespace modFunctions {
 // workstation that has not named itself is kept on its record only, with a
 // log line. A failure of the URL log itself switches URL logging off for
 // the rest of the run and tells the operator once.
+// The record keeps the start of the page's title and address, what the
+// console shows (kKeptPageChars characters, then "…"): a report of a
+// megabyte was once held whole on the record of a connection that never
+// named itself.
 void subProcessURL(clsWorkstation& workstation, const QStringList& fields);
+inline constexpr qsizetype kKeptPageChars = 2048;
 }

@@ -38,6 +38,18 @@ TEST_F(UrlLog, PageIsKeptAndLoggedWhileTheSwitchIsOn) {
     EXPECT_EQ(rows.size(), 1);
 }
 
+// The record keeps what the console shows of a page, however long its
+// report; the URL log gets the report as it came.
+TEST_F(UrlLog, TheRecordKeepsTheStartOfALongPage) {
+    intLogURLs = 1;
+    const QString title(1 << 20, u't'), url = QStringLiteral("http://x.example/") + QString(1 << 20, u'u');
+    modFunctions::subProcessURL(*rec, {"42", title, url});
+    EXPECT_EQ(rec->LastVisitedTitle, title.left(modFunctions::kKeptPageChars) + QStringLiteral("…"));
+    EXPECT_EQ(rec->LastVisitedURL, url.left(modFunctions::kKeptPageChars) + QStringLiteral("…"));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].mid(5), QStringList({title, url}));
+}
+
 // A report that cannot be read is the workstation's fault: it is refused
 // with a log line that names the workstation, and the café's URL log stays
 // on (one such report once switched it off for the rest of the run, with a
