@@ -14,6 +14,7 @@
 namespace logbudget {
 namespace {
 constexpr qint64 W = kWindowMs;
+constexpr qint64 kPoolMostInAMinute = 2 * kPoolBytesPerMinute;
 
 // A text that waits for its connection's share: as the file will take it,
 // and the bytes its line takes there.
@@ -34,10 +35,6 @@ struct Reserve {
     qint64 owedBytes = 0;
     bool listed = false;  // in `owing` (its texts may have been written since)
     Source source;        // of its latest line: the address's and the share's, and who it is
-    // What it drew in the pool's minute `poolSerial`: its part of that
-    // minute.
-    quint64 poolSerial = 0;
-    qint64 drawnInPool = 0;
 };
 
 // The pool in its minute: what the reserves drew, and the texts left out,
@@ -45,8 +42,6 @@ struct Reserve {
 struct Pool {
     qint64 start = 0;
     qint64 bytes = 0;
-    qint64 withinParts = 0;  // of `bytes`, what the reserves drew within their parts
-
     quint64 serial = 0;
     qint64 leftOut = 0;
     LeftOutBy by;
@@ -95,7 +90,7 @@ void turn(qint64 now, bool timerCame);
 
 Pool& poolNow(qint64 now) {
     if (!pool) {
-        pool = Pool{now, 0, 0, ++lastSerial, 0, {}};
+        pool = Pool{now, 0, ++lastSerial, 0, {}};
         if (QCoreApplication* app = QCoreApplication::instance())
             QTimer::singleShot(W, Qt::PreciseTimer, app, [serial = pool->serial] {
                 if (pool && pool->serial == serial) turn(appclock::monotonicMs(), true);
@@ -110,32 +105,23 @@ void leaveOut(const Reserve& r, qint64 now) {
     p.by.add(whoseText(r));
 }
 
-// Draws `bytes` on the reserve and the pool: false when the reserve has
-// not filled that far, or the pool's minute has no room for it. Each
-// connection held has its part of the pool's minute, its share, which no
-// other connection's line takes: what a reserve draws past its part (it
-// carried a minute's share into the pool's minute and fills during it, or
-// its connection has closed) comes only from what the parts leave of the
-// pool. A flood's reserves once drew twice their shares in a minute, and
-// together the pool, before a connection that sends a text now and then had
-// drawn its own; that text then waited for the next minute of the pool.
+// Draws `bytes` on the reserve: false when it has not filled that far. The
+// reserves fill together at the pool's rate, each at its share, so that
+// what one draws is never another's: a connection that sends a text now
+// and then within its share has it written as it comes, whatever the
+// others flood. The pool's minute counts what they drew, and holds at most
+// what they can hold and fill in it, two minutes' pool; it once held one,
+// and a flood's reserves, each drawing the minute's share it had carried
+// into the minute and the share it filled during it, spent it before a
+// workstation that sends little had drawn its own (that text then waited
+// 30 to 80 s for the next minute of the pool). The bound binds only texts
+// longer than a share (a reserve fills up to the text it owes first).
 bool drawn(Reserve& r, qint64 bytes, qint64 now) {
     bringUp(r);
     if (r.level < bytes * W) return false;
-    const qint64 before = pool && r.poolSerial == pool->serial ? r.drawnInPool : 0;
-    const qint64 part = r.held ? rate : 0;
-    const qint64 within = std::min(before + bytes, part) - std::min(before, part);
-    if (pool) {
-        if (pool->bytes + bytes > kPoolBytesPerMinute) return false;
-        const qint64 partsLeft = held * rate - pool->withinParts - within;
-        if (bytes > within && pool->bytes + bytes + partsLeft > kPoolBytesPerMinute) return false;
-    }
+    if (pool && pool->bytes + bytes > kPoolMostInAMinute) return false;
     r.level -= bytes * W;
-    Pool& p = poolNow(now);
-    p.bytes += bytes;
-    p.withinParts += within;
-    r.poolSerial = p.serial;
-    r.drawnInPool = before + bytes;
+    poolNow(now).bytes += bytes;
     return true;
 }
 

@@ -51,15 +51,16 @@ void subDebugTrace(const QString& text);
 //
 // A customer's text that a box took, of a connection that has named itself,
 // draws first on a reserve of that connection's own, before its address's
-// and the share's. The reserves together are one pool, kPoolBytesPerMinute
-// bytes in a minute counted from the first line of any; each named
+// and the share's. The reserves together are one pool, filling at
+// kPoolBytesPerMinute bytes a minute (its minute counted from the first
+// line of any); each named
 // connection's share of it is the pool divided by the places, or by the
 // named connections held when they are more, at most
 // kReserveBytesPerMinute, so that the shares never add up above the pool.
-// A connection's share is its part of each of the pool's minutes, which no
-// other connection's line takes: a reserve draws past its part only what
-// the parts of the connections held leave of the pool, so that a text
-// within its share is written as it comes, whatever the others flood.
+// A connection's share is its own, which no other connection's line takes:
+// a text within its share is written as it comes, whatever the others
+// flood. The pool's minute counts what the reserves drew and holds at most
+// two minutes' pool (what they can hold when it begins, and fill in it).
 // A share fills from the connection's naming at that rate, in bytes, up to
 // a minute's share (or the text it owes first, when that is longer): what
 // a line leaves of it is carried to the next. A text that none of them has

@@ -662,13 +662,15 @@ TEST(LogBudget, AGroupTheShareLeftOutIsToldByTheShare) {
 // minute and never on another's, so that a workstation that sends a text
 // now and then within its share has it written at once, every time, in
 // every minute of the pool (it once waited 30 to 80 s for the next minute,
-// the flood having spent the pool). What the flood owes waits.
+// the flood having spent the pool). What the flood owes waits, and the log
+// grows by the pool a minute.
 TEST(LogBudget, ATextWithinItsShareIsWrittenAtOnceWhateverTheOthersFlood) {
     Cafe cafe(150);
     const TempEnv& env = cafe.env;
     constexpr quint64 kFlooders = 149, kHonest = 150;
     for (quint64 c = 1; c <= kHonest; ++c) logbudget::openShare(c);
     appclock::advance(logbudget::kWindowMs);  // a minute's share each
+    const qint64 before = QFileInfo(strLogFilePath).size();
     int sent = 0;
     for (int second = 0; second < 4 * 60; ++second) {
         for (quint64 c = 1; c <= kFlooders; ++c) {
@@ -684,4 +686,8 @@ TEST(LogBudget, ATextWithinItsShareIsWrittenAtOnceWhateverTheOthersFlood) {
         logbudget::writeOwed();
     }
     EXPECT_GT(logbudget::owedTexts(), 0);
+    // The pool a minute, and the minute's shares the reserves held when the
+    // flood began; the workstations' share besides.
+    EXPECT_LE(QFileInfo(strLogFilePath).size() - before,
+              5 * logbudget::kPoolBytesPerMinute + 4 * logbudget::kAllBytesPerMinute + 16384);
 }

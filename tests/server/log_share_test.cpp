@@ -412,10 +412,10 @@ TEST_F(LogShare, NamedConnectionsInTurnWriteTheShareOfAMinuteAndNoMore) {
 // past their full boxes, minute after minute (the fixture's own connection,
 // whose box stays open, takes one more place). The honest workstation sends
 // 5 texts in 2 minutes, then 20 in one minute; then its link breaks and
-// another workstation connects mid-flood and sends 5. Each minute the log
-// grows by the pool and the workstations' share at most, the flood's parts
-// of the pool written (never the parts of those that send little, which
-// stay theirs); every honest text is in the log by the orderly end.
+// another workstation connects mid-flood and sends 5. The log grows by the
+// pool and the workstations' share a minute, the pool written whole; a
+// minute may hold besides what the reserves had filled before it, one
+// minute's pool at most. Every honest text is in the log by the orderly end.
 TEST_F(LogShare, HonestTextsReachTheLogByTheEndWhileNamedPeersFloodEveryPlace) {
     constexpr int kPeers = 149;
     constexpr qint64 kStepMs = 20000;
@@ -461,7 +461,9 @@ TEST_F(LogShare, HonestTextsReachTheLogByTheEndWhileNamedPeersFloodEveryPlace) {
             if (!bytes.isEmpty()) sendAndWait(*sender, bytes);
         };
         appclock::advance(logbudget::kWindowMs);
-        qint64 minuteStart = QFileInfo(strLogFilePath).size();
+        const qint64 floodStart = QFileInfo(strLogFilePath).size();
+        qint64 minuteStart = floodStart;
+        int minutes = 0;
         for (int step = 0; step < 21; ++step) {
             // Every peer sends a text, the honest workstation its own.
             std::vector<int> answered;
@@ -482,13 +484,17 @@ TEST_F(LogShare, HonestTextsReachTheLogByTheEndWhileNamedPeersFloodEveryPlace) {
             appclock::advance(kStepMs);
             if ((step + 1) % 3 == 0) {  // a minute
                 const qint64 size = QFileInfo(strLogFilePath).size();
-                EXPECT_LE(size - minuteStart, logbudget::kPoolBytesPerMinute + logbudget::kAllBytesPerMinute + 8192)
+                EXPECT_LE(size - minuteStart, 2 * logbudget::kPoolBytesPerMinute + logbudget::kAllBytesPerMinute + 8192)
                     << step;
-                EXPECT_GE(size - minuteStart, logbudget::kPoolBytesPerMinute * 3 / 4) << step;
                 minuteStart = size;
+                ++minutes;
             }
         }
         ASSERT_EQ(honestTexts.size(), 5 + 20 + 5);
+        const qint64 grown = minuteStart - floodStart;
+        EXPECT_GE(grown, minutes * logbudget::kPoolBytesPerMinute);
+        EXPECT_LE(grown, minutes * (logbudget::kPoolBytesPerMinute + logbudget::kAllBytesPerMinute + 8192) +
+                             logbudget::kPoolBytesPerMinute);
         // The orderly end, as the shutdown does it.
         const logbudget::Own own;
         modMessageManager::setBoxesLogged(true);
