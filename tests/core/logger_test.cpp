@@ -657,37 +657,50 @@ TEST(LogBudget, AGroupTheShareLeftOutIsToldByTheShare) {
         << text.right(400).toStdString();
 }
 
-// 149 named connections flood texts past their shares, each from an address
-// of its own, as fast as they may: each draws on its own part of the pool's
-// minute and never on another's, so that a workstation that sends a text
-// now and then within its share has it written at once, every time, in
-// every minute of the pool (it once waited 30 to 80 s for the next minute,
-// the flood having spent the pool). What the flood owes waits, and the log
-// grows by the pool a minute.
+// Named connections flood texts past their shares as fast as they may, 149
+// from addresses of their own, or 100 from the workstation's own address:
+// each draws on its own share and never on another's, so that a
+// workstation that sends a text of 400 characters every 7 s, within its
+// share, has each written at once, in every minute of the pool (such a text
+// once waited 30 to 80 s for the pool's next minute, the flood's reserves
+// having spent it with the shares they had carried into it). What the flood
+// owes waits, and the log grows by the pool a minute.
 TEST(LogBudget, ATextWithinItsShareIsWrittenAtOnceWhateverTheOthersFlood) {
-    Cafe cafe(150);
-    const TempEnv& env = cafe.env;
-    constexpr quint64 kFlooders = 149, kHonest = 150;
-    for (quint64 c = 1; c <= kHonest; ++c) logbudget::openShare(c);
-    appclock::advance(logbudget::kWindowMs);  // a minute's share each
-    const qint64 before = QFileInfo(strLogFilePath).size();
-    int sent = 0;
-    for (int second = 0; second < 4 * 60; ++second) {
-        for (quint64 c = 1; c <= kFlooders; ++c) {
-            const logbudget::Scope texts(logbudget::Source{QStringLiteral("10.5.%1.%2").arg(c / 200).arg(c % 200), true, c});
-            subWriteLog(textOf(QStringLiteral("flood %1 %2").arg(c).arg(second)));
+    const struct {
+        const char* what;
+        quint64 flooders;
+        bool ownAddress;
+    } floods[] = {{"149 from addresses of their own", 149, false}, {"100 from the workstation's address", 100, true}};
+    for (const auto& flood : floods) {
+        SCOPED_TRACE(flood.what);
+        logbudget::reset();
+        Cafe cafe(150);
+        const TempEnv& env = cafe.env;
+        const quint64 honest = flood.flooders + 1;
+        for (quint64 c = 1; c <= honest; ++c) logbudget::openShare(c);
+        appclock::advance(logbudget::kWindowMs);  // a minute's share each
+        const qint64 before = QFileInfo(strLogFilePath).size();
+        int sent = 0;
+        for (int second = 0; second < 4 * 60; ++second) {
+            for (quint64 c = 1; c <= flood.flooders; ++c) {
+                const QString from =
+                    flood.ownAddress ? cafe.address : QStringLiteral("10.5.%1.%2").arg(c / 200).arg(c % 200);
+                const logbudget::Scope texts(logbudget::Source{from, true, c});
+                subWriteLog(textOf(QStringLiteral("flood %1 %2").arg(c).arg(second)));
+            }
+            if (second % 7 == 3) {
+                const logbudget::Scope texts(logbudget::Source{cafe.address, true, honest});
+                subWriteLog(QStringLiteral("honest %1 ").arg(++sent) + QString(390, u'h'));
+                ASSERT_EQ(env.logText().count(QStringLiteral(" - honest ")), sent) << second;
+            }
+            appclock::advance(1000);
+            logbudget::writeOwed();
         }
-        if (second % 7 == 3) {
-            const logbudget::Scope texts(logbudget::Source{cafe.address, true, kHonest});
-            subWriteLog(QStringLiteral("honest %1 ").arg(++sent) + QString(390, u'h'));
-            ASSERT_EQ(env.logText().count(QStringLiteral(" - honest ")), sent) << second;
-        }
-        appclock::advance(1000);
-        logbudget::writeOwed();
+        EXPECT_GT(logbudget::owedTexts(), 0);
+        // The pool a minute, and the minute's shares the reserves held when
+        // the flood began; the workstations' share besides.
+        EXPECT_LE(QFileInfo(strLogFilePath).size() - before,
+                  5 * logbudget::kPoolBytesPerMinute + 4 * logbudget::kAllBytesPerMinute + 16384);
+        logbudget::reset();
     }
-    EXPECT_GT(logbudget::owedTexts(), 0);
-    // The pool a minute, and the minute's shares the reserves held when the
-    // flood began; the workstations' share besides.
-    EXPECT_LE(QFileInfo(strLogFilePath).size() - before,
-              5 * logbudget::kPoolBytesPerMinute + 4 * logbudget::kAllBytesPerMinute + 16384);
 }
