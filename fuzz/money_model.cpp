@@ -486,13 +486,14 @@ bool MoneyModel::Live::nothingToCount() const {
 }
 
 // The count a record takes from `credit` now, with nothing handed: what
-// readings may take is counted from now; still from now when its state is,
-// or when it has nothing to count.
+// readings may take is counted from now; still from now only when it has
+// nothing to count (the state a request carries is the one before the
+// session: the workstation counts from "SessionOK").
 MoneyModel::Live MoneyModel::take(const Record& r, double credit) const {
     Live k;
     k.count = std::clamp(credit, 0.0, kLastDay);
     k.at = k.capFrom = k.takenAt = now();
-    if (still(r.state) || k.nothingToCount()) {
+    if (k.nothingToCount()) {
         k.still = now();
         k.stillState = r.state;
     }
@@ -530,11 +531,13 @@ void MoneyModel::onState(Record& r, qint16 state) {
     if (holds(r) && r.live) settleStill(r, true);
 }
 
-// The workstation is still in a state other than 5 to 7, and whatever its
-// state while its count is at 0 with nothing handed to it.
+// The workstation is still in a state other than 5 to 7 that it reported
+// for the session (a state report, its resume), and whatever its state while
+// its count is at 0 with nothing handed to it.
 void MoneyModel::settleStill(Record& r, bool byReport) {
     Live& k = *r.live;
-    const bool isStill = still(r.state) || k.nothingToCount();
+    if (byReport) k.stateReported = true;
+    const bool isStill = (k.stateReported && still(r.state)) || k.nothingToCount();
     if (isStill == k.still.has_value()) return;
     if (isStill) {
         k.still = now();
@@ -1095,6 +1098,7 @@ MoneyModel::Live MoneyModel::storedCount(const Record& r, qint32 id, const std::
         }
     }
     // The state the resume reports.
+    k.stateReported = true;
     const bool isStill = still(r.state) || k.nothingToCount();
     if (isStill && !k.still) {
         k.still = now();

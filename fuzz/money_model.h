@@ -140,6 +140,7 @@ private:
         std::optional<double> still;  // the moment a still stretch began
         qint16 stillState = 0;        // the state the record was in then
         bool stillByReport = false;   // a state report on this connection began it
+        bool stateReported = false;   // a state was reported for the session (a state report, the resume)
         qint64 link = 1;
         double stillTotal = 0;  // still time of the stretches that ended, since the session began
         double usedTotal = 0;   // use read since the session began

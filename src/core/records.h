@@ -86,6 +86,7 @@ public:
     double StillSeenAt = 0;            // when the tables last said it still goes on
     qint16 StillState = 0;             // the state that began it
     bool StillByReport = false;        // begun by a state report on this connection
+    bool StateReported = false;        // the workstation reported a state for the session (not only its request's)
     qint32 Link = 1;
     QList<Sale> Pending;
     double UsedTotal = 0;              // use read since the session began

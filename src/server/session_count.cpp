@@ -74,7 +74,12 @@ void readAgain(clsSessionCount& c, double now) {
 
 }  // namespace
 
-bool still(const clsWorkstation& w) { return stillState(w.State) || nothingToCount(w.Counted); }
+// Its state counts once the workstation reported one for the session (a
+// state report, the resume): the state its request carried is the one before
+// the session (waiting), and it counts from the "SessionOK" it is sent.
+bool still(const clsWorkstation& w) {
+    return (w.Counted.StateReported && stillState(w.State)) || nothingToCount(w.Counted);
+}
 
 double passed(const clsSessionCount& c, double now) {
     double p = now - c.CountedAt - c.Uncounted;
@@ -105,6 +110,7 @@ void resume(clsWorkstation& w, const sessioncounts::Stored* st, bool anotherConn
     if (!hasAccount(w)) return;
     clsSessionCount& c = w.Counted;
     c.StillSince.reset();
+    c.StateReported = true;  // the resume says its state
     if (st) {
         c.Count = st->count;
         c.CountedAt = st->countedAt;
@@ -150,6 +156,7 @@ void countFrom(clsWorkstation& w, double credit, double from, double now) {
 void settle(clsWorkstation& w, double now, bool byReport) {
     if (!hasAccount(w)) return;
     clsSessionCount& c = w.Counted;
+    if (byReport) c.StateReported = true;
     const bool isStill = still(w);
     if (isStill == c.StillSince.has_value()) return;
     if (isStill) beginStill(c, w.State, now, byReport);

@@ -13,8 +13,10 @@ class clsWorkstation;
 
 namespace sessioncount {
 
-// The workstation cannot count down now: its state is none of 5, 6 and 7,
-// or its count is at 0 with nothing handed to it.
+// The workstation cannot count down now: the state it reported for the
+// session is none of 5, 6 and 7 (its request's state is the one before the
+// session: it counts from "SessionOK"), or its count is at 0 with nothing
+// handed to it.
 bool still(const clsWorkstation& workstation);
 // The time it could count since its count was taken.
 double passed(const clsSessionCount& count, double now);

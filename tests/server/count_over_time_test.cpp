@@ -313,3 +313,30 @@ TEST_F(ResumeAccounts, ACountFallsAsFastAsTheLargestRatioAllows) {
         closeAll({w.get()});
     }
 }
+
+// A workstation counts from the "SessionOK" it is sent: the state its
+// request carried (2, waiting for a session) is not still time. A 50-second
+// sale handed before its first report, which comes a minute after the open
+// and shows the sale taken in and the minute played, is read so: the minute
+// is booked and the sale is no longer pending (read as still, the minute was
+// no time passed, the sale stayed pending for good and 50 s went unbooked).
+TEST_F(ResumeAccounts, TheTimeBeforeTheFirstReportIsPlayedNotStill) {
+    const double sale = 50.0 / 86400;
+    for (const bool member : {false, true}) {
+        SCOPED_TRACE(member ? "member" : "card");
+        freshAccounts(0.5);
+        Account a{member};
+        auto w = station(1);
+        const qint32 id = member ? openMemberSession(*w, "ann") : openCardSession(*w, 123456);
+        appclock::advance(1000);
+        sell(123456, member ? QStringLiteral("ann") : QString(), sale);
+        EXPECT_TRUE(w->waitForReceived(out::RechargeCard));
+        appclock::advance(59000);
+        send(*w, msg(in::WorkstationState, {"6"}) + msg(in::RemainingTime, {day(0.5 + sale - kMinute)}));
+        server->tmrStateUpdade_Timer();
+        EXPECT_NEAR(a.credit(), 0.5 + sale - kMinute, 1e-9);
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM session_sales WHERE session_id = ? AND taken_in = 0"), id).toInt(), 0);
+        EXPECT_NEAR(value(QStringLiteral("SELECT still_total FROM session_counts WHERE session_id = ?"), id).toDouble(), 0, 1e-12);
+        closeAll({w.get()});
+    }
+}
