@@ -281,6 +281,7 @@ private:
     std::vector<Link> links_;
     Books books_;
     UseBound bound_;
+    FallBound fallBound_;
     bool keepCreditZero_ = false;
     int steps_ = 0;
     bool diverged_ = false;
@@ -379,7 +380,9 @@ void Run::step(const QString& what, const std::function<Actor()>& body, const st
     if (predict && !diverged_) predict();
     Books after = Books::read();
     QStringList broken = brokenRules(books_, after, held, actor);
-    bound_.check(books_, after, actor, appclock::nowDay(), keepCreditZero_, heldSessions(), broken);
+    const QSet<qint32> heldAfter = heldSessions();
+    bound_.check(books_, after, actor, appclock::nowDay(), keepCreditZero_, heldAfter, broken);
+    fallBound_.check(books_, after, actor, appclock::nowDay(), keepCreditZero_, held, heldAfter, broken);
     for (const QString& rule : broken) out_.broken << QStringLiteral("step %1 (%2): %3").arg(steps_).arg(what.left(80), rule);
     books_ = std::move(after);
     if (!diverged_) compare(what);
@@ -583,6 +586,7 @@ QSet<qint32> Run::heldSessions() const {
 // sessions held.
 void Run::wait(qint64 ms) {
     bound_.pass(ms, books_, heldSessions());
+    fallBound_.pass(ms, heldSessions());
     appclock::advance(ms);
     model_->advance(ms);
 }

@@ -230,6 +230,90 @@ void UseBound::check(const Books& before, const Books& after, const Actor& actor
         it = holding.contains(it.key()) ? std::next(it) : available_.erase(it);
 }
 
+void FallBound::pass(qint64 ms, const QSet<qint32>& held) {
+    for (const qint32 id : held)
+        if (budget_.contains(id)) budget_[id] += double(ms) / kMsPerDay * kFastest;
+}
+
+void FallBound::check(const Books& before, const Books& after, const Actor& actor, double now, bool keepCreditZero,
+                      const QSet<qint32>& heldBefore, const QSet<qint32>& heldAfter, QStringList& broken) {
+    const auto soundRow = [](const Books& b, qint32 id) {
+        const auto k = b.counts.constFind(id);
+        return k != b.counts.cend() && sound(k->count) && std::isfinite(k->countedAt) && k->countedAt <= 2'958'465;
+    };
+    // Holds begun in the step: an open takes 5 s at once; a running resume
+    // the time since the count it stored and 5 s (of a session a record
+    // held already, no more than that hold had: the same connection goes on
+    // with it); a count not taken only 5 s.
+    QSet<qint32> resumed;
+    for (const Actor::Resume& r : actor.resumes)
+        if (!r.ended) resumed.insert(r.row);
+    for (const qint32 id : heldAfter) {
+        const auto row = after.sessions.constFind(id);
+        if (row == after.sessions.cend() || !countsFor(*row)) continue;
+        if (!before.sessions.contains(id)) {
+            budget_[id] = kReportSlack;
+        } else if (resumed.contains(id)) {
+            double renewed = kReportSlack;
+            if (soundRow(before, id)) renewed += std::max(0.0, now - before.counts.value(id).countedAt) * kFastest;
+            budget_[id] = heldBefore.contains(id) && budget_.contains(id) ? std::min(budget_[id], renewed) : renewed;
+        }
+    }
+    // The account's changes beyond debits of readings.
+    QSet<Account> otherwise;
+    const auto accountOf = [](const Books::IncomeRow& i) {
+        return i.type == 2 ? cardAccount(i.card) : i.type == 4 ? memberAccount(i.login) : Account();
+    };
+    for (auto it = after.income.cbegin(); it != after.income.cend(); ++it)
+        if (!before.income.contains(it.key())) otherwise.insert(accountOf(*it));
+    for (auto it = before.income.cbegin(); it != before.income.cend(); ++it)
+        if (!after.income.contains(it.key())) otherwise.insert(accountOf(*it));
+    for (const Actor::Resume& r : actor.resumes)
+        if (r.ended) otherwise.insert(before.sessions.value(r.row).account());
+    for (auto it = after.counts.cbegin(); it != after.counts.cend(); ++it)
+        if (it->ended != before.counts.value(it.key()).ended && (keepCreditZero || it->ended == 2))
+            otherwise.insert(after.sessions.value(it.key()).account());
+    // The sessions held on each account at either end of the step.
+    QHash<Account, QSet<qint32>> holds;
+    for (const QSet<qint32>* set : {&heldBefore, &heldAfter})
+        for (const qint32 id : *set) {
+            const auto row = after.sessions.constFind(id);
+            if (row != after.sessions.cend() && countsFor(*row)) holds[row->account()].insert(id);
+        }
+    for (auto h = holds.cbegin(); h != holds.cend(); ++h) {
+        const Account& a = h.key();
+        const double was = before.credits.value(a), is = after.credits.value(a, was);
+        const double taken = std::max(0.0, was - is);
+        if (h->size() != 1) {
+            // Whose the debit was cannot be told: each may take only what
+            // comes after.
+            for (const qint32 id : *h) budget_[id] = 0;
+            continue;
+        }
+        const qint32 id = *h->cbegin();
+        double& budget = budget_[id];
+        const bool told = !otherwise.contains(a) && !before.unlimited.contains(a) && !resumed.contains(id) &&
+                          heldBefore.contains(id) && soundRow(before, id) && soundRow(after, id) &&
+                          is > kCreditTolerance && after.expiry.value(a) == before.expiry.value(a);
+        if (told) {
+            double fell = before.counts.value(id).count - after.counts.value(id).count;
+            for (auto s = after.sales.cbegin(); s != after.sales.cend(); ++s)
+                if (s->session == id && s->takenIn && before.sales.contains(s.key()) && !before.sales.value(s.key()).takenIn)
+                    fell += finiteOr(s->time, 0);
+            const double due = std::min(fell, budget);
+            if (due > taken + kCreditTolerance)
+                broken << QStringLiteral("%1 went from %2 to %3: %4 taken off, where session %5's count fell %6 and its "
+                                         "readings may take %7")
+                              .arg(a, number(was), number(is), number(taken))
+                              .arg(id)
+                              .arg(number(fell), number(budget));
+        }
+        budget = std::max(0.0, budget - taken);
+    }
+    for (auto it = budget_.begin(); it != budget_.end();)
+        it = heldAfter.contains(it.key()) ? std::next(it) : budget_.erase(it);
+}
+
 Account cardAccount(qint32 id) { return QStringLiteral("card %1").arg(id); }
 
 Account memberAccount(const QString& login) { return QStringLiteral("member ") + login.toLower(); }

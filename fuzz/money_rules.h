@@ -143,6 +143,33 @@ private:
     QHash<qint32, double> soundCounts_;
 };
 
+// The rule on debits from below: what a workstation counted is booked.
+// When a step changes the stored count of the one session a record holds on
+// an account (its count fell, or a sale of it was marked taken in), and
+// nothing else changes that account in the step (no sale, deletion, ended
+// resume, end that clears it, expiry, nor an account at 0 that a debit
+// cannot take below), the account falls by that much at least, or by what
+// that session's readings may still take when that is less: the time since
+// the record took it (the open, or a running resume on another connection
+// from the count it stored) × 1.01 and 5 s once, less what was booked for
+// it since. So no slip debits too little (free play) where the books show
+// what the workstation counted: only a count beyond the allowance goes
+// unbooked. A hold whose share of the account's debits cannot be told (two
+// sessions on one account, a resume of a count not taken) may take only
+// what comes after.
+class FallBound {
+public:
+    void pass(qint64 ms, const QSet<qint32>& held);
+    // `heldBefore` and `heldAfter`: the sessions the records hold at the
+    // start and at the end of the step.
+    void check(const Books& before, const Books& after, const Actor& actor, double now, bool keepCreditZero,
+               const QSet<qint32>& heldBefore, const QSet<qint32>& heldAfter, QStringList& broken);
+
+private:
+    // What each held session's readings may still take.
+    QHash<qint32, double> budget_;
+};
+
 // The rules broken from `before` to `after`, one text each. `held` are the
 // session rows a workstation record holds at the start of the step.
 // `after` takes over what `before` had sold and not yet used, with the sales
