@@ -269,6 +269,8 @@ private:
     void drop(Link& link);
     void tick();
     void wait(qint64 ms);
+    void kill();
+    void startServer();
     QSet<qint32> heldSessions() const;
     void damageRow(const Peer& p, Damage d);
     void counterStep(const QString& what, const Peer& p, const std::function<void(clsWorkstation&)>& act,
@@ -297,13 +299,7 @@ Outcome Run::go(const Script& script) {
     appclock::setNow(fromDayNumber(kStartDay));
     appclock::freezeMonotonic(kStartMs);
     freshState();
-    server_ = std::make_unique<WorkstationServer>();
-    WorkstationServer::Endpoints ends;
-    ends.bindAddress = QHostAddress(QHostAddress::LocalHost);
-    ends.tcpPort = 0;
-    server_->setEndpoints(ends);
-    server_->subInitServer();
-    if (!server_->isListening()) fatal("the server does not listen");
+    startServer();
     books_ = Books::read();
     model_ = std::make_unique<MoneyModel>(books_, seededTerms(), kStartDay, kStartMs,
                                           qint64(conConstRecord.srvHeartBeatCheck) * 1000);
@@ -327,6 +323,7 @@ Outcome Run::go(const Script& script) {
             keepCreditZero_ = true;
             break;
         case Step::Damage: damageRow(p, damageOf(s.damage)); break;
+        case Step::Kill: kill(); break;
         case Step::Drop:
             for (Link& link : links_)
                 if (link.socket.get() == p.link && linkOpen(p)) drop(link);
@@ -615,6 +612,42 @@ void Run::damageRow(const Peer& p, Damage d) {
         [&] {
             if (p.modelled >= 0) model_->damage(d, p.modelled);
         });
+}
+
+void Run::startServer() {
+    server_ = std::make_unique<WorkstationServer>();
+    WorkstationServer::Endpoints ends;
+    ends.bindAddress = QHostAddress(QHostAddress::LocalHost);
+    ends.tcpPort = 0;
+    server_->setEndpoints(ends);
+    server_->subInitServer();
+    if (!server_->isListening()) fatal("the server does not listen");
+}
+
+// The program killed (nothing closes, nothing is booked: what the records
+// held in memory is gone) and started again on the same database, which its
+// opening checks as after any crash; its listener on a port of its own, so
+// that each workstation connects again with its next text.
+void Run::kill() {
+    step(
+        QStringLiteral("the program is killed and started again"),
+        [&] {
+            server_.reset();
+            colWorkstations.clear();
+            colKnownWorkstations.clear();
+            colStatusBarMessages.clear();
+            trafficboxes::clear();
+            lookupthrottle::reset();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            modFunctionsDB::subDBClose();
+            blnDBOpen = modFunctionsDB::subInitDB();
+            if (!blnDBOpen) fatal("the database did not open again");
+            dbMain.exec(QStringLiteral("PRAGMA synchronous = OFF"));
+            startServer();
+            for (Peer& p : peers_) p.record.reset();
+            return Actor{};
+        },
+        [&] { model_->kill(); });
 }
 
 void Run::tick() {

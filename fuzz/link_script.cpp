@@ -51,6 +51,7 @@ Script readScript(const uint8_t* data, size_t size) {
             step.ms = text[at] == ',' ? 1'000 : text[at] == ')' ? 60'000 : text[at] == '>' ? 12 * 60'000 : 20 * 60'000;
             break;
         case '0': step.kind = Step::KeepCreditZero; break;
+        case '^': step.kind = Step::Kill; break;
         default:
             if (damageOf(text[at]) == Damage::None) continue;
             step.kind = Step::Damage;

@@ -36,6 +36,10 @@
 //                      whose clock runs ahead reports a little more used)
 //   "\n0"              the keep-credit constants become 0: a session's end
 //                      clears its account
+//   "\n^"              the program is killed and started again: what it
+//                      held in memory goes unbooked, the database stays,
+//                      every link is gone (the workstations connect again
+//                      with their next text)
 //   "\nA" … "\nN"      a stored row of the chosen workstation's newest
 //                      counted session is damaged (damage.h): its count
 //                      -0.5, 1e300, infinite, counted a day from now, its
@@ -59,7 +63,7 @@
 namespace fuzzlink {
 
 struct Step {
-    enum Kind { Text, Choose, Tick, Silence, Drop, Reconnect, Pay, Cancel, Sell, DeleteSale, Wait, KeepCreditZero, Damage };
+    enum Kind { Text, Choose, Tick, Silence, Drop, Reconnect, Pay, Cancel, Sell, DeleteSale, Wait, KeepCreditZero, Damage, Kill };
     Kind kind = Text;
     int peer = 0;      // Choose: 0 to 2
     qint64 ms = 0;     // Wait: the time that passes; Sell: the time sold

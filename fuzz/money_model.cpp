@@ -49,6 +49,8 @@ const QString kSettled = QStringLiteral("settled");
 // Differences the books may hold beyond rounding.
 constexpr double kDayRounding = 1e-6;
 constexpr double kMoneyRounding = 0.01;
+// A stretch that goes on is written as seen going on at least this often.
+constexpr double kStillSeenEvery = 10.0 / 86'400;
 
 bool sameText(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
@@ -99,18 +101,18 @@ bool nearOrBothNone(const QVariant& a, const QVariant& b, double rounding) {
 }
 
 QString describe(const Books::CountRow& k) {
-    return QStringLiteral("%1 at %2, still %3 since %4, link %5, ended %6, still in all %7, used in all %8")
+    return QStringLiteral("%1 at %2, still %3 since %4 (seen %9), link %5, ended %6, still in all %7, used in all %8")
         .arg(number(k.count), number(k.countedAt), number(k.uncounted), shown(k.stillSince))
         .arg(k.link)
         .arg(k.ended)
-        .arg(number(k.stillTotal), number(k.usedTotal));
+        .arg(number(k.stillTotal), number(k.usedTotal), shown(k.stillSeen));
 }
 
 bool same(const Books::CountRow& a, const Books::CountRow& b) {
     return near(a.count, b.count, kDayRounding) && near(a.countedAt, b.countedAt, kDayRounding) &&
            near(a.uncounted, b.uncounted, kDayRounding) && nearOrBothNone(a.stillSince, b.stillSince, kDayRounding) &&
            a.link == b.link && a.ended == b.ended && near(a.stillTotal, b.stillTotal, kDayRounding) &&
-           near(a.usedTotal, b.usedTotal, kDayRounding);
+           near(a.usedTotal, b.usedTotal, kDayRounding) && nearOrBothNone(a.stillSeen, b.stillSeen, kDayRounding);
 }
 
 QString describe(const Books::SaleRow& s) {
@@ -243,16 +245,24 @@ MoneyModel::MoneyModel(const Books& seeded, const QHash<Account, AccountTerms>& 
     // nothing handed.
     books_.counts.clear();
     books_.sales.clear();
+    countResumableSessions();
+}
+
+void MoneyModel::countResumableSessions() {
     QHash<QString, qint32> latest;
     for (auto it = books_.sessions.cbegin(); it != books_.sessions.cend(); ++it) {
         if (it->computer.isEmpty()) continue;
-        qint32& id = latest[it->computer.toLower()];
+        // Grouped as the database compares names: ASCII letters without case.
+        QString key = it->computer;
+        for (QChar& c : key)
+            if (c.unicode() >= 'A' && c.unicode() <= 'Z') c = QChar(c.unicode() + 32);
+        qint32& id = latest[key];
         id = std::max(id, it.key());
     }
     for (const qint32 id : latest) {
         const Books::SessionRow& row = books_.sessions[id];
         const Account a = row.account();
-        if (a.isEmpty() || !books_.credits.contains(a)) continue;
+        if (a.isEmpty() || !books_.credits.contains(a) || books_.counts.contains(id)) continue;
         Books::CountRow k;
         k.count = std::clamp(books_.credits.value(a), 0.0, kLastDay);
         k.countedAt = now();
@@ -346,7 +356,7 @@ void MoneyModel::handle(Record& r, const QByteArray& tag, const QByteArray& byte
         if (!holds(r) || r.state < 5) return;
         if (r.sessionType == 2 || r.sessionType == 4) {
             onCredit(r, credit);
-            book(r);
+            book(r, false);
         } else if (r.sessionType == 5) {
             r.selfServiceCredit = credit;
         }
@@ -475,7 +485,7 @@ void MoneyModel::open(Record& r, double credit) {
     if (r.sessionType != 2 && r.sessionType != 4) return;
     // The count from the credit sent in "SessionOK", now, on link 1.
     r.live = take(r, credit);
-    storeCount(id, *r.live);
+    storeCount(id, *r.live, false);
 }
 
 bool MoneyModel::Live::nothingToCount() const {
@@ -502,8 +512,9 @@ MoneyModel::Live MoneyModel::take(const Record& r, double credit) const {
 
 // The count row as the record holds it now (the open, a resume), its
 // sales rows as they are; a count begun anew has none.
-void MoneyModel::storeCount(qint32 session, const Live& k) {
+void MoneyModel::storeCount(qint32 session, const Live& k, bool seen) {
     Books::CountRow& stored = books_.counts[session];
+    stored.stillSeen = seen && k.still ? QVariant(now()) : QVariant();
     stored.count = k.count;
     stored.countedAt = k.at;
     stored.uncounted = k.uncounted;
@@ -668,9 +679,13 @@ void MoneyModel::readAgain(Record& r) {
 // What the session used, off its account, with its count written (when it
 // changed since the last write): the count, its moment, still time and
 // link, the sales shown taken in marked, the dropped ones gone.
-void MoneyModel::book(Record& r) {
+void MoneyModel::book(Record& r, bool stamp) {
     if (r.unbooked > 0 && (r.sessionType == 2 || r.sessionType == 4)) debit(accountOf(r), r.unbooked, false);
     r.unbooked = 0;
+    if (stamp && holds(r) && r.live && !r.live->dirty && r.live->still && now() - r.live->seenAt >= kStillSeenEvery) {
+        books_.counts[r.session].stillSeen = QVariant(now());
+        r.live->seenAt = now();
+    }
     writeCount(r);
 }
 
@@ -686,6 +701,7 @@ void MoneyModel::writeCount(Record& r) {
     }
     k.sales.removeIf([](const LiveSale& sale) { return sale.dropped; });
     k.dirty = false;
+    k.seenAt = now();  // what it wrote says a stretch going on is seen now
 }
 
 // A report's use comes off any account; an ended resume's leaves an account
@@ -805,6 +821,22 @@ void MoneyModel::drop(int connection) {
 }
 
 void MoneyModel::advance(qint64 ms) { ms_ += ms; }
+
+void MoneyModel::kill() {
+    for (Record& r : records_) {
+        r.connected = false;
+        r.session = -1;
+        r.sticky = -1;
+        r.live.reset();
+        r.waiting.clear();
+        r.unbooked = 0;
+    }
+    // Rows left open end at their last write-back, never later than now.
+    for (Books::SessionRow& row : books_.sessions)
+        if (row.end.isNull())
+            row.end = std::min(now(), row.start + std::max(0.0, row.connected + row.offPeak + row.disconnected));
+    countResumableSessions();
+}
 
 void MoneyModel::tick() {
     for (Record& r : records_)
@@ -1091,9 +1123,11 @@ MoneyModel::Live MoneyModel::storedCount(const Record& r, qint32 id, const std::
                 k.stillState = r.state;
             } else {
                 // The program stopped without closing the session: last seen
-                // still at the row's end.
+                // still where the tables last said so, or at the row's end
+                // if that is later.
                 k.still = since;
-                endStill(k, std::max(since, row.end.isNull() ? since : row.end.toDouble()));
+                const double seen = stored->stillSeen.isNull() ? since : stored->stillSeen.toDouble();
+                endStill(k, std::max({since, row.end.isNull() ? since : row.end.toDouble(), seen}));
             }
         }
     }
@@ -1108,7 +1142,8 @@ MoneyModel::Live MoneyModel::storedCount(const Record& r, qint32 id, const std::
         endStill(k, now());
     }
     k.dirty = false;
-    storeCount(id, k);
+    k.seenAt = now();
+    storeCount(id, k, takes);
     return k;
 }
 

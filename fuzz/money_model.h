@@ -101,6 +101,11 @@ public:
     void cancel(int connection);
     void sell(int connection, const Sale& sold);
     void deleteLastSale(int connection);
+    // The program is killed and started again: the records and what they
+    // held go unbooked; the opening of the database ends the rows left open
+    // at their last write-back and counts the resumable sessions without a
+    // count.
+    void kill();
     // The keep-credit constants become 0: a session's end clears its account.
     void keepCreditZero() { keepCreditZero_ = true; }
     // A stored row damaged (damage.h) for that connection's computer, as
@@ -141,6 +146,7 @@ private:
         qint16 stillState = 0;        // the state the record was in then
         bool stillByReport = false;   // a state report on this connection began it
         bool stateReported = false;   // a state was reported for the session (a state report, the resume)
+        double seenAt = 0;            // when its stretch was last written as seen going on
         qint64 link = 1;
         double stillTotal = 0;  // still time of the stretches that ended, since the session began
         double usedTotal = 0;   // use read since the session began
@@ -205,7 +211,9 @@ private:
     // The count the record takes from `credit`, now (the open, or in place
     // of a stored count not taken).
     Live take(const Record& r, double credit) const;
-    void storeCount(qint32 session, const Live& k);
+    // `seen`: the write says a stretch going on is seen now (every write
+    // but the one that starts a count).
+    void storeCount(qint32 session, const Live& k, bool seen = true);
     void writeCount(Record& r);
     void tellEmpty();
     void onResume(Record& r, const QStringList& f);
@@ -218,7 +226,10 @@ private:
     float storedAmount(qint32 session) const;
     static bool sameWorkstation(const Record& a, const Record& b);
 
-    void book(Record& r);
+    // `stamp`: a stretch going on that the count does not write is written
+    // as seen when 10 s have passed since (the pass and the closes; not
+    // "ForceCardUpdate", which writes only a changed count).
+    void book(Record& r, bool stamp = true);
     void writeFigures(const Record& r, bool ran);
     void writeAmount(qint32 session, std::optional<float> amount, double billed);
     void writeNamesIfNone(const Record& r);
@@ -248,6 +259,10 @@ private:
     qint32 nextSession_ = 1, nextIncome_ = 1;
     qint64 nextSaleRow_ = 1;
     bool keepCreditZero_ = false;
+
+    // The opening's count for the latest row of each computer that is a card
+    // or member session without one.
+    void countResumableSessions();
 };
 
 }  // namespace fuzzlink

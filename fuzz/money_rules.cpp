@@ -368,10 +368,11 @@ Books Books::read() {
                                   income->int32(5), income->text(6), income->real(7), income->text(8),
                                   income->real(9), income->yesNo(10)});
     auto counts = dbMain.cached(QStringLiteral("SELECT session_id, count, counted_at, ended, uncounted, still_since, link, "
-                                               "still_total, used_total FROM session_counts"));
+                                               "still_total, used_total, still_seen FROM session_counts"));
     while (counts->next())
         b.counts.insert(counts->int32(0), CountRow{counts->real(1), counts->real(2), counts->int32(3), counts->real(4),
-                                                   counts->value(5), counts->int64(6), counts->real(7), counts->real(8)});
+                                                   counts->value(5), counts->int64(6), counts->real(7), counts->real(8),
+                                                   counts->value(9)});
     auto sales = dbMain.cached(QStringLiteral("SELECT ID, session_id, income_id, time_sold, link, taken_in, anchor_at, "
                                               "anchor_used, anchor_still FROM session_sales"));
     while (sales->next())

@@ -84,6 +84,9 @@ struct Books {
         // Since the session began: the still time of the stretches that
         // ended, and the use read.
         double stillTotal = 0, usedTotal = 0;
+        // When the tables last said a still stretch goes on (null with none):
+        // where a kill's stretch ends at the resume.
+        QVariant stillSeen;
     };
     // A sale handed to a session (session_sales), by its row's ID.
     struct SaleRow {
