@@ -85,10 +85,12 @@ public:
             s.invalid = true;
             return s;
         }
+        // A grid on a page not shown shows nothing of itself, whatever its
+        // own view holds.
+        s.invisible = s.offscreen = !grid_->isVisible();
         if (row_ < 0) return s;
         const QRect shown = grid_->visualRect(index());
-        s.invisible = !shown.intersects(grid_->viewport()->rect());
-        s.offscreen = s.invisible;
+        s.invisible = s.offscreen = s.invisible || !shown.intersects(grid_->viewport()->rect());
         s.focusable = true;
         s.focused = grid_->hasFocus() && grid_->currentIndex() == index();
         return s;
@@ -150,8 +152,9 @@ public:
             s.invalid = true;
             return s;
         }
-        s.invisible = !grid_->visualRect(index(0)).intersects(grid_->viewport()->rect()) && columns() > 0;
-        s.offscreen = s.invisible;
+        s.invisible = s.offscreen =
+            !grid_->isVisible() ||
+            (!grid_->visualRect(index(0)).intersects(grid_->viewport()->rect()) && columns() > 0);
         s.focusable = true;
         s.focused = grid_->hasFocus() && grid_->currentIndex().row() == row_;
         return s;

@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QSet>
+#include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -171,6 +172,39 @@ TEST_F(GridAccessibility, AnObjectReadBeforeARefillThatNowReadsOtherwiseIsReplac
     QAccessibleInterface* now = t->cellAt(1, 1);
     EXPECT_NE(QAccessible::uniqueId(now), read);
     EXPECT_EQ(now->text(QAccessible::Name), QStringLiteral("r1c1*"));
+}
+
+// A grid on a page not shown (a list's tab behind the workstations page)
+// is nothing a reader may meet on the screen: its header, its cells and its
+// rows said they were showing, as their places lie in the grid's own view,
+// and a reader read a hidden list's figures among the page it shows.
+TEST(GridOnAHiddenPage, ItsHeaderCellsAndRowsShowOnlyWithThePage) {
+    QAccessible::setActive(true);
+    PlacesModel model{50};
+    QTabWidget pages;
+    pages.addTab(new QWidget, QStringLiteral("shown"));
+    auto* grid = new GridView;
+    grid->setModel(&model);
+    pages.addTab(grid, QStringLiteral("behind"));
+    pages.resize(800, 300);
+    pages.show();
+    QApplication::processEvents();
+    grid->resize(800, 300);  // laid out as when its page was last shown
+
+    const auto showing = [&] {
+        QStringList said;
+        for (QAccessibleInterface* o : {gridaccessible::cell(grid, -1, 0), gridaccessible::cell(grid, 0, 0),
+                                        gridaccessible::row(grid, 0)})
+            said << (o && !o->state().invisible ? QStringLiteral("showing") : QStringLiteral("-"));
+        return said.join(u' ').toStdString();
+    };
+    EXPECT_EQ(showing(), "- - -");
+    pages.setCurrentIndex(1);
+    QApplication::processEvents();
+    EXPECT_EQ(showing(), "showing showing showing");
+    pages.setCurrentIndex(0);
+    EXPECT_EQ(showing(), "- - -");
+    QAccessible::setActive(false);
 }
 
 }  // namespace
