@@ -188,7 +188,12 @@ TEST_F(Booking, OnlyTheRowsOwnComputerResumesItsSession) {
             // one once its wait is over.
             appclock::advance(linkdispatch::kResumeNameWaitMs);
             server->tmrStateUpdade_Timer();
-            FakeWorkstation::settle();
+            // A refused running resume is told to close: it would play on,
+            // booked nowhere. Waited for, not for a fixed while: a loaded
+            // machine delivers it late.
+            const bool running = p.report.startsWith(QLatin1String("6#1#"));
+            if (running) EXPECT_TRUE(peer->waitForReceived(msg(out::SessionClose)));
+            else FakeWorkstation::settle();
             const int toldToClose = peer->count(msg(out::SessionClose));
             send(*peer, msg(in::WorkstationState, {"2"}));
             server->tmrStateUpdade_Timer();
@@ -197,9 +202,7 @@ TEST_F(Booking, OnlyTheRowsOwnComputerResumesItsSession) {
             EXPECT_EQ(computerOf(id), QStringLiteral("pc1"));
             EXPECT_DOUBLE_EQ(value("SELECT time_connected FROM journ_sessions WHERE ID = ?", id).toDouble(), 0.02);
             EXPECT_FALSE(eventTypes().contains(19));
-            // A refused running resume is told to close: it would play on,
-            // booked nowhere.
-            EXPECT_EQ(toldToClose, p.report.startsWith(QLatin1String("6#1#")) ? 1 : 0);
+            EXPECT_EQ(toldToClose, running ? 1 : 0);
             peer->close();
             ASSERT_TRUE(allGone());
         }
