@@ -258,6 +258,7 @@ void FallBound::check(const Books& before, const Books& after, const Actor& acto
             if (soundRow(before, id)) renewed += std::max(0.0, now - before.counts.value(id).countedAt) * kFastest;
             budget_[id] = heldBefore.contains(id) && budget_.contains(id) ? std::min(budget_[id], renewed) : renewed;
         }
+        if (budget_.contains(id) && (!before.sessions.contains(id) || resumed.contains(id))) least_[id] = budget_[id];
     }
     // The account's changes beyond debits of readings.
     QSet<Account> otherwise;
@@ -287,7 +288,7 @@ void FallBound::check(const Books& before, const Books& after, const Actor& acto
         if (h->size() != 1) {
             // Whose the debit was cannot be told: each may take only what
             // comes after.
-            for (const qint32 id : *h) budget_[id] = 0;
+            for (const qint32 id : *h) budget_[id] = least_[id] = 0;
             continue;
         }
         const qint32 id = *h->cbegin();
@@ -300,18 +301,26 @@ void FallBound::check(const Books& before, const Books& after, const Actor& acto
             for (auto s = after.sales.cbegin(); s != after.sales.cend(); ++s)
                 if (s->session == id && s->takenIn && before.sales.contains(s.key()) && !before.sales.value(s.key()).takenIn)
                     fell += finiteOr(s->time, 0);
-            const double due = std::min(fell, budget);
-            if (due > taken + kCreditTolerance)
+            // The readings the write books came in the steps since the last
+            // one, each within what its readings could take then: a fall
+            // within the least of it was taken whole.
+            const double least = std::min(least_.value(id, budget), budget);
+            if (fell <= least + kCreditTolerance && fell > taken + kCreditTolerance)
                 broken << QStringLiteral("%1 went from %2 to %3: %4 taken off, where session %5's count fell %6 and its "
-                                         "readings may take %7")
+                                         "readings could take %7 all along")
                               .arg(a, number(was), number(is), number(taken))
                               .arg(id)
-                              .arg(number(fell), number(budget));
+                              .arg(number(fell), number(least));
         }
         budget = std::max(0.0, budget - taken);
+        const Books::CountRow k0 = before.counts.value(id), k1 = after.counts.value(id);
+        const bool written = k0.count != k1.count || k0.countedAt != k1.countedAt || k0.usedTotal != k1.usedTotal;
+        least_[id] = written || !least_.contains(id) ? budget : std::min(least_[id], budget);
     }
     for (auto it = budget_.begin(); it != budget_.end();)
         it = heldAfter.contains(it.key()) ? std::next(it) : budget_.erase(it);
+    for (auto it = least_.begin(); it != least_.end();)
+        it = heldAfter.contains(it.key()) ? std::next(it) : least_.erase(it);
 }
 
 Account cardAccount(qint32 id) { return QStringLiteral("card %1").arg(id); }

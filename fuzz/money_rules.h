@@ -151,13 +151,14 @@ private:
 // an account (its count fell, or a sale of it was marked taken in), and
 // nothing else changes that account in the step (no sale, deletion, ended
 // resume, end that clears it, expiry, nor an account at 0 that a debit
-// cannot take below), the account falls by that much at least, or by what
-// that session's readings may still take when that is less: the time since
-// the record took it (the open, or a running resume on another connection
-// from the count it stored) × 1.01 and 5 s once, less what was booked for
-// it since. So no slip debits too little (free play) where the books show
-// what the workstation counted: only a count beyond the allowance goes
-// unbooked. A hold whose share of the account's debits cannot be told (two
+// cannot take below), the account falls by that much at least, when the
+// fall is within what that session's readings could take in every step
+// since its count was last written (the readings it books came then): the
+// time since the record took it (the open, or a running resume on another
+// connection from the count it stored) × 1.01 and 5 s once, less what was
+// booked for it since. So no slip debits too little (free play) where the
+// books show what the workstation counted: only a count beyond the
+// allowance goes unbooked. A hold whose share of the account's debits cannot be told (two
 // sessions on one account, a resume of a count not taken) may take only
 // what comes after.
 class FallBound {
@@ -171,6 +172,9 @@ public:
 private:
     // What each held session's readings may still take.
     QHash<qint32, double> budget_;
+    // The least of it since its count was last written: the readings that
+    // write books came in those steps.
+    QHash<qint32, double> least_;
 };
 
 // The rules broken from `before` to `after`, one text each. `held` are the
