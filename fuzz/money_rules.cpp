@@ -195,8 +195,11 @@ void UseBound::check(const Books& before, const Books& after, const Actor& actor
             for (const auto* counts : {&before.counts, &after.counts})
                 if (const auto k = counts->constFind(id); k != counts->cend() && sound(k->count)) left = std::max(left, k->count);
             left = std::max(left, soundCounts_.value(id));
-            for (const Books::SaleRow& sale : before.sales)
-                if (sale.session == id && !sale.takenIn) left += finiteOr(sale.time, 0);
+            // A pending sale damaged under the record counts as it was
+            // last stored sound (the record holds that one).
+            for (auto sale = before.sales.cbegin(); sale != before.sales.cend(); ++sale)
+                if (sale->session == id && !sale->takenIn)
+                    left += std::max(sound(sale->time) ? sale->time : 0.0, soundSales_.value(sale.key()));
             extra[before.sessions.value(id, after.sessions.value(id)).account()] += left;
         }
     }
@@ -222,6 +225,8 @@ void UseBound::check(const Books& before, const Books& after, const Actor& actor
     }
     for (auto it = after.counts.cbegin(); it != after.counts.cend(); ++it)
         if (sound(it->count)) soundCounts_[it.key()] = it->count;
+    for (auto it = after.sales.cbegin(); it != after.sales.cend(); ++it)
+        if (sound(it->time)) soundSales_[it.key()] = it->time;
     // A hold that ended takes nothing more: an account no record holds
     // keeps nothing for later steps.
     QSet<Account> holding;

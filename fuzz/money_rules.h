@@ -24,8 +24,8 @@
 //   resume reports used, a deleted timed sale, and at a session's end under
 //   a keep-credit constant of 0 its count (at most the count stored before
 //   or after the step, or the last one stored sound when a stored one is
-//   none a workstation could count, and the sales pending for it); or the
-//   account expired.
+//   none a workstation could count, and the sales pending for it, each as
+//   last stored sound); or the account expired.
 //   The time counts by the program's clock while a record holds the
 //   session, whatever its state; a resume from a stored count adds the time
 //   since that count's moment (what a break played). What a hold may still
@@ -144,6 +144,8 @@ private:
     // The last count of each session stored as a figure a workstation could
     // count: what its record holds when the stored one is damaged under it.
     QHash<qint32, double> soundCounts_;
+    // The same of each handed sale's time, by its row.
+    QHash<qint64, double> soundSales_;
 };
 
 // The rule on debits from below: what a workstation counted is booked.
