@@ -1,10 +1,10 @@
 #include "money_model.h"
 
+#include "model_readers.h"
+
 #include "core/app_error.h"
-#include "core/helpers.h"
 #include "core/settings.h"
 #include "database/schema.h"
-#include "server/known_workstations.h"
 #include "server/protocol.h"
 
 #include <QLocale>
@@ -285,48 +285,51 @@ void MoneyModel::deliver(int connection, const QByteArray& bytes) {
     Record& r = records_.at(connection);
     if (!r.connected) return;
     r.buffer += bytes;
-    protocol::Frame frame;
+    QByteArray tag;
+    QByteArray payload;
     // A message that fails, or a refused version, stops the run: the rest
     // waits for the next arrival.
     try {
-        while (protocol::takeFrame(r.buffer, frame)) handle(r, frame.tag, frame.payload);
+        while (readers::takeMessage(r.buffer, tag, payload)) handle(r, tag, payload);
     } catch (const Stop&) {
+    } catch (const readers::Malformed&) {
     } catch (const AppError&) {
     }
 }
 
 namespace {
 const QString& at(const QStringList& f, int i) {
-    if (i >= f.size()) throw AppError(9, QStringLiteral("Subscript out of range"));
+    if (i >= f.size()) throw readers::Malformed{};
     return f.at(i);
 }
 }  // namespace
 
 void MoneyModel::handle(Record& r, const QByteArray& tag, const QByteArray& bytes) {
     using namespace protocol;
+    using namespace readers;
     const QByteArrayView t(tag);
     const auto is = [&t](const char* name) { return t == QByteArrayView(name); };
     const QString payload = fromWire(bytes);
     if (is(in::AppVersion)) {
-        if (readInt32(payload) < kMinVersion) throw Stop{};
+        if (int32(payload) < kMinVersion) throw Stop{};
     } else if (is(in::WorkstationName)) {
         r.workstation = fittedName("workstation_name", payload);
         writeNamesIfNone(r);
     } else if (is(in::ComputerName)) {
-        onComputerName(r, splitFields(payload));
+        onComputerName(r, fields(payload));
     } else if (is(in::WorkstationState)) {
-        onState(r, readInt16(payload));
+        onState(r, int16(payload));
         if (holds(r) && r.state >= 5) r.ran = true;
         r.lastStateMs = ms_;
         // The end of a card or member session that ran is booked as it is
         // reported, not by the next pass.
         if (holds(r) && r.state < 5 && r.ran && (r.sessionType == 2 || r.sessionType == 4)) endByWorkstation(r);
     } else if (is(in::SessionType)) {
-        if (!r.deciding && !holds(r)) r.sessionType = readInt16(payload);
+        if (!r.deciding && !holds(r)) r.sessionType = int16(payload);
     } else if (is(in::UserID)) {
         if (holds(r)) return;
         if (r.sessionType == 2) {
-            if (isNumeric(payload)) r.card = readInt32(payload);
+            if (numeric(payload)) r.card = int32(payload);
         } else if (r.sessionType == 4) {
             r.login = payload;
         } else {
@@ -336,23 +339,23 @@ void MoneyModel::handle(Record& r, const QByteArray& tag, const QByteArray& byte
     } else if (is(in::UserBalance)) {
         if (const auto amount = amountDue(payload)) r.balance = *amount;
     } else if (is(in::ElapsedTime) || is(in::RemTimeAparent) || is(in::DBBackupDte)) {
-        readDay(payload);
+        day(payload);
     } else if (is(in::ConnectedTime)) {
-        r.connectedTime = readDay(payload);
+        r.connectedTime = day(payload);
     } else if (is(in::CnxtTimeOffPeak)) {
-        r.offPeak = readDay(payload);
+        r.offPeak = day(payload);
     } else if (is(in::DisconnectedTime)) {
-        r.disconnected = readDay(payload);
+        r.disconnected = day(payload);
     } else if (is(in::RemainingTime)) {
-        const double credit = std::max(0.0, readDay(payload));
+        const double credit = std::max(0.0, day(payload));
         if (r.sessionType == 2 || r.sessionType == 4) onCredit(r, credit);
         else if (r.sessionType == 5) r.selfServiceCredit = credit;
     } else if (is(in::SessionOpen)) {
-        onSessionOpen(r, splitFields(payload));
+        onSessionOpen(r, fields(payload));
     } else if (is(in::ForceCardUpdate)) {
-        const QStringList f = splitFields(payload);
-        const double credit = std::max(0.0, readDay(at(f, 0)));
-        readDay(at(f, 1));
+        const QStringList f = fields(payload);
+        const double credit = std::max(0.0, day(at(f, 0)));
+        day(at(f, 1));
         if (!holds(r) || r.state < 5) return;
         if (r.sessionType == 2 || r.sessionType == 4) {
             onCredit(r, credit);
@@ -361,9 +364,9 @@ void MoneyModel::handle(Record& r, const QByteArray& tag, const QByteArray& byte
             r.selfServiceCredit = credit;
         }
     } else if (is(in::CheckCardBalance)) {
-        if (r.sessionType == 2) readInt32(payload);
+        if (r.sessionType == 2) int32(payload);
     } else if (is(in::SessionResume)) {
-        const QStringList f = modGlobalFunctions::funSplitString(payload, QStringLiteral("#"));
+        const QStringList f = resumeFields(payload);
         // Before the workstation's name, it waits for it; one past the four
         // that may wait is ignored (refusing it would close the session they
         // resume).
@@ -375,7 +378,7 @@ void MoneyModel::handle(Record& r, const QByteArray& tag, const QByteArray& byte
         const auto terms = terms_.find(memberAccount(r.login));
         if (terms != terms_.end()) terms->password = payload;
     } else if (is(in::RdyForServScreen)) {
-        readBool(payload);
+        truth(payload);
     }
     // The rest (chat, messages, visited pages, the server's date, the
     // session number) leave the books alone and never stop the run.
@@ -384,9 +387,9 @@ void MoneyModel::handle(Record& r, const QByteArray& tag, const QByteArray& byte
 void MoneyModel::onComputerName(Record& r, const QStringList& f) {
     r.computer = fittedName("computer_name", at(f, 0));
     at(f, 1);
-    protocol::readInt16(at(f, 2));
+    readers::int16(at(f, 2));
     const QString& mac = at(f, 3);
-    r.mac = knownworkstations::isMacAddress(mac) ? mac : QString();
+    r.mac = readers::adapterAddress(mac) ? mac : QString();
     writeNamesIfNone(r);
     if (!r.computer.isEmpty()) decideWaiting(r);
 }
@@ -401,14 +404,14 @@ void MoneyModel::decideWaiting(Record& r) {
 void MoneyModel::onSessionOpen(Record& r, const QStringList& f) {
     if (r.deciding) return;
     if (holds(r)) endByWorkstation(r);
-    r.sessionType = protocol::readInt16(at(f, 0));
+    r.sessionType = readers::int16(at(f, 0));
     if (r.sessionType == 2) {
-        r.card = protocol::readInt32(at(f, 2));
+        r.card = readers::int32(at(f, 2));
     } else if (r.sessionType == 4) {
         r.login = at(f, 2);
         r.password = at(f, 1);
     }
-    r.state = protocol::readInt16(at(f, 3));
+    r.state = readers::int16(at(f, 3));
     r.startTime = now();
     decide(r);
 }
@@ -846,6 +849,7 @@ void MoneyModel::tick() {
         if (r.connected && !r.waiting.isEmpty() && r.waiting.first().arrivedMs + kNameWaitMs <= ms_) {
             try {
                 decideWaiting(r);
+            } catch (const readers::Malformed&) {
             } catch (const AppError&) {
             }
         }
@@ -886,10 +890,10 @@ bool MoneyModel::sameWorkstation(const Record& a, const Record& b) {
 }
 
 void MoneyModel::onResume(Record& r, const QStringList& f) {
-    const qint32 id = protocol::readInt32(at(f, 2));
+    const qint32 id = readers::int32(at(f, 2));
     if (!books_.sessions.contains(id)) return;
     const QString& branch = at(f, 1);
-    protocol::readInt16(at(f, 3));
+    readers::int16(at(f, 3));
     const Books::SessionRow& row = books_.sessions[id];
     // Only the row's own computer, and no session the counter settled (its
     // own computer is told the settlement instead).
@@ -931,7 +935,7 @@ void MoneyModel::onResume(Record& r, const QStringList& f) {
 void MoneyModel::resumeEnded(Record& r, const QStringList& f, qint32 id) {
     // Fields 5 to 8: the times connected, off-peak and disconnected, the end.
     std::array<double, 4> reported{};
-    for (int i = 0; i < 4; ++i) reported[i] = protocol::readDay(at(f, 5 + i));
+    for (int i = 0; i < 4; ++i) reported[i] = readers::day(at(f, 5 + i));
     const auto [connected, offPeak, disconnected, end] = reported;
     const QString& kind = f.at(3);
     if (kind != QString::number(books_.sessions[id].type)) return;
@@ -952,10 +956,10 @@ void MoneyModel::resumeEnded(Record& r, const QStringList& f, qint32 id) {
     const bool account = kind == QLatin1String("2") || kind == QLatin1String("4");
     if (account) {
         const QString& named = at(f, 9);
-        used = protocol::readDay(at(f, 10));
+        used = readers::day(at(f, 10));
         const Books::SessionRow& row = books_.sessions[id];
         const bool ours = kind == QLatin1String("2")
-                              ? protocol::isNumeric(named) && protocol::readInt32(named) == row.card
+                              ? readers::numeric(named) && readers::int32(named) == row.card
                               : sameText(named, row.login);
         if (!ours) return;
     } else if (kind == QLatin1String("1")) {
@@ -990,7 +994,7 @@ void MoneyModel::resumeEnded(Record& r, const QStringList& f, qint32 id) {
 }
 
 void MoneyModel::resumeRunning(Record& r, const QStringList& f, qint32 id) {
-    const qint16 state = protocol::readInt16(at(f, 0));
+    const qint16 state = readers::int16(at(f, 0));
     const bool another = r.session != id;
     // The same connection: its still stretch and what readings may take go
     // on.

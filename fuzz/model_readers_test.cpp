@@ -1,0 +1,111 @@
+// The model's own readers against the documented reading of what a
+// workstation sends: a fault here would make the model agree with a wrong
+// server, or accuse a right one.
+#include "model_readers.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+
+namespace fuzzlink::readers {
+namespace {
+
+// What a reader gives for a text: a value, or none when the message is
+// malformed.
+template <typename F>
+std::optional<double> read(F f, const char* text) {
+    try {
+        return static_cast<double>(f(QString::fromUtf8(text)));
+    } catch (const Malformed&) {
+        return std::nullopt;
+    }
+}
+
+TEST(ModelReaders, WholeNumbers) {
+    const std::optional<double> none;
+    struct Case {
+        const char* text;
+        std::optional<double> as16, as32;
+        bool number;
+    } cases[] = {
+        {"12", 12, 12, true},
+        {" -7 ", -7, -7, true},
+        {"+3", 3, 3, true},
+        {"2.5", 2, 2, true},  // half to even
+        {"3.5", 4, 4, true},
+        {"-2.5", -2, -2, true},
+        {"1e2", 100, 100, true},
+        {"12,345", 12345, 12345, true},
+        {"32767", 32767, 32767, true},
+        {"32768", none, 32768, true},
+        {"-32768", -32768, -32768, true},
+        {"2147483648", none, none, true},
+        {"", none, none, false},
+        {"abc", none, none, false},
+        {"12abc", none, none, false},
+        {"1,5", none, none, false},
+        {"1,0000", none, none, false},
+        {",100", none, none, false},
+        {"inf", none, none, false},
+        {"1e400", none, none, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(read(int16, c.text), c.as16) << c.text;
+        EXPECT_EQ(read(int32, c.text), c.as32) << c.text;
+        EXPECT_EQ(numeric(QString::fromUtf8(c.text)), c.number) << c.text;
+    }
+}
+
+TEST(ModelReaders, DayNumbersOutsideTheCalendarAreMalformedAndNoNumberIsZero) {
+    const std::optional<double> none;
+    struct Case {
+        const char* text;
+        std::optional<double> day;
+    } cases[] = {
+        {"0.5", 0.5},       {"45001.52", 45001.52}, {"", 0},          {"abc", 0},        {"1.#INF", 0},
+        {"2958465.9", 2958465.9}, {"2958466", none}, {"3000000", none}, {"-657434", -657434}, {"-657435", none},
+        {"1e400", none},    {"-1e400", none},       {"inf", none},    {"-Infinity", none}, {"NaN", none},
+        {"1e-400", 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(read(day, c.text), c.day) << c.text;
+}
+
+TEST(ModelReaders, FramesAndFields) {
+    const QByteArray end = "%$&######MessageEnd#";
+    const QString sep = QStringLiteral("%$&####PayloadToken#");
+    QByteArray buffer = "%$&######AppVersion#1009300" + end + "short" + end + "%$&#####Session";
+    QByteArray tag, payload;
+    ASSERT_TRUE(takeMessage(buffer, tag, payload));
+    EXPECT_EQ(tag, "%$&######AppVersion#");
+    EXPECT_EQ(payload, "1009300");
+    ASSERT_TRUE(takeMessage(buffer, tag, payload));
+    EXPECT_EQ(tag, "short");
+    EXPECT_EQ(payload, "");
+    EXPECT_FALSE(takeMessage(buffer, tag, payload));
+    EXPECT_EQ(buffer, "%$&#####Session");  // waits for the rest
+
+    EXPECT_EQ(fields(QString()), QStringList());
+    EXPECT_EQ(fields("a" + sep + sep + "b" + sep), (QStringList{"a", "", "b"}));
+
+    EXPECT_EQ(resumeFields(QString()), QStringList());
+    EXPECT_EQ(resumeFields(QStringLiteral("1#1#5##x#")), (QStringList{"1", "1", "5", "", "x"}));
+    const QStringList many = resumeFields(QStringLiteral("0#1#2#3#4#5#6#7#8#9#10#11#12"));
+    EXPECT_EQ(many.size(), 11);
+    // A field longer than any a workstation writes is cut so that it reads
+    // as nothing: a number padded past the width is no number.
+    const QStringList cut = resumeFields(QStringLiteral("1#0#") + QString(70, u'7'));
+    EXPECT_EQ(cut.at(2).size(), 65);
+    EXPECT_FALSE(numeric(cut.at(2)));
+}
+
+TEST(ModelReaders, AdapterAddresses) {
+    for (const char* good : {"001122334455", "aaBBccDDeeFF", "00:11:22:33:44:55", "00-11-22-33-44-55"})
+        EXPECT_TRUE(adapterAddress(QString::fromUtf8(good))) << good;
+    for (const char* bad : {"", "0011223344", "00112233445566", "00:11-22:33:44:55", "00:11:22:33:44:5G",
+                            " 001122334455", "0011.2233.4455"})
+        EXPECT_FALSE(adapterAddress(QString::fromUtf8(bad))) << bad;
+}
+
+}  // namespace
+}  // namespace fuzzlink::readers
