@@ -146,7 +146,10 @@ void forgetLane(const QString& address, QTcpSocket* socket) {
     if (lane == p.lanes.constEnd()) return;
     p.waiting -= static_cast<qsizetype>(lane->failed.size());
     p.bytes -= lane->bytes;
-    p.lanes.erase(lane);  // its place among the turns is passed over
+    p.lanes.erase(lane);
+    // Its turn goes with it: a socket made later at the same place in memory
+    // would otherwise find it and take two turns a round.
+    std::erase(p.turns, socket);
 }
 
 Lane& laneOf(Peer& p, QTcpSocket* socket) {
