@@ -1,22 +1,34 @@
 // Guessing cards on the workstation link, and what the look-ups cost.
 //
-//   bench_link_lookups [rate] [cost] [--minutes 3] [--only "20 addresses"]
+//   bench_link_lookups [rate] [paced] [close] [cost] [--minutes 3] [--only "20 addresses"]
 //
-// rate: a database of 1,000 cards among the 900,000 numbers (two in three
-// usable), a server on loopback with 150 places, and peers that send
-// "CheckCardBalance" for random numbers without waiting for the answers:
+// A database of 1,000 cards among the 900,000 numbers (two in three usable)
+// and a server on loopback; the program's clock is moved a second at a time
+// (the pace is the program's, not the machine's).
+//
+// rate: peers that send "CheckCardBalance" for random numbers without
+// waiting for the answers:
 //   one connection, 20,000 in one write, and 500;
 //   100 connections of one address, 2,000 each in one write, and 20 each;
 //   20 addresses, 500 each in one write, and 20,000 each.
-// The program's clock is moved a second at a time (the answers' pace is the
-// program's, not the machine's); prints the answers each minute of it, the
-// usable cards the answers told, the connections closed for what they left
-// waiting, and the wall time the server took.
+// Prints the answers each minute, the usable cards they told, the
+// connections closed for what they left waiting, and the wall time taken.
+//
+// paced: peers that keep to ten a minute each: 20 addresses that wait for
+// each answer, and 1,100 addresses that send their ten at each minute's
+// start (a café of 1,200 places, past any real one). Prints the failed
+// answers of the café each minute and the usable cards they told, with a
+// workstation of the café named for a minute (two mistakes and its card each
+// minute: the longest it waited) and a newcomer each minute (how long its
+// one look-up waited).
+//
+// close: the same stream (its free failures, then 799 guesses, one look-up
+// more and "ServerDate") with and without a usable card halfway: whether
+// the peer got the same bytes at the same moments, and when its connection
+// was closed.
 //
 // cost: what one look-up's throttle costs (µs) with no address counted and
-// after 20,000 addresses failed once each; what one answer costs the
-// connection's output (closing its gate and sending it, then opening it)
-// with 5,000 and 25,000 answers waiting on the connection.
+// after 20,000 addresses failed once each.
 
 #include "core/clock.h"
 #include "core/workstation.h"
@@ -56,12 +68,15 @@ qint64 rssKb() {
 struct Peer {
     std::unique_ptr<QTcpSocket> socket;
     QByteArray buffer;
+    QByteArray all;  // every byte received
     int answers = 0;
     int usable = 0;
     bool closed = false;
 
     void read() {
-        buffer += socket->readAll();
+        const QByteArray got = socket->readAll();
+        all += got;
+        buffer += got;
         for (;;) {
             const qsizetype end = buffer.indexOf(protocol::kEndTag);
             if (end < 0) break;
@@ -77,6 +92,41 @@ struct Peer {
     }
 };
 
+// 1,000 cards among the numbers from 100,000 to 999,999: two in three
+// usable, the rest without credit or not active; and the café's own card
+// 99999, usable.
+void seedCards() {
+    sqlite::Transaction tr(dbMain);
+    QRandomGenerator cards(7);
+    for (int i = 0; i < 1000; ++i) {
+        const qint32 id = 100000 + static_cast<qint32>(cards.bounded(900000));
+        dbMain.run(QStringLiteral("INSERT OR IGNORE INTO cards (ID, time_credit, active, date_expiry, date_creation, "
+                                  "unlimited_play, comment, type) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                   id, i % 3 == 2 ? 0.0 : 0.5, true, 50000.0, 45000.0, false, QString(), QStringLiteral("std"));
+    }
+    dbMain.run(QStringLiteral("INSERT OR IGNORE INTO cards (ID, time_credit, active, date_expiry, date_creation, "
+                              "unlimited_play, comment, type) VALUES (99999, 0.5, 1, 50000, 45000, 0, '', 'std')"));
+    tr.commit();
+}
+
+// A café on loopback with its cards and the program's clock frozen.
+struct Cafe {
+    TempEnv env;
+    TestDatabase db{env};
+    std::unique_ptr<WorkstationServer> server;
+    bool open(int places) {
+        if (!db.open()) return false;
+        bench::linkWithoutDatabase(places);
+        blnDBOpen = true;
+        seedCards();
+        appclock::freezeMonotonic(1000000);
+        lookupthrottle::reset();
+        colWorkstations.clear();
+        server = std::make_unique<WorkstationServer>();
+        return bench::listenOnLoopback(*server);
+    }
+};
+
 struct Scenario {
     const char* name;
     int addresses;
@@ -85,29 +135,10 @@ struct Scenario {
 };
 
 int runScenario(const Scenario& sc, int minutes) {
-    TempEnv env;
-    TestDatabase db(env);
-    if (!db.open()) return 1;
-    bench::linkWithoutDatabase(150);
-    blnDBOpen = true;
-    // 1,000 cards among the numbers from 100,000 to 999,999: two in three
-    // usable, the rest without credit or not active.
-    {
-        sqlite::Transaction tr(dbMain);
-        QRandomGenerator cards(7);
-        for (int i = 0; i < 1000; ++i) {
-            const qint32 id = 100000 + static_cast<qint32>(cards.bounded(900000));
-            dbMain.run(QStringLiteral("INSERT OR IGNORE INTO cards (ID, time_credit, active, date_expiry, date_creation, "
-                                      "unlimited_play, comment, type) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-                       id, i % 3 == 2 ? 0.0 : 0.5, true, 50000.0, 45000.0, false, QString(), QStringLiteral("std"));
-        }
-        tr.commit();
-    }
-    appclock::freezeMonotonic(1000000);
-    lookupthrottle::reset();
-    colWorkstations.clear();
-    WorkstationServer server;
-    if (!bench::listenOnLoopback(server)) return 1;
+    Cafe cafe;
+    if (!cafe.open(150)) return 1;
+    WorkstationServer& server = *cafe.server;
+    TempEnv& env = cafe.env;
 
     std::vector<std::unique_ptr<Peer>> peers;
     for (int a = 0; a < sc.addresses; ++a) {
@@ -180,16 +211,200 @@ int runScenario(const Scenario& sc, int minutes) {
     return 0;
 }
 
+// ---------------------------------------------------------------- paced
+
+// A peer of the paced scenarios, one connection of its own address.
+struct Paced {
+    Peer peer;
+    int asked = 0;           // look-ups sent
+    int sentThisMinute = 0;
+};
+
+// Connects `n` peers from addresses of their own (127.10.x.y), and waits
+// until the server holds them all.
+std::vector<std::unique_ptr<Paced>> connectPaced(WorkstationServer& server, int n, int first) {
+    std::vector<std::unique_ptr<Paced>> peers;
+    for (int i = 0; i < n; ++i) {
+        auto p = std::make_unique<Paced>();
+        p->peer.socket = std::make_unique<QTcpSocket>();
+        const int k = first + i;
+        p->peer.socket->bind(QHostAddress(QStringLiteral("127.10.%1.%2").arg(k / 250).arg(k % 250 + 1)));
+        Peer* raw = &p->peer;
+        QObject::connect(raw->socket.get(), &QTcpSocket::readyRead, [raw] { raw->read(); });
+        QObject::connect(raw->socket.get(), &QTcpSocket::disconnected, [raw] { raw->closed = true; });
+        raw->socket->connectToHost(QHostAddress::LocalHost, server.listeningPort());
+        peers.push_back(std::move(p));
+    }
+    const int before = colWorkstations.count();
+    pump([&] { return colWorkstations.count() >= before + n; }, 60000);
+    return peers;
+}
+
+QByteArray lookUp(QRandomGenerator& guesses) {
+    return protocol::encode(protocol::in::CheckCardBalance, {QString::number(100000 + guesses.bounded(900000))});
+}
+
+// One scenario of paced peers: `waiting` addresses send one look-up at a
+// time (after the answer to the one before), the others ten at each minute's
+// start.
+int runPaced(const char* name, int addresses, bool waiting, int minutes) {
+    Cafe cafe;
+    if (!cafe.open(addresses + 100)) return 1;
+    WorkstationServer& server = *cafe.server;
+    TempEnv& env = cafe.env;
+
+    // The café's own workstation, named a minute before the attack.
+    auto regular = connectPaced(server, 1, 20000);
+    Peer& own = regular.front()->peer;
+    own.socket->write(protocol::encode(protocol::in::WorkstationName, {QStringLiteral("PC-1")}) +
+                      protocol::encode(protocol::in::SessionType, {QStringLiteral("2")}));
+    pump([] { return false; }, 200);
+    for (int s = 0; s < 61; ++s) appclock::advance(1000);
+
+    auto peers = connectPaced(server, addresses, 0);
+    for (auto& p : peers) p->peer.socket->write(protocol::encode(protocol::in::SessionType, {QStringLiteral("2")}));
+    pump([] { return false; }, 300);
+    QRandomGenerator guesses(11);
+    const auto failed = [&] {
+        int n = 0;
+        for (auto& p : peers) n += p->peer.answers - p->peer.usable;
+        return n;
+    };
+    const auto usable = [&] {
+        int n = 0;
+        for (auto& p : peers) n += p->peer.usable;
+        return n;
+    };
+    std::printf("%s\n", name);
+    int before = 0;
+    double ownWorst = 0, newcomerWorst = 0;
+    int firstUsableSecond = -1;
+    for (int m = 0; m < minutes; ++m) {
+        for (auto& p : peers) p->sentThisMinute = 0;
+        if (!waiting)
+            for (auto& p : peers) {
+                QByteArray ten;
+                for (int i = 0; i < 10; ++i) ten += lookUp(guesses);
+                p->peer.socket->write(ten);
+                p->asked += 10;
+            }
+        // The café's workstation: two mistakes and its card, each answered
+        // before the next is asked.
+        const int ownBefore = own.answers;
+        for (int i = 0; i < 3; ++i)
+            own.socket->write(protocol::encode(protocol::in::CheckCardBalance, {i < 2 ? QStringLiteral("100001") : QStringLiteral("99999")}));
+        // A newcomer, once a minute.
+        auto newcomer = connectPaced(server, 1, 30000 + m);
+        newcomer.front()->peer.socket->write(protocol::encode(protocol::in::SessionType, {QStringLiteral("2")}) + lookUp(guesses));
+        pump([] { return false; }, 100);
+        int ownDoneAt = -1, newcomerAt = -1;
+        for (int s = 0; s < 60; ++s) {
+            if (waiting)
+                for (auto& p : peers)
+                    if (p->peer.answers == p->asked && p->sentThisMinute < 10 && !p->peer.closed) {
+                        p->peer.socket->write(lookUp(guesses));
+                        ++p->asked;
+                        ++p->sentThisMinute;
+                    }
+            pump([] { return false; }, 20);
+            if (ownDoneAt < 0 && own.answers >= ownBefore + 3) ownDoneAt = s;
+            if (newcomerAt < 0 && newcomer.front()->peer.answers > 0) newcomerAt = s;
+            if (firstUsableSecond < 0 && usable() > 0) firstUsableSecond = 60 * m + s;
+            appclock::advance(1000);
+            lookupthrottle::releaseDue();
+        }
+        pump([] { return false; }, 100);
+        ownWorst = std::max(ownWorst, ownDoneAt < 0 ? 60.0 : ownDoneAt);
+        newcomerWorst = std::max(newcomerWorst, newcomerAt < 0 ? 60.0 : newcomerAt);
+        std::printf("  minute %d: %d failed answers (café's workstation answered within %s s, newcomer within %s s)\n",
+                    m + 1, failed() - before, ownDoneAt < 0 ? ">60" : QByteArray::number(ownDoneAt + 1).constData(),
+                    newcomerAt < 0 ? ">60" : QByteArray::number(newcomerAt + 1).constData());
+        before = failed();
+    }
+    std::printf("  usable cards told: %d in %d minutes (first after %d s); failures a usable card took: %.0f\n", usable(),
+                minutes, firstUsableSecond, usable() > 0 ? double(failed()) / usable() : 0.0);
+    if (qEnvironmentVariableIsSet("BENCH_LOG")) std::printf("%s\n", qPrintable(env.logText().right(3000)));
+    peers.clear();
+    regular.clear();
+    lookupthrottle::reset();
+    appclock::reset();
+    return 0;
+}
+
+// ---------------------------------------------------------------- close
+
+// What a peer gets for the stream, a snapshot after it is handled and after
+// each second of the program's clock for `seconds`.
+QList<QByteArray> closeTranscript(WorkstationServer& server, int held, bool usable, int seconds, int* closedAt) {
+    lookupthrottle::reset();
+    appclock::setNow(QDateTime(QDate(2026, 12, 15), QTime(10, 0)));
+    appclock::freezeMonotonic(1000000);
+    auto peers = connectPaced(server, 1, 40000);
+    Peer& p = peers.front()->peer;
+    QByteArray free = protocol::encode(protocol::in::SessionType, {QStringLiteral("2")});
+    for (int i = 0; i < lookupthrottle::kFreeFailures; ++i)
+        free += protocol::encode(protocol::in::CheckCardBalance, {QString::number(300000 + i)});
+    p.socket->write(free);
+    pump([&] { return p.answers == lookupthrottle::kFreeFailures; });
+    p.all.clear();
+    QByteArray stream;
+    for (int i = 0; i < held; ++i)
+        stream += protocol::encode(protocol::in::CheckCardBalance,
+                                   {usable && i == held / 2 ? QStringLiteral("99999") : QString::number(400000 + i)});
+    stream += protocol::encode(protocol::in::CheckCardBalance, {QStringLiteral("500000")}) +
+              protocol::encode(protocol::in::ServerDate);
+    p.socket->write(stream);
+    QList<QByteArray> seen;
+    *closedAt = -1;
+    for (int s = 0; s <= seconds; ++s) {
+        if (s > 0) {
+            appclock::advance(1000);
+            lookupthrottle::releaseDue();
+        }
+        pump([] { return false; }, s == 0 ? 500 : 30);
+        if (p.closed && *closedAt < 0) *closedAt = s;
+        seen << p.all;
+    }
+    peers.clear();
+    pump([] { return colWorkstations.isEmpty(); }, 5000);
+    return seen;
+}
+
+int closeMode() {
+    Cafe cafe;
+    if (!cafe.open(150)) return 1;
+    WorkstationServer& server = *cafe.server;
+    for (const int held : {200, 799}) {
+        int closedWithout = -1, closedWith = -1;
+        const QList<QByteArray> without = closeTranscript(server, held, false, 60, &closedWithout);
+        const QList<QByteArray> with = closeTranscript(server, held, true, 60, &closedWith);
+        int firstDifference = -1;
+        for (int s = 0; s < std::min(with.size(), without.size()) && firstDifference < 0; ++s)
+            if (with[s] != without[s]) firstDifference = s;
+        std::printf("close: 10 free failures, then %d guesses, one more and ServerDate, with and without a usable card "
+                    "halfway; %d seconds of the program's clock\n",
+                    held, static_cast<int>(with.size()) - 1);
+        const auto closed = [](int at) {
+            return at < 0 ? QByteArray("still connected") : QByteArray("closed after ") + QByteArray::number(at) + " s";
+        };
+        std::printf("  without: %lld bytes back, %s; with: %lld bytes back, %s; %s\n",
+                    static_cast<long long>(without.last().size()), closed(closedWithout).constData(),
+                    static_cast<long long>(with.last().size()), closed(closedWith).constData(),
+                    firstDifference < 0 ? "the same bytes at the same moments"
+                                        : qPrintable(QStringLiteral("they differ after %1 s").arg(firstDifference)));
+    }
+    appclock::reset();
+    return 0;
+}
+
 // ---------------------------------------------------------------- cost
 
-double throttleMicros(const clsWorkstation& probe, int calls) {
+double throttleMicros(const std::shared_ptr<clsWorkstation>& probe, int calls) {
     QElapsedTimer t;
     t.start();
-    clsWorkstation w;
-    w.Cnx = probe.Cnx;
     for (int i = 0; i < calls; ++i) {
-        w.PeerAddress = QStringLiteral("10.200.%1.%2").arg((i >> 8) & 255).arg(i & 255);
-        lookupthrottle::holdAnswer(w, false);
+        probe->PeerAddress = QStringLiteral("10.200.%1.%2").arg((i >> 8) & 255).arg(i & 255);
+        lookupthrottle::ask(*probe, [](clsWorkstation&, bool) { lookupthrottle::noteOutcome(false); });
     }
     return t.nsecsElapsed() / 1000.0 / calls;
 }
@@ -202,41 +417,23 @@ int cost() {
     client.connectToHost(QHostAddress::LocalHost, listener.serverPort());
     pump([&] { return listener.hasPendingConnections(); });
     QTcpSocket* socket = listener.nextPendingConnection();
-    QObject::connect(&client, &QTcpSocket::readyRead, [&] { client.readAll(); });
     appclock::freezeMonotonic(1000000);
 
     lookupthrottle::reset();
-    clsWorkstation probe;
-    probe.Cnx = socket;
+    auto probe = std::make_shared<clsWorkstation>();
+    probe->Cnx = socket;
     const double empty = throttleMicros(probe, 20000);
     for (int i = 0; i < 20000; ++i) {
-        clsWorkstation w;
-        w.Cnx = socket;
-        w.PeerAddress = QStringLiteral("10.100.%1.%2").arg(i >> 8).arg(i & 255);
-        lookupthrottle::holdAnswer(w, true);
+        // One failure each, a second apart (the café's bucket fills meanwhile).
+        appclock::advance(1000);
+        probe->PeerAddress = QStringLiteral("10.100.%1.%2").arg(i >> 8).arg(i & 255);
+        lookupthrottle::ask(*probe, [](clsWorkstation&, bool) { lookupthrottle::noteOutcome(true); });
     }
     const double full = throttleMicros(probe, 20000);
     std::printf("a look-up's throttle: %.2f us with no address counted, %.2f us after 20,000 addresses failed "
                 "(%d counted)\n",
                 empty, full, lookupthrottle::addressesCounted());
     lookupthrottle::reset();
-
-    const QByteArray answer = protocol::encode(protocol::out::SessionNOK, {QStringLiteral("1")});
-    for (const int heldCount : {5000, 25000}) {
-        QElapsedTimer t;
-        t.start();
-        for (int i = 0; i < heldCount; ++i) {
-            linkoutput::closeGate(socket);
-            linkoutput::send(socket, answer);
-        }
-        const double queued = t.nsecsElapsed() / 1000.0 / heldCount;
-        t.restart();
-        for (int i = 0; i < heldCount; ++i) linkoutput::openGate(socket);
-        const double released = t.nsecsElapsed() / 1000.0 / heldCount;
-        pump([&] { return socket->bytesToWrite() == 0; });
-        std::printf("an answer with %d waiting: %.2f us to hold and send, %.2f us to let out\n", heldCount, queued,
-                    released);
-    }
     appclock::reset();
     return 0;
 }
@@ -249,7 +446,7 @@ int main(int argc, char** argv) {
     QCommandLineParser p;
     p.setApplicationDescription(QStringLiteral("Card guesses on the workstation link, and their cost"));
     p.addHelpOption();
-    p.addPositionalArgument(QStringLiteral("steps"), QStringLiteral("rate, cost (default: both)"));
+    p.addPositionalArgument(QStringLiteral("steps"), QStringLiteral("rate, paced, close, cost (default: all)"));
     const QCommandLineOption minutes(QStringLiteral("minutes"), QStringLiteral("Minutes of the program's clock."),
                                      QStringLiteral("n"), QStringLiteral("3"));
     const QCommandLineOption only(QStringLiteral("only"), QStringLiteral("Only the peers whose name starts so."),
@@ -257,7 +454,7 @@ int main(int argc, char** argv) {
     p.addOptions({minutes, only});
     p.process(app);
     QStringList steps = p.positionalArguments();
-    if (steps.isEmpty()) steps = {QStringLiteral("rate"), QStringLiteral("cost")};
+    if (steps.isEmpty()) steps = {QStringLiteral("rate"), QStringLiteral("paced"), QStringLiteral("close"), QStringLiteral("cost")};
     const int m = std::clamp(p.value(minutes).toInt(), 1, 30);
     int result = 0;
     if (steps.contains(QLatin1String("rate"))) {
@@ -268,6 +465,14 @@ int main(int argc, char** argv) {
             if (!p.isSet(only) || QString::fromLatin1(sc.name).startsWith(p.value(only)))
                 result = std::max(result, runScenario(sc, m));
     }
+    if (steps.contains(QLatin1String("paced"))) {
+        for (const auto& [name, addresses, waiting] :
+             {std::tuple{"20 addresses waiting for each answer, ten a minute each", 20, true},
+              std::tuple{"1,100 addresses, ten a minute each", 1100, false}})
+            if (!p.isSet(only) || QString::fromLatin1(name).startsWith(p.value(only)))
+                result = std::max(result, runPaced(name, addresses, waiting, m));
+    }
+    if (steps.contains(QLatin1String("close"))) result = std::max(result, closeMode());
     if (steps.contains(QLatin1String("cost"))) result = std::max(result, cost());
     return result;
 }

@@ -10,6 +10,10 @@ class clsStatusBarMessage {
 public:
     QString Text;
     qint16 ImageIndex = 0;  // 2 information, 3 warning, 4 error (1 normal)
+    // An alarm that must not be missed: shown apart from the rotation, for
+    // as long as it is queued (the main window's alarm panel), and its text
+    // may be brought up to date in place.
+    bool StaysInView = false;
 };
 
 extern KeyedCollection<clsStatusBarMessage> colStatusBarMessages;

@@ -16,6 +16,7 @@
 #include "server/known_workstations.h"
 #include "server/link_send.h"
 #include "server/lockdown.h"
+#include "server/lookup_throttle.h"
 #include "server/protocol.h"
 #include "server/server_hooks.h"
 #include "server/session_booking.h"
@@ -56,6 +57,10 @@ const QHash<QByteArray, In>& inboundTags() {
     };
     return tags;
 }
+
+QString loggablePayload(const QByteArray& tag, const QString& payload);
+QString logFailure(const clsWorkstation& w, const QByteArray& tag, const QString& payload);
+const QString kProcessDataText = QStringLiteral("modFunctions.subWorkstationProcessDataError");
 
 const QString& field(const QStringList& fields, int i) {
     if (i >= fields.size()) throw AppError(9, QStringLiteral("Subscript out of range"));
@@ -127,10 +132,17 @@ void onResume(clsWorkstation& w, const QString& payload) {
                                         .arg(linkdispatch::kMostResumesAwaitingName));
 }
 
+// Since when the connection has named itself: its look-ups are trusted a
+// while after (server/lookup_throttle.h).
+void noteNamed(clsWorkstation& w) {
+    if (w.NamedAtMs < 0 && (!w.WorkstationName.isEmpty() || !w.ComputerName.isEmpty())) w.NamedAtMs = appclock::monotonicMs();
+}
+
 void onComputerName(clsWorkstation& w, const QString& payload) {
     const QString previous = w.ComputerName;
     const QStringList f = splitFields(payload);
     w.ComputerName = reportedName("computer_name", field(f, 0));
+    noteNamed(w);
     w.UserName = field(f, 1);
     w.AllowLockdown = readInt16(field(f, 2));
     // An address that is none is refused: it would be kept in the settings
@@ -198,8 +210,48 @@ void onRemainingTime(clsWorkstation& w, const QString& payload) {
     }
 }
 
+// A card or member look-up, made when the throttle gives it its turn: at
+// once, inside this message, or later, when a failure is handled as this
+// message's would have been (logged with it, the workstation disabled).
+void askLookUp(clsWorkstation& w, const QByteArray& tag, const QString& payload,
+               std::function<void(clsWorkstation&)> body) {
+    lookupthrottle::ask(w, [tag, logged = loggablePayload(tag, payload.left(256)), body = std::move(body)](
+                               clsWorkstation& record, bool later) {
+        if (!later) return body(record);
+        try {
+            body(record);
+        } catch (...) {
+            const logbudget::Group failure;
+            const QString description = logFailure(record, tag, logged);
+            modFunctions::subWorkstationDisable(record, 1, QString());
+            throw AppError(kRaisedErrorNumber, description, kProcessDataText);
+        }
+    });
+}
+
+// A request that cannot be stored for lack of room on the disk (its event,
+// its session row) is refused, never left unanswered: the workstation is not
+// at fault and is not disabled. Any other failure goes on as every failure
+// of a message does, without a refusal.
+template <typename F>
+void refusedWithoutRoom(clsWorkstation& w, F&& body) {
+    const diskfull::WorkWatch room;
+    try {
+        body();
+    } catch (...) {
+        w.AuthenticationInProgress = false;
+        if (room.ranOutOfRoom())
+            guardLog(QStringLiteral("modFunctions.subWorkstationProcessDataError (SessionNOK)"), [&] {
+                modGlobalFunctions::funSendData(
+                    w.Cnx, encode(out::SessionNOK, {QString::number(sessionengine::kRefusedAtTheCounter)}), true);
+            });
+        throw;
+    }
+}
+
 // A request that arrives while the previous one is being decided (the
-// operator's confirmation is open) is ignored until that one is answered.
+// operator's confirmation is open, or its look-up waits its turn) is ignored
+// until that one is answered.
 void onSessionOpen(clsWorkstation& w, const QString& payload) {
     if (w.AuthenticationInProgress) return;
     // A workstation that asks for a session is done with the one it held.
@@ -212,34 +264,41 @@ void onSessionOpen(clsWorkstation& w, const QString& payload) {
         if (!sessionengine::endHeldSession(w)) return;
     }
     const QStringList f = splitFields(payload);
-    w.SessionType = readInt16(field(f, 0));
-    if (w.SessionType == 2) {
-        w.CurrentCard->ID = readInt32(field(f, 2));
-    } else if (w.SessionType == 4) {
-        w.CurrentClient->login = field(f, 2);
-        w.CurrentClient->Password = field(f, 1);
+    const qint16 type = readInt16(field(f, 0));
+    qint32 card = 0;
+    QString login, password;
+    if (type == 2) {
+        card = readInt32(field(f, 2));
+    } else if (type == 4) {
+        login = linkdispatch::accountField(field(f, 2));
+        password = linkdispatch::accountField(field(f, 1));
     }
+    // The account asked for, as the request asked for it, also when its
+    // look-up waits: a report that comes meanwhile does not change it.
+    const auto asked = [type, card, login, password](clsWorkstation& r) {
+        r.SessionType = type;
+        if (type == 2) {
+            r.CurrentCard->ID = card;
+        } else if (type == 4) {
+            r.CurrentClient->login = login;
+            r.CurrentClient->Password = password;
+        }
+    };
+    asked(w);
     w.State = readInt16(field(f, 3));
     w.StartTime = appclock::nowDay();
     w.AuthenticationInProgress = true;
-    // A request that cannot be stored for lack of room on the disk (its
-    // event, its session row) is refused, never left unanswered: the
-    // workstation is not at fault and is not disabled. Any other failure
-    // goes on as every failure of a message does, without a refusal.
-    const diskfull::WorkWatch room;
-    try {
+    refusedWithoutRoom(w, [&] {
         addEvent(54, 0, w.CurrentCard->ID, w.CurrentClient->login,
                  modFunctions::funLoadResString(10656) + w.WorkstationName, 5);
-        modFunctions::subSessionOpenRequest(w);
-    } catch (...) {
-        w.AuthenticationInProgress = false;
-        if (room.ranOutOfRoom())
-            guardLog(QStringLiteral("modFunctions.subWorkstationProcessDataError (SessionNOK)"), [&] {
-                modGlobalFunctions::funSendData(
-                    w.Cnx, encode(out::SessionNOK, {QString::number(sessionengine::kRefusedAtTheCounter)}), true);
-            });
-        throw;
-    }
+    });
+    const auto decide = [asked](clsWorkstation& r) {
+        asked(r);
+        r.StartTime = appclock::nowDay();  // a session starts when it is accepted
+        refusedWithoutRoom(r, [&] { modFunctions::subSessionOpenRequest(r); });
+    };
+    if (type == 2 || type == 4) askLookUp(w, in::SessionOpen, payload, decide);
+    else decide(w);
 }
 
 // Read as any credit report, and what the session used booked at once; only
@@ -264,30 +323,38 @@ void onForceCardUpdate(clsWorkstation& w, const QString& payload) {
 }
 
 // A balance enquiry is answered from a scratch copy: it neither changes the
-// account of a running session nor any other field of the record.
+// account of a running session nor any other field of the record. A card's
+// or member's waits its turn as a session request's look-up does; the
+// record's password is the one it held when the enquiry came.
 void onCheckCardBalance(clsWorkstation& w, const QString& payload) {
-    clsWorkstation scratch;
-    scratch.Key = w.Key;
-    scratch.Cnx = w.Cnx;
-    // The look-up throttle counts it against the address the session
-    // requests count against.
-    scratch.PeerAddress = w.PeerAddress;
-    scratch.WorkstationName = w.WorkstationName;
-    scratch.SessionType = w.SessionType;
-    scratch.CurrentClient->Password = w.CurrentClient->Password;
-    *scratch.SelfServicePrePaid = *w.SelfServicePrePaid;
-    switch (w.SessionType) {
-    case 2:
-        scratch.CurrentCard->ID = readInt32(payload);
-        modFunctions::funCheckCardBalance(scratch);
-        break;
-    case 4:
-        scratch.CurrentClient->login = payload;
-        modFunctions::funCheckClientBalance(scratch);
-        break;
-    case 5: modFunctions::funCheckSelfServicePrePaidBalance(scratch); break;
-    default: break;
-    }
+    const qint16 type = w.SessionType;
+    if (type != 2 && type != 4 && type != 5) return;
+    const qint32 card = type == 2 ? readInt32(payload) : 0;
+    const QString login = type == 4 ? linkdispatch::accountField(payload) : QString();
+    const QString password = w.CurrentClient->Password;
+    const auto enquire = [type, card, login, password](clsWorkstation& r) {
+        clsWorkstation scratch;
+        scratch.Key = r.Key;
+        scratch.Cnx = r.Cnx;
+        scratch.PeerAddress = r.PeerAddress;
+        scratch.WorkstationName = r.WorkstationName;
+        scratch.SessionType = type;
+        scratch.CurrentClient->Password = password;
+        *scratch.SelfServicePrePaid = *r.SelfServicePrePaid;
+        switch (type) {
+        case 2:
+            scratch.CurrentCard->ID = card;
+            modFunctions::funCheckCardBalance(scratch);
+            break;
+        case 4:
+            scratch.CurrentClient->login = login;
+            modFunctions::funCheckClientBalance(scratch);
+            break;
+        default: modFunctions::funCheckSelfServicePrePaidBalance(scratch); break;
+        }
+    };
+    if (type == 5) enquire(w);
+    else askLookUp(w, in::CheckCardBalance, payload, enquire);
 }
 
 // Only the member whose session runs here may change a password, and only
@@ -326,6 +393,7 @@ bool dispatch(clsWorkstation& w, In kind, const QString& payload) {
         break;
     case In::WorkstationName:
         w.WorkstationName = reportedName("workstation_name", payload);
+        noteNamed(w);
         booking::writeNames(w);  // a row of a session held that has no name yet takes it
         break;
     case In::ComputerName: onComputerName(w, payload); break;
@@ -384,8 +452,6 @@ QString loggablePayload(const QByteArray& tag, const QString& payload) {
     }
     return payload;
 }
-
-const QString kProcessDataText = QStringLiteral("modFunctions.subWorkstationProcessDataError");
 
 // The lines of a failed message: the failure's, the one naming the
 // workstation and the message's. Returns the failure's description.
@@ -489,6 +555,10 @@ QStringList resumeFields(const QString& payload) {
         else if (f.size() > most) f = f.left(most) + QStringLiteral("…");
     }
     return fields;
+}
+
+QString accountField(const QString& field) {
+    return field.size() > kResumeAccountChars ? field.left(kResumeAccountChars) + QStringLiteral("…") : field;
 }
 
 }  // namespace linkdispatch

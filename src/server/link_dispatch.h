@@ -35,4 +35,9 @@ inline constexpr qint64 kResumeNameWaitMs = 10000;
 inline constexpr qsizetype kResumeFieldChars = 64;
 inline constexpr qsizetype kResumeAccountChars = 255;
 QStringList resumeFields(const QString& payload);
+// A login or password of a session request or balance enquiry as it is kept:
+// one longer than the longest login a member can have is cut as a resume's
+// account field is (its start and "…"), so that it finds no account, and a
+// look-up that waits its turn holds a few hundred bytes whatever was sent.
+QString accountField(const QString& field);
 }

@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSet>
 #include <QTcpSocket>
 #include <QTimer>
 #include <algorithm>
@@ -36,8 +35,6 @@ namespace {
 constexpr qint64 kLowWater = filetransfer::kPieceSize;
 
 struct Item {
-    bool keepsOrder = false;      // held behind a closed gate when one is (see keepsOrder())
-    bool gate = false;            // a gate: what follows waits until it opens
     QByteArray bytes;             // a message, or the header of a file message
     QString path;                 // a file's bytes, read a piece at a time
     QByteArray tail;              // the end tag of a file message
@@ -45,37 +42,14 @@ struct Item {
     std::shared_ptr<QFile> file;  // opened when its turn comes
     qint64 left = 0;              // of its bytes, as long as it was when opened
 };
-// Two queues, so that what an answer costs never depends on how many wait:
-// `flow` leaves in its order as the socket takes it (a file streams from its
-// front); `gated` holds the messages that keep their order behind a closed
-// gate, each gate followed by the messages sent while it was the last one.
-// Only a gate's opening moves them to the flow, never a walk of the queue.
+// What waits for the socket: messages behind a file that streams from the
+// front, in their order.
 struct Outbox {
     std::deque<Item> flow;
-    std::deque<Item> gated;
-    int closedGates = 0;
-    qsizetype bytes = 0;       // of the messages in both queues
-    qsizetype gatedBytes = 0;  // of the messages behind closed gates
+    qsizetype bytes = 0;       // of the messages waiting
     QObject* guard = nullptr;  // ends the outbox's connections with it
 };
 QHash<QTcpSocket*, Outbox> outboxes;
-
-// What a held answer keeps behind it: the answers to a session request and
-// what the operator and the session engine send about the workstation's
-// session and state. A workstation that got one of them before the answer
-// it follows would act on a session it does not know of yet (a recharge, a
-// close, a pause before the acceptance), or on one it was refused. The rest
-// (heartbeats, the date, chat, the Internet notices, the configuration push
-// and files) passes a held answer: it does not depend on the answer.
-bool keepsOrder(const QByteArray& data) {
-    using namespace protocol::out;
-    static const QSet<QByteArray> tags = {
-        SessionOK,   SessionNOK,  SessionID,   RechargeCard,  SessionOpen,     SessionClose,
-        SessionFree, LockWksn,    ActivateWksn, PauseWksn,    PauseLocKWksn,   PauseFollowWksn,
-        UnPauseWksn, ResumeWksn,  EmptySerialzdUsr, ShutdownWksn, DisableWksn,
-    };
-    return tags.contains(QByteArray::fromRawData(data.constData(), std::min<qsizetype>(data.size(), protocol::kTagLength)));
-}
 
 void release(QTcpSocket* socket);
 
@@ -190,7 +164,7 @@ bool takeFront(QTcpSocket* socket, Outbox& box, bool connected) {
 
 // Writes the flow in order: messages whole, a file as the socket takes it;
 // nothing comes between the bytes of a file message. The outbox ends once
-// nothing waits in it and no gate is closed.
+// nothing waits in it.
 void release(QTcpSocket* socket) {
     auto it = outboxes.find(socket);
     if (it == outboxes.end()) return;
@@ -198,43 +172,15 @@ void release(QTcpSocket* socket) {
     const bool connected = socket->state() == QAbstractSocket::ConnectedState;
     while (!box.flow.empty())
         if (!takeFront(socket, box, connected)) return;
-    if (box.closedGates == 0) dropOutbox(socket);
+    dropOutbox(socket);
 }
 }  // namespace
 
 qint64 steadyNowMs() { return appclock::monotonicMs(); }
 
-void closeGate(QTcpSocket* socket) {
-    if (!socket) return;
-    Outbox& box = outboxOf(socket);
-    Item gate;
-    gate.gate = true;
-    box.gated.push_back(std::move(gate));
-    ++box.closedGates;
-}
-
-void openGate(QTcpSocket* socket) {
-    auto it = outboxes.find(socket);
-    if (it == outboxes.end() || it->gated.empty()) return;
-    Outbox& box = it.value();
-    box.gated.pop_front();  // the first gate: gates open in the order they closed
-    --box.closedGates;
-    while (!box.gated.empty() && !box.gated.front().gate) {
-        box.gatedBytes -= box.gated.front().bytes.size();
-        box.flow.push_back(std::move(box.gated.front()));
-        box.gated.pop_front();
-    }
-    release(socket);
-}
-
 qsizetype held(QTcpSocket* socket) {
     const auto it = outboxes.constFind(socket);
     return it == outboxes.constEnd() ? 0 : it->bytes;
-}
-
-qsizetype gated(QTcpSocket* socket) {
-    const auto it = outboxes.constFind(socket);
-    return it == outboxes.constEnd() ? 0 : it->gatedBytes;
 }
 
 void releaseDue() {
@@ -245,19 +191,13 @@ void releaseDue() {
 bool send(QTcpSocket* socket, const QByteArray& data) {
     bool sent = true;
     auto it = outboxes.find(socket);
-    if (it == outboxes.end() || (it->flow.empty() && (it->closedGates == 0 || !keepsOrder(data)))) {
+    if (it == outboxes.end() || it->flow.empty()) {
         // Nothing it must follow: out at once.
         sent = socket->write(data) == data.size();
     } else {
         Item item;
         item.bytes = data;
-        item.keepsOrder = keepsOrder(data);
-        if (item.keepsOrder && it->closedGates > 0) {
-            it->gatedBytes += data.size();
-            it->gated.push_back(std::move(item));
-        } else {
-            it->flow.push_back(std::move(item));
-        }
+        it->flow.push_back(std::move(item));
         it->bytes += data.size();
     }
     if (socket->bytesToWrite() + held(socket) <= kMaxUnsentBytes) return sent;

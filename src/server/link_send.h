@@ -9,7 +9,7 @@ class QTcpSocket;
 
 namespace modGlobalFunctions {
 // Hands the bytes of one or more complete messages to the socket in one call
-// (or queues them behind the output the socket holds back, see linkoutput).
+// (or queues them behind a file the socket still streams, see linkoutput).
 // False, silently, when the socket is not connected, or when the connection
 // was closed for the output it left unsent. A failing send is logged and
 // raised as error 4646 with the log flag, returns false without it.
@@ -29,28 +29,17 @@ namespace linkoutput {
 // throttle counts.
 qint64 steadyNowMs();
 // A connection whose unsent output (what its socket holds and what waits
-// behind a gate or a file) passes this is closed, with a log line: a peer
+// behind a file) passes this is closed, with a log line: a peer
 // that takes nothing cannot make the server hold what it is sent.
 inline constexpr qsizetype kMaxUnsentBytes = 1 << 20;
-// Closes a gate on the socket's output: the messages about the
-// workstation's session and state sent to it from now on (a look-up's answer
-// first among them) wait behind it, and behind the gates closed before it,
-// until it opens; they keep their order. Every other message passes them
-// (heartbeats, the date, chat, the configuration push, files).
-void closeGate(QTcpSocket* socket);
-// Opens the first gate closed on the socket and lets out what waited behind
-// it. Its cost is that of the messages it lets out, however many wait.
-void openGate(QTcpSocket* socket);
-// Bytes of the messages waiting behind a gate or a file (tests).
+// Bytes of the messages waiting behind a file (tests).
 qsizetype held(QTcpSocket* socket);
-// Bytes of the messages waiting behind a closed gate.
-qsizetype gated(QTcpSocket* socket);
 // Lets out at once what the sockets can take (tests).
 void releaseDue();
 // Closes the connection for what it left waiting, with a log line naming it
 // and the reason (" left ...; connection closed"), counted against it.
 void closeFor(QTcpSocket* socket, const QString& why);
-// Writes the bytes, or queues them behind a closed gate or a file; false
+// Writes the bytes, or queues them behind a file; false
 // when the write failed or the unsent output passed the limit (the
 // connection is then closed).
 bool send(QTcpSocket* socket, const QByteArray& data);

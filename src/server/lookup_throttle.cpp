@@ -1,11 +1,14 @@
 #include "server/lookup_throttle.h"
 
+#include "core/app_error.h"
 #include "core/ip_helper.h"
 #include "core/logger.h"
 #include "core/resources.h"
 #include "core/statusbar.h"
 #include "core/workstation.h"
+#include "server/connection_log.h"
 #include "server/link_send.h"
+#include "server/traffic_boxes.h"
 
 #include <QHash>
 #include <QPointer>
@@ -15,6 +18,7 @@
 #include <limits>
 #include <list>
 #include <set>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -40,29 +44,41 @@ bool Pace::holdsNothing(qint64 now) const {
     return !slowed(now) && (window_.empty() || window_.back() <= now - kWindowMs);
 }
 
+int Pace::failures(qint64 now) const {
+    return static_cast<int>(std::count_if(window_.begin(), window_.end(), [now](qint64 at) { return at > now - kWindowMs; }));
+}
+
 namespace {
 constexpr qint64 kNever = std::numeric_limits<qint64>::max();
+constexpr qint64 kLongAgo = std::numeric_limits<qint64>::min() / 2;
 const QString kNoticeKey = QStringLiteral("LOOKUP_GUESSES");
+// The notice's figures are brought up to date this often while it shows.
+constexpr qint64 kNoticeRefreshMs = 10000;
+const QString kProcText = QStringLiteral("frmMain.wskServ_DataArrivalError");
 
-// One connection's answers waiting, in their order.
-struct Lane {
-    std::deque<bool> failed;
-    qsizetype bytes = 0;  // behind its gates, as last looked at
+struct Peer;
+
+// One connection: its look-ups waiting, in their order, and its last
+// failures (whether it is still trusted).
+struct Conn {
+    QString address;
+    Peer* peer = nullptr;  // the pace its look-ups wait for, while any waits
+    std::deque<Decide> waiting;
+    std::deque<qint64> failures;
     bool inTurn = false;
+    bool light = false;  // in turn among those that hold few
 };
 
+// One address (or the addresses not counted apart).
 struct Peer {
     QString address;
-    QString shownAs;  // the address the operator is told of
     Pace pace;
-    QHash<QTcpSocket*, Lane> lanes;
-    std::deque<QTcpSocket*> turns;  // connections with answers waiting, next first
-    qsizetype waiting = 0;          // answers
-    qsizetype bytes = 0;            // of its lanes
-    bool inWaiting = false;         // its next answer is due at `dueAt`
-    bool inReady = false;           // due, waiting for the café's turn since `readyAt`
-    qint64 dueAt = 0;
-    qint64 readyAt = 0;
+    // Connections with look-ups waiting, next first: those that hold few
+    // (a workstation waiting for its answer) before those that hold many.
+    std::deque<QTcpSocket*> light, heavy;
+    qsizetype waiting = 0;
+    enum class Turn { None, Due, Ready, Running } turn = Turn::None;
+    qint64 at = 0;  // due at (Due), ready since (Ready)
 };
 
 // Stands for the addresses not counted apart (the table full of addresses
@@ -72,23 +88,68 @@ const QString kOthers = QStringLiteral("other addresses");
 Peer named(const QString& address) {
     Peer p;
     p.address = address;
-    p.shownAs = address;
     return p;
+}
+
+// The café's failures: a bucket of kCafeFreeFailures, filled one failure
+// every kCafeStepMs; counted in milliseconds of filling.
+class Bucket {
+public:
+    // When the next failure may be spent, as of `now`.
+    qint64 turnAt(qint64 now) {
+        fill(now);
+        return fill_ >= kCafeStepMs ? now : at_ + (kCafeStepMs - fill_);
+    }
+    // A failure at `at` (one trusted may take it below empty).
+    void spend(qint64 at) {
+        fill(at);
+        fill_ -= kCafeStepMs;
+    }
+
+private:
+    void fill(qint64 now) {
+        if (at_ == kLongAgo) at_ = now;
+        if (now <= at_) return;
+        fill_ = std::min(fill_ + (now - at_), kCafeFreeFailures * kCafeStepMs);
+        at_ = now;
+    }
+    qint64 fill_ = kCafeFreeFailures * kCafeStepMs;
+    qint64 at_ = kLongAgo;
+};
+
+// What the check of the look-up being made said.
+struct Outcome {
+    bool noted = false;
+    bool failed = false;
+};
+
+using Ready = std::tuple<int, quint64, Peer*>;  // by rank, then in turn
+
+// An address's rank among those waiting for the café's turn: the fewer its
+// failures in the last minute the sooner, the slowed ones after all others.
+int rank(const Pace& pace, qint64 at) {
+    return std::min(pace.failures(at), kFreeFailures) + (pace.slowed(at) ? kFreeFailures + 1 : 0);
 }
 
 struct State {
     std::list<Peer> peers;  // used least long ago first
     QHash<QString, std::list<Peer>::iterator> byAddress;
     Peer others = named(kOthers);
-    qint64 fullUntil = std::numeric_limits<qint64>::min();  // no room made before then
-    std::set<std::pair<qint64, Peer*>> due;  // each address's next answer
-    std::deque<Peer*> ready;                 // slowed addresses whose answer is due, in turn
-    qint64 cafeNextAt = 0;
-    // The operator's line.
-    QHash<QString, qint64> failedSinceLine;
-    qint64 otherFailures = 0;  // of addresses past those counted apart
-    qint64 lineDueAt = 0;      // 0: none due
-    qint64 lastLineAt = std::numeric_limits<qint64>::min() / 2;
+    qint64 fullUntil = kLongAgo;  // no room made before then
+    QHash<QTcpSocket*, Conn> conns;
+    std::set<std::pair<qint64, Peer*>> due;  // each address's next look-up
+    std::set<Ready> ready;                   // due, waiting for the café's turn
+    quint64 turns = 0;
+    int waitingInCafe = 0;
+    Bucket cafe;
+    std::deque<qint64> trustedFailures;                // within kWindowMs
+    std::deque<std::pair<qint64, QString>> failures;  // within kWindowMs, for the operator
+    std::vector<Outcome*> deciding;                    // innermost last
+    // The operator.
+    qint64 waitedAt = kLongAgo;  // a look-up last had to wait
+    bool told = false;
+    qint64 noticeDueAt = 0;
+    qint64 lineDueAt = 0;
     QPointer<QTimer> timer;
 };
 State& state() {
@@ -98,9 +159,9 @@ State& state() {
 
 void arm(qint64 now);
 
-// Whether forgetting the address loses nothing: it would be counted anew
-// as it stands.
-bool forgettable(const Peer& p, qint64 now) { return p.waiting == 0 && !p.inWaiting && !p.inReady && p.pace.holdsNothing(now); }
+bool forgettable(const Peer& p, qint64 now) {
+    return p.waiting == 0 && p.turn == Peer::Turn::None && p.pace.holdsNothing(now);
+}
 
 // The address's record. A full table makes room by forgetting the address
 // used least long ago that holds nothing; an address that still counts
@@ -131,162 +192,347 @@ Peer& peerOf(const QString& address, qint64 now) {
     return *it;
 }
 
-Peer* counted(const QString& address) {
+// Forgets what a connection has waiting (it closed, or is closed): nothing
+// of it is looked up. Its turn goes with it: a socket made later at the same
+// place in memory would otherwise find it and take two turns a round.
+void dropConn(QTcpSocket* socket) {
     State& s = state();
-    if (address == kOthers) return &s.others;
-    const auto found = s.byAddress.constFind(address);
-    return found == s.byAddress.constEnd() ? nullptr : &*found.value();
+    const auto it = s.conns.find(socket);
+    if (it == s.conns.end()) return;
+    if (Peer* p = it->peer) {
+        p->waiting -= static_cast<qsizetype>(it->waiting.size());
+        std::erase(p->light, socket);
+        std::erase(p->heavy, socket);
+    }
+    s.waitingInCafe -= static_cast<int>(it->waiting.size());
+    s.conns.erase(it);
 }
 
-void forgetLane(const QString& address, QTcpSocket* socket) {
-    Peer* counter = counted(address);
-    if (!counter) return;
-    Peer& p = *counter;
-    const auto lane = p.lanes.constFind(socket);
-    if (lane == p.lanes.constEnd()) return;
-    p.waiting -= static_cast<qsizetype>(lane->failed.size());
-    p.bytes -= lane->bytes;
-    p.lanes.erase(lane);
-    // Its turn goes with it: a socket made later at the same place in memory
-    // would otherwise find it and take two turns a round.
-    std::erase(p.turns, socket);
-}
-
-Lane& laneOf(Peer& p, QTcpSocket* socket) {
-    auto it = p.lanes.find(socket);
-    if (it != p.lanes.end()) return it.value();
-    QObject::connect(socket, &QObject::destroyed, [address = p.address, socket] { forgetLane(address, socket); });
-    return p.lanes.insert(socket, Lane{}).value();
-}
-
-void lookAtBytes(Peer& p, QTcpSocket* socket, Lane& lane) {
-    const qsizetype now = linkoutput::gated(socket);
-    p.bytes += now - lane.bytes;
-    lane.bytes = now;
-}
-
-void tellOperator(const Peer& p, qint64 now) {
+Conn& connOf(QTcpSocket* socket, const QString& address) {
     State& s = state();
-    modFunctions::funStatusBarMessageAdd(modFunctions::funLoadResString(10369) +
-                                             modFunctions::funLoadResString(11047, p.shownAs),
-                                         3, kNoticeKey);
-    // Half a minute on, so that the line counts what the flood sent by then.
-    if (s.lineDueAt == 0) s.lineDueAt = std::max(now + kWindowMs / 2, s.lastLineAt + kWindowMs);
+    auto it = s.conns.find(socket);
+    if (it != s.conns.end()) return it.value();
+    QObject::connect(socket, &QObject::destroyed, [socket] { dropConn(socket); });
+    QObject::connect(socket, &QAbstractSocket::disconnected, [socket] { dropConn(socket); });
+    it = s.conns.insert(socket, Conn{});
+    it->address = address;
+    return it.value();
 }
 
-// The address's next answer is due `delay` after `at`.
-void schedule(Peer& p, qint64 at, qint64 delay) {
-    p.dueAt = at + delay;
-    p.inWaiting = true;
-    state().due.insert({p.dueAt, &p});
+// Whether the connection's look-up is made at once whatever the attack: a
+// workstation named long enough whose connection has failed little.
+bool trusted(const clsWorkstation& w, QTcpSocket* socket, qint64 now) {
+    if (w.NamedAtMs < 0 || now - w.NamedAtMs < kTrustAfterMs) return false;
+    State& s = state();
+    while (!s.trustedFailures.empty() && s.trustedFailures.front() <= now - kWindowMs) s.trustedFailures.pop_front();
+    if (static_cast<int>(s.trustedFailures.size()) >= kTrustedFailuresPerMinute) return false;
+    const auto it = s.conns.constFind(socket);
+    if (it == s.conns.constEnd()) return true;
+    return std::count_if(it->failures.begin(), it->failures.end(), [now](qint64 at) { return at > now - kQuietMs; }) <=
+           kTrustedFailures;
 }
 
-// Lets out the next answer of the address's next connection in turn, as
-// of `at`, and schedules the one after.
-void answerNext(Peer& p, qint64 at) {
-    while (!p.turns.empty()) {
-        QTcpSocket* socket = p.turns.front();
-        p.turns.pop_front();
-        const auto it = p.lanes.find(socket);
-        if (it == p.lanes.end()) continue;
-        Lane& lane = it.value();
-        if (lane.failed.empty()) {
-            lane.inTurn = false;
-            continue;
-        }
-        const bool failed = lane.failed.front();
-        lane.failed.pop_front();
-        --p.waiting;
-        if (lane.failed.empty()) lane.inTurn = false;
-        else p.turns.push_back(socket);
-        linkoutput::openGate(socket);
-        lookAtBytes(p, socket, lane);
-        p.pace.answered(at, failed);
-        break;
+// The failures of the last minute: how many, from how many addresses, and
+// the addresses that failed most, most first.
+struct Figures {
+    int failed = 0;
+    std::vector<std::pair<int, QString>> most;
+};
+Figures lastMinute(qint64 now) {
+    State& s = state();
+    while (!s.failures.empty() && s.failures.front().first <= now - kWindowMs) s.failures.pop_front();
+    QHash<QString, int> by;
+    for (const auto& f : s.failures) ++by[f.second];
+    Figures fig;
+    fig.failed = static_cast<int>(s.failures.size());
+    for (auto it = by.constBegin(); it != by.constEnd(); ++it) fig.most.emplace_back(it.value(), it.key());
+    std::sort(fig.most.begin(), fig.most.end(),
+              [](const auto& a, const auto& b) { return a.first > b.first || (a.first == b.first && a.second < b.second); });
+    return fig;
+}
+
+void showNotice(qint64 now) {
+    const Figures fig = lastMinute(now);
+    const QString text = modFunctions::funLoadResString(10369) +
+                         modFunctions::funLoadResString(11047, QString::number(fig.failed),
+                                                        QString::number(fig.most.size()),
+                                                        fig.most.empty() ? QStringLiteral("-") : fig.most.front().second);
+    if (auto notice = colStatusBarMessages.item(kNoticeKey)) {
+        notice->Text = text;
+    } else {
+        auto made = std::make_shared<clsStatusBarMessage>();
+        made->Text = text;
+        made->ImageIndex = 3;
+        made->StaysInView = true;
+        modFunctions::funStatusBarMessageAdd(std::move(made), kNoticeKey);
     }
-    if (p.waiting > 0) {
-        const bool was = p.pace.slowed(at);
-        const qint64 delay = p.pace.delay(at);
-        if (!was) tellOperator(p, at);
-        schedule(p, at, delay);
-    }
+    state().noticeDueAt = now + kNoticeRefreshMs;
+}
+
+// A look-up had to wait: the operator is told at once, and the log half a
+// minute on (so that its line counts what the flood sent by then).
+void waited(qint64 now) {
+    State& s = state();
+    s.waitedAt = now;
+    if (s.told) return;
+    s.told = true;
+    showNotice(now);
+    s.lineDueAt = now + kWindowMs / 2;
 }
 
 void writeLine(qint64 now) {
-    State& s = state();
-    s.lineDueAt = 0;
-    bool anySlowed = false;
-    const auto lookAt = [&](Peer& p) {
-        p.pace.delay(now);  // forgets an address quiet long enough
-        anySlowed = anySlowed || p.pace.slowed(now);
-    };
-    lookAt(s.others);
-    for (Peer& p : s.peers) lookAt(p);
-    if (!s.failedSinceLine.isEmpty()) {
-        std::vector<std::pair<qint64, QString>> most;
-        qint64 all = s.otherFailures;
-        for (auto it = s.failedSinceLine.constBegin(); it != s.failedSinceLine.constEnd(); ++it) {
-            most.emplace_back(it.value(), it.key());
-            all += it.value();
-        }
-        const size_t named = std::min<size_t>(most.size(), kNamedInLine);
-        std::partial_sort(most.begin(), most.begin() + static_cast<std::ptrdiff_t>(named), most.end(),
-                          [](const auto& a, const auto& b) { return a.first > b.first || (a.first == b.first && a.second < b.second); });
-        QStringList names;
-        qint64 rest = all;
-        for (size_t i = 0; i < named; ++i) {
-            names << QStringLiteral("%1 (%2)").arg(most[i].second).arg(most[i].first);
-            rest -= most[i].first;
-        }
-        QString line = QStringLiteral("modFunctions.funCheckCardBalance: %1 card and member look-ups failed lately, most by %2")
-                           .arg(all)
-                           .arg(names.join(QStringLiteral(", ")));
-        if (rest > 0) line += QStringLiteral(" and %1 by other addresses").arg(rest);
-        line += QStringLiteral("; the answers to an address past %1 failures a minute are slowed").arg(kFreeFailures);
-        const logbudget::Own own;
-        modGlobalFunctions::subWriteLog(line);
-        s.lastLineAt = now;
-        s.failedSinceLine.clear();
-        s.otherFailures = 0;
+    const Figures fig = lastMinute(now);
+    if (fig.failed == 0) return;
+    const size_t shown = std::min<size_t>(fig.most.size(), kNamedInLine);
+    QStringList names;
+    int rest = fig.failed;
+    for (size_t i = 0; i < shown; ++i) {
+        names << QStringLiteral("%1 (%2)").arg(fig.most[i].second).arg(fig.most[i].first);
+        rest -= fig.most[i].first;
     }
-    // Looked at again each minute while an address is slowed; the notice
-    // goes once none has been for kQuietMs.
-    if (anySlowed) s.lineDueAt = now + kWindowMs;
-    else modFunctions::subStatusBarMessageRemove(kNoticeKey);
+    QString line = QStringLiteral("modFunctions.funCheckCardBalance: %1 card and member look-ups failed in the last minute "
+                                  "from %2 addresses, most by %3")
+                       .arg(fig.failed)
+                       .arg(fig.most.size())
+                       .arg(names.join(QStringLiteral(", ")));
+    if (rest > 0) line += QStringLiteral(" and %1 by other addresses").arg(rest);
+    line += QStringLiteral("; look-ups past %1 failures a minute from an address, or %2 in the café, wait their turn")
+                .arg(kFreeFailures)
+                .arg(kCafeFailuresPerMinute);
+    const logbudget::Own own;
+    modGlobalFunctions::subWriteLog(line);
+}
+
+// The operator's notice and line, while look-ups wait and for kQuietMs after.
+void tellOperator(qint64 now) {
+    State& s = state();
+    if (!s.told) return;
+    if (now - s.waitedAt >= kQuietMs) {
+        s.told = false;
+        s.noticeDueAt = s.lineDueAt = 0;
+        modFunctions::subStatusBarMessageRemove(kNoticeKey);
+        return;
+    }
+    if (s.lineDueAt != 0 && s.lineDueAt <= now) {
+        writeLine(now);
+        s.lineDueAt = now + kWindowMs;
+    }
+    if (s.noticeDueAt != 0 && s.noticeDueAt <= now) showNotice(now);
+}
+
+// What a look-up said, counted against its address, its connection and the
+// café.
+void account(QTcpSocket* socket, const QString& address, qint64 at, const Outcome& o, bool wasTrusted) {
+    if (!o.noted) return;
+    State& s = state();
+    peerOf(address, at).pace.answered(at, o.failed);
+    if (!o.failed) return;
+    if (socket) {
+        Conn& c = connOf(socket, address);
+        c.failures.push_back(at);
+        while (c.failures.size() > static_cast<size_t>(kTrustedFailures) + 1) c.failures.pop_front();
+    }
+    s.cafe.spend(at);
+    if (wasTrusted) s.trustedFailures.push_back(at);
+    s.failures.emplace_back(at, address);
+}
+
+// The look-up being made, while it is: what its check says is counted
+// against its address, its connection and the café when it ends, however it
+// ends.
+class Deciding {
+public:
+    Deciding(QTcpSocket* socket, QString address, qint64 at, bool trusted)
+        : socket_(socket), address_(std::move(address)), at_(at), trusted_(trusted) {
+        state().deciding.push_back(&outcome_);
+    }
+    ~Deciding() {
+        std::erase(state().deciding, &outcome_);
+        account(socket_, address_, at_, outcome_, trusted_);
+    }
+    Deciding(const Deciding&) = delete;
+    Deciding& operator=(const Deciding&) = delete;
+
+private:
+    QTcpSocket* socket_;
+    QString address_;
+    qint64 at_;
+    bool trusted_;
+    Outcome outcome_;
+};
+
+// Makes the look-up now, inside the message that asked for it: a failure is
+// that message's.
+void decideNow(clsWorkstation& w, QTcpSocket* socket, const QString& address, const Decide& decide, qint64 now,
+               bool wasTrusted) {
+    const Deciding deciding(socket, address, now, wasTrusted);
+    decide(w, false);
+}
+
+// Makes a look-up whose turn came, as its connection's input is handled: its
+// lines count against the connection, and a failure disables the
+// workstation and is shown as a failed message's. Nothing when the
+// connection has gone.
+void decideLater(QTcpSocket* socket, const QString& address, const Decide& decide, qint64 at) {
+    std::shared_ptr<clsWorkstation> record;
+    for (const auto& e : colWorkstations)
+        if (e.item->Cnx == socket) record = e.item;
+    if (!record || !socket || socket->state() != QAbstractSocket::ConnectedState) return;
+    const Deciding deciding(socket, address, at, false);
+    const logbudget::Scope source(connectionlog::sourceOf(*record));
+    if (!guardLog(kProcText, [&] {
+            decide(*record, true);
+            return true;
+        }))
+        trafficboxes::post(44, kProcText, {}, trafficboxes::ownerOf(*record));
+}
+
+// The address's next look-up is due `delay` after `at`.
+void schedule(Peer& p, qint64 at, qint64 delay) {
+    p.turn = Peer::Turn::Due;
+    p.at = at + delay;
+    state().due.insert({p.at, &p});
+}
+
+// Closes the connection for the look-ups it left waiting.
+void closeConn(QTcpSocket* socket, const QString& why) {
+    dropConn(socket);
+    linkoutput::closeFor(socket, why);
+}
+
+// The connection holding the most look-ups among those `p` counts (all
+// when null).
+QTcpSocket* holdingMost(const Peer* p) {
+    QTcpSocket* most = nullptr;
+    size_t held = 0;
+    for (auto it = state().conns.constBegin(); it != state().conns.constEnd(); ++it)
+        if ((!p || it->peer == p) && it->waiting.size() > held) {
+            held = it->waiting.size();
+            most = it.key();
+        }
+    return most;
+}
+
+// Puts the connection in its address's turns, among those that hold few
+// when it does.
+void putInTurn(Peer& p, Conn& c, QTcpSocket* socket) {
+    c.inTurn = true;
+    c.light = c.waiting.size() <= static_cast<size_t>(kLightConnection);
+    (c.light ? p.light : p.heavy).push_back(socket);
+}
+
+void enqueue(QTcpSocket* socket, const QString& address, Peer& p, Decide decide, qint64 now) {
+    State& s = state();
+    Conn& c = connOf(socket, address);
+    if (c.waiting.size() >= static_cast<size_t>(kMostWaitingPerConnection)) {
+        closeConn(socket, QStringLiteral(" asked for more than %1 card or member look-ups while its look-ups waited; "
+                                         "connection closed")
+                              .arg(kMostWaitingPerConnection));
+        return;
+    }
+    c.peer = &p;
+    c.waiting.push_back(std::move(decide));
+    ++p.waiting;
+    ++s.waitingInCafe;
+    if (!c.inTurn) {
+        putInTurn(p, c, socket);
+    } else if (c.light && c.waiting.size() > static_cast<size_t>(kLightConnection)) {
+        // It holds many now: it waits behind those that hold few.
+        std::erase(p.light, socket);
+        c.light = false;
+        p.heavy.push_back(socket);
+    }
+    if (p.turn == Peer::Turn::None) schedule(p, now, p.pace.delay(now));
+    waited(now);
+    // Past what an address, or the café, may have waiting, the connection
+    // that holds the most goes: never one that waits for its answers.
+    if (p.waiting > kMostWaitingPerAddress)
+        if (QTcpSocket* most = holdingMost(&p))
+            closeConn(most, QStringLiteral(" held the most card or member look-ups of its address, past the %1 its "
+                                           "connections may have waiting; connection closed")
+                                .arg(kMostWaitingPerAddress));
+    if (s.waitingInCafe > kMostWaitingInCafe)
+        if (QTcpSocket* most = holdingMost(nullptr))
+            closeConn(most, QStringLiteral(" held the most card or member look-ups, past the %1 the workstations may "
+                                           "have waiting; connection closed")
+                                .arg(kMostWaitingInCafe));
+    arm(now);
+}
+
+// Makes the next look-up of the address's next connection in turn, as of
+// `at`, and schedules the one after.
+void answerNext(Peer& p, qint64 at) {
+    State& s = state();
+    p.turn = Peer::Turn::Running;
+    QTcpSocket* socket = nullptr;
+    QString address;
+    Decide decide;
+    while (!decide) {
+        std::deque<QTcpSocket*>& in = !p.light.empty() ? p.light : p.heavy;
+        if (in.empty()) break;
+        socket = in.front();
+        in.pop_front();
+        const auto it = s.conns.find(socket);
+        if (it == s.conns.end()) continue;
+        Conn& c = it.value();
+        if (c.waiting.empty()) {
+            c.inTurn = false;
+            continue;
+        }
+        decide = std::move(c.waiting.front());
+        c.waiting.pop_front();
+        --p.waiting;
+        --s.waitingInCafe;
+        address = c.address;
+        if (c.waiting.empty()) {
+            c.inTurn = false;
+            c.peer = nullptr;
+        } else {
+            putInTurn(p, c, socket);
+        }
+    }
+    if (decide) decideLater(socket, address, decide, at);
+    p.turn = Peer::Turn::None;
+    if (p.waiting > 0) schedule(p, at, p.pace.delay(at));
 }
 
 void pump(qint64 now) {
     State& s = state();
     for (;;) {
-        const qint64 nextDue = s.due.empty() ? kNever : s.due.begin()->first;
-        const qint64 nextTurn = s.ready.empty() ? kNever : std::max(s.cafeNextAt, s.ready.front()->readyAt);
-        if (std::min(nextDue, nextTurn) > now) break;
-        if (nextDue <= nextTurn) {
-            Peer* p = s.due.begin()->second;
+        while (!s.due.empty() && s.due.begin()->first <= now) {
+            const auto [at, p] = *s.due.begin();
             s.due.erase(s.due.begin());
-            p->inWaiting = false;
-            if (p->waiting == 0) continue;
-            p->inReady = true;
-            p->readyAt = nextDue;
-            s.ready.push_back(p);
-        } else {
-            Peer* p = s.ready.front();
-            s.ready.pop_front();
-            p->inReady = false;
-            if (p->waiting == 0) continue;
-            answerNext(*p, nextTurn);
-            s.cafeNextAt = nextTurn + kCafeStepMs;
+            if (p->waiting == 0) {
+                p->turn = Peer::Turn::None;
+                continue;
+            }
+            p->turn = Peer::Turn::Ready;
+            p->at = at;
+            s.ready.insert({rank(p->pace, at), ++s.turns, p});
         }
+        if (s.ready.empty()) break;
+        Peer* p = std::get<2>(*s.ready.begin());
+        const qint64 turnAt = std::max(p->at, s.cafe.turnAt(now));
+        if (turnAt > now) break;
+        s.ready.erase(s.ready.begin());
+        if (p->waiting == 0) {
+            p->turn = Peer::Turn::None;
+            continue;
+        }
+        answerNext(*p, turnAt);
     }
-    if (s.lineDueAt != 0 && s.lineDueAt <= now) writeLine(now);
+    tellOperator(now);
     arm(now);
 }
 
 void arm(qint64 now) {
     State& s = state();
-    qint64 next = s.lineDueAt != 0 ? s.lineDueAt : kNever;
+    qint64 next = kNever;
+    for (const qint64 at : {s.lineDueAt, s.noticeDueAt})
+        if (at != 0) next = std::min(next, at);
+    if (s.told) next = std::min(next, s.waitedAt + kQuietMs);
     if (!s.due.empty()) next = std::min(next, s.due.begin()->first);
-    if (!s.ready.empty()) next = std::min(next, std::max(s.cafeNextAt, s.ready.front()->readyAt));
+    if (!s.ready.empty()) next = std::min(next, std::max(std::get<2>(*s.ready.begin())->at, s.cafe.turnAt(now)));
     if (next == kNever) {
         if (s.timer) s.timer->stop();
         return;
@@ -304,59 +550,34 @@ QString addressOf(const clsWorkstation& w) {
 }
 }  // namespace
 
-void holdAnswer(const clsWorkstation& w, bool failed) {
+void ask(clsWorkstation& w, Decide decide) {
     if (!w.Cnx || w.Cnx->state() != QAbstractSocket::ConnectedState) return;
     QTcpSocket* socket = w.Cnx.data();
     State& s = state();
     const qint64 now = linkoutput::steadyNowMs();
     const QString address = addressOf(w);
+    // Behind what the connection has waiting, in its order.
+    if (const auto it = s.conns.find(socket); it != s.conns.end() && !it->waiting.empty())
+        return enqueue(socket, it->address, *it->peer, std::move(decide), now);
+    if (trusted(w, socket, now)) return decideNow(w, socket, address, decide, now, true);
     Peer& p = peerOf(address, now);
-    p.shownAs = address;
-    if (failed) {
-        if (s.failedSinceLine.contains(address) || s.failedSinceLine.size() < kMaxAddresses) ++s.failedSinceLine[address];
-        else ++s.otherFailures;
-    }
-    qint64 delay = -1;
-    if (p.waiting == 0 && !p.inWaiting && !p.inReady) {
-        const bool was = p.pace.slowed(now);
-        delay = p.pace.delay(now);
-        if (delay == 0) {
-            p.pace.answered(now, failed);
-            return;
-        }
-        if (!was) tellOperator(p, now);
-    }
-    Lane& lane = laneOf(p, socket);
-    lookAtBytes(p, socket, lane);
-    if (!lane.failed.empty() && (lane.bytes >= kWaitingBytesPerConnection || p.bytes >= kWaitingBytesPerAddress)) {
-        // A peer that does not wait for its answers: what it has waiting is
-        // dropped with its connection (a workstation connects again).
-        const QString why = lane.bytes >= kWaitingBytesPerConnection
-                                ? QStringLiteral(" left more than %1 KiB of look-up answers waiting; connection closed")
-                                      .arg(kWaitingBytesPerConnection / 1024)
-                                : QStringLiteral(" left look-up answers waiting past the %1 KiB of its address; connection closed")
-                                      .arg(kWaitingBytesPerAddress / 1024);
-        p.waiting -= static_cast<qsizetype>(lane.failed.size());
-        lane.failed.clear();
-        p.bytes -= lane.bytes;
-        lane.bytes = 0;
-        linkoutput::closeFor(socket, why);
-        return;
-    }
-    linkoutput::closeGate(socket);
-    lane.failed.push_back(failed);
-    ++p.waiting;
-    if (!lane.inTurn) {
-        lane.inTurn = true;
-        p.turns.push_back(socket);
-    }
-    if (delay >= 0) schedule(p, now, delay);
-    arm(now);
+    if (p.waiting == 0 && p.turn == Peer::Turn::None && p.pace.delay(now) == 0 && s.cafe.turnAt(now) <= now)
+        return decideNow(w, socket, address, decide, now, false);
+    enqueue(socket, address, p, std::move(decide), now);
+}
+
+void noteOutcome(bool failed) {
+    State& s = state();
+    if (s.deciding.empty()) return;
+    s.deciding.back()->noted = true;
+    s.deciding.back()->failed = failed;
 }
 
 void releaseDue() { pump(linkoutput::steadyNowMs()); }
 
 int addressesCounted() { return static_cast<int>(state().peers.size()); }
+
+int waiting() { return state().waitingInCafe; }
 
 void reset() {
     State& s = state();

@@ -23,8 +23,9 @@ void refuse(const clsWorkstation& w, qint32 reason) {
     send(w, protocol::out::SessionNOK, {QString::number(reason)});
 }
 
+// Another workstation holds the account: a look-up, but no failure.
 void refuseInUse(const clsWorkstation& w, qint32 reason) {
-    lookupthrottle::holdAnswer(w, false);
+    lookupthrottle::noteOutcome(false);
     refuse(w, reason);
 }
 
@@ -61,9 +62,8 @@ void subSessionOpenRequest(clsWorkstation& w) {
         bool accepted = false;
         switch (w.SessionType) {
         // Another workstation's open session holds the account (the in-use
-        // test); a record that only asked for it (a refused request) holds
-        // nothing. Its refusal waits as any look-up's answer does: sooner,
-        // it would tell a card that exists from the others.
+        // test); a record that only asked for it (a refused request, or one
+        // whose look-up waits its turn) holds nothing.
         case 2:
             if (sessionengine::accountHolder(w, 2, w.CurrentCard->ID, {})) refuseInUse(w, 4);
             else accepted = funCheckCardBalance(w);
@@ -93,7 +93,7 @@ bool funCheckCardBalance(clsWorkstation& w) {
             expireCard(card.ID);
             reason = 3;
         }
-        lookupthrottle::holdAnswer(w, reason != 0);
+        lookupthrottle::noteOutcome(reason != 0);
         if (reason != 0) {
             card.ID = 0;
             refuse(w, reason);
@@ -119,7 +119,7 @@ bool funCheckClientBalance(clsWorkstation& w) {
             expireClient(row->login);
             reason = 7;
         }
-        lookupthrottle::holdAnswer(w, reason != 0);
+        lookupthrottle::noteOutcome(reason != 0);
         if (reason != 0) {
             client.login.clear();
             client.Password.clear();

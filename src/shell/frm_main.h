@@ -221,6 +221,9 @@ public:
     // Shows the notice at position intStatusBarIndex + step of the queue
     // (back to the first beyond the end); the idle panel when it is empty.
     void showStatusNotice(int step);
+    // The first notice that stays in view in the alarm panel, or the panel
+    // hidden when none is queued.
+    void showStatusAlarm();
     // After a notice left the queue: the panel stops showing it at once.
     void statusNoticeRemoved(const clsStatusBarMessage& removed);
     void stbStatus_PanelClick(StatusPanel* panel);

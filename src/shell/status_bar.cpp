@@ -48,14 +48,18 @@ StatusBarPanels::StatusBarPanels(QWidget* parent) : QFrame(parent) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(2);
-    for (int i = 1; i <= 2; ++i) {
+    for (int i = 1; i <= 3; ++i) {
         auto* p = new StatusPanel(i, this);
         panels_ << p;
-        row->addWidget(p, i == 1 ? 1 : 0);
         connect(p, &StatusPanel::clicked, this, [this, p] { emit panelClicked(p); });
     }
+    // The alarm first, where the eye starts; then the notices, the operator.
+    row->addWidget(panels_[2], 1);
+    row->addWidget(panels_[0], 1);
+    row->addWidget(panels_[1], 0);
     panels_[1]->setMinimumWidth(140);
     panels_[1]->setBevel(StatusPanel::Bevel::None);
+    panels_[2]->hide();
 }
 
 StatusPanel* StatusBarPanels::panel(int index) const {

@@ -1,6 +1,7 @@
 #pragma once
 // The main window's status bar stbStatus: panel 1 shows the notices one after
-// the other, panel 2 the operator logged on (and logs off when clicked).
+// the other, panel 2 the operator logged on (and logs off when clicked), and
+// panel 3, shown only then, a notice that stays in view (an alarm).
 
 #include <QFrame>
 #include <QList>
@@ -42,7 +43,8 @@ class StatusBarPanels : public QFrame {
 public:
     explicit StatusBarPanels(QWidget* parent = nullptr);
 
-    // Panel 1 (notices) or 2 (operator); raises error 35600 for another number.
+    // Panel 1 (notices), 2 (operator) or 3 (alarm); raises error 35600 for
+    // another number.
     StatusPanel* panel(int index) const;
     int panelCount() const { return static_cast<int>(panels_.size()); }
 

@@ -677,11 +677,14 @@ TEST_F(TileArea, AWorkstationToldToCloseForAnEmptyAccountIsSaidSoOnItsTileAndInT
     };
     EXPECT_EQ(said(), QString());
 
+    ASSERT_TRUE(record(1));
     record(1)->Counted.ToldEmpty = true;  // what the booking leaves when it tells it to close
     tick();
     EXPECT_EQ(tile(1)->StateText(), res(10174) + QStringLiteral(" - ") + res(11120));
     EXPECT_EQ(said(), QStringLiteral("PC-1 - ") + res(11120));
-    EXPECT_EQ(colStatusBarMessages.item(key)->ImageIndex, 3);
+    const auto told = colStatusBarMessages.item(key);
+    ASSERT_TRUE(told);
+    EXPECT_EQ(told->ImageIndex, 3);
     EXPECT_EQ(tile(1)->StatusGUI(), 3);
     EXPECT_EQ(QAccessible::queryAccessibleInterface(tile(1))->text(QAccessible::Name),
               QStringLiteral("PC-1, ") + res(10174) + QStringLiteral(" - ") + res(11120));

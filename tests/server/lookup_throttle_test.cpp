@@ -1,36 +1,36 @@
 // Card numbers and member passwords cannot be walked: past ten failed
-// look-ups in a minute from one address, its answers leave one after
-// another, each after the delay the failures before it set, whatever its
-// outcome, however many are sent at once and on however many connections;
-// the slowed addresses together get sixty answers a minute, and an address
-// that has not failed is answered at once whatever the others do. The
-// server goes on serving every connection meanwhile, the operator is told,
-// and what waits is bounded. The tests move the program's clock: nothing
-// here waits for the time it checks.
+// look-ups in a minute from one address, its look-ups are made one after
+// another, each after the delay the failures before it set, however many are
+// sent at once and on however many connections; the café as a whole fails
+// sixty a minute once its first sixty are spent; and a look-up that waits is
+// not made before its turn, so that nothing the peer sees meanwhile depends
+// on what it would find. An honest café's workstations are answered at once
+// whatever the attack, the operator is told, and what waits is bounded in
+// look-ups. The tests move the program's clock: nothing here waits for the
+// time it checks.
 #include "support/session_fixture.h"
 
 #include "core/clock.h"
+#include "core/settings.h"
 #include "core/statusbar.h"
 #include "server/known_workstations.h"
+#include "server/link_dispatch.h"
 #include "server/link_send.h"
 #include "server/lookup_throttle.h"
 
 #include <QRegularExpression>
+#include <QTcpServer>
+#include <new>
 
 using namespace protocol;
 
 class LookupThrottle : public SessionTest {
 protected:
+    static constexpr qint64 kStart = 1000000;
     void SetUp() override {
         SessionTest::SetUp();
-        appclock::freezeMonotonic(1000000);
-    }
-    // Moves the clock on and lets out what is due by then.
-    static void advance(qint64 ms) {
-        appclock::advance(ms);
-        lookupthrottle::releaseDue();
-        linkoutput::releaseDue();
-        FakeWorkstation::settle(20);
+        appclock::freezeMonotonic(kStart);
+        lngWorkstationCount = 150;
     }
     // Moves the clock on a second at a time, as the throttle's timer would.
     static void pass(qint64 seconds) {
@@ -38,7 +38,16 @@ protected:
             appclock::advance(1000);
             lookupthrottle::releaseDue();
         }
-        FakeWorkstation::settle(50);
+    }
+    // Moves the clock on a second at a time until the condition holds, at
+    // most `seconds`; returns the seconds it took, or -1.
+    static int passUntil(const std::function<bool()>& done, int seconds) {
+        for (int s = 0; s <= seconds; ++s) {
+            if (FakeWorkstation::waitUntil(done, s == seconds ? 300 : 40)) return s;
+            appclock::advance(1000);
+            lookupthrottle::releaseDue();
+        }
+        return -1;
     }
     static QByteArray heartbeat() { return encode(out::ServerHeartBeat); }
     // `n` balance enquiries for cards that do not exist, in one write.
@@ -47,14 +56,21 @@ protected:
         for (int i = 0; i < n; ++i) bytes += msg(in::CheckCardBalance, {QString::number(first + i)});
         return bytes;
     }
-    // What the answers received so far add up to, once they stop coming.
-    static int answersOf(FakeWorkstation& w) {
-        int seen = -1;
-        while (seen != w.count(out::SessionNOK) + w.count(out::SessionOK)) {
-            seen = w.count(out::SessionNOK) + w.count(out::SessionOK);
-            FakeWorkstation::settle(30);
-        }
-        return seen;
+    static int answers(const FakeWorkstation& w) { return w.count(out::SessionNOK) + w.count(out::SessionOK); }
+    // The answers the connection has received once every look-up the
+    // server has made of the `sent` ones reached it (the rest wait).
+    static int answersOf(FakeWorkstation& w, int sent) {
+        EXPECT_TRUE(FakeWorkstation::waitUntil([&] { return answers(w) == sent - lookupthrottle::waiting(); }))
+            << answers(w) << " of " << sent << " with " << lookupthrottle::waiting() << " waiting";
+        return answers(w);
+    }
+    std::unique_ptr<FakeWorkstation> from(const QString& address) {
+        auto w = connectFrom(address.toLatin1().constData());
+        EXPECT_TRUE(w) << address.toStdString();
+        return w;
+    }
+    static std::shared_ptr<clsStatusBarMessage> notice() {
+        return colStatusBarMessages.item(QStringLiteral("LOOKUP_GUESSES"));
     }
 };
 
@@ -62,6 +78,8 @@ TEST_F(LookupThrottle, FailedLookUpsFromOneAddressAreSlowedAndAnswersKeepTheirOr
     addCard({123456, 0.5});
     addMember({"ann", "pw", 0.5});
     auto w = station(1);
+    const auto own = recordOf(*w);
+    ASSERT_TRUE(own);
 
     // A customer who mistypes is answered at once: ten failures a minute,
     // card requests, balance enquiries and member passwords alike.
@@ -85,36 +103,40 @@ TEST_F(LookupThrottle, FailedLookUpsFromOneAddressAreSlowedAndAnswersKeepTheirOr
     send(*w, msg(in::SessionOpen, {"2", "", "300000", "2"}) + msg(in::ServerDate));
     EXPECT_TRUE(w->received().contains(out::ServerDate));
     EXPECT_FALSE(w->received().contains(out::SessionNOK));
-    advance(lookupthrottle::kMinDelayMs - 1);
+    pass(lookupthrottle::kMinDelayMs / 1000 - 1);
     EXPECT_FALSE(w->received().contains(out::SessionNOK));
-    advance(1);
+    pass(1);
     EXPECT_TRUE(w->waitForReceived(refusal(1)));
 
-    // A right number waits as a wrong one would, with the session's
-    // identifier behind its acceptance; the session itself is open at once.
+    // A right number waits as a wrong one would, and is not looked up before
+    // its turn: meanwhile no session is open on it, and another workstation
+    // finds the card free (sooner, that would tell the card from the
+    // numbers that are none). At its turn the card is in use.
     send(*w, msg(in::SessionOpen, {"2", "", "123456", "2"}));
-    EXPECT_GT(record(1)->SessionID, 0);
-    EXPECT_GT(linkoutput::held(record(1)->Cnx.data()), 0);
-    advance(lookupthrottle::kMinDelayMs - 1);
-    EXPECT_FALSE(w->received().contains(out::SessionOK));
-    advance(1);
-    ASSERT_TRUE(w->waitForReceived(out::SessionID));
-    EXPECT_LT(w->received().indexOf(out::SessionOK), w->received().indexOf(out::SessionID));
+    EXPECT_LE(own->SessionID, 0);
+    EXPECT_TRUE(own->AuthenticationInProgress);
+    auto other = from(QStringLiteral("127.0.4.1"));
+    ASSERT_TRUE(other);
+    sendAndWait(*other, msg(in::SessionOpen, {"2", "", "123456", "2"}));
+    EXPECT_TRUE(other->received().contains(out::SessionOK));
+    EXPECT_FALSE(w->received().contains(out::SessionNOK));
+    ASSERT_GE(passUntil([&] { return w->received().contains(out::SessionNOK); }, 10), 5);
+    EXPECT_TRUE(w->received().contains(refusal(4)));
+    EXPECT_FALSE(own->AuthenticationInProgress);
 
     // A minute later the address is still slowed; after ten quiet minutes
     // it is answered at once again.
-    advance(lookupthrottle::kWindowMs);
+    pass(lookupthrottle::kWindowMs / 1000);
     send(*w, msg(in::SessionOpen, {"4", "wrong", "ann", "2"}));
     EXPECT_FALSE(w->received().contains(refusal(5)));
-    advance(lookupthrottle::kMinDelayMs);
-    EXPECT_TRUE(w->waitForReceived(refusal(5)));
-    advance(lookupthrottle::kQuietMs);
+    ASSERT_GE(passUntil([&] { return w->received().contains(refusal(5)); }, 10), 5);
+    pass(lookupthrottle::kQuietMs / 1000);
     send(*w, msg(in::SessionOpen, {"4", "wrong", "ann", "2"}));
     EXPECT_TRUE(w->received().contains(refusal(5)));
 }
 
 // A peer that sends its guesses without waiting gains nothing: they are
-// answered at the pace of one that waits, a right card among them included
+// looked up at the pace of one that waits, a right card among them included
 // (after as long as the wrong ones), and the connection gets its heartbeats
 // and dates meanwhile.
 TEST_F(LookupThrottle, GuessesSentAtOnceAreAnsweredAtThePaceOfAPeerThatWaits) {
@@ -123,186 +145,372 @@ TEST_F(LookupThrottle, GuessesSentAtOnceAreAnsweredAtThePaceOfAPeerThatWaits) {
     send(*w, guesses(60));
     EXPECT_EQ(w->count(out::SessionNOK), lookupthrottle::kFreeFailures);
 
-    w->clearReceived();
     pass(30);
     server->tmrStateUpdade_Timer();
     sendAndWait(*w, msg(in::ServerDate));
     EXPECT_TRUE(w->waitForReceived(heartbeat()));
     EXPECT_TRUE(w->received().contains(out::ServerDate));
     pass(30);
-    const int firstMinute = lookupthrottle::kFreeFailures + answersOf(*w);
+    const int firstMinute = answersOf(*w, 60);
     EXPECT_LE(firstMinute, 20);
     EXPECT_GE(firstMinute, 15);
     // The right card's answer comes in its place among the refusals.
     const QByteArray got = w->received();
     const int accepted = got.indexOf(out::SessionOK);
     ASSERT_GE(accepted, 0);
-    EXPECT_EQ(QByteArrayView(got).first(accepted).count(out::SessionNOK), 15 - lookupthrottle::kFreeFailures);
+    EXPECT_EQ(QByteArrayView(got).first(accepted).count(out::SessionNOK), 15);
 
-    w->clearReceived();
     pass(60);
-    const int secondMinute = answersOf(*w);
+    const int secondMinute = answersOf(*w, 60) - firstMinute;
     EXPECT_LE(secondMinute, 12);
     EXPECT_GE(secondMinute, 10);
-    EXPECT_TRUE(record(1));  // still connected: its answers waiting are few
+    EXPECT_TRUE(recordOf(*w));  // still connected: its look-ups waiting are few
 }
 
 // Thirty failed balance enquiries from one connection, then a session asked
 // for with a good card from another connection of the same address: the
-// connections take turns, so its answer does not wait behind the
-// enquiries', and both get their heartbeats and texts meanwhile. What
-// concerns the session follows its answer.
+// workstation that waits for its answer goes before the connection that
+// holds many, both get their heartbeats and texts meanwhile, and a card in
+// use elsewhere is told at its turn only.
 TEST_F(LookupThrottle, ConnectionsOfAnAddressTakeTurnsAndNothingElseWaits) {
     addCard({123456, 0.5});
     auto prober = station(1);
     auto customer = station(2);
     send(*prober, guesses(30));
-    EXPECT_EQ(prober->count(out::SessionNOK), 10);
+    EXPECT_EQ(prober->count(out::SessionNOK), lookupthrottle::kFreeFailures);
 
     send(*customer, msg(in::SessionOpen, {"2", "", "123456", "2"}));
-    EXPECT_GT(record(2)->SessionID, 0);
     EXPECT_FALSE(customer->received().contains(out::SessionOK));
     for (auto* w : {prober.get(), customer.get()}) {
         w->clearReceived();
         server->tmrStateUpdade_Timer();
-        modFunctions::subWorkstationChat(*record(w == prober.get() ? 1 : 2), QStringLiteral("hello"));
+        const auto r = recordOf(*w);
+        ASSERT_TRUE(r);
+        modFunctions::subWorkstationChat(*r, QStringLiteral("hello"));
         EXPECT_TRUE(w->waitForReceived(heartbeat()));
         EXPECT_TRUE(w->waitForReceived(QByteArray(out::ChatMessage) + "hello" + E));
     }
-    modGlobalFunctions::funSendData(record(2)->Cnx.data(), encode(out::PauseWksn), true);
 
-    // One answer of the prober's, then the customer's.
-    for (int s = 0; s < 2 * lookupthrottle::kMaxDelayMs / 1000 && !customer->received().contains(out::SessionOK); ++s)
-        pass(1);
-    ASSERT_TRUE(customer->waitForReceived(out::PauseWksn));
-    const QByteArray got = customer->received();
-    EXPECT_LT(got.indexOf(out::SessionOK), got.indexOf(out::SessionID));
-    EXPECT_LT(got.indexOf(out::SessionID), got.indexOf(out::PauseWksn));
-    EXPECT_EQ(prober->count(out::SessionNOK), 1);
+    prober->clearReceived();
+    const int waited = passUntil([&] { return customer->received().contains(out::SessionOK); }, 10);
+    EXPECT_GE(waited, lookupthrottle::kMinDelayMs / 1000);
+    ASSERT_TRUE(customer->waitForReceived(out::SessionID));
+    EXPECT_LT(customer->received().indexOf(out::SessionOK), customer->received().indexOf(out::SessionID));
+    EXPECT_EQ(answers(*prober), 0);
 
-    // A card in use elsewhere is told as late as any other answer: sooner,
-    // it would tell the card from those that do not exist.
-    const int before = prober->count(out::SessionNOK);
-    prober->send(in::SessionOpen, {"2", "", "123456", "2"});
-    FakeWorkstation::settle(50);
+    sendAndWait(*prober, msg(in::SessionOpen, {"2", "", "123456", "2"}));
     EXPECT_EQ(prober->count(refusal(4)), 0);
-    pass(30 * lookupthrottle::kMaxDelayMs / 1000);
-    EXPECT_TRUE(prober->waitForReceived(refusal(4)));
+    ASSERT_GE(passUntil([&] { return prober->received().contains(refusal(4)); }, 21 * lookupthrottle::kMaxDelayMs / 1000), 0);
     EXPECT_EQ(prober->count(out::SessionNOK), 20 + 1);
-    EXPECT_GE(before, 1);
 }
 
-// Twenty addresses sending thirty guesses each in one write: their free
-// failures are answered at once, then sixty a minute for them all. Meanwhile
-// an address that has not failed is answered at once, and one that passes
-// its free failures during the attack waits its turn among the failing
-// addresses, not behind all they have waiting. The operator sees a notice,
-// and the log one line a minute naming the addresses that failed most.
-TEST_F(LookupThrottle, TheCafeAsAWholeIsBoundedAndAnHonestAddressIsNot) {
+// Nothing a peer sees before an answer leaves depends on the look-ups that
+// wait: the same stream, with and without a usable card (or a member's right
+// password) among them, gets the same bytes back at the same moments, the
+// close of a connection that asks too many included, until they are made.
+TEST_F(LookupThrottle, WhatWaitsTellsNothingBeforeItsTurn) {
     addCard({123456, 0.5});
-    std::vector<std::unique_ptr<FakeWorkstation>> flood;
-    for (int i = 0; i < 20; ++i) {
-        flood.push_back(connectFrom(QStringLiteral("127.0.2.%1").arg(i + 1).toLatin1().constData()));
-        ASSERT_TRUE(flood.back());
-        flood.back()->sendRaw(guesses(30 + i));
-    }
-    const auto answered = [&] {
-        int all = 0;
-        for (auto& w : flood) all += w->count(out::SessionNOK);
-        return all;
+    addMember({"ann", "pw", 0.5});
+    const QDateTime wall = appclock::now();
+    // What the peer gets: after the stream is handled, then after each
+    // second of the program's clock for 40 s; and whether it is connected.
+    const auto transcript = [&](int held, bool member, bool usable) {
+        lookupthrottle::reset();
+        appclock::setNow(wall);
+        appclock::freezeMonotonic(kStart);
+        auto w = from(QStringLiteral("127.0.6.1"));
+        if (!w) return QList<QByteArray>();
+        // Its free failures first: what follows waits.
+        sendAndWait(*w, guesses(lookupthrottle::kFreeFailures, 300000));
+        w->clearReceived();
+        // The usable one halfway: its turn comes long after the 40 s.
+        QByteArray stream = guesses(held, 400000);
+        const QByteArray halfway = msg(in::CheckCardBalance, {QString::number(400000 + held / 2)});
+        if (member) stream.replace(halfway, msg(in::SessionOpen, {"4", usable ? "pw" : "px", "ann", "2"}));
+        else if (usable) stream.replace(halfway, msg(in::CheckCardBalance, {"123456"}));
+        stream += msg(in::CheckCardBalance, {"500000"}) + msg(in::ServerDate);
+        w->sendRaw(stream);
+        const int asked = held + 1;
+        QList<QByteArray> seen;
+        for (int s = 0; s <= 40; ++s) {
+            if (s > 0) {
+                appclock::advance(1000);
+                lookupthrottle::releaseDue();
+            }
+            // Everything the server sent by then has come: the stream handled
+            // (its date back) and the look-ups made since, or the close.
+            EXPECT_TRUE(FakeWorkstation::waitUntil([&] {
+                return !w->isConnected() ||
+                       (w->received().contains(out::ServerDate) && answers(*w) == asked - lookupthrottle::waiting());
+            }));
+            seen << w->received() + (w->isConnected() ? "" : "<closed>");
+        }
+        EXPECT_EQ(colWorkstations.count(), 0 + (w->isConnected() ? 1 : 0));
+        // Nobody holds the account meanwhile.
+        for (const auto& e : colWorkstations) EXPECT_LE(e.item->SessionID, 0);
+        w->close();
+        FakeWorkstation::waitUntil([] { return colWorkstations.count() == 0; });
+        return seen;
     };
-    ASSERT_TRUE(FakeWorkstation::waitUntil([&] { return answered() == 200; }));
-    EXPECT_TRUE(colStatusBarMessages.item(QStringLiteral("LOOKUP_GUESSES")));
-
-    pass(30);
-    auto honest = connectFrom("127.0.3.1");
-    ASSERT_TRUE(honest);
-    sendAndWait(*honest, msg(in::SessionOpen, {"2", "", "123456", "2"}));
-    EXPECT_TRUE(honest->received().contains(out::SessionOK));
-
-    auto mistyper = connectFrom("127.0.3.2");
-    ASSERT_TRUE(mistyper);
-    sendAndWait(*mistyper, guesses(lookupthrottle::kFreeFailures + 1));
-    EXPECT_EQ(mistyper->count(out::SessionNOK), lookupthrottle::kFreeFailures);
-    pass(30);
-    // Its own delay, then its turn among twenty-one.
-    EXPECT_EQ(mistyper->count(out::SessionNOK), lookupthrottle::kFreeFailures + 1);
-
-    FakeWorkstation::settle(50);
-    const int inAMinute = answered() - 200;
-    EXPECT_LE(inAMinute, 60 + 1);
-    EXPECT_GE(inAMinute, 50);
-
-    // One line a minute at most, the program's own, naming who failed most.
-    for (int minute = 0; minute < 3; ++minute) {
-        for (int s = 0; s < 6; ++s) {
-            sendAndWait(*mistyper, guesses(2, 500000 + 100 * minute + 10 * s));
-            pass(10);
+    for (const int held : {200, 799}) {
+        for (const bool member : {false, true}) {
+            SCOPED_TRACE(testing::Message() << held << (member ? " member" : " card"));
+            const QList<QByteArray> without = transcript(held, member, false);
+            const QList<QByteArray> with = transcript(held, member, true);
+            ASSERT_EQ(with.size(), 41);
+            for (int i = 0; i < with.size(); ++i)
+                ASSERT_EQ(with[i].toStdString(), without[i].toStdString()) << "after " << i << " s";
+            // Under the bound the date comes back at once; past it the
+            // connection is closed, either way.
+            EXPECT_EQ(with.first().contains(out::ServerDate), held < lookupthrottle::kMostWaitingPerConnection);
+            EXPECT_EQ(with.last().endsWith("<closed>"), held >= lookupthrottle::kMostWaitingPerConnection);
         }
     }
-    const QStringList lines = env.logText().split(QLatin1Char('\n')).filter(QStringLiteral("look-ups failed lately"));
-    EXPECT_GE(lines.size(), 3);
-    EXPECT_LE(lines.size(), 5);
-    ASSERT_FALSE(lines.isEmpty());
-    EXPECT_TRUE(lines.first().contains(QStringLiteral("most by 127.0.2.20 (49), 127.0.2.19 (48)"))) << lines.first().toStdString();
-    EXPECT_TRUE(lines.first().contains(QStringLiteral("by other addresses")));
-    EXPECT_TRUE(lines.last().contains(QStringLiteral("most by 127.0.3.2 (")));
-
-    // Quiet for ten minutes, the notice goes.
-    for (auto& w : flood) w->close();
-    FakeWorkstation::settle(100);
-    pass(lookupthrottle::kQuietMs / 1000 + 300);
-    EXPECT_FALSE(colStatusBarMessages.item(QStringLiteral("LOOKUP_GUESSES")));
 }
 
-// A peer that does not wait for its answers cannot make the server hold
-// them without bound: past the bound its connection is closed, while a
-// workstation of the same address that waits for its answer is served.
-TEST_F(LookupThrottle, WhatWaitsIsBoundedPerConnectionAndPerAddress) {
-    addCard({123456, 0.5});
+// A connection that asks for more look-ups than its bound while they wait is
+// closed, whatever its address holds in all; and one that closes takes its
+// turn with it, so that a socket made later at the same place in memory
+// takes no second turn a round.
+TEST_F(LookupThrottle, WhatWaitsIsBoundedPerConnection) {
     auto customer = station(1);
     auto flooder = station(2);
     send(*customer, guesses(lookupthrottle::kFreeFailures + 1, 300000));
-    flooder->sendRaw(guesses(5000));
+    flooder->sendRaw(guesses(lookupthrottle::kMostWaitingPerConnection + 20));
     ASSERT_TRUE(flooder->waitForDisconnected(20000));
-    EXPECT_TRUE(env.logText().contains(QStringLiteral("of look-up answers waiting; connection closed"))) << env.logText().toStdString();
-    pass(lookupthrottle::kMaxDelayMs / 1000);
-    EXPECT_EQ(customer->count(out::SessionNOK), lookupthrottle::kFreeFailures + 1);
-
-    // Many connections of one address: those that do not wait are closed
-    // once the address holds its bound, the one that waits is not.
-    std::vector<std::unique_ptr<FakeWorkstation>> many;
-    for (int i = 0; i < 8; ++i) {
-        many.push_back(station(10 + i));
-        many.back()->sendRaw(guesses(600, 400000 + 1000 * i));
-    }
-    ASSERT_TRUE(FakeWorkstation::waitUntil([&] {
-        return std::any_of(many.begin(), many.end(), [](auto& w) { return !w->isConnected(); });
-    }, 20000));
-    EXPECT_TRUE(env.logText().contains(QStringLiteral("look-up answers waiting past the")));
-    customer->clearReceived();
-    sendAndWait(*customer, msg(in::CheckCardBalance, {"123456"}));
-    pass(8 * lookupthrottle::kMaxDelayMs / 1000);
-    EXPECT_TRUE(customer->waitForReceived(out::SessionOK));
+    EXPECT_TRUE(env.logText().contains(QStringLiteral("card or member look-ups while its look-ups waited; connection closed")))
+        << env.logText().toStdString();
+    ASSERT_GE(passUntil([&] { return customer->count(out::SessionNOK) == lookupthrottle::kFreeFailures + 1; }, 10), 0);
     EXPECT_TRUE(customer->isConnected());
 }
 
-// However many addresses failed, the table holds a bounded number, and an
-// address that keeps failing stays slowed among them.
+TEST_F(LookupThrottle, AConnectionsTurnGoesWithIt) {
+    QTcpServer listener;
+    ASSERT_TRUE(listener.listen(QHostAddress::LocalHost, 0));
+    const auto connectIt = [&](QTcpSocket* socket, int n) {
+        socket->connectToHost(QHostAddress::LocalHost, listener.serverPort());
+        EXPECT_TRUE(socket->waitForConnected(5000));
+        auto r = std::make_shared<clsWorkstation>();
+        r->Key = QStringLiteral("Key: %1").arg(n);
+        r->Cnx = socket;
+        r->PeerAddress = QStringLiteral("10.1.1.1");
+        colWorkstations.add(r->Key, r);
+        return r;
+    };
+    QMap<QString, int> made;
+    const auto ask = [&](const std::shared_ptr<clsWorkstation>& r, int n) {
+        for (int i = 0; i < n; ++i)
+            lookupthrottle::ask(*r, [&made](clsWorkstation& w, bool) {
+                lookupthrottle::noteOutcome(true);
+                ++made[w.Key];
+            });
+    };
+    QTcpSocket keeper;
+    ask(connectIt(&keeper, 1), lookupthrottle::kFreeFailures + 12);
+    // A connection with look-ups in turn goes, and the next one is made at
+    // the same place in memory.
+    alignas(QTcpSocket) unsigned char place[sizeof(QTcpSocket)];
+    auto* leaving = new (place) QTcpSocket;
+    ask(connectIt(leaving, 2), 12);
+    colWorkstations.remove(QStringLiteral("Key: 2"));
+    leaving->~QTcpSocket();
+    auto* reborn = new (place) QTcpSocket;
+    ask(connectIt(reborn, 3), 12);
+    // Twelve turns of the address: six each, not four and eight.
+    made.clear();
+    for (int s = 0; s < 12 * 11 && made.value(QStringLiteral("Key: 1")) + made.value(QStringLiteral("Key: 3")) < 12; ++s) {
+        appclock::advance(1000);
+        lookupthrottle::releaseDue();
+    }
+    EXPECT_EQ(made.value(QStringLiteral("Key: 1")), 6);
+    EXPECT_EQ(made.value(QStringLiteral("Key: 3")), 6);
+    colWorkstations.clear();
+    reborn->~QTcpSocket();
+}
+
+// Past the look-ups an address may have waiting, the connection that holds
+// the most is closed: a workstation of the address that waits for its answer
+// is never, and is answered within 20 s however many connections flood; so
+// in the café as a whole.
+TEST_F(LookupThrottle, WhatWaitsIsBoundedPerAddressAndInTheCafeAndAnHonestWorkstationGoesFirst) {
+    addCard({123456, 0.5});
+    std::vector<std::unique_ptr<FakeWorkstation>> flood;
+    for (int i = 0; i < 100; ++i) {
+        flood.push_back(station(10 + i));
+        flood.back()->sendRaw(guesses(20, 300000 + 100 * i) + msg(in::ServerDate));
+    }
+    // Each handled: closed, or its date back.
+    ASSERT_TRUE(FakeWorkstation::waitUntil([&] {
+        return std::all_of(flood.begin(), flood.end(),
+                           [](auto& w) { return !w->isConnected() || w->received().contains(out::ServerDate); });
+    }, 20000));
+    // The address holds past its bound: the biggest go, not all of them.
+    EXPECT_LE(lookupthrottle::waiting(), lookupthrottle::kMostWaitingPerAddress);
+    EXPECT_TRUE(env.logText().contains(QStringLiteral("held the most card or member look-ups of its address")));
+    const int closed = static_cast<int>(std::count_if(flood.begin(), flood.end(), [](auto& w) { return !w->isConnected(); }));
+    EXPECT_GT(closed, 0);
+    EXPECT_LT(closed, 100);
+
+    // A workstation that has just connected there (not yet trusted) asks for
+    // a session: answered within 20 s, before the flood's connections.
+    auto customer = station(3);
+    send(*customer, msg(in::SessionOpen, {"2", "", "123456", "2"}));
+    const int waited = passUntil([&] { return customer->received().contains(out::SessionOK); }, 20);
+    EXPECT_GE(waited, 0);
+    EXPECT_LE(waited, 20);
+    EXPECT_TRUE(customer->isConnected());
+
+    // The café as a whole: addresses of their own, each under its bound.
+    flood.clear();
+    FakeWorkstation::waitUntil([] { return colWorkstations.count() == 1; }, 10000);
+    for (int a = 0; a < 20; ++a) {
+        auto w = from(QStringLiteral("127.0.7.%1").arg(a + 1));
+        ASSERT_TRUE(w);
+        w->sendRaw(guesses(250, 600000 + 1000 * a));
+        flood.push_back(std::move(w));
+    }
+    ASSERT_TRUE(FakeWorkstation::waitUntil(
+        [&] { return std::any_of(flood.begin(), flood.end(), [](auto& w) { return !w->isConnected(); }); }, 20000));
+    EXPECT_TRUE(env.logText().contains(QStringLiteral("held the most card or member look-ups, past the")));
+    EXPECT_LE(lookupthrottle::waiting(), lookupthrottle::kMostWaitingInCafe);
+    EXPECT_TRUE(customer->isConnected());
+}
+
+// Thirty addresses that each send ten guesses a minute (never past their own
+// free failures) get the café's sixty failures at once, then sixty a minute
+// for them all. Meanwhile a workstation named a minute ago is answered at
+// once, mistyping twice and then logging on, and a newcomer goes before the
+// addresses that guessed. The operator sees a notice that stays in view with
+// the minute's figures, and the log a line a minute.
+TEST_F(LookupThrottle, TheCafeAsAWholeIsBoundedAndAnHonestCafeIsNot) {
+    addCard({123456, 0.5});
+    auto regular = station(1);
+    pass(lookupthrottle::kTrustAfterMs / 1000);
+    std::vector<std::unique_ptr<FakeWorkstation>> flood;
+    for (int a = 0; a < 30; ++a) flood.push_back(from(QStringLiteral("127.0.2.%1").arg(a + 1)));
+    const auto answered = [&] {
+        int all = 0;
+        for (auto& w : flood) all += answers(*w);
+        return all;
+    };
+    std::vector<int> perMinute;
+    int before = 0;
+    for (int minute = 0; minute < 3; ++minute) {
+        // Each address's ten, handled before the clock moves on.
+        for (int a = 0; a < 30; ++a)
+            sendAndWait(*flood[a], guesses(10, 200000 + 10000 * a + 100 * minute));
+        if (minute == 0) {
+            EXPECT_EQ(answered(), lookupthrottle::kCafeFreeFailures);
+            ASSERT_TRUE(notice());
+            EXPECT_TRUE(notice()->StaysInView);
+            // A regular of the café: two mistakes, then its card, at once.
+            send(*regular, guesses(2, 900000));
+            EXPECT_EQ(regular->count(out::SessionNOK), 2);
+            send(*regular, msg(in::SessionOpen, {"2", "", "123456", "2"}));
+            EXPECT_TRUE(regular->received().contains(out::SessionOK));
+        }
+        if (minute == 1) {
+            // Halfway through, every address of the flood has failed in
+            // the last minute: a newcomer goes before them.
+            pass(30);
+            auto newcomer = from(QStringLiteral("127.0.3.1"));
+            ASSERT_TRUE(newcomer);
+            sendAndWait(*newcomer, guesses(1, 950000));
+            const int waited = passUntil([&] { return answers(*newcomer) == 1; }, 5);
+            EXPECT_GE(waited, 0);
+            EXPECT_LE(waited, 1);
+            pass(30 - std::max(waited, 0));
+        } else {
+            pass(60);
+        }
+        const int sent = 30 * 10 * (minute + 1);
+        EXPECT_TRUE(FakeWorkstation::waitUntil([&] { return answered() == sent - lookupthrottle::waiting(); }));
+        perMinute.push_back(answered() - before);
+        before = answered();
+    }
+    EXPECT_LE(perMinute[0], lookupthrottle::kCafeFreeFailures + lookupthrottle::kCafeFailuresPerMinute + 1);
+    EXPECT_GE(perMinute[0], lookupthrottle::kCafeFreeFailures + lookupthrottle::kCafeFailuresPerMinute - 5);
+    for (size_t m = 1; m < perMinute.size(); ++m) {
+        EXPECT_LE(perMinute[m], lookupthrottle::kCafeFailuresPerMinute + 1) << m;
+        EXPECT_GE(perMinute[m], lookupthrottle::kCafeFailuresPerMinute - 5) << m;
+    }
+
+    // The notice: the failed look-ups of the last minute, from how many
+    // addresses, and the one that failed most; the log's lines likewise,
+    // the program's own, one a minute.
+    ASSERT_TRUE(notice());
+    const QRegularExpression figures(QStringLiteral("(\\d+) .*?(\\d+) .*?(127\\.0\\.\\d+\\.\\d+)"));
+    const auto shown = figures.match(notice()->Text);
+    ASSERT_TRUE(shown.hasMatch()) << notice()->Text.toStdString();
+    EXPECT_GE(shown.captured(1).toInt(), 55);
+    EXPECT_LE(shown.captured(1).toInt(), 62);
+    EXPECT_GE(shown.captured(2).toInt(), 20);
+    const QStringList lines = env.logText().split(QLatin1Char('\n')).filter(QStringLiteral("look-ups failed in the last minute"));
+    EXPECT_GE(lines.size(), 2);
+    EXPECT_LE(lines.size(), 4);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(lines.last().contains(QStringLiteral("from 3"))) << lines.last().toStdString();
+    EXPECT_TRUE(lines.last().contains(QStringLiteral("most by 127.0.2."))) << lines.last().toStdString();
+
+    // Quiet for ten minutes, the notice goes.
+    flood.clear();
+    ASSERT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.count() == 1; }));
+    pass(lookupthrottle::kQuietMs / 1000 + 30);
+    EXPECT_FALSE(notice());
+}
+
+// A trusted workstation's failures are its own few: past them it waits as
+// any other; and trusted look-ups that failed twenty times in the café's
+// minute are trusted no more, so that connections kept named cannot add up
+// past the café's bound.
+TEST_F(LookupThrottle, TrustHasItsBounds) {
+    std::vector<std::unique_ptr<FakeWorkstation>> regulars;
+    for (int i = 0; i < 8; ++i) regulars.push_back(station(1 + i));
+    pass(lookupthrottle::kTrustAfterMs / 1000);
+    // Drain the café.
+    std::vector<std::unique_ptr<FakeWorkstation>> flood;
+    for (int a = 0; a < 7; ++a) {
+        flood.push_back(from(QStringLiteral("127.0.8.%1").arg(a + 1)));
+        flood.back()->sendRaw(guesses(10, 300000 + 100 * a));
+    }
+    FakeWorkstation::waitUntil([] { return lookupthrottle::waiting() > 0; });
+    // Four failures at once (three before it at most), the fifth waits.
+    for (int i = 0; i < lookupthrottle::kTrustedFailures + 1; ++i) {
+        send(*regulars[0], guesses(1, 400000 + i));
+        EXPECT_EQ(regulars[0]->count(out::SessionNOK), 1) << i;
+    }
+    send(*regulars[0], guesses(1, 400100));
+    EXPECT_EQ(regulars[0]->count(out::SessionNOK), 0);
+    // The others: twenty failures in the minute in all, then they wait.
+    int atOnce = lookupthrottle::kTrustedFailures + 1;
+    for (size_t r = 1; r < regulars.size(); ++r)
+        for (int i = 0; i < lookupthrottle::kTrustedFailures + 1; ++i) {
+            send(*regulars[r], guesses(1, 500000 + 100 * static_cast<int>(r) + i));
+            atOnce += regulars[r]->count(out::SessionNOK);
+        }
+    EXPECT_EQ(atOnce, lookupthrottle::kTrustedFailuresPerMinute);
+}
+
+// However many addresses failed, the table holds a bounded number, an
+// address that keeps failing stays slowed among them, and a peer with more
+// addresses than the table holds gets no more than the café's failures.
 TEST_F(LookupThrottle, TheTableOfAddressesIsBounded) {
     auto prober = station(1);
     send(*prober, guesses(lookupthrottle::kFreeFailures + 1));
-    pass(lookupthrottle::kMinDelayMs / 1000);
-    ASSERT_TRUE(prober->waitForReceived(refusal(1)));
+    ASSERT_GE(passUntil([&] { return prober->received().contains(refusal(1)); }, 10), 0);
+    int atOnce = 0;
     for (int i = 0; i < lookupthrottle::kMaxAddresses + 50; ++i) {
         auto peer = connectFrom(QStringLiteral("127.1.%1.%2").arg(i / 200).arg(i % 200 + 1).toLatin1().constData());
         ASSERT_TRUE(peer) << i;
         sendAndWait(*peer, guesses(1, 300000 + i));
+        atOnce += answers(*peer);
         if (i % 100 == 0) sendAndWait(*prober, guesses(1, 400000 + i));
         peer->close();
         ASSERT_TRUE(FakeWorkstation::waitUntil([&] { return colWorkstations.count() == 1; }));
+        if (i % 60 == 59) pass(60);  // the café's failures come back
     }
     EXPECT_LE(lookupthrottle::addressesCounted(), lookupthrottle::kMaxAddresses);
+    EXPECT_LE(atOnce, (lookupthrottle::kMaxAddresses + 50) / 60 * 60 + 60);
     // Still slowed: its next answer waits.
     pass(10 * lookupthrottle::kMaxDelayMs / 1000);
     send(*prober, guesses(1, 500000));
@@ -311,57 +519,37 @@ TEST_F(LookupThrottle, TheTableOfAddressesIsBounded) {
 
 // A peer's session requests and balance enquiries draw on one address's
 // failures, whatever form the socket gives its address in (a listener on
-// every adapter gives an IPv4 peer's as IPv6): otherwise each kind of
-// look-up had its own free failures and its own pace, twice the rate. The
-// record's address stands for the one the accept gave.
+// every adapter gives an IPv4 peer's as IPv6). The record's address stands
+// for the one the accept gave.
 TEST_F(LookupThrottle, SessionRequestsAndBalanceEnquiriesCountAsOneAddress) {
     auto w = station(1);
-    record(1)->PeerAddress = QStringLiteral("10.9.0.1");
+    const auto r = recordOf(*w);
+    ASSERT_TRUE(r);
+    r->PeerAddress = QStringLiteral("10.9.0.1");
     for (int i = 0; i < lookupthrottle::kFreeFailures; ++i) {
         send(*w, msg(in::SessionOpen, {"2", "", QString::number(300000 + i), "2"}));
         ASSERT_TRUE(w->received().contains(refusal(1))) << i;
     }
     send(*w, guesses(1));
     EXPECT_FALSE(w->received().contains(out::SessionNOK));
-    advance(lookupthrottle::kMinDelayMs);
-    EXPECT_TRUE(w->waitForReceived(refusal(1)));
+    ASSERT_GE(passUntil([&] { return w->received().contains(refusal(1)); }, 10), 5);
 }
 
-// A peer with more addresses than the table holds gains no fresh free
-// failures by coming back once its earlier addresses were pushed out: an
-// address that still counts failures is never forgotten, and newcomers that
-// find no room share one pace. The record's address stands for the
-// connection's, so one connection plays every address.
-TEST_F(LookupThrottle, AddressesPastTheTableGetNoFreshFreeFailures) {
-    auto prober = station(1);
-    // Guesses from addresses `from` to `to` (exclusive), `each` from each;
-    // returns how many were answered at once.
-    int next = 100000;
-    const auto round = [&](int from, int to, int each) {
-        int atOnce = 0;
-        for (int i = from; i < to; ++i) {
-            record(1)->PeerAddress = QStringLiteral("10.9.%1.%2").arg(i / 200).arg(i % 200 + 1);
-            send(*prober, guesses(each, next));
-            next += each;
-            atOnce += prober->count(out::SessionNOK);
-        }
-        return atOnce;
-    };
-    const int table = lookupthrottle::kMaxAddresses;
-    EXPECT_EQ(round(0, table, lookupthrottle::kFreeFailures), table * lookupthrottle::kFreeFailures);
-    // A hundred more addresses, then the first hundred again, all within the
-    // minute: only the free failures of the addresses not counted apart.
-    EXPECT_LE(round(table, table + 100, 1), lookupthrottle::kFreeFailures);
-    EXPECT_EQ(round(0, 100, 1), 0);
-    EXPECT_LE(lookupthrottle::addressesCounted(), table);
-
-    // Once the failures counted have gone quiet, an address that has not
-    // failed is counted apart again, and answered at once.
-    pass(lookupthrottle::kQuietMs / 1000 + lookupthrottle::kWindowMs / 1000);
-    EXPECT_TRUE(record(1));
-    record(1)->PeerAddress = QStringLiteral("10.8.0.1");
-    send(*prober, guesses(1, next));
-    EXPECT_EQ(prober->count(out::SessionNOK), 1);
+// What a request that waits keeps of a member's login and password is cut as
+// a resume's account field is: most of a megabyte sent before the workstation names
+// itself holds a few hundred bytes while it waits, and finds no member.
+TEST_F(LookupThrottle, AWaitingRequestKeepsLittleOfAHugeLogin) {
+    addMember({"ann", "pw", 0.5});
+    auto w = connectWorkstation();
+    sendAndWait(*w, guesses(lookupthrottle::kFreeFailures));
+    const QString huge(400 * 1024, u'a');
+    sendAndWait(*w, msg(in::SessionOpen, {"4", huge, QStringLiteral("ann") + huge, "2"}));
+    const auto r = recordOf(*w);
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(r->AuthenticationInProgress);
+    EXPECT_LE(r->CurrentClient->login.size(), linkdispatch::kResumeAccountChars + 1);
+    EXPECT_LE(r->CurrentClient->Password.size(), linkdispatch::kResumeAccountChars + 1);
+    ASSERT_GE(passUntil([&] { return w->received().contains(refusal(5)); }, 10), 0);
 }
 
 // The pace of one address, as a workstation that waits for each answer gets

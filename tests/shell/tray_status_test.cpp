@@ -237,6 +237,37 @@ TEST_F(StatusBar, ANoticeRemovedWhileShownLeavesThePanelAtOnce) {
     EXPECT_EQ(tick(), std::make_pair(1, QString()));
 }
 
+// An alarm that must not be missed (a notice that stays in view) takes no
+// turn with the others: it shows in a panel of its own for as long as it is
+// queued, its text as it is now, and the rotation goes on beside it.
+TEST_F(StatusBar, ANoticeThatStaysInViewShowsApartForAsLongAsItIsQueued) {
+    StatusPanel* alarm = w->stbStatus->panel(3);
+    notice("A", "a", 2);
+    auto guesses = std::make_shared<clsStatusBarMessage>();
+    guesses->Text = QStringLiteral("guessing: 12");
+    guesses->ImageIndex = 3;
+    guesses->StaysInView = true;
+    modFunctions::funStatusBarMessageAdd(guesses, QStringLiteral("LOOKUP_GUESSES"));
+    notice("B", "b", 4);
+    for (const auto& [picture, text] : {std::pair{2, "a."}, std::pair{4, "b."}, std::pair{2, "a."}, std::pair{4, "b."}}) {
+        EXPECT_EQ(tick(), std::make_pair(picture, QString(text)));
+        EXPECT_FALSE(alarm->isHidden());
+        EXPECT_EQ(alarm->text(), QStringLiteral("guessing: 12."));
+        EXPECT_EQ(alarm->picture(), 3);
+    }
+    guesses->Text = QStringLiteral("guessing: 60");
+    tick();
+    EXPECT_EQ(alarm->text(), QStringLiteral("guessing: 60."));
+    EXPECT_EQ(alarm->accessibleName(), QStringLiteral("guessing: 60"));
+    // Alone in the queue, the rotation is idle beside it.
+    modFunctions::subStatusBarMessageRemove("A");
+    modFunctions::subStatusBarMessageRemove("B");
+    EXPECT_EQ(tick(), std::make_pair(1, QString()));
+    EXPECT_FALSE(alarm->isHidden());
+    modFunctions::subStatusBarMessageRemove("LOOKUP_GUESSES");
+    EXPECT_TRUE(alarm->isHidden());
+}
+
 TEST_F(StatusBar, ANoticeWithoutPictureStopsTheRotationAndReports) {
     notice("BAD", "bad", 0);
     w->tmrStatusBarUpdate.start();
