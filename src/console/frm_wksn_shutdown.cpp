@@ -124,6 +124,7 @@ void frmWksnShutdown::subLocalizeInterface() {
         lblHelp->setText(res(10117));
         lbl[1]->setText(res(10116));
         cmdCancel->setText(res(10123));
+        nameConfirmation();
         modGlobalFunctions::subNameControls(this);
     });
 }
@@ -160,6 +161,7 @@ void frmWksnShutdown::showEvent(QShowEvent* event) {
 
 void frmWksnShutdown::optWho_Click(int index) {
     step([&] { intShutdownTarget = static_cast<qint16>(index); });
+    step([&] { nameConfirmation(); });
     step([&] {
         const bool ask = index == 1 || (index == 0 && target_ && target_->State >= 4);
         fraPasswordFrame->setVisible(ask);
@@ -175,8 +177,19 @@ void frmWksnShutdown::optShutdown_Click(int index) {
     step([&] {
         cmdQuit->setText(strShutdownCaption);
         lblHelp->setText(res(10117) + strShutdownCaption.toLower());
+        nameConfirmation();
     });
     step([&] { modGlobalFunctions::funSetFocus(txtPassword); });
+}
+
+void frmWksnShutdown::nameConfirmation() {
+    // The button shows the chosen mode's caption, as its option does: it is
+    // said with the target it applies the mode to.
+    const QRadioButton* target = optWho.value(intShutdownTarget);
+    cmdQuit->setAccessibleName(strShutdownCaption.isEmpty() || !target
+                                   ? QString()
+                                   : modGlobalFunctions::funNameInGroup(modGlobalFunctions::funReaderName(strShutdownCaption),
+                                                                        modGlobalFunctions::funReaderName(target->text())));
 }
 
 void frmWksnShutdown::cmdQuit_Click() {

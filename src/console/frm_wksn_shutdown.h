@@ -59,5 +59,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Names the confirm button for a screen reader after the mode and target chosen.
+    void nameConfirmation();
+
     std::shared_ptr<clsWorkstation> target_;  // the selected workstation at load
 };

@@ -1,5 +1,6 @@
 #include "core/reader_names.h"
 
+#include "core/combo_accessible.h"
 #include "core/resources.h"
 
 #include <QAbstractButton>
@@ -203,8 +204,8 @@ QString nameAround(QWidget* control, QWidget** owner) {
     QWidget* before = widgetBefore(control);
     if (before && usableLabel(before, control)) {
         auto* label = static_cast<QLabel*>(before);
-        // A combo box speaks its choice as its name: a reader finds what it
-        // is for through the label it is the buddy of.
+        // The label names the combo box as its buddy too (a reader's
+        // "labelled by").
         if (qobject_cast<QComboBox*>(control) && label->parentWidget() == control->parentWidget()) label->setBuddy(control);
         return modGlobalFunctions::funReaderName(label->text());
     }
@@ -216,7 +217,9 @@ QString nameAround(QWidget* control, QWidget** owner) {
                    modFunctions::funLoadResString(arrowWords.down);
     }
     if (!button && before && (qobject_cast<QRadioButton*>(before) || qobject_cast<QCheckBox*>(before))) {
-        if (owner) *owner = before;  // the box belongs to the option and says its name
+        if (owner) *owner = before;  // the box belongs to the option
+        // Its own tip says what it holds; else it says the option's name.
+        if (!control->toolTip().trimmed().isEmpty()) return modGlobalFunctions::funReaderName(control->toolTip());
         return modGlobalFunctions::funReaderName(static_cast<QAbstractButton*>(before)->text());
     }
     if (!control->toolTip().trimmed().isEmpty()) return modGlobalFunctions::funReaderName(control->toolTip());
@@ -241,7 +244,7 @@ QString nameAround(QWidget* control, QWidget** owner) {
 }
 
 // What tells a control apart from another saying the same name: the group
-// it stands in, else what stands before it.
+// it stands in, else its row's caption or the box it serves.
 QString groupTitle(const QWidget* control, const QWidget* window) {
     for (const QWidget* p = control->parentWidget(); p && p != window; p = p->parentWidget()) {
         if (auto* title = qobject_cast<QLabel*>(p->property(kGroupTitle).value<QObject*>()))
@@ -263,14 +266,25 @@ bool apart(const QWidget* a, const QWidget* b, const QWidget* window) {
     return hiddenWithout(a, b) && hiddenWithout(b, a);
 }
 
-QString neighbourName(QWidget* control) {
-    // Buttons beside one box (browse, open, preview) say the box's name.
+// A box a control may serve: one a reader types or chooses in.
+bool isBox(const QWidget* w) {
+    return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QComboBox*>(w) ||
+           qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QTextEdit*>(w) ||
+           qobject_cast<const QPlainTextEdit*>(w);
+}
+
+// What a control stands under: the caption of its row, or the box it
+// stands beside and acts on (buttons beside one box, browse, open, preview,
+// say the box's name). A check box, an option or a button before it is a
+// neighbour, never its group: the workstation's commands once said the check
+// box closing their row.
+QString rowOrBox(QWidget* control) {
     QWidget* before = widgetBefore(control);
     for (int passed = 0; before && passed < 16 && (qobject_cast<QPushButton*>(before) || qobject_cast<QToolButton*>(before)); ++passed)
         before = widgetBefore(before);
     if (!before) return {};
     if (usableLabel(before)) return modGlobalFunctions::funReaderName(static_cast<QLabel*>(before)->text());
-    return isControl(before) ? nameOf(before) : QString();
+    return isBox(before) ? nameOf(before) : QString();
 }
 }  // namespace
 
@@ -312,6 +326,7 @@ void subNameControls(QWidget* window, qint32 arrowUp, qint32 arrowDown) {
     QList<Named> named;
     for (QWidget* control : window->findChildren<QWidget*>()) {
         if (!ownControl(control, window)) continue;
+        if (auto* box = qobject_cast<QComboBox*>(control)) comboaccessible::adopt(box);
         const QString given = control->accessibleName();
         const bool ownBefore = !given.isEmpty() && control->property(kOwnName).toString() == given;
         if (!given.isEmpty() && !ownBefore) {
@@ -320,6 +335,8 @@ void subNameControls(QWidget* window, qint32 arrowUp, qint32 arrowDown) {
         }
         if (ownBefore) control->setAccessibleName({});
         control->setProperty(kOwnName, {});
+        // A combo box is named anew from the label before it, not from the
+        // label an earlier naming made its buddy.
         QString name = qobject_cast<QComboBox*>(control) ? QString() : spokenNow(control);
         const bool own = name.isEmpty();
         QWidget* owner = nullptr;
@@ -347,19 +364,19 @@ void subNameControls(QWidget* window, qint32 arrowUp, qint32 arrowDown) {
             });
         });
         if (same.size() < 2) continue;
-        // The group tells them apart, else what stands before each, else both.
-        QStringList groups, neighbours, both;
+        // The group tells them apart, else the row or box of each, else both.
+        QStringList groups, rows, both;
         for (int i : same) {
             groups << groupTitle(named[i].control, window);
-            neighbours << neighbourName(named[i].control);
-            QStringList parts{groups.last(), neighbours.last()};
+            rows << rowOrBox(named[i].control);
+            QStringList parts{groups.last(), rows.last()};
             parts.removeAll(QString());
             both << parts.join(QStringLiteral(", "));
         }
         const auto distinct = [](const QStringList& l) { return QSet<QString>(l.begin(), l.end()).size() == l.size(); };
         const auto some = [](const QStringList& l) { return QSet<QString>(l.begin(), l.end()).size() > 1; };
         if (!distinct(groups)) {
-            if (distinct(neighbours)) groups = neighbours;
+            if (distinct(rows)) groups = rows;
             else if (distinct(both) || !some(groups)) groups = both;
         }
         if (!some(groups)) continue;

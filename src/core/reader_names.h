@@ -4,7 +4,9 @@
 // every control that takes input and that neither the window nor Qt names
 // (a button's caption, a label made its buddy, the title of its group box)
 // is named after the label beside it, else after its tool tip. Controls that
-// would then say the same name in one view say also the group they stand in.
+// would then say the same name in one view say also the group they stand in
+// (else their row's caption, or the box a button serves), never the caption
+// of a check box, option or button beside them.
 // The names the helper gives are its own: the next localisation takes them
 // anew from the texts as they are then; a name the window sets is left.
 
@@ -18,7 +20,8 @@ namespace modGlobalFunctions {
 // arrows, in the language of the window's texts.
 void subNameControls(QWidget* window, qint32 arrowUp = 11100, qint32 arrowDown = 11101);
 // What a control without a caption of its own (a picture button) does: said
-// as its name, with its group or neighbour where another says the same.
+// as its name, with its group, its row's caption or the box it serves where
+// another says the same.
 void subSetReaderCaption(QWidget* control, const QString& caption);
 // A label that shows a value (a count beside its arrows, a total), never the
 // caption of the control beside it.

@@ -417,11 +417,15 @@ void frmCardHistory::subLocalizeInterface() {
         const qint32 urls[4] = {10403, 10405, 10695, 10696};
         if (fxgURLs->cols() == 4)
             for (int c = 0; c < 4; ++c) fxgURLs->setTextMatrix(0, c, res(urls[c]));
-        fxgRecharges->fitColumnsToText(1);
-        fxgSessions->fitColumnsToText(5);
-        fxgURLs->fitColumnsToText(2);
+        fitColumns();
         modGlobalFunctions::subNameControls(this);
     });
+}
+
+void frmCardHistory::fitColumns() {
+    fxgRecharges->fitColumnsToText(1);
+    fxgSessions->fitColumnsToText(5);
+    fxgURLs->fitColumnsToText(2);
 }
 
 // ------------------------------------------------------------ tabs, copy, print, keys

@@ -109,6 +109,9 @@ private:
     void subInitRecharges();
     void subInitSessions();
     void subInitLocalURLs();
+    // Widens the grids' columns to their texts (headers and cells), never
+    // below their own widths: after the texts are set and after each refill.
+    void fitColumns();
     FlexGrid* selectedGrid() const;
     void setDefaultButton(QPushButton* button);
     // The password that unlocks the deletion, taken afresh each time.

@@ -208,6 +208,7 @@ void frmCardHistory::cmdDeleteRecharge_Click() {
         subInitRecharges();
         subInitSessions();
         subInitLocalURLs();
+        fitColumns();  // the fills set the columns' own widths
         showCreditLabel();
     });
 }

@@ -13,14 +13,17 @@
 
 namespace {
 // The picture area: draws the credits with the window's current spacing and
-// restarts the animation when clicked.
-class CreditsView : public QWidget {
+// restarts the animation when clicked. It is a label holding the credits, so
+// that a screen reader reads them as the box's text; the drawing is its own.
+class CreditsView : public QLabel {
 public:
-    CreditsView(frmAbout* about, QWidget* parent) : QWidget(parent), about_(about) {
+    CreditsView(frmAbout* about, QWidget* parent) : QLabel(parent), about_(about) {
         setObjectName(QStringLiteral("Picture1"));
         setAutoFillBackground(true);
         setBackgroundRole(QPalette::Base);
         setMinimumSize(360, 170);
+        setTextFormat(Qt::PlainText);
+        setText(frmAbout::creditsText().replace(QStringLiteral("\r\n"), QStringLiteral("\n")).trimmed());
     }
 
 protected:

@@ -255,6 +255,11 @@ void frmMain::subLocalizeInterface() {
         // names come in the page's language.
         modGlobalFunctions::subNameAfter(txtCrdPending, res(11109));
         modGlobalFunctions::subNameAfter(cmdCrdPendingEnable, res(11110));
+        // The income journal's operator box holds a login: said as such, in
+        // the check box's group, not with the check box's name alone.
+        modGlobalFunctions::subNameAfter(txtEmp, modGlobalFunctions::funNameInGroup(
+                                                     modGlobalFunctions::funReaderName(res(10779)),
+                                                     modGlobalFunctions::funReaderName(chkTypeEmp->text())));
         captionTip(cmdIncomeFilter, 10306, 10455);
         captionTip(cmdIncomeExport, 10307, 10454);
         cmdIncomePrint->setText(shown(res(10965)));

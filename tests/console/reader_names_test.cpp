@@ -8,9 +8,11 @@
 #include "core/resources.h"
 #include "support/reader_names.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 
 TEST_F(ConsoleTest, EveryControlOfTheBootAndShutdownDialogsIsNamedOnce) {
     places(2);
@@ -20,10 +22,21 @@ TEST_F(ConsoleTest, EveryControlOfTheBootAndShutdownDialogsIsNamedOnce) {
         SCOPED_TRACE(d->metaObject()->className());
         d->show();
         QApplication::processEvents();
-        // The shutdown's button says the chosen option's text: it does
-        // what that option chose.
-        expectEveryControlNamedOnce(d, {shutdown.cmdQuit->text()});
+        expectEveryControlNamedOnce(d);
     }
+    // The shutdown's button shows the chosen mode's caption: a reader hears
+    // it with the target, never the option's name alone.
+    for (int target : {0, 1, 2})
+        for (int mode : {0, 8, 2}) {
+            SCOPED_TRACE(QStringLiteral("target %1, mode %2").arg(target).arg(mode).toStdString());
+            shutdown.optWho[target]->setChecked(true);
+            shutdown.optWho_Click(target);
+            shutdown.optShutdown[mode]->setChecked(true);
+            shutdown.optShutdown_Click(mode);
+            expectEveryControlNamedOnce(&shutdown);
+            EXPECT_EQ(QAccessible::queryAccessibleInterface(shutdown.cmdQuit)->text(QAccessible::Name),
+                      shutdown.optShutdown[mode]->text() + QStringLiteral(" (") + shutdown.optWho[target]->text() + u')');
+        }
 }
 
 // The list of the workstations the group console controls was an unnamed

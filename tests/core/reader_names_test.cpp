@@ -21,6 +21,13 @@ using namespace modGlobalFunctions;
 namespace {
 QString spoken(QWidget* control) { return QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name); }
 
+// A control of a window placed by rectangles.
+QWidget* placed(QWidget& window, QWidget* w, int x, int y, int width, int height) {
+    w->setParent(&window);
+    w->setGeometry(x, y, width, height);
+    return w;
+}
+
 // A titled frame of check boxes and boxes, as the option pages build them.
 struct Frame {
     QFrame* box;
@@ -141,7 +148,49 @@ TEST(ReaderNames, ArrowsSayWhatTheyStepAndAComboBoxIsLabelledByItsCaption) {
     EXPECT_EQ(spoken(up), QStringLiteral("Minutes เพิ่ม"));
     EXPECT_EQ(spoken(down), QStringLiteral("Minutes ลด"));
     EXPECT_EQ(kindCaption->buddy(), kind);
-    EXPECT_EQ(kind->accessibleName(), QStringLiteral("Kind"));
+    // A reader hears what the box is for, and its choice as its value (Qt
+    // once named it "Normal").
+    EXPECT_EQ(spoken(kind), QStringLiteral("Kind"));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(kind)->text(QAccessible::Value), QStringLiteral("Normal"));
+    kind->setCurrentIndex(1);
+    EXPECT_EQ(spoken(kind), QStringLiteral("Kind"));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(kind)->text(QAccessible::Value), QStringLiteral("VIP"));
+}
+
+// A combo box whose interface Qt made before the window named it (a reader
+// listening while the window was built) is said by its name all the same.
+TEST(ReaderNames, AComboBoxSeenBeforeItsWindowWasNamedIsSaidByItsName) {
+    TempEnv env;
+    QWidget window;
+    auto* row = new QHBoxLayout(&window);
+    row->addWidget(new QLabel(QStringLiteral("State:"), &window));
+    auto* state = new QComboBox(&window);
+    state->addItems({QStringLiteral("Available"), QStringLiteral("Blocked")});
+    row->addWidget(state);
+    ASSERT_NE(QAccessible::queryAccessibleInterface(state), nullptr);
+    subNameControls(&window);
+    EXPECT_EQ(spoken(state), QStringLiteral("State"));
+}
+
+// Commands said alike are told apart by their group, never by the check box
+// or option that happens to stand before them (a command row once said the
+// check box it ends with: "End (Force cnx.)"). A box that belongs to an
+// option says its own tip, where it has one, not the option's name.
+TEST(ReaderNames, ACheckBoxBesideAControlIsNeitherItsGroupNorTheNameOfABoxWithATip) {
+    TempEnv env;
+    QWidget window;
+    const auto place = [&window](QWidget* w, int x, int y, int width, int height) { return placed(window, w, x, y, width, height); };
+    place(new QCheckBox(QStringLiteral("Force")), 0, 0, 60, 20);
+    auto* end = place(new QPushButton(QStringLiteral("End")), 70, 0, 60, 20);  // a command hidden where it stood
+    auto* endAll = place(new QPushButton(QStringLiteral("End")), 0, 40, 60, 20);
+    place(new QCheckBox(QStringLiteral("Log URLs")), 0, 80, 80, 20);
+    auto* kept = place(new QComboBox, 90, 80, 80, 20);
+    kept->setToolTip(QStringLiteral("Months the URLs are kept"));
+
+    subNameControls(&window);
+    EXPECT_EQ(spoken(end), QStringLiteral("End"));
+    EXPECT_EQ(spoken(endAll), QStringLiteral("End"));
+    EXPECT_EQ(spoken(kept), QStringLiteral("Months the URLs are kept"));
 }
 
 // A window placed by rectangles: the label on the control's line, left of
@@ -149,11 +198,7 @@ TEST(ReaderNames, ArrowsSayWhatTheyStepAndAComboBoxIsLabelledByItsCaption) {
 TEST(ReaderNames, APlacedControlIsNamedAfterTheLabelOnItsLineOrJustOverIt) {
     TempEnv env;
     QWidget window;
-    const auto place = [&window](QWidget* w, int x, int y, int width, int height) {
-        w->setParent(&window);
-        w->setGeometry(x, y, width, height);
-        return w;
-    };
+    const auto place = [&window](QWidget* w, int x, int y, int width, int height) { return placed(window, w, x, y, width, height); };
     place(new QLabel(QStringLiteral("Owner:")), 0, 0, 60, 20);
     auto* owner = place(new QLineEdit, 70, 0, 100, 20);
     place(new QLabel(QStringLiteral("From:")), 0, 30, 60, 20);

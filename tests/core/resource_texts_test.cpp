@@ -62,15 +62,17 @@ TEST(StringTable, CountsReadRightForOneAsForMany) {
 // The program's own texts, shown in Thai windows, boxes and pages among Thai
 // texts, are written in Thai as those are (the deletion's box, 11044, is
 // another's): the history window's only English box and the start's database
-// boxes were English. Their markers stay, each once.
-TEST(StringTable, TheProgramsOwnTextsAreThai) {
+// boxes were English. The options' refusal of a large file (11040) shows in
+// the English options dialog beside its English refusal of a value (10648):
+// English as they are. Their markers stay, each once.
+TEST(StringTable, TheProgramsOwnTextsAreInTheLanguageOfTheWindowsTheyShowIn) {
     TempEnv env;
     const QRegularExpression thai(QStringLiteral("[\\x{0E01}-\\x{0E5B}]"));
     for (qint32 number = 11031; number <= 11046; ++number) {
         if (number == 11044) continue;
         const QString text = modFunctions::funLoadResString(number, QStringLiteral("<1>"), QStringLiteral("<2>"),
                                                             QStringLiteral("<3>"));
-        EXPECT_TRUE(text.contains(thai)) << number << ": " << text.toStdString();
+        EXPECT_EQ(text.contains(thai), number != 11040) << number << ": " << text.toStdString();
         EXPECT_FALSE(text.contains(QStringLiteral("</res"))) << number;
         EXPECT_LE(text.count(QStringLiteral("<1>")), 1) << number;
         EXPECT_TRUE(text.contains(QStringLiteral("<1>"))) << number;

@@ -133,8 +133,10 @@ TEST_F(Deletion, TimedRechargeTakesItsTimeBack) {
 // After a deletion every tab shows the journal as it is then: the session
 // written back while the window was open, and the page visited meanwhile.
 // Only the recharges tab was filled again; the sessions tab kept the figures
-// of when the window opened (00:00:31 where the journal held 00:01:49).
-TEST_F(Deletion, EveryTabFollowsADeletion) {
+// of when the window opened (00:00:31 where the journal held 00:01:49). The
+// columns keep the width their texts took: the refill cut the dates
+// ("15 Dec 2026 06:45:…").
+TEST_F(Deletion, EveryTabFollowsADeletionWithItsColumnsWhole) {
     addCard({500001, kHour});
     addIncome(2, 20, kHour, QStringLiteral("L"), 500001);
     addSession(500001, {}, 46000.5, 31.0 / 86400);
@@ -142,6 +144,17 @@ TEST_F(Deletion, EveryTabFollowsADeletion) {
     frmCardHistory d(window.get());
     open(d, 1);
     ASSERT_EQ(d.fxgSessions->textMatrix(1, 2), QStringLiteral("00:00:31"));
+    const auto widths = [&d] {
+        QList<QList<int>> all;
+        for (FlexGrid* g : {d.fxgRecharges, d.fxgSessions, d.fxgURLs}) {
+            all.append(QList<int>());
+            for (int c = 0; c < g->cols(); ++c) all.last() << g->colWidth(c);
+        }
+        return all;
+    };
+    const QList<QList<int>> opened = widths();
+    // The dates are wider than the columns' own width: they widened them.
+    ASSERT_GT(opened[1][0], 1900);
     dbMain.run(QStringLiteral("UPDATE journ_sessions SET time_connected = ? WHERE card_id = ?"), 109.0 / 86400, 500001);
     addUrl(500001, {}, 46000.6, QStringLiteral("Meanwhile"), QStringLiteral("https://example.org/"));
     unlock(d, QStringLiteral("Secret"));
@@ -154,6 +167,11 @@ TEST_F(Deletion, EveryTabFollowsADeletion) {
     bool found = false;
     for (int r = 1; r < d.fxgURLs->rows(); ++r) found = found || d.fxgURLs->textMatrix(r, 3) == QStringLiteral("https://example.org/");
     EXPECT_TRUE(found);
+    // The same sessions keep their widths; the pages, one more now, at least theirs.
+    const QList<QList<int>> refilled = widths();
+    EXPECT_EQ(refilled[1], opened[1]);
+    for (int g = 0; g < 3; ++g)
+        for (int c = 0; c < opened[g].size(); ++c) EXPECT_GE(refilled[g][c], opened[g][c]) << "grid " << g << ", column " << c;
 }
 
 // The event, the income deletion and the credit are written together: a

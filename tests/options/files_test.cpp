@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTextBrowser>
 #include <QTimer>
 
@@ -230,6 +231,10 @@ TEST_F(OptionsTest, SaveRefusesAMessageOrLogoFileOver4MiBWhileTheyAreSent) {
             ASSERT_EQ(env.presenter.numbers(), QList<qint32>{1});
             EXPECT_TRUE(env.presenter.boxes[0].text.contains(c.path));
             EXPECT_TRUE(env.presenter.boxes[0].text.contains(QStringLiteral("4 MiB")));
+            // In the dialog's language, as its other refusal (10648): it was
+            // Thai in the English dialog.
+            EXPECT_FALSE(env.presenter.boxes[0].text.contains(QRegularExpression(QStringLiteral("[\\x{0E01}-\\x{0E5B}]"))))
+                << env.presenter.boxes[0].text.toStdString();
             EXPECT_TRUE(calls.isEmpty());
             EXPECT_TRUE(dialog->isVisible());
         } else {

@@ -4,6 +4,7 @@
 #include "shell_fixture.h"
 
 #include "console/command_availability.h"
+#include "console/console_support.h"
 #include "core/settings.h"
 #include "core/user.h"
 #include "shell/frm_about.h"
@@ -21,7 +22,16 @@ TEST(ReaderNames, EveryControlOfEveryPageOfTheMainWindowIsNamedOnce) {
     intActivateCards = intActivateClients = 1;
     lngWorkstationCount = 2;
     modFunctions::subInitViews();
+    // Named as the load names them: the workstation's panel and the group
+    // console's, which take one place in turn, both shown as designed, the
+    // panel with the commands of an available workstation (the others
+    // hidden where they stood, right of the check box the row now ends with).
+    w->fraWksnControls->show();
+    w->fraWksnConsoleControls->show();
+    for (int i = 0; i <= 15; ++i) w->cmdWksnButtons[i]->setVisible(i == 0 || i == 2 || i == 3 || i == 14);
+    console::packToolButtons(*w);
     w->subLocalizeInterface();
+    w->fraWksnConsoleControls->hide();
     for (int page = 1; page <= 6; ++page) {
         SCOPED_TRACE(page);
         for (int other = 1; other <= 6; ++other) w->fraFunctions[other]->setVisible(other == page);
@@ -38,9 +48,14 @@ TEST(ReaderNames, EveryControlOfEveryPageOfTheMainWindowIsNamedOnce) {
     }
 }
 
-TEST(ReaderNames, EveryControlOfTheAboutBoxIsNamedOnce) {
+// The credits are drawn: a reader once heard only "OK". Every line of them
+// (the version, the contacts) is read as a text of the box.
+TEST(ReaderNames, EveryControlOfTheAboutBoxIsNamedOnceAndItsCreditsAreRead) {
     ShellEnv env;
     frmAbout about;
     about.show();
     expectEveryControlNamedOnce(&about);
+    const QString read = readerTexts(&about).join(u'\n');
+    for (const QString& line : frmAbout::creditsText().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+        EXPECT_TRUE(read.contains(line)) << line.toStdString() << " is not read in: " << read.toStdString();
 }

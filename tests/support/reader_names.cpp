@@ -2,11 +2,14 @@
 
 #include <QAccessible>
 #include <QAccessibleInterface>
+#include <QComboBox>
 #include <QDebug>
 #include <QLabel>
 #include <QMap>
 #include <QWidget>
+#include <QRegularExpression>
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -44,15 +47,7 @@ void walk(QAccessibleInterface* node, bool shownOnly, QList<ReaderControl>& out,
     // takes no input.
     const bool unreachable = node->role() == QAccessible::EditableText && node->state().readOnly && !node->state().focusable;
     if (!role.isEmpty() && widget && !unreachable) {
-        QString name = node->text(QAccessible::Name);
-        // A combo box speaks its choice as its name; what it is for comes
-        // from the label it is the buddy of (the window may name it too).
-        if (node->role() == QAccessible::ComboBox) {
-            name = widget->accessibleName();
-            for (const auto& [label, relation] : node->relations(QAccessible::Label))
-                if (name.isEmpty()) name = label->text(QAccessible::Name);
-        }
-        out << ReaderControl{widget, role, name};
+        out << ReaderControl{widget, role, node->text(QAccessible::Name)};
     }
     if (containers(node->role())) return;
     for (int i = 0; i < node->childCount(); ++i) walk(node->child(i), shownOnly, out);
@@ -82,17 +77,10 @@ QStringList namesSaidTwice(QWidget* root, const QStringList& alike) {
     QMap<QString, QList<ReaderControl>> said;
     for (const ReaderControl& c : controls(root, true))
         if (!c.name.trimmed().isEmpty()) said[c.name.trimmed()] << c;
-    const auto choice = [](const ReaderControl& c) { return c.role == "check box" || c.role == "option"; };
-    const auto box = [](const ReaderControl& c) { return c.role == "text" || c.role == "spin box" || c.role == "combo box"; };
     QStringList out;
     for (auto it = said.cbegin(); it != said.cend(); ++it) {
         const QList<ReaderControl>& same = it.value();
         if (same.size() < 2 || alike.contains(it.key())) continue;
-        // Boxes that belong to one option say its name: a reader tells them
-        // apart by their roles, one chosen, the others typed in.
-        const auto choices = std::count_if(same.begin(), same.end(), choice);
-        if (choices == 1 && std::all_of(same.begin(), same.end(), [&](const ReaderControl& c) { return choice(c) || box(c); }))
-            continue;
         QStringList where;
         for (const ReaderControl& c : same) where << c.where();
         out << it.key() + QStringLiteral(": ") + where.join(QStringLiteral(", "));
@@ -114,10 +102,59 @@ QStringList captionsSaidTwice(QWidget* root) {
     return out;
 }
 
+QStringList buttonsGroupedByAChoice(QWidget* root) {
+    const QList<ReaderControl> all = readerControls(root);
+    static const QRegularExpression grouped(QStringLiteral("^(.+) \\(([^()]+)\\)$"));
+    QStringList out;
+    for (const ReaderControl& c : all) {
+        const QRegularExpressionMatch m = grouped.match(c.name.trimmed());
+        if (c.role != "button" || !m.hasMatch()) continue;
+        // A check box or option beside it: one of the same frame.
+        const bool beside = std::any_of(all.begin(), all.end(), [&](const ReaderControl& other) {
+            return (other.role == "check box" || other.role == "option") &&
+                   other.widget->parentWidget() == c.widget->parentWidget() &&
+                   other.name.trimmed() == m.captured(2);
+        });
+        if (beside) out << c.where() + QStringLiteral(": ") + c.name;
+    }
+    return out;
+}
+
+QStringList comboBoxesNamedByTheirValue(QWidget* root) {
+    QStringList out;
+    for (const ReaderControl& c : readerControls(root)) {
+        const auto* box = qobject_cast<QComboBox*>(c.widget);
+        if (box && !box->currentText().isEmpty() && c.name.trimmed() == box->currentText().trimmed())
+            out << c.where() + QStringLiteral(": ") + c.name;
+    }
+    return out;
+}
+
+QStringList readerTexts(QWidget* root) {
+    QStringList out;
+    const std::function<void(QAccessibleInterface*)> walkTexts = [&](QAccessibleInterface* node) {
+        if (!node || !node->isValid()) return;
+        auto* widget = qobject_cast<QWidget*>(node->object());
+        if (widget && widget != root && widget->isHidden()) return;
+        if (node->role() == QAccessible::StaticText) {
+            const QString name = node->text(QAccessible::Name).trimmed();
+            if (!name.isEmpty()) out << name;
+        }
+        if (containers(node->role())) return;
+        for (int i = 0; i < node->childCount(); ++i) walkTexts(node->child(i));
+    };
+    walkTexts(QAccessible::queryAccessibleInterface(root));
+    return out;
+}
+
 void expectEveryControlNamedOnce(QWidget* window, const QStringList& alike) {
     if (qEnvironmentVariableIsSet("READER_DUMP"))
         for (const ReaderControl& c : readerControls(window)) qInfo().noquote() << "  " << c.where() << "=" << c.name;
-    const QStringList unnamed = unnamedControls(window), twice = namesSaidTwice(window, alike);
+    const QStringList unnamed = unnamedControls(window), twice = namesSaidTwice(window, alike),
+                      fromChoice = buttonsGroupedByAChoice(window), byValue = comboBoxesNamedByTheirValue(window);
     EXPECT_TRUE(unnamed.isEmpty()) << "unnamed:\n  " << unnamed.join(QStringLiteral("\n  ")).toStdString();
     EXPECT_TRUE(twice.isEmpty()) << "said twice:\n  " << twice.join(QStringLiteral("\n  ")).toStdString();
+    EXPECT_TRUE(fromChoice.isEmpty()) << "buttons said with an option's caption as their group:\n  "
+                                      << fromChoice.join(QStringLiteral("\n  ")).toStdString();
+    EXPECT_TRUE(byValue.isEmpty()) << "combo boxes named by their value:\n  " << byValue.join(QStringLiteral("\n  ")).toStdString();
 }

@@ -35,6 +35,18 @@ QStringList namesSaidTwice(QWidget* root, const QStringList& alike = {});
 // ending in a colon), as it reads them: "name: a, b".
 QStringList captionsSaidTwice(QWidget* root);
 
-// Fails the running test on every unnamed control of `window` and every name
-// said twice in it, each in its own line.
+// The buttons said with a group in brackets, "name (group)", whose group is
+// the caption of a check box or option of their frame: a neighbour's
+// caption, never the group a button stands in ("where: name").
+QStringList buttonsGroupedByAChoice(QWidget* root);
+// The combo boxes a reader hears named by their current choice, not by what
+// they are for ("where: name").
+QStringList comboBoxesNamedByTheirValue(QWidget* root);
+// The texts a reader reads in the window as it stands (labels and other
+// static texts shown), each as said.
+QStringList readerTexts(QWidget* root);
+
+// Fails the running test on every unnamed control of `window`, every name
+// said twice in it, every button said with an option's caption as its group
+// and every combo box named by its value, each in its own line.
 void expectEveryControlNamedOnce(QWidget* window, const QStringList& alike = {});
