@@ -18,9 +18,11 @@
 // each answer, and 1,100 addresses that send their ten at each minute's
 // start (a café of 1,200 places, past any real one). Prints the failed
 // answers of the café each minute and the usable cards they told, with a
-// workstation of the café named for a minute (two mistakes and its card each
-// minute: the longest it waited) and a newcomer each minute (how long its
-// one look-up waited).
+// workstation of the café named for a minute (two mistakes and its card in
+// the first minute, its card in each after: when its answers came, and the
+// longest it waited in wall time) and a newcomer each minute (how long its
+// one look-up waited). The second scenario has more places than a café can
+// have (150 at most), so that every address holds a connection.
 //
 // close: the same stream (its free failures, then 799 guesses, one look-up
 // more and "ServerDate") with and without a usable card halfway: whether
@@ -277,8 +279,7 @@ int runPaced(const char* name, int addresses, bool waiting, int minutes) {
     };
     std::printf("%s\n", name);
     int before = 0;
-    double ownWorst = 0, newcomerWorst = 0;
-    int firstUsableSecond = -1;
+    qint64 ownWallMs = 0;
     for (int m = 0; m < minutes; ++m) {
         for (auto& p : peers) p->sentThisMinute = 0;
         if (!waiting)
@@ -288,11 +289,15 @@ int runPaced(const char* name, int addresses, bool waiting, int minutes) {
                 p->peer.socket->write(ten);
                 p->asked += 10;
             }
-        // The café's workstation: two mistakes and its card, each answered
-        // before the next is asked.
+        // The café's workstation: two mistakes and its card in the first
+        // minute, its card in each minute after.
         const int ownBefore = own.answers;
-        for (int i = 0; i < 3; ++i)
-            own.socket->write(protocol::encode(protocol::in::CheckCardBalance, {i < 2 ? QStringLiteral("100001") : QStringLiteral("99999")}));
+        const int ownAsks = m == 0 ? 3 : 1;
+        QElapsedTimer ownWall;
+        ownWall.start();
+        for (int i = 0; i < ownAsks; ++i)
+            own.socket->write(protocol::encode(protocol::in::CheckCardBalance,
+                                               {i < ownAsks - 1 ? QStringLiteral("100001") : QStringLiteral("99999")}));
         // A newcomer, once a minute.
         auto newcomer = connectPaced(server, 1, 30000 + m);
         newcomer.front()->peer.socket->write(protocol::encode(protocol::in::SessionType, {QStringLiteral("2")}) + lookUp(guesses));
@@ -307,22 +312,22 @@ int runPaced(const char* name, int addresses, bool waiting, int minutes) {
                         ++p->sentThisMinute;
                     }
             pump([] { return false; }, 20);
-            if (ownDoneAt < 0 && own.answers >= ownBefore + 3) ownDoneAt = s;
+            if (ownDoneAt < 0 && own.answers >= ownBefore + ownAsks) {
+                ownDoneAt = s;
+                ownWallMs = std::max(ownWallMs, ownWall.elapsed());
+            }
             if (newcomerAt < 0 && newcomer.front()->peer.answers > 0) newcomerAt = s;
-            if (firstUsableSecond < 0 && usable() > 0) firstUsableSecond = 60 * m + s;
             appclock::advance(1000);
             lookupthrottle::releaseDue();
         }
         pump([] { return false; }, 100);
-        ownWorst = std::max(ownWorst, ownDoneAt < 0 ? 60.0 : ownDoneAt);
-        newcomerWorst = std::max(newcomerWorst, newcomerAt < 0 ? 60.0 : newcomerAt);
         std::printf("  minute %d: %d failed answers (café's workstation answered within %s s, newcomer within %s s)\n",
                     m + 1, failed() - before, ownDoneAt < 0 ? ">60" : QByteArray::number(ownDoneAt + 1).constData(),
                     newcomerAt < 0 ? ">60" : QByteArray::number(newcomerAt + 1).constData());
         before = failed();
     }
-    std::printf("  usable cards told: %d in %d minutes (first after %d s); failures a usable card took: %.0f\n", usable(),
-                minutes, firstUsableSecond, usable() > 0 ? double(failed()) / usable() : 0.0);
+    std::printf("  usable cards told: %d in %d minutes; the café's workstation waited %lld ms of wall time at most\n",
+                usable(), minutes, static_cast<long long>(ownWallMs));
     if (qEnvironmentVariableIsSet("BENCH_LOG")) std::printf("%s\n", qPrintable(env.logText().right(3000)));
     peers.clear();
     regular.clear();

@@ -38,6 +38,7 @@ public:
     QList<QStringList> ResumesAwaitingName;
     qint64 ResumesAwaitingNameSinceMs = 0;
     qsizetype CnxBufferScanned = 0;    // leading bytes of the buffer known to hold no end tag
+    qsizetype CnxBufferDropped = 0;    // bytes of the message begun in the buffer that were not kept
     quint64 CnxRunsStopped = 0;        // runs over the buffer that stopped early (a refused version, a failure)
     qint16 Status = 1;                 // 2 while a chat message waits
     double ElapsedTime = 0;

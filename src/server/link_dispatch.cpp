@@ -485,6 +485,7 @@ void subWorkstationProcessData(clsWorkstation& workstation) {
             // (a handler that waits in a box) goes on with the next one.
             while (workstation.CnxRunsStopped == stoppedBefore &&
                    takeFrame(workstation.CnxIncomingBuffer, frame, &workstation.CnxBufferScanned)) {
+                workstation.CnxBufferDropped = 0;
                 const auto it = inboundTags().constFind(frame.tag);
                 if (it == inboundTags().constEnd()) continue;
                 payload = fromWire(frame.payload);

@@ -89,6 +89,30 @@ bool takeFrame(QByteArray& buffer, Frame& frame, qsizetype* scanned) {
     return true;
 }
 
+qsizetype cutOpenFrame(QByteArray& buffer, qsizetype keep) {
+    constexpr qsizetype kGuard = kTagLength - 1;
+    if (buffer.size() <= kTagLength + keep + kGuard) return 0;
+    QByteArray cut = buffer.left(kTagLength);
+    qsizetype from = kTagLength;
+    for (;;) {
+        const qsizetype next = buffer.indexOf(kSeparator, from);
+        if (next < 0) break;
+        cut += QByteArrayView(buffer).sliced(from, std::min(next - from, keep));
+        cut += kSeparator;
+        from = next + kTagLength;
+    }
+    const qsizetype open = buffer.size() - from;
+    if (open > keep + kGuard) {
+        cut += QByteArrayView(buffer).sliced(from, keep);
+        cut += QByteArrayView(buffer).last(kGuard);
+    } else {
+        cut += QByteArrayView(buffer).sliced(from);
+    }
+    const qsizetype dropped = buffer.size() - cut.size();
+    if (dropped > 0) buffer = cut;
+    return dropped;
+}
+
 QStringList splitFields(const QString& payload) {
     return modGlobalFunctions::funSplitString(payload, QLatin1String(kSeparator));
 }

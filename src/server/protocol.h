@@ -140,6 +140,12 @@ struct Frame {
 // carries how much of the buffer is known to hold no end tag, so that a
 // message arriving byte by byte is not searched again from its start.
 bool takeFrame(QByteArray& buffer, Frame& frame, qsizetype* scanned = nullptr);
+// The start of a message whose end has not come (the buffer holds no end
+// tag), each of its fields cut to its first `keep` bytes: of the field still
+// open only its last kTagLength - 1 bytes are kept past them, where a
+// separator or the end tag may begin. Returns the bytes dropped (0: the
+// buffer is as it was).
+qsizetype cutOpenFrame(QByteArray& buffer, qsizetype keep);
 
 // Payload fields: cut at every separator; an empty payload gives none and a
 // separator at the very end gives no empty last field.

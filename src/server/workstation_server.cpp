@@ -498,12 +498,30 @@ void WorkstationServer::wskServ_DataArrival(int index) {
     // handled (taking it only moves the buffer's start): given back, so that
     // a connection keeps no more than it holds, or a peer's connections
     // that never name themselves kept a megabyte or two each.
+    // A connection that has not named itself is kept to what such a
+    // connection may have to say: the start of each field of the message it
+    // has begun (a run that stopped early leaves whole messages, which wait
+    // as they are).
+    const bool nameless = record && !connectionlog::namedItself(*record) &&
+                          record->CnxBufferScanned >= record->CnxIncomingBuffer.size();
+    if (nameless) {
+        if (const qsizetype dropped = protocol::cutOpenFrame(record->CnxIncomingBuffer, kNamelessFieldBytes)) {
+            record->CnxBufferDropped += dropped;
+            record->CnxBufferScanned = 0;
+        }
+    }
     if (record && record->CnxIncomingBuffer.capacity() > kKeptBufferBytes &&
         record->CnxIncomingBuffer.size() <= kKeptBufferBytes / 2)
         record->CnxIncomingBuffer.squeeze();
-    if (record && record->CnxIncomingBuffer.size() > kMaxPendingBytes && sockets_.contains(index)) {
+    // A message longer than the limit closes it whether its bytes were kept
+    // or not.
+    const bool tooLong = record && record->CnxIncomingBuffer.size() + record->CnxBufferDropped > kMaxPendingBytes;
+    const bool tooMuchKept = nameless && record->CnxIncomingBuffer.size() > kMaxNamelessPendingBytes;
+    if ((tooLong || tooMuchKept) && sockets_.contains(index)) {
         modGlobalFunctions::subWriteLog(procText + QStringLiteral(": ") + connectionlog::named(*record) +
-                                        QStringLiteral(" left more than 1 MiB unprocessed; connection closed"));
+                                        (tooLong ? QStringLiteral(" left more than 1 MiB unprocessed; connection closed")
+                                                 : QStringLiteral(" left more than 64 KiB of a message unprocessed before "
+                                                                  "naming itself; connection closed")));
         wskServ_Close(index);
     }
     if (handled && sockets_.value(index) == handled && handled->bytesAvailable() > 0) readOnLaterTurn(index, handled);

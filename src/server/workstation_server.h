@@ -44,6 +44,15 @@ public:
 
     // A receive buffer left above this size after a run closes the connection.
     static constexpr qsizetype kMaxPendingBytes = 1 << 20;
+    // Before a connection names itself, the message it has begun keeps the
+    // first kNamelessFieldBytes of each field, more than any field a
+    // workstation sends then holds (a login cut so reads as none); one whose
+    // start still passes kMaxNamelessPendingBytes closes the connection, and
+    // one longer than kMaxPendingBytes in all does as it would have. So a
+    // peer's nameless connections that each send a megabyte hold a few
+    // kilobytes each, not the megabyte.
+    static constexpr qsizetype kNamelessFieldBytes = 4096;
+    static constexpr qsizetype kMaxNamelessPendingBytes = 64 * 1024;
     // One run reads at most this much of a connection's input and handles
     // the messages in it; more waits for a later turn of the event loop, so
     // that one peer's flood does not hold up the others.

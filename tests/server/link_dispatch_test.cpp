@@ -840,6 +840,10 @@ TEST_F(Dispatch, TextPilingUpInTheReceiveBufferClosesTheConnection) {
         // arrival, so a workstation repeating it keeps its messages waiting.
         {"messages kept behind refused versions",
          msg(in::AppVersion, "1").repeated(WorkstationServer::kMaxPendingBytes / 40 + 100)},
+        // Before its name a connection keeps the start of each field only:
+        // a message of fields that are all short still piles up.
+        {"a nameless connection's message of many fields",
+         QByteArray(in::SessionOpen) + (QByteArray("4") + T).repeated(WorkstationServer::kMaxNamelessPendingBytes / 20)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -552,6 +552,24 @@ TEST_F(LookupThrottle, AWaitingRequestKeepsLittleOfAHugeLogin) {
     ASSERT_GE(passUntil([&] { return w->received().contains(refusal(5)); }, 10), 0);
 }
 
+// A connection that has not named itself keeps the start of each field of
+// the message it sends while it comes: a login of most of a megabyte holds a
+// few kilobytes, and is looked up as none once the message ends.
+TEST_F(LookupThrottle, ANamelessConnectionHoldsLittleOfAHugeMessageWhileItComes) {
+    addMember({"ann", "pw", 0.5});
+    auto w = connectWorkstation();
+    const auto r = recordOf(*w);
+    ASSERT_TRUE(r);
+    const QByteArray whole = msg(in::SessionOpen, {"4", "pw", QStringLiteral("ann") + QString(900 * 1024, u'a'), "2"});
+    const QByteArray open = whole.chopped(kTagLength);
+    for (qsizetype at = 0; at < open.size(); at += 64 * 1024) w->sendRaw(open.mid(at, 64 * 1024));
+    ASSERT_TRUE(FakeWorkstation::waitUntil([&] { return r->CnxIncomingBuffer.size() + r->CnxBufferDropped == open.size(); }));
+    EXPECT_LE(r->CnxIncomingBuffer.capacity(), WorkstationServer::kMaxNamelessPendingBytes);
+    sendAndWait(*w, QByteArray(kEndTag));
+    EXPECT_TRUE(w->received().contains(refusal(5)));
+    EXPECT_EQ(r->CnxBufferDropped, 0);
+}
+
 // The pace of one address, as a workstation that waits for each answer gets
 // it: at most twenty failed answers in the first minute, twelve a minute
 // after, the delay set by the failures before an answer only.

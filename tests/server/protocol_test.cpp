@@ -11,6 +11,14 @@ using namespace protocol;
 namespace {
 const QByteArray T = kSeparator;
 const QByteArray E = kEndTag;
+
+QList<QByteArray> fieldsOf(const QByteArray& payload) {
+    QList<QByteArray> fields;
+    qsizetype from = 0;
+    for (qsizetype at; (at = payload.indexOf(T, from)) >= 0; from = at + T.size()) fields << payload.mid(from, at - from);
+    fields << payload.mid(from);
+    return fields;
+}
 }  // namespace
 
 TEST(Protocol, TagsAreTwentyCharactersPaddedWithHashes) {
@@ -87,6 +95,50 @@ TEST(Protocol, TakeFrameCutsAtEachEndTagAndKeepsTheRest) {
         while (takeFrame(buffer, f, &scanned)) payloads << f.payload;
     }
     EXPECT_EQ(payloads, QList<QByteArray>({"PC", "9"}));
+}
+
+// The start of a message whose end has not come keeps the first bytes of
+// each field: the message it becomes once its end comes holds each field as
+// sent when it is short, else its start and at most the bytes where an end
+// was looked for and the last piece, whatever pieces it came in; while it is
+// open it holds no more than the starts.
+TEST(Protocol, AnOpenMessageKeepsTheStartOfEachField) {
+    constexpr qsizetype keep = 8;
+    const QByteArray tag(in::SessionOpen);
+    const QList<QByteArray> cases = {
+        "4" + T + "pw" + T + "ann" + T + "2",
+        "4" + T + "pw" + T + QByteArray(5000, 'a') + T + "2",
+        QByteArray(900, '4') + T + QByteArray(900, 'p') + T + QByteArray(900, 'a'),
+        "123456789" + T + "x",
+    };
+    for (const QByteArray& sent : cases) {
+        for (const qsizetype piece : {1, 7, 19, 20, 64, 4096}) {
+            SCOPED_TRACE(testing::Message() << sent.left(40).constData() << ", pieces of " << piece);
+            const QByteArray whole = tag + sent + E;
+            QByteArray buffer;
+            qsizetype scanned = 0, most = 0;
+            Frame f;
+            bool taken = false;
+            for (qsizetype at = 0; at < whole.size() && !taken; at += piece) {
+                buffer += whole.mid(at, piece);
+                taken = takeFrame(buffer, f, &scanned);
+                if (taken) break;
+                if (cutOpenFrame(buffer, keep) > 0) scanned = 0;
+                most = std::max(most, buffer.size());
+            }
+            ASSERT_TRUE(taken);
+            EXPECT_EQ(f.tag, tag);
+            const QList<QByteArray> wanted = fieldsOf(sent), got = fieldsOf(f.payload);
+            ASSERT_EQ(got.size(), wanted.size());
+            for (qsizetype i = 0; i < got.size(); ++i) {
+                if (wanted[i].size() <= keep) EXPECT_EQ(got[i], wanted[i]) << i;
+                EXPECT_TRUE(got[i].startsWith(wanted[i].left(keep))) << i;
+                EXPECT_TRUE(wanted[i].startsWith(got[i])) << i;
+                EXPECT_LE(got[i].size(), keep + kTagLength + piece) << i;
+            }
+            EXPECT_LE(most, tag.size() + 3 * (keep + T.size()) + piece + kTagLength);
+        }
+    }
 }
 
 TEST(Protocol, SplitFieldsDropsOnlyATrailingEmptyField) {
