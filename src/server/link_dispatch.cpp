@@ -293,6 +293,16 @@ void onSessionOpen(clsWorkstation& w, const QString& payload) {
                  modFunctions::funLoadResString(10656) + w.WorkstationName, 5);
     });
     const auto decide = [asked](clsWorkstation& r) {
+        // A session attached while the look-up waited its turn (a resume the
+        // workstation sent after its request) stands: the request, made
+        // before it, opens nothing over it.
+        if (sessionengine::holdsSession(r)) {
+            r.AuthenticationInProgress = false;
+            modGlobalFunctions::subWriteLog(QStringLiteral("modFunctions.subSessionOpenRequest: ") + connectionlog::named(r) +
+                                            QStringLiteral(" resumed a session while its session request waited; the "
+                                                           "request is not decided"));
+            return;
+        }
         asked(r);
         r.StartTime = appclock::nowDay();  // a session starts when it is accepted
         refusedWithoutRoom(r, [&] { modFunctions::subSessionOpenRequest(r); });

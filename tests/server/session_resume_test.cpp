@@ -6,6 +6,7 @@
 #include "core/clock.h"
 #include "core/settings.h"
 #include "database/db_main.h"
+#include "server/lookup_throttle.h"
 #include "server/session_payment.h"
 
 using namespace protocol;
@@ -61,6 +62,35 @@ TEST_F(ResumeAfterBreak, ARunningCardSessionIsAttachedAgainWithItsStoredCredit) 
     send(*w, msg(in::RemainingTime, {"0.4"}));
     server->tmrStateUpdade_Timer();
     EXPECT_NEAR(cardCredit(123456), 0.4, 1e-12);
+}
+
+// A request whose look-up waits its turn (its address past its free
+// failures) and a resume sent after it: the resume attaches its session at
+// once, and the request, when its turn comes, opens nothing over it.
+TEST_F(ResumeAfterBreak, AResumeAfterARequestThatWaitsKeepsItsSession) {
+    addCard({123456, 0.5});
+    addCard({654321, 0.5});
+    appclock::freezeMonotonic(1000000);
+    const qint32 id = brokenSession([&](FakeWorkstation& w) { return openCardSession(w, 123456); });
+    auto w = station(1);
+    const auto rec = newest();
+    QByteArray guesses = msg(in::SessionType, {"2"});
+    for (int i = 0; i < lookupthrottle::kFreeFailures; ++i) guesses += msg(in::CheckCardBalance, {QString::number(200000 + i)});
+    send(*w, guesses);
+    send(*w, msg(in::SessionOpen, {"2", "", "654321", "2"}));
+    EXPECT_TRUE(rec->AuthenticationInProgress);
+    send(*w, resume(QStringLiteral("6#1#%1#2##0#0#0#0#123456#0#").arg(id)));
+    EXPECT_EQ(rec->SessionID, id);
+    for (int s = 0; s < 15 && rec->AuthenticationInProgress; ++s) {
+        appclock::advance(1000);
+        lookupthrottle::releaseDue();
+        FakeWorkstation::settle(20);
+    }
+    EXPECT_FALSE(rec->AuthenticationInProgress);
+    EXPECT_EQ(rec->SessionID, id);
+    EXPECT_EQ(rec->CurrentCard->ID, 123456);
+    EXPECT_EQ(count(QStringLiteral("journ_sessions")), 1);
+    EXPECT_FALSE(w->received().contains(out::SessionOK));
 }
 
 TEST_F(ResumeAfterBreak, AnEndedCardOrMemberSessionIsDebitedOnceNotBelowZero) {
