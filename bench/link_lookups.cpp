@@ -237,8 +237,12 @@ std::vector<std::unique_ptr<Paced>> connectPaced(WorkstationServer& server, int 
         raw->socket->connectToHost(QHostAddress::LocalHost, server.listeningPort());
         peers.push_back(std::move(p));
     }
-    const int before = colWorkstations.count();
-    pump([&] { return colWorkstations.count() >= before + n; }, 60000);
+    // Each connected, and taken by the server (it has read nothing yet).
+    pump([&] {
+        return std::all_of(peers.begin(), peers.end(),
+                           [](auto& p) { return p->peer.socket->state() == QAbstractSocket::ConnectedState; });
+    }, 60000);
+    pump([] { return false; }, 50);
     return peers;
 }
 

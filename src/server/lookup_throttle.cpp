@@ -35,6 +35,8 @@ qint64 Pace::delay(qint64 now) {
 void Pace::answered(qint64 now, bool failed) {
     if (!failed) return;
     window_.push_back(now);
+    last_.push_back(now);
+    if (last_.size() > static_cast<size_t>(kTrustedFailures) + 1) last_.pop_front();
     lastFailure_ = now;
 }
 
@@ -44,8 +46,8 @@ bool Pace::holdsNothing(qint64 now) const {
     return !slowed(now) && (window_.empty() || window_.back() <= now - kWindowMs);
 }
 
-int Pace::failures(qint64 now) const {
-    return static_cast<int>(std::count_if(window_.begin(), window_.end(), [now](qint64 at) { return at > now - kWindowMs; }));
+int Pace::lastFailures(qint64 now) const {
+    return static_cast<int>(std::count_if(last_.begin(), last_.end(), [now](qint64 at) { return at > now - kQuietMs; }));
 }
 
 namespace {
@@ -125,10 +127,14 @@ struct Outcome {
 
 using Ready = std::tuple<int, quint64, Peer*>;  // by rank, then in turn
 
-// An address's rank among those waiting for the café's turn: the fewer its
-// failures in the last minute the sooner, the slowed ones after all others.
-int rank(const Pace& pace, qint64 at) {
-    return std::min(pace.failures(at), kFreeFailures) + (pace.slowed(at) ? kFreeFailures + 1 : 0);
+// An address's rank among those waiting for the café's turn: what a
+// newcomer looks like first (a look-up or two waiting, no failure lately),
+// then a customer who mistyped, then the rest, the slowed ones last.
+int rank(const Peer& p, qint64 at) {
+    if (p.pace.slowed(at)) return 3;
+    if (p.waiting > kLightConnection) return 2;
+    const int failed = p.pace.lastFailures(at);
+    return failed == 0 ? 0 : failed <= kTrustedFailures ? 1 : 2;
 }
 
 struct State {
@@ -508,7 +514,7 @@ void pump(qint64 now) {
             }
             p->turn = Peer::Turn::Ready;
             p->at = at;
-            s.ready.insert({rank(p->pace, at), ++s.turns, p});
+            s.ready.insert({rank(*p, at), ++s.turns, p});
         }
         if (s.ready.empty()) break;
         Peer* p = std::get<2>(*s.ready.begin());

@@ -21,9 +21,11 @@
 // - The café as a whole: at most kCafeFailuresPerMinute failed look-ups a
 //   minute, with kCafeFreeFailures to start (a bucket of failures, filled a
 //   failure every kCafeStepMs): once it is empty, a look-up waits for the
-//   café's turn: the addresses that failed least in the last minute first
-//   (a newcomer before those that guess), the slowed ones last, each rank in
-//   the order their turns came. So 1,100 addresses each sending ten a minute get at
+//   café's turn, by rank, each rank in the order its turns came: first the
+//   addresses with at most kLightConnection waiting and no failure within
+//   kQuietMs (a newcomer), then those with at most kTrustedFailures (a
+//   customer who mistyped), then the others that are not slowed, the slowed
+//   ones last. So 1,100 addresses each sending ten a minute get at
 //   most about 120 failures in the first minute and 60 a minute after.
 // - A workstation named for kTrustAfterMs, whose connection has had at most
 //   kTrustedFailures failures within kQuietMs, is looked up at once whatever
@@ -94,11 +96,12 @@ public:
     // Neither slowed nor with a failure within kWindowMs: as if it had
     // never failed.
     bool holdsNothing(qint64 now) const;
-    // Its failures within kWindowMs.
-    int failures(qint64 now) const;
+    // Its failures within kQuietMs, counted up to kTrustedFailures + 1.
+    int lastFailures(qint64 now) const;
 
 private:
     std::deque<qint64> window_;  // instants of the failures within kWindowMs
+    std::deque<qint64> last_;    // the last kTrustedFailures + 1 failures
     qint64 lastFailure_ = 0;
     bool slowed_ = false;
 };

@@ -53,8 +53,10 @@ StatusBarPanels::StatusBarPanels(QWidget* parent) : QFrame(parent) {
         panels_ << p;
         connect(p, &StatusPanel::clicked, this, [this, p] { emit panelClicked(p); });
     }
-    // The alarm first, where the eye starts; then the notices, the operator.
-    row->addWidget(panels_[2], 1);
+    // The alarm first, where the eye starts, and twice the room of the
+    // notices beside it however long their texts; then the operator.
+    for (StatusPanel* p : {panels_[0], panels_[2]}) p->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    row->addWidget(panels_[2], 2);
     row->addWidget(panels_[0], 1);
     row->addWidget(panels_[1], 0);
     panels_[1]->setMinimumWidth(140);

@@ -439,12 +439,12 @@ TEST_F(LookupThrottle, TheCafeAsAWholeIsBoundedAndAnHonestCafeIsNot) {
     // addresses, and the one that failed most; the log's lines likewise,
     // the program's own, one a minute.
     ASSERT_TRUE(notice());
-    const QRegularExpression figures(QStringLiteral("(\\d+) .*?(\\d+) .*?(127\\.0\\.\\d+\\.\\d+)"));
+    const QRegularExpression figures(QStringLiteral("(127\\.0\\.\\d+\\.\\d+)\\D*(\\d+)\\D*(\\d+)"));
     const auto shown = figures.match(notice()->Text);
     ASSERT_TRUE(shown.hasMatch()) << notice()->Text.toStdString();
-    EXPECT_GE(shown.captured(1).toInt(), 55);
-    EXPECT_LE(shown.captured(1).toInt(), 62);
-    EXPECT_GE(shown.captured(2).toInt(), 20);
+    EXPECT_GE(shown.captured(2).toInt(), 55);
+    EXPECT_LE(shown.captured(2).toInt(), 62);
+    EXPECT_GE(shown.captured(3).toInt(), 20);
     const QStringList lines = env.logText().split(QLatin1Char('\n')).filter(QStringLiteral("look-ups failed in the last minute"));
     EXPECT_GE(lines.size(), 2);
     EXPECT_LE(lines.size(), 4);
