@@ -1,4 +1,4 @@
-#include "options/up_down.h"
+#include "core/up_down.h"
 
 #include "core/reader_names.h"
 
