@@ -117,7 +117,7 @@ QStringList tabFaults(QWidget* window) {
     for (const ReaderControl& c : readerControls(window)) {
         if (c.widget->window() != window || !c.widget->isVisibleTo(window) || !c.widget->isEnabled()) continue;
         // The arrows of a text box: the box takes the Up and Down keys.
-        if (qobject_cast<UpDown*>(c.widget->parentWidget())) continue;
+        if (auto* arrows = qobject_cast<UpDown*>(c.widget->parentWidget()); arrows && !arrows->buddy()) continue;
         const QList<QWidget*> set = optionSet(c.widget);
         const auto within = [&](QWidget* w) {
             return std::any_of(set.begin(), set.end(), [w](QWidget* member) { return w == member || member->isAncestorOf(w); });

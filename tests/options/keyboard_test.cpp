@@ -1,16 +1,22 @@
-// The values shown as a label beside two arrows (the Workstations page's
-// places, follow refresh and two warnings; the purges and list refreshes of
-// the cards and members; the chart's hours): the keyboard sets them as the
-// mouse does, and a screen reader says their name and value.
+// What the keyboard meets in the options dialog. The values shown as a label
+// beside two arrows (the Workstations page's places, follow refresh and two
+// warnings; the purges and list refreshes of the cards and members; the
+// chart's hours): the keyboard sets them as the mouse does, and a screen
+// reader says their name and value. The grids of the tariffs and the goods:
+// Tab leaves them.
 #include "options_fixture.h"
 
 #include "core/up_down.h"
+#include "database/db_main.h"
+#include "support/tab_walk.h"
 
 #include <QAccessible>
 #include <QAccessibleValueInterface>
 #include <QApplication>
 #include <QLabel>
 #include <QTabBar>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 
 namespace {
@@ -95,4 +101,22 @@ TEST_F(OptionsTest, EveryValueShownBesideArrowsTakesTheKeyboard) {
         EXPECT_EQ(u->value(), std::min(u->maximum(), u->minimum() + u->singleStep()));
     }
     EXPECT_EQ(values, 10);  // four workstation values, four of the cards and members, two hours of the chart
+}
+
+// Tab went round the five cells of the tariff grid and never left it.
+TEST_F(OptionsTest, TabLeavesTheGridsOfTheTariffsAndTheGoods) {
+    dbMain.run(QStringLiteral("INSERT INTO recharges (caption, time, price) VALUES ('One hour', 0.0416, 20)"));
+    dbMain.run(QStringLiteral("INSERT INTO services (Label, Price) VALUES ('Cola', 1.5)"));
+    auto dialog = openDialog();
+    for (int page : {5, 6}) {
+        SCOPED_TRACE(page);
+        dialog->tbsTabs->setCurrentIndex(page - 1);
+        QApplication::processEvents();
+        QTableWidget* grid = page == 5 ? dialog->fxgRecharges : dialog->fxgServices;
+        ASSERT_TRUE(grid->isEnabled() && grid->rowCount() > 0 && grid->columnCount() > 1);
+        const TabWalk walk = walkByTab(dialog.get());
+        EXPECT_TRUE(walk.stuck.isEmpty()) << walk.stuck.toStdString();
+        EXPECT_TRUE(walk.cycle.contains(static_cast<QWidget*>(grid)));
+        EXPECT_TRUE(walk.cycle.contains(static_cast<QWidget*>(dialog->cmdSave)));
+    }
 }
