@@ -71,11 +71,19 @@ void eachItem(const ControlArray<QAction>& items, QObject* context, F handler) {
     }
 }
 
+// A list entered by the keyboard with no row chosen yet chooses the row the
+// keyboard is on, as a click on it does: a row the operator hears and sees
+// current, whose commands answered that none was chosen.
+void clickOnKeyboardEntry(ListGrid* g, void (*click)(int row)) {
+    QObject::connect(g, &ListGrid::enteredByKeyboard, g, [g, click] { click(g->row()); });
+}
+
 void connectCards(Controls& c) {
     QWidget* w = c.window;
     ListGrid* g = c.fxgCards;
     QObject::connect(g, &ListGrid::rowColChange, w, &cardstab::fxgCards_RowColChange);
     QObject::connect(g, &ListGrid::clicked, w, &cardstab::fxgCards_Click);
+    clickOnKeyboardEntry(g, &cardstab::fxgCards_Click);
     QObject::connect(g, &ListGrid::doubleClicked, w, &cardstab::fxgCards_DblClick);
     QObject::connect(g, &ListGrid::gotFocus, w, &cardstab::fxgCards_GotFocus);
     QObject::connect(g, &ListGrid::mouseDown, w, &cardstab::fxgCards_MouseDown);
@@ -101,6 +109,7 @@ void connectMembers(Controls& c) {
     ListGrid* g = c.fxgClients;
     QObject::connect(g, &ListGrid::rowColChange, w, &memberstab::fxgClients_RowColChange);
     QObject::connect(g, &ListGrid::clicked, w, &memberstab::fxgClients_Click);
+    clickOnKeyboardEntry(g, &memberstab::fxgClients_Click);
     QObject::connect(g, &ListGrid::doubleClicked, w, &memberstab::fxgClients_DblClick);
     QObject::connect(g, &ListGrid::mouseDown, w, &memberstab::fxgClients_MouseDown);
     for (auto it = c.cmdCliButtons.begin(); it != c.cmdCliButtons.end(); ++it) {

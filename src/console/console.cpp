@@ -58,6 +58,7 @@ WorkstationConsole::WorkstationConsole(WorkstationPage& page, ConsoleHost consol
     for (int i : {6, 11, 12, 13}) p.cmdWksnButtons[i]->setIcon(QIcon(consolepictures::toolButton(i)));
     p.cmdConsoleButtons[8]->setIcon(QIcon(consolepictures::toolButton(8)));
     createTile(1);
+    keepTileTabStop();
     tileDesign_ = ucWorkstations[1]->WriteProperties();
     connectControls();
     theConsole = this;
@@ -131,6 +132,7 @@ void WorkstationConsole::connectTile(int index) {
     connect(tile, &ucWorkstation::Click, this, [this, index] { ucWorkstations_Click(index); });
     connect(tile, &ucWorkstation::RightClick, this,
             [this, index](qint16 shift, float x, float y) { ucWorkstations_RightClick(index, shift, x, y); });
+    connect(tile, &ucWorkstation::KeyDown, this, [this](int key) { ucWorkstations_KeyDown(key); });
 }
 
 void WorkstationConsole::connectControls() {

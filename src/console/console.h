@@ -51,12 +51,18 @@ public:
     void subUpdateUIWorkstations();
     void ucWorkstations_Click(int index);
     void ucWorkstations_RightClick(int index, qint16 shift, float x, float y);
+    // An arrow key on a tile moves the selection as F2 (Down, Right) and
+    // Shift+F2 (Up, Left) do.
+    void ucWorkstations_KeyDown(int key);
     void fsbWksn_Change();
     // The scroll bar's range for the tile strip and the viewport's height:
     // the rows that do not fit, never below 0.
     void fitTileScrollRange();
     // Sets Active on tile `index` and clears it on the others.
     void setActiveTile(int index);
+    // Tab reaches the tile list once, at the selected tile (else tile 1);
+    // the other tiles take the focus by a click or the arrow keys.
+    void keepTileTabStop();
     bool anyActiveTile() const;
     // The keyboard focus to tile 1; a failure is ignored.
     void focusFirstTile();

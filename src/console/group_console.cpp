@@ -71,6 +71,7 @@ const ConsoleCommand& command(int index) {
 void WorkstationConsole::fraWksnConsole_Click() {
     guardShow(QStringLiteral("frmMain.fraWksnConsole_ClickError"), [&] {
         for (ucWorkstation* tile : ucWorkstations) tile->Active(false);
+        keepTileTabStop();
         p.shpWksnConsoleBackground->setBackgroundRole(QPalette::Light);
         p.fraWksnControls->setVisible(false);
         p.fraWksnConsoleControls->setVisible(true);

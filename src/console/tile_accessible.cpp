@@ -9,7 +9,10 @@ namespace tileaccessible {
 
 namespace {
 
-class TileItem : public QAccessibleWidget {
+// The tiles, in the order the list holds them: its rows.
+QList<ucWorkstation*> tilesOf(const QWidget* list) { return list->findChildren<ucWorkstation*>(Qt::FindDirectChildrenOnly); }
+
+class TileItem : public QAccessibleWidget, public QAccessibleTableCellInterface {
 public:
     explicit TileItem(ucWorkstation* tile) : QAccessibleWidget(tile, QAccessible::ListItem) {}
 
@@ -32,12 +35,28 @@ public:
     QAccessibleInterface* child(int) const override { return nullptr; }
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::TableCellInterface) return static_cast<QAccessibleTableCellInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    // A cell of the list's one column.
+    bool isSelected() const override { return tile()->Active(); }
+    QList<QAccessibleInterface*> columnHeaderCells() const override { return {}; }
+    QList<QAccessibleInterface*> rowHeaderCells() const override { return {}; }
+    int columnIndex() const override { return 0; }
+    int rowIndex() const override { return tile()->parentWidget() ? int(tilesOf(tile()->parentWidget()).indexOf(tile())) : -1; }
+    int columnExtent() const override { return 1; }
+    int rowExtent() const override { return 1; }
+    QAccessibleInterface* table() const override { return parent(); }
 
 private:
     ucWorkstation* tile() const { return static_cast<ucWorkstation*>(widget()); }
 };
 
-class TileListAccessible : public QAccessibleWidget {
+// The list says which tile is selected as a table of one column says its
+// selected row (the interface a screen reader reads a list's selection by).
+class TileListAccessible : public QAccessibleWidget, public QAccessibleTableInterface {
 public:
     explicit TileListAccessible(TileList* list) : QAccessibleWidget(list, QAccessible::List) {}
 
@@ -46,6 +65,53 @@ public:
         if (t == QAccessible::Name && widget()->accessibleName().isEmpty()) return modFunctions::funLoadResString(10589);
         return QAccessibleWidget::text(t);
     }
+    int childCount() const override { return int(tiles().size()); }
+    QAccessibleInterface* child(int index) const override {
+        const QList<ucWorkstation*> all = tiles();
+        return index >= 0 && index < all.size() ? QAccessible::queryAccessibleInterface(all[index]) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        return child ? int(tiles().indexOf(qobject_cast<ucWorkstation*>(child->object()))) : -1;
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::TableInterface) return static_cast<QAccessibleTableInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QAccessibleInterface* caption() const override { return nullptr; }
+    QAccessibleInterface* summary() const override { return nullptr; }
+    QAccessibleInterface* cellAt(int row, int column) const override { return column == 0 ? child(row) : nullptr; }
+    int selectedCellCount() const override { return int(selectedRows().size()); }
+    QList<QAccessibleInterface*> selectedCells() const override {
+        QList<QAccessibleInterface*> cells;
+        for (int row : selectedRows()) cells << child(row);
+        return cells;
+    }
+    QString columnDescription(int) const override { return {}; }
+    QString rowDescription(int) const override { return {}; }
+    int selectedColumnCount() const override { return 0; }
+    int selectedRowCount() const override { return int(selectedRows().size()); }
+    int columnCount() const override { return 1; }
+    int rowCount() const override { return childCount(); }
+    QList<int> selectedColumns() const override { return {}; }
+    QList<int> selectedRows() const override {
+        QList<int> rows;
+        const QList<ucWorkstation*> all = tiles();
+        for (int i = 0; i < all.size(); ++i)
+            if (all[i]->Active()) rows << i;
+        return rows;
+    }
+    bool isColumnSelected(int) const override { return false; }
+    bool isRowSelected(int row) const override { return selectedRows().contains(row); }
+    // The selection is the operator's: a click, F2 or an arrow key makes it.
+    bool selectRow(int) override { return false; }
+    bool selectColumn(int) override { return false; }
+    bool unselectRow(int) override { return false; }
+    bool unselectColumn(int) override { return false; }
+    void modelChange(QAccessibleTableModelChangeEvent*) override {}
+
+private:
+    QList<ucWorkstation*> tiles() const { return tilesOf(widget()); }
 };
 
 QAccessibleInterface* factory(const QString& key, QObject* object) {

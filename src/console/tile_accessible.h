@@ -1,6 +1,7 @@
 #pragma once
 // What a screen reader sees of the tile area: a list, the frame that holds
-// the tiles, whose items are the tiles. A tile is one object, named for its
+// the tiles, whose items are the tiles; it tells which tile is selected as a
+// table of one column tells its selected row. A tile is one object, named for its
 // workstation (the name, then the state), selectable and focusable, selected
 // while it is the selected tile, and showing only while some of it is in the
 // tile viewport (not when scrolled out). Its pictures and labels are not

@@ -294,6 +294,20 @@ void WorkstationConsole::shareNames() {
 void WorkstationConsole::setActiveTile(int index) {
     ucWorkstation* chosen = ucWorkstations[index];
     for (ucWorkstation* tile : ucWorkstations) tile->Active(tile == chosen);
+    keepTileTabStop();
+}
+
+void WorkstationConsole::keepTileTabStop() {
+    ucWorkstation* stop = nullptr;
+    for (ucWorkstation* tile : ucWorkstations)
+        if (tile->Active()) stop = tile;
+    if (!stop && ucWorkstations.contains(1)) stop = ucWorkstations[1];
+    for (ucWorkstation* tile : ucWorkstations) tile->setFocusPolicy(tile == stop ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+void WorkstationConsole::ucWorkstations_KeyDown(int key) {
+    if (key == Qt::Key_Down || key == Qt::Key_Right) mnuWksnShowNext_Click();
+    else if (key == Qt::Key_Up || key == Qt::Key_Left) mnuWksnShowPrev_Click();
 }
 
 void WorkstationConsole::ucWorkstations_Click(int index) {

@@ -13,6 +13,7 @@
 #include <QAccessible>
 #include <QEvent>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -173,8 +174,8 @@ void ucWorkstation::trap(const char* procedure, F&& body) const {
 
 ucWorkstation::ucWorkstation(QWidget* parent) : QWidget(parent) {
     // The commands put the keyboard focus here when they end, so that a key
-    // pressed next reaches no command button; a click gives it too. The tiles
-    // stay out of the Tab order.
+    // pressed next reaches no command button; a click gives it too. Tab
+    // stops at the one tile its owner chooses.
     setFocusPolicy(Qt::ClickFocus);
     // The z-order, bottom to top: shpBack, imgWorkstations, imgSessionType,
     // lblName, shpBorder, imgStatus, lblState.
@@ -600,6 +601,16 @@ void ucWorkstation::mousePressEvent(QMouseEvent* event) {
 void ucWorkstation::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         trap("UserControl_Click", [&] { emit Click(); });
+}
+
+void ucWorkstation::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    const bool arrow = key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Left || key == Qt::Key_Right;
+    if (!arrow || (event->modifiers() & ~Qt::KeypadModifier)) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    trap("UserControl_KeyDown", [&] { emit KeyDown(key); });
 }
 
 void ucWorkstation::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -5,7 +5,7 @@
 // everything it shows comes from its properties, which its owner sets twice
 // a second. It announces a change into a state worth the operator's eye in
 // the status bar, under its connection key, and raises Click, DblClick and
-// RightClick (coordinates in twips of the tile).
+// RightClick (coordinates in twips of the tile), and KeyDown for an arrow key.
 //
 // A property is a getter and a setter of the same name (Caption() and
 // Caption(text)). Every setter and getter traps its own failure: it is
@@ -140,6 +140,8 @@ signals:
     void DblClick();
     void Click();
     void RightClick(qint16 shift, float x, float y);
+    // An arrow key pressed on the tile (Qt::Key_Up, _Down, _Left or _Right).
+    void KeyDown(int key);
     // The host's cue that a property changed.
     void PropertyChanged(const QString& name);
 
@@ -147,6 +149,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

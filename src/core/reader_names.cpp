@@ -2,6 +2,7 @@
 
 #include "core/combo_accessible.h"
 #include "core/resources.h"
+#include "core/up_down.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -42,6 +43,9 @@ ArrowWords arrowWords{11100, 11101};
 
 bool isControl(const QWidget* w) {
     if (qobject_cast<const QScrollBar*>(w) || qobject_cast<const QHeaderView*>(w)) return false;
+    // A spinner that shows its value in a label is the control; beside a
+    // text box its arrows are buttons of their own.
+    if (auto* spinner = qobject_cast<const UpDown*>(w)) return spinner->buddy() != nullptr;
     return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLineEdit*>(w) ||
            qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QComboBox*>(w) ||
            qobject_cast<const QTextEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w) ||

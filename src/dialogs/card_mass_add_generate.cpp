@@ -11,9 +11,9 @@
 #include "core/registry_settings.h"
 #include "core/resources.h"
 #include "core/settings.h"
+#include "core/up_down.h"
 #include "dialogs/dialog_support.h"
 #include "dialogs/frm_card_mass_add.h"
-#include "options/up_down.h"
 #include "platform/atomic_file.h"
 #include "platform/no_space.h"
 

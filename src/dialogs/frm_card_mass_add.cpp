@@ -6,13 +6,13 @@
 #include "core/registry_settings.h"
 #include "core/resources.h"
 #include "core/settings.h"
+#include "core/up_down.h"
 #include "database/journal.h"
 #include "database/queries.h"
 #include "dialogs/dialog_support.h"
 #include "journals/flex_grid.h"
 #include "operators/dialog_common.h"
 #include "options/options_hooks.h"
-#include "options/up_down.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

@@ -20,6 +20,7 @@
 #include "server/catalogue_lists.h"
 #include "server/recharge_selection.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFocusEvent>
 #include <QGridLayout>
@@ -70,8 +71,9 @@ frmClientConfig::frmClientConfig(QWidget* owner) : QDialog(owner) {
     cmdGenCode = dialogcommon::button(this);
     cmdGenCode->setObjectName(QStringLiteral("cmdGenCode"));
     cmdGenCode->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
-    // Pressing it must not count as leaving the login box.
-    cmdGenCode->setFocusPolicy(Qt::NoFocus);
+    // Tab reaches it; a click leaves the focus where it is, so that pressing
+    // it does not count as leaving the login box.
+    cmdGenCode->setFocusPolicy(Qt::TabFocus);
     txtNewPassword = dialogcommon::passwordBox(this, 20);
     txtNewPassword->setObjectName(QStringLiteral("txtNewPassword"));
     txtCheckNewPassword = dialogcommon::passwordBox(this, 20);
@@ -90,8 +92,9 @@ frmClientConfig::frmClientConfig(QWidget* owner) : QDialog(owner) {
     cmdOK->setDefault(true);
     cmdCancel = dialogcommon::button(this);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    // Cancel leaves without the login box's check of a taken login.
-    cmdCancel->setFocusPolicy(Qt::NoFocus);
+    // Cancel leaves without the login box's check of a taken login: Tab
+    // reaches it, a click leaves the focus where it is.
+    cmdCancel->setFocusPolicy(Qt::TabFocus);
 
     auto* login = new QHBoxLayout;
     login->addWidget(txtLogin, 1);
@@ -127,8 +130,7 @@ frmClientConfig::frmClientConfig(QWidget* owner) : QDialog(owner) {
     connect(cmdOK, &QPushButton::clicked, this, &frmClientConfig::cmdOK_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmClientConfig::cmdCancel_Click);
     connect(cmdGenCode, &QPushButton::clicked, this, &frmClientConfig::cmdGenCode_Click);
-    txtLogin->installEventFilter(this);
-    txtComment->installEventFilter(this);
+    for (QWidget* w : std::initializer_list<QWidget*>{txtLogin, txtComment, cmdGenCode, cmdCancel}) w->installEventFilter(this);
     Form_Load();
 }
 
@@ -244,7 +246,20 @@ void frmClientConfig::txtComment_GotFocus() {
 void frmClientConfig::txtComment_LostFocus() { cmdOK->setDefault(true); }
 
 bool frmClientConfig::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == txtLogin && event->type() == QEvent::FocusOut && leftTheBox(event)) txtLogin_LostFocus();
+    // The login box is left for the new-login button or Cancel as a click
+    // on them leaves it, that is not yet: its check waits until the focus
+    // goes on from them to another control.
+    const auto passing = [this](const QWidget* w) { return w == cmdGenCode || w == cmdCancel; };
+    if (watched == txtLogin && event->type() == QEvent::FocusIn) loginCheckDue_ = false;
+    if (event->type() == QEvent::FocusOut && leftTheBox(event)) {
+        QWidget* next = QApplication::focusWidget();
+        if (watched == txtLogin && passing(next)) {
+            loginCheckDue_ = true;
+        } else if (watched == txtLogin || (passing(static_cast<QWidget*>(watched)) && loginCheckDue_ && !passing(next) && next != txtLogin)) {
+            loginCheckDue_ = false;
+            txtLogin_LostFocus();
+        }
+    }
     if (watched == txtComment && event->type() == QEvent::FocusIn) txtComment_GotFocus();
     if (watched == txtComment && event->type() == QEvent::FocusOut) txtComment_LostFocus();
     return QDialog::eventFilter(watched, event);

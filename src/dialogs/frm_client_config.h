@@ -64,4 +64,5 @@ private:
     bool modify_ = false;
     bool activationScheduled_ = false;
     bool activated_ = false;  // the activation has run
+    bool loginCheckDue_ = false;  // the login box was left for the new-login button or Cancel
 };

@@ -10,13 +10,13 @@
 #include "core/resources.h"
 #include "core/settings.h"
 #include "core/timer_guard.h"
-#include "dialogs/bonus_rule.h"
+#include "core/up_down.h"
 #include "database/journal.h"
 #include "database/queries.h"
+#include "dialogs/bonus_rule.h"
 #include "dialogs/dialog_support.h"
 #include "journals/flex_grid.h"
 #include "operators/dialog_common.h"
-#include "options/up_down.h"
 #include "server/recharge_selection.h"
 
 #include <QGridLayout>

@@ -6,10 +6,10 @@
 #include "core/helpers.h"
 #include "core/messages.h"
 #include "core/settings.h"
+#include "core/up_down.h"
 #include "dialogs/bonus_rule.h"
 #include "dialogs/dialog_support.h"
 #include "dialogs/frm_recharge.h"
-#include "options/up_down.h"
 #include "server/account_lookup.h"
 #include "server/recharges.h"
 

@@ -108,7 +108,6 @@ FlexGrid::FlexGrid(QWidget* parent) : GridView(parent), model_(new FlexGridModel
     setModel(model_);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::NoSelection);
-    setTabKeyNavigation(false);
     setWordWrap(false);
     setCornerButtonEnabled(false);
     verticalHeader()->setVisible(false);

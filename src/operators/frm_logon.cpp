@@ -77,8 +77,6 @@ frmLogon::frmLogon(QWidget* owner) : QDialog(owner) {
     layout->addWidget(strip);
     layout->addLayout(entry);
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    setTabOrder(txtLogin, txtPasswd);
-    setTabOrder(txtPasswd, cmdLogon);
 
     connect(txtLogin, &QLineEdit::textChanged, this, &frmLogon::txtLogin_Change);
     connect(cmdLogon, &QPushButton::clicked, this, &frmLogon::cmdLogon_Click);

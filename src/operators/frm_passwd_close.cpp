@@ -41,8 +41,6 @@ frmPasswdClose::frmPasswdClose(QWidget* owner) : QDialog(owner) {
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     txtPassword->setMinimumWidth(200);
-    setTabOrder(txtPassword, cmdQuit);
-    setTabOrder(cmdQuit, cmdCancel);
 
     connect(cmdQuit, &QPushButton::clicked, this, &frmPasswdClose::cmdQuit_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmPasswdClose::cmdCancel_Click);

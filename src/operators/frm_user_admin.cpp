@@ -130,6 +130,14 @@ frmUserAdmin::frmUserAdmin(QWidget* owner) : QDialog(owner) {
     connect(fxgUsers, &QTableWidget::currentCellChanged, this, [this] { fxgUsers_RowColChange(); });
     connect(fxgUsers, &QTableWidget::cellClicked, this, [this] { fxgUsers_Click(); });
     connect(fxgUsers, &QTableWidget::cellDoubleClicked, this, [this] { fxgUsers_DblClick(); });
+    // A row selected other than by moving the current cell (a screen reader
+    // selects one through the list's table) becomes the current row, so
+    // that Modify and Delete act on it as on a row clicked or reached by
+    // the arrow keys.
+    connect(fxgUsers->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        const QModelIndexList rows = fxgUsers->selectionModel()->selectedRows();
+        if (rows.size() == 1 && rows.first().row() != fxgUsers->currentRow()) fxgUsers->setCurrentCell(rows.first().row(), 0);
+    });
     Form_Load();
 }
 

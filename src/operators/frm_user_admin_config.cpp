@@ -99,11 +99,6 @@ frmUserAdminConfig::frmUserAdminConfig(QWidget* owner) : QDialog(owner) {
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    QWidget* order[] = {txtLogin, txtFullName, txtNewPassword, txtCheckNewPassword, chkAccessJournals, chkAccessUnblock,
-                        chkAccessDelRecharge, chkAccessCards, chkAccessCardCreation, chkAccessMassCardCreation,
-                        chkAccessClients, chkAccessClientCreation, cmdAdd, cmdCancel, cmdModify};
-    for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
-
     connect(txtLogin, &QLineEdit::textChanged, this, &frmUserAdminConfig::txtLogin_Change);
     connect(chkAccessCards, &QCheckBox::toggled, this, &frmUserAdminConfig::chkAccessCards_Click);
     connect(chkAccessClients, &QCheckBox::toggled, this, &frmUserAdminConfig::chkAccessClients_Click);

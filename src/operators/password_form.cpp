@@ -43,10 +43,6 @@ PasswordChangeWindow::PasswordChangeWindow(QWidget* owner, const QString& formNa
     layout->addLayout(grid);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    setTabOrder(txtOldPassword, txtNewPassword);
-    setTabOrder(txtNewPassword, txtCheckNewPassword);
-    setTabOrder(txtCheckNewPassword, cmdChange);
-    setTabOrder(cmdChange, cmdCancel);
 
     connect(cmdChange, &QPushButton::clicked, this, &PasswordChangeWindow::cmdChange_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &PasswordChangeWindow::cmdCancel_Click);

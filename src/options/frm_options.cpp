@@ -8,11 +8,11 @@
 #include "core/messages.h"
 #include "core/settings.h"
 #include "core/twips.h"
+#include "core/up_down.h"
 #include "database/db_main.h"
 #include "database/journal.h"
 #include "operators/dialog_common.h"
 #include "options/options_hooks.h"
-#include "options/up_down.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -4,10 +4,10 @@
 // texts are set.
 #include "core/reader_names.h"
 #include "core/twips.h"
+#include "core/up_down.h"
 #include "operators/dialog_common.h"
 #include "operators/lock_pictures.h"
 #include "options/frm_options.h"
-#include "options/up_down.h"
 
 #include <QApplication>
 #include <QButtonGroup>

@@ -5,9 +5,9 @@
 #include "core/helpers.h"
 #include "core/messages.h"
 #include "core/resources.h"
+#include "core/up_down.h"
 #include "options/frm_options.h"
 #include "options/options_model.h"
-#include "options/up_down.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

@@ -5,9 +5,9 @@
 #include "core/helpers.h"
 #include "core/resources.h"
 #include "core/settings.h"
+#include "core/up_down.h"
 #include "options/frm_options.h"
 #include "options/options_hooks.h"
-#include "options/up_down.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -5,8 +5,8 @@
 #include "core/conversions.h"
 #include "core/resources.h"
 #include "core/settings.h"
+#include "core/up_down.h"
 #include "options/frm_options.h"
-#include "options/up_down.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -6,9 +6,9 @@
 #include "core/reader_names.h"
 #include "core/resources.h"
 #include "core/settings.h"
+#include "core/up_down.h"
 #include "options/frm_options.h"
 #include "options/options_texts.h"
-#include "options/up_down.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

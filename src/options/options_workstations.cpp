@@ -6,10 +6,10 @@
 #include "core/messages.h"
 #include "core/resources.h"
 #include "core/settings.h"
+#include "core/up_down.h"
 #include "options/frm_options.h"
 #include "options/frm_options_drives.h"
 #include "options/options_model.h"
-#include "options/up_down.h"
 
 #include <QCheckBox>
 #include <QComboBox>

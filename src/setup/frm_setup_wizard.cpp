@@ -263,12 +263,6 @@ void frmSetupWizard::design() {
     layout->addLayout(buttons);
     setMinimumSize(560, 380);
 
-    QWidget* order[] = {cmdNext,           cmdBack,          cmdCancel,          dtpNumWorkstations,     chkWksnLockdown,
-                        dtpRechargeTime,   txtRechargePrice, dtpRechargeValidity, cmbRechargeValidityType, txtRechargeCaption,
-                        txtNewPassword,    txtCheckNewPassword, txtLogin,         txtFullName,            txtUserPasswd,
-                        txtUserPasswdCheck, chkOptionsNow,   cmdFinish};
-    for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
-
     tmrRechargeTimeReq.setInterval(500);
 }
 

@@ -5,11 +5,11 @@
 #include "core/conversions.h"
 #include "core/resources.h"
 #include "core/settings.h"
+#include "core/up_down.h"
 #include "database/recharges_table.h"
 #include "options/frm_options.h"
 #include "options/options_model.h"
 #include "options/options_texts.h"
-#include "options/up_down.h"
 
 #include <QKeyEvent>
 #include <QLabel>

@@ -13,6 +13,7 @@
 #include "core/settings.h"
 #include "core/statusbar.h"
 #include "core/system_settings.h"
+#include "core/tab_order.h"
 #include "core/user.h"
 #include "database/db_main.h"
 #include "database/journal.h"
@@ -225,6 +226,7 @@ int Main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     resources::useInterfaceFont();
+    taborder::install();
     auto* server = new WorkstationServer(&app);
     Q_UNUSED(server);
     startup::installHooks();

@@ -1,8 +1,11 @@
-// The list grid as a screen reader sees it.
+// The list grid as a screen reader sees it, and as Tab meets it.
 #include "catalogue/list_grid.h"
+#include "support/tab_walk.h"
 
 #include <QAccessible>
 #include <QHeaderView>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 // A client that asks a long card list for its children gets the title row
@@ -25,4 +28,20 @@ TEST(ListGrid, AScreenReaderSeesTheTitleAndTheRowsInViewOfALongList) {
     EXPECT_EQ(table->child(6)->text(QAccessible::Name), QStringLiteral("first"));
     EXPECT_EQ(table->tableInterface()->cellAt(299999, 5)->text(QAccessible::Name), QStringLiteral("last"));
     QAccessible::setActive(false);
+}
+
+// Tab in the card list went from cell to cell and never left it (21 presses
+// gave no focus event).
+TEST(ListGrid, TabLeavesTheList) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* g = new catalogue::ListGrid;
+    g->setAccessibleName(QStringLiteral("Cards"));
+    g->setCols(3);
+    g->setRows(6);
+    layout->addWidget(g);
+    layout->addWidget(new QPushButton(QStringLiteral("Find")));
+    const TabWalk walk = walkByTab(&window);
+    EXPECT_TRUE(walk.stuck.isEmpty()) << walk.stuck.toStdString();
+    EXPECT_EQ(walk.cycle.size(), 2);
 }

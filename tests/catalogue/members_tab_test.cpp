@@ -7,6 +7,7 @@
 #include "catalogue/catalogue_globals.h"
 #include "catalogue/list_support.h"
 #include "core/settings.h"
+#include "core/tab_order.h"
 #include "core/workstation.h"
 #include "database/db_main.h"
 #include "dialogs/dialog_openers.h"
@@ -155,6 +156,49 @@ TEST_F(MembersTab, DeletingTheLastMemberLeavesTheSelectionOnTheNewLastRow) {
     EXPECT_EQ(lngSelClientIndex, 2);
     EXPECT_EQ(ui().lblCliSel[0]->text(), QStringLiteral("ป้อนเลขสมาชิก: bob"));
     EXPECT_EQ(ui().fxgClients->foreColor(2, 0), syscolor::highlightText());
+}
+
+// Tabbing into the member list, the keyboard is on its current row (a
+// screen reader says it), yet "แก้ไข..." and "ลบ..." answered "คุณยังไม่ได้
+// เลือกรหัสสมาชิก!" until an arrow key or a click moved the row. Entering a
+// list by the keyboard chooses that row, as a click on it does; the card
+// list likewise.
+TEST_F(MembersTab, TheRowTheKeyboardEntersAListOnIsChosen) {
+    taborder::install();
+    intCliEnableExpiry = 0;  // members are deleted, not left to expire
+    modFunctions::subInitClients();
+    fill({{"ann"}, {"bob"}});
+    addCard({500001});
+    addCard({500002});
+    modFunctions::subFillCards(false);
+    QStringList edited;
+    dialogs::openers().showClientConfig = [&](QWidget*, bool modify) {
+        if (modify) edited << objSelectedClient->login;
+    };
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    const auto tabInto = [](ListGrid* list) {
+        for (int i = 0; i < 100 && QApplication::focusWidget() != list; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), list);
+    };
+    ASSERT_EQ(lngSelClientIndex, 0);
+    ui().fxgClients->setRow(2);
+    ui().cmdCliFind->setFocus();
+    tabInto(ui().fxgClients);
+    EXPECT_EQ(lngSelClientIndex, 2);
+    ui().cmdCliButtons[2]->click();
+    EXPECT_EQ(edited, QStringList{QStringLiteral("bob")});
+    env.presenter.answer(modMessageManager::kNo);
+    ui().mnuCliModifyDeleteDD->trigger();
+    EXPECT_EQ(env.presenter.numbers(), QList<qint32>{85});
+    EXPECT_TRUE(env.presenter.last()->text.contains(QStringLiteral("bob")));
+
+    lngSelCardIndex = 0;  // none chosen yet
+    ui().fxgCards->setRow(2);
+    ui().cmdCrdFind->setFocus();
+    tabInto(ui().fxgCards);
+    EXPECT_EQ(lngSelCardIndex, 2);
 }
 
 TEST_F(MembersTab, FindSearchesLoginFullNameAndComment) {

@@ -1,5 +1,6 @@
 // What a screen reader meets in the boot and shutdown dialogs: every control
-// that takes input has a name, and no two controls share one.
+// that takes input has a name, and no two controls share one; and what the
+// keyboard meets: Tab reaches every control once a round, in reading order.
 #include "console_fixture.h"
 
 #include "console/frm_wksn_boot.h"
@@ -7,6 +8,7 @@
 #include "console/frm_wksn_shutdown.h"
 #include "core/resources.h"
 #include "support/reader_names.h"
+#include "support/tab_walk.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -23,6 +25,7 @@ TEST_F(ConsoleTest, EveryControlOfTheBootAndShutdownDialogsIsNamedOnce) {
         d->show();
         QApplication::processEvents();
         expectEveryControlNamedOnce(d);
+        expectTabWalksInReadingOrder(d);
     }
     // The shutdown's button shows the chosen mode's caption: a reader hears
     // it with the target, never the option's name alone.
@@ -45,5 +48,6 @@ TEST_F(ConsoleTest, TheGroupConsolesChoiceOfWorkstationsIsNamed) {
     places(2);
     frmWksnSelectionPopup popup(window.get(), [] {});
     expectEveryControlNamedOnce(&popup);
+    expectTabWalksInReadingOrder(&popup);
     EXPECT_EQ(popup.lstWorkstations->accessibleName(), modFunctions::funLoadResString(10647));
 }

@@ -22,6 +22,7 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSet>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -659,6 +660,53 @@ TEST_F(TileArea, MovingTheSelectionByTheKeyboardIsToldAndTakesTheFocusAlong) {
     Notices::told().clear();
     console->ucWorkstations_Click(3);
     EXPECT_TRUE(Notices::told().isEmpty());
+}
+
+// The tile list's arrow keys did nothing, and a reader could not ask the list
+// which tile is selected. Down and Right move the selection as F2 does, Up
+// and Left as Shift+F2, the focus along; the list tells its selected item;
+// Tab reaches the list once, at the selected tile (tile 1 with none).
+TEST_F(TileArea, TheArrowKeysMoveTheSelectionAndTheListTellsWhichTileIsSelected) {
+    places(3);
+    window->show();
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(page.fraWksn);
+    ASSERT_TRUE(list->tableInterface());
+    const auto selected = [list] {
+        QStringList names;
+        for (QAccessibleInterface* cell : list->tableInterface()->selectedCells()) names << cell->text(QAccessible::Name);
+        return names;
+    };
+    const auto tabStops = [this] {
+        QList<int> stops;
+        for (int i = 1; i <= 3; ++i)
+            if (tile(i)->focusPolicy() & Qt::TabFocus) stops << i;
+        return stops;
+    };
+    console->fraWksnConsole_Click();
+    EXPECT_EQ(list->tableInterface()->selectedRowCount(), 0);
+    EXPECT_EQ(tabStops(), QList<int>{1});
+
+    console->ucWorkstations_Click(1);
+    tile(1)->setFocus();
+    struct Step {
+        Qt::Key key;
+        int selected;
+    };
+    const Step steps[] = {{Qt::Key_Down, 2}, {Qt::Key_Right, 3}, {Qt::Key_Down, 1}, {Qt::Key_Up, 3}, {Qt::Key_Left, 2}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.key);
+        QTest::keyClick(window->focusWidget(), step.key);
+        EXPECT_TRUE(tile(step.selected)->Active());
+        EXPECT_EQ(window->focusWidget(), tile(step.selected));
+        EXPECT_EQ(list->tableInterface()->selectedRows(), QList<int>{step.selected - 1});
+        EXPECT_TRUE(list->tableInterface()->isRowSelected(step.selected - 1));
+        EXPECT_EQ(selected(), QStringList{QAccessible::queryAccessibleInterface(tile(step.selected))->text(QAccessible::Name)});
+        EXPECT_EQ(tabStops(), QList<int>{step.selected});
+    }
+    QAccessibleInterface* cell = list->tableInterface()->cellAt(1, 0);
+    ASSERT_TRUE(cell && cell->tableCellInterface());
+    EXPECT_EQ(cell->tableCellInterface()->rowIndex(), 1);
+    EXPECT_TRUE(cell->tableCellInterface()->isSelected());
 }
 
 // A workstation told to close because its account is empty (another used it

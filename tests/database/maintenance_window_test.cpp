@@ -10,6 +10,7 @@
 #include "support/db_fixture.h"
 #include "support/option_sets.h"
 #include "support/reader_names.h"
+#include "support/tab_walk.h"
 #include "support/temp_env.h"
 
 #include <QCheckBox>
@@ -195,4 +196,16 @@ TEST_F(MaintenanceWindow, EveryControlIsNamedOnce) {
     frmDBMaintenance w;
     w.show();
     expectEveryControlNamedOnce(&w);
+}
+
+// What the keyboard meets: Tab reaches every control once a round, in
+// reading order, with either option chosen.
+TEST_F(MaintenanceWindow, TabWalksEveryControlInReadingOrder) {
+    frmDBMaintenance w;
+    w.show();
+    for (QRadioButton* option : {w.optPurge, w.optRestore}) {
+        SCOPED_TRACE(option->objectName().toStdString());
+        choose(option);
+        expectTabWalksInReadingOrder(&w);
+    }
 }

@@ -5,6 +5,7 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/catalogue_globals.h"
 #include "core/program_switches.h"
+#include "core/tab_order.h"
 #include "core/workstation.h"
 #include "database/db_main.h"
 #include "dialogs/dialog_openers.h"
@@ -12,6 +13,7 @@
 #include "server/catalogue_lists.h"
 #include "server/recharge_selection.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -117,6 +119,47 @@ TEST_F(MemberEditor, TakenLoginsAreRefused) {
     d.txtLogin->setText(QStringLiteral("654321"));
     d.cmdOK->click();
     EXPECT_EQ(recharged, QStringList{QStringLiteral("654321")});
+}
+
+// The new-login button and Cancel could not take the focus: Tab passed them
+// by. Tab reaches them; as a click on them, going to them does not count as
+// leaving the login box: a taken login is told when the focus goes on from
+// them to another control, and not when it comes back to the login.
+TEST_F(MemberEditor, TheNewLoginButtonAndCancelTakeTheKeyboardWithoutTellingATakenLoginOnTheWay) {
+    taborder::install();
+    addMember({QStringLiteral("joann")});
+    modFunctions::subFillClients(false);
+    frmClientConfig d(window.get());
+    open(d, false);
+    const auto tab = [&d](bool back = false) { QTest::keyClick(QApplication::focusWidget(), back ? Qt::Key_Backtab : Qt::Key_Tab); };
+    d.txtLogin->setFocus();
+    QTest::keyClicks(d.txtLogin, QStringLiteral("joann"));
+    tab();
+    EXPECT_EQ(QApplication::focusWidget(), d.cmdGenCode);
+    EXPECT_TRUE(env.presenter.boxes.isEmpty());
+    tab(true);  // back to the login: nothing told
+    EXPECT_EQ(QApplication::focusWidget(), d.txtLogin);
+    EXPECT_TRUE(env.presenter.boxes.isEmpty());
+    tab();
+    tab();  // on to the password: the taken login is told, the login box has the focus back
+    EXPECT_EQ(env.presenter.numbers(), QList<qint32>{82});
+    EXPECT_EQ(QApplication::focusWidget(), d.txtLogin);
+
+    // Space on the new-login button makes a free login.
+    env.presenter.boxes.clear();
+    tab();
+    QTest::keyClick(d.cmdGenCode, Qt::Key_Space);
+    EXPECT_NE(d.txtLogin->text(), QStringLiteral("joann"));
+    EXPECT_EQ(QApplication::focusWidget(), d.txtLogin);
+
+    // Cancel, reached by Shift+Tab from the login, closes without a word.
+    d.txtLogin->setText(QStringLiteral("joann"));
+    tab(true);
+    EXPECT_EQ(QApplication::focusWidget(), d.cmdCancel);
+    QTest::keyClick(d.cmdCancel, Qt::Key_Space);
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_TRUE(env.presenter.boxes.isEmpty());
+    EXPECT_EQ(count(QStringLiteral("clients")), 1);
 }
 
 // A member in use: the running session's record takes the new values at

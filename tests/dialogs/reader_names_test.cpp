@@ -1,5 +1,7 @@
 // What a screen reader meets in the card and member dialogs: every control
-// that takes input has a name, and no two controls of a view share one.
+// that takes input has a name, and no two controls of a view share one; and
+// what the keyboard meets: Tab reaches every control once a round, in
+// reading order, leaving every grid.
 #include "dialogs_fixture.h"
 
 #include "core/settings.h"
@@ -8,6 +10,7 @@
 #include "dialogs/frm_client_config.h"
 #include "dialogs/frm_recharge.h"
 #include "support/reader_names.h"
+#include "support/tab_walk.h"
 
 #include <QAccessible>
 #include <QPushButton>
@@ -31,6 +34,7 @@ TEST_F(ReaderNames, EveryControlOfTheRechargeAndBatchDialogsIsNamedOnce) {
         d.subSetRechargeType(1);
         showAndActivate(d);
         expectEveryControlNamedOnce(&d);
+        expectTabWalksInReadingOrder(&d);
         // The account's time and expiry and the chosen recharge's were
         // each read "เวลาที่มี:" and "วันหมดอายุ:".
         const QStringList twice = captionsSaidTwice(&d);
@@ -41,6 +45,7 @@ TEST_F(ReaderNames, EveryControlOfTheRechargeAndBatchDialogsIsNamedOnce) {
         frmCardMassAdd d(window.get());
         showAndActivate(d);
         expectEveryControlNamedOnce(&d);
+        expectTabWalksInReadingOrder(&d);
     }
 }
 
@@ -52,6 +57,7 @@ TEST_F(ReaderNames, EveryControlOfTheMemberEditorIsNamedOnceInBothModes) {
         d.subSetModify(modify);
         showAndActivate(d);
         expectEveryControlNamedOnce(&d);
+        expectTabWalksInReadingOrder(&d);
     }
 }
 
@@ -68,6 +74,8 @@ TEST_F(ReaderNames, EveryControlOfTheHistoryWindowIsNamedOnceAndPrintSaysPrintWi
             d.subSetHistoryType(type);
             showAndActivate(d);
             expectEveryControlNamedOnce(&d);
+            expectTabWalksInReadingOrder(&d);
+        expectTabWalksInReadingOrder(&d);
             EXPECT_EQ(QAccessible::queryAccessibleInterface(d.cmdPrint)->text(QAccessible::Name), QStringLiteral("Print"));
         }
     }

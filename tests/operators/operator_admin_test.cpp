@@ -4,11 +4,14 @@
 #include "core/password_hash.h"
 #include "core/settings.h"
 #include "core/statusbar.h"
+#include "core/tab_order.h"
 #include "database/db_main.h"
 #include "operators/frm_user_admin.h"
 #include "operators/frm_user_admin_config.h"
 #include "operators_fixture.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QCheckBox>
 #include <QFrame>
 #include <QLabel>
@@ -190,6 +193,58 @@ TEST_F(OperatorAdmin, DeletingAsksFirstSelectsTheNewLastRowAndRaisesTheNoticeWhe
     ASSERT_TRUE(colStatusBarMessages.contains(QStringLiteral("NO_USERS")));
     EXPECT_EQ(colStatusBarMessages.item(QStringLiteral("NO_USERS"))->ImageIndex, 2);
     EXPECT_EQ(env.presenter.numbers(), (QList<qint32>{71, 71, 71}));
+}
+
+// "แก้ไข..." and "ลบ" act on the row chosen with the keyboard (the arrow keys
+// in the list, then Tab to the button and Space) as on one clicked, and so
+// on the row a screen reader selects in the list.
+TEST_F(OperatorAdmin, ModifyAndDeleteActOnTheRowChosenByTheKeyboard) {
+    addAccount(QStringLiteral("anna"), QStringLiteral("pw"));
+    addAccount(QStringLiteral("bob"), QStringLiteral("pw"));
+    addAccount(QStringLiteral("somchai"), QStringLiteral("pw"));
+    strAdminPassword.clear();
+    taborder::install();
+    frmUserAdmin w;
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    ASSERT_TRUE(editingEnabled(w));
+    const auto press = [&w](QPushButton* button) {
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        for (int i = 0; i < 20 && QApplication::focusWidget() != button; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), button);
+        QTest::keyClick(button, Qt::Key_Space);
+    };
+    QString edited;
+    const auto editor = [&edited] {
+        whenModal<frmUserAdminConfig>([&edited](frmUserAdminConfig& e) {
+            edited = e.txtLogin->text();
+            e.reject();
+        });
+    };
+    w.fxgUsers->setFocus();
+    QTest::keyClick(w.fxgUsers, Qt::Key_Home);
+    QTest::keyClick(w.fxgUsers, Qt::Key_Down);
+    editor();
+    press(w.cmdModify);
+    EXPECT_EQ(edited, QStringLiteral("bob"));
+    EXPECT_TRUE(env.presenter.boxes.isEmpty());
+
+    // The row a screen reader selects through the list's table.
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(w.fxgUsers);
+    ASSERT_TRUE(list && list->tableInterface());
+    list->tableInterface()->selectRow(2);
+    editor();
+    press(w.cmdModify);
+    EXPECT_EQ(edited, QStringLiteral("somchai"));
+
+    w.fxgUsers->setFocus();
+    QTest::keyClick(w.fxgUsers, Qt::Key_Up);
+    env.presenter.answer(kYes);
+    press(w.cmdDelete);
+    EXPECT_EQ(column(w.fxgUsers, 0), (QStringList{"anna", "somchai"}));
+    EXPECT_EQ(env.presenter.numbers(), QList<qint32>{71});
 }
 
 TEST_F(OperatorAdmin, TheEditorFiltersTheLoginAndShowsWhichCharactersAreRefused) {

@@ -1,5 +1,6 @@
 // What a screen reader meets in the operators' windows: every control that
-// takes input has a name, and no two controls of a view share one.
+// takes input has a name, and no two controls of a view share one; and what
+// the keyboard meets: Tab reaches every control once a round, in reading order.
 #include "operators_fixture.h"
 
 #include "core/settings.h"
@@ -10,6 +11,7 @@
 #include "operators/frm_user_admin.h"
 #include "operators/frm_user_admin_config.h"
 #include "support/reader_names.h"
+#include "support/tab_walk.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -22,6 +24,7 @@ protected:
         window.show();
         QCoreApplication::processEvents();
         expectEveryControlNamedOnce(&window);
+        expectTabWalksInReadingOrder(&window);
         window.hide();
     }
 };

@@ -3,15 +3,15 @@
 // convert, and the settings whose stored form is not the control's.
 #include "options_fixture.h"
 
-#include "core/conversions.h"
-#include "core/settings.h"
-#include "options/options_model.h"
-#include "options/options_hooks.h"
-#include "options/up_down.h"
 #include "core/app_error.h"
-#include "core/helpers.h"
 #include "core/constants.h"
+#include "core/conversions.h"
+#include "core/helpers.h"
 #include "core/messages.h"
+#include "core/settings.h"
+#include "core/up_down.h"
+#include "options/options_hooks.h"
+#include "options/options_model.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -3,7 +3,7 @@
 
 #include "core/messages.h"
 #include "core/settings.h"
-#include "options/up_down.h"
+#include "core/up_down.h"
 
 #include <QCheckBox>
 #include <QComboBox>

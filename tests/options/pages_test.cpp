@@ -5,8 +5,8 @@
 
 #include "core/messages.h"
 #include "core/settings.h"
+#include "core/up_down.h"
 #include "options/frm_options_drives.h"
-#include "options/up_down.h"
 #include "support/option_sets.h"
 
 #include <QApplication>

@@ -1,11 +1,15 @@
 // What a screen reader meets in the options dialog: on every page, the lock
 // and the buttons included, every control that takes input has a name and no
-// two controls share one; the dialogs it opens likewise.
+// two controls share one; and what the keyboard meets: Tab reaches every
+// control once a round, in reading order (the page before the lock and the
+// buttons), leaving the grids of the tariffs and the goods. The dialogs it
+// opens likewise.
 #include "options_fixture.h"
 
 #include "options/frm_options_drives.h"
 #include "options/frm_previews.h"
 #include "support/reader_names.h"
+#include "support/tab_walk.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -19,6 +23,7 @@ TEST_F(OptionsTest, EveryControlOfEveryPageIsNamedOnce) {
         QApplication::processEvents();
         ASSERT_FALSE(dialog->fraOptions[page]->isHidden());
         expectEveryControlNamedOnce(dialog.get());
+        expectTabWalksInReadingOrder(dialog.get());
     }
 }
 
@@ -30,5 +35,6 @@ TEST_F(OptionsTest, EveryControlOfTheDrivesAndPreviewWindowsIsNamedOnce) {
         w->show();
         QApplication::processEvents();
         expectEveryControlNamedOnce(w);
+        expectTabWalksInReadingOrder(w);
     }
 }

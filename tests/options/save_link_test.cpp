@@ -6,10 +6,10 @@
 
 #include "core/messages.h"
 #include "core/settings.h"
+#include "core/up_down.h"
 #include "core/workstation.h"
 #include "database/db_main.h"
 #include "database/journal.h"
-#include "options/up_down.h"
 #include "server/protocol.h"
 #include "server/workstation_server.h"
 #include "support/fake_workstation.h"

@@ -4,8 +4,8 @@
 #include "setup_fixture.h"
 
 #include "core/settings.h"
+#include "core/up_down.h"
 #include "database/db_main.h"
-#include "options/up_down.h"
 #include "setup/postpaid_references.h"
 
 #include <QApplication>

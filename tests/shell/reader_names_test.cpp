@@ -1,6 +1,8 @@
 // What a screen reader meets on the main window: on every page (the single
 // workstation's panel included) every control that takes input has a name,
-// and no two controls of a page share one.
+// and no two controls of a page share one; and what the keyboard meets: Tab
+// reaches every control once a round, in reading order, leaving the lists
+// and journals.
 #include "shell_fixture.h"
 
 #include "console/command_availability.h"
@@ -10,6 +12,7 @@
 #include "shell/frm_about.h"
 #include "shell/shell.h"
 #include "support/reader_names.h"
+#include "support/tab_walk.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -45,6 +48,7 @@ TEST(ReaderNames, EveryControlOfEveryPageOfTheMainWindowIsNamedOnce) {
         }
         QApplication::processEvents();
         expectEveryControlNamedOnce(w);
+        expectTabWalksInReadingOrder(w);
     }
 }
 
@@ -58,4 +62,5 @@ TEST(ReaderNames, EveryControlOfTheAboutBoxIsNamedOnceAndItsCreditsAreRead) {
     const QString read = readerTexts(&about).join(u'\n');
     for (const QString& line : frmAbout::creditsText().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
         EXPECT_TRUE(read.contains(line)) << line.toStdString() << " is not read in: " << read.toStdString();
+    expectTabWalksInReadingOrder(&about);
 }

@@ -1,0 +1,122 @@
+// Tab walks a window in the order it is read: by its layouts' rows and
+// columns where it is laid out, by its controls' places where they are
+// placed, a frame whole where it stands; and it leaves a table.
+#include "core/tab_order.h"
+#include "support/tab_walk.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+namespace {
+QStringList names(const QList<QWidget*>& widgets) {
+    QStringList out;
+    for (QWidget* w : widgets) out << w->objectName();
+    return out;
+}
+
+template <class T>
+T* named(QWidget* parent, const char* name) {
+    auto* w = new T(parent);
+    w->setObjectName(QLatin1String(name));
+    w->setAccessibleName(QLatin1String(name));
+    return w;
+}
+
+// A control placed by its rectangle, as the main window's pages place theirs.
+template <class T>
+T* placed(QWidget* parent, const char* name, const QRect& place) {
+    T* w = named<T>(parent, name);
+    w->setGeometry(place);
+    return w;
+}
+}  // namespace
+
+// As the options dialog is built: the buttons made first, the page of two
+// columns (each control made in a column of its own) put into a frame after.
+TEST(TabOrder, ALaidOutDialogIsWalkedByItsRowsAndColumnsItsButtonsLast) {
+    QDialog d;
+    auto* ok = named<QPushButton>(&d, "ok");
+    auto* cancel = named<QPushButton>(&d, "cancel");
+    auto* page = new QFrame;
+    auto* columns = new QHBoxLayout(page);
+    auto* left = new QGridLayout;
+    auto* right = new QVBoxLayout;
+    columns->addLayout(left);
+    columns->addLayout(right);
+    auto* table = named<QTableWidget>(page, "table");
+    table->setRowCount(3);
+    table->setColumnCount(3);
+    right->addWidget(table);
+    auto* second = named<QLineEdit>(page, "second");
+    auto* first = named<QLineEdit>(page, "first");
+    auto* check = named<QCheckBox>(page, "check");
+    left->addWidget(check, 2, 0, 1, 2);
+    left->addWidget(second, 1, 1);
+    left->addWidget(first, 0, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    auto* layout = new QVBoxLayout(&d);
+    layout->addWidget(page);
+    layout->addLayout(buttons);
+
+    EXPECT_EQ(names(taborder::readingOrder(&d)), QStringList({"first", "second", "check", "table", "ok", "cancel"}));
+    // Shown, the first control holds the focus.
+    taborder::install();
+    d.show();
+    d.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    EXPECT_EQ(QApplication::focusWidget(), first);
+    expectTabWalksInReadingOrder(&d);
+}
+
+// A window whose controls are placed by their rectangles (the main window's
+// pages), made in no particular order: the bands top to bottom, the columns
+// of a band left to right; a frame's controls together where it stands; a
+// control shown later takes its place at the next Tab.
+TEST(TabOrder, AWindowPlacedByRectanglesIsWalkedByItsBandsAndColumns) {
+    QWidget w;
+    w.resize(400, 300);
+    placed<QPushButton>(&w, "close", {300, 260, 80, 24});
+    auto* frame = placed<QFrame>(&w, "frame", {200, 10, 190, 200});
+    placed<QLineEdit>(frame, "inFrameLower", {10, 60, 150, 24});
+    placed<QLineEdit>(frame, "inFrameUpper", {10, 10, 150, 24});
+    placed<QLineEdit>(&w, "lower", {10, 60, 150, 24});
+    placed<QLineEdit>(&w, "upper", {10, 10, 150, 24});
+    auto* later = placed<QPushButton>(&w, "later", {10, 260, 80, 24});
+    later->hide();
+    auto* grid = placed<QTableWidget>(&w, "grid", {10, 100, 150, 100});
+    grid->setRowCount(4);
+    grid->setColumnCount(2);
+
+    EXPECT_EQ(names(taborder::readingOrder(&w)),
+              QStringList({"upper", "lower", "grid", "inFrameUpper", "inFrameLower", "later", "close"}));
+    w.show();
+    expectTabWalksInReadingOrder(&w);
+    later->show();
+    expectTabWalksInReadingOrder(&w);
+}
+
+// A journal page: the filters in a border drawn behind them on the left, the
+// results' tab strip and grid on the right; the strip stands higher than any
+// filter, yet the filters, read whole where their border stands, come first.
+TEST(TabOrder, ControlsInABorderDrawnBehindThemAreReadTogetherWhereItStands) {
+    QWidget w;
+    w.resize(420, 320);
+    placed<QPushButton>(&w, "strip", {200, 0, 200, 24});
+    placed<QTableWidget>(&w, "results", {200, 26, 200, 270});
+    placed<QFrame>(&w, "border", {0, 0, 190, 300})->lower();
+    placed<QPushButton>(&w, "process", {10, 250, 170, 24});
+    placed<QCheckBox>(&w, "today", {10, 40, 170, 20});
+    EXPECT_EQ(names(taborder::readingOrder(&w)), QStringList({"today", "process", "strip", "results"}));
+}

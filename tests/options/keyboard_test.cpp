@@ -1,0 +1,122 @@
+// What the keyboard meets in the options dialog. The values shown as a label
+// beside two arrows (the Workstations page's places, follow refresh and two
+// warnings; the purges and list refreshes of the cards and members; the
+// chart's hours): the keyboard sets them as the mouse does, and a screen
+// reader says their name and value. The grids of the tariffs and the goods:
+// Tab leaves them.
+#include "options_fixture.h"
+
+#include "core/up_down.h"
+#include "database/db_main.h"
+#include "support/tab_walk.h"
+
+#include <QAccessible>
+#include <QAccessibleValueInterface>
+#include <QApplication>
+#include <QLabel>
+#include <QTabBar>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+namespace {
+// Tab from wherever the focus is until it lands on `target` (a round at most).
+bool tabTo(QWidget* window, QWidget* target) {
+    for (int press = 0; press < 200 && QApplication::focusWidget() != target; ++press)
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window, Qt::Key_Tab);
+    return QApplication::focusWidget() == target;
+}
+}  // namespace
+
+TEST_F(OptionsTest, TheFourValuesOfTheWorkstationsPageTakeTheKeyboardAndSayTheirNameAndValue) {
+    auto dialog = openDialog();
+    dialog->tbsTabs->setCurrentIndex(1);
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    struct Case {
+        UpDown* value;
+        const char* name;
+        int least, most;
+    };
+    const Case cases[] = {{dialog->udNberWorkstations, "Workstation places", 1, 50},
+                          {dialog->udFollowInterval, "Follow mode refresh", 1, 30},
+                          {dialog->udMsg1CardMinutes, "First warning", 1, 10},
+                          {dialog->udMsg2CardMinutes, "Second warning", 0, 9}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(tabTo(dialog.get(), c.value));
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(c.value);
+        EXPECT_EQ(read->role(), QAccessible::SpinBox);
+        EXPECT_EQ(read->text(QAccessible::Name), QLatin1String(c.name));
+        ASSERT_TRUE(read->valueInterface());
+        EXPECT_EQ(read->valueInterface()->minimumValue().toInt(), c.least);
+        EXPECT_EQ(read->valueInterface()->maximumValue().toInt(), c.most);
+
+        QTest::keyClick(c.value, Qt::Key_8);
+        EXPECT_EQ(c.value->value(), 8);
+        EXPECT_EQ(c.value->buddy()->text(), QStringLiteral("8"));
+        EXPECT_EQ(read->text(QAccessible::Value), QStringLiteral("8"));
+        QTest::keyClick(c.value, Qt::Key_Up);
+        EXPECT_EQ(c.value->value(), 9);
+        QTest::keyClick(c.value, Qt::Key_Down);
+        QTest::keyClick(c.value, Qt::Key_Down);
+        EXPECT_EQ(c.value->value(), 7);
+        // Digits typed one after another make a number; one beyond the
+        // maximum starts again at the digit, one below the minimum is the minimum.
+        QTest::keyClicks(c.value, QString::number(c.most));
+        EXPECT_EQ(c.value->value(), c.most);
+        QTest::keyClick(c.value, Qt::Key_9);
+        EXPECT_EQ(c.value->value(), 9);
+        QTest::keyClick(c.value, Qt::Key_Up);  // a step ends the number typed
+        QTest::keyClick(c.value, Qt::Key_0);
+        EXPECT_EQ(c.value->value(), c.least);
+        for (int i = 0; i < 60; ++i) QTest::keyClick(c.value, Qt::Key_Up);
+        EXPECT_EQ(c.value->value(), c.most);
+        for (int i = 0; i < 60; ++i) QTest::keyClick(c.value, Qt::Key_Down);
+        EXPECT_EQ(c.value->value(), c.least);
+    }
+    // The interlock of the two warnings follows the keyboard as it follows
+    // the arrows: the second raised to the first raises the first.
+    dialog->udMsg1CardMinutes->setValue(5);
+    dialog->udMsg2CardMinutes->setValue(4);
+    ASSERT_TRUE(tabTo(dialog.get(), dialog->udMsg2CardMinutes));
+    QTest::keyClick(dialog->udMsg2CardMinutes, Qt::Key_Up);
+    EXPECT_EQ(dialog->udMsg2CardMinutes->value(), 5);
+    EXPECT_EQ(dialog->udMsg1CardMinutes->value(), 6);
+}
+
+TEST_F(OptionsTest, EveryValueShownBesideArrowsTakesTheKeyboard) {
+    auto dialog = openDialog();
+    int values = 0;
+    for (UpDown* u : dialog->findChildren<UpDown*>()) {
+        if (!u->buddy()) continue;  // a text box's arrows: the box takes the keys
+        SCOPED_TRACE(u->objectName().toStdString());
+        ++values;
+        EXPECT_TRUE(u->focusPolicy() & Qt::TabFocus);
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(u);
+        EXPECT_EQ(read->role(), QAccessible::SpinBox);
+        EXPECT_FALSE(read->text(QAccessible::Name).isEmpty());
+        u->setValue(u->minimum());
+        QTest::keyClick(u, Qt::Key_Up);
+        EXPECT_EQ(u->value(), std::min(u->maximum(), u->minimum() + u->singleStep()));
+    }
+    EXPECT_EQ(values, 10);  // four workstation values, four of the cards and members, two hours of the chart
+}
+
+// Tab went round the five cells of the tariff grid and never left it.
+TEST_F(OptionsTest, TabLeavesTheGridsOfTheTariffsAndTheGoods) {
+    dbMain.run(QStringLiteral("INSERT INTO recharges (caption, time, price) VALUES ('One hour', 0.0416, 20)"));
+    dbMain.run(QStringLiteral("INSERT INTO services (Label, Price) VALUES ('Cola', 1.5)"));
+    auto dialog = openDialog();
+    for (int page : {5, 6}) {
+        SCOPED_TRACE(page);
+        dialog->tbsTabs->setCurrentIndex(page - 1);
+        QApplication::processEvents();
+        QTableWidget* grid = page == 5 ? dialog->fxgRecharges : dialog->fxgServices;
+        ASSERT_TRUE(grid->isEnabled() && grid->rowCount() > 0 && grid->columnCount() > 1);
+        const TabWalk walk = walkByTab(dialog.get());
+        EXPECT_TRUE(walk.stuck.isEmpty()) << walk.stuck.toStdString();
+        EXPECT_TRUE(walk.cycle.contains(static_cast<QWidget*>(grid)));
+        EXPECT_TRUE(walk.cycle.contains(static_cast<QWidget*>(dialog->cmdSave)));
+    }
+}

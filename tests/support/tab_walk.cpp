@@ -1,0 +1,143 @@
+#include "tab_walk.h"
+
+#include "core/tab_order.h"
+#include "core/up_down.h"
+#include "reader_names.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QDateTimeEdit>
+#include <QDebug>
+#include <QRadioButton>
+#include <QTest>
+#include <QWidget>
+#include <algorithm>
+#include <gtest/gtest.h>
+
+namespace {
+QString describe(const QWidget* w) {
+    QString name = w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+    if (!w->accessibleName().isEmpty()) name += QStringLiteral(" \"") + w->accessibleName() + u'"';
+    else if (auto* b = qobject_cast<const QAbstractButton*>(w); b && !b->text().isEmpty()) name += QStringLiteral(" \"") + b->text() + u'"';
+    return name;
+}
+
+QRect placeIn(const QWidget* w, const QWidget* window) { return {w->mapTo(window, QPoint(0, 0)), w->size()}; }
+
+// `b` comes after `a` in reading order: further right on the same line, on a
+// line below, or at the top of a column to the right.
+bool readsAfter(const QRect& a, const QRect& b) {
+    constexpr int kTouch = 2;
+    const int overlap = std::min(a.bottom(), b.bottom()) - std::max(a.top(), b.top()) + 1;
+    if (overlap > std::min(a.height(), b.height()) / 2) return b.center().x() > a.center().x();
+    if (b.center().y() > a.center().y()) return true;
+    return b.left() >= a.right() - kTouch;
+}
+
+QWidget* focusIn(QWidget* window) {
+    QWidget* focus = QApplication::focusWidget();
+    return focus && focus->window() == window ? focus : nullptr;
+}
+
+// The presses Tab takes to leave a control: one, but for a time or date,
+// whose parts (hours, minutes, ...) Tab walks first, as Qt has it.
+int partsOf(const QWidget* w) {
+    for (; w; w = w->parentWidget())
+        if (auto* e = qobject_cast<const QDateTimeEdit*>(w)) return std::max(1, e->sectionCount());
+    return 1;
+}
+
+void pressTab(QWidget* window) {
+    QWidget* focus = focusIn(window);
+    QTest::keyClick(focus ? focus : window, Qt::Key_Tab);
+}
+}  // namespace
+
+TabWalk walkByTab(QWidget* window) {
+    taborder::install();
+    if (!window->isVisible()) window->show();
+    if (!window->isActiveWindow()) {
+        window->activateWindow();
+        (void)QTest::qWaitForWindowActive(window, 2000);
+    }
+    QCoreApplication::processEvents();
+    TabWalk walk;
+    // Into the window's Tab order, wherever the focus was put by code.
+    pressTab(window);
+    QList<QWidget*> met;
+    int within = 1;  // presses the focus stayed in its control
+    for (int press = 0; press < 1000; ++press) {
+        QWidget* focus = focusIn(window);
+        if (!focus) break;
+        if (const qsizetype seen = met.indexOf(focus); seen >= 0) {
+            if (seen == met.size() - 1) {
+                if (within++ < partsOf(focus)) {
+                    pressTab(window);
+                    continue;
+                }
+                walk.stuck = describe(focus);
+            }
+            walk.cycle = met.mid(seen);
+            break;
+        }
+        met << focus;
+        within = 1;
+        pressTab(window);
+    }
+    return walk;
+}
+
+// The set of options `w` belongs to, itself alone when it is none: Tab
+// stops at the chosen option of a set, the arrow keys choose another.
+QList<QWidget*> optionSet(QWidget* w) {
+    auto* option = qobject_cast<QRadioButton*>(w);
+    if (!option) return {w};
+    QList<QWidget*> set;
+    if (QButtonGroup* group = option->group(); group && group->exclusive()) {
+        for (QAbstractButton* b : group->buttons()) set << b;
+    } else if (option->autoExclusive()) {
+        for (QRadioButton* b : option->parentWidget()->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly))
+            if (b->autoExclusive() && !b->group()) set << b;
+    }
+    const bool chosen = std::any_of(set.begin(), set.end(), [](QWidget* b) { return static_cast<QAbstractButton*>(b)->isChecked(); });
+    return chosen ? set : QList<QWidget*>{w};
+}
+
+QStringList tabFaults(QWidget* window) {
+    const TabWalk walk = walkByTab(window);
+    QStringList faults;
+    // A window of one control keeps the focus in it.
+    const QList<QWidget*> order = taborder::readingOrder(window);
+    const auto stops = std::count_if(order.begin(), order.end(), [window](QWidget* w) { return w->isVisibleTo(window) && w->isEnabled(); });
+    if (!walk.stuck.isEmpty() && stops > 1) faults << QStringLiteral("Tab stays in ") + walk.stuck;
+    if (qEnvironmentVariableIsSet("TAB_DUMP"))
+        for (QWidget* w : walk.cycle) qInfo().noquote() << "  " << describe(w) << placeIn(w, window);
+    // Every control the mouse reaches, once a round.
+    for (const ReaderControl& c : readerControls(window)) {
+        if (c.widget->window() != window || !c.widget->isVisibleTo(window) || !c.widget->isEnabled()) continue;
+        // The arrows of a text box: the box takes the Up and Down keys.
+        if (auto* arrows = qobject_cast<UpDown*>(c.widget->parentWidget()); arrows && !arrows->buddy()) continue;
+        const QList<QWidget*> set = optionSet(c.widget);
+        const auto within = [&](QWidget* w) {
+            return std::any_of(set.begin(), set.end(), [w](QWidget* member) { return w == member || member->isAncestorOf(w); });
+        };
+        const auto times = std::count_if(walk.cycle.begin(), walk.cycle.end(), within);
+        if (times != 1)
+            faults << QStringLiteral("reached %1 times a round: ").arg(times) + describe(c.widget) + QStringLiteral(" (") + c.role + u')';
+    }
+    // In reading order: one step back a round, from the last to the first.
+    QStringList back;
+    for (qsizetype i = 0; i < walk.cycle.size() && walk.cycle.size() > 1; ++i) {
+        QWidget* a = walk.cycle[i];
+        QWidget* b = walk.cycle[(i + 1) % walk.cycle.size()];
+        if (!readsAfter(placeIn(a, window), placeIn(b, window))) back << describe(a) + QStringLiteral(" -> ") + describe(b);
+    }
+    if (back.size() > 1) faults << QStringLiteral("against the reading order (one is the round's end):\n    ") + back.join(QStringLiteral("\n    "));
+    return faults;
+}
+
+void expectTabWalksInReadingOrder(QWidget* window) {
+    const QStringList faults = tabFaults(window);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+}

@@ -1,0 +1,32 @@
+#pragma once
+// What the keyboard meets in a window: the controls that Tab lands on, one
+// real key press after another, with the program's reading order in force
+// (core/tab_order.h), once round the window.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+struct TabWalk {
+    QList<QWidget*> cycle;  // the controls one round of Tab lands on, in turn
+    QString stuck;          // the control Tab stayed in, "" when it moved on each press
+};
+
+// Presses Tab from the control that has the focus (the window is shown and
+// made active first) until the focus comes back to a control it left.
+TabWalk walkByTab(QWidget* window);
+
+// What is wrong with one round of Tab in `window`, each in a line: a
+// control the mouse reaches (shown, enabled, taking input as a screen
+// reader sees it: readerControls; the arrows of a text box, whose keys the
+// box takes, aside) that Tab reaches not once a round, Tab
+// staying in one control, and each step against the reading order (the
+// next control neither further right on the same line, nor on a line
+// below, nor at the top of a column to the right), where a round has one:
+// from the last control back to the first.
+QStringList tabFaults(QWidget* window);
+
+// Fails the running test on every fault of tabFaults, each in its own line.
+void expectTabWalksInReadingOrder(QWidget* window);
