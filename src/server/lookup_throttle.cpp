@@ -400,9 +400,11 @@ void schedule(Peer& p, qint64 at, qint64 delay) {
     state().due.insert({p.at, &p});
 }
 
-// Closes the connection for the look-ups it left waiting.
+// Closes the connection for the look-ups it left waiting; the answers
+// already made go out first, as far as the system takes them.
 void closeConn(QTcpSocket* socket, const QString& why) {
     dropConn(socket);
+    socket->flush();
     linkoutput::closeFor(socket, why);
 }
 

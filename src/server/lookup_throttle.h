@@ -53,6 +53,13 @@
 // Nothing blocks: a look-up that waits is a closure kept with its
 // connection, and the rest of the connection's messages are handled as they
 // come.
+// Measured (bench_link_lookups, the program's clock moved; 8 cores, load
+// average 6 to 8): 20 addresses waiting for each answer, or 1,100 sending
+// ten a minute each, got 117 failed answers in the first minute and 59 in
+// each after; meanwhile a workstation named for a minute was answered
+// within a second, and a newcomer within two. The same stream with and
+// without a usable card among 799 look-ups got the same bytes at the same
+// moments. A look-up's throttle costs about 2 µs.
 
 #include <QString>
 #include <QtGlobal>

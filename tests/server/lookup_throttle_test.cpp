@@ -276,6 +276,12 @@ TEST_F(LookupThrottle, WhatWaitsIsBoundedPerConnection) {
     auto customer = station(1);
     auto flooder = station(2);
     send(*customer, guesses(lookupthrottle::kFreeFailures + 1, 300000));
+    auto other = from(QStringLiteral("127.0.5.1"));
+    ASSERT_TRUE(other);
+    other->sendRaw(guesses(lookupthrottle::kMostWaitingPerConnection + 20));
+    ASSERT_TRUE(other->waitForDisconnected(20000));
+    // What was answered before the close reaches it.
+    EXPECT_EQ(other->count(out::SessionNOK), lookupthrottle::kFreeFailures);
     flooder->sendRaw(guesses(lookupthrottle::kMostWaitingPerConnection + 20));
     ASSERT_TRUE(flooder->waitForDisconnected(20000));
     EXPECT_TRUE(env.logText().contains(QStringLiteral("card or member look-ups while its look-ups waited; connection closed")))
