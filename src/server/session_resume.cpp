@@ -162,6 +162,11 @@ void resumeRunning(clsWorkstation& w, const QStringList& f, SessionRow row) {
         return;
     }
     attach(w, row);
+    // A request of this workstation whose look-up waits its turn opens
+    // nothing over the session (link_dispatch): it is under way no more, so
+    // that the in-use tests, which pass over a request under way, see the
+    // session's account held here.
+    w.AuthenticationInProgress = false;
     w.State = state;
     // The account of the row's own kind, with its stored credit, shown until
     // the workstation's next report.

@@ -31,6 +31,27 @@ protected:
     }
     // The record of the reconnected workstation.
     std::shared_ptr<clsWorkstation> newest() const { return colWorkstations.at(colWorkstations.count()); }
+    // The reconnected workstation, past its address's free failures, asks
+    // for card 654321 (its look-up waits its turn), then resumes session
+    // `id` of card 123456.
+    void resumeWhileARequestWaits(FakeWorkstation& w, qint32 id) {
+        QByteArray guesses = msg(in::SessionType, {"2"});
+        for (int i = 0; i < lookupthrottle::kFreeFailures; ++i)
+            guesses += msg(in::CheckCardBalance, {QString::number(200000 + i)});
+        send(w, guesses);
+        send(w, msg(in::SessionOpen, {"2", "", "654321", "2"}));
+        ASSERT_EQ(lookupthrottle::waiting(), 1);
+        send(w, resume(QStringLiteral("6#1#%1#2##0#0#0#0#123456#0#").arg(id)));
+    }
+    // The throttle's turns, until the request's has come.
+    static void requestsTurn() {
+        for (int s = 0; s < 15 && lookupthrottle::waiting() > 0; ++s) {
+            appclock::advance(1000);
+            lookupthrottle::releaseDue();
+            FakeWorkstation::settle(20);
+        }
+        EXPECT_EQ(lookupthrottle::waiting(), 0);
+    }
 };
 
 TEST_F(ResumeAfterBreak, ARunningCardSessionIsAttachedAgainWithItsStoredCredit) {
@@ -66,7 +87,9 @@ TEST_F(ResumeAfterBreak, ARunningCardSessionIsAttachedAgainWithItsStoredCredit) 
 
 // A request whose look-up waits its turn (its address past its free
 // failures) and a resume sent after it: the resume attaches its session at
-// once, and the request, when its turn comes, opens nothing over it.
+// once, and holds its card from then on (another workstation that asks for
+// it meanwhile is refused it as in use); the request, when its turn comes,
+// opens nothing over it.
 TEST_F(ResumeAfterBreak, AResumeAfterARequestThatWaitsKeepsItsSession) {
     addCard({123456, 0.5});
     addCard({654321, 0.5});
@@ -74,18 +97,14 @@ TEST_F(ResumeAfterBreak, AResumeAfterARequestThatWaitsKeepsItsSession) {
     const qint32 id = brokenSession([&](FakeWorkstation& w) { return openCardSession(w, 123456); });
     auto w = station(1);
     const auto rec = newest();
-    QByteArray guesses = msg(in::SessionType, {"2"});
-    for (int i = 0; i < lookupthrottle::kFreeFailures; ++i) guesses += msg(in::CheckCardBalance, {QString::number(200000 + i)});
-    send(*w, guesses);
-    send(*w, msg(in::SessionOpen, {"2", "", "654321", "2"}));
-    EXPECT_TRUE(rec->AuthenticationInProgress);
-    send(*w, resume(QStringLiteral("6#1#%1#2##0#0#0#0#123456#0#").arg(id)));
+    resumeWhileARequestWaits(*w, id);
     EXPECT_EQ(rec->SessionID, id);
-    for (int s = 0; s < 15 && rec->AuthenticationInProgress; ++s) {
-        appclock::advance(1000);
-        lookupthrottle::releaseDue();
-        FakeWorkstation::settle(20);
-    }
+    auto other = connectFrom("127.0.9.1");
+    ASSERT_TRUE(other);
+    send(*other, msg(in::SessionOpen, {"2", "", "123456", "2"}));
+    EXPECT_TRUE(other->received().contains(refusal(4))) << other->received().constData();
+
+    requestsTurn();
     EXPECT_FALSE(rec->AuthenticationInProgress);
     EXPECT_EQ(rec->SessionID, id);
     EXPECT_EQ(rec->CurrentCard->ID, 123456);
