@@ -244,9 +244,14 @@ struct Figures {
     int failed = 0;
     std::vector<std::pair<int, QString>> most;
 };
-Figures lastMinute(qint64 now) {
+void forgetOldFailures(qint64 now) {
     State& s = state();
     while (!s.failures.empty() && s.failures.front().first <= now - kWindowMs) s.failures.pop_front();
+}
+
+Figures lastMinute(qint64 now) {
+    State& s = state();
+    forgetOldFailures(now);
     QHash<QString, int> by;
     for (const auto& f : s.failures) ++by[f.second];
     Figures fig;
@@ -340,6 +345,9 @@ void account(QTcpSocket* socket, const QString& address, qint64 at, const Outcom
     }
     s.cafe.spend(at);
     if (wasTrusted) s.trustedFailures.push_back(at);
+    // Also while no notice reads them: a café whose look-ups never wait
+    // would otherwise keep every failure of the run.
+    forgetOldFailures(at);
     s.failures.emplace_back(at, address);
 }
 
@@ -586,6 +594,8 @@ void releaseDue() { pump(linkoutput::steadyNowMs()); }
 int addressesCounted() { return static_cast<int>(state().peers.size()); }
 
 int waiting() { return state().waitingInCafe; }
+
+int failuresKept() { return static_cast<int>(state().failures.size()); }
 
 void reset() {
     State& s = state();

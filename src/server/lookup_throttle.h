@@ -129,9 +129,11 @@ void noteOutcome(bool failed);
 // Makes the look-ups due by now, and writes the minute's line when due (a
 // timer calls it; tests call it once they moved the clock).
 void releaseDue();
-// Addresses counted, look-ups waiting (tests, benchmarks).
+// Addresses counted, look-ups waiting, failures kept for the operator
+// (tests, benchmarks).
 int addressesCounted();
 int waiting();
+int failuresKept();
 // Forgets everything (tests).
 void reset();
 }  // namespace lookupthrottle

@@ -523,6 +523,19 @@ TEST_F(LookupThrottle, TheTableOfAddressesIsBounded) {
     EXPECT_FALSE(prober->received().contains(out::SessionNOK));
 }
 
+// What is kept of the failures for the operator is the last minute's, also
+// while nothing waits and no notice reads them.
+TEST_F(LookupThrottle, TheFailuresKeptForTheOperatorAreTheLastMinutes) {
+    auto w = station(1);
+    for (int minute = 0; minute < 5; ++minute) {
+        send(*w, guesses(5, 300000 + 10 * minute));
+        EXPECT_EQ(w->count(out::SessionNOK), 5) << minute;
+        pass(lookupthrottle::kWindowMs / 1000 + 1);
+    }
+    EXPECT_FALSE(notice());
+    EXPECT_LE(lookupthrottle::failuresKept(), 5);
+}
+
 // A peer's session requests and balance enquiries draw on one address's
 // failures, whatever form the socket gives its address in (a listener on
 // every adapter gives an IPv4 peer's as IPv6). The record's address stands
