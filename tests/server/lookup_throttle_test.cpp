@@ -615,3 +615,83 @@ TEST(LookupThrottlePace, AtMostTwentyTheFirstMinuteAndTwelveAMinuteAfter) {
         EXPECT_EQ(pace.delay(now + lookupthrottle::kQuietMs), 0);
     }
 }
+
+// A workstation that shares a slowed address and waits for its answer gets
+// the café's turn within 20 s, also while other addresses, each under its
+// free failures, keep the café's failures spent. Disabled: the café's turn
+// goes by rank, the slowed addresses last, and eight addresses that each
+// fail seven times a minute keep a rank above theirs ready at every turn,
+// so the workstation is never answered.
+TEST_F(LookupThrottle, DISABLED_AWorkstationOnASlowedAddressIsAnsweredWhileOtherAddressesKeepTheCafeBusy) {
+    addCard({123456, 0.5});
+    auto prober = station(1);
+    send(*prober, guesses(30));
+    std::vector<std::unique_ptr<FakeWorkstation>> busy;
+    // Five addresses spend what is left of the café's free failures.
+    for (int a = 0; a < 5; ++a) {
+        busy.push_back(from(QStringLiteral("127.0.9.%1").arg(a + 1)));
+        ASSERT_TRUE(busy.back());
+        sendAndWait(*busy.back(), guesses(lookupthrottle::kFreeFailures, 600000 + 1000 * a));
+    }
+    // Eight more hold many each: sharing the café's turns, none of them
+    // fails ten times in a minute.
+    for (int a = 0; a < 8; ++a) {
+        busy.push_back(from(QStringLiteral("127.0.10.%1").arg(a + 1)));
+        ASSERT_TRUE(busy.back());
+        sendAndWait(*busy.back(), guesses(200, 700000 + 1000 * a));
+    }
+    auto customer = station(2);
+    send(*customer, msg(in::SessionOpen, {"2", "", "123456", "2"}));
+    const int waited = passUntil([&] { return customer->received().contains(out::SessionOK); }, 60);
+    EXPECT_GE(waited, 0);
+    EXPECT_LE(waited, 20);
+}
+
+// Named connections of a peer that spend the café's trusted failures of the
+// minute, while other addresses keep the café's failures spent: a regular
+// of the café, named a minute ago, is still answered at once. Disabled: the
+// twenty trusted failures a minute are the café's, whoever spends them, and
+// past them the regular waits its turn.
+TEST_F(LookupThrottle, DISABLED_ARegularIsAnsweredAtOnceWhileNamedConnectionsSpendTheTrust) {
+    addCard({123456, 0.5});
+    auto regular = station(1);
+    std::vector<std::unique_ptr<FakeWorkstation>> named;
+    for (int a = 0; a < 5; ++a) {
+        named.push_back(from(QStringLiteral("127.0.11.%1").arg(a + 1)));
+        ASSERT_TRUE(named.back());
+        send(*named.back(), msg(in::WorkstationName, {QStringLiteral("X-%1").arg(a)}));
+    }
+    pass(lookupthrottle::kTrustAfterMs / 1000);
+    std::vector<std::unique_ptr<FakeWorkstation>> flood;
+    for (int a = 0; a < 7; ++a) {
+        flood.push_back(from(QStringLiteral("127.0.12.%1").arg(a + 1)));
+        ASSERT_TRUE(flood.back());
+        sendAndWait(*flood.back(), guesses(20, 300000 + 100 * a));
+    }
+    for (int a = 0; a < 5; ++a) sendAndWait(*named[a], guesses(lookupthrottle::kTrustedFailures + 1, 400000 + 100 * a));
+    send(*regular, msg(in::SessionOpen, {"2", "", "123456", "2"}));
+    EXPECT_TRUE(regular->received().contains(out::SessionOK));
+}
+
+// Six addresses that each fail nine times a minute, 54 failures a minute in
+// the café, for ten minutes: the operator is told. Disabled: the café's
+// bucket never empties, no look-up waits, and neither a notice nor a log
+// line comes (a usable card among 1,000 of 900,000 every 17 minutes or so).
+TEST_F(LookupThrottle, DISABLED_APacedAttackUnderTheCafesBoundIsTold) {
+    std::vector<std::unique_ptr<FakeWorkstation>> flood;
+    for (int a = 0; a < 6; ++a) {
+        flood.push_back(from(QStringLiteral("127.0.13.%1").arg(a + 1)));
+        ASSERT_TRUE(flood.back());
+    }
+    int refused = 0;
+    for (int minute = 0; minute < 10; ++minute) {
+        for (int a = 0; a < 6; ++a) {
+            send(*flood[a], guesses(9, 300000 + 1000 * a + 10 * minute));
+            refused += flood[a]->count(out::SessionNOK);
+        }
+        pass(lookupthrottle::kWindowMs / 1000);
+    }
+    EXPECT_EQ(refused, 540);
+    EXPECT_TRUE(notice());
+    EXPECT_TRUE(env.logText().contains(QStringLiteral("look-ups failed in the last minute")));
+}
