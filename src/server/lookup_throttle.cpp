@@ -81,6 +81,8 @@ struct Peer {
     qsizetype waiting = 0;
     enum class Turn { None, Due, Ready, Running } turn = Turn::None;
     qint64 at = 0;  // due at (Due), ready since (Ready)
+    int rank = 0;       // while Ready
+    quint64 order = 0;  // while Ready: when its turn came, among all
 };
 
 // Stands for the addresses not counted apart (the table full of addresses
@@ -93,8 +95,8 @@ Peer named(const QString& address) {
     return p;
 }
 
-// The café's failures: a bucket of kCafeFreeFailures, filled one failure
-// every kCafeStepMs; counted in milliseconds of filling.
+// The café's failures but the trusted ones: a bucket of kCafeFreeFailures,
+// filled one failure every kCafeStepMs; counted in milliseconds of filling.
 class Bucket {
 public:
     // When the next failure may be spent, as of `now`.
@@ -144,15 +146,18 @@ struct State {
     qint64 fullUntil = kLongAgo;  // no room made before then
     QHash<QTcpSocket*, Conn> conns;
     std::set<std::pair<qint64, Peer*>> due;  // each address's next look-up
-    std::set<Ready> ready;                   // due, waiting for the café's turn
+    // Due, waiting for the café's turn: by rank, and by how long they waited.
+    std::set<Ready> ready;
+    std::set<std::pair<quint64, Peer*>> readyByAge;
     quint64 turns = 0;
+    bool oldestNext = false;  // the café's turns go by rank and by age in turn
     int waitingInCafe = 0;
     Bucket cafe;
     std::deque<qint64> trustedFailures;                // within kWindowMs
     std::deque<std::pair<qint64, QString>> failures;  // within kWindowMs, for the operator
     std::vector<Outcome*> deciding;                    // innermost last
     // The operator.
-    qint64 waitedAt = kLongAgo;  // a look-up last had to wait
+    qint64 alarmAt = kLongAgo;  // a look-up last had to wait, or the café last failed many
     bool told = false;
     qint64 noticeDueAt = 0;
     qint64 lineDueAt = 0;
@@ -280,11 +285,12 @@ void showNotice(qint64 now) {
     state().noticeDueAt = now + kNoticeRefreshMs;
 }
 
-// A look-up had to wait: the operator is told at once, and the log half a
-// minute on (so that its line counts what the flood sent by then).
-void waited(qint64 now) {
+// A look-up had to wait, or the café failed many in a minute: the operator
+// is told at once, and the log half a minute on (so that its line counts
+// what the flood sent by then).
+void alarm(qint64 now) {
     State& s = state();
-    s.waitedAt = now;
+    s.alarmAt = now;
     if (s.told) return;
     s.told = true;
     showNotice(now);
@@ -318,7 +324,7 @@ void writeLine(qint64 now) {
 void tellOperator(qint64 now) {
     State& s = state();
     if (!s.told) return;
-    if (now - s.waitedAt >= kQuietMs) {
+    if (now - s.alarmAt >= kQuietMs) {
         s.told = false;
         s.noticeDueAt = s.lineDueAt = 0;
         modFunctions::subStatusBarMessageRemove(kNoticeKey);
@@ -343,12 +349,17 @@ void account(QTcpSocket* socket, const QString& address, qint64 at, const Outcom
         c.failures.push_back(at);
         while (c.failures.size() > static_cast<size_t>(kTrustedFailures) + 1) c.failures.pop_front();
     }
-    s.cafe.spend(at);
+    // A trusted failure draws on the trusted ones' share of the café's
+    // failures, the others on the bucket.
     if (wasTrusted) s.trustedFailures.push_back(at);
+    else s.cafe.spend(at);
     // Also while no notice reads them: a café whose look-ups never wait
     // would otherwise keep every failure of the run.
     forgetOldFailures(at);
     s.failures.emplace_back(at, address);
+    // An attack paced under the café's bound waits for nothing, and is told
+    // all the same.
+    if (static_cast<int>(s.failures.size()) >= kAlarmFailuresPerMinute) alarm(at);
 }
 
 // The look-up being made, while it is: what its check says is counted
@@ -459,7 +470,7 @@ void enqueue(QTcpSocket* socket, const QString& address, Peer& p, Decide decide,
         p.heavy.push_back(socket);
     }
     if (p.turn == Peer::Turn::None) schedule(p, now, p.pace.delay(now));
-    waited(now);
+    alarm(now);
     // Past what an address, or the café, may have waiting, the connection
     // that holds the most goes: never one that waits for its answers.
     if (p.waiting > kMostWaitingPerAddress)
@@ -524,13 +535,21 @@ void pump(qint64 now) {
             }
             p->turn = Peer::Turn::Ready;
             p->at = at;
-            s.ready.insert({rank(*p, at), ++s.turns, p});
+            p->rank = rank(*p, at);
+            p->order = ++s.turns;
+            s.ready.insert({p->rank, p->order, p});
+            s.readyByAge.insert({p->order, p});
         }
         if (s.ready.empty()) break;
-        Peer* p = std::get<2>(*s.ready.begin());
+        // Every other turn goes to the address that has waited longest, so
+        // that one ranked last (a slowed address, and a workstation that
+        // shares it) is answered however many rank above it.
+        Peer* p = s.oldestNext ? s.readyByAge.begin()->second : std::get<2>(*s.ready.begin());
         const qint64 turnAt = std::max(p->at, s.cafe.turnAt(now));
         if (turnAt > now) break;
-        s.ready.erase(s.ready.begin());
+        s.ready.erase({p->rank, p->order, p});
+        s.readyByAge.erase({p->order, p});
+        s.oldestNext = !s.oldestNext;
         if (p->waiting == 0) {
             p->turn = Peer::Turn::None;
             continue;
@@ -546,7 +565,7 @@ void arm(qint64 now) {
     qint64 next = kNever;
     for (const qint64 at : {s.lineDueAt, s.noticeDueAt})
         if (at != 0) next = std::min(next, at);
-    if (s.told) next = std::min(next, s.waitedAt + kQuietMs);
+    if (s.told) next = std::min(next, s.alarmAt + kQuietMs);
     if (!s.due.empty()) next = std::min(next, s.due.begin()->first);
     if (!s.ready.empty()) next = std::min(next, std::max(std::get<2>(*s.ready.begin())->at, s.cafe.turnAt(now)));
     if (next == kNever) {

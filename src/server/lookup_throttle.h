@@ -14,24 +14,29 @@
 //   kQuietMs: its look-ups are made one after another, each a second per
 //   failure in the window beyond the free ones after the one before it, at
 //   least kMinDelayMs and at most kMaxDelayMs: at most 20 failures in its
-//   first minute, 12 a minute after.
+//   first minute, 12 a minute after (its trusted workstations apart).
 // - The connections of an address take turns, one look-up each, those that
 //   hold at most kLightConnection first (a workstation that waits for its
 //   answers goes before a connection that floods).
 // - The café as a whole: at most kCafeFailuresPerMinute failed look-ups a
-//   minute, with kCafeFreeFailures to start (a bucket of failures, filled a
-//   failure every kCafeStepMs): once it is empty, a look-up waits for the
-//   café's turn, by rank, each rank in the order its turns came: first the
-//   addresses with at most kLightConnection waiting and no failure within
-//   kQuietMs (a newcomer), then those with at most kTrustedFailures (a
-//   customer who mistyped), then the others that are not slowed, the slowed
-//   ones last. So 1,100 addresses each sending ten a minute get at
-//   most about 120 failures in the first minute and 60 a minute after.
+//   minute once its first kCafeFreeFailures are spent: the trusted ones
+//   (below) at most kTrustedFailuresPerMinute, the others drawing on a
+//   bucket of kCafeFreeFailures filled one failure every kCafeStepMs. Once
+//   it is empty, a look-up waits for the café's turn. The turns go by rank
+//   and by age in turn: by rank, first the addresses with at most
+//   kLightConnection waiting and no failure within kQuietMs (a newcomer),
+//   then those with at most kTrustedFailures (a customer who mistyped), then
+//   the others that are not slowed, the slowed ones last, each rank in the
+//   order its turns came; by age, the address that has waited longest, so
+//   that none waits without end. So 1,100 addresses each sending ten a
+//   minute get at most about 120 failures in the first minute and 60 a
+//   minute after.
 // - A workstation named for kTrustAfterMs, whose connection has had at most
 //   kTrustedFailures failures within kQuietMs, is looked up at once whatever
-//   the attack (an honest café's workstations), as long as such look-ups
-//   failed fewer than kTrustedFailuresPerMinute times in the whole café in
-//   the last minute; their failures count against the café's too.
+//   the attack (an honest café's workstations), skipping its address's pace,
+//   as long as such look-ups failed fewer than kTrustedFailuresPerMinute
+//   times in the café's last minute; past that it waits its turn as a
+//   newcomer does.
 // - What waits is bounded in look-ups, whatever they would find: a
 //   connection that asks more than kMostWaitingPerConnection is closed; past
 //   kMostWaitingPerAddress for an address, or kMostWaitingInCafe in all, the
@@ -45,21 +50,23 @@
 //   one pace. A look-up costs the same however many addresses failed (the
 //   table is walked for room once a kStepMs at most).
 // - The operator is told of every attack the throttle sees (a look-up that
-//   had to wait): a notice that stays in view (clsStatusBarMessage::
-//   StaysInView) saying how many failed look-ups from how many addresses in
-//   the last minute and which address failed most, and a log line a minute
-//   naming the addresses that failed most; both until kQuietMs without a
-//   look-up waiting.
+//   had to wait, or kAlarmFailuresPerMinute failures in the café's last
+//   minute, an attack paced under its bound): a notice that stays in view
+//   (clsStatusBarMessage::StaysInView) saying which address failed most and
+//   how many failed look-ups from how many addresses in the last minute,
+//   and a log line a minute naming the addresses that failed most; both
+//   until kQuietMs without either.
 // Nothing blocks: a look-up that waits is a closure kept with its
 // connection, and the rest of the connection's messages are handled as they
 // come.
 // Measured (bench_link_lookups, the program's clock moved; 8 cores, load
-// average 6 to 8): 20 addresses waiting for each answer, or 1,100 sending
-// ten a minute each, got 117 failed answers in the first minute and 59 in
-// each after; meanwhile a workstation named for a minute was answered
-// within a second, and a newcomer within two. The same stream with and
-// without a usable card among 799 look-ups got the same bytes at the same
-// moments. A look-up's throttle costs about 2 µs.
+// average 4.6 to 4.9): 20 addresses waiting for each answer, or 1,100
+// sending ten a minute each, got 99 failed answers in the first minute and
+// 39 in each after (the bucket's; 20 a minute are kept for the trusted);
+// meanwhile a workstation named for a minute was answered within a second,
+// and a newcomer within three. The same stream with and without a usable
+// card among 799 look-ups got the same bytes at the same moments. A
+// look-up's throttle costs about 2 µs.
 
 #include <QString>
 #include <QtGlobal>
@@ -78,10 +85,12 @@ inline constexpr qint64 kMaxDelayMs = 10000;
 inline constexpr qint64 kQuietMs = 600000;
 inline constexpr int kCafeFreeFailures = 60;
 inline constexpr int kCafeFailuresPerMinute = 60;
-inline constexpr qint64 kCafeStepMs = kWindowMs / kCafeFailuresPerMinute;
 inline constexpr qint64 kTrustAfterMs = 60000;
 inline constexpr int kTrustedFailures = 3;
 inline constexpr int kTrustedFailuresPerMinute = 20;
+// The bucket fills with the café's failures a minute but the trusted ones'.
+inline constexpr qint64 kCafeStepMs = kWindowMs / (kCafeFailuresPerMinute - kTrustedFailuresPerMinute);
+inline constexpr int kAlarmFailuresPerMinute = 20;
 inline constexpr int kLightConnection = 2;
 inline constexpr int kMostWaitingPerConnection = 256;
 inline constexpr int kMostWaitingPerAddress = 1024;
