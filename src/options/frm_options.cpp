@@ -286,6 +286,16 @@ void frmOptions::subInitPostpaidSs() {
 
 void frmOptions::connectHandlers() {
     const auto changed = [this] { markChanged(); };
+    // An entry of a list is chosen by a click on it or, the list having the
+    // focus, by the keys that select it (the arrows, Home, End): either way
+    // its handler runs. Left to the click alone, the entry the keyboard chose
+    // could not be deleted.
+    const auto chosen = [this](QListWidget* list, void (frmOptions::*handler)()) {
+        connect(list, &QListWidget::itemClicked, this, handler);
+        connect(list, &QListWidget::itemSelectionChanged, this, [this, list, handler] {
+            if (list->hasFocus() && list->currentItem() && list->currentItem()->isSelected()) (this->*handler)();
+        });
+    };
     for (QCheckBox* c : {chkCliAutoPurge, chkCnxTesting, chkCrdAutoPurge, chkEnablePause, chkForbidIE, chkForbidMozilla,
                          chkForbidNetscape, chkForbidOE, chkHideCardNum, chkMsgCard, chkMsgSS, chkSessBatchEnd,
                          chkSessBatchStart, chkSessClnAlignDesktopIcons, chkSessClnDeleteDocHistory,
@@ -393,7 +403,7 @@ void frmOptions::connectHandlers() {
     connect(txtAppName, &QLineEdit::textChanged, this, [this] { txtAppName_Change(); });
     connect(cmdForbidAppAdd, &QPushButton::clicked, this, [this] { cmdForbidAppAdd_Click(); });
     connect(cmdForbidAppDelete, &QPushButton::clicked, this, [this] { cmdForbidAppDelete_Click(); });
-    connect(lstKilledApps, &QListWidget::itemClicked, this, [this] { lstKilledApps_Click(); });
+    chosen(lstKilledApps, &frmOptions::lstKilledApps_Click);
     connect(cmdPathForbidApps, &QPushButton::clicked, this, [this] { cmdPathForbidApps_Click(); });
 
     // Post-paid modes.
@@ -413,12 +423,12 @@ void frmOptions::connectHandlers() {
     connect(txtCrdTypeNew, &QLineEdit::textChanged, this, [this] { txtCrdTypeNew_Change(); });
     connect(cmdCrdTypeAdd, &QPushButton::clicked, this, [this] { cmdCrdTypeAdd_Click(); });
     connect(cmdCrdTypeDelete, &QPushButton::clicked, this, [this] { cmdCrdTypeDelete_Click(); });
-    connect(lstCardTypes, &QListWidget::itemClicked, this, [this] { lstCardTypes_Click(); });
+    chosen(lstCardTypes, &frmOptions::lstCardTypes_Click);
 
     // Statistics page.
     connect(cmdStatsTimeAdd, &QPushButton::clicked, this, [this] { cmdStatsTimeAdd_Click(); });
     connect(cmdStatsTimeDelete, &QPushButton::clicked, this, [this] { cmdStatsTimeDelete_Click(); });
-    connect(lstStatsTimes, &QListWidget::itemClicked, this, [this] { lstStatsTimes_Click(); });
+    chosen(lstStatsTimes, &frmOptions::lstStatsTimes_Click);
     connect(udStatsGraphStart, &UpDown::valueChanged, this, [this] { udStatsGraphStart_Change(); });
     connect(udStatsGraphStop, &UpDown::valueChanged, this, [this] { udStatsGraphStop_Change(); });
 }

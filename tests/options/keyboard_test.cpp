@@ -3,9 +3,11 @@
 // warnings; the purges and list refreshes of the cards and members; the
 // chart's hours): the keyboard sets them as the mouse does, and a screen
 // reader says their name and value. The grids of the tariffs and the goods:
-// Tab leaves them.
+// Tab leaves them. The lists with a Delete: an entry chosen by the keys is
+// chosen as a click chooses it.
 #include "options_fixture.h"
 
+#include "core/settings.h"
 #include "core/up_down.h"
 #include "database/db_main.h"
 #include "support/tab_walk.h"
@@ -14,6 +16,7 @@
 #include <QAccessibleValueInterface>
 #include <QApplication>
 #include <QLabel>
+#include <QListWidget>
 #include <QTabBar>
 #include <QPushButton>
 #include <QTableWidget>
@@ -119,4 +122,46 @@ TEST_F(OptionsTest, TabLeavesTheGridsOfTheTariffsAndTheGoods) {
         EXPECT_TRUE(walk.cycle.contains(static_cast<QWidget*>(grid)));
         EXPECT_TRUE(walk.cycle.contains(static_cast<QWidget*>(dialog->cmdSave)));
     }
+}
+
+// The card types, the statistics times and the forbidden executables: an
+// entry chosen with the arrow keys enables Delete as a click on it does, and
+// Delete removes it. Only a click enabled it: the keyboard's entry stayed
+// beyond its reach.
+TEST_F(OptionsTest, AnEntryChosenByTheKeyboardEnablesItsDeleteAsAClickDoes) {
+    arrCardTypes = {QStringLiteral("Gold")};
+    arrStatsTimeIntervals = {QStringLiteral("0.375"), QStringLiteral("0.5")};
+    arrForbiddenApps = {QStringLiteral("a.exe"), QStringLiteral("b.exe")};
+    auto dialog = openDialog();
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    struct Case {
+        int page;
+        QListWidget* list;
+        QPushButton* remove;
+        QString first;  // the entry Home chooses
+        bool disabledFirst;  // Delete waits for a chosen entry (the forbidden names' asks for one)
+    };
+    const Case cases[] = {{4, dialog->lstCardTypes, dialog->cmdCrdTypeDelete, QStringLiteral("Gold"), true},
+                          {7, dialog->lstStatsTimes, dialog->cmdStatsTimeDelete, QStringLiteral("09:00:00"), true},
+                          {3, dialog->lstKilledApps, dialog->cmdForbidAppDelete, QStringLiteral("a.exe"), false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        dialog->tbsTabs->setCurrentIndex(c.page - 1);
+        QApplication::processEvents();
+        ASSERT_TRUE(tabTo(dialog.get(), c.list));
+        EXPECT_EQ(c.remove->isEnabled(), !c.disabledFirst);
+        const int entries = c.list->count();
+        QTest::keyClick(c.list, Qt::Key_End);
+        QTest::keyClick(c.list, Qt::Key_Home);
+        ASSERT_TRUE(c.list->currentItem());
+        EXPECT_EQ(c.list->currentItem()->text(), c.first);
+        EXPECT_TRUE(c.remove->isEnabled());
+        ASSERT_TRUE(tabTo(dialog.get(), c.remove));
+        QTest::keyClick(c.remove, Qt::Key_Space);
+        EXPECT_EQ(c.list->count(), entries - 1);
+        EXPECT_TRUE(c.list->findItems(c.first, Qt::MatchExactly).isEmpty());
+        EXPECT_FALSE(c.remove->isEnabled());
+    }
+    EXPECT_TRUE(env.presenter.numbers().isEmpty());
 }
