@@ -3,11 +3,13 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QBoxLayout>
+#include <QButtonGroup>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QRadioButton>
 #include <QSet>
 #include <QStackedLayout>
 #include <QWidget>
@@ -165,7 +167,58 @@ void walk(QWidget* container, const QSet<const QWidget*>& reached, QList<QWidget
     }
 }
 
+// The options a set holds with `option`: those of its exclusive button
+// group, else the options beside it that exclude one another; empty when it
+// is an option of its own.
+QList<QRadioButton*> setOf(QRadioButton* option) {
+    QList<QRadioButton*> set;
+    if (QButtonGroup* group = option->group()) {
+        if (group->exclusive())
+            for (QAbstractButton* b : group->buttons())
+                if (auto* o = qobject_cast<QRadioButton*>(b)) set << o;
+    } else if (option->autoExclusive() && option->parentWidget()) {
+        for (QRadioButton* o : option->parentWidget()->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly))
+            if (o->autoExclusive() && !o->group()) set << o;
+    }
+    return set;
+}
+
+// A set of options is one Tab stop, at the option chosen (at the first, top
+// to bottom and left to right, where none is chosen or the chosen one cannot
+// take the focus now); the arrow keys move among them and choose. Qt keeps
+// the stop at the option that last had the focus, the first before any did:
+// Tab met the first option whatever the set held (a reader heard "not
+// checked" while another was the choice), and an option focused took the
+// stop from the sets in the frames inside its own.
+void oneStopPerOptionSet(QWidget* window) {
+    QSet<QRadioButton*> done;
+    for (QRadioButton* option : window->findChildren<QRadioButton*>()) {
+        if (option->window() != window || done.contains(option)) continue;
+        QList<QRadioButton*> set = setOf(option);
+        for (QRadioButton* o : set) done << o;
+        set.removeIf([](QRadioButton* o) { return !(o->focusPolicy() & Qt::ClickFocus); });  // kept out of the focus
+        if (set.size() < 2) continue;
+        const auto reachable = [window](const QRadioButton* o) { return o->isEnabled() && o->isVisibleTo(window); };
+        QRadioButton* stop = nullptr;
+        for (QRadioButton* o : set)
+            if (o->isChecked() && reachable(o)) stop = o;
+        if (!stop) {
+            const auto place = [window](const QWidget* o) {
+                const QPoint at = o->mapTo(window, QPoint(0, 0));
+                return std::pair(at.y(), at.x());
+            };
+            for (QRadioButton* o : set)
+                if (reachable(o) && (!stop || place(o) < place(stop))) stop = o;
+        }
+        for (QRadioButton* o : set) {
+            const auto policy = o == stop ? o->focusPolicy() | Qt::TabFocus : o->focusPolicy() & ~Qt::TabFocus;
+            if (policy != o->focusPolicy()) o->setFocusPolicy(Qt::FocusPolicy(int(policy)));
+        }
+    }
+}
+
 QList<QWidget*> arrangeWindow(QWidget* window) {
+    oneStopPerOptionSet(window);
     // Tab leaves a table: its cells are walked with the arrow keys.
     for (QAbstractItemView* view : window->findChildren<QAbstractItemView*>())
         if (view->window() == window) view->setTabKeyNavigation(false);

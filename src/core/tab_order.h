@@ -14,7 +14,7 @@
 //
 // Tab moves from control to control, never within one: a table's cells are
 // walked with the arrow keys (left to Qt, Tab went from cell to cell and
-// never left a table).
+// never left a table). A set of options is one stop, at the option chosen.
 
 #include <QList>
 

@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableWidget>
 #include <QTest>
 #include <QVBoxLayout>
@@ -119,4 +120,54 @@ TEST(TabOrder, ControlsInABorderDrawnBehindThemAreReadTogetherWhereItStands) {
     placed<QPushButton>(&w, "process", {10, 250, 170, 24});
     placed<QCheckBox>(&w, "today", {10, 40, 170, 20});
     EXPECT_EQ(names(taborder::readingOrder(&w)), QStringList({"today", "process", "strip", "results"}));
+}
+
+// A set of options is one stop, at the option chosen: Qt stopped at the
+// first of the set (the last going back), and a reader heard "not checked"
+// while another option held the choice. The arrows choose another; Tab then
+// stops at it. A set with none chosen stops at its first option; a click
+// still reaches any of them.
+TEST(TabOrder, TabStopsAtTheChosenOptionOfASet) {
+    QWidget w;
+    auto* layout = new QVBoxLayout(&w);
+    auto* before = named<QLineEdit>(&w, "before");
+    layout->addWidget(before);
+    QRadioButton* option[3];
+    for (int i = 0; i < 3; ++i) {
+        layout->addWidget(option[i] = named<QRadioButton>(&w, "option"));
+        option[i]->setText(QStringLiteral("option %1").arg(i));
+    }
+    auto* after = named<QLineEdit>(&w, "after");
+    layout->addWidget(after);
+    auto* none = new QFrame(&w);  // a set of its own, none chosen
+    auto* noneLayout = new QVBoxLayout(none);
+    auto* firstOfNone = named<QRadioButton>(none, "firstOfNone");
+    noneLayout->addWidget(firstOfNone);
+    noneLayout->addWidget(named<QRadioButton>(none, "secondOfNone"));
+    layout->addWidget(none);
+    option[1]->setChecked(true);
+    taborder::install();
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+
+    // Each key to the control that has the focus, as the keyboard sends it.
+    const auto press = [](Qt::Key key) {
+        QTest::keyClick(QApplication::focusWidget(), key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        return QApplication::focusWidget();
+    };
+    before->setFocus();
+    EXPECT_EQ(press(Qt::Key_Tab), option[1]);
+    EXPECT_EQ(press(Qt::Key_Tab), after);
+    EXPECT_EQ(press(Qt::Key_Tab), firstOfNone);
+    after->setFocus();
+    EXPECT_EQ(press(Qt::Key_Backtab), option[1]);
+    EXPECT_EQ(press(Qt::Key_Down), option[2]);
+    EXPECT_TRUE(option[2]->isChecked());
+    EXPECT_EQ(press(Qt::Key_Backtab), before);
+    EXPECT_EQ(press(Qt::Key_Tab), option[2]);
+    QTest::mouseClick(option[0], Qt::LeftButton, {}, QPoint(6, option[0]->height() / 2));
+    EXPECT_EQ(QApplication::focusWidget(), option[0]);
+    EXPECT_TRUE(option[0]->isChecked());
+    expectTabWalksInReadingOrder(&w);
 }

@@ -88,8 +88,8 @@ TabWalk walkByTab(QWidget* window) {
     return walk;
 }
 
-// The set of options `w` belongs to, itself alone when it is none: Tab
-// stops at the chosen option of a set, the arrow keys choose another.
+// The set of options `w` belongs to, itself alone when it is none: a set is
+// one Tab stop, at its chosen option; the arrow keys choose another.
 QList<QWidget*> optionSet(QWidget* w) {
     auto* option = qobject_cast<QRadioButton*>(w);
     if (!option) return {w};
@@ -100,8 +100,15 @@ QList<QWidget*> optionSet(QWidget* w) {
         for (QRadioButton* b : option->parentWidget()->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly))
             if (b->autoExclusive() && !b->group()) set << b;
     }
-    const bool chosen = std::any_of(set.begin(), set.end(), [](QWidget* b) { return static_cast<QAbstractButton*>(b)->isChecked(); });
-    return chosen ? set : QList<QWidget*>{w};
+    return set.isEmpty() ? QList<QWidget*>{w} : set;
+}
+
+// The option of `set` Tab must stop at: the chosen one, where one is chosen
+// and takes the focus; nullptr when any may be the stop.
+QWidget* chosenOption(const QList<QWidget*>& set, QWidget* window) {
+    for (QWidget* w : set)
+        if (auto* b = qobject_cast<QAbstractButton*>(w); b && b->isChecked() && b->isEnabled() && b->isVisibleTo(window)) return w;
+    return nullptr;
 }
 
 QStringList tabFaults(QWidget* window) {
@@ -125,6 +132,8 @@ QStringList tabFaults(QWidget* window) {
         const auto times = std::count_if(walk.cycle.begin(), walk.cycle.end(), within);
         if (times != 1)
             faults << QStringLiteral("reached %1 times a round: ").arg(times) + describe(c.widget) + QStringLiteral(" (") + c.role + u')';
+        else if (QWidget* chosen = chosenOption(set, window); chosen && c.widget == chosen && !walk.cycle.contains(chosen))
+            faults << QStringLiteral("Tab stops at another option than the chosen one: ") + describe(chosen);
     }
     // In reading order: one step back a round, from the last to the first.
     QStringList back;

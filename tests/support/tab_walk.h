@@ -21,7 +21,8 @@ TabWalk walkByTab(QWidget* window);
 // What is wrong with one round of Tab in `window`, each in a line: a
 // control the mouse reaches (shown, enabled, taking input as a screen
 // reader sees it: readerControls; the arrows of a text box, whose keys the
-// box takes, aside) that Tab reaches not once a round, Tab
+// box takes, aside) that Tab reaches not once a round (a set of options is
+// one stop, at its chosen option), Tab
 // staying in one control, and each step against the reading order (the
 // next control neither further right on the same line, nor on a line
 // below, nor at the top of a column to the right), where a round has one:
