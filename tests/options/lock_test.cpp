@@ -5,6 +5,7 @@
 #include "core/settings.h"
 #include "core/up_down.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -92,12 +93,19 @@ TEST_F(OptionsTest, UnlockedForTheAdministratorAsThePasswordTypedUnlocks) {
     EXPECT_TRUE(dialog->txtLockedPassword->text().isEmpty());
 }
 
+// A reader hears the toggle by what its tick means: "Unlock", ticked while
+// unlocked (it said "Lock", ticked, of options unlocked, and "Lock", not
+// ticked, of options locked).
 TEST_F(OptionsTest, WithoutAPasswordTheToggleUnlocksWithoutAsking) {
     auto dialog = openDialog();
     EXPECT_FALSE(dialog->isLocked());
     EXPECT_TRUE(dialog->chkLocked->isChecked());
+    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(dialog->chkLocked);
+    EXPECT_EQ(read->text(QAccessible::Name), QStringLiteral("Unlock"));
+    EXPECT_TRUE(read->state().checked);
     dialog->chkLocked->click();
     EXPECT_TRUE(dialog->isLocked());
+    EXPECT_FALSE(read->state().checked);
     dialog->chkLocked->click();
     EXPECT_FALSE(dialog->isLocked());
     EXPECT_TRUE(env.presenter.boxes.isEmpty());
