@@ -72,6 +72,18 @@ bool usableLabel(const QWidget* w, const QWidget* control = nullptr) {
 // and the labels that show a value.
 bool passedOver(const QWidget* w) { return w->isHidden() || w->isWindow() || w->property(kValueLabel).toBool(); }
 
+// Nothing but `item` is shown in its row of `grid`.
+bool aloneInItsRow(QGridLayout* grid, QLayoutItem* item) {
+    int row, column, rows, columns;
+    grid->getItemPosition(grid->indexOf(item), &row, &column, &rows, &columns);
+    for (int i = 0; i < grid->count(); ++i) {
+        int r, c, rs, cs;
+        grid->getItemPosition(i, &r, &c, &rs, &cs);
+        if (grid->itemAt(i) != item && r <= row && row < r + rs && !grid->itemAt(i)->isEmpty()) return false;
+    }
+    return true;
+}
+
 // The nearest widget before an item of a layout (to its left in its row, or
 // over it in a column); nullptr with `more` set when nothing stands before it
 // in this layout (the caller looks in the layout around it).
@@ -99,10 +111,12 @@ QWidget* beforeItem(QLayout* host, int index, bool& more) {
         }
         std::stable_sort(left.begin(), left.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
         for (const auto& item : left) before << item.second;
-        // First in its row: the caption over it, where one stands there.
+        // First in its row: the caption over it, where one stands there
+        // alone in its row (one with a control beside it names that one).
         if (left.isEmpty() && row > 0)
             if (QLayoutItem* over = grid->itemAtPosition(row - 1, column); over && over->widget())
-                if (auto* w = over->widget(); qobject_cast<QLabel*>(w) || qobject_cast<QRadioButton*>(w) || qobject_cast<QCheckBox*>(w))
+                if (auto* w = over->widget(); (qobject_cast<QLabel*>(w) || qobject_cast<QRadioButton*>(w) || qobject_cast<QCheckBox*>(w)) &&
+                                              aloneInItsRow(grid, over))
                     before << over;
     } else {
         for (int i = index - 1; i >= 0; --i) before << host->itemAt(i);

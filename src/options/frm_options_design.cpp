@@ -774,7 +774,11 @@ void frmOptions::designTariffsPage(QFrame* page) {
 void frmOptions::designGoodsPage(QFrame* page) {
     auto* v = new QVBoxLayout(page);
     v->setContentsMargins(4, 4, 4, 4);
-    v->addWidget(newLabel(page, 1));
+    QLabel* title = newLabel(page, 1);
+    v->addWidget(title);
+    // The page's caption tells its buttons from the dialog's (its Cancel of a
+    // new article from the dialog's Cancel) for a screen reader.
+    modGlobalFunctions::subSetGroupTitle(page, title);
     QLabel* warning = newLabel(page, 48);
     warning->setWordWrap(true);
     v->addWidget(warning);

@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QToolButton>
@@ -279,4 +280,29 @@ TEST(ReaderNames, AlikeNamesAreToldApartOnlyWhereTheyAreMetTogether) {
     v->addLayout(row);
     subNameControls(&window);
     EXPECT_EQ(spoken(arrows), QStringLiteral("Quantity เพิ่ม/ลด"));
+}
+
+// A caption alone in its row names the control under it; one with a box
+// beside it names that box, never the row of buttons under it (a new
+// article's Cancel was said "Cancel (Stock)" beside the dialog's Cancel).
+TEST(ReaderNames, ACaptionOverAControlNamesItOnlyWhenItStandsAloneInItsRow) {
+    TempEnv env;
+    QWidget window;
+    auto* grid = new QGridLayout(&window);
+    grid->addWidget(new QLabel(QStringLiteral("Types:"), &window), 0, 0);
+    auto* types = new QListWidget(&window);
+    grid->addWidget(types, 1, 0, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("Stock:"), &window), 2, 0);
+    grid->addWidget(new QLineEdit(&window), 2, 1);
+    auto* buttons = new QHBoxLayout;
+    auto* cancelArticle = new QPushButton(QStringLiteral("Cancel"), &window);
+    buttons->addWidget(cancelArticle);
+    grid->addLayout(buttons, 3, 0, 1, 2);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), &window);
+    grid->addWidget(cancel, 4, 1);
+
+    subNameControls(&window);
+    EXPECT_EQ(spoken(types), QStringLiteral("Types"));
+    EXPECT_EQ(spoken(cancelArticle), QStringLiteral("Cancel"));
+    EXPECT_EQ(spoken(cancel), QStringLiteral("Cancel"));
 }

@@ -1,5 +1,7 @@
 #include "reader_names.h"
 
+#include "core/reader_names.h"
+
 #include <QAccessible>
 #include <QAccessibleInterface>
 #include <QComboBox>
@@ -53,6 +55,13 @@ void walk(QAccessibleInterface* node, bool shownOnly, QList<ReaderControl>& out,
     for (int i = 0; i < node->childCount(); ++i) walk(node->child(i), shownOnly, out);
 }
 
+// The group of a name said "name (group)", empty without one.
+QString groupSaid(const QString& name) {
+    static const QRegularExpression grouped(QStringLiteral("^(.+) \\(([^()]+)\\)$"));
+    const QRegularExpressionMatch m = grouped.match(name.trimmed());
+    return m.hasMatch() ? m.captured(2) : QString();
+}
+
 QList<ReaderControl> controls(QWidget* root, bool shownOnly) {
     QList<ReaderControl> out;
     walk(QAccessible::queryAccessibleInterface(root), shownOnly, out, true);
@@ -104,18 +113,44 @@ QStringList captionsSaidTwice(QWidget* root) {
 
 QStringList buttonsGroupedByAChoice(QWidget* root) {
     const QList<ReaderControl> all = readerControls(root);
-    static const QRegularExpression grouped(QStringLiteral("^(.+) \\(([^()]+)\\)$"));
     QStringList out;
     for (const ReaderControl& c : all) {
-        const QRegularExpressionMatch m = grouped.match(c.name.trimmed());
-        if (c.role != "button" || !m.hasMatch()) continue;
+        const QString group = groupSaid(c.name);
+        if (c.role != "button" || group.isEmpty()) continue;
         // A check box or option beside it: one of the same frame.
         const bool beside = std::any_of(all.begin(), all.end(), [&](const ReaderControl& other) {
             return (other.role == "check box" || other.role == "option") &&
                    other.widget->parentWidget() == c.widget->parentWidget() &&
-                   other.name.trimmed() == m.captured(2);
+                   other.name.trimmed() == group;
         });
         if (beside) out << c.where() + QStringLiteral(": ") + c.name;
+    }
+    return out;
+}
+
+QStringList buttonsGroupedByAnotherRowsCaption(QWidget* root) {
+    const QList<ReaderControl> all = readerControls(root);
+    const auto place = [root](const QWidget* w) { return QRect(w->mapTo(root, QPoint(0, 0)), w->size()); };
+    const auto sameLine = [](const QRect& a, const QRect& b) { return a.top() <= b.bottom() && b.top() <= a.bottom(); };
+    QStringList out;
+    for (const ReaderControl& c : all) {
+        const QString group = groupSaid(c.name);
+        if (c.role != "button" || group.isEmpty()) continue;
+        for (const QLabel* label : root->findChildren<QLabel*>()) {
+            if (label->isHidden() || modGlobalFunctions::funReaderName(label->text()) != group) continue;
+            const QRect at = place(label);
+            if (sameLine(at, place(c.widget))) continue;
+            // The caption of a row: a control stands right of it on its line.
+            const bool names = std::any_of(all.begin(), all.end(), [&](const ReaderControl& other) {
+                const QRect o = place(other.widget);
+                return other.widget != c.widget && other.widget->parentWidget() == label->parentWidget() && sameLine(o, at) &&
+                       o.left() > at.left();
+            });
+            if (names) {
+                out << c.where() + QStringLiteral(": ") + c.name;
+                break;
+            }
+        }
     }
     return out;
 }
@@ -151,10 +186,13 @@ void expectEveryControlNamedOnce(QWidget* window, const QStringList& alike) {
     if (qEnvironmentVariableIsSet("READER_DUMP"))
         for (const ReaderControl& c : readerControls(window)) qInfo().noquote() << "  " << c.where() << "=" << c.name;
     const QStringList unnamed = unnamedControls(window), twice = namesSaidTwice(window, alike),
-                      fromChoice = buttonsGroupedByAChoice(window), byValue = comboBoxesNamedByTheirValue(window);
+                      fromChoice = buttonsGroupedByAChoice(window), byValue = comboBoxesNamedByTheirValue(window),
+                      fromRow = buttonsGroupedByAnotherRowsCaption(window);
     EXPECT_TRUE(unnamed.isEmpty()) << "unnamed:\n  " << unnamed.join(QStringLiteral("\n  ")).toStdString();
     EXPECT_TRUE(twice.isEmpty()) << "said twice:\n  " << twice.join(QStringLiteral("\n  ")).toStdString();
     EXPECT_TRUE(fromChoice.isEmpty()) << "buttons said with an option's caption as their group:\n  "
                                       << fromChoice.join(QStringLiteral("\n  ")).toStdString();
     EXPECT_TRUE(byValue.isEmpty()) << "combo boxes named by their value:\n  " << byValue.join(QStringLiteral("\n  ")).toStdString();
+    EXPECT_TRUE(fromRow.isEmpty()) << "buttons said with the caption of another row as their group:\n  "
+                                   << fromRow.join(QStringLiteral("\n  ")).toStdString();
 }

@@ -39,6 +39,10 @@ QStringList captionsSaidTwice(QWidget* root);
 // the caption of a check box or option of their frame: a neighbour's
 // caption, never the group a button stands in ("where: name").
 QStringList buttonsGroupedByAChoice(QWidget* root);
+// The buttons said "name (group)" whose group is the caption of another
+// row (a label with a control right of it, on a line the button is not on):
+// a neighbour's caption, never the group a button stands in ("where: name").
+QStringList buttonsGroupedByAnotherRowsCaption(QWidget* root);
 // The combo boxes a reader hears named by their current choice, not by what
 // they are for ("where: name").
 QStringList comboBoxesNamedByTheirValue(QWidget* root);
@@ -47,6 +51,7 @@ QStringList comboBoxesNamedByTheirValue(QWidget* root);
 QStringList readerTexts(QWidget* root);
 
 // Fails the running test on every unnamed control of `window`, every name
-// said twice in it, every button said with an option's caption as its group
-// and every combo box named by its value, each in its own line.
+// said twice in it, every button said with an option's caption or another
+// row's caption as its group and every combo box named by its value, each in
+// its own line.
 void expectEveryControlNamedOnce(QWidget* window, const QStringList& alike = {});
