@@ -3,6 +3,8 @@
 #include "core/app_error.h"
 #include "core/constants.h"
 #include "core/conversions.h"
+#include "core/helpers.h"
+#include "core/reader_names.h"
 #include "core/resources.h"
 #include "core/settings.h"
 #include "core/up_down.h"
@@ -101,6 +103,9 @@ void PostpaidReferences::subInitPostpaidSsEndIncrLbl() {
         d.lbl[89]->setText(optionstexts::labelText(modFunctions::funLoadResString(
             11016, modGlobalFunctions::funFormatTime(longest.time, 3),
             modGlobalFunctions::funFormatAmount(amount, format, conConstRecord, strMonetarySymbol))));
+        // The box is said by the label before it, as it reads now: named from
+        // the text the localisation set, it said "Beyond , is billed every".
+        modGlobalFunctions::subNameAfter(d.dtpPostpaidSsEndIncr, modGlobalFunctions::funReaderName(d.lbl[89]->text()));
     });
 }
 

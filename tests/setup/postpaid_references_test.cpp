@@ -8,6 +8,7 @@
 #include "database/db_main.h"
 #include "setup/postpaid_references.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QListWidget>
@@ -190,7 +191,12 @@ TEST_F(SetupTest, TheEndIncrementLabelPricesAStepAtTheLongestTariffsRate) {
     tariff(QStringLiteral("A"), 30, 12, true, 1);
     tariff(QStringLiteral("B"), 60, 20, true, 0);
     auto dialog = openOptions(3);
+    // A screen reader says the label's text as the box's name: it said the
+    // text the dialog's localisation set, "Beyond , is billed every".
+    const auto spoken = [&] { return QAccessible::queryAccessibleInterface(dialog->dtpPostpaidSsEndIncr)->text(QAccessible::Name); };
     EXPECT_EQ(dialog->lbl[89]->text(), QStringLiteral("Beyond 1h, 5.00 B is billed every"));
+    EXPECT_EQ(spoken(), QStringLiteral("Beyond 1h, 5.00 B is billed every"));
     dialog->dtpPostpaidSsEndIncr->setTime(QTime(0, 30));
     EXPECT_EQ(dialog->lbl[89]->text(), QStringLiteral("Beyond 1h, 10.00 B is billed every"));
+    EXPECT_EQ(spoken(), QStringLiteral("Beyond 1h, 10.00 B is billed every"));
 }
