@@ -147,6 +147,7 @@ void frmOptions::subLocalizeInterface() {
         for (int c = 0; c < 5; ++c) fxgRecharges->setHorizontalHeaderItem(c, new QTableWidgetItem(res(tariffHeads[c])));
         const qint32 goodsHeads[] = {10328, 10329, 10330, 10347};
         for (int c = 0; c < 4; ++c) fxgServices->setHorizontalHeaderItem(c, new QTableWidgetItem(res(goodsHeads[c])));
+        fxgServices->setHorizontalHeaderItem(4, new QTableWidgetItem);  // no header: Qt would show the column's number
 
         // The remaining option buttons and the post-paid pickers.
         caption(optServiceStockMode[0], 10355);

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
+#include <QTableWidget>
 
 namespace {
 QString captionOf(const QWidget* w) {
@@ -50,6 +51,12 @@ TEST_F(OptionsTest, EveryCaptionComesFromTheStringTable) {
     EXPECT_EQ(dialog->lbl[89]->text(), QStringLiteral("Beyond ,  is billed every"));
     EXPECT_EQ(dialog->lbl[43]->text(), modFunctions::funLoadResString(10116));
     EXPECT_EQ(dialog->optUsageDefault[2]->toolTip(), QStringLiteral("Default usage mode"));
+    // The goods grid's last column has no header (Qt showed its number, "5",
+    // and a reader said it).
+    ASSERT_EQ(dialog->fxgServices->columnCount(), 5);
+    for (int c = 0; c < 4; ++c)
+        EXPECT_FALSE(dialog->fxgServices->model()->headerData(c, Qt::Horizontal).toString().isEmpty()) << c;
+    EXPECT_TRUE(dialog->fxgServices->model()->headerData(4, Qt::Horizontal).toString().isEmpty());
 }
 
 TEST_F(OptionsTest, ASecondLocalisationByNameChangesNoText) {
