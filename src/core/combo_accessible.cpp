@@ -9,10 +9,38 @@ namespace comboaccessible {
 
 namespace {
 
-class ComboBoxAccessible : public QAccessibleWidget {
+// The choice of a box that is not editable is also its text, read only:
+// the accessibility bus carries no value of a combo box, so that a reader
+// read the choice nowhere once the box was named by what it is for (Qt
+// names it by its choice on this platform for that reason). An editable
+// box's text box is its child.
+class ComboBoxAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
     explicit ComboBoxAccessible(QComboBox* box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
 
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::TextInterface && !box()->isEditable()) return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QString text(int start, int end) const override { return choice().mid(start, end - start); }
+    int characterCount() const override { return int(choice().size()); }
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    void selection(int, int* start, int* end) const override { *start = *end = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int, int* start, int* end) const override {
+        *start = *end = 0;
+        return {};
+    }
+
+    using QAccessibleTextInterface::text;
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Value) return box()->isEditable() ? box()->lineEdit()->text() : box()->currentText();
         return QAccessibleWidget::text(t);
@@ -53,6 +81,7 @@ public:
 
 private:
     QComboBox* box() const { return static_cast<QComboBox*>(widget()); }
+    QString choice() const { return box()->currentText(); }
 };
 
 QAccessibleInterface* factory(const QString& key, QObject* object) {

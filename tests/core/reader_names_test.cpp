@@ -156,6 +156,13 @@ TEST(ReaderNames, ArrowsSayWhatTheyStepAndAComboBoxIsLabelledByItsCaption) {
     kind->setCurrentIndex(1);
     EXPECT_EQ(spoken(kind), QStringLiteral("Kind"));
     EXPECT_EQ(QAccessible::queryAccessibleInterface(kind)->text(QAccessible::Value), QStringLiteral("VIP"));
+    // The accessibility bus carries no value of a combo box: a reader reads
+    // the choice as the box's text (named "Kind", it read no choice at all).
+    QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(kind)->textInterface();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(0, text->characterCount()), QStringLiteral("VIP"));
+    kind->setCurrentIndex(0);
+    EXPECT_EQ(text->text(0, text->characterCount()), QStringLiteral("Normal"));
 }
 
 // A combo box whose interface Qt made before the window named it (a reader
