@@ -588,12 +588,15 @@ void Run::wait(qint64 ms) {
     model_->advance(ms);
 }
 
-// A stored row damaged, in the database and in the model's books.
+// A stored row damaged, in the database and in the model's books: the row
+// the model names for the chosen workstation's computer, so that the two
+// damage the same one (after a kill the server holds no record of it yet,
+// but the workstation is the same computer).
 void Run::damageRow(const Peer& p, Damage d) {
+    const DamageTarget at = p.modelled >= 0 ? model_->damageTarget(p.modelled) : DamageTarget{};
     step(
         QStringLiteral("damage %1 to the count of workstation %2's computer").arg(static_cast<int>(d)).arg(&p - peers_.data() + 1),
         [&] {
-            const DamageTarget at = damageTarget(books_, p.record ? p.record->ComputerName : QString());
             if (at.session == 0) return Actor{};
             Books damaged = books_;
             fuzzlink::damage(d, at, appclock::nowDay(), damaged);
@@ -609,9 +612,7 @@ void Run::damageRow(const Peer& p, Damage d) {
             }
             return Actor{};
         },
-        [&] {
-            if (p.modelled >= 0) model_->damage(d, p.modelled);
-        });
+        [&] { model_->damage(d, at); });
 }
 
 void Run::startServer() {

@@ -1310,11 +1310,14 @@ void MoneyModel::deleteLastSale(int connection) {
         if (r.live) r.live->sales.removeIf([id](const LiveSale& s) { return s.income == id; });
 }
 
-// The rig's damage of a stored row (damage.h), into the books: what the
-// server holds in memory is not touched.
-void MoneyModel::damage(Damage d, int connection) {
-    fuzzlink::damage(d, damageTarget(books_, records_.at(connection).computer), now(), books_);
+// The rig's damage of a stored row (damage.h): the newest count of a
+// session of the connection's computer as the model knows it (after a kill
+// too), into the books; what the server holds in memory is not touched.
+DamageTarget MoneyModel::damageTarget(int connection) const {
+    return fuzzlink::damageTarget(books_, records_.at(connection).computer);
 }
+
+void MoneyModel::damage(Damage d, const DamageTarget& at) { fuzzlink::damage(d, at, now(), books_); }
 
 QStringList MoneyModel::differences(const Books& actual) const {
     QStringList out;

@@ -108,9 +108,10 @@ public:
     void kill();
     // The keep-credit constants become 0: a session's end clears its account.
     void keepCreditZero() { keepCreditZero_ = true; }
-    // A stored row damaged (damage.h) for that connection's computer, as
-    // the rig does it.
-    void damage(Damage d, int connection);
+    // Where the rig damages a stored row for that connection's computer
+    // (damage.h), and the damage there, in the books.
+    DamageTarget damageTarget(int connection) const;
+    void damage(Damage d, const DamageTarget& at);
 
     // "SessionClose" the server should have sent on that connection.
     int closesSent(int connection) const { return records_.at(connection).closesSent; }
