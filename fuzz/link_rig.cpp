@@ -1,6 +1,7 @@
 #include "link_rig.h"
 
 #include "damage.h"
+#include "model_readers.h"
 #include "money_model.h"
 
 #include "core/app_error.h"
@@ -15,12 +16,10 @@
 #include "database/db_main.h"
 #include "database/db_open.h"
 #include "database/journal.h"
-#include "database/schema.h"
 #include "platform/peer_gone.h"
 #include "platform/registry_store.h"
 #include "server/account_lookup.h"
 #include "server/lookup_throttle.h"
-#include "server/protocol.h"
 #include "server/recharges.h"
 #include "server/server_hooks.h"
 #include "server/session_payment.h"
@@ -184,36 +183,36 @@ void deleteLastSale(const clsWorkstation& w) {
     if (!id.isNull() && id.isValid()) recharges::deleteSale(id.toInt(), QStringLiteral("Deleted at the counter"));
 }
 
-double dayOr(const QString& text, double otherwise) {
-    try {
-        return protocol::readDay(text);
-    } catch (const AppError&) {
-        return otherwise;
-    }
-}
-
-// A resume's report (its fields cut at every "#"), as the rules need it.
-void readResume(const QString& payload, Actor& actor) {
-    const QStringList r = modGlobalFunctions::funSplitString(payload, QStringLiteral("#"));
+// A resume's report (its fields as the model cuts them), as the rules need
+// it.
+void readResume(const QStringList& r, Actor& actor) {
     const auto field = [&r](int i) { return i < r.size() ? r.at(i) : QString(); };
-    if (protocol::isNumeric(field(2)))
-        actor.resumes << Actor::Resume{static_cast<qint32>(field(2).toDouble()), field(1) == QLatin1String("0"),
-                                       dayOr(field(10), 0)};
+    Actor::Resume resume;
+    try {
+        resume.row = readers::int32(field(2));
+    } catch (const readers::Malformed&) {
+        return;
+    }
+    resume.ended = field(1) == QLatin1String("0");
+    try {
+        resume.used = readers::day(field(10));
+    } catch (const readers::Malformed&) {
+    }
+    actor.resumes << resume;
 }
 
 // What a workstation reports in the messages of `bytes` (what the server
-// holds of it first), as the one-sided rules need it: its computer names and
-// the sessions it resumes.
+// holds of it first), as the one-sided rules need it, read with the model's
+// readers: its computer names and the sessions it resumes.
 void readReports(QByteArray bytes, Actor& actor) {
-    protocol::Frame frame;
-    while (protocol::takeFrame(bytes, frame)) {
-        const QStringList f = protocol::splitFields(protocol::fromWire(frame.payload));
-        const QByteArrayView tag(frame.tag);
-        if (tag == QByteArrayView(protocol::in::ComputerName)) {
-            if (!f.isEmpty())
-                actor.computerNames << dbschema::fitted(QStringLiteral("journ_sessions"), QStringLiteral("computer_name"), f.first());
-        } else if (tag == QByteArrayView(protocol::in::SessionResume)) {
-            readResume(protocol::fromWire(frame.payload), actor);
+    QByteArray tag, payload;
+    while (readers::takeMessage(bytes, tag, payload)) {
+        const QString text = readers::text(payload);
+        if (tag == readers::tag("ComputerName")) {
+            const QStringList f = readers::fields(text);
+            if (!f.isEmpty()) actor.computerNames << readers::name(f.first());
+        } else if (tag == readers::tag("SessionResume")) {
+            readResume(readers::resumeFields(text), actor);
         }
     }
 }
@@ -237,6 +236,7 @@ void freshState() {
     dbMain.exec(QStringLiteral("PRAGMA synchronous = OFF"));
     intLogURLs = 1;
     conConstRecord.srvCrdKeepCredit = conConstRecord.srvCliKeepCredit = 1;
+    intRatioOffPeak = intRatioDisconnected = 100;
 }
 
 class Run {
@@ -432,9 +432,9 @@ void Run::settle(const std::function<bool()>& until) {
 // What the server sent on a link: the "SessionClose" messages counted.
 void Run::take(Link& link) {
     link.received += link.socket->readAll();
-    protocol::Frame frame;
-    while (protocol::takeFrame(link.received, frame))
-        if (frame.tag == QByteArrayView(protocol::out::SessionClose)) ++link.closes;
+    QByteArray tag, payload;
+    while (readers::takeMessage(link.received, tag, payload))
+        if (tag == readers::tag("SessionClose")) ++link.closes;
 }
 
 bool Run::quiet() const {
@@ -528,7 +528,7 @@ void Run::sendText(Peer& p, const QByteArray& text, int pieceSize) {
                 Actor actor;
                 actor.computerNames << record->ComputerName;
                 // Resumes that waited for the name are decided when it comes.
-                for (const QStringList& waiting : record->ResumesAwaitingName) readResume(waiting.join(u'#'), actor);
+                for (const QStringList& waiting : record->ResumesAwaitingName) readResume(waiting, actor);
                 const QByteArray held = record->CnxIncomingBuffer;
                 p.link->write(bytes);
                 p.link->flush();
@@ -661,7 +661,7 @@ void Run::tick() {
             for (const auto& e : colWorkstations) {
                 if (e.item->ResumesAwaitingName.isEmpty()) continue;
                 actor.computerNames << e.item->ComputerName;
-                for (const QStringList& waiting : e.item->ResumesAwaitingName) readResume(waiting.join(u'#'), actor);
+                for (const QStringList& waiting : e.item->ResumesAwaitingName) readResume(waiting, actor);
             }
             server_->tmrStateUpdade_Timer();
             return actor;

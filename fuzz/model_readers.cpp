@@ -76,6 +76,44 @@ T whole(const QString& text) {
 
 }  // namespace
 
+QByteArray tag(const char* name) {
+    const QByteArray n(name);
+    return QByteArray("%$&") + QByteArray(16 - n.size(), '#') + n + '#';
+}
+
+QString text(QByteArrayView bytes) {
+    // Windows-874 from 0x80: the euro, the ellipsis, the quotes, bullet and
+    // dashes, a no-break space, then the Thai block in order (U+0E01 to
+    // U+0E3A from 0xA1, U+0E3F to U+0E5B from 0xDF); 0 where it defines none.
+    static const char16_t upper[128] = {
+        0x20AC, 0, 0, 0, 0, 0x2026, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+        0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0, 0, 0, 0, 0, 0, 0, 0,
+    };
+    QString out;
+    out.reserve(bytes.size());
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        char16_t u = b;
+        if (b >= 0xA1 && b <= 0xDA) u = char16_t(0x0E01 + (b - 0xA1));
+        else if (b >= 0xDF && b <= 0xFB) u = char16_t(0x0E3F + (b - 0xDF));
+        else if (b == 0xA0) u = 0x00A0;
+        else if (b >= 0x80) u = b < 0xA0 && upper[b - 0x80] ? upper[b - 0x80] : u'?';
+        out.append(QChar(u));
+    }
+    return out;
+}
+
+QString name(const QString& reported) { return reported.left(50); }
+
+std::optional<float> amount(const QString& text) {
+    if (text.count(u'.') + text.count(u',') > 1) return std::nullopt;
+    QString point = text;
+    point.replace(u',', u'.');
+    const auto v = decimal(point);
+    if (!v || !(*v >= 0 && *v <= 10'000'000)) return std::nullopt;
+    return static_cast<float>(*v == 0 ? 0.0 : *v);  // never -0
+}
+
 bool takeMessage(QByteArray& buffer, QByteArray& tag, QByteArray& payload) {
     const qsizetype end = buffer.indexOf(QByteArrayView(kEnd));
     if (end < 0) return false;

@@ -9,15 +9,35 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace fuzzlink::readers {
 
 struct Malformed {};
 
+// A message's tag as the link writes it: "%$&", the name right-aligned in
+// sixteen characters with "#" before it, and "#" (20 bytes in all):
+// tag("RemainingTime") is "%$&###RemainingTime#".
+QByteArray tag(const char* name);
+
 // Takes the first whole message out of the buffer: its tag (its first 20
 // bytes) and the payload after it, up to the end tag. False while the
 // buffer holds no end tag.
 bool takeMessage(QByteArray& buffer, QByteArray& tag, QByteArray& payload);
+
+// A payload's bytes as text: the workstations' code page, Windows-874 (ASCII
+// below 0x80, Thai letters from 0xA1, a few signs from 0x80); a byte it
+// does not define reads as "?".
+QString text(QByteArrayView bytes);
+
+// A workstation or computer name as a session row keeps it: its first 50
+// characters.
+QString name(const QString& reported);
+
+// An amount due ("UserBalance", an ended post-paid resume): a finite number
+// from 0 to 10,000,000, "." or "," its one decimal separator (a text with
+// two separators is none); none for anything else.
+std::optional<float> amount(const QString& text);
 
 // The payload's fields, cut at every field separator: an empty payload has
 // none, and a separator at its very end makes no empty last field.

@@ -99,6 +99,47 @@ TEST(ModelReaders, FramesAndFields) {
     EXPECT_FALSE(numeric(cut.at(2)));
 }
 
+TEST(ModelReaders, TagsAreTheNameRightAlignedInTwentyBytes) {
+    EXPECT_EQ(tag("RemainingTime"), "%$&###RemainingTime#");
+    EXPECT_EQ(tag("WorkstationState"), "%$&WorkstationState#");
+    EXPECT_EQ(tag("UserID"), "%$&##########UserID#");
+    EXPECT_EQ(tag("SessionClose").size(), 20);
+}
+
+// Windows-874: ASCII as it is, the Thai block from 0xA1, the signs from
+// 0x80, and "?" for a byte it leaves undefined.
+TEST(ModelReaders, TextIsReadInTheWorkstationsCodePage) {
+    EXPECT_EQ(text("sim-01 #%"), QStringLiteral("sim-01 #%"));
+    EXPECT_EQ(text("\xa1\xd2\xc3"), QStringLiteral("การ"));
+    EXPECT_EQ(text("\xda\xdf\xf0\xfb"), QString::fromUtf16(u"\u0e3a\u0e3f\u0e50\u0e5b"));
+    EXPECT_EQ(text("\x80\x85\x91\x92\x93\x94\x95\x96\x97\xa0"),
+              QString::fromUtf16(u"\u20ac\u2026\u2018\u2019\u201c\u201d\u2022\u2013\u2014\u00a0"));
+    EXPECT_EQ(text("a\x81\x8f\x98\x9f\xdb\xde\xfc\xff" "b"), QStringLiteral("a????????b"));
+    EXPECT_EQ(text(QByteArrayView("a\0b", 3)), QString::fromUtf16(u"a\0b", 3));
+}
+
+TEST(ModelReaders, NamesKeepTheirFirstFiftyCharacters) {
+    EXPECT_EQ(name(QStringLiteral("sim-01")), QStringLiteral("sim-01"));
+    const QString thai(60, QChar(0x0E01));
+    EXPECT_EQ(name(thai), QString(50, QChar(0x0E01)));
+    EXPECT_EQ(name(QString(50, u'x') + QStringLiteral("-01")), QString(50, u'x'));
+}
+
+TEST(ModelReaders, AmountsDue) {
+    const std::optional<float> none;
+    struct Case {
+        const char* text;
+        std::optional<float> amount;
+    } cases[] = {
+        {"6.50", 6.5f},     {"6,50", 6.5f},      {" 7.5 ", 7.5f},  {"0", 0.0f},          {"-0", 0.0f},
+        {"1e3", 1000.0f},   {"10000000", 1e7f},  {".5", 0.5f},     {"1,000.50", none},   {"1.000,50", none},
+        {"1,000", 1.0f},    {"-1", none},        {"3e38", none},   {"10000000.5", none}, {"inf", none},
+        {"nan", none},      {"", none},          {"abc", none},    {"1 000", none},      {"0x10", none},
+    };
+    for (const Case& c : cases) EXPECT_EQ(amount(QString::fromUtf8(c.text)), c.amount) << c.text;
+    EXPECT_FALSE(std::signbit(*amount(QStringLiteral("-0"))));
+}
+
 TEST(ModelReaders, AdapterAddresses) {
     for (const char* good : {"001122334455", "aaBBccDDeeFF", "00:11:22:33:44:55", "00-11-22-33-44-55"})
         EXPECT_TRUE(adapterAddress(QString::fromUtf8(good))) << good;

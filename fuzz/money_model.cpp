@@ -2,12 +2,6 @@
 
 #include "model_readers.h"
 
-#include "core/app_error.h"
-#include "core/settings.h"
-#include "database/schema.h"
-#include "server/protocol.h"
-
-#include <QLocale>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -25,7 +19,6 @@ constexpr double kTiming = 5.0 / 86'400;
 // Sums of credits: a difference below this is none (the server's stated
 // tolerance for every comparison of time credit).
 constexpr double kNoise = kCreditTolerance;
-constexpr double kAmountCeiling = 10'000'000;
 constexpr qint32 kMinVersion = 1009300;
 // A workstation's clock may run this much ahead of the program's between
 // two counts.
@@ -62,28 +55,6 @@ bool sameAsciiText(const QString& a, const QString& b) {
         if (fold(a.at(i)) != fold(b.at(i))) return false;
     }
     return true;
-}
-
-QString fittedName(const char* field, const QString& name) {
-    return dbschema::fitted(QStringLiteral("journ_sessions"), QLatin1String(field), name);
-}
-
-double billed(double connected, double offPeak, double disconnected) {
-    return std::max(0.0, connected + offPeak * (intRatioOffPeak / 100.0) + disconnected * (intRatioDisconnected / 100.0));
-}
-
-// An amount due: a finite number from 0 to the ceiling, "." or "," its one
-// decimal separator; anything else none.
-std::optional<float> amountDue(const QString& text) {
-    QString number = text.trimmed();
-    if (number.count(u'.') + number.count(u',') > 1) return std::nullopt;
-    number.replace(u',', u'.');
-    QLocale c = QLocale::c();
-    c.setNumberOptions(QLocale::RejectGroupSeparator);
-    bool ok = false;
-    const double v = c.toDouble(number, &ok);
-    if (!ok || !(v >= 0 && v <= kAmountCeiling)) return std::nullopt;
-    return static_cast<float>(v + 0.0);
 }
 
 QString number(double v) { return QString::number(v, 'g', 12); }
@@ -293,7 +264,6 @@ void MoneyModel::deliver(int connection, const QByteArray& bytes) {
         while (readers::takeMessage(r.buffer, tag, payload)) handle(r, tag, payload);
     } catch (const Stop&) {
     } catch (const readers::Malformed&) {
-    } catch (const AppError&) {
     }
 }
 
@@ -305,28 +275,26 @@ const QString& at(const QStringList& f, int i) {
 }  // namespace
 
 void MoneyModel::handle(Record& r, const QByteArray& tag, const QByteArray& bytes) {
-    using namespace protocol;
     using namespace readers;
-    const QByteArrayView t(tag);
-    const auto is = [&t](const char* name) { return t == QByteArrayView(name); };
-    const QString payload = fromWire(bytes);
-    if (is(in::AppVersion)) {
+    const auto is = [&tag](const char* name) { return tag == readers::tag(name); };
+    const QString payload = text(bytes);
+    if (is("AppVersion")) {
         if (int32(payload) < kMinVersion) throw Stop{};
-    } else if (is(in::WorkstationName)) {
-        r.workstation = fittedName("workstation_name", payload);
+    } else if (is("WorkstationName")) {
+        r.workstation = readers::name(payload);
         writeNamesIfNone(r);
-    } else if (is(in::ComputerName)) {
+    } else if (is("ComputerName")) {
         onComputerName(r, fields(payload));
-    } else if (is(in::WorkstationState)) {
+    } else if (is("WorkstationState")) {
         onState(r, int16(payload));
         if (holds(r) && r.state >= 5) r.ran = true;
         r.lastStateMs = ms_;
         // The end of a card or member session that ran is booked as it is
         // reported, not by the next pass.
         if (holds(r) && r.state < 5 && r.ran && (r.sessionType == 2 || r.sessionType == 4)) endByWorkstation(r);
-    } else if (is(in::SessionType)) {
+    } else if (is("SessionType")) {
         if (!r.deciding && !holds(r)) r.sessionType = int16(payload);
-    } else if (is(in::UserID)) {
+    } else if (is("UserID")) {
         if (holds(r)) return;
         if (r.sessionType == 2) {
             if (numeric(payload)) r.card = int32(payload);
@@ -336,23 +304,23 @@ void MoneyModel::handle(Record& r, const QByteArray& tag, const QByteArray& byte
             r.card = 0;
             r.login.clear();
         }
-    } else if (is(in::UserBalance)) {
-        if (const auto amount = amountDue(payload)) r.balance = *amount;
-    } else if (is(in::ElapsedTime) || is(in::RemTimeAparent) || is(in::DBBackupDte)) {
+    } else if (is("UserBalance")) {
+        if (const auto amount = readers::amount(payload)) r.balance = *amount;
+    } else if (is("ElapsedTime") || is("RemTimeAparent") || is("DBBackupDte")) {
         day(payload);
-    } else if (is(in::ConnectedTime)) {
+    } else if (is("ConnectedTime")) {
         r.connectedTime = day(payload);
-    } else if (is(in::CnxtTimeOffPeak)) {
+    } else if (is("CnxtTimeOffPeak")) {
         r.offPeak = day(payload);
-    } else if (is(in::DisconnectedTime)) {
+    } else if (is("DisconnectedTime")) {
         r.disconnected = day(payload);
-    } else if (is(in::RemainingTime)) {
+    } else if (is("RemainingTime")) {
         const double credit = std::max(0.0, day(payload));
         if (r.sessionType == 2 || r.sessionType == 4) onCredit(r, credit);
         else if (r.sessionType == 5) r.selfServiceCredit = credit;
-    } else if (is(in::SessionOpen)) {
+    } else if (is("SessionOpen")) {
         onSessionOpen(r, fields(payload));
-    } else if (is(in::ForceCardUpdate)) {
+    } else if (is("ForceCardUpdate")) {
         const QStringList f = fields(payload);
         const double credit = std::max(0.0, day(at(f, 0)));
         day(at(f, 1));
@@ -363,21 +331,21 @@ void MoneyModel::handle(Record& r, const QByteArray& tag, const QByteArray& byte
         } else if (r.sessionType == 5) {
             r.selfServiceCredit = credit;
         }
-    } else if (is(in::CheckCardBalance)) {
+    } else if (is("CheckCardBalance")) {
         if (r.sessionType == 2) int32(payload);
-    } else if (is(in::SessionResume)) {
+    } else if (is("SessionResume")) {
         const QStringList f = resumeFields(payload);
         // Before the workstation's name, it waits for it; one past the four
         // that may wait is ignored (refusing it would close the session they
         // resume).
         if (!r.computer.isEmpty()) onResume(r, f);
         else if (r.waiting.size() < kMostWaiting) r.waiting << Waiting{f, ms_};
-    } else if (is(in::PasswordChange)) {
+    } else if (is("PasswordChange")) {
         if (r.sessionType != 4 || !holds(r) || r.login.isEmpty() || payload.size() > kPasswordWidth) return;
         r.password = payload;
         const auto terms = terms_.find(memberAccount(r.login));
         if (terms != terms_.end()) terms->password = payload;
-    } else if (is(in::RdyForServScreen)) {
+    } else if (is("RdyForServScreen")) {
         truth(payload);
     }
     // The rest (chat, messages, visited pages, the server's date, the
@@ -385,7 +353,7 @@ void MoneyModel::handle(Record& r, const QByteArray& tag, const QByteArray& byte
 }
 
 void MoneyModel::onComputerName(Record& r, const QStringList& f) {
-    r.computer = fittedName("computer_name", at(f, 0));
+    r.computer = readers::name(at(f, 0));
     at(f, 1);
     readers::int16(at(f, 2));
     const QString& mac = at(f, 3);
@@ -473,8 +441,8 @@ void MoneyModel::open(Record& r, double credit) {
     row.login = r.login;
     row.type = r.sessionType;
     row.start = r.startTime;
-    row.computer = fittedName("computer_name", r.computer);
-    row.workstation = fittedName("workstation_name", r.workstation);
+    row.computer = readers::name(r.computer);
+    row.workstation = readers::name(r.workstation);
     books_.sessions.insert(id, row);
     if (r.sessionType == 1) {
         Books::IncomeRow income;
@@ -579,12 +547,34 @@ double MoneyModel::passed(const Live& k) const {
     return std::max(0.0, p);
 }
 
-// What readings may still take: the time since the record took the session
-// (by the program's clock) × 1.01 and 5 s once, less what they took.
+// The fastest a count may fall against time: the café's ratios as
+// fractions (a workstation may count pre-paid time off peak, or
+// disconnected, at them), the largest, and never below 1.
+double MoneyModel::fastest() const {
+    double r = 1;
+    for (const qint16 percent : {offPeakRatio_, disconnectedRatio_}) r = std::max(r, percent / 100.0);
+    return r;
+}
+
+// What readings may still take, from the moment the record took the
+// session: the time since by the program's clock, at the fastest a count may
+// fall, 1 % on top for a clock ahead, and 5 s once for a report's way; less
+// what they took. Never below 0.
 double MoneyModel::allowance(const Live& k) const {
-    // A count may fall as fast as the largest of the café's ratios above 100 %.
-    const double rate = std::max({1.0, intRatioOffPeak / 100.0, intRatioDisconnected / 100.0});
-    return std::max(0.0, std::max(0.0, now() - k.capFrom) * rate * kFastest + kTiming - k.capUsed);
+    const double since = now() > k.capFrom ? now() - k.capFrom : 0.0;
+    const double most = since * fastest() * kFastest + kTiming;
+    return most > k.capUsed ? most - k.capUsed : 0.0;
+}
+
+// A post-paid session's billed time: its connected time, its off-peak time
+// weighted by "Off peak ratio" and its disconnected time by
+// "Disconnected/connected" (whole percents); below 0 (times reported below
+// 0) none.
+double MoneyModel::billed(double connected, double offPeak, double disconnected) const {
+    double t = connected;
+    t += offPeak * offPeakRatio_ / 100.0;
+    t += disconnected * disconnectedRatio_ / 100.0;
+    return t > 0 ? t : 0.0;
 }
 
 // Use read now: booked with the next write, and held to the allowance.
@@ -719,8 +709,8 @@ void MoneyModel::debit(const Account& a, double used, bool unlimitedKeeps) {
 // empty one), and for a session that ran its times and a post-paid amount.
 void MoneyModel::writeFigures(const Record& r, bool ran) {
     Books::SessionRow& row = books_.sessions[r.session];
-    if (const QString c = fittedName("computer_name", r.computer); !c.isEmpty()) row.computer = c;
-    if (const QString w = fittedName("workstation_name", r.workstation); !w.isEmpty()) row.workstation = w;
+    if (const QString c = readers::name(r.computer); !c.isEmpty()) row.computer = c;
+    if (const QString w = readers::name(r.workstation); !w.isEmpty()) row.workstation = w;
     if (!ran) return;
     row.connected = r.connectedTime;
     row.offPeak = r.offPeak;
@@ -740,8 +730,8 @@ void MoneyModel::writeNamesIfNone(const Record& r) {
     if (!holds(r)) return;
     const auto row = books_.sessions.find(r.session);
     if (row == books_.sessions.end()) return;
-    if (row->computer.isEmpty()) row->computer = fittedName("computer_name", r.computer);
-    if (row->workstation.isEmpty()) row->workstation = fittedName("workstation_name", r.workstation);
+    if (row->computer.isEmpty()) row->computer = readers::name(r.computer);
+    if (row->workstation.isEmpty()) row->workstation = readers::name(r.workstation);
 }
 
 void MoneyModel::closeRow(Record& r) {
@@ -850,7 +840,6 @@ void MoneyModel::tick() {
             try {
                 decideWaiting(r);
             } catch (const readers::Malformed&) {
-            } catch (const AppError&) {
             }
         }
     for (Record& r : records_) {
@@ -963,7 +952,7 @@ void MoneyModel::resumeEnded(Record& r, const QStringList& f, qint32 id) {
                               : sameText(named, row.login);
         if (!ours) return;
     } else if (kind == QLatin1String("1")) {
-        amount = amountDue(at(f, 9));
+        amount = readers::amount(at(f, 9));
     }
     // The record holds this very session: its workstation ends it here.
     if (r.session == id) endByWorkstation(r);

@@ -3,8 +3,12 @@
 // from the rules of money alone: a model of the session engine that follows
 // what the rig does (the bytes each workstation sends, the ticks, drops,
 // silences, time passing and the counter's steps) and keeps its own
-// connections, sessions, counts, accounts and income rows. It never calls
-// the server's booking: only the protocol's framing and readers of numbers.
+// connections, sessions, counts, accounts and income rows. It shares no
+// code with the program: it reads what the workstations send with readers
+// of its own (model_readers.h: tags, frames, fields, numbers, the code page,
+// names as a row keeps them) and books by rules written from the sessions'
+// documentation, so that a slip in the program's code passes through
+// nothing the model uses.
 //
 // The rules it keeps:
 // - an account changes only by entries, each applied once to the account as
@@ -108,6 +112,12 @@ public:
     void kill();
     // The keep-credit constants become 0: a session's end clears its account.
     void keepCreditZero() { keepCreditZero_ = true; }
+    // The café's time ratios ("Off peak ratio", "Disconnected/connected",
+    // whole percents) from now on.
+    void ratios(qint16 offPeak, qint16 disconnected) {
+        offPeakRatio_ = offPeak;
+        disconnectedRatio_ = disconnected;
+    }
     // Where the rig damages a stored row for that connection's computer
     // (damage.h), and the damage there, in the books.
     DamageTarget damageTarget(int connection) const;
@@ -206,7 +216,9 @@ private:
     void settleStill(Record& r, bool byReport);
     void endStill(Live& k, double at) const;
     double passed(const Live& k) const;
+    double fastest() const;
     double allowance(const Live& k) const;
+    double billed(double connected, double offPeak, double disconnected) const;
     void use(Record& r, double used);
     void readAgain(Record& r);
     // The count the record takes from `credit`, now (the open, or in place
@@ -260,6 +272,7 @@ private:
     qint32 nextSession_ = 1, nextIncome_ = 1;
     qint64 nextSaleRow_ = 1;
     bool keepCreditZero_ = false;
+    qint16 offPeakRatio_ = 100, disconnectedRatio_ = 100;
 
     // The opening's count for the latest row of each computer that is a card
     // or member session without one.
