@@ -32,8 +32,6 @@ constexpr qint64 kMostLinks = 1'000'000'000;
 // A resume waits this long for its workstation's name, and at most so many.
 constexpr qint64 kNameWaitMs = 10'000;
 constexpr int kMostWaiting = 4;
-// Readings enumerated at most (beyond, the oldest links are read as one).
-constexpr long kMostReadings = 1L << 20;
 constexpr int kPasswordWidth = 20;
 // What the model writes for a settled row's label: the rows are compared
 // on whether they have one.
@@ -103,103 +101,6 @@ bool same(const Books::SaleRow& a, const Books::SaleRow& b) {
 }
 
 }  // namespace
-
-CountReading countReading(double count, double passed, double allowance, const QList<PendingSale>& pending,
-                          qint64 link, double reported) {
-    double all = count;
-    for (const PendingSale& sale : pending) all += sale.time;
-    // Below 0 is 0; above the count and every pending sale, all taken in and
-    // nothing used: a rise beyond what was sold credits nothing.
-    const double c = std::min(std::max(reported, 0.0), all);
-    // The pending sales of each link, in the order sold; the links in order.
-    QList<qint64> links;
-    for (const PendingSale& sale : pending)
-        if (!links.contains(sale.link)) links << sale.link;
-    std::sort(links.begin(), links.end());
-    QList<QList<int>> of(links.size());
-    for (int i = 0; i < pending.size(); ++i) of[links.indexOf(pending.at(i).link)] << i;
-    // Beyond kMostReadings readings the two oldest links are read as one,
-    // in the order sold, until they are no more.
-    const auto readingsOf = [&of] {
-        long n = 1;
-        for (const auto& g : of) n = std::min<long>(kMostReadings + 1, n * static_cast<long>(g.size() + 1));
-        return n;
-    };
-    while (of.size() > 1 && readingsOf() > kMostReadings) {
-        of[1] = of[0] + of[1];
-        std::sort(of[1].begin(), of[1].end());
-        of.removeFirst();
-        links.removeFirst();
-    }
-    // What readings may still take, since the record took the session: a
-    // reading within it is plausible (compared as it stands, as the server
-    // compares it).
-    const double limit = std::max(0.0, allowance);
-    // Every reading: the first k of each link's pending sales taken in.
-    struct Reading {
-        std::vector<int> k;
-        double used = 0;
-        int taken = 0;
-    };
-    std::vector<Reading> readings;
-    std::vector<int> k(links.size(), 0);
-    for (;;) {
-        double sold = 0;
-        int taken = 0;
-        for (int l = 0; l < links.size(); ++l)
-            for (int i = 0; i < k[l]; ++i) {
-                sold += pending.at(of[l].at(i)).time;
-                ++taken;
-            }
-        const double used = count + sold - c;
-        if (used >= -kNoise) readings.push_back({k, used, taken});
-        int l = 0;
-        while (l < links.size() && k[l] == of[l].size()) k[l++] = 0;
-        if (l == links.size()) break;
-        ++k[l];
-    }
-    // Of readings as near, the one that takes in fewer sales, then the one
-    // that takes in more of the later links' sales.
-    const auto better = [](const Reading& a, const Reading& b) {
-        if (a.taken != b.taken) return a.taken < b.taken;
-        for (size_t l = a.k.size(); l-- > 0;)
-            if (a.k[l] != b.k[l]) return a.k[l] > b.k[l];
-        return false;
-    };
-    const auto pick = [&](const std::function<bool(const Reading&)>& admits,
-                          const std::function<double(const Reading&)>& distance) -> const Reading* {
-        std::optional<double> nearest;
-        for (const Reading& r : readings)
-            if (admits(r) && (!nearest || distance(r) < *nearest)) nearest = distance(r);
-        if (!nearest) return nullptr;
-        const Reading* chosen = nullptr;
-        for (const Reading& r : readings)
-            if (admits(r) && distance(r) <= *nearest + kNoise && (!chosen || better(r, *chosen))) chosen = &r;
-        return chosen;
-    };
-    const Reading* chosen = pick([&](const Reading& r) { return r.used <= limit + kNoise; },
-                                 [&](const Reading& r) { return std::abs(r.used - passed); });
-    CountReading out;
-    if (chosen) {
-        out.used = std::max(0.0, chosen->used);
-    } else {
-        // None plausible: the least use, booked no further than the
-        // allowance.
-        chosen = pick([](const Reading&) { return true; }, [](const Reading& r) { return r.used; });
-        out.used = std::min(std::max(0.0, chosen->used), limit);
-    }
-    out.count = c;
-    out.taken.fill(false, pending.size());
-    out.dropped.fill(false, pending.size());
-    bool dropped = false;
-    for (int l = 0; l < links.size(); ++l)
-        for (int i = 0; i < of[l].size(); ++i) {
-            if (i < chosen->k[l]) out.taken[of[l].at(i)] = true;
-            else if (pending.at(of[l].at(i)).link < link) out.dropped[of[l].at(i)] = dropped = true;
-        }
-    out.same = chosen->taken == 0 && !dropped && c == count;
-    return out;
-}
 
 MoneyModel::MoneyModel(const Books& seeded, const QHash<Account, AccountTerms>& terms, double startDay, qint64 startMs,
                        qint64 livenessMs)
@@ -635,36 +536,29 @@ void MoneyModel::onCredit(Record& r, double reported) {
     k.dirty = true;
 }
 
-// The sales still pending (of the report's link: the others were dropped)
-// read again over the time since the count the oldest of them was handed
-// against: taking in the first j of them means the session used what was
-// read since that count and their time; of j = 0, 1, ... the one whose use is nearest the time the
-// workstation could count since, the fewest of those as near. Their time
-// is booked as used within the allowance (what the workstation counted
-// beyond it does not come off the account); the count stays the report.
+// Step 7 of a reading: the sales still pending (of the report's link: the
+// others were dropped) read again over the time since the count the oldest
+// of them was handed against. B is the use read since that count, PA the
+// time passed since it (its wall time less the still time since); those it
+// takes in are taken in now, their time booked as used within the
+// allowance (what the workstation counted beyond it does not come off the
+// account); the count stays the report.
 void MoneyModel::readAgain(Record& r) {
     Live& k = *r.live;
-    QList<int> pending;
-    for (int i = 0; i < k.sales.size(); ++i)
-        if (k.sales.at(i).pending()) pending << i;
+    QList<LiveSale*> pending;
+    for (LiveSale& sale : k.sales)
+        if (sale.pending()) pending << &sale;
     if (pending.isEmpty()) return;
-    const LiveSale& oldest = k.sales.at(pending.first());
-    const double booked = k.usedTotal - oldest.anchorUsed;
-    const double stillSince = k.stillTotal + (k.still ? now() - *k.still : 0.0) - oldest.anchorStill;
-    const double passedSince = std::max(0.0, (now() - oldest.anchorAt) - stillSince);
-    QList<double> distance{std::abs(booked - passedSince)};
-    double sold = 0;
-    for (const int i : pending) {
-        sold += k.sales.at(i).time;
-        distance << std::abs(booked + sold - passedSince);
-    }
-    const double nearest = *std::min_element(distance.cbegin(), distance.cend());
-    qsizetype j = 0;
-    while (distance.at(j) > nearest + kNoise) ++j;
+    const LiveSale& oldest = *pending.first();
+    const double stillNow = k.stillTotal + (k.still ? now() - *k.still : 0.0);
+    const double b = k.usedTotal - oldest.anchorUsed;
+    const double pa = std::max(0.0, now() - oldest.anchorAt - (stillNow - oldest.anchorStill));
+    QList<double> times;
+    for (const LiveSale* sale : pending) times << sale->time;
     double taken = 0;
-    for (qsizetype n = 0; n < j; ++n) {
-        k.sales[pending.at(n)].takenIn = true;
-        taken += k.sales.at(pending.at(n)).time;
+    for (int j = fuzzlink::readAgain(b, pa, times); j > 0; --j) {
+        pending[j - 1]->takenIn = true;
+        taken += pending.at(j - 1)->time;
     }
     use(r, std::min(taken, allowance(k)));
 }
@@ -1060,28 +954,10 @@ MoneyModel::Live MoneyModel::storedCount(const Record& r, qint32 id, const std::
     Live k;
     if (!takes) {
         k = take(r, books_.credits.value(a));
-        // A stored count not taken: the account as of its moment (or the
-        // row's last write-back) when that is a moment of the session, less
-        // what was sold to it since and not handed to this session.
         if (stored != books_.counts.cend()) {
-            const auto ofTheSession = [&](double t) { return std::isfinite(t) && t >= row.start && t <= now(); };
-            const double back = row.start + row.connected + row.offPeak + row.disconnected;
-            std::optional<double> from;
-            if (moment(stored->countedAt) && ofTheSession(stored->countedAt)) from = stored->countedAt;
-            else if (back > row.start && ofTheSession(back)) from = back;
-            if (from) {
-                double sold = 0;
-                for (auto it = books_.income.cbegin(); it != books_.income.cend(); ++it) {
-                    const bool ofIt = (it->type == 2 || it->type == 4) &&
-                                      (it->type == 2 ? cardAccount(it->card) : memberAccount(it->login)) == a;
-                    if (!ofIt || !(it->date > *from)) continue;
-                    bool handedHere = false;
-                    for (const Books::SaleRow& sale : std::as_const(books_.sales))
-                        if (sale.session == id && sale.income == QVariant(it.key())) handedHere = true;
-                    if (!handedHere) sold += it->time;
-                }
-                k.count = std::clamp(books_.credits.value(a) - sold, 0.0, kLastDay);
-                k.at = k.capFrom = std::min(*from, now());
+            if (const auto from = replacedFrom(row, stored->countedAt)) {
+                k.count = std::clamp(books_.credits.value(a) - soldAway(a, id, *from), 0.0, kLastDay);
+                k.at = k.capFrom = *from;
                 k.capUsed = 0;
             }
         }
@@ -1138,6 +1014,34 @@ MoneyModel::Live MoneyModel::storedCount(const Record& r, qint32 id, const std::
     k.seenAt = now();
     storeCount(id, k, takes);
     return k;
+}
+
+// A stored count that is not taken is replaced by one that counts from its
+// own moment T when that is a moment of the session (from the row's start
+// to now), else from the row's last write-back (its start and the times
+// written back) when that is later than the start and not after now; else
+// (none) from the resume, the account as it stands.
+std::optional<double> MoneyModel::replacedFrom(const Books::SessionRow& row, double storedAt) const {
+    const auto during = [&](double t) { return std::isfinite(t) && row.start <= t && t <= now(); };
+    if (during(storedAt)) return storedAt;
+    const double writtenBack = row.start + (row.connected + row.offPeak + row.disconnected);
+    if (writtenBack > row.start && during(writtenBack)) return writtenBack;
+    return std::nullopt;
+}
+
+// The time sold to the account after `from` that was never handed to
+// session `id`: its workstation, away, had none of it, though the account
+// holds it.
+double MoneyModel::soldAway(const Account& a, qint32 id, double from) const {
+    QSet<qint32> handedHere;
+    for (const Books::SaleRow& sale : books_.sales)
+        if (sale.session == id && !sale.income.isNull()) handedHere.insert(sale.income.toInt());
+    double sold = 0;
+    for (auto it = books_.income.cbegin(); it != books_.income.cend(); ++it) {
+        const Account of = it->type == 2 ? cardAccount(it->card) : it->type == 4 ? memberAccount(it->login) : Account();
+        if (of == a && !of.isEmpty() && it->date > from && !handedHere.contains(it.key())) sold += it->time;
+    }
+    return sold;
 }
 
 void MoneyModel::attach(Record& r, qint32 id) {

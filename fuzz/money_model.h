@@ -19,7 +19,7 @@
 //   while it runs (states 5 to 8) against the session's count: the credit
 //   it counts from, the time passed since (less the time its workstation
 //   was still while its link was up), the link it is on and the sales
-//   pending for it (countReading below); the use is booked by the
+//   pending for it (model_reading.h); the use is booked by the
 //   half-second pass, by "ForceCardUpdate" at once and by every close, with
 //   the count written into session_counts and session_sales;
 // - the pass tells a workstation that plays on an account the books show
@@ -42,6 +42,7 @@
 
 #include "damage.h"
 #include "link_script.h"
+#include "model_reading.h"
 #include "money_rules.h"
 
 #include <QByteArray>
@@ -60,28 +61,6 @@ struct AccountTerms {
     QString password;  // members only
     bool active = true;
 };
-
-// A pending sale as a reading sees it: its time and the link it was handed
-// on.
-struct PendingSale {
-    double time = 0;
-    qint64 link = 1;
-};
-// Of a count: the reading of a credit c reported against the count C, the
-// time passed P, the allowance (what readings may still take since the
-// record took the session) and the sales pending, on the link `link`.
-// `taken` says for each pending sale whether it was taken in, `dropped`
-// whether it was dropped (an earlier link's, not taken in); `used` is what
-// is booked, `count` the count from then on; `same` a report of the count
-// already taken that changes nothing.
-struct CountReading {
-    QList<bool> taken, dropped;
-    double used = 0;
-    double count = 0;
-    bool same = false;
-};
-CountReading countReading(double count, double passed, double allowance, const QList<PendingSale>& pending,
-                          qint64 link, double reported);
 
 class MoneyModel {
 public:
@@ -235,6 +214,8 @@ private:
     void resumeRunning(Record& r, const QStringList& f, qint32 row);
     // The stored count of a session a running resume takes, checked.
     Live storedCount(const Record& r, qint32 id, const std::optional<Live>& before);
+    std::optional<double> replacedFrom(const Books::SessionRow& row, double storedAt) const;
+    double soldAway(const Account& a, qint32 id, double from) const;
     void attach(Record& r, qint32 row);
     float storedAmount(qint32 session) const;
     static bool sameWorkstation(const Record& a, const Record& b);
