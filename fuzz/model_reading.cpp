@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <optional>
 
 namespace fuzzlink {
@@ -61,12 +62,12 @@ bool rather(const Reading& a, const Reading& b) {
 // tolerance of the nearest) as above.
 std::optional<Reading> nearest(const QList<Reading>& readings, const std::function<double(const Reading&)>& distance) {
     if (readings.isEmpty()) return std::nullopt;
-    double least = distance(readings.first());
-    for (const Reading& r : readings) least = std::min(least, distance(r));
-    std::optional<Reading> best;
-    for (const Reading& r : readings)
-        if (distance(r) <= least + kCreditTolerance && (!best || rather(r, *best))) best = r;
-    return best;
+    const auto closer = [&](const Reading& a, const Reading& b) { return distance(a) < distance(b); };
+    const double least = distance(*std::min_element(readings.cbegin(), readings.cend(), closer));
+    QList<Reading> asNear;
+    std::copy_if(readings.cbegin(), readings.cend(), std::back_inserter(asNear),
+                 [&](const Reading& r) { return distance(r) <= least + kCreditTolerance; });
+    return *std::min_element(asNear.cbegin(), asNear.cend(), rather);
 }
 
 }  // namespace
