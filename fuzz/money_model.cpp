@@ -1197,10 +1197,23 @@ void MoneyModel::deleteLastSale(int connection) {
         credit = std::max(0.0, credit - sale.time);
     }
     books_.income.remove(id);
-    for (auto it = books_.sales.begin(); it != books_.sales.end();)
-        it = it->income == QVariant(id) ? books_.sales.erase(it) : std::next(it);
+    // Pending, it may be in the workstation's count: it stays, a sale of
+    // nothing, so that what the workstation plays of it is read against the
+    // count and booked; one a count showed taken in goes.
+    for (auto it = books_.sales.begin(); it != books_.sales.end();) {
+        if (it->income != QVariant(id)) {
+            ++it;
+        } else if (it->takenIn) {
+            it = books_.sales.erase(it);
+        } else {
+            it->income = QVariant();
+            ++it;
+        }
+    }
     for (Record& r : records_)
-        if (r.live) r.live->sales.removeIf([id](const LiveSale& s) { return s.income == id; });
+        if (r.live)
+            for (LiveSale& s : r.live->sales)
+                if (s.income == id) s.income = 0;
 }
 
 // The rig's damage of a stored row (damage.h): the newest count of a

@@ -69,7 +69,7 @@ class clsSessionCount {
 public:
     struct Sale {
         qint64 Id = 0;       // its row in the database
-        qint32 Income = 0;   // the sale's income row (0: one an earlier version kept)
+        qint32 Income = 0;   // the sale's income row (0: one an earlier version kept, or one deleted since)
         double Time = 0;
         qint32 Link = 1;     // the link it was handed on
         // The count that was current when it was handed: its moment, and the

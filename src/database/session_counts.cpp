@@ -198,7 +198,12 @@ void markEnded(qint32 session, End how) {
 
 void reopen(qint32 session) { dbMain.run(QStringLiteral("UPDATE session_counts SET ended = 0 WHERE session_id = ?"), session); }
 
-void forgetSale(qint32 income) { dbMain.run(QStringLiteral("DELETE FROM session_sales WHERE income_id = ?"), income); }
+void forgetSale(qint32 income) {
+    // Pending, it may be in its workstation's count: it stays, naming no
+    // sale, so that what the workstation plays of it is read and booked.
+    dbMain.run(QStringLiteral("UPDATE session_sales SET income_id = NULL WHERE income_id = ? AND taken_in = 0"), income);
+    dbMain.run(QStringLiteral("DELETE FROM session_sales WHERE income_id = ?"), income);
+}
 
 double soldSince(const Account& account, qint32 session, double since) {
     const QString handed = QStringLiteral(

@@ -84,7 +84,11 @@ void dropSales(const QList<qint64>& rows);
 void markEnded(qint32 session, End how);
 // A session its workstation ended runs again (a running resume).
 void reopen(qint32 session);
-// The sale's income row is deleted: it is handed to no session.
+// The sale's income row is deleted: handed to a session and pending, its
+// time may be in that workstation's count all the same, and the row stays
+// as a sale of nothing (no income row): a reading that takes it in books
+// what the workstation plays of it off the account, which no longer holds
+// it. A row a count showed taken in goes.
 void forgetSale(qint32 income);
 // The time sold to the account after `since` and handed to no session: a
 // workstation away from `session` since then never had it.

@@ -194,7 +194,8 @@ void takeSale(clsWorkstation& w, qint64 stored, qint32 income, double timeSold) 
 
 void forgetSale(qint32 income) {
     for (const auto& e : colWorkstations)
-        e.item->Counted.Pending.removeIf([income](const clsSessionCount::Sale& s) { return s.Income == income; });
+        for (clsSessionCount::Sale& s : e.item->Counted.Pending)
+            if (s.Income == income) s.Income = 0;
 }
 
 void closeStretch(clsWorkstation& w) { sessioncount::closeByServer(w, appclock::nowDay()); }

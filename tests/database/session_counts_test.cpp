@@ -180,22 +180,33 @@ TEST_F(SessionCounts, AStoredCountThatIsNoCountIsNotTaken) {
     }
 }
 
-// A deleted sale is pending for no session; the counts of purged sessions,
-// and sales whose income rows are purged, go with them.
-TEST_F(SessionCounts, ADeletedSaleOrAPurgedSessionLeavesNothingPending) {
-    dbMain.run(QStringLiteral("INSERT INTO journ_income (ID, Type, card_id, Time) VALUES (7, 2, 123456, ?), (8, 2, 123456, ?)"),
-               kHour, kHour);
+// A deleted sale still pending for a session stays pending as a sale of
+// nothing (its workstation may hold its time: what it plays of it is read
+// and booked), naming no income row; one a count showed taken in goes. The
+// counts of purged sessions, and sales whose income rows are purged, go
+// with them.
+TEST_F(SessionCounts, ADeletedSaleStaysPendingAsNoSaleAndAPurgedSessionLeavesNothing) {
+    dbMain.run(QStringLiteral("INSERT INTO journ_income (ID, Type, card_id, Time) VALUES (7, 2, 123456, ?), (8, 2, 123456, ?), "
+                              "(9, 2, 123456, ?)"),
+               kHour, kHour, kHour);
     sessioncounts::start(1, 0.25, 46001.3);
     addSale(1, 7, kHour, 1);
     addSale(1, 8, 2 * kHour, 1);
+    const qint64 takenIn = addSale(1, 9, 3 * kHour, 1);
+    dbMain.run(QStringLiteral("UPDATE session_sales SET taken_in = 1 WHERE ID = ?"), takenIn);
     sessioncounts::start(3, 0.25, 46003.1);
     modFunctionsDB::subDBDeleteIncome(7);
-    EXPECT_EQ(pending(1), QStringLiteral("2"));
+    modFunctionsDB::subDBDeleteIncome(9);
+    EXPECT_EQ(pending(1), QStringLiteral("1 2"));
+    ASSERT_TRUE(stored(1));
+    EXPECT_EQ(stored(1)->pending.first().Income, 0);
+    EXPECT_EQ(dbMain.scalar(QStringLiteral("SELECT COUNT(*) FROM session_sales WHERE income_id IS NULL")).toInt(), 1);
+    EXPECT_EQ(dbMain.scalar(QStringLiteral("SELECT COUNT(*) FROM session_sales WHERE taken_in = 1")).toInt(), 0);
 
     dbMain.run(QStringLiteral("DELETE FROM journ_sessions WHERE ID = 3"));
     dbMain.run(QStringLiteral("DELETE FROM journ_income WHERE ID = 8"));
     sessioncounts::dropOrphans();
     EXPECT_FALSE(stored(3));
-    EXPECT_EQ(pending(1), QString());
+    EXPECT_EQ(pending(1), QStringLiteral("1"));
     EXPECT_TRUE(stored(1));
 }

@@ -10,11 +10,7 @@ TEST_F(ResumeAccounts, ASaleHandedToASessionIsNotTakenBackBehindItsWorkstation) 
         for (const bool takenIn : {false, true}) {
             SCOPED_TRACE(testing::Message() << (member ? "member" : "card")
                                             << (takenIn ? ", taken in" : ", received, not yet reported"));
-            auto [a, w, id] = start(member, 0.5, 0.25);
-            const qint32 sale = sellAnHour(a);
-            EXPECT_TRUE(w->waitForReceived(out::RechargeCard));
-            if (takenIn) play(*w, 1, 0.25 + kHour - kMinute);
-            drop(w);
+            const auto [a, id, sale] = handedThenAway(member, takenIn ? 1 : 0);
             const double before = a.credit();
 
             // Away: not deleted unless the operator confirms it.
@@ -111,6 +107,31 @@ TEST_F(ResumeAccounts, ASaleHandedToASessionThatLeftIsDeletedOnceConfirmed) {
         EXPECT_NEAR(a.credit(), 0, 1e-12);
         EXPECT_TRUE(again->waitForReceived(msg(out::SessionClose)));
         closeAll({again.get()});
+    }
+}
+
+// A sale deleted once its workstation left may be in that workstation's
+// count all the same: what it plays of it when it comes back comes off the
+// account as it stands, whether a count had shown the sale taken in or not.
+// One it had received and not yet reported was once played for nothing: the
+// deletion forgot it, the count stayed below it, and a report above the
+// count credits nothing and books nothing.
+TEST_F(ResumeAccounts, WhatAWorkstationPlaysOfASaleDeletedWhileItWasAwayComesOffTheAccount) {
+    for (const bool member : {false, true}) {
+        for (const bool takenIn : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (member ? "member" : "card")
+                                            << (takenIn ? ", taken in" : ", received, not yet reported"));
+            const auto [a, id, sale] = handedThenAway(member, takenIn ? 1 : 0);
+            ASSERT_EQ(recharges::deleteSale(sale, "t", true).result, recharges::Deletion::Deleted);
+            const double left = 0.25 - (takenIn ? kMinute : 0);
+            EXPECT_NEAR(a.credit(), left, 1e-12);
+
+            auto again = station(1);
+            resumeRunning(*again, id, a);
+            play(*again, 10, 0.25 + kHour - (takenIn ? 11 : 10) * kMinute);
+            EXPECT_NEAR(a.credit(), left - 10 * kMinute, 1e-9);
+            closeAll({again.get()});
+        }
     }
 }
 
