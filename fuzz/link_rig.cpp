@@ -172,15 +172,19 @@ void sell(const clsWorkstation& w, const Sale& sold) {
     }
 }
 
-// The history window's deletion of the newest sale to that account.
-void deleteLastSale(const clsWorkstation& w) {
+// The history window's deletion of the newest sale to that account, as the
+// engine gets it after the window's questions: the operator answered Yes to
+// the one about a sale handed to a session whose workstation left when
+// `confirmed`. The engine is asked whatever the answer, so that its own
+// refusals, which the window leans on, are held to the rules as well.
+void deleteLastSale(const clsWorkstation& w, bool confirmed) {
     const CounterAccount a = counterAccount(w);
     QVariant id;
     if (a.type == 2)
         id = dbMain.scalar(QStringLiteral("SELECT MAX(ID) FROM journ_income WHERE Type = 2 AND card_id = ?"), a.card);
     else if (a.type == 4)
         id = dbMain.scalar(QStringLiteral("SELECT MAX(ID) FROM journ_income WHERE Type = 4 AND client_login = ?"), a.login);
-    if (!id.isNull() && id.isValid()) recharges::deleteSale(id.toInt(), QStringLiteral("Deleted at the counter"));
+    if (!id.isNull() && id.isValid()) recharges::deleteSale(id.toInt(), QStringLiteral("Deleted at the counter"), confirmed);
 }
 
 // A resume's report (its fields as the model cuts them), as the rules need
@@ -284,7 +288,7 @@ private:
     Books books_;
     UseBound bound_;
     FallBound fallBound_;
-    bool keepCreditZero_ = false;
+    CafeSettings cafe_;
     int steps_ = 0;
     bool diverged_ = false;
     Outcome out_;
@@ -317,10 +321,19 @@ Outcome Run::go(const Script& script) {
             tick();
             break;
         case Step::Wait: wait(s.ms); break;
-        case Step::KeepCreditZero:
-            conConstRecord.srvCrdKeepCredit = conConstRecord.srvCliKeepCredit = 0;
-            model_->keepCreditZero();
-            keepCreditZero_ = true;
+        case Step::KeepCredit:
+            conConstRecord.srvCrdKeepCredit = s.cardKeeps ? 1 : 0;
+            conConstRecord.srvCliKeepCredit = s.memberKeeps ? 1 : 0;
+            model_->keepCredit(s.cardKeeps, s.memberKeeps);
+            cafe_.cardKeeps = s.cardKeeps;
+            cafe_.memberKeeps = s.memberKeeps;
+            break;
+        case Step::Ratios:
+            intRatioOffPeak = s.offPeak;
+            intRatioDisconnected = s.disconnected;
+            model_->ratios(s.offPeak, s.disconnected);
+            cafe_.offPeak = s.offPeak;
+            cafe_.disconnected = s.disconnected;
             break;
         case Step::Damage: damageRow(p, damageOf(s.damage)); break;
         case Step::Kill: kill(); break;
@@ -346,10 +359,13 @@ Outcome Run::go(const Script& script) {
                         [this, sold](int c) { model_->sell(c, sold); });
             break;
         }
-        case Step::DeleteSale:
-            counterStep(QStringLiteral("the deletion of the last sale"), p, deleteLastSale,
-                        [this](int c) { model_->deleteLastSale(c); });
+        case Step::DeleteSale: {
+            const bool confirmed = s.confirmed;
+            counterStep(QStringLiteral("the deletion of the last sale") + (confirmed ? QStringLiteral(", confirmed") : QString()),
+                        p, [confirmed](const clsWorkstation& w) { deleteLastSale(w, confirmed); },
+                        [this, confirmed](int c) { model_->deleteLastSale(c, confirmed); });
             break;
+        }
         }
     }
     // The end: one more tick, then every link drops and every session ends.
@@ -378,8 +394,8 @@ void Run::step(const QString& what, const std::function<Actor()>& body, const st
     Books after = Books::read();
     QStringList broken = brokenRules(books_, after, held, actor);
     const QSet<qint32> heldAfter = heldSessions();
-    bound_.check(books_, after, actor, appclock::nowDay(), keepCreditZero_, heldAfter, broken);
-    fallBound_.check(books_, after, actor, appclock::nowDay(), keepCreditZero_, held, heldAfter, broken);
+    bound_.check(books_, after, actor, appclock::nowDay(), cafe_, heldAfter, broken);
+    fallBound_.check(books_, after, actor, appclock::nowDay(), cafe_, held, heldAfter, broken);
     for (const QString& rule : broken) out_.broken << QStringLiteral("step %1 (%2): %3").arg(steps_).arg(what.left(80), rule);
     books_ = std::move(after);
     if (!diverged_) compare(what);

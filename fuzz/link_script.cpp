@@ -42,7 +42,11 @@ Script readScript(const uint8_t* data, size_t size) {
             step.kind = Step::Sell;
             step.ms = text[at] == '*' ? 60 * 60'000 : 15 * 60'000;
             break;
-        case '/': step.kind = Step::DeleteSale; break;
+        case '/':
+        case '?':
+            step.kind = Step::DeleteSale;
+            step.confirmed = text[at] == '?';
+            break;
         case '>':
         case ',':
         case ')':
@@ -50,7 +54,22 @@ Script readScript(const uint8_t* data, size_t size) {
             step.kind = Step::Wait;
             step.ms = text[at] == ',' ? 1'000 : text[at] == ')' ? 60'000 : text[at] == '>' ? 12 * 60'000 : 20 * 60'000;
             break;
-        case '0': step.kind = Step::KeepCreditZero; break;
+        case '0':
+        case 'c':
+        case 'm':
+        case 'k':
+            step.kind = Step::KeepCredit;
+            step.cardKeeps = text[at] == 'm' || text[at] == 'k';
+            step.memberKeeps = text[at] == 'c' || text[at] == 'k';
+            break;
+        case '%':
+        case '(':
+        case '{':
+        case '<':
+            step.kind = Step::Ratios;
+            step.offPeak = text[at] == '%' ? 100 : text[at] == '{' ? 200 : 50;
+            step.disconnected = text[at] == '%' ? 100 : text[at] == '(' ? 150 : text[at] == '{' ? 0 : 80;
+            break;
         case '^': step.kind = Step::Kill; break;
         default:
             if (damageOf(text[at]) == Damage::None) continue;

@@ -28,7 +28,10 @@
 //                      dialog does (to the session while it runs)
 //   "\nq"              the same with a quarter of an hour
 //   "\n/"              the operator deletes the last sale to that card or
-//                      member, as the history window does
+//                      member, as the history window does, answering No
+//                      to its question about a sale handed to a session
+//                      whose workstation left
+//   "\n?"              the same, answering Yes
 //   "\n>"              twelve minutes pass without a tick (a break: the
 //                      counter's program is busy, or the café's network down)
 //   "\n,"  "\n)"  "\n]"  a second, a minute, twenty minutes pass without a
@@ -36,6 +39,16 @@
 //                      whose clock runs ahead reports a little more used)
 //   "\n0"              the keep-credit constants become 0: a session's end
 //                      clears its account
+//   "\nc"  "\nm"      the card's constant 0 and the member's 1, or the
+//                      other way round
+//   "\nk"              both constants 1 again: the account keeps its credit
+//   "\n%"              the café's time ratios ("Off peak ratio",
+//                      "Disconnected/connected") 100 % each
+//   "\n("  "\n{"  "\n<"  the ratios 50 % and 150 %, 200 % and 0 %, 50 % and
+//                      80 %: a count may fall 1.5 or 2 times as fast as
+//                      time, or no faster (the largest of them, never below
+//                      100 %), and a post-paid session's off-peak and
+//                      disconnected times are billed at them
 //   "\n^"              the program is killed and started again: what it
 //                      held in memory goes unbooked, the database stays,
 //                      every link is gone (the workstations connect again
@@ -63,11 +76,14 @@
 namespace fuzzlink {
 
 struct Step {
-    enum Kind { Text, Choose, Tick, Silence, Drop, Reconnect, Pay, Cancel, Sell, DeleteSale, Wait, KeepCreditZero, Damage, Kill };
+    enum Kind { Text, Choose, Tick, Silence, Drop, Reconnect, Pay, Cancel, Sell, DeleteSale, Wait, KeepCredit, Ratios, Damage, Kill };
     Kind kind = Text;
     int peer = 0;      // Choose: 0 to 2
     qint64 ms = 0;     // Wait: the time that passes; Sell: the time sold
     char damage = 0;   // Damage: its character (damage.h)
+    bool confirmed = false;                          // DeleteSale: Yes to the question
+    bool cardKeeps = true, memberKeeps = true;       // KeepCredit: the constants (1 or 0)
+    qint16 offPeak = 100, disconnected = 100;        // Ratios: whole percents
     QByteArray text;   // Text
 };
 

@@ -676,7 +676,9 @@ void MoneyModel::endByWorkstation(Record& r) {
     closeRow(r);
     if (account) {
         markEnded(id, Ended);
-        if (keepCreditZero_ && r.ran) {
+        // The row's own kind says which constant applies.
+        const qint16 kind = books_.sessions.value(id).type;
+        if (!(kind == 4 ? memberKeeps_ : cardKeeps_) && r.ran) {
             const Account a = books_.sessions.value(id).account();
             if (books_.credits.contains(a)) books_.credits[a] = std::max(0.0, books_.credits[a] - left);
         }
@@ -1174,20 +1176,30 @@ qint32 MoneyModel::lastSale(int connection) const {
 
 // The history window's deletion of a sale: refused while a connected
 // workstation holds the account (one whose credit is used up not counted),
-// while the sale was handed to a session that has not ended, and for a
+// while the sale was handed to a session that has not ended (once its
+// workstation left, deleted when the operator confirms it), and for a
 // timed sale when the account holds less than the time sold (beyond the
 // tolerance; a credit that short of it becomes 0). An unlimited sale clears
 // unlimited play and keeps the credit.
-void MoneyModel::deleteLastSale(int connection) {
+void MoneyModel::deleteLastSale(int connection, bool confirmed) {
     const qint32 id = lastSale(connection);
     if (id == 0) return;
     const Record& p = records_.at(connection);
     const Account a = accountOf(p);
     if (holder(p.sessionType, p.card, p.login, nullptr, false)) return;
     // Handed to a session that has not ended and that its computer has not
-    // left for a later session.
-    for (const Books::SaleRow& sale : std::as_const(books_.sales))
-        if (sale.income == QVariant(id) && ended(sale.session) == None && !leftForALaterSession(sale.session)) return;
+    // left for a later session: refused while its workstation is connected
+    // (a record holds the session, or the row's computer is connected
+    // again), and once it has left unless the operator confirms.
+    for (const Books::SaleRow& sale : std::as_const(books_.sales)) {
+        if (sale.income != QVariant(id) || ended(sale.session) != None || leftForALaterSession(sale.session)) continue;
+        const QString computer = books_.sessions.value(sale.session).computer;
+        bool connected = false;
+        for (const Record& r : records_)
+            connected = connected || (r.connected && (r.session == sale.session ||
+                                                      (!computer.isEmpty() && sameText(r.computer, computer))));
+        if (connected || !confirmed) return;
+    }
     const Books::IncomeRow sale = books_.income.value(id);
     double& credit = books_.credits[a];
     if (sale.unlimited) {

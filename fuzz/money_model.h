@@ -83,14 +83,20 @@ public:
     void pay(int connection);
     void cancel(int connection);
     void sell(int connection, const Sale& sold);
-    void deleteLastSale(int connection);
+    // `confirmed`: the operator answers Yes to the question about a sale
+    // handed to a session whose workstation left.
+    void deleteLastSale(int connection, bool confirmed);
     // The program is killed and started again: the records and what they
     // held go unbooked; the opening of the database ends the rows left open
     // at their last write-back and counts the resumable sessions without a
     // count.
     void kill();
-    // The keep-credit constants become 0: a session's end clears its account.
-    void keepCreditZero() { keepCreditZero_ = true; }
+    // The keep-credit constants of cards and members (false: 0, a session's
+    // end clears its account) from now on.
+    void keepCredit(bool card, bool member) {
+        cardKeeps_ = card;
+        memberKeeps_ = member;
+    }
     // The café's time ratios ("Off peak ratio", "Disconnected/connected",
     // whole percents) from now on.
     void ratios(qint16 offPeak, qint16 disconnected) {
@@ -252,7 +258,7 @@ private:
     qint64 startMs_, ms_, livenessMs_;
     qint32 nextSession_ = 1, nextIncome_ = 1;
     qint64 nextSaleRow_ = 1;
-    bool keepCreditZero_ = false;
+    bool cardKeeps_ = true, memberKeeps_ = true;
     qint16 offPeakRatio_ = 100, disconnectedRatio_ = 100;
 
     // The opening's count for the latest row of each computer that is a card

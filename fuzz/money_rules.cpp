@@ -141,28 +141,35 @@ bool sound(double count) { return std::isfinite(count) && count >= 0 && count <=
 
 }  // namespace
 
+double CafeSettings::rate() const { return std::max({1.0, offPeak / 100.0, disconnected / 100.0}); }
+
+double UseBound::available(const Account& a, double rate) const {
+    return std::max(0.0, time_.value(a) * rate + slack_.value(a) - taken_.value(a));
+}
+
 void UseBound::pass(qint64 ms, const Books& books, const QSet<qint32>& held) {
     for (const qint32 id : held) {
         const auto row = books.sessions.constFind(id);
-        if (row != books.sessions.cend() && countsFor(*row)) available_[row->account()] += double(ms) / kMsPerDay * kFastest;
+        if (row != books.sessions.cend() && countsFor(*row)) time_[row->account()] += double(ms) / kMsPerDay * kFastest;
     }
 }
 
-void UseBound::check(const Books& before, const Books& after, const Actor& actor, double now, bool keepCreditZero,
+void UseBound::check(const Books& before, const Books& after, const Actor& actor, double now, const CafeSettings& cafe,
                      const QSet<qint32>& held, QStringList& broken) {
     // The holds begun in the step: an open may take 5 s at once; a running
     // resume the time since the count stored before the step (what its
     // workstation played away) and 5 s. A resume whose count is none or
     // after now counts from now.
     for (auto it = after.sessions.cbegin(); it != after.sessions.cend(); ++it)
-        if (!before.sessions.contains(it.key()) && countsFor(*it)) available_[it->account()] += kReportSlack;
+        if (!before.sessions.contains(it.key()) && countsFor(*it)) slack_[it->account()] += kReportSlack;
     for (const Actor::Resume& r : actor.resumes) {
         const auto row = before.sessions.constFind(r.row);
         if (r.ended || row == before.sessions.cend() || !countsFor(*row)) continue;
         const auto stored = before.counts.constFind(r.row);
         double from = stored == before.counts.cend() ? now : finiteOr(stored->countedAt, now);
         if (from > now) from = now;
-        available_[row->account()] += (now - from) * kFastest + kReportSlack;
+        time_[row->account()] += (now - from) * kFastest;
+        slack_[row->account()] += kReportSlack;
     }
     // What the step may take off beyond readings: what ended resumes report
     // used, and the timed sales deleted.
@@ -182,13 +189,14 @@ void UseBound::check(const Books& before, const Books& after, const Actor& actor
     // what the record held) leaves its count: at most the count stored
     // before or after the step (the last sound one, above all damage) and
     // the sales pending for it then.
-    if (keepCreditZero) {
+    {
         QSet<qint32> ended;
         for (auto it = after.counts.cbegin(); it != after.counts.cend(); ++it)
             if (it->ended == 1 && before.counts.value(it.key()).ended != 1) ended.insert(it.key());
         for (const Actor::Resume& r : actor.resumes)
             if (!r.ended) ended.insert(r.row);
         for (const qint32 id : ended) {
+            if (cafe.keeps(before.sessions.value(id, after.sessions.value(id)).type)) continue;
             // A stored count that is no figure a workstation could count was
             // damaged under the record, which still holds the last sound one.
             double left = 0;
@@ -213,7 +221,7 @@ void UseBound::check(const Books& before, const Books& after, const Actor& actor
         const double taken = it.value() - after_;
         if (!(taken > kCreditTolerance)) continue;
         const double beyond = std::max(0.0, taken - extra.value(a));
-        double& available = available_[a];
+        const double available = this->available(a, cafe.rate());
         const double expiry = after.expiry.value(a);
         const bool expired = after_ <= sold.value(a) + kCreditTolerance && expiry != 0 && expiry < now;
         if (!expired && beyond > available + kCreditTolerance)
@@ -221,7 +229,7 @@ void UseBound::check(const Books& before, const Books& after, const Actor& actor
                                      "%5 and the step adds %6")
                           .arg(a, number(it.value()), number(after_), number(taken), number(available),
                                number(extra.value(a)));
-        available = std::max(0.0, available - beyond);
+        taken_[a] += std::min(beyond, available);
     }
     for (auto it = after.counts.cbegin(); it != after.counts.cend(); ++it)
         if (sound(it->count)) soundCounts_[it.key()] = it->count;
@@ -231,17 +239,19 @@ void UseBound::check(const Books& before, const Books& after, const Actor& actor
     // keeps nothing for later steps.
     QSet<Account> holding;
     for (const qint32 id : held) holding.insert(after.sessions.value(id).account());
-    for (auto it = available_.begin(); it != available_.end();)
-        it = holding.contains(it.key()) ? std::next(it) : available_.erase(it);
+    for (auto* hash : {&time_, &slack_, &taken_})
+        for (auto it = hash->begin(); it != hash->end();)
+            it = holding.contains(it.key()) ? std::next(it) : hash->erase(it);
 }
 
 void FallBound::pass(qint64 ms, const QSet<qint32>& held) {
     for (const qint32 id : held)
-        if (budget_.contains(id)) budget_[id] += double(ms) / kMsPerDay * kFastest;
+        if (budget_.contains(id)) budget_[id].time += double(ms) / kMsPerDay * kFastest;
 }
 
-void FallBound::check(const Books& before, const Books& after, const Actor& actor, double now, bool keepCreditZero,
+void FallBound::check(const Books& before, const Books& after, const Actor& actor, double now, const CafeSettings& cafe,
                       const QSet<qint32>& heldBefore, const QSet<qint32>& heldAfter, QStringList& broken) {
+    const double rate = cafe.rate();
     const auto soundRow = [](const Books& b, qint32 id) {
         const auto k = b.counts.constFind(id);
         return k != b.counts.cend() && sound(k->count) && std::isfinite(k->countedAt) && k->countedAt <= 2'958'465;
@@ -257,13 +267,14 @@ void FallBound::check(const Books& before, const Books& after, const Actor& acto
         const auto row = after.sessions.constFind(id);
         if (row == after.sessions.cend() || !countsFor(*row)) continue;
         if (!before.sessions.contains(id)) {
-            budget_[id] = kReportSlack;
+            budget_[id] = Budget{0, kReportSlack, 0};
         } else if (resumed.contains(id)) {
-            double renewed = kReportSlack;
-            if (soundRow(before, id)) renewed += std::max(0.0, now - before.counts.value(id).countedAt) * kFastest;
-            budget_[id] = heldBefore.contains(id) && budget_.contains(id) ? std::min(budget_[id], renewed) : renewed;
+            Budget renewed{0, kReportSlack, 0};
+            if (soundRow(before, id)) renewed.time = std::max(0.0, now - before.counts.value(id).countedAt) * kFastest;
+            if (!(heldBefore.contains(id) && budget_.contains(id) && budget_[id].at(rate) <= renewed.at(rate)))
+                budget_[id] = renewed;
         }
-        if (budget_.contains(id) && (!before.sessions.contains(id) || resumed.contains(id))) least_[id] = budget_[id];
+        if (budget_.contains(id) && (!before.sessions.contains(id) || resumed.contains(id))) least_[id] = budget_[id].at(rate);
     }
     // The account's changes beyond debits of readings.
     QSet<Account> otherwise;
@@ -277,7 +288,8 @@ void FallBound::check(const Books& before, const Books& after, const Actor& acto
     for (const Actor::Resume& r : actor.resumes)
         if (r.ended) otherwise.insert(before.sessions.value(r.row).account());
     for (auto it = after.counts.cbegin(); it != after.counts.cend(); ++it)
-        if (it->ended != before.counts.value(it.key()).ended && (keepCreditZero || it->ended == 2))
+        if (it->ended != before.counts.value(it.key()).ended &&
+            (!cafe.keeps(after.sessions.value(it.key()).type) || it->ended == 2))
             otherwise.insert(after.sessions.value(it.key()).account());
     // The sessions held on each account at either end of the step.
     QHash<Account, QSet<qint32>> holds;
@@ -293,11 +305,15 @@ void FallBound::check(const Books& before, const Books& after, const Actor& acto
         if (h->size() != 1) {
             // Whose the debit was cannot be told: each may take only what
             // comes after.
-            for (const qint32 id : *h) budget_[id] = least_[id] = 0;
+            for (const qint32 id : *h) {
+                budget_[id] = Budget{};
+                least_[id] = 0;
+            }
             continue;
         }
         const qint32 id = *h->cbegin();
-        double& budget = budget_[id];
+        Budget& held = budget_[id];
+        const double budget = held.at(rate);
         const bool told = !otherwise.contains(a) && !before.unlimited.contains(a) && !resumed.contains(id) &&
                           heldBefore.contains(id) && soundRow(before, id) && soundRow(after, id) &&
                           is > kCreditTolerance && after.expiry.value(a) == before.expiry.value(a);
@@ -317,10 +333,11 @@ void FallBound::check(const Books& before, const Books& after, const Actor& acto
                               .arg(id)
                               .arg(number(fell), number(least));
         }
-        budget = std::max(0.0, budget - taken);
+        held.taken += std::min(taken, budget);
+        const double left = held.at(rate);
         const Books::CountRow k0 = before.counts.value(id), k1 = after.counts.value(id);
         const bool written = k0.count != k1.count || k0.countedAt != k1.countedAt || k0.usedTotal != k1.usedTotal;
-        least_[id] = written || !least_.contains(id) ? budget : std::min(least_[id], budget);
+        least_[id] = written || !least_.contains(id) ? left : std::min(least_[id], left);
     }
     for (auto it = budget_.begin(); it != budget_.end();)
         it = heldAfter.contains(it.key()) ? std::next(it) : budget_.erase(it);

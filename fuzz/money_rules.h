@@ -19,10 +19,12 @@
 // - No step takes more off an account than it may: what readings take in a
 //   session's hold (from the record's take of the session: the open, or a
 //   running resume, from the moment of the count it stored) never exceeds
-//   the time since × 1.01 (the fastest clock a reading believes) and 5 s
-//   once, whatever the number of reports; beyond that only what an ended
-//   resume reports used, a deleted timed sale, and at a session's end under
-//   a keep-credit constant of 0 its count (at most the count stored before
+//   the time since × the fastest a count may fall (the largest of the
+//   café's time ratios in force, never below 100 %) × 1.01 (the fastest
+//   clock a reading believes) and 5 s once, whatever the number of reports;
+//   beyond that only what an ended resume reports used, a deleted timed
+//   sale, and at a session's end under its kind's keep-credit constant of 0
+//   its count (at most the count stored before
 //   or after the step, or the last one stored sound when a stored one is
 //   none a workstation could count, and the sales pending for it, each as
 //   last stored sound); or the account expired.
@@ -41,6 +43,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <algorithm>
 
 namespace fuzzlink {
 
@@ -127,20 +130,37 @@ struct Actor {
     QString describe() const;
 };
 
+// The café's settings a step runs under, as the rules need them: the
+// keep-credit constants (a card's or member's session that ends under 0
+// takes its count off the account) and the time ratios, whole percents: a
+// count may fall as fast as the largest of them, never slower than time.
+struct CafeSettings {
+    bool cardKeeps = true, memberKeeps = true;
+    qint16 offPeak = 100, disconnected = 100;
+    // Whether a session of that kind (2 a card, 4 a member) keeps its
+    // account's credit at its end.
+    bool keeps(qint16 type) const { return type == 4 ? memberKeeps : cardKeeps; }
+    double rate() const;
+};
+
 // What the rule on debits keeps from step to step: what the holds of each
-// account's sessions may still take.
+// account's sessions may still take. Kept as the time the holds lasted
+// (with 1 % for a clock ahead) and the report slack they were given, less
+// what they took: what the time allows is counted at the rate in force,
+// which applies to the whole time since each hold began.
 class UseBound {
 public:
     // `ms` pass; `held` are the sessions the workstation records hold.
     void pass(qint64 ms, const Books& books, const QSet<qint32>& held);
     // The debits of a step from `before` to `after`; `now` the day number,
-    // `keepCreditZero` whether an end takes the session's count off, `held`
-    // the sessions held at the end of the step.
-    void check(const Books& before, const Books& after, const Actor& actor, double now, bool keepCreditZero,
+    // `cafe` the settings in force, `held` the sessions held at the end of
+    // the step.
+    void check(const Books& before, const Books& after, const Actor& actor, double now, const CafeSettings& cafe,
                const QSet<qint32>& held, QStringList& broken);
 
 private:
-    QHash<Account, double> available_;
+    double available(const Account& a, double rate) const;
+    QHash<Account, double> time_, slack_, taken_;
     // The last count of each session stored as a figure a workstation could
     // count: what its record holds when the stored one is damaged under it.
     QHash<qint32, double> soundCounts_;
@@ -157,8 +177,9 @@ private:
 // fall is within what that session's readings could take in every step
 // since its count was last written (the readings it books came then): the
 // time since the record took it (the open, or a running resume on another
-// connection from the count it stored) × 1.01 and 5 s once, less what was
-// booked for it since. So no slip debits too little (free play) where the
+// connection from the count it stored) × the fastest a count may fall (at
+// the ratios in force) × 1.01 and 5 s once, less what was booked for it
+// since. So no slip debits too little (free play) where the
 // books show what the workstation counted: only a count beyond the
 // allowance goes unbooked. A hold whose share of the account's debits cannot be told (two
 // sessions on one account, a resume of a count not taken) may take only
@@ -168,12 +189,18 @@ public:
     void pass(qint64 ms, const QSet<qint32>& held);
     // `heldBefore` and `heldAfter`: the sessions the records hold at the
     // start and at the end of the step.
-    void check(const Books& before, const Books& after, const Actor& actor, double now, bool keepCreditZero,
+    void check(const Books& before, const Books& after, const Actor& actor, double now, const CafeSettings& cafe,
                const QSet<qint32>& heldBefore, const QSet<qint32>& heldAfter, QStringList& broken);
 
 private:
-    // What each held session's readings may still take.
-    QHash<qint32, double> budget_;
+    // What each held session's readings may still take: the time held (with
+    // 1 % for a clock ahead), counted at the rate in force, and the report
+    // slack, less what was taken off for it.
+    struct Budget {
+        double time = 0, slack = 0, taken = 0;
+        double at(double rate) const { return std::max(0.0, time * rate + slack - taken); }
+    };
+    QHash<qint32, Budget> budget_;
     // The least of it since its count was last written: the readings that
     // write books came in those steps.
     QHash<qint32, double> least_;

@@ -47,8 +47,9 @@ QList<QByteArray> units(const QByteArray& text) {
     return out;
 }
 
-const char kSteps[] = {'1', '2', '3', '.', '.', '.', '~', '!', '+', '$', '-', '*', '*', 'q', '/', '>', ',', ')', ')', ']',
-                        '0', 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 'L', 'M', 'N'};
+const char kSteps[] = {'1', '2', '3', '.', '.', '.', '~', '!', '+', '$', '-', '*', '*', 'q', '/', '?', '>', ',', ')', ')',
+                        ']', '0', 'c', 'm', 'k', '%', '(', '{', '<', '^', 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I',
+                        'J', 'K', 'L', 'M', 'N'};
 
 bool isChoice(const QByteArray& unit) {
     return unit.size() == 2 && unit[0] == '\n' && unit[1] >= '1' && unit[1] <= '3';
