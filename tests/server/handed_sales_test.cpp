@@ -135,6 +135,46 @@ TEST_F(ResumeAccounts, WhatAWorkstationPlaysOfASaleDeletedWhileItWasAwayComesOff
     }
 }
 
+// A sale the workstation played past what the account holds (ten minutes on
+// the account, an hour sold, twenty minutes played: fifty left) is not
+// given back, whether the operator confirms the deletion of a sale handed
+// to a session that left or not, and no more once the session has ended:
+// the account keeps what it holds and the sale stays. Nor does a
+// confirmation pass over a workstation that holds the account now.
+TEST_F(ResumeAccounts, AConfirmedDeletionKeepsTheRefusalsOfAnySale) {
+    const double tenMinutes = 10 * kMinute;
+    for (const bool member : {false, true}) {
+        for (const bool confirmed : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (member ? "member" : "card") << (confirmed ? ", confirmed" : ", not confirmed"));
+            const auto [a, id, sale] = handedThenAway(member, 20, tenMinutes, tenMinutes);
+            ASSERT_NEAR(a.credit(), 50 * kMinute, 1e-9);
+            const recharges::DeletedSale away = recharges::deleteSale(sale, "t", confirmed);
+            EXPECT_EQ(away.result, confirmed ? recharges::Deletion::LacksTime : recharges::Deletion::Handed);
+            EXPECT_NEAR(a.credit(), 50 * kMinute, 1e-9);
+            EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM journ_income WHERE ID = ?"), sale).toInt(), 1);
+
+            // Back, and ended: a sale as any other, held to the account.
+            auto again = station(1);
+            resumeRunning(*again, id, a);
+            play(*again, 1, 50 * kMinute - kMinute);
+            send(*again, msg(in::WorkstationState, {"2"}));
+            server->tmrStateUpdade_Timer();
+            EXPECT_FALSE(recharges::handedTo(sale));
+            EXPECT_EQ(recharges::deleteSale(sale, "t", confirmed).result, recharges::Deletion::LacksTime);
+            EXPECT_NEAR(a.credit(), 49 * kMinute, 1e-9);
+            closeAll({again.get()});
+        }
+        // Another workstation holds the account: refused, confirmed or not.
+        SCOPED_TRACE("the account held elsewhere");
+        const auto [a, id, sale] = handedThenAway(member, 0);
+        auto other = station(2);
+        running(*other, a, 0.25 + kHour);
+        EXPECT_EQ(recharges::deleteSale(sale, "t", true).result, recharges::Deletion::InUse);
+        EXPECT_NEAR(a.credit(), 0.25 + kHour, 1e-9);
+        closeAll({other.get()});
+    }
+}
+
 // A workstation that never named its computer holds a session no resume can
 // find: a sale to its account is not handed to it (no "RechargeCard"), stays
 // in the account as one sold while away, and the operator is told so, the

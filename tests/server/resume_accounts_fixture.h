@@ -98,19 +98,19 @@ protected:
     }
     // An hour sold to the account, to its session if a workstation holds it.
     static qint32 sellAnHour(const Account& a) { return sell(123456, a.member ? QStringLiteral("ann") : QString(), kHour); }
-    // Workstation 1's session on the card or member, running at 0.25 of 0.5,
-    // is handed an hour; the workstation receives it, plays `minutes` of it
-    // (none: not yet reported) and its link drops.
+    // Workstation 1's session on the card or member, running at `running`
+    // of `credit`, is handed an hour; the workstation receives it, plays
+    // `minutes` of its count (none: not yet reported) and its link drops.
     struct Away {
         Account a;
         qint32 id = 0;
         qint32 sale = 0;
     };
-    Away handedThenAway(bool member, double minutes) {
-        auto [a, w, id] = start(member, 0.5, 0.25);
+    Away handedThenAway(bool member, double minutes, double credit = 0.5, double running = 0.25) {
+        auto [a, w, id] = start(member, credit, running);
         const qint32 sale = sellAnHour(a);
         EXPECT_TRUE(w->waitForReceived(out::RechargeCard));
-        if (minutes > 0) play(*w, minutes, 0.25 + kHour - minutes * kMinute);
+        if (minutes > 0) play(*w, minutes, running + kHour - minutes * kMinute);
         drop(w);
         return {a, id, sale};
     }
