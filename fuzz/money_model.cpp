@@ -712,8 +712,13 @@ void MoneyModel::drop(int connection) {
 void MoneyModel::advance(qint64 ms) { ms_ += ms; }
 
 void MoneyModel::kill() {
+    // The program that starts again holds no record of them: the counter's
+    // steps find no account for a workstation until it is back.
     for (Record& r : records_) {
         r.connected = false;
+        r.sessionType = 0;
+        r.card = 0;
+        r.login.clear();
         r.session = -1;
         r.sticky = -1;
         r.live.reset();
