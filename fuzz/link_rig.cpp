@@ -332,8 +332,7 @@ Outcome Run::go(const Script& script) {
             intRatioOffPeak = s.offPeak;
             intRatioDisconnected = s.disconnected;
             model_->ratios(s.offPeak, s.disconnected);
-            cafe_.offPeak = s.offPeak;
-            cafe_.disconnected = s.disconnected;
+            cafe_.ratios(s.offPeak, s.disconnected);
             break;
         case Step::Damage: damageRow(p, damageOf(s.damage)); break;
         case Step::Kill: kill(); break;
@@ -683,6 +682,9 @@ void Run::tick() {
             return actor;
         },
         [&] { model_->tick(); });
+    // What was read is booked: the readings to come are held to the ratios
+    // in force.
+    cafe_.passed();
 }
 
 DefaultAnswers answers;

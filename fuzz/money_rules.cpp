@@ -141,7 +141,11 @@ bool sound(double count) { return std::isfinite(count) && count >= 0 && count <=
 
 }  // namespace
 
-double CafeSettings::rate() const { return std::max({1.0, offPeak / 100.0, disconnected / 100.0}); }
+void CafeSettings::ratios(qint16 offPeak, qint16 disconnected) {
+    rate = std::max({1.0, offPeak / 100.0, disconnected / 100.0});
+    fastest = std::max(fastest, rate);
+    slowest = std::min(slowest, rate);
+}
 
 double UseBound::available(const Account& a, double rate) const {
     return std::max(0.0, time_.value(a) * rate + slack_.value(a) - taken_.value(a));
@@ -221,7 +225,7 @@ void UseBound::check(const Books& before, const Books& after, const Actor& actor
         const double taken = it.value() - after_;
         if (!(taken > kCreditTolerance)) continue;
         const double beyond = std::max(0.0, taken - extra.value(a));
-        const double available = this->available(a, cafe.rate());
+        const double available = this->available(a, cafe.fastest);
         const double expiry = after.expiry.value(a);
         const bool expired = after_ <= sold.value(a) + kCreditTolerance && expiry != 0 && expiry < now;
         if (!expired && beyond > available + kCreditTolerance)
@@ -251,7 +255,7 @@ void FallBound::pass(qint64 ms, const QSet<qint32>& held) {
 
 void FallBound::check(const Books& before, const Books& after, const Actor& actor, double now, const CafeSettings& cafe,
                       const QSet<qint32>& heldBefore, const QSet<qint32>& heldAfter, QStringList& broken) {
-    const double rate = cafe.rate();
+    const double rate = cafe.slowest;
     const auto soundRow = [](const Books& b, qint32 id) {
         const auto k = b.counts.constFind(id);
         return k != b.counts.cend() && sound(k->count) && std::isfinite(k->countedAt) && k->countedAt <= 2'958'465;

@@ -134,13 +134,19 @@ struct Actor {
 // keep-credit constants (a card's or member's session that ends under 0
 // takes its count off the account) and the time ratios, whole percents: a
 // count may fall as fast as the largest of them, never slower than time.
+// A reading is held to the ratios in force when it comes, and booked by the
+// next pass (or a close) under the ratios in force then: what a step books
+// was read under the fastest and the slowest rate in force since the last
+// pass, which the rules take, each where it is the lenient one.
 struct CafeSettings {
     bool cardKeeps = true, memberKeeps = true;
-    qint16 offPeak = 100, disconnected = 100;
     // Whether a session of that kind (2 a card, 4 a member) keeps its
     // account's credit at its end.
     bool keeps(qint16 type) const { return type == 4 ? memberKeeps : cardKeeps; }
-    double rate() const;
+    // New ratios; a pass, after which what was read is booked.
+    void ratios(qint16 offPeak, qint16 disconnected);
+    void passed() { fastest = slowest = rate; }
+    double rate = 1, fastest = 1, slowest = 1;
 };
 
 // What the rule on debits keeps from step to step: what the holds of each
