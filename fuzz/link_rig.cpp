@@ -144,8 +144,8 @@ CounterAccount counterAccount(const clsWorkstation& w) {
 
 // The recharge dialog's sale of `sold` (an hour or a quarter, 25 the hour)
 // to the card or member of the workstation's session (the account as the
-// lists hold it, its credit after the sale), handed to the workstation that
-// runs a session on it.
+// lists hold it, its credit after the sale), or to its self-service
+// balance, handed to the workstation that runs a session on it.
 void sell(const clsWorkstation& w, const Sale& sold) {
     // The account as its list holds it, with its values after the sale.
     const auto afterSale = [&sold](auto& account, const char* table, const char* key, const QVariant& id) {
@@ -169,6 +169,14 @@ void sell(const clsWorkstation& w, const Sale& sold) {
         afterSale(member, "clients", "login", member.login);
         modFunctions::subClientRecharge(member, sold.price(), sold.time, label,
                                         sessionengine::workstationAt(modFunctions::funClientInUse(member, true)));
+    } else if (w.SessionType == 5) {
+        // The self-service balance of that workstation: booked, and handed
+        // to its session while it runs.
+        clsClient account;
+        account.login = w.Key;
+        modFunctions::subSelfservicePrePaidRecharge(
+            account, sold.price(), sold.time, label,
+            sessionengine::workstationAt(modFunctions::funSelfServicePrePaidRunning(account, true)));
     }
 }
 

@@ -24,8 +24,9 @@
 //   "\n-"              the operator cancels the charge of the chosen
 //                      workstation's last session
 //   "\n*"              the operator sells an hour to the card or member of
-//                      the chosen workstation's session, as the recharge
-//                      dialog does (to the session while it runs)
+//                      the chosen workstation's session, or to its
+//                      self-service balance, as the recharge dialog does
+//                      (to the session while it runs)
 //   "\nq"              the same with a quarter of an hour
 //   "\n/"              the operator deletes the last sale to that card or
 //                      member, as the history window does, answering No

@@ -1124,9 +1124,23 @@ void MoneyModel::pay(int connection) { settle(connection, true); }
 void MoneyModel::cancel(int connection) { settle(connection, false); }
 
 // The recharge dialog's sale to the account of the record's session kind,
-// handed to the session that holds the account, if any.
+// handed to the session that holds the account, if any; or to the
+// workstation's self-service balance.
 void MoneyModel::sell(int connection, const Sale& sold) {
     const Record& p = records_.at(connection);
+    if (p.sessionType == 5) {
+        // A self-service balance lives on its workstation: the sale is its
+        // income row alone, whether or not it reaches a session.
+        Books::IncomeRow income;
+        income.type = 5;
+        income.income = QVariant(static_cast<double>(sold.price()));
+        income.paid = true;
+        income.time = sold.time;
+        income.label = kSettled;
+        income.date = now();
+        books_.income.insert(nextIncome_++, income);
+        return;
+    }
     const Account a = accountOf(p);
     if (a.isEmpty() || !books_.credits.contains(a)) return;
     Record* h = holder(p.sessionType, p.card, p.login, nullptr);

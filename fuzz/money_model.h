@@ -26,10 +26,13 @@
 //   empty to close ("SessionClose"), as it tells a refused running resume;
 // - a stored count is read (a running resume) only when its figures are
 //   ones a workstation could count; a sale handed to a session not ended
-//   is not deleted; a resume waits for its workstation's name;
+//   is not deleted while its workstation is connected, nor once it left
+//   unless the operator confirms (and then, still pending, it stays pending
+//   as a sale of nothing); a resume waits for its workstation's name;
 // - the ends of a session: its workstation ends it (the pass finds a state
 //   below 5 after it ran, a new request or resume on the record), and its
-//   count is marked ended (a running resume goes on from it); the server
+//   count is marked ended (a running resume goes on from it), and under
+//   its kind's keep-credit constant of 0 its count comes off; the server
 //   closes it (a drop, silence), and the count stays for a resume; an ended
 //   resume takes the time it reports used off once, and marks the count
 //   booked (nothing resumes it);
