@@ -273,18 +273,19 @@ void MoneyModel::decideWaiting(Record& r) {
 void MoneyModel::onSessionOpen(Record& r, const QStringList& f) {
     if (r.deciding) return;
     if (holds(r)) endByWorkstation(r);
-    // Read whole before anything of it is taken: a malformed request leaves
-    // the record as the end of its session left it.
+    // The account asked for is read whole before the record takes it: a
+    // request whose kind or account is malformed leaves the record as the
+    // end of its session left it (one malformed in its state only has taken
+    // the account already).
     const qint16 type = readers::int16(at(f, 0));
     const qint32 card = type == 2 ? readers::int32(at(f, 2)) : r.card;
     const QString login = type == 4 ? at(f, 2) : r.login;
     const QString password = type == 4 ? at(f, 1) : r.password;
-    const qint16 state = readers::int16(at(f, 3));
     r.sessionType = type;
     r.card = card;
     r.login = login;
     r.password = password;
-    r.state = state;
+    r.state = readers::int16(at(f, 3));
     r.startTime = now();
     decide(r);
 }
