@@ -135,6 +135,13 @@ bool countsFor(const Books::SessionRow& row) { return row.type == 2 || row.type 
 
 double finiteOr(double v, double otherwise) { return std::isfinite(v) ? v : otherwise; }
 
+// Whether the step wrote the session's stored count (a take, a booking).
+bool countWritten(const Books& before, const Books& after, qint32 id) {
+    const Books::CountRow a = before.counts.value(id), b = after.counts.value(id);
+    return a.count != b.count || a.countedAt != b.countedAt || a.link != b.link || a.usedTotal != b.usedTotal ||
+           a.uncounted != b.uncounted || a.stillSince != b.stillSince || a.ended != b.ended;
+}
+
 // A count a workstation could hold: a day number from 0 to the calendar's
 // last (year 9999).
 bool sound(double count) { return std::isfinite(count) && count >= 0 && count <= 2'958'465; }
@@ -278,7 +285,13 @@ void FallBound::check(const Books& before, const Books& after, const Actor& acto
             if (!(heldBefore.contains(id) && budget_.contains(id) && budget_[id].at(rate) <= renewed.at(rate)))
                 budget_[id] = renewed;
         }
-        if (budget_.contains(id) && (!before.sessions.contains(id) || resumed.contains(id))) least_[id] = budget_[id].at(rate);
+        // A hold taken in the step starts what its readings may take anew; a
+        // resume of a session held before that leaves its count as it was
+        // (refused: another workstation reported it) took nothing, and the
+        // readings of the hold before it are still to be booked.
+        const bool taken = !before.sessions.contains(id) ||
+                           (resumed.contains(id) && (!heldBefore.contains(id) || countWritten(before, after, id)));
+        if (budget_.contains(id) && taken) least_[id] = budget_[id].at(rate);
     }
     // The account's changes beyond debits of readings.
     QSet<Account> otherwise;
