@@ -20,9 +20,12 @@
 namespace fuzzlink {
 namespace {
 int opened = 0;
+int waited = 0;
 }  // namespace
 
 int sessionsOpened() { return opened; }
+
+int inputsWhoseLookUpsWaited() { return waited; }
 
 std::function<void(const QString&)>& onBroken() {
     static std::function<void(const QString&)> report = [](const QString& text) {
@@ -43,6 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace fuzzlink;
     const Outcome out = runScript(readScript(data, size));
     opened += out.sessionsOpened;
+    waited += out.lookupsWaited ? 1 : 0;
     QStringList broken = out.broken;
     broken.removeDuplicates();
     if (!broken.isEmpty()) onBroken()(broken.join(u'\n'));

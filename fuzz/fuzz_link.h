@@ -13,6 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 namespace fuzzlink {
 // Sessions the inputs run so far opened (beyond the seeded ones).
 int sessionsOpened();
+// The inputs run so far whose card or member look-ups came to wait their
+// turn, judged no further from there.
+int inputsWhoseLookUpsWaited();
 // Called with what an input broke, once per input that broke a rule. By
 // default it prints the rules and aborts, which is how libFuzzer learns of
 // a fault; the replay counts instead and goes on.

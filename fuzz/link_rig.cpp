@@ -397,6 +397,15 @@ void Run::step(const QString& what, const std::function<Actor()>& body, const st
     const QSet<qint32> held = heldSessions();
     Actor actor = body();
     settle();
+    // A card or member look-up that waits its turn (the throttle of failed
+    // look-ups: past ten a minute from the rig's one address) is decided at
+    // a moment the model does not keep, the throttle's pace being no rule of
+    // money: the input is judged no further.
+    if (lookupthrottle::waiting() > 0) {
+        out_.lookupsWaited = true;
+        diverged_ = true;
+        return;
+    }
     if (predict && !diverged_) predict();
     Books after = Books::read();
     QStringList broken = brokenRules(books_, after, held, actor);

@@ -22,6 +22,9 @@ struct Outcome {
     // the model's prediction.
     QStringList broken;
     int sessionsOpened = 0;
+    // A card or member look-up came to wait its turn: the input was judged
+    // no further from that step.
+    bool lookupsWaited = false;
 };
 
 // Sets up the program's state once (settings, message boxes, the blank
