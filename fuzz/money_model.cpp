@@ -1132,8 +1132,11 @@ void MoneyModel::cancel(int connection) { settle(connection, false); }
 // handed to the session that holds the account, if any; or to the
 // workstation's self-service balance.
 void MoneyModel::sell(int connection, const Sale& sold) {
-    const Record& p = records_.at(connection);
+    Record& p = records_.at(connection);
     if (p.sessionType == 5) {
+        // A session its workstation reported over after it ran is closed
+        // first, as the tick would close it.
+        if (p.connected && holds(p) && p.state < 5 && p.ran) endByWorkstation(p);
         // A self-service balance lives on its workstation: the sale is its
         // income row alone, whether or not it reaches a session.
         Books::IncomeRow income;
