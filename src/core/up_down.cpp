@@ -111,6 +111,12 @@ void UpDown::setBuddy(QLabel* buddy) {
     showInBuddy();
 }
 
+void UpDown::setArrowsTakeTab(bool take) {
+    for (QToolButton* b : {up_, down_}) b->setFocusPolicy(take ? Qt::TabFocus : Qt::NoFocus);
+}
+
+bool UpDown::arrowsTakeTab() const { return up_->focusPolicy() & Qt::TabFocus; }
+
 void UpDown::stepUp() {
     if (value_ < max_) setValue(std::min(max_, value_ + step_));
 }

@@ -37,6 +37,10 @@ public:
     // The label that shows the value; the spinner then takes the keyboard.
     void setBuddy(QLabel* buddy);
     QLabel* buddy() const { return buddy_; }
+    // The arrows take Tab (a click still leaves the focus where it is): for a
+    // spinner that steps what no key steps otherwise.
+    void setArrowsTakeTab(bool take);
+    bool arrowsTakeTab() const;
 
     // What a click on an arrow does: one step up or down, within the range.
     void stepUp();

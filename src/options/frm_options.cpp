@@ -284,17 +284,17 @@ void frmOptions::subInitPostpaidSs() {
 
 // ---------------------------------------------------------------- wiring
 
+void frmOptions::whenChosen(QListWidget* list, QObject* context, std::function<void()> handler) {
+    connect(list, &QListWidget::itemClicked, context, handler);
+    connect(list, &QListWidget::itemSelectionChanged, context, [list, handler] {
+        if (list->hasFocus() && list->currentItem() && list->currentItem()->isSelected()) handler();
+    });
+}
+
 void frmOptions::connectHandlers() {
     const auto changed = [this] { markChanged(); };
-    // An entry of a list is chosen by a click on it or, the list having the
-    // focus, by the keys that select it (the arrows, Home, End): either way
-    // its handler runs. Left to the click alone, the entry the keyboard chose
-    // could not be deleted.
     const auto chosen = [this](QListWidget* list, void (frmOptions::*handler)()) {
-        connect(list, &QListWidget::itemClicked, this, handler);
-        connect(list, &QListWidget::itemSelectionChanged, this, [this, list, handler] {
-            if (list->hasFocus() && list->currentItem() && list->currentItem()->isSelected()) (this->*handler)();
-        });
+        whenChosen(list, this, [this, handler] { (this->*handler)(); });
     };
     for (QCheckBox* c : {chkCliAutoPurge, chkCnxTesting, chkCrdAutoPurge, chkEnablePause, chkForbidIE, chkForbidMozilla,
                          chkForbidNetscape, chkForbidOE, chkHideCardNum, chkMsgCard, chkMsgSS, chkSessBatchEnd,

@@ -16,6 +16,7 @@
 #include <QHash>
 #include <QList>
 #include <QPointer>
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -254,6 +255,11 @@ public:
     const QList<QWidget*>& controls() const { return controls_; }
     // The control of that object name; nullptr when the dialog has none.
     QWidget* control(const QString& name) const;
+    // Runs `handler` when an entry of `list` is chosen: by a click on it or,
+    // the list having the focus, by the keys that select it (the arrows,
+    // Home, End). Left to the click alone, an operator working by keyboard
+    // could not act on the entry a screen reader had just said.
+    void whenChosen(QListWidget* list, QObject* context, std::function<void()> handler);
 
     // --------------------------------------------------------- handlers
     void Form_Load();

@@ -543,6 +543,8 @@ void frmOptions::designServicePage(QFrame* page) {
         lstPostpaidSsRecharges->setMaximumHeight(80);
         udPostpaidSsRecharges = ctl<UpDown>(fraPostpaidSsMode[2], QStringLiteral("udPostpaidSsRecharges"));
         udPostpaidSsRecharges->setRange(-1000, -1);
+        // Nothing else moves a reference: the keyboard reaches the arrows.
+        udPostpaidSsRecharges->setArrowsTakeTab(true);
         dtpPostpaidSsBaseIncr = ctl<QTimeEdit>(fraPostpaidSsMode[2], QStringLiteral("dtpPostpaidSsBaseIncr"));
         dtpPostpaidSsMinTime = ctl<QTimeEdit>(fraPostpaidSsMode[2], QStringLiteral("dtpPostpaidSsMinTime"));
         timePicker(dtpPostpaidSsBaseIncr, 1);

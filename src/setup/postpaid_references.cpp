@@ -59,7 +59,8 @@ qint32 idOf(const QListWidgetItem* item) { return item->data(kIdRole).toInt(); }
 
 PostpaidReferences::PostpaidReferences(frmOptions& dialog) : QObject(&dialog), d(dialog) {
     QListWidget* list = d.lstPostpaidSsRecharges;
-    connect(list, &QListWidget::itemClicked, this, [this] { lstPostpaidSsRecharges_Click(); });
+    // An entry chosen with the keys sets up the arrows for it as a click does.
+    d.whenChosen(list, this, [this] { lstPostpaidSsRecharges_Click(); });
     connect(list, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
         lstPostpaidSsRecharges_ItemCheck(d.lstPostpaidSsRecharges->row(item));
     });

@@ -22,15 +22,6 @@
 #include <QTableWidget>
 #include <QTest>
 
-namespace {
-// Tab from wherever the focus is until it lands on `target` (a round at most).
-bool tabTo(QWidget* window, QWidget* target) {
-    for (int press = 0; press < 200 && QApplication::focusWidget() != target; ++press)
-        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window, Qt::Key_Tab);
-    return QApplication::focusWidget() == target;
-}
-}  // namespace
-
 TEST_F(OptionsTest, TheFourValuesOfTheWorkstationsPageTakeTheKeyboardAndSayTheirNameAndValue) {
     auto dialog = openDialog();
     dialog->tbsTabs->setCurrentIndex(1);

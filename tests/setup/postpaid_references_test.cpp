@@ -1,20 +1,24 @@
 // The post-paid references on the service-mode page: the list, ticks,
-// unticks and moves written at once, the pickers' bounds and the
-// end-increment label.
+// unticks and moves written at once (by mouse or keyboard), the pickers'
+// bounds and the end-increment label.
 #include "setup_fixture.h"
 
 #include "core/settings.h"
 #include "core/up_down.h"
 #include "database/db_main.h"
 #include "setup/postpaid_references.h"
+#include "support/tab_walk.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabBar>
+#include <QTest>
 #include <QTimeEdit>
+#include <QToolButton>
 
 namespace {
 QStringList entries(const QListWidget* list) {
@@ -199,4 +203,47 @@ TEST_F(SetupTest, TheEndIncrementLabelPricesAStepAtTheLongestTariffsRate) {
     dialog->dtpPostpaidSsEndIncr->setTime(QTime(0, 30));
     EXPECT_EQ(dialog->lbl[89]->text(), QStringLiteral("Beyond 1h, 10.00 B is billed every"));
     EXPECT_EQ(spoken(), QStringLiteral("Beyond 1h, 10.00 B is billed every"));
+}
+
+// The keyboard chooses a reference and moves it as the mouse does. An entry
+// chosen with the arrow keys left the spinner as it was (only a click or
+// Space set it up for the entry), and its arrows never took the focus: no
+// key could reorder the references.
+TEST_F(SetupTest, TheKeyboardChoosesAReferenceAndMovesItAsTheMouseDoes) {
+    threeReferences();
+    tariff(QStringLiteral("D"), 90, 25, true, 0);
+    auto dialog = openOptions(3);
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    dialog->optPostpaidSsMode[2]->click();  // billing by elapsed time: the references show
+    QListWidget* list = dialog->lstPostpaidSsRecharges;
+    UpDown* spinner = dialog->udPostpaidSsRecharges;
+    QToolButton* up = spinner->upButton();
+    QToolButton* down = spinner->downButton();
+    const auto spoken = [](QWidget* w) { return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name); };
+    EXPECT_EQ(spoken(up), QStringLiteral("Reference recharges up"));
+    EXPECT_EQ(spoken(down), QStringLiteral("Reference recharges down"));
+
+    ASSERT_TRUE(tabTo(dialog.get(), list));
+    QTest::keyClick(list, Qt::Key_End);  // D, no reference: nothing to move
+    EXPECT_FALSE(spinner->isEnabled());
+    QTest::keyClick(list, Qt::Key_Up);  // C, the third reference
+    EXPECT_TRUE(spinner->isEnabled());
+    EXPECT_EQ(spinner->value(), -3);
+    EXPECT_EQ(spinner->minimum(), -3);
+    expectTabWalksInReadingOrder(dialog.get());
+
+    ASSERT_TRUE(tabTo(dialog.get(), up));
+    QTest::keyClick(up, Qt::Key_Space);
+    EXPECT_EQ(usageOrders(), QStringLiteral("A=1 B=3 C=2 D=0"));
+    QTest::keyClick(up, Qt::Key_Space);
+    EXPECT_EQ(usageOrders(), QStringLiteral("A=2 B=3 C=1 D=0"));
+    EXPECT_EQ(list->currentRow(), 0);
+    QTest::keyClick(up, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), down);
+    QTest::keyClick(down, Qt::Key_Space);
+    EXPECT_EQ(usageOrders(), QStringLiteral("A=1 B=3 C=2 D=0"));
+    EXPECT_EQ(list->currentRow(), 1);
+    EXPECT_TRUE(list->currentItem()->text().startsWith(QStringLiteral("00:15:00")));
+    EXPECT_TRUE(env.presenter.boxes.isEmpty());
 }

@@ -9,6 +9,7 @@
 #include <QButtonGroup>
 #include <QDateTimeEdit>
 #include <QDebug>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
 #include <QWidget>
@@ -88,6 +89,27 @@ TabWalk walkByTab(QWidget* window) {
     return walk;
 }
 
+bool tabTo(QWidget* window, QWidget* target) {
+    for (int press = 0; press < 200 && QApplication::focusWidget() != target; ++press)
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window, Qt::Key_Tab);
+    return QApplication::focusWidget() == target;
+}
+
+// A spinner beside a text box (the nearest widget left of it on its line):
+// the box takes the Up and Down keys, and its arrows need no Tab stop.
+bool besideATextBox(const UpDown* arrows) {
+    const QRect at = arrows->geometry();
+    const QWidget* nearest = nullptr;
+    for (const QObject* o : arrows->parentWidget()->children()) {
+        const auto* w = qobject_cast<const QWidget*>(o);
+        if (!w || w == arrows || w->isHidden() || w->isWindow()) continue;
+        const QRect r = w->geometry();
+        if (r.right() > at.left() + 2 || r.top() > at.center().y() || r.bottom() < at.center().y()) continue;
+        if (!nearest || r.right() > nearest->geometry().right()) nearest = w;
+    }
+    return qobject_cast<const QLineEdit*>(nearest);
+}
+
 // The set of options `w` belongs to, itself alone when it is none: a set is
 // one Tab stop, at its chosen option; the arrow keys choose another.
 QList<QWidget*> optionSet(QWidget* w) {
@@ -123,8 +145,8 @@ QStringList tabFaults(QWidget* window) {
     // Every control the mouse reaches, once a round.
     for (const ReaderControl& c : readerControls(window)) {
         if (c.widget->window() != window || !c.widget->isVisibleTo(window) || !c.widget->isEnabled()) continue;
-        // The arrows of a text box: the box takes the Up and Down keys.
-        if (auto* arrows = qobject_cast<UpDown*>(c.widget->parentWidget()); arrows && !arrows->buddy()) continue;
+        if (auto* arrows = qobject_cast<UpDown*>(c.widget->parentWidget()); arrows && !arrows->buddy() && besideATextBox(arrows))
+            continue;
         const QList<QWidget*> set = optionSet(c.widget);
         const auto within = [&](QWidget* w) {
             return std::any_of(set.begin(), set.end(), [w](QWidget* member) { return w == member || member->isAncestorOf(w); });

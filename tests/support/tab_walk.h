@@ -18,10 +18,14 @@ struct TabWalk {
 // made active first) until the focus comes back to a control it left.
 TabWalk walkByTab(QWidget* window);
 
+// Presses Tab from wherever the focus is until it lands on `target` (a
+// round at most); whether it did.
+bool tabTo(QWidget* window, QWidget* target);
+
 // What is wrong with one round of Tab in `window`, each in a line: a
 // control the mouse reaches (shown, enabled, taking input as a screen
-// reader sees it: readerControls; the arrows of a text box, whose keys the
-// box takes, aside) that Tab reaches not once a round (a set of options is
+// reader sees it: readerControls; the arrows beside a text box, whose keys
+// the box takes, aside) that Tab reaches not once a round (a set of options is
 // one stop, at its chosen option), Tab
 // staying in one control, and each step against the reading order (the
 // next control neither further right on the same line, nor on a line
