@@ -6,7 +6,8 @@
 // only the rows it writes; a hundred thousand rows cost no widget per cell.
 //
 // The grid paints no selection of its own: the lists colour the selected
-// row themselves, and keep whole rows (a screen reader is told the row). It
+// row themselves, say which it is (a screen reader finds it as the grid's
+// selected row), and keep whole rows (a screen reader is told the row). It
 // reports what the operator does (a move of the current cell, presses,
 // clicks, double clicks, focus); moves made by code are not reported. A row
 // or column outside the grid raises error 381.
@@ -58,6 +59,10 @@ public:
     void setRow(int row);
     int col() const;
     void setCol(int col);
+
+    // The row the list shows as selected; 0 for none.
+    int selectedRow() const { return chosenRow() + 1; }
+    void setSelectedRow(int row) { setChosenRow(row - 1); }
 
     // The data row shown at the top; setting it scrolls as far as the grid allows.
     int topRow() const;

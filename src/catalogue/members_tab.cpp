@@ -57,6 +57,7 @@ void deleteMember(Controls& c) {
     modFunctions::subFillClients(true);
     if (colClients.count() < lngSelClientIndex) {
         lngSelClientIndex = colClients.count();
+        c.fxgClients->setSelectedRow(lngSelClientIndex);
         if (lngSelClientIndex > 0) c.fxgClients->setRow(lngSelClientIndex);
         memberstab::fxgClients_RowColChange();
     }

@@ -28,6 +28,7 @@ bool selectCurrentRow(catalogue::ListGrid* g, qint32& selected, const std::funct
     g->setCol(0);
     if (selected > 0) g->paintRow(selected, rowTextColor(false, activeAt(selected)), syscolor::window());
     selected = row;
+    g->setSelectedRow(row);
     g->setRow(row);
     g->paintRow(row, syscolor::highlightText(), syscolor::highlight());
     keepInView(g, row, slack);

@@ -24,7 +24,8 @@ class ListGrid;
 namespace tabs {
 // Makes the grid's current row the selected one: the row selected before
 // gets its list colours back (grey text when the record there is inactive),
-// the new one the selection's, and it is scrolled into view. False when the
+// the new one the selection's (a screen reader finds it as the grid's
+// selected row), and it is scrolled into view. False when the
 // current row is the title row (nothing changes).
 bool selectCurrentRow(catalogue::ListGrid* grid, qint32& selected, const std::function<bool(int row)>& activeAt,
                       int slack);

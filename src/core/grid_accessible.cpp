@@ -14,6 +14,17 @@ namespace {
 
 class GridTable;
 
+// The row the grid's owner has chosen, -1 for none.
+int chosenRow(const QTableView* grid) {
+    const auto* g = qobject_cast<const GridView*>(grid);
+    return g ? g->chosenRow() : -1;
+}
+// The owner keeps whole rows: it chooses one, which a reader may ask for.
+bool keepsRows(const QTableView* grid) {
+    const auto* g = qobject_cast<const GridView*>(grid);
+    return g && g->keepsRows();
+}
+
 // What a screen reader says of a cell.
 QString spokenText(const QModelIndex& i) {
     const QString spoken = i.data(Qt::AccessibleTextRole).toString();
@@ -93,6 +104,8 @@ public:
         s.invisible = s.offscreen = s.invisible || !shown.intersects(grid_->viewport()->rect());
         s.focusable = true;
         s.focused = grid_->hasFocus() && grid_->currentIndex() == index();
+        s.selectable = keepsRows(grid_);
+        s.selected = isSelected();
         return s;
     }
     void* interface_cast(QAccessible::InterfaceType t) override {
@@ -100,7 +113,9 @@ public:
                                                                    : nullptr;
     }
 
-    bool isSelected() const override { return grid_ && grid_->selectionModel()->isSelected(index()); }
+    bool isSelected() const override {
+        return grid_ && row_ >= 0 && (row_ == chosenRow(grid_) || grid_->selectionModel()->isSelected(index()));
+    }
     QList<QAccessibleInterface*> columnHeaderCells() const override;
     QList<QAccessibleInterface*> rowHeaderCells() const override { return {}; }
     int columnIndex() const override { return column_; }
@@ -157,6 +172,8 @@ public:
             (!grid_->visualRect(index(0)).intersects(grid_->viewport()->rect()) && columns() > 0);
         s.focusable = true;
         s.focused = grid_->hasFocus() && grid_->currentIndex().row() == row_;
+        s.selectable = true;
+        s.selected = chosenRow(grid_) == row_;
         return s;
     }
 
@@ -226,7 +243,7 @@ public:
     QAccessibleInterface* focusChild() const override {
         const QModelIndex i = grid()->currentIndex();
         if (!i.isValid()) return nullptr;
-        return keepsRows() ? rowObject(i.row()) : cell(i.row(), i.column());
+        return keepsRows(grid()) ? rowObject(i.row()) : cell(i.row(), i.column());
     }
 
     QAccessibleInterface* caption() const override { return nullptr; }
@@ -242,16 +259,26 @@ public:
     QString rowDescription(int row) const override {
         return model() ? model()->headerData(row, Qt::Vertical).toString() : QString();
     }
-    // The grids keep no selection of their own (the lists paint their chosen
-    // row themselves), and a client cannot make one.
-    int selectedCellCount() const override { return 0; }
-    QList<QAccessibleInterface*> selectedCells() const override { return {}; }
+    // The selection is the row the owner has chosen (it paints it itself;
+    // the grid keeps none of its own), and a client cannot make one.
+    int selectedCellCount() const override { return int(selectedCells().size()); }
+    QList<QAccessibleInterface*> selectedCells() const override {
+        QList<QAccessibleInterface*> cells;
+        const int row = chosenRow(grid());
+        for (int c = 0; row >= 0 && c < columnCount(); ++c)
+            if (!grid()->isColumnHidden(c))
+                if (QAccessibleInterface* made = cell(row, c)) cells << made;
+        return cells;
+    }
     int selectedColumnCount() const override { return 0; }
-    int selectedRowCount() const override { return 0; }
+    int selectedRowCount() const override { return chosenRow(grid()) >= 0 ? 1 : 0; }
     QList<int> selectedColumns() const override { return {}; }
-    QList<int> selectedRows() const override { return {}; }
+    QList<int> selectedRows() const override {
+        const int row = chosenRow(grid());
+        return row >= 0 ? QList<int>{row} : QList<int>{};
+    }
     bool isColumnSelected(int) const override { return false; }
-    bool isRowSelected(int) const override { return false; }
+    bool isRowSelected(int row) const override { return row >= 0 && row == chosenRow(grid()); }
     bool selectRow(int) override { return false; }
     bool selectColumn(int) override { return false; }
     bool unselectRow(int) override { return false; }
@@ -298,10 +325,6 @@ private:
     static constexpr int kWholeRow = -1;
 
     QTableView* grid() const { return static_cast<QTableView*>(widget()); }
-    bool keepsRows() const {
-        const auto* g = qobject_cast<const GridView*>(grid());
-        return g && g->keepsRows();
-    }
     const QAbstractItemModel* model() const { return grid()->model(); }
     static quint64 key(int row, int column) {
         return (static_cast<quint64>(static_cast<quint32>(row + 1)) << 32) | static_cast<quint32>(column);
@@ -407,9 +430,33 @@ QAccessibleInterface* cell(QTableView* grid, int row, int column) {
     return table ? table->cell(row, column) : nullptr;
 }
 
-FocusSink& focusSink() {
-    static FocusSink sink = &QAccessible::updateAccessibility;
+NoticeSink& noticeSink() {
+    static NoticeSink sink = &QAccessible::updateAccessibility;
     return sink;
+}
+
+void chosenRowChanged(QTableView* grid, int before, int now) {
+    GridTable* table = tableOf(grid);
+    if (!table) return;
+    // The object a reader meets for a row: the row, or in a grid of cells the
+    // cell of the current column.
+    const auto objectOf = [&](int row) -> QAccessibleInterface* {
+        if (row < 0) return nullptr;
+        if (keepsRows(grid)) return table->rowObject(row);
+        return table->cell(row, std::max(0, grid->currentIndex().column()));
+    };
+    QAccessible::State selected;
+    selected.selected = true;
+    if (QAccessibleInterface* left = objectOf(before)) {
+        QAccessibleStateChangeEvent unselected(left, selected);
+        noticeSink()(&unselected);
+    }
+    if (QAccessibleInterface* chosen = objectOf(now)) {
+        QAccessibleStateChangeEvent stateChange(chosen, selected);
+        noticeSink()(&stateChange);
+        QAccessibleEvent selection(chosen, QAccessible::Selection);
+        noticeSink()(&selection);
+    }
 }
 
 QAccessibleInterface* row(QTableView* grid, int row) {

@@ -14,6 +14,10 @@
 // current row (and the rows in view asked for): named by the texts of its
 // cells, told to the screen reader as the focus and the table's focus child.
 // They are not among the table's children.
+//
+// The row a GridView's owner has chosen is the table's selected row: its
+// cells and its row object are selected, and a reader is told when the
+// choice moves (the objects' selected state, and the selection).
 
 class QAccessibleEvent;
 class QAccessibleInterface;
@@ -30,8 +34,12 @@ QAccessibleInterface* row(QTableView* grid, int row);
 // The grid's texts changed: the objects whose names no longer say what the
 // grid shows are replaced.
 void renew(QTableView* grid);
-// Where the grids' focus notices go: Qt's accessibility update. A test puts
-// its own reader here, as Qt drops every notice while no client listens.
-using FocusSink = void (*)(QAccessibleEvent* event);
-FocusSink& focusSink();
+// The owner's chosen row moved from `before` to `now` (-1: none): the
+// reader is told.
+void chosenRowChanged(QTableView* grid, int before, int now);
+// Where the grids' notices (focus, selection) go: Qt's accessibility update.
+// A test puts its own reader here, as Qt drops every notice while no client
+// listens.
+using NoticeSink = void (*)(QAccessibleEvent* event);
+NoticeSink& noticeSink();
 }  // namespace gridaccessible

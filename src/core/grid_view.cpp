@@ -27,6 +27,18 @@ GridView::GridView(QWidget* parent) : QTableView(parent) { gridaccessible::insta
 
 void GridView::setKeepsRows(bool rows) { keepsRows_ = rows; }
 
+void GridView::setChosenRow(int row) {
+    if (row < 0) row = -1;
+    if (row == chosenRow_) return;
+    const int before = chosenRow();
+    chosenRow_ = row;
+    gridaccessible::chosenRowChanged(this, before, chosenRow());
+}
+
+int GridView::chosenRow() const {
+    return model() && chosenRow_ < model()->rowCount(rootIndex()) ? chosenRow_ : -1;
+}
+
 void GridView::nameAfter(const QString& caption) { modGlobalFunctions::subNameAfter(this, caption); }
 
 void GridView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
@@ -88,5 +100,5 @@ void GridView::tellCurrent() {
     if (now == lastTold_) return;
     lastTold_ = std::move(now);
     QAccessibleEvent focus(told, QAccessible::Focus);
-    gridaccessible::focusSink()(&focus);
+    gridaccessible::noticeSink()(&focus);
 }

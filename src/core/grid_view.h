@@ -19,6 +19,11 @@
 // tells where it lands. A screen reader keeps the name of every object it
 // was told; the objects whose places show other texts after a refill are
 // replaced (core/grid_accessible.h).
+//
+// The grid keeps no selection of its own that a reader could ask for: an
+// owner that chooses a row, and paints it as chosen itself, says which
+// (setChosenRow). A reader finds that row as the table's selected row, and
+// is told when it changes; what the grid shows and does stays the owner's.
 
 #include <QTableView>
 
@@ -31,6 +36,10 @@ public:
     // puts the current cell back on its first column).
     void setKeepsRows(bool rows);
     bool keepsRows() const { return keepsRows_; }
+    // The row the owner has chosen (a row of the model), -1 for none; a
+    // row the model no longer has is none.
+    void setChosenRow(int row);
+    int chosenRow() const;
     // Names the grid for a screen reader after the caption of the list or
     // journal it shows; a colon and blanks at the caption's end are dropped.
     void nameAfter(const QString& caption);
@@ -63,6 +72,7 @@ private:
     };
 
     bool keepsRows_ = false;
+    int chosenRow_ = -1;
     int holds_ = 0;       // operator steps and moves under way
     bool untold_ = false;  // the current cell moved since it was last told
     Told lastTold_;

@@ -7,6 +7,7 @@
 #include "catalogue/catalogue_globals.h"
 #include "catalogue/catalogue_handlers.h"
 #include "catalogue/list_rows.h"
+#include "core/grid_accessible.h"
 #include "core/clock.h"
 #include "core/settings.h"
 #include "core/workstation.h"
@@ -149,6 +150,57 @@ TEST_F(CardsTab, AScreenReaderIsToldTheRowOnceForEveryKey) {
             QAccessibleInterface* focus = QAccessible::queryAccessibleInterface(g)->focusChild();
             ASSERT_TRUE(focus);
             EXPECT_EQ(focus->text(QAccessible::Name), row);
+        }
+    }
+}
+
+// A screen reader asks a list which row is chosen: the grid's selected row,
+// the one the list paints and acts on, whether the mouse, a key, a find or a
+// deletion chose it; the grid itself shows no selection of its own. The
+// grids answered that no row was selected, whatever the list had chosen.
+TEST_F(CardsTab, AScreenReaderFindsTheChosenRowAsTheListsSelection) {
+    intCliEnableExpiry = 0;  // members are deleted, not left to expire
+    modFunctions::subInitClients();
+    fill({{100001}, {100002}, {100003}});
+    for (const char* login : {"anong", "somchai", "wichai"}) addMember({QString::fromLatin1(login)});
+    modFunctions::subFillClients(false);
+    for (ListGrid* g : {ui().fxgCards, ui().fxgClients}) {
+        SCOPED_TRACE(g->objectName().toStdString());
+        const bool cards = g == ui().fxgCards;
+        QAccessibleTableInterface* table = QAccessible::queryAccessibleInterface(g)->tableInterface();
+        ASSERT_TRUE(table);
+        // The row chosen as the reader finds it, checked against the list's.
+        const auto expectChosen = [&](int row) {
+            EXPECT_EQ(cards ? lngSelCardIndex : lngSelClientIndex, row);
+            EXPECT_EQ(g->backColor(row, 0), syscolor::highlight());
+            EXPECT_EQ(table->selectedRows(), QList<int>{row - 1});
+            EXPECT_EQ(table->selectedRowCount(), 1);
+            QStringList cells;
+            for (QAccessibleInterface* cell : table->selectedCells()) cells << cell->text(QAccessible::Name);
+            EXPECT_EQ(cells, rowTexts(g, row));
+            for (int r = 1; r < g->rows(); ++r) {
+                QAccessibleInterface* cell = table->cellAt(r - 1, 0);
+                EXPECT_EQ(table->isRowSelected(r - 1), r == row);
+                EXPECT_EQ(cell->tableCellInterface()->isSelected(), r == row);
+                EXPECT_EQ(cell->state().selected, r == row);
+                EXPECT_EQ(gridaccessible::row(g, r - 1)->state().selected, r == row);
+            }
+            EXPECT_FALSE(g->selectionModel()->hasSelection());
+        };
+        EXPECT_TRUE(table->selectedRows().isEmpty());
+        g->setFocus();
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, rowPoint(g, 2));
+        expectChosen(2);
+        QTest::keyClick(g, Qt::Key_Down);
+        expectChosen(3);
+        if (cards) {
+            ui().txtCrdFindNum->setText(QStringLiteral("100001"));
+            ui().cmdCrdFind->click();
+            expectChosen(1);
+        } else {
+            env.presenter.answer(modMessageManager::kYes);
+            ui().mnuCliModifyDeleteDD->trigger();  // the last member: the new last row is chosen
+            expectChosen(2);
         }
     }
 }

@@ -1,6 +1,7 @@
 // What a screen reader sees of a long grid: the header and the rows in view
 // as children, every cell by row and column, cell objects that follow the
-// view instead of piling up, and the current cell kept.
+// view instead of piling up, the current cell kept, and the row the owner
+// chose as the selection.
 #include "core/grid_view.h"
 
 #include "core/grid_accessible.h"
@@ -172,6 +173,67 @@ TEST_F(GridAccessibility, AnObjectReadBeforeARefillThatNowReadsOtherwiseIsReplac
     QAccessibleInterface* now = t->cellAt(1, 1);
     EXPECT_NE(QAccessible::uniqueId(now), read);
     EXPECT_EQ(now->text(QAccessible::Name), QStringLiteral("r1c1*"));
+}
+
+// What a reader is told of the choice: "+ROW" for a row object that became
+// selected, "-ROW" for one that is no longer, "selection ROW" for the
+// selection's move to it (ROW: the row's first cell's text).
+QStringList& choiceNotices() {
+    static QStringList told;
+    return told;
+}
+void recordChoice(QAccessibleEvent* event) {
+    QAccessibleInterface* i = event->accessibleInterface();
+    const QString row = i ? i->text(QAccessible::Name).section(u',', 0, 0) : QStringLiteral("none");
+    if (event->type() == QAccessible::StateChanged)
+        choiceNotices() << (i && i->state().selected ? u'+' : u'-') + row;
+    else if (event->type() == QAccessible::Selection)
+        choiceNotices() << QStringLiteral("selection ") + row;
+}
+
+// The row the owner chooses (and paints itself) is the table's selected row:
+// its cells and its row object say they are selected, a row the model no
+// longer has is no choice, and each move of the choice is told (the row
+// left, the row chosen). The grid's own selection stays empty: it shows
+// nothing the owner does not paint.
+TEST_F(GridAccessibility, TheRowTheOwnerChoosesIsTheTablesSelection) {
+    grid.setKeepsRows(true);
+    QAccessibleTableInterface* t = table->tableInterface();
+    EXPECT_EQ(t->selectedRowCount(), 0);
+    EXPECT_TRUE(t->selectedCells().isEmpty());
+    gridaccessible::noticeSink() = recordChoice;
+    choiceNotices().clear();
+
+    grid.setChosenRow(200000);  // far beyond the view
+    EXPECT_EQ(t->selectedRows(), QList<int>{200000});
+    EXPECT_EQ(t->selectedRowCount(), 1);
+    EXPECT_TRUE(t->isRowSelected(200000));
+    EXPECT_FALSE(t->isRowSelected(0));
+    const QList<QAccessibleInterface*> cells = t->selectedCells();
+    ASSERT_EQ(cells.size(), 6);
+    for (QAccessibleInterface* cell : cells) EXPECT_EQ(cell->tableCellInterface()->rowIndex(), 200000);
+    EXPECT_EQ(cells[3]->text(QAccessible::Name), QStringLiteral("r200000c3"));
+    EXPECT_TRUE(cells[3]->state().selected);
+    EXPECT_TRUE(cells[3]->state().selectable);
+    QAccessibleInterface* other = t->cellAt(0, 3);
+    EXPECT_FALSE(other->tableCellInterface()->isSelected());
+    EXPECT_FALSE(other->state().selected);
+    EXPECT_TRUE(other->state().selectable);
+    EXPECT_TRUE(gridaccessible::row(&grid, 200000)->state().selected);
+    EXPECT_EQ(choiceNotices(), (QStringList{"+r200000c0", "selection r200000c0"}));
+
+    choiceNotices().clear();
+    grid.setChosenRow(5);
+    grid.setChosenRow(5);  // no move, nothing told
+    EXPECT_EQ(choiceNotices(), (QStringList{"-r200000c0", "+r5c0", "selection r5c0"}));
+    EXPECT_FALSE(gridaccessible::row(&grid, 200000)->state().selected);
+    EXPECT_FALSE(grid.selectionModel()->hasSelection());
+
+    model.cutTo(5);  // the chosen row is gone
+    EXPECT_EQ(grid.chosenRow(), -1);
+    EXPECT_EQ(t->selectedRowCount(), 0);
+    EXPECT_TRUE(t->selectedCells().isEmpty());
+    gridaccessible::noticeSink() = &QAccessible::updateAccessibility;
 }
 
 // A grid on a page not shown (a list's tab behind the workstations page)

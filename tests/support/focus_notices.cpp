@@ -35,11 +35,11 @@ void record(QAccessibleEvent* event) {
 
 FocusNotices::FocusNotices() {
     reader() = {};
-    gridaccessible::focusSink() = record;
+    gridaccessible::noticeSink() = record;
 }
 
 FocusNotices::~FocusNotices() {
-    gridaccessible::focusSink() = &QAccessible::updateAccessibility;
+    gridaccessible::noticeSink() = &QAccessible::updateAccessibility;
     reader() = {};
 }
 
