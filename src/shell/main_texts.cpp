@@ -260,6 +260,13 @@ void frmMain::subLocalizeInterface() {
         modGlobalFunctions::subNameAfter(txtEmp, modGlobalFunctions::funNameInGroup(
                                                      modGlobalFunctions::funReaderName(res(10779)),
                                                      modGlobalFunctions::funReaderName(chkTypeEmp->text())));
+        // The check boxes that ask for each result bear the names of the
+        // result tabs' grids beside them: said in their group, whichever
+        // result is shown when the names are given.
+        for (int i = 1; i <= 5; ++i)
+            modGlobalFunctions::subNameAfter(chkSessStatType[i], modGlobalFunctions::funNameInGroup(
+                                                                      modGlobalFunctions::funReaderName(chkSessStatType[i]->text()),
+                                                                      modGlobalFunctions::funReaderName(res(10956))));
         captionTip(cmdIncomeFilter, 10306, 10455);
         captionTip(cmdIncomeExport, 10307, 10454);
         cmdIncomePrint->setText(shown(res(10965)));

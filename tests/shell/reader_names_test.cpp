@@ -13,6 +13,7 @@
 #include "shell/shell.h"
 #include "support/reader_names.h"
 #include "support/tab_walk.h"
+#include "shell/keyed_tab_strip.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -49,6 +50,22 @@ TEST(ReaderNames, EveryControlOfEveryPageOfTheMainWindowIsNamedOnce) {
         QApplication::processEvents();
         expectEveryControlNamedOnce(w);
         expectTabWalksInReadingOrder(w);
+    }
+}
+
+// The session journal shows one result at a time beside the check boxes
+// that ask for each: with every result shown, the check box asking for it
+// and the grid showing it are told apart.
+TEST(ReaderNames, EachResultOfTheSessionJournalIsToldApartFromItsCheckBox) {
+    ShellEnv env;
+    frmMain* w = env.load();
+    lngWorkstationCount = 2;
+    for (int other = 1; other <= 6; ++other) w->fraFunctions[other]->setVisible(other == 5);
+    for (int tab = 0; tab < w->tbsSessionResultType->count(); ++tab) {
+        SCOPED_TRACE(tab + 1);
+        w->tbsSessionResultType->setCurrentIndex(tab);
+        QApplication::processEvents();
+        expectEveryControlNamedOnce(w);
     }
 }
 
