@@ -69,7 +69,10 @@ class clsSessionCount {
 public:
     struct Sale {
         qint64 Id = 0;       // its row in the database
-        qint32 Income = 0;   // the sale's income row (0: one an earlier version kept, or one deleted since)
+        // The sale's income row as its row was stored (0: none). Only the
+        // stored row is asked which sale it is (a deletion finds it there and
+        // makes it name none); what a record holds of it decides nothing.
+        qint32 Income = 0;
         double Time = 0;
         qint32 Link = 1;     // the link it was handed on
         // The count that was current when it was handed: its moment, and the

@@ -245,7 +245,6 @@ DeletedSale deleteSale(qint32 incomeId, const QString& eventLabel, bool awayConf
             }
             tr.commit();
         }
-        booking::forgetSale(incomeId);
         return done;
     });
 }

@@ -192,12 +192,6 @@ void takeSale(clsWorkstation& w, qint64 stored, qint32 income, double timeSold) 
     sessioncount::settle(w, appclock::nowDay());
 }
 
-void forgetSale(qint32 income) {
-    for (const auto& e : colWorkstations)
-        for (clsSessionCount::Sale& s : e.item->Counted.Pending)
-            if (s.Income == income) s.Income = 0;
-}
-
 void closeStretch(clsWorkstation& w) { sessioncount::closeByServer(w, appclock::nowDay()); }
 
 void countToThePause(clsWorkstation& w) { sessioncount::countToThePause(w, appclock::nowDay()); }

@@ -72,10 +72,6 @@ void takeCredit(clsWorkstation& workstation, double reported);
 // committed, taken into the record.
 qint64 storeSale(const clsWorkstation& workstation, qint32 income, double timeSold);
 void takeSale(clsWorkstation& workstation, qint64 stored, qint32 income, double timeSold);
-// A sale deleted at the counter: pending for a session a record holds, it
-// stays pending as a sale of nothing (its time may be in the workstation's
-// count; what it plays of it comes off the account).
-void forgetSale(qint32 income);
 
 // The server closes the session while its workstation may go on counting
 // (its connection closed, dropped or fell silent, the shutdown): a still
