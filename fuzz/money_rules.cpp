@@ -168,17 +168,23 @@ void UseBound::pass(qint64 ms, const Books& books, const QSet<qint32>& held) {
 void UseBound::check(const Books& before, const Books& after, const Actor& actor, double now, const CafeSettings& cafe,
                      const QSet<qint32>& held, QStringList& broken) {
     // The holds begun in the step: an open may take 5 s at once; a running
-    // resume the time since the count stored before the step (what its
-    // workstation played away) and 5 s. A resume whose count is none or
-    // after now counts from now.
+    // resume the time since its workstation was last counted (what it played
+    // away) and 5 s: since the count stored before the step, or, where that
+    // count's moment is no moment of the session (damaged: not finite, or
+    // after now), since the row's last write-back (its start and the times
+    // written back, the server's own record of how far the session had
+    // come), or from now when neither is one.
     for (auto it = after.sessions.cbegin(); it != after.sessions.cend(); ++it)
         if (!before.sessions.contains(it.key()) && countsFor(*it)) slack_[it->account()] += kReportSlack;
     for (const Actor::Resume& r : actor.resumes) {
         const auto row = before.sessions.constFind(r.row);
         if (r.ended || row == before.sessions.cend() || !countsFor(*row)) continue;
         const auto stored = before.counts.constFind(r.row);
-        double from = stored == before.counts.cend() ? now : finiteOr(stored->countedAt, now);
-        if (from > now) from = now;
+        const auto ofTheSession = [&](double t) { return std::isfinite(t) && t <= now; };
+        const double writtenBack = row->start + row->connected + row->offPeak + row->disconnected;
+        double from = now;
+        if (stored != before.counts.cend() && ofTheSession(stored->countedAt)) from = stored->countedAt;
+        else if (writtenBack > row->start && ofTheSession(writtenBack)) from = writtenBack;
         time_[row->account()] += (now - from) * kFastest;
         slack_[row->account()] += kReportSlack;
     }

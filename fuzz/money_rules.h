@@ -30,7 +30,8 @@
 //   last stored sound); or the account expired.
 //   The time counts by the program's clock while a record holds the
 //   session, whatever its state; a resume from a stored count adds the time
-//   since that count's moment (what a break played). What a hold may still
+//   since that count's moment (what a break played), or, that moment being
+//   none (damaged), since the row's last write-back. What a hold may still
 //   take goes with it: an account no record holds at the end of a step
 //   keeps none.
 //
