@@ -1,5 +1,6 @@
 #include "link_rig.h"
 
+#include "cafe_hive.h"
 #include "damage.h"
 #include "model_readers.h"
 #include "money_model.h"
@@ -11,6 +12,8 @@
 #include "core/messages.h"
 #include "core/settings.h"
 #include "core/registry_settings.h"
+#include "core/resources.h"
+#include "core/system_settings.h"
 #include "core/statusbar.h"
 #include "core/workstation.h"
 #include "database/db_main.h"
@@ -229,6 +232,31 @@ void readReports(QByteArray bytes, Actor& actor) {
     }
 }
 
+QString machineHive() {
+    return platform::RegistryStore::forApp(resources::registryName()).hivePath(platform::RegRoot::LocalMachine);
+}
+
+// The program reads the café's money settings from the machine hive as its
+// start-up reads them: the constants record, then the time ratios of the
+// system settings (the rest of them the rig keeps in memory).
+void programReadsSettings() {
+    platform::RegistryStore::resetAll();  // the hive as the file holds it
+    modGlobalFunctions::subGetConstServ(conConstRecord);
+    const QString key = resources::registryName();
+    std::vector<settingstore::Binding> ratios;
+    for (settingstore::Binding& b : settingstore::systemBindings(key))
+        if (b.section == QLatin1String("Time ratios")) ratios.push_back(std::move(b));
+    settingstore::load(key, ratios);
+}
+
+// The café's money settings set in the machine hive (a hand edit of the
+// file), read by the program as at its start.
+void storeSettings(const CafeValues& values) {
+    regsettings::flush();  // what the program holds back goes into the file first
+    if (!writeCafeValues(machineHive(), values)) fatal("cannot write the machine hive");
+    programReadsSettings();
+}
+
 // A clean data folder and settings, and a copy of the database created with
 // the seeded rows, opened.
 void freshState() {
@@ -241,14 +269,14 @@ void freshState() {
     }
     platform::RegistryStore::resetAll();
     QDir().mkpath(strDataFolder);
+    // Keep-credit constants 1, the time ratios 100 %.
+    allowingTheDocumentedFailure([] { storeSettings(CafeValues{}); });
     if (!QFile::copy(blankDatabase, strDBPath)) fatal("cannot copy the blank database");
     blnDBOpen = modFunctionsDB::subInitDB();
     if (!blnDBOpen) fatal("the database did not open");
     // Nothing of it has to survive the process: no flush.
     dbMain.exec(QStringLiteral("PRAGMA synchronous = OFF"));
     intLogURLs = 1;
-    conConstRecord.srvCrdKeepCredit = conConstRecord.srvCliKeepCredit = 1;
-    intRatioOffPeak = intRatioDisconnected = 100;
 }
 
 class Run {
@@ -282,6 +310,7 @@ private:
     void tick();
     void wait(qint64 ms);
     void kill();
+    void changeSettings(const QString& what);
     void startServer();
     QSet<qint32> heldSessions() const;
     void damageRow(const Peer& p, Damage d);
@@ -297,6 +326,10 @@ private:
     UseBound bound_;
     FallBound fallBound_;
     CafeSettings cafe_;
+    // The café's money settings as set; the machine hive is held to them
+    // after a step that set or read them (`checkHive_`).
+    CafeValues settings_;
+    bool checkHive_ = false;
     int steps_ = 0;
     bool diverged_ = false;
     Outcome out_;
@@ -330,17 +363,19 @@ Outcome Run::go(const Script& script) {
             break;
         case Step::Wait: wait(s.ms); break;
         case Step::KeepCredit:
-            conConstRecord.srvCrdKeepCredit = s.cardKeeps ? 1 : 0;
-            conConstRecord.srvCliKeepCredit = s.memberKeeps ? 1 : 0;
-            model_->keepCredit(s.cardKeeps, s.memberKeeps);
-            cafe_.cardKeeps = s.cardKeeps;
-            cafe_.memberKeeps = s.memberKeeps;
+            settings_.cardKeeps = cafe_.cardKeeps = s.cardKeeps;
+            settings_.memberKeeps = cafe_.memberKeeps = s.memberKeeps;
+            changeSettings(QStringLiteral("the keep-credit constants %1 (cards) and %2 (members)")
+                               .arg(int(s.cardKeeps))
+                               .arg(int(s.memberKeeps)));
             break;
         case Step::Ratios:
-            intRatioOffPeak = s.offPeak;
-            intRatioDisconnected = s.disconnected;
-            model_->ratios(s.offPeak, s.disconnected);
+            settings_.offPeak = s.offPeak;
+            settings_.disconnected = s.disconnected;
             cafe_.ratios(s.offPeak, s.disconnected);
+            changeSettings(QStringLiteral("the time ratios %1 % (off peak) and %2 % (disconnected)")
+                               .arg(s.offPeak)
+                               .arg(s.disconnected));
             break;
         case Step::Damage: damageRow(p, damageOf(s.damage)); break;
         case Step::Kill: kill(); break;
@@ -422,6 +457,7 @@ void Run::step(const QString& what, const std::function<Actor()>& body, const st
 // the comparison: what follows it would differ too.
 void Run::compare(const QString& what) {
     QStringList differ = model_->differences(books_);
+    if (std::exchange(checkHive_, false)) differ << cafeValuesDiffer(settings_, readCafeValues(machineHive()));
     for (const Link& link : links_) {
         if (link.modelled < 0) continue;
         const bool held = connected(link.socket.get()) && recordOf(*link.socket) != nullptr;
@@ -647,6 +683,32 @@ void Run::damageRow(const Peer& p, Damage d) {
         [&] { model_->damage(d, at); });
 }
 
+// The café's money settings change: set in the machine hive, read by the
+// program as at its start, and saved again as the options dialog saves the
+// settings (the constants held in memory with them), over a hive that no
+// longer holds them. The program then runs under what it read, and the
+// hive must hold what was set: a slip in the reading shows in the books, one
+// in the saving in the hive and, after a kill, in the books.
+void Run::changeSettings(const QString& what) {
+    checkHive_ = true;
+    step(
+        what,
+        [&] {
+            allowingTheDocumentedFailure([&] {
+                storeSettings(settings_);
+                // What the hive holds of them next is what the program saved.
+                if (!eraseCafeValues(machineHive())) fatal("cannot write the machine hive");
+                platform::RegistryStore::resetAll();
+                modFunctions::subSetSystemSettings();
+            });
+            return Actor{};
+        },
+        [&] {
+            model_->keepCredit(settings_.cardKeeps, settings_.memberKeeps);
+            model_->ratios(settings_.offPeak, settings_.disconnected);
+        });
+}
+
 void Run::startServer() {
     server_ = std::make_unique<WorkstationServer>();
     WorkstationServer::Endpoints ends;
@@ -662,6 +724,7 @@ void Run::startServer() {
 // opening checks as after any crash; its listener on a port of its own, so
 // that each workstation connects again with its next text.
 void Run::kill() {
+    checkHive_ = true;
     step(
         QStringLiteral("the program is killed and started again"),
         [&] {
@@ -673,6 +736,10 @@ void Run::kill() {
             lookupthrottle::reset();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             modFunctionsDB::subDBClose();
+            // A new process: the café's settings as its start-up reads them.
+            conConstRecord = clsConstRecord{};
+            intRatioOffPeak = intRatioDisconnected = 100;
+            allowingTheDocumentedFailure(programReadsSettings);
             blnDBOpen = modFunctionsDB::subInitDB();
             if (!blnDBOpen) fatal("the database did not open again");
             dbMain.exec(QStringLiteral("PRAGMA synchronous = OFF"));
