@@ -13,8 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 namespace fuzzlink {
 // Sessions the inputs run so far opened (beyond the seeded ones).
 int sessionsOpened();
-// The inputs run so far whose card or member look-ups came to wait their
-// turn, judged no further from there.
+// The inputs run so far in which a card or member look-up came to wait its
+// turn (and was given it, the model predicting what it decided).
 int inputsWhoseLookUpsWaited();
 // Called with what an input broke, once per input that broke a rule. By
 // default it prints the rules and aborts, which is how libFuzzer learns of

@@ -294,6 +294,7 @@ private:
         int modelled = -1;
         QByteArray received;  // what the server sent, not yet a whole message
         int closes = 0;       // "SessionClose" it sent
+        QList<Answer> answers;  // "SessionOK" and "SessionNOK" it sent
     };
 
     void step(const QString& what, const std::function<Actor()>& body, const std::function<void()>& predict);
@@ -309,6 +310,8 @@ private:
     void drop(Link& link);
     void tick();
     void wait(qint64 ms);
+    void moveClocks(qint64 ms);
+    void giveTurns();
     void kill();
     void changeSettings(const QString& what);
     void startServer();
@@ -410,7 +413,18 @@ Outcome Run::go(const Script& script) {
         }
         }
     }
-    // The end: one more tick, then every link drops and every session ends.
+    // The end: the look-ups that wait are given their turns (at most twenty
+    // minutes of them: no input holds more), one more tick, then every link
+    // drops and every session ends.
+    for (int second = 0; second < 1200 && !diverged_ && (lookupthrottle::waiting() > 0 || model_->lookupsWaiting() > 0);
+         ++second)
+        wait(1000);
+    if (!diverged_ && (lookupthrottle::waiting() > 0 || model_->lookupsWaiting() > 0))
+        out_.broken << QStringLiteral("after step %1, card or member look-ups still wait their turn after twenty minutes "
+                                      "of turns (%2 in the program, %3 in the model)")
+                           .arg(steps_)
+                           .arg(lookupthrottle::waiting())
+                           .arg(model_->lookupsWaiting());
     if (!diverged_) tick();
     for (Link& link : links_)
         if (connected(link.socket.get())) drop(link);
@@ -432,15 +446,7 @@ void Run::step(const QString& what, const std::function<Actor()>& body, const st
     const QSet<qint32> held = heldSessions();
     Actor actor = body();
     settle();
-    // A card or member look-up that waits its turn (the throttle of failed
-    // look-ups: past ten a minute from the rig's one address) is decided at
-    // a moment the model does not keep, the throttle's pace being no rule of
-    // money: the input is judged no further.
-    if (lookupthrottle::waiting() > 0) {
-        out_.lookupsWaited = true;
-        diverged_ = true;
-        return;
-    }
+    if (lookupthrottle::waiting() > 0) out_.lookupsWaited = true;
     if (predict && !diverged_) predict();
     Books after = Books::read();
     QStringList broken = brokenRules(books_, after, held, actor);
@@ -471,6 +477,8 @@ void Run::compare(const QString& what) {
                           .arg(link.modelled + 1)
                           .arg(link.closes)
                           .arg(model_->closesSent(link.modelled));
+        for (const QString& d : answersDiffer(model_->answers(link.modelled), link.answers))
+            differ << QStringLiteral("connection %1: ").arg(link.modelled + 1) + d;
     }
     if (differ.isEmpty()) return;
     diverged_ = true;
@@ -497,12 +505,16 @@ void Run::settle(const std::function<bool()>& until) {
     fatal("the link did not settle");
 }
 
-// What the server sent on a link: the "SessionClose" messages counted.
+// What the server sent on a link: the "SessionClose" messages counted, the
+// answers kept.
 void Run::take(Link& link) {
     link.received += link.socket->readAll();
     QByteArray tag, payload;
-    while (readers::takeMessage(link.received, tag, payload))
+    while (readers::takeMessage(link.received, tag, payload)) {
         if (tag == readers::tag("SessionClose")) ++link.closes;
+        else if (tag == readers::tag("SessionOK") || tag == readers::tag("SessionNOK"))
+            link.answers << Answer{tag == readers::tag("SessionOK"), readers::fields(readers::text(payload))};
+    }
 }
 
 bool Run::quiet() const {
@@ -647,13 +659,37 @@ QSet<qint32> Run::heldSessions() const {
     return held;
 }
 
-// Time passes without a tick: the rule on debits counts it for the
-// sessions held.
+// Time passes without a tick. While card or member look-ups wait their
+// turn (in the program or in the model), it passes a second at a time, and
+// each second the turns that came are given, as the throttle's timer gives
+// them: the model predicts when each comes and what it decides.
 void Run::wait(qint64 ms) {
+    while (ms > 0 && !diverged_) {
+        const bool waits = lookupthrottle::waiting() > 0 || model_->lookupsWaiting() > 0;
+        const qint64 moved = waits ? std::min<qint64>(ms, 1000) : ms;
+        moveClocks(moved);
+        ms -= moved;
+        if (waits) giveTurns();
+    }
+    if (ms > 0) moveClocks(ms);
+}
+
+// The rule on debits counts the time for the sessions held.
+void Run::moveClocks(qint64 ms) {
     bound_.pass(ms, books_, heldSessions());
     fallBound_.pass(ms, heldSessions());
     appclock::advance(ms);
     model_->advance(ms);
+}
+
+void Run::giveTurns() {
+    step(
+        QStringLiteral("the look-ups' turns"),
+        [] {
+            lookupthrottle::releaseDue();
+            return Actor{};
+        },
+        [&] { model_->releaseDue(); });
 }
 
 // A stored row damaged, in the database and in the model's books: the row

@@ -22,8 +22,7 @@ struct Outcome {
     // the model's prediction.
     QStringList broken;
     int sessionsOpened = 0;
-    // A card or member look-up came to wait its turn: the input was judged
-    // no further from that step.
+    // A card or member look-up came to wait its turn (and was given it).
     bool lookupsWaited = false;
 };
 

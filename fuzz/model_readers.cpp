@@ -105,6 +105,8 @@ QString text(QByteArrayView bytes) {
 
 QString name(const QString& reported) { return reported.left(50); }
 
+QString account(const QString& field) { return field.size() > 255 ? field.left(255) + QStringLiteral("…") : field; }
+
 std::optional<float> amount(const QString& text) {
     if (text.count(u'.') + text.count(u',') > 1) return std::nullopt;
     QString point = text;

@@ -34,6 +34,11 @@ QString text(QByteArrayView bytes);
 // characters.
 QString name(const QString& reported);
 
+// A login or password of a session request or balance enquiry as it is
+// kept: one longer than 255 characters (the longest login a member can have)
+// keeps its first 255 and "…", so that it finds no account.
+QString account(const QString& field);
+
 // An amount due ("UserBalance", an ended post-paid resume): a finite number
 // from 0 to 10,000,000, "." or "," its one decimal separator (a text with
 // two separators is none); none for anything else.

@@ -102,6 +102,31 @@ bool same(const Books::SaleRow& a, const Books::SaleRow& b) {
 
 }  // namespace
 
+QStringList answersDiffer(const QList<Answer>& predicted, const QList<Answer>& sent) {
+    const auto shown = [](const Answer& a) {
+        return (a.ok ? QStringLiteral("\"SessionOK\" ") : QStringLiteral("\"SessionNOK\" ")) + a.fields.join(u' ');
+    };
+    const auto same = [](const Answer& a, const Answer& b) {
+        if (a.ok != b.ok || a.fields.size() != b.fields.size()) return false;
+        for (qsizetype i = 0; i < a.fields.size(); ++i) {
+            if (a.fields.at(i) == b.fields.at(i)) continue;
+            // Figures within rounding: a credit or expiry as day-number text.
+            bool x = false, y = false;
+            const double u = a.fields.at(i).toDouble(&x), v = b.fields.at(i).toDouble(&y);
+            if (!x || !y || i == 0 || !near(u, v, kDayRounding)) return false;
+        }
+        return true;
+    };
+    QStringList out;
+    for (qsizetype i = 0; i < std::max(predicted.size(), sent.size()); ++i) {
+        const QString p = i < predicted.size() ? shown(predicted.at(i)) : QStringLiteral("none");
+        const QString s = i < sent.size() ? shown(sent.at(i)) : QStringLiteral("none");
+        if (i >= predicted.size() || i >= sent.size() || !same(predicted.at(i), sent.at(i)))
+            out << QStringLiteral("answer %1: predicted %2, sent %3").arg(i + 1).arg(p, s);
+    }
+    return out;
+}
+
 MoneyModel::MoneyModel(const Books& seeded, const QHash<Account, AccountTerms>& terms, double startDay, qint64 startMs,
                        qint64 livenessMs)
     : books_(seeded), terms_(terms), startDay_(startDay), startMs_(startMs), ms_(startMs), livenessMs_(livenessMs) {
@@ -183,6 +208,7 @@ void MoneyModel::handle(Record& r, const QByteArray& tag, const QByteArray& byte
         if (int32(payload) < kMinVersion) throw Stop{};
     } else if (is("WorkstationName")) {
         r.workstation = readers::name(payload);
+        noteNamed(r);
         writeNamesIfNone(r);
     } else if (is("ComputerName")) {
         onComputerName(r, fields(payload));
@@ -233,7 +259,7 @@ void MoneyModel::handle(Record& r, const QByteArray& tag, const QByteArray& byte
             r.selfServiceCredit = credit;
         }
     } else if (is("CheckCardBalance")) {
-        if (r.sessionType == 2) int32(payload);
+        onEnquiry(r, payload);
     } else if (is("SessionResume")) {
         const QStringList f = resumeFields(payload);
         // Before the workstation's name, it waits for it; one past the four
@@ -255,6 +281,7 @@ void MoneyModel::handle(Record& r, const QByteArray& tag, const QByteArray& byte
 
 void MoneyModel::onComputerName(Record& r, const QStringList& f) {
     r.computer = readers::name(at(f, 0));
+    noteNamed(r);
     at(f, 1);
     readers::int16(at(f, 2));
     const QString& mac = at(f, 3);
@@ -263,13 +290,21 @@ void MoneyModel::onComputerName(Record& r, const QStringList& f) {
     if (!r.computer.isEmpty()) decideWaiting(r);
 }
 
+// Since when the connection has a name: its look-ups are trusted a while
+// after.
+void MoneyModel::noteNamed(Record& r) const {
+    if (r.namedAtMs < 0 && (!r.workstation.isEmpty() || !r.computer.isEmpty())) r.namedAtMs = ms_;
+}
+
 // The resumes that waited for the name, in the order they came.
 void MoneyModel::decideWaiting(Record& r) {
     const QList<Waiting> waiting = std::exchange(r.waiting, {});
     for (const Waiting& w : waiting) onResume(r, w.fields);
 }
 
-// A request ends the session the record holds, then is decided.
+// A request ends the session the record holds, then is decided: a card's or
+// member's when its look-up's turn comes (at once, or after a wait; one that
+// comes while a request waits is ignored), any other at once.
 void MoneyModel::onSessionOpen(Record& r, const QStringList& f) {
     if (r.deciding) return;
     if (holds(r)) endByWorkstation(r);
@@ -279,60 +314,166 @@ void MoneyModel::onSessionOpen(Record& r, const QStringList& f) {
     // the account already).
     const qint16 type = readers::int16(at(f, 0));
     const qint32 card = type == 2 ? readers::int32(at(f, 2)) : r.card;
-    const QString login = type == 4 ? at(f, 2) : r.login;
-    const QString password = type == 4 ? at(f, 1) : r.password;
+    const QString login = type == 4 ? readers::account(at(f, 2)) : r.login;
+    const QString password = type == 4 ? readers::account(at(f, 1)) : r.password;
     r.sessionType = type;
     r.card = card;
     r.login = login;
     r.password = password;
     r.state = readers::int16(at(f, 3));
     r.startTime = now();
-    decide(r);
+    if (type != 2 && type != 4) {
+        decide(r);
+        return;
+    }
+    r.deciding = true;
+    const auto atOnce = pace_.ask(indexOf(r), Lookup{Lookup::Request, type, card, login, password}, ms_, r.namedAtMs);
+    if (!atOnce) return;  // it waits its turn
+    const Outcome said = decide(r);
+    r.deciding = false;
+    pace_.answered(indexOf(r), ms_, atOnce->trusted, said.noted, said.failed);
 }
 
-void MoneyModel::decide(Record& r) {
-    const auto judge = [&](const Account& a, const std::function<bool(const AccountTerms&)>& admits) -> std::optional<double> {
-        if (!books_.credits.contains(a) || !terms_.contains(a)) return std::nullopt;
-        const AccountTerms& t = terms_[a];
-        double& credit = books_.credits[a];
-        const bool unlimited = books_.unlimited.contains(a);
-        if (!admits(t) || (credit <= 0 && !unlimited) || !t.active) return std::nullopt;
-        const double expiry = books_.expiry.value(a);
-        if (expiry != 0 && expiry < now()) {
-            credit = 0;
-            books_.unlimited.remove(a);
-            return std::nullopt;
-        }
-        return credit;
-    };
+// A balance enquiry: answered as a request of the record's kind would be,
+// with the record's password for a member, changing nothing of the record;
+// a card's or member's is a look-up that may wait its turn.
+void MoneyModel::onEnquiry(Record& r, const QString& payload) {
+    const qint16 type = r.sessionType;
+    if (type != 2 && type != 4 && type != 5) return;
+    const Lookup asked{Lookup::Enquiry, type, type == 2 ? readers::int32(payload) : 0,
+                       type == 4 ? readers::account(payload) : QString(), r.password};
+    if (type == 5) {
+        enquire(r, asked);
+        return;
+    }
+    const auto atOnce = pace_.ask(indexOf(r), asked, ms_, r.namedAtMs);
+    if (!atOnce) return;
+    const Outcome said = enquire(r, asked);
+    pace_.answered(indexOf(r), ms_, atOnce->trusted, said.noted, said.failed);
+}
+
+void MoneyModel::releaseDue() {
+    while (const auto turn = pace_.next(ms_)) {
+        Record& r = records_.at(turn->connection);
+        const Outcome said = r.connected ? makeLater(r, turn->lookup) : Outcome{};
+        pace_.made(*turn, said.noted, said.failed);
+    }
+}
+
+MoneyModel::Outcome MoneyModel::makeLater(Record& r, const Lookup& asked) {
+    if (asked.kind == Lookup::Enquiry) return enquire(r, asked);
+    // A session attached while it waited (a resume the workstation sent
+    // after its request) stands: the request opens nothing over it.
+    if (holds(r)) {
+        r.deciding = false;
+        return {};
+    }
+    r.sessionType = asked.type;
+    if (asked.type == 2) r.card = asked.card;
+    if (asked.type == 4) {
+        r.login = asked.login;
+        r.password = asked.password;
+    }
+    r.startTime = now();  // a session starts when it is accepted
+    const Outcome said = decide(r);
+    r.deciding = false;
+    return said;
+}
+
+int MoneyModel::verdict(qint16 type, const Account& a, const QString& password) {
+    const bool card = type == 2;
+    if (!books_.credits.contains(a) || !terms_.contains(a)) return card ? 1 : 5;
+    const AccountTerms& t = terms_[a];
+    if (!card && t.password != password) return 5;
+    double& credit = books_.credits[a];
+    if (credit <= 0 && !books_.unlimited.contains(a)) return card ? 3 : 7;
+    if (!t.active) return card ? 2 : 6;
+    const double expiry = books_.expiry.value(a);
+    if (expiry != 0 && expiry < now()) {
+        credit = 0;
+        books_.unlimited.remove(a);
+        return card ? 3 : 7;
+    }
+    return 0;
+}
+
+// "SessionOK" with the account's credit, expiry and unlimited play as the
+// books hold them.
+void MoneyModel::accept(Record& r, qint16 type, const Account& a) {
+    r.answers << Answer{true,
+                        {QString::number(type), QString::number(books_.credits.value(a), 'g', 17),
+                         QString::number(books_.expiry.value(a), 'g', 17),
+                         books_.unlimited.contains(a) ? QStringLiteral("-1") : QStringLiteral("0")}};
+}
+
+MoneyModel::Outcome MoneyModel::decide(Record& r) {
     switch (r.sessionType) {
     case 2: {
-        if (r.card != 0 && holder(2, r.card, {}, &r)) return;
-        const auto credit = judge(cardAccount(r.card), [](const AccountTerms&) { return true; });
-        if (!credit) {
-            r.card = 0;
-            return;
+        // Another workstation's session holds the card: a look-up, no failure.
+        if (r.card != 0 && holder(2, r.card, {}, &r)) {
+            refuse(r, 4);
+            return {true, false};
         }
-        return open(r, *credit);
+        const Account a = cardAccount(r.card);
+        if (const int why = verdict(2, a, {})) {
+            r.card = 0;
+            refuse(r, why);
+            return {true, true};
+        }
+        accept(r, 2, a);
+        open(r, books_.credits.value(a));
+        return {true, false};
     }
     case 4: {
-        if (!r.login.isEmpty() && holder(4, 0, r.login, &r)) return;
-        const auto credit =
-            judge(memberAccount(r.login), [&](const AccountTerms& t) { return t.password == r.password; });
-        if (!credit) {
+        if (!r.login.isEmpty() && holder(4, 0, r.login, &r)) {
+            refuse(r, 8);
+            return {true, false};
+        }
+        const Account a = memberAccount(r.login);
+        if (const int why = verdict(4, a, r.password)) {
             r.login.clear();
             r.password.clear();
-            return;
+            refuse(r, why);
+            return {true, true};
         }
-        r.login = terms_.value(memberAccount(r.login)).login;
-        return open(r, *credit);
+        r.login = terms_.value(a).login;
+        accept(r, 4, a);
+        open(r, books_.credits.value(a));
+        return {true, false};
     }
-    case 1: return open(r, 0);
+    case 1:
+        r.answers << Answer{true, {QStringLiteral("1"), QStringLiteral("0")}};
+        open(r, 0);
+        return {};
     case 5:
-        if (r.selfServiceCredit > 0) open(r, 0);
-        return;
-    default: return;
+        if (r.selfServiceCredit > 0) {
+            r.answers << Answer{true, {QStringLiteral("5"), QString::number(r.selfServiceCredit, 'g', 17),
+                                       QStringLiteral("0"), QStringLiteral("0")}};
+            open(r, 0);
+        } else {
+            refuse(r, 9);
+        }
+        return {};
+    default: return {};
     }
+}
+
+MoneyModel::Outcome MoneyModel::enquire(Record& r, const Lookup& asked) {
+    if (asked.type == 5) {
+        if (r.selfServiceCredit > 0)
+            r.answers << Answer{true, {QStringLiteral("5"), QString::number(r.selfServiceCredit, 'g', 17),
+                                       QStringLiteral("0"), QStringLiteral("0")}};
+        else
+            refuse(r, 9);
+        return {};
+    }
+    const Account a = asked.type == 2 ? cardAccount(asked.card) : memberAccount(asked.login);
+    if (const int why = verdict(asked.type, a, asked.password)) {
+        refuse(r, why);
+        return {true, true};
+    }
+    accept(r, asked.type, a);
+    return {true, false};
 }
 
 void MoneyModel::open(Record& r, double credit) {
@@ -707,6 +848,7 @@ void MoneyModel::closeConnection(Record& r) {
     closeByServer(r);
     r.waiting.clear();
     r.connected = false;
+    pace_.drop(indexOf(r));  // its look-ups are never made
 }
 
 void MoneyModel::drop(int connection) {
@@ -729,7 +871,9 @@ void MoneyModel::kill() {
         r.live.reset();
         r.waiting.clear();
         r.unbooked = 0;
+        r.deciding = false;
     }
+    pace_ = LookupPace{};
     // Rows left open end at their last write-back, never later than now.
     for (Books::SessionRow& row : books_.sessions)
         if (row.end.isNull())
@@ -904,6 +1048,9 @@ void MoneyModel::resumeRunning(Record& r, const QStringList& f, qint32 id) {
         endByWorkstation(r);
     }
     attach(r, id);
+    // A request whose look-up waits opens nothing over it: it is under way
+    // no more, and the in-use tests see the account held here.
+    r.deciding = false;
     r.state = state;
     takeSession(r);
     const Books::SessionRow& row = books_.sessions[id];

@@ -45,6 +45,7 @@
 
 #include "damage.h"
 #include "link_script.h"
+#include "model_pace.h"
 #include "model_reading.h"
 #include "money_rules.h"
 
@@ -56,6 +57,16 @@
 #include <vector>
 
 namespace fuzzlink {
+
+// An answer to a session request or a balance enquiry: "SessionOK" or
+// "SessionNOK", and its fields.
+struct Answer {
+    bool ok = false;
+    QStringList fields;
+};
+// Where the answers a connection got differ from those predicted, one text
+// each: their number, kind, and fields (numbers within rounding).
+QStringList answersDiffer(const QList<Answer>& predicted, const QList<Answer>& sent);
 
 // What a card or member may be asked for: the terms the request reads (its
 // credit, expiry and unlimited play are the books').
@@ -82,6 +93,10 @@ public:
     void tick();
     // The clocks move on.
     void advance(qint64 ms);
+    // The look-ups whose turn has come by now are made (the throttle's timer).
+    void releaseDue();
+    // Look-ups waiting their turn.
+    int lookupsWaiting() const { return pace_.waiting(); }
     // The counter's steps on the record of a connection (also one gone).
     void pay(int connection);
     void cancel(int connection);
@@ -113,6 +128,8 @@ public:
 
     // "SessionClose" the server should have sent on that connection.
     int closesSent(int connection) const { return records_.at(connection).closesSent; }
+    // The answers to its requests and enquiries, in their order.
+    const QList<Answer>& answers(int connection) const { return records_.at(connection).answers; }
     // Whether the server should still hold the connection.
     bool isOpen(int connection) const;
     // The sale the counter would delete for that connection's account: its
@@ -180,7 +197,14 @@ private:
         std::optional<Live> live;
         bool toldEmpty = false;  // told to close for an empty account
         int closesSent = 0;
+        QList<Answer> answers;
         QList<Waiting> waiting;  // resumes waiting for the computer's name
+        qint64 namedAtMs = -1;   // when it first had a name (its look-ups are trusted a while after)
+    };
+    // What a look-up said of itself: whether it failed (`noted`: it said).
+    struct Outcome {
+        bool noted = false;
+        bool failed = false;
     };
     enum End { None = 0, Ended = 1, Booked = 2 };
     // The session's count is marked ended: what was handed goes (what was
@@ -193,8 +217,22 @@ private:
     bool holds(const Record& r) const { return r.session > 0; }
     void handle(Record& r, const QByteArray& tag, const QByteArray& payload);
     void onComputerName(Record& r, const QStringList& f);
+    void noteNamed(Record& r) const;
     void onSessionOpen(Record& r, const QStringList& f);
-    void decide(Record& r);
+    void onEnquiry(Record& r, const QString& payload);
+    // A request's decision, and an enquiry's answer, on the books as they
+    // stand; what the look-up said of itself.
+    Outcome decide(Record& r);
+    Outcome enquire(Record& r, const Lookup& asked);
+    // A look-up whose turn came: a request the record has not since taken a
+    // session over (a resume) is decided as asked, now.
+    Outcome makeLater(Record& r, const Lookup& asked);
+    // Why an account may not start a session (0: it may); an expired one
+    // loses its credit and unlimited play.
+    int verdict(qint16 type, const Account& a, const QString& password);
+    void accept(Record& r, qint16 type, const Account& a);
+    static void refuse(Record& r, int reason) { r.answers << Answer{false, {QString::number(reason)}}; }
+    int indexOf(const Record& r) const { return static_cast<int>(&r - records_.data()); }
     void open(Record& r, double credit);
     static void takeSession(Record& r);
     void onCredit(Record& r, double reported);
@@ -263,6 +301,7 @@ private:
     qint64 nextSaleRow_ = 1;
     bool cardKeeps_ = true, memberKeeps_ = true;
     qint16 offPeakRatio_ = 100, disconnectedRatio_ = 100;
+    LookupPace pace_;
 
     // The opening's count for the latest row of each computer that is a card
     // or member session without one.

@@ -1,0 +1,107 @@
+#pragma once
+// The model's own pace of card and member look-ups, written from what the
+// throttle documents (server/lookup_throttle.h) for the one address every
+// workstation of the rig comes from (127.0.0.1): which look-ups are made at
+// once and which wait their turn, in which order the turns come and when.
+// The model makes a look-up whose turn came, as the program does, with the
+// books as they stand then; only the pace is kept here.
+//
+// - A look-up of a connection that has look-ups waiting goes behind them.
+// - A workstation named kTrustAfterMs ago whose connection failed at most
+//   kTrustedFailures times in kQuietMs is looked up at once, as long as such
+//   look-ups failed fewer than kTrustedFailuresPerMinute times in the last
+//   kWindowMs.
+// - Any other is made at once when nothing waits, no turn is due and the
+//   address is not slowed; else it waits.
+// - The address is slowed from the look-up that finds kFreeFailures failures
+//   or more in its last kWindowMs, until kQuietMs pass without a failure; a
+//   turn then comes a second per failure in the window beyond the free ones
+//   after the one before (at least 5 s, at most 10 s), else at once.
+// - At its turn the connections take turns, one look-up each, those that
+//   held at most kLightConnection when they were put in turn first.
+// - A look-up whose connection closed is never made.
+// What one address cannot reach is left out: the café's bucket of failures
+// (it fills faster than one slowed address may fail), the ranking of
+// addresses, and the bounds on what waits (an input is far too short).
+
+#include <QString>
+#include <deque>
+#include <map>
+#include <optional>
+
+namespace fuzzlink {
+
+// A look-up as it waits: a session request's (its kind and account, as
+// asked), or a balance enquiry's (with the password the record held then).
+struct Lookup {
+    enum Kind { Request, Enquiry };
+    Kind kind = Request;
+    qint16 type = 0;
+    qint32 card = 0;
+    QString login, password;
+};
+
+class LookupPace {
+public:
+    static constexpr int kFreeFailures = 10;
+    static constexpr qint64 kWindowMs = 60'000;
+    static constexpr qint64 kStepMs = 1'000;
+    static constexpr qint64 kMinDelayMs = 5'000;
+    static constexpr qint64 kMaxDelayMs = 10'000;
+    static constexpr qint64 kQuietMs = 600'000;
+    static constexpr qint64 kTrustAfterMs = 60'000;
+    static constexpr int kTrustedFailures = 3;
+    static constexpr int kTrustedFailuresPerMinute = 20;
+    static constexpr int kLightConnection = 2;
+
+    // Asked on `connection` at `now` by a workstation named at `namedAtMs`
+    // (-1: not named): made at once (`trusted` says how it counts), or kept
+    // to wait (none).
+    struct AtOnce {
+        bool trusted = false;
+    };
+    std::optional<AtOnce> ask(int connection, const Lookup& lookup, qint64 now, qint64 namedAtMs);
+
+    // The next look-up whose turn has come by `now`: its connection, and the
+    // moment its turn came (which its outcome counts at). Once made (or not:
+    // its record gone), `made` says so.
+    struct Turn {
+        int connection = -1;
+        Lookup lookup;
+        qint64 at = 0;
+    };
+    std::optional<Turn> next(qint64 now);
+    // `noted`: the look-up said whether it failed (an account held elsewhere
+    // is no failure; a request for a session the record already holds says
+    // nothing); `made` false when its connection was gone.
+    void made(const Turn& turn, bool noted, bool failed);
+    // A look-up made at once, as it ends.
+    void answered(int connection, qint64 at, bool trusted, bool noted, bool failed);
+
+    // The connection closed: what it had waiting goes.
+    void drop(int connection);
+    int waiting() const { return waiting_; }
+
+private:
+    struct Conn {
+        std::deque<Lookup> waiting;
+        std::deque<qint64> failures;  // its last kTrustedFailures + 1
+        bool inTurn = false, light = false;
+    };
+    qint64 delay(qint64 now);
+    bool slowed(qint64 now) const { return slowed_ && lastFailure_ > now - kQuietMs; }
+    bool trusted(int connection, qint64 now, qint64 namedAtMs);
+    void putInTurn(int connection, Conn& c);
+    void account(int connection, qint64 at, bool trusted, bool failed);
+
+    std::map<int, Conn> conns_;
+    std::deque<int> light_, heavy_;
+    int waiting_ = 0;
+    std::optional<qint64> due_;  // the address's next turn
+    std::deque<qint64> window_;  // its failures within kWindowMs
+    qint64 lastFailure_ = 0;
+    bool slowed_ = false;
+    std::deque<qint64> trustedFailures_;
+};
+
+}  // namespace fuzzlink
