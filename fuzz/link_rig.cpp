@@ -36,6 +36,7 @@
 #include <QFile>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -336,6 +337,14 @@ private:
     int steps_ = 0;
     bool diverged_ = false;
     Outcome out_;
+    // Resumes sent in an earlier step that the program has not decided yet
+    // (their look-up waits its turn, or an earlier connection of the same
+    // workstation holds their session), with the names of the workstations
+    // that sent them: they act in the step that decides them, which the rig
+    // cannot tell, so they are the actor's in every step while anything
+    // waits, until their session is taken (running) or ended (ended).
+    Actor awaited_;
+    void keepAwaited(const Actor& actor, const Books& before, const Books& after, const QSet<qint32>& heldAfter);
 };
 
 Outcome Run::go(const Script& script) {
@@ -444,16 +453,20 @@ Outcome Run::go(const Script& script) {
 void Run::step(const QString& what, const std::function<Actor()>& body, const std::function<void()>& predict) {
     ++steps_;
     const QSet<qint32> held = heldSessions();
-    Actor actor = body();
+    const Actor own = body();
     settle();
     if (lookupthrottle::waiting() > 0) out_.lookupsWaited = true;
     if (predict && !diverged_) predict();
     Books after = Books::read();
+    Actor actor = own;
+    actor.computerNames += awaited_.computerNames;
+    actor.resumes += awaited_.resumes;
     QStringList broken = brokenRules(books_, after, held, actor);
     const QSet<qint32> heldAfter = heldSessions();
     bound_.check(books_, after, actor, appclock::nowDay(), cafe_, heldAfter, broken);
     fallBound_.check(books_, after, actor, appclock::nowDay(), cafe_, held, heldAfter, broken);
     for (const QString& rule : broken) out_.broken << QStringLiteral("step %1 (%2): %3").arg(steps_).arg(what.left(80), rule);
+    keepAwaited(actor, books_, after, heldAfter);
     books_ = std::move(after);
     if (!diverged_) compare(what);
 }
@@ -652,6 +665,20 @@ void Run::counterStep(const QString& what, const Peer& p, const std::function<vo
 }
 
 // The sessions the workstation records hold.
+void Run::keepAwaited(const Actor& actor, const Books& before, const Books& after, const QSet<qint32>& heldAfter) {
+    const bool waits = lookupthrottle::waiting() > 0 ||
+                       std::any_of(colWorkstations.begin(), colWorkstations.end(),
+                                   [](const auto& e) { return !e.item->ResumesAwaitingHolder.isEmpty(); });
+    awaited_ = Actor{};
+    if (!waits) return;
+    for (const Actor::Resume& r : actor.resumes) {
+        const bool ended = after.sessions.value(r.row).end != before.sessions.value(r.row).end ||
+                           after.counts.value(r.row).ended != before.counts.value(r.row).ended;
+        if (r.ended ? !ended : !heldAfter.contains(r.row)) awaited_.resumes << r;
+    }
+    if (!awaited_.resumes.isEmpty()) awaited_.computerNames = actor.computerNames;
+}
+
 QSet<qint32> Run::heldSessions() const {
     QSet<qint32> held;
     for (const auto& e : colWorkstations)

@@ -25,6 +25,7 @@
 // addresses, and the bounds on what waits (an input is far too short).
 
 #include <QString>
+#include <QStringList>
 #include <deque>
 #include <map>
 #include <optional>
@@ -32,13 +33,17 @@
 namespace fuzzlink {
 
 // A look-up as it waits: a session request's (its kind and account, as
-// asked), or a balance enquiry's (with the password the record held then).
+// asked), a balance enquiry's (with the password the record held then), or
+// a session resume's (its fields, and since when it waited for an earlier
+// connection of the same workstation, -1 when it did not).
 struct Lookup {
-    enum Kind { Request, Enquiry };
+    enum Kind { Request, Enquiry, Resume };
     Kind kind = Request;
     qint16 type = 0;
     qint32 card = 0;
     QString login, password;
+    QStringList fields;
+    qint64 heldUpSince = -1;
 };
 
 class LookupPace {

@@ -265,10 +265,12 @@ void MoneyModel::handle(Record& r, const QByteArray& tag, const QByteArray& byte
         // Before the workstation's name, it waits for it; one past the four
         // that may wait is ignored (refusing it would close the session they
         // resume).
-        if (!r.computer.isEmpty()) onResume(r, f);
+        if (!r.computer.isEmpty()) askResume(r, f);
         else if (r.waiting.size() < kMostWaiting) r.waiting << Waiting{f, ms_};
     } else if (is("PasswordChange")) {
-        if (r.sessionType != 4 || !holds(r) || r.login.isEmpty() || payload.size() > kPasswordWidth) return;
+        if (r.sessionType != 4 || !holds(r) || r.session != r.loggedOn || r.login.isEmpty() ||
+            payload.size() > kPasswordWidth)
+            return;
         r.password = payload;
         const auto terms = terms_.find(memberAccount(r.login));
         if (terms != terms_.end()) terms->password = payload;
@@ -299,7 +301,18 @@ void MoneyModel::noteNamed(Record& r) const {
 // The resumes that waited for the name, in the order they came.
 void MoneyModel::decideWaiting(Record& r) {
     const QList<Waiting> waiting = std::exchange(r.waiting, {});
-    for (const Waiting& w : waiting) onResume(r, w.fields);
+    for (const Waiting& w : waiting) askResume(r, w.fields);
+}
+
+void MoneyModel::askResume(Record& r, const QStringList& f, qint64 heldUpSince) {
+    Lookup asked;
+    asked.kind = Lookup::Resume;
+    asked.fields = f;
+    asked.heldUpSince = heldUpSince;
+    const auto atOnce = pace_.ask(indexOf(r), asked, ms_, r.namedAtMs);
+    if (!atOnce) return;  // it waits its turn
+    const Outcome said = onResume(r, f, heldUpSince);
+    pace_.answered(indexOf(r), ms_, atOnce->trusted, said.noted, said.failed);
 }
 
 // A request ends the session the record holds, then is decided: a card's or
@@ -355,15 +368,22 @@ void MoneyModel::onEnquiry(Record& r, const QString& payload) {
 void MoneyModel::releaseDue() {
     while (const auto turn = pace_.next(ms_)) {
         Record& r = records_.at(turn->connection);
-        const Outcome said = r.connected ? makeLater(r, turn->lookup) : Outcome{};
+        Outcome said;
+        try {
+            if (r.connected) said = makeLater(r, turn->lookup);
+        } catch (const readers::Malformed&) {
+            // A resume that fails at its turn says nothing of itself.
+        }
         pace_.made(*turn, said.noted, said.failed);
     }
 }
 
 MoneyModel::Outcome MoneyModel::makeLater(Record& r, const Lookup& asked) {
     if (asked.kind == Lookup::Enquiry) return enquire(r, asked);
+    if (asked.kind == Lookup::Resume) return onResume(r, asked.fields, asked.heldUpSince);
     // A session attached while it waited (a resume the workstation sent
-    // after its request) stands: the request opens nothing over it.
+    // before it, which waited its turn too) stands: the request opens
+    // nothing over it.
     if (holds(r)) {
         r.deciding = false;
         return {};
@@ -439,6 +459,7 @@ MoneyModel::Outcome MoneyModel::decide(Record& r) {
         r.login = terms_.value(a).login;
         accept(r, 4, a);
         open(r, books_.credits.value(a));
+        r.loggedOn = r.session;  // his password given and found right here
         return {true, false};
     }
     case 1:
@@ -870,6 +891,7 @@ void MoneyModel::kill() {
         r.sticky = -1;
         r.live.reset();
         r.waiting.clear();
+        r.heldUp.clear();
         r.unbooked = 0;
         r.deciding = false;
     }
@@ -889,6 +911,16 @@ void MoneyModel::tick() {
         if (r.connected && !r.waiting.isEmpty() && r.waiting.first().arrivedMs + kNameWaitMs <= ms_) {
             try {
                 decideWaiting(r);
+            } catch (const readers::Malformed&) {
+            }
+        }
+    // Resumes held up by an earlier connection that has gone or fallen
+    // silent, or that waited the liveness limit, are decided in order.
+    for (Record& r : records_)
+        if (r.connected && heldUpDone(r)) {
+            const QList<Waiting> kept = std::exchange(r.heldUp, {});
+            try {
+                for (const Waiting& w : kept) askResume(r, w.fields, w.arrivedMs);
             } catch (const readers::Malformed&) {
             }
         }
@@ -928,24 +960,68 @@ bool MoneyModel::sameWorkstation(const Record& a, const Record& b) {
     return !a.computer.isEmpty() && sameText(a.computer, b.computer);
 }
 
-void MoneyModel::onResume(Record& r, const QStringList& f) {
+const MoneyModel::Record* MoneyModel::liveHolder(const Record& r, qint32 session) const {
+    for (const Record& other : records_)
+        if (&other != &r && other.connected && (other.session == session || other.sticky == session) &&
+            sameWorkstation(other, r) && other.lastStateMs + livenessMs_ >= ms_)
+            return &other;
+    return nullptr;
+}
+
+bool MoneyModel::heldUpDone(const Record& r) const {
+    if (r.heldUp.isEmpty()) return false;
+    const Waiting& first = r.heldUp.first();
+    if (ms_ - first.arrivedMs > livenessMs_) return true;
+    try {
+        return !liveHolder(r, readers::int32(at(first.fields, 2)));
+    } catch (const readers::Malformed&) {
+        return true;
+    }
+}
+
+MoneyModel::Outcome MoneyModel::onResume(Record& r, const QStringList& f, qint64 heldUpSince) {
+    // Behind the resumes held up on this connection, in order; at most four
+    // wait.
+    const auto holdUp = [&](qint64 since) {
+        if (r.heldUp.size() < kMostWaiting) r.heldUp << Waiting{f, since};
+    };
+    if (heldUpSince < 0 && !r.heldUp.isEmpty()) {
+        holdUp(ms_);
+        return {};
+    }
     const qint32 id = readers::int32(at(f, 2));
-    if (!books_.sessions.contains(id)) return;
     const QString& branch = at(f, 1);
     readers::int16(at(f, 3));
+    const bool running = branch == QLatin1String("1");
+    // No such session: refused as another computer's, a running one told to
+    // close; a failed look-up.
+    if (!books_.sessions.contains(id)) {
+        if (running) ++r.closesSent;
+        return {true, true};
+    }
     const Books::SessionRow& row = books_.sessions[id];
     // Only the row's own computer, and no session the counter settled (its
     // own computer is told the settlement instead).
     const bool ownComputer = !r.computer.isEmpty() && sameText(row.computer, r.computer);
     const bool settledRow = ownComputer && row.type == 1 && settled(id);
     bool refused = !ownComputer || settledRow;
-    const bool running = branch == QLatin1String("1");
     if (!refused && (running || branch == QLatin1String("0"))) {
-        // Its own earlier connection, not yet seen dead, is dropped.
-        for (Record& other : records_)
-            if (&other != &r && other.connected && (other.session == id || other.sticky == id) &&
-                sameWorkstation(other, r))
-                closeConnection(other);
+        if (liveHolder(r, id)) {
+            // A live workstation keeps its session: the resume waits until
+            // it has gone or fallen silent, at most the liveness limit.
+            if (heldUpSince < 0 || ms_ - heldUpSince <= livenessMs_) {
+                holdUp(heldUpSince < 0 ? ms_ : heldUpSince);
+                return {true, false};
+            }
+            refused = true;
+        } else {
+            // Its own earlier connection, silent past the liveness limit and
+            // not yet seen dead, is dropped.
+            for (Record& other : records_)
+                if (&other != &r && other.connected && (other.session == id || other.sticky == id) &&
+                    sameWorkstation(other, r))
+                    closeConnection(other);
+        }
     }
     // Held by another workstation; or the row's computer connected before
     // this one from another adapter (the one there first is the row's).
@@ -965,19 +1041,20 @@ void MoneyModel::onResume(Record& r, const QStringList& f) {
     if (refused) {
         // Every refused running resume is told to close.
         if (running && !settledRow) ++r.closesSent;
-        return;
+        return {true, !ownComputer};
     }
-    if (branch == QLatin1String("0")) resumeEnded(r, f, id);
-    else if (running) resumeRunning(r, f, id);
+    if (branch == QLatin1String("0")) return {true, !resumeEnded(r, f, id)};
+    if (running) resumeRunning(r, f, id);
+    return {true, false};
 }
 
-void MoneyModel::resumeEnded(Record& r, const QStringList& f, qint32 id) {
+bool MoneyModel::resumeEnded(Record& r, const QStringList& f, qint32 id) {
     // Fields 5 to 8: the times connected, off-peak and disconnected, the end.
     std::array<double, 4> reported{};
     for (int i = 0; i < 4; ++i) reported[i] = readers::day(at(f, 5 + i));
     const auto [connected, offPeak, disconnected, end] = reported;
     const QString& kind = f.at(3);
-    if (kind != QString::number(books_.sessions[id].type)) return;
+    if (kind != QString::number(books_.sessions[id].type)) return false;
     // A post-paid session whose ended resume was booked: the same report
     // again writes nothing; a connection that does not hold the session is
     // attached for the payment only.
@@ -988,7 +1065,7 @@ void MoneyModel::resumeEnded(Record& r, const QStringList& f, qint32 id) {
             r.startTime = books_.sessions[id].start;
             r.balance = storedAmount(id);
         }
-        return;
+        return true;
     }
     double used = 0;
     std::optional<float> amount;
@@ -1000,7 +1077,7 @@ void MoneyModel::resumeEnded(Record& r, const QStringList& f, qint32 id) {
         const bool ours = kind == QLatin1String("2")
                               ? readers::numeric(named) && readers::int32(named) == row.card
                               : sameText(named, row.login);
-        if (!ours) return;
+        if (!ours) return false;
     } else if (kind == QLatin1String("1")) {
         amount = readers::amount(at(f, 9));
     }
@@ -1010,7 +1087,7 @@ void MoneyModel::resumeEnded(Record& r, const QStringList& f, qint32 id) {
     if (account) {
         // Booked once, for a session not ended yet: the count is marked
         // booked with the debit.
-        if (ended(id) > 0) return;
+        if (ended(id) > 0) return true;
         markEnded(id, Booked);
         debit(row.account(), used, true);
     }
@@ -1018,7 +1095,7 @@ void MoneyModel::resumeEnded(Record& r, const QStringList& f, qint32 id) {
     row.offPeak = offPeak;
     row.disconnected = disconnected;
     row.end = end;
-    if (kind != QLatin1String("1")) return;
+    if (kind != QLatin1String("1")) return true;
     writeAmount(id, amount, billed(connected, offPeak, disconnected));
     markEnded(id, Booked);
     // Attached again, so that the counter can take the payment.
@@ -1030,6 +1107,7 @@ void MoneyModel::resumeEnded(Record& r, const QStringList& f, qint32 id) {
     r.connectedTime = connected;
     r.offPeak = offPeak;
     r.disconnected = disconnected;
+    return true;
 }
 
 void MoneyModel::resumeRunning(Record& r, const QStringList& f, qint32 id) {

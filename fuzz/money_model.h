@@ -36,9 +36,16 @@
 //   closes it (a drop, silence), and the count stays for a resume; an ended
 //   resume takes the time it reports used off once, and marks the count
 //   booked (nothing resumes it);
-// - a resume is taken only from the row's own computer, of a session not
-//   ended and not settled, not held by another workstation; a stale
-//   connection of the same workstation that holds it is dropped first;
+// - a resume is a look-up of the pace, as a request is, and one naming no
+//   session, another computer's, or (ended) another kind or account is a
+//   failure; it is taken only from the row's own computer, of a session not
+//   ended and not settled, not held by another workstation; an earlier
+//   connection of the same workstation that holds it is dropped first once
+//   silent past the liveness limit, and while it still reports the resume
+//   waits (at most that limit, then it is refused); a running resume of no
+//   session is told to close;
+// - a member's password is changed only by the connection whose log-on
+//   opened the session it holds;
 // - rows get their names, times and ends, post-paid income rows their amount
 //   due and billed time (never once the counter settled them), as the
 //   sessions' documentation says.
@@ -200,6 +207,10 @@ private:
         QList<Answer> answers;
         QList<Waiting> waiting;  // resumes waiting for the computer's name
         qint64 namedAtMs = -1;   // when it first had a name (its look-ups are trusted a while after)
+        // Resumes waiting for an earlier connection of the same workstation
+        // that holds their session and still reports (since when each waits).
+        QList<Waiting> heldUp;
+        qint32 loggedOn = -1;  // the member session a log-on on this connection opened
     };
     // What a look-up said of itself: whether it failed (`noted`: it said).
     struct Outcome {
@@ -255,9 +266,19 @@ private:
     void storeCount(qint32 session, const Live& k, bool seen = true);
     void writeCount(Record& r);
     void tellEmpty();
-    void onResume(Record& r, const QStringList& f);
+    // A resume is a look-up: made at once, or at its turn (makeLater).
+    // `heldUpSince`: one that waited for an earlier connection, since when
+    // (-1: one decided as it comes).
+    void askResume(Record& r, const QStringList& f, qint64 heldUpSince = -1);
+    Outcome onResume(Record& r, const QStringList& f, qint64 heldUpSince = -1);
     void decideWaiting(Record& r);
-    void resumeEnded(Record& r, const QStringList& f, qint32 row);
+    // The earlier connection of the same workstation that holds the session
+    // and still reports (within the liveness limit), if any.
+    const Record* liveHolder(const Record& r, qint32 session) const;
+    bool heldUpDone(const Record& r) const;
+    // False when the report names another kind or account than the row's
+    // (a failed look-up).
+    bool resumeEnded(Record& r, const QStringList& f, qint32 row);
     void resumeRunning(Record& r, const QStringList& f, qint32 row);
     // The stored count of a session a running resume takes, checked.
     Live storedCount(const Record& r, qint32 id, const std::optional<Live>& before);

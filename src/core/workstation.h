@@ -37,6 +37,14 @@ public:
     // workstation writes there), and since when they wait (monotonic).
     QList<QStringList> ResumesAwaitingName;
     qint64 ResumesAwaitingNameSinceMs = 0;
+    // "SessionResume" reports whose session an earlier connection of the
+    // same workstation holds while it still reports (a live workstation
+    // keeps its session): the fields, and since when each waits (monotonic).
+    struct AwaitedResume {
+        QStringList Fields;
+        qint64 SinceMs = 0;
+    };
+    QList<AwaitedResume> ResumesAwaitingHolder;
     qsizetype CnxBufferScanned = 0;    // leading bytes of the buffer known to hold no end tag
     qsizetype CnxBufferDropped = 0;    // bytes of the message begun in the buffer that were not kept
     quint64 CnxRunsStopped = 0;        // runs over the buffer that stopped early (a refused version, a failure)
@@ -50,6 +58,10 @@ public:
     // account and names no income row.
     qint32 SessionID = -1;
     qint32 StickySessionID = -1;       // the last session opened; -1 once settled
+    // The member session this connection opened by log-on, its password
+    // given and found right here (-1: none): only it may change the
+    // member's password.
+    qint32 LoggedOnSessionID = -1;
     // Of the session the record holds (server/session_booking.h keeps
     // them): the workstation has reported it running (or a pass or a resume
     // found it so), so that it is booked at its close even when no pass saw

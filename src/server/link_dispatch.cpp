@@ -108,10 +108,59 @@ QString reportedName(const char* field, const QString& name) {
     return dbschema::fitted(QStringLiteral("journ_sessions"), QLatin1String(field), name);
 }
 
+// A card or member look-up, made when the throttle gives it its turn: at
+// once, inside this message, or later, when a failure is handled as this
+// message's would have been (logged with it, the workstation disabled).
+void askLookUp(clsWorkstation& w, const QByteArray& tag, const QString& payload,
+               std::function<void(clsWorkstation&)> body) {
+    lookupthrottle::ask(w, [tag, logged = loggablePayload(tag, payload.left(256)), body = std::move(body)](
+                               clsWorkstation& record, bool later) {
+        if (!later) return body(record);
+        try {
+            body(record);
+        } catch (...) {
+            const logbudget::Group failure;
+            const QString description = logFailure(record, tag, logged);
+            modFunctions::subWorkstationDisable(record, 1, QString());
+            throw AppError(kRaisedErrorNumber, description, kProcessDataText);
+        }
+    });
+}
+
+// A resume is a look-up of the throttle, as a session request is: it checks
+// a session and, ended, its card or login. It waits behind what its
+// connection has waiting, in order, and is made at its turn.
+void decideResume(clsWorkstation& w, const QStringList& fields, qint64 heldUpSinceMs = -1) {
+    askLookUp(w, in::SessionResume, fields.join(u'#'), [fields, heldUpSinceMs](clsWorkstation& r) {
+        modFunctions::subSessionResume(r, fields, heldUpSinceMs);
+    });
+}
+
+// Decides the resumes a record kept (each read as its fields and since when
+// it waited for an earlier connection), each as a look-up, in order; a
+// failure of one made at once is handled as a failed message's, and the
+// rest are dropped with it.
+template <typename Entry, typename Read>
+void decideKeptResumes(clsWorkstation& w, QList<Entry>& kept, Read read) {
+    QStringList fields;
+    try {
+        for (const Entry& e : std::exchange(kept, {})) {
+            qint64 since = -1;
+            std::tie(fields, since) = read(e);
+            decideResume(w, fields, since);
+        }
+    } catch (...) {
+        const logbudget::Group failure;
+        const QString description = logFailure(w, QByteArray(in::SessionResume), fields.join(u'#'));
+        modFunctions::subWorkstationDisable(w, 1, QString());
+        throw AppError(kRaisedErrorNumber, description, kProcessDataText);
+    }
+}
+
 // The resumes that waited for the name, in the order they came.
 void decideAwaitedResumes(clsWorkstation& w) {
     const QList<QStringList> waiting = std::exchange(w.ResumesAwaitingName, {});
-    for (const QStringList& fields : waiting) modFunctions::subSessionResume(w, fields);
+    for (const QStringList& fields : waiting) decideResume(w, fields);
 }
 
 // A resume before the name waits for it, as far as there is room. One past
@@ -120,7 +169,7 @@ void decideAwaitedResumes(clsWorkstation& w) {
 // "SessionClose" now would end the session they resume.
 void onResume(clsWorkstation& w, const QString& payload) {
     QStringList fields = linkdispatch::resumeFields(payload);
-    if (!w.ComputerName.isEmpty()) return modFunctions::subSessionResume(w, fields);
+    if (!w.ComputerName.isEmpty()) return decideResume(w, fields);
     if (w.ResumesAwaitingName.size() < linkdispatch::kMostResumesAwaitingName) {
         if (w.ResumesAwaitingName.isEmpty()) w.ResumesAwaitingNameSinceMs = appclock::monotonicMs();
         w.ResumesAwaitingName << std::move(fields);
@@ -210,25 +259,6 @@ void onRemainingTime(clsWorkstation& w, const QString& payload) {
     }
 }
 
-// A card or member look-up, made when the throttle gives it its turn: at
-// once, inside this message, or later, when a failure is handled as this
-// message's would have been (logged with it, the workstation disabled).
-void askLookUp(clsWorkstation& w, const QByteArray& tag, const QString& payload,
-               std::function<void(clsWorkstation&)> body) {
-    lookupthrottle::ask(w, [tag, logged = loggablePayload(tag, payload.left(256)), body = std::move(body)](
-                               clsWorkstation& record, bool later) {
-        if (!later) return body(record);
-        try {
-            body(record);
-        } catch (...) {
-            const logbudget::Group failure;
-            const QString description = logFailure(record, tag, logged);
-            modFunctions::subWorkstationDisable(record, 1, QString());
-            throw AppError(kRaisedErrorNumber, description, kProcessDataText);
-        }
-    });
-}
-
 // A request that cannot be stored for lack of room on the disk (its event,
 // its session row) is refused, never left unanswered: the workstation is not
 // at fault and is not disabled. Any other failure goes on as every failure
@@ -293,13 +323,14 @@ void onSessionOpen(clsWorkstation& w, const QString& payload) {
                  modFunctions::funLoadResString(10656) + w.WorkstationName, 5);
     });
     const auto decide = [asked](clsWorkstation& r) {
-        // A session attached while the look-up waited its turn (a resume the
-        // workstation sent after its request) stands: the request, made
-        // before it, opens nothing over it.
+        // A session attached while the look-up waited its turn (the
+        // operator's free session, or a resume the workstation sent before
+        // it that waited its turn too) stands: the request opens nothing
+        // over it.
         if (sessionengine::holdsSession(r)) {
             r.AuthenticationInProgress = false;
             modGlobalFunctions::subWriteLog(QStringLiteral("modFunctions.subSessionOpenRequest: ") + connectionlog::named(r) +
-                                            QStringLiteral(" resumed a session while its session request waited; the "
+                                            QStringLiteral(" took a session while its session request waited; the "
                                                            "request is not decided"));
             return;
         }
@@ -367,12 +398,19 @@ void onCheckCardBalance(clsWorkstation& w, const QString& payload) {
     else askLookUp(w, in::CheckCardBalance, payload, enquire);
 }
 
-// Only the member whose session runs here may change a password, and only
-// his own: a workstation without a running member session changes nothing.
-// A password longer than the members' table keeps is refused, not cut: the
-// member could not log on with what he typed.
+// Only the member who logged on here may change a password, and only his
+// own: the session the record holds is one this connection opened by the
+// member's log-on, his password given and found right on it. A resumed
+// session (its computer's name and adapter are all it proves) or any other
+// changes nothing. A password longer than the members' table keeps is
+// refused, not cut: the member could not log on with what he typed.
 void onPasswordChange(clsWorkstation& w, const QString& payload) {
-    if (w.SessionType != 4 || w.SessionID <= 0 || w.CurrentClient->login.isEmpty()) return;
+    if (w.SessionType != 4 || w.SessionID <= 0 || w.SessionID != w.LoggedOnSessionID || w.CurrentClient->login.isEmpty()) {
+        modGlobalFunctions::subWriteLog(QStringLiteral("modFunctions.subWorkstationProcessData: ") + connectionlog::named(w) +
+                                        QStringLiteral(" sent a new member password without a member's log-on on this "
+                                                       "connection; not stored"));
+        return;
+    }
     const int width = dbschema::declaredWidth(QStringLiteral("clients"), QStringLiteral("passwd"));
     if (payload.size() > width) {
         modGlobalFunctions::subWriteLog(QStringLiteral("modFunctions.subWorkstationProcessData: ") + connectionlog::named(w) +
@@ -529,20 +567,13 @@ void subWorkstationProcessData(clsWorkstation& workstation) {
 }
 
 void subDecideResumesAwaitingName(clsWorkstation& workstation) {
-    QStringList fields;
-    try {
-        while (!workstation.ResumesAwaitingName.isEmpty()) {
-            fields = workstation.ResumesAwaitingName.takeFirst();
-            subSessionResume(workstation, fields);
-        }
-    } catch (...) {
-        const logbudget::Group failure;
-        const QString description =
-            logFailure(workstation, QByteArray(in::SessionResume), fields.join(QStringLiteral("#")));
-        workstation.ResumesAwaitingName.clear();
-        subWorkstationDisable(workstation, 1, QString());
-        throw AppError(kRaisedErrorNumber, description, kProcessDataText);
-    }
+    decideKeptResumes(workstation, workstation.ResumesAwaitingName,
+                      [](const QStringList& f) { return std::pair(f, qint64(-1)); });
+}
+
+void subDecideResumesAwaitingHolder(clsWorkstation& workstation) {
+    decideKeptResumes(workstation, workstation.ResumesAwaitingHolder,
+                      [](const clsWorkstation::AwaitedResume& r) { return std::pair(r.Fields, r.SinceMs); });
 }
 
 }  // namespace modFunctions

@@ -17,6 +17,10 @@ void subWorkstationProcessData(clsWorkstation& workstation);
 // workstation that has not named itself): a failure is handled as a failed
 // message's (logged, the workstation disabled, error 4646 raised).
 void subDecideResumesAwaitingName(clsWorkstation& workstation);
+// Decides, in their order, the resumes that waited for an earlier
+// connection of the same workstation (sessionengine::awaitedHolderDone),
+// each as a look-up of its own; a failure is handled as a failed message's.
+void subDecideResumesAwaitingHolder(clsWorkstation& workstation);
 }
 
 namespace linkdispatch {

@@ -4,7 +4,6 @@
 
 #include "core/app_error.h"
 #include "core/clock.h"
-#include "core/constants.h"
 #include "core/date_texts.h"
 #include "core/disk_full.h"
 #include "core/registry_settings.h"
@@ -83,10 +82,9 @@ void WorkstationServer::tmrStateUpdade_Timer() {
         // Monotonic: a change of the wall clock neither drops nor keeps
         // every workstation.
         const qint64 now = appclock::monotonicMs();
-        const qint64 limit = qint64(conConstRecord.srvHeartBeatCheck) * 1000;
         for (const auto& w : snapshot()) {
             if (!stillConnected(w)) continue;  // closed meanwhile
-            if (w->LastStateUpdateMs + limit < now) wskServ_Close(indexOf(*w));
+            if (silentPastLiveness(*w, now)) wskServ_Close(indexOf(*w));
         }
     });
     tickStep("ResumesAwaitingName", [this] {
@@ -95,6 +93,12 @@ void WorkstationServer::tmrStateUpdade_Timer() {
             if (stillConnected(w) && !w->ResumesAwaitingName.isEmpty() &&
                 w->ResumesAwaitingNameSinceMs + linkdispatch::kResumeNameWaitMs <= now)
                 modFunctions::subDecideResumesAwaitingName(*w);
+    });
+    // After the liveness step: an earlier connection that fell silent is
+    // gone by now, and the resume it held up is decided.
+    tickStep("ResumesAwaitingHolder", [this] {
+        for (const auto& w : snapshot())
+            if (stillConnected(w) && sessionengine::awaitedHolderDone(*w)) modFunctions::subDecideResumesAwaitingHolder(*w);
     });
     tickStep("HeartBeat", [] { modFunctions::subBroadcastData(heartbeat()); });
     tickStep("UpdateUIWorkstations", [] { serverHooks().updateUIWorkstations(); });

@@ -76,7 +76,12 @@ void subSessionOpenRequest(clsWorkstation& w) {
         case 5: accepted = funCheckSelfServicePrePaidBalance(w); break;
         default: break;
         }
-        if (accepted) subSessionOpen(w);
+        if (accepted) {
+            subSessionOpen(w);
+            // The member's password was given and found right on this
+            // connection: his session may change it.
+            if (w.SessionType == 4) w.LoggedOnSessionID = w.SessionID;
+        }
         answers.release();
     });
 }

@@ -21,6 +21,9 @@ namespace sessionengine {
 // operator said No to a post-paid session, or the request could not be
 // stored for lack of room on the disk.
 inline constexpr qint32 kRefusedAtTheCounter = 10;
+// How many resumes of a connection wait for an earlier connection of the
+// same workstation that holds their session.
+inline constexpr int kMostResumesAwaitingHolder = 4;
 }  // namespace sessionengine
 
 namespace modFunctions {
@@ -44,8 +47,14 @@ void subSessionOpenFree(clsWorkstation& workstation);
 // Sends nothing; books what the session used since the last pass.
 void subSessionClose(clsWorkstation& workstation);
 
-// Fields of the resume report, cut at "#".
-void subSessionResume(clsWorkstation& workstation, const QStringList& fields);
+// Fields of the resume report, cut at "#". Made as a card or member
+// look-up is (lookup_throttle.h): a resume that names a session that is not
+// the workstation's (none, another computer's, another account or kind in an
+// ended report) is a failed look-up. `heldUpSinceMs`: a resume that waited
+// for an earlier connection of the same workstation that held its session
+// (awaitedHolderDone), since when (monotonic); -1 for one decided as it
+// comes.
+void subSessionResume(clsWorkstation& workstation, const QStringList& fields, qint64 heldUpSinceMs = -1);
 
 // Books at once what the session used, read from the credit reported while
 // it runs, off its card or member account (session_booking.h).
@@ -80,4 +89,11 @@ bool endHeldSession(clsWorkstation& workstation);
 // so that neither a kill nor a close of the connection before the next
 // pass finds it still open. Other sessions are ended by the next pass.
 void endReported(clsWorkstation& workstation);
+// The first of the resumes that wait for an earlier connection of the same
+// workstation (ResumesAwaitingHolder) may be decided: no such connection
+// that still reports holds its session any more (it closed, or fell silent
+// past the liveness limit), or it has waited that limit, so that the one
+// still holding the session is a live workstation and the resume is
+// refused.
+bool awaitedHolderDone(const clsWorkstation& workstation);
 }  // namespace sessionengine

@@ -5,6 +5,7 @@
 #include "server/session_engine.h"
 
 #include "core/app_error.h"
+#include "core/clock.h"
 #include "core/conversions.h"
 #include "core/logger.h"
 #include "core/records.h"
@@ -13,6 +14,7 @@
 #include "database/journal.h"
 #include "server/connection_log.h"
 #include "server/link_send.h"
+#include "server/lookup_throttle.h"
 #include "server/protocol.h"
 #include "server/session_booking.h"
 #include "server/session_payment.h"
@@ -66,6 +68,15 @@ float storedAmount(qint32 sessionId) {
         .toFloat();
 }
 
+// Why a resume is not taken (`why` empty when it is), and whether it named
+// what is not the workstation's (no such session, another computer's, of
+// another kind or on another account): a failed look-up, counted as a
+// wrong card or password is.
+struct Ignored {
+    QString why;
+    bool failed = false;
+};
+
 // The same computer: by the MAC address, by the computer name where a MAC
 // address is not known.
 bool sameWorkstation(const clsWorkstation& a, const clsWorkstation& b) {
@@ -74,31 +85,69 @@ bool sameWorkstation(const clsWorkstation& a, const clsWorkstation& b) {
     return !a.ComputerName.isEmpty() && a.ComputerName.compare(b.ComputerName, Qt::CaseInsensitive) == 0;
 }
 
-// A workstation whose link broke may come back before the server has
-// noticed that its old connection is dead (both sides wait for the
-// heartbeat limit). Its old record still holds the session; it is dropped
-// as the liveness check would drop it, which closes the row, so that the
-// resume attaches the session to the new record instead of leaving the
-// customer's session unbilled. False when the resuming record is gone
-// afterwards (the close may let other handlers run).
-bool dropStaleHolders(clsWorkstation& w, qint32 rowId) {
-    WorkstationServer* server = WorkstationServer::instance();
-    if (!server) return true;
-    std::vector<std::shared_ptr<clsWorkstation>> stale;
+bool holdsRow(const clsWorkstation& w, qint32 rowId) { return w.SessionID == rowId || w.StickySessionID == rowId; }
+
+// An earlier connection of the same workstation that holds the row and still
+// reports (within the liveness limit): a live workstation, whose session is
+// not taken from it. A workstation whose link broke may come back before the
+// server has noticed that its old connection is dead (both sides wait for
+// the heartbeat limit); that connection has stopped reporting, and falls
+// silent past the limit at most that long after the break.
+std::shared_ptr<clsWorkstation> liveHolder(const clsWorkstation& w, qint32 rowId, qint64 now) {
     for (const auto& e : colWorkstations) {
         const clsWorkstation& other = *e.item;
-        if (&other != &w && (other.SessionID == rowId || other.StickySessionID == rowId) && sameWorkstation(other, w))
-            stale.push_back(e.item);
+        if (&other != &w && holdsRow(other, rowId) && sameWorkstation(other, w) &&
+            !WorkstationServer::silentPastLiveness(other, now))
+            return e.item;
     }
-    for (const auto& old : stale) {
+    return nullptr;
+}
+
+// The earlier connections of the same workstation that hold the row, none of
+// them reporting any more: each is dropped as the liveness check would drop
+// it, which closes the row, so that the resume attaches the session to the
+// new record instead of leaving the customer's session unbilled. False when
+// the resuming record is gone afterwards (the close may let other handlers
+// run).
+bool dropSilentHolders(clsWorkstation& w, qint32 rowId) {
+    WorkstationServer* server = WorkstationServer::instance();
+    if (!server) return true;
+    std::vector<std::shared_ptr<clsWorkstation>> silent;
+    for (const auto& e : colWorkstations) {
+        const clsWorkstation& other = *e.item;
+        if (&other != &w && holdsRow(other, rowId) && sameWorkstation(other, w)) silent.push_back(e.item);
+    }
+    for (const auto& old : silent) {
         if (colWorkstations.item(old->Key) != old) continue;  // gone meanwhile
         modGlobalFunctions::subWriteLog(QStringLiteral("modFunctions.subSessionResume: session %1 resumed by %2; the same "
-                                                       "workstation's earlier connection %3 is dropped")
+                                                       "workstation's earlier connection %3, silent past the liveness "
+                                                       "limit, is dropped")
                                             .arg(rowId)
                                             .arg(connectionlog::named(w), connectionlog::named(*old)));
         server->wskServ_Close(WorkstationServer::indexOf(*old));
     }
-    return stale.empty() || sessionengine::isConnected(w);
+    return silent.empty() || sessionengine::isConnected(w);
+}
+
+// The resume waits for an earlier connection of the same workstation that
+// holds its session and still reports (`holder`; none: it waits behind the
+// connection's resumes that wait so). Nothing is sent: the peer learns
+// nothing of the session or its account meanwhile. One past those that may
+// wait is ignored, as the waiting ones may still take the session.
+void holdUp(clsWorkstation& w, const QStringList& f, qint64 since, const clsWorkstation* holder) {
+    if (w.ResumesAwaitingHolder.size() >= sessionengine::kMostResumesAwaitingHolder) {
+        modGlobalFunctions::subWriteLog(QStringLiteral("modFunctions.subSessionResume: a resume by %1 ignored: %2 resumes "
+                                                       "wait for an earlier connection of the same workstation already")
+                                            .arg(connectionlog::named(w))
+                                            .arg(sessionengine::kMostResumesAwaitingHolder));
+        return;
+    }
+    w.ResumesAwaitingHolder.push_back({f, since});
+    if (holder)
+        modGlobalFunctions::subWriteLog(QStringLiteral("modFunctions.subSessionResume: resume of session %1 by %2 waits: "
+                                                       "the same workstation's earlier connection %3 holds it and still "
+                                                       "reports")
+                                            .arg(f.value(2), connectionlog::named(w), connectionlog::named(*holder)));
 }
 
 // Another connected workstation holds the row, or is the row's computer
@@ -109,8 +158,7 @@ QString heldElsewhere(const clsWorkstation& w, const SessionRow& row) {
     for (const auto& e : colWorkstations) {
         const clsWorkstation& other = *e.item;
         if (&other == &w) continue;
-        if (other.SessionID == row.id || other.StickySessionID == row.id)
-            return QStringLiteral("the session is held by ") + connectionlog::named(other);
+        if (holdsRow(other, row.id)) return QStringLiteral("the session is held by ") + connectionlog::named(other);
         if (other.Connection < w.Connection && other.ComputerName.compare(row.computer, Qt::CaseInsensitive) == 0 &&
             !sameWorkstation(other, w))
             return QStringLiteral("its computer is connected as ") + connectionlog::named(other);
@@ -162,10 +210,10 @@ void resumeRunning(clsWorkstation& w, const QStringList& f, SessionRow row) {
         return;
     }
     attach(w, row);
-    // A request of this workstation whose look-up waits its turn opens
-    // nothing over the session (link_dispatch): it is under way no more, so
-    // that the in-use tests, which pass over a request under way, see the
-    // session's account held here.
+    // A request the workstation sent after this resume, whose look-up waits
+    // its turn behind it, opens nothing over the session (link_dispatch): it
+    // is under way no more, so that the in-use tests, which pass over a
+    // request under way, see the session's account held here.
     w.AuthenticationInProgress = false;
     w.State = state;
     // The account of the row's own kind, with its stored credit, shown until
@@ -198,8 +246,8 @@ void resumeRunning(clsWorkstation& w, const QStringList& f, SessionRow row) {
     if (row.type == 1) w.UserBalance = storedAmount(row.id);
 }
 
-// Returns an empty text when the ended session was written, else why not.
-QString resumeEnded(clsWorkstation& w, const QStringList& f, const SessionRow& row) {
+// Nothing ignored when the ended session was written, else why not.
+Ignored resumeEnded(clsWorkstation& w, const QStringList& f, const SessionRow& row) {
     using protocol::readDay;
     const double connected = readDay(field(f, 5));
     const double offPeak = readDay(field(f, 6));
@@ -210,13 +258,13 @@ QString resumeEnded(clsWorkstation& w, const QStringList& f, const SessionRow& r
     // Of the row's own kind only: another kind's branch would write the row's
     // times and end and debit no account (or, post-paid, attach the record
     // for a payment as a session the row is not).
-    if (kind != QString::number(row.type)) return QStringLiteral("the session is of another kind");
+    if (kind != QString::number(row.type)) return {QStringLiteral("the session is of another kind"), true};
     // The same post-paid report sent again writes nothing (a card's or
     // member's is booked once whatever its end: bookEnded below); a record
     // that does not hold the session is attached for the payment only.
     if (kind == QLatin1String("1") && booking::endBooked(row.id)) {
         attachForPayment(w, row);
-        return QStringLiteral("the session's end is booked already");
+        return {QStringLiteral("the session's end is booked already")};
     }
     double used = 0;
     std::optional<float> amount;
@@ -226,7 +274,7 @@ QString resumeEnded(clsWorkstation& w, const QStringList& f, const SessionRow& r
         const bool ours = kind == QLatin1String("2")
                               ? protocol::isNumeric(account) && protocol::readInt32(account) == row.card
                               : account.compare(row.login, Qt::CaseInsensitive) == 0;
-        if (!ours) return QStringLiteral("the account is not the session's");
+        if (!ours) return {QStringLiteral("the account is not the session's"), true};
     } else if (kind == QLatin1String("1")) {
         amount = booking::amountDue(w, field(f, 9));
     }
@@ -236,7 +284,7 @@ QString resumeEnded(clsWorkstation& w, const QStringList& f, const SessionRow& r
 
     sqlite::Transaction tr(dbMain);
     if (!booking::bookEnded(row.id, row.type, row.card, row.login, used))
-        return QStringLiteral("the session's end is booked already");
+        return {QStringLiteral("the session's end is booked already")};
     dbMain.run(QStringLiteral("UPDATE journ_sessions SET time_connected = ?, time_connected_offpeak = ?, "
                               "time_disconnected = ?, date_end = ? WHERE ID = ?"),
                connected, offPeak, disconnected, end, row.id);
@@ -265,50 +313,96 @@ QString resumeEnded(clsWorkstation& w, const QStringList& f, const SessionRow& r
 
 namespace modFunctions {
 
-void subSessionResume(clsWorkstation& w, const QStringList& f) {
+void subSessionResume(clsWorkstation& w, const QStringList& f, qint64 heldUpSinceMs) {
     guardRaise(kProcText, [&] {
         if (!blnDBOpen) return;
+        // Behind the resumes of this connection that wait for an earlier
+        // one, in the order they came.
+        if (heldUpSinceMs < 0 && !w.ResumesAwaitingHolder.isEmpty())
+            return holdUp(w, f, appclock::monotonicMs(), nullptr);
         const qint32 id = protocol::readInt32(field(f, 2));
-        auto row = readSession(id);
-        if (!row) return;
         const QString& branch = field(f, 1);
         const qint16 kindNumber = protocol::readInt16(field(f, 3));
-        // Checked before an earlier connection of the same workstation is
-        // dropped: a peer that is not the row's computer drops nothing.
-        const booking::ResumeRefusal refusal = booking::resumeRefusal(w, *row);
-        QString ignored = refusal.why;
         const bool running = branch == QLatin1String("1");
         const bool books = running || branch == QLatin1String("0");
-        if (ignored.isEmpty() && books) {
-            if (!dropStaleHolders(w, row->id)) return;
-            row = readSession(id);  // the drop has closed it
-            if (!row) return;
+        auto row = readSession(id);
+        // A session that does not exist and one that ran on another computer
+        // are alike to the peer: refused (a running resume is told to close)
+        // and counted as a failed look-up. Checked before an earlier
+        // connection of the same workstation is looked at: a peer that is
+        // not the row's computer drops nothing, whatever adapter address it
+        // reports.
+        booking::ResumeRefusal refusal;
+        Ignored ignored;
+        if (!row) {
+            ignored = {QStringLiteral("no such session"), true};
+        } else {
+            refusal = booking::resumeRefusal(w, *row);
+            ignored = {refusal.why, !refusal.why.isEmpty() && !refusal.settled};
         }
-        if (ignored.isEmpty()) ignored = heldElsewhere(w, *row);
+        if (ignored.why.isEmpty() && books) {
+            const qint64 now = appclock::monotonicMs();
+            if (const auto live = liveHolder(w, row->id, now)) {
+                // A live workstation keeps its session: the resume waits
+                // until that connection has gone or fallen silent, and is
+                // refused once it has waited as long as a live workstation
+                // takes to report at most.
+                if (heldUpSinceMs < 0 || now - heldUpSinceMs <= WorkstationServer::livenessLimitMs()) {
+                    lookupthrottle::noteOutcome(false);
+                    return holdUp(w, f, heldUpSinceMs < 0 ? now : heldUpSinceMs, live.get());
+                }
+                ignored.why = QStringLiteral("the same workstation's earlier connection ") + connectionlog::named(*live) +
+                              QStringLiteral(" holds the session and still reports");
+            } else {
+                if (!dropSilentHolders(w, row->id)) return;
+                row = readSession(id);  // the drop has closed it
+                if (!row) return;
+            }
+        }
+        if (ignored.why.isEmpty()) ignored.why = heldElsewhere(w, *row);
         // An ended resume booked what the session used while away: running
         // on from a count that does not know it would book it again.
-        if (ignored.isEmpty() && running && (row->type == 2 || row->type == 4) && booking::endBooked(row->id))
-            ignored = QStringLiteral("its ended resume was booked");
-        if (ignored.isEmpty() && branch == QLatin1String("0")) {
+        if (ignored.why.isEmpty() && running && (row->type == 2 || row->type == 4) && booking::endBooked(row->id))
+            ignored.why = QStringLiteral("its ended resume was booked");
+        if (ignored.why.isEmpty() && branch == QLatin1String("0")) {
             ignored = resumeEnded(w, f, *row);  // journals with its rows
-        } else if (ignored.isEmpty()) {
+        } else if (ignored.why.isEmpty()) {
             if (running) resumeRunning(w, f, *row);
             addEvent(EventTypeCode::SessionResumed, row->id, kindNumber == 2 ? row->card : 0,
                      kindNumber == 4 ? row->login : QString(), 0, label(10683, w),
                      EventTypeCode::level(EventTypeCode::SessionResumed));
         }
+        lookupthrottle::noteOutcome(ignored.failed);
         // The counter settled the session while the link was down, and the
         // workstation missed what the settlement tells it: told now, it stops
         // counting a session that nothing books any more. Any other refused
         // running resume is told to close, so that it does not play on
         // booked nowhere.
         if (refusal.settled) modGlobalFunctions::funSendData(w.Cnx, sessionpayment::settledMessages(), true);
-        else if (running && !ignored.isEmpty()) send(w, protocol::out::SessionClose);
-        if (!ignored.isEmpty())
+        else if (running && !ignored.why.isEmpty()) send(w, protocol::out::SessionClose);
+        if (!ignored.why.isEmpty())
             modGlobalFunctions::subWriteLog(QStringLiteral("modFunctions.subSessionResume: resume of session %1 by %2 ignored: %3")
-                                                .arg(row->id)
-                                                .arg(connectionlog::named(w), ignored));
+                                                .arg(id)
+                                                .arg(connectionlog::named(w), ignored.why));
     });
 }
 
 }  // namespace modFunctions
+
+namespace sessionengine {
+
+bool awaitedHolderDone(const clsWorkstation& w) {
+    if (w.ResumesAwaitingHolder.isEmpty()) return false;
+    const clsWorkstation::AwaitedResume& first = w.ResumesAwaitingHolder.first();
+    const qint64 now = appclock::monotonicMs();
+    if (now - first.SinceMs > WorkstationServer::livenessLimitMs()) return true;
+    qint32 id = 0;
+    try {
+        id = protocol::readInt32(first.Fields.value(2));
+    } catch (...) {
+        return true;  // its decision tells what is wrong with it
+    }
+    return !liveHolder(w, id, now);
+}
+
+}  // namespace sessionengine

@@ -126,6 +126,12 @@ int WorkstationServer::indexOf(const clsWorkstation& workstation) {
     return workstation.Key.startsWith(QLatin1String("Key: ")) ? workstation.Key.mid(5).toInt() : 0;
 }
 
+qint64 WorkstationServer::livenessLimitMs() { return qint64(conConstRecord.srvHeartBeatCheck) * 1000; }
+
+bool WorkstationServer::silentPastLiveness(const clsWorkstation& workstation, qint64 nowMs) {
+    return workstation.LastStateUpdateMs + livenessLimitMs() < nowMs;
+}
+
 // ---------------------------------------------------------------- listener
 
 void WorkstationServer::closeListener() {

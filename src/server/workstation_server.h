@@ -79,6 +79,11 @@ public:
     QTcpSocket* wskServ(int index) const { return sockets_.value(index); }
     // Socket index of a record ("Key: n"), 0 when it has none.
     static int indexOf(const clsWorkstation& workstation);
+    // The workstation has sent no state report for longer than the
+    // liveness limit (srvHeartBeatCheck) as of `nowMs` (monotonic): the
+    // state tick drops it. A live workstation always reports within it.
+    static bool silentPastLiveness(const clsWorkstation& workstation, qint64 nowMs);
+    static qint64 livenessLimitMs();
 
     // Timers of the main window that drive the link; the main window's
     // set-up starts them (intervals as at design).

@@ -93,6 +93,7 @@ TEST_F(ResumeAccounts, ASaleLostWithItsLinkIsNotReadAsALaterOne) {
         SCOPED_TRACE(c.what);
         auto [a, w, id] = start(c.member, 0.25, 0.25);
         sellAnHour(a);  // its link is dead, the server does not know it yet
+        fallSilent(*w);
         auto again = station(1);
         resumeRunning(*again, id, a);  // the old connection is dropped
         if (c.reportBetween) play(*again, 1, 0.25 - kMinute);

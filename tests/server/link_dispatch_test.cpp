@@ -386,7 +386,9 @@ TEST_F(Dispatch, ARunStoppedBehindABoxLeavesTheRestForTheNextArrival) {
     EXPECT_EQ(record->WorkstationName, QStringLiteral("later"));
 }
 
-TEST_F(Dispatch, PasswordChangeOnlyForTheMemberWhoseSessionRunsHere) {
+// Only the member who logged on on this connection: his password given and
+// found right here opened the session the record holds.
+TEST_F(Dispatch, PasswordChangeOnlyForTheMemberWhoLoggedOnHere) {
     rec->CurrentClient->login = QStringLiteral("bob");
     rec->SessionType = 4;
     sendAndWait(*w, msg(in::PasswordChange, "new1"));  // no running session
@@ -395,10 +397,17 @@ TEST_F(Dispatch, PasswordChangeOnlyForTheMemberWhoseSessionRunsHere) {
 
     rec->SessionType = 2;
     rec->SessionID = 9;
+    rec->LoggedOnSessionID = 9;
     sendAndWait(*w, msg(in::PasswordChange, "new2"));  // a card session
     EXPECT_TRUE(clientRowWrites.isEmpty());
 
     rec->SessionType = 4;
+    rec->LoggedOnSessionID = 8;  // an earlier log-on; this session was resumed
+    sendAndWait(*w, msg(in::PasswordChange, "new2"));
+    EXPECT_TRUE(clientRowWrites.isEmpty());
+    EXPECT_EQ(env.logText().count(QStringLiteral("sent a new member password without a member's log-on")), 3);
+
+    rec->LoggedOnSessionID = 9;
     sendAndWait(*w, msg(in::PasswordChange, "new3"));
     EXPECT_EQ(clientRowWrites, QList<QString>{QStringLiteral("bob/new3")});
 
@@ -422,7 +431,7 @@ TEST_F(Dispatch, PasswordChangeIsStoredInTheMembersRow) {
     rec->CurrentClient->FullName = QStringLiteral("Bob");
     rec->CurrentClient->Active = true;
     rec->SessionType = 4;
-    rec->SessionID = 9;
+    rec->SessionID = rec->LoggedOnSessionID = 9;
     sendAndWait(*w, msg(in::PasswordChange, "new"));
     EXPECT_EQ(dbMain.scalar(QStringLiteral("SELECT passwd FROM clients WHERE login = ?"), QStringLiteral("bob")).toString(),
               QStringLiteral("new"));

@@ -175,6 +175,7 @@ TEST_F(ResumeAccounts, TimeSoldThatTheWorkstationNeverTookInIsKeptThroughTheResu
         if (c.soldAfterTheRestart) sellAnHour(a);
         if (c.deleted) ASSERT_EQ(recharges::deleteSale(sale, "t").result, recharges::Deletion::Handed);
 
+        if (c.dropUnseen) fallSilent(*w);
         auto again = station(1);  // an unseen drop: the resume drops the old connection
         const double reported = c.takenIn ? 0.249 + kHour : 0.249;
         if (c.resume == Ended) {
@@ -198,6 +199,7 @@ TEST_F(ResumeAccounts, TimeSoldThatTheWorkstationNeverTookInIsKeptThroughTheResu
             // of the program sees: an ended resume books nothing more, and a
             // running one goes on from its last count.
             if (c.killed) restart(false);
+            fallSilent(*again);  // its link breaks
             auto third = station(1);
             resumeEnded(*third, id, a, 0.1);
             EXPECT_NEAR(a.credit(), ended, 1e-12);

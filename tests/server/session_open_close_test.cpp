@@ -247,6 +247,7 @@ TEST_F(SessionOpenClose, ARowTakesTheNamesOfItsWorkstationWhenTheyComeAfterTheOp
     EXPECT_EQ(namesOf(id), QStringLiteral("pc1/PC-1"));
 
     // The link breaks; the workstation is back before the break is seen.
+    fallSilent(*w);
     auto again = station(1);
     send(*again, QByteArray(in::SessionResume) + QStringLiteral("6#1#%1#2#").arg(id).toLatin1() + E);
     playTo(*again, 0.3);

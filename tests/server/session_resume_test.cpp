@@ -4,6 +4,7 @@
 #include "support/session_fixture.h"
 
 #include "core/clock.h"
+#include "core/constants.h"
 #include "core/settings.h"
 #include "database/db_main.h"
 #include "server/lookup_throttle.h"
@@ -43,9 +44,9 @@ protected:
         ASSERT_EQ(lookupthrottle::waiting(), 1);
         send(w, resume(QStringLiteral("6#1#%1#2##0#0#0#0#123456#0#").arg(id)));
     }
-    // The throttle's turns, until the request's has come.
+    // The throttle's turns, until every look-up waiting has had its own.
     static void requestsTurn() {
-        for (int s = 0; s < 15 && lookupthrottle::waiting() > 0; ++s) {
+        for (int s = 0; s < 60 && lookupthrottle::waiting() > 0; ++s) {
             appclock::advance(1000);
             lookupthrottle::releaseDue();
             FakeWorkstation::settle(20);
@@ -86,30 +87,31 @@ TEST_F(ResumeAfterBreak, ARunningCardSessionIsAttachedAgainWithItsStoredCredit) 
 }
 
 // A request whose look-up waits its turn (its address past its free
-// failures) and a resume sent after it: the resume attaches its session at
-// once, and holds its card from then on (another workstation that asks for
-// it meanwhile is refused it as in use); the request, when its turn comes,
-// opens nothing over it.
-TEST_F(ResumeAfterBreak, AResumeAfterARequestThatWaitsKeepsItsSession) {
+// failures) and a resume sent after it: the resume is a look-up too, and
+// waits behind the request, in the order the workstation sent them. The
+// request is decided at its turn (no such card), then the resume takes the
+// session back; from then on the session holds its card (another
+// workstation is refused it as in use).
+TEST_F(ResumeAfterBreak, AResumeAfterARequestThatWaitsIsDecidedAfterIt) {
     addCard({123456, 0.5});
-    addCard({654321, 0.5});
     appclock::freezeMonotonic(1000000);
     const qint32 id = brokenSession([&](FakeWorkstation& w) { return openCardSession(w, 123456); });
     auto w = station(1);
     const auto rec = newest();
     resumeWhileARequestWaits(*w, id);
-    EXPECT_EQ(rec->SessionID, id);
-    auto other = connectFrom("127.0.9.1");
-    ASSERT_TRUE(other);
-    send(*other, msg(in::SessionOpen, {"2", "", "123456", "2"}));
-    EXPECT_TRUE(other->received().contains(refusal(4))) << other->received().constData();
+    EXPECT_EQ(lookupthrottle::waiting(), 2);
+    EXPECT_NE(rec->SessionID, id);
 
     requestsTurn();
+    EXPECT_TRUE(w->waitForReceived(refusal(1)));
     EXPECT_FALSE(rec->AuthenticationInProgress);
     EXPECT_EQ(rec->SessionID, id);
     EXPECT_EQ(rec->CurrentCard->ID, 123456);
     EXPECT_EQ(count(QStringLiteral("journ_sessions")), 1);
-    EXPECT_FALSE(w->received().contains(out::SessionOK));
+    auto other = connectFrom("127.0.9.1");
+    ASSERT_TRUE(other);
+    send(*other, msg(in::SessionOpen, {"2", "", "123456", "2"}));
+    EXPECT_TRUE(other->received().contains(refusal(4))) << other->received().constData();
 }
 
 TEST_F(ResumeAfterBreak, AnEndedCardOrMemberSessionIsDebitedOnceNotBelowZero) {
@@ -285,21 +287,36 @@ TEST_F(Resume, OtherBranchesOnlyJournalAndBadReportsDisableTheWorkstation) {
 
 // The link broke and the workstation came back, reporting its running
 // session, before the server noticed that the old connection was dead (both
-// sides wait for the heartbeat limit). The old record is the same
-// workstation's: it is dropped as the liveness check would drop it and the
-// session goes on on the new connection, billed from its reports and held
-// against every other workstation. A holder that is another computer keeps
-// the session.
-TEST_F(Resume, AResumeBeforeTheOldConnectionIsGoneMovesTheSessionToTheNewConnection) {
+// sides wait for the heartbeat limit), or a peer with its name and adapter
+// address says it is that workstation. The old record is the same
+// workstation's (its MAC address; its computer name where the MAC address is
+// not known). While it still reports it is a live workstation and keeps its
+// session: the resume waits, nothing is sent, and once it has waited the
+// liveness limit with the old connection still reporting it is refused (told
+// to close). An old connection that stopped reporting is dropped once silent
+// past the limit, as the liveness check drops it, and the session goes on on
+// the new connection at most that limit after the break, billed from its
+// reports and held against every other workstation; one that closes lets
+// the resume go on at the next tick. A holder that is another computer (its
+// own MAC address) keeps the session at once.
+TEST_F(Resume, ALiveWorkstationKeepsItsSessionAndABrokenLinkResumesOnceTheOldOneIsSilent) {
+    appclock::freezeMonotonic(1000000);
+    const qint64 limit = qint64(conConstRecord.srvHeartBeatCheck) * 1000;
+    enum Old { Reports, FallsSilent, Closes };
+    const QStringList sameMac{"pc1", "user", "0", "020000000001"};
     const struct {
         const char* what;
         QStringList identity;  // computer name, user, -, MAC of the new connection
         bool oldMacKnown;
         bool sameWorkstation;
+        Old old;
     } cases[] = {
-        {"same MAC address", {"pc1", "user", "0", "020000000001"}, true, true},
-        {"MAC unknown, same computer name", {"PC1", "user", "0", "020000000007"}, false, true},
-        {"another MAC, same computer name", {"pc1", "user", "0", "020000000009"}, true, false},
+        {"same MAC address, the old connection still reports", sameMac, true, true, Reports},
+        {"same MAC address, the old connection silent", sameMac, true, true, FallsSilent},
+        {"MAC unknown, same computer name, the old connection silent", {"PC1", "user", "0", "020000000007"}, false, true,
+         FallsSilent},
+        {"same MAC address, the old connection closes", sameMac, true, true, Closes},
+        {"another MAC, same computer name", {"pc1", "user", "0", "020000000009"}, true, false, Reports},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -308,19 +325,60 @@ TEST_F(Resume, AResumeBeforeTheOldConnectionIsGoneMovesTheSessionToTheNewConnect
         auto old = station(1);
         const qint32 id = openCardSession(*old, 123456);
         playTo(*old, 0.45);
+        send(*old, msg(in::WorkstationState, {"6"}));
         server->tmrStateUpdade_Timer();
         const auto oldRecord = colWorkstations.at(colWorkstations.count());
         if (!c.oldMacKnown) oldRecord->ComputerMacAddress.clear();  // its report carried none
 
         auto again = connectWorkstation();
         const auto rec = colWorkstations.at(colWorkstations.count());
-        send(*again, msg(in::WorkstationName, {"PC-1"}) + msg(in::ComputerName, c.identity));
+        send(*again, msg(in::WorkstationName, {"PC-1"}) + msg(in::ComputerName, c.identity) +
+                         msg(in::WorkstationState, {"6"}));
         events.clear();
         send(*again, resume(QStringLiteral("6#1#%1#2##0#0#0#0#123456#0#").arg(id)));
+        EXPECT_NE(rec->SessionID, id);
+        EXPECT_EQ(oldRecord->SessionID, id);
+        EXPECT_TRUE(old->isConnected());
+        EXPECT_TRUE(events.isEmpty());
         if (!c.sameWorkstation) {
+            EXPECT_EQ(again->count(msg(out::SessionClose)), 1);
+            again->close();
+            old->close();
+            FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); });
+            continue;
+        }
+        EXPECT_EQ(again->count(msg(out::SessionClose)), 0);
+        EXPECT_TRUE(env.logText().contains(QStringLiteral("waits: the same workstation's earlier connection")));
+
+        // Five seconds at a time, the new connection reporting (and the old
+        // one while it lives), until the resume is decided.
+        qint64 waited = 0;
+        const auto step = [&] {
+            sendAndWait(*again, msg(in::WorkstationState, {"6"}));
+            if (c.old == Reports) sendAndWait(*old, msg(in::WorkstationState, {"6"}));
+            appclock::advance(5000);
+            waited += 5000;
+            server->tmrStateUpdade_Timer();
+        };
+        const auto toldToClose = [&](int ms) { return again->waitForReceived(msg(out::SessionClose), ms); };
+        if (c.old == Closes) {
+            step();
+            EXPECT_NE(rec->SessionID, id);
+            old->close();
+            ASSERT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.count() == 1; }));
+            server->tmrStateUpdade_Timer();
+        } else {
+            while (waited <= limit && rec->SessionID != id && !toldToClose(20)) step();
+            EXPECT_EQ(waited, limit + 5000);  // the first tick past the limit
+        }
+        if (c.old == Reports) {
+            // A live workstation: it keeps its session, the resume is refused.
+            EXPECT_TRUE(toldToClose(5000));
             EXPECT_NE(rec->SessionID, id);
             EXPECT_EQ(oldRecord->SessionID, id);
             EXPECT_TRUE(old->isConnected());
+            EXPECT_TRUE(env.logText().contains(QStringLiteral("holds the session and still reports")));
+            EXPECT_TRUE(events.isEmpty());
             again->close();
             old->close();
             FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); });
@@ -331,12 +389,14 @@ TEST_F(Resume, AResumeBeforeTheOldConnectionIsGoneMovesTheSessionToTheNewConnect
         EXPECT_EQ(colWorkstations.item(oldRecord->Key), nullptr);
         EXPECT_EQ(eventTypes(), QList<qint32>({11, 50, 19}));
         EXPECT_EQ(rec->SessionID, id);
+        EXPECT_FALSE(toldToClose(20));
         const auto known = colKnownWorkstations.item(c.identity.at(3));
         ASSERT_TRUE(known);
         EXPECT_TRUE(known->CurrentlyConnected);
 
         // The credit follows the new connection's reports.
         playTo(*again, 0.4);
+        send(*again, msg(in::WorkstationState, {"6"}));  // alive after the time played
         server->tmrStateUpdade_Timer();
         EXPECT_NEAR(cardCredit(123456), 0.4, 1e-12);
 
@@ -354,6 +414,28 @@ TEST_F(Resume, AResumeBeforeTheOldConnectionIsGoneMovesTheSessionToTheNewConnect
         other->close();
         FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); });
     }
+}
+
+// A member's password is changed only on the connection where he gave it:
+// a resume of his dropped session (by his computer's name and adapter, all
+// that a resume proves) takes the session but changes no password, and says
+// so in the log; the connection of his next log-on does.
+TEST_F(ResumeAfterBreak, OnlyTheConnectionOfTheMembersLogOnChangesHisPassword) {
+    addMember({"ann", "pw", 0.5});
+    const qint32 id = brokenSession([&](FakeWorkstation& w) { return openMemberSession(w, "ann"); });
+    auto w = station(1);
+    send(*w, resume(QStringLiteral("6#1#%1#4#").arg(id)));
+    ASSERT_EQ(newest()->SessionID, id);
+    send(*w, msg(in::PasswordChange, {"owned123"}));
+    EXPECT_TRUE(clientRowWrites.isEmpty());
+    EXPECT_TRUE(env.logText().contains(QStringLiteral("sent a new member password without a member's log-on")));
+
+    send(*w, msg(in::WorkstationState, {"2"}));  // the session ends
+    server->tmrStateUpdade_Timer();
+    auto own = station(2);
+    openMemberSession(*own, "ann");
+    send(*own, msg(in::PasswordChange, {"new1"}));
+    EXPECT_EQ(clientRowWrites, QList<QString>{QStringLiteral("ann/new1")});
 }
 
 TEST_F(ResumeAfterBreak, TheCloseOfAResumedSessionKeepsItsFigures) {

@@ -60,6 +60,10 @@ std::shared_ptr<clsWorkstation> SessionTest::recordOf(const FakeWorkstation& w) 
     return nullptr;
 }
 
+void SessionTest::fallSilent(const FakeWorkstation& w) const {
+    if (const auto r = recordOf(w)) r->LastStateUpdateMs = appclock::monotonicMs() - WorkstationServer::livenessLimitMs() - 1;
+}
+
 void SessionTest::play(FakeWorkstation& w, double minutes, double credit, bool pass, const QString& state) {
     send(w, msg(protocol::in::WorkstationState, {state}));
     appclock::advance(qint64(std::llround(minutes * 60000)));

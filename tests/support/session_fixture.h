@@ -56,6 +56,10 @@ protected:
     // The server's record of the fake workstation's connection (none once
     // it is gone).
     std::shared_ptr<clsWorkstation> recordOf(const FakeWorkstation& w) const;
+    // The workstation's link died without a word: the server has had no
+    // state report on it for longer than the liveness limit, and has not
+    // looked yet (no tick since).
+    void fallSilent(const FakeWorkstation& w) const;
     // The workstation reports `state` and counts for `minutes` of the
     // program's clock, then reports `credit` (and a pass runs when `pass`).
     // Its count falls as time passes: a report below the count the server
