@@ -1,6 +1,6 @@
 // Guessing cards on the workstation link, and what the look-ups cost.
 //
-//   bench_link_lookups [rate] [paced] [close] [cost] [--minutes 3] [--only "20 addresses"]
+//   bench_link_lookups [rate] [paced] [close] [cost] [resumes] [--minutes 3] [--only "20 addresses"]
 //
 // A database of 1,000 cards among the 900,000 numbers (two in three usable)
 // and a server on loopback; the program's clock is moved a second at a time
@@ -31,6 +31,18 @@
 //
 // cost: what one look-up's throttle costs (µs) with no address counted and
 // after 20,000 addresses failed once each.
+//
+// resumes: a peer names itself as the computer of a session whose link
+// dropped (its name and adapter address) and sends ended resumes of that
+// session, each guessing its card, 200 on each of its connections and 200
+// more on a new connection of each of its addresses every minute: from one
+// address, and from 20. Prints the guesses that reached a verdict each
+// minute (and a second), the connections closed for what they left waiting,
+// and meanwhile: a workstation of the café named a minute before the attack
+// asking for its card once a minute, a newcomer each minute (a workstation
+// back from a broken link resuming its own session from an address of its
+// own) and a workstation on the attacker's first address resuming its own
+// session each minute: the seconds of the program's clock each waited.
 
 #include "core/clock.h"
 #include "core/workstation.h"
@@ -447,6 +459,167 @@ int cost() {
     return 0;
 }
 
+
+// ---------------------------------------------------------------- resumes
+
+// A connection of the resumes scenario: it names itself and counts what it
+// gets back.
+std::unique_ptr<Peer> namedPeer(WorkstationServer& server, const QString& address, const QString& computer, int mac) {
+    auto p = std::make_unique<Peer>();
+    p->socket = std::make_unique<QTcpSocket>();
+    p->socket->bind(QHostAddress(address));
+    Peer* raw = p.get();
+    QObject::connect(raw->socket.get(), &QTcpSocket::readyRead, [raw] { raw->read(); });
+    QObject::connect(raw->socket.get(), &QTcpSocket::disconnected, [raw] { raw->closed = true; });
+    raw->socket->connectToHost(QHostAddress::LocalHost, server.listeningPort());
+    pump([&] { return raw->socket->state() == QAbstractSocket::ConnectedState; });
+    raw->socket->write(protocol::encode(protocol::in::WorkstationName, {computer.toUpper()}) +
+                       protocol::encode(protocol::in::ComputerName,
+                                        {computer, QStringLiteral("customer"), QStringLiteral("0"),
+                                         QStringLiteral("0200000%1").arg(mac, 5, 10, QLatin1Char('0'))}) +
+                       protocol::encode(protocol::in::WorkstationState, {QStringLiteral("2")}));
+    return p;
+}
+
+// The record of a peer's connection on the server, none when it has none.
+std::shared_ptr<clsWorkstation> recordOf(const Peer& p) {
+    for (const auto& e : colWorkstations)
+        if (e.item->Cnx && e.item->Cnx->peerPort() == p.socket->localPort()) return e.item;
+    return nullptr;
+}
+
+// A card session opened on `computer` from `address`, seen running, whose
+// link then dropped: its journal row.
+qint32 droppedSession(WorkstationServer& server, const QString& address, const QString& computer, int mac, qint32 card) {
+    dbMain.run(QStringLiteral("INSERT OR IGNORE INTO cards (ID, time_credit, active, date_expiry, date_creation, unlimited_play, "
+                              "comment, type) VALUES (?, 0.5, 1, 50000, 45000, 0, '', 'std')"),
+               card);
+    auto p = namedPeer(server, address, computer, mac);
+    p->socket->write(protocol::encode(protocol::in::SessionOpen,
+                                      {QStringLiteral("2"), QString(), QString::number(card), QStringLiteral("2")}) +
+                     protocol::encode(protocol::in::WorkstationState, {QStringLiteral("6")}));
+    pump([&] {
+        const auto r = recordOf(*p);
+        return r && r->SessionID > 0;
+    });
+    const auto r = recordOf(*p);
+    const qint32 id = r ? r->SessionID : 0;
+    p->socket->close();
+    pump([&] { return !recordOf(*p); });
+    return id;
+}
+
+QByteArray resumeOf(const QString& fields) { return protocol::in::SessionResume + fields.toLatin1() + protocol::kEndTag; }
+
+// One scenario of ended resumes from `addresses` addresses.
+int runResumes(const char* name, int addresses, int minutes) {
+    Cafe cafe;
+    if (!cafe.open(150)) return 1;
+    WorkstationServer& server = *cafe.server;
+    TempEnv& env = cafe.env;
+    const QString attacker = QStringLiteral("127.9.0.%1");
+
+    const qint32 victim = droppedSession(server, QStringLiteral("127.11.0.1"), QStringLiteral("victim"), 1, 120000);
+    std::vector<qint32> newcomers, neighbours;
+    for (int m = 0; m < minutes; ++m) {
+        newcomers.push_back(droppedSession(server, QStringLiteral("127.12.0.%1").arg(m + 1),
+                                           QStringLiteral("honest-%1").arg(m + 1), 100 + m, 120001 + m));
+        neighbours.push_back(droppedSession(server, QStringLiteral("127.13.0.%1").arg(m + 1),
+                                            QStringLiteral("neighbour-%1").arg(m + 1), 200 + m, 120101 + m));
+    }
+    // The café's own workstation, named a minute before the attack.
+    auto own = namedPeer(server, QStringLiteral("127.14.0.1"), QStringLiteral("regular"), 300);
+    own->socket->write(protocol::encode(protocol::in::SessionType, {QStringLiteral("2")}));
+    pump([] { return false; }, 200);
+    for (int s = 0; s < 61; ++s) appclock::advance(1000);
+    own->socket->write(protocol::encode(protocol::in::WorkstationState, {QStringLiteral("2")}));
+
+    QRandomGenerator guesses(13);
+    std::vector<std::unique_ptr<Peer>> peers;
+    int sent = 0;
+    const auto batch = [&] {
+        for (int a = 0; a < addresses; ++a) {
+            auto p = namedPeer(server, attacker.arg(a + 1), QStringLiteral("victim"), 1);
+            QByteArray bytes;
+            for (int i = 0; i < 200; ++i)
+                bytes += resumeOf(QStringLiteral("2#0#%1#2##0.01#0#0#46000#%2#0.5#")
+                                      .arg(victim)
+                                      .arg(100000 + guesses.bounded(900000)));
+            p->socket->write(bytes);
+            sent += 200;
+            peers.push_back(std::move(p));
+        }
+    };
+    QElapsedTimer wall;
+    wall.start();
+    batch();
+    pump([] { return false; }, 500);
+    // Every guess fails (a right one would be one in 900,000): the failed
+    // look-ups the throttle counted in the last minute are the guesses that
+    // reached a verdict in it.
+    const int first = lookupthrottle::failuresKept();
+    int verdicts = first;
+    std::printf("%s: %d guesses sent at once, %d with a verdict before the clock moved (%.1f s of wall time)\n", name,
+                sent, first, wall.elapsed() / 1000.0);
+    std::vector<double> ownWaits, newcomerWaits, neighbourWaits;
+    for (int m = 0; m < minutes; ++m) {
+        if (m > 0) batch();
+        const int ownBefore = own->answers;
+        own->socket->write(protocol::encode(protocol::in::CheckCardBalance, {QStringLiteral("99999")}));
+        auto newcomer = namedPeer(server, QStringLiteral("127.15.0.%1").arg(m + 1), QStringLiteral("honest-%1").arg(m + 1),
+                                  100 + m);
+        newcomer->socket->write(resumeOf(QStringLiteral("6#1#%1#2#").arg(newcomers[m])));
+        auto neighbour = namedPeer(server, attacker.arg(1), QStringLiteral("neighbour-%1").arg(m + 1), 200 + m);
+        neighbour->socket->write(resumeOf(QStringLiteral("6#1#%1#2#").arg(neighbours[m])));
+        pump([] { return false; }, 100);
+        int ownAt = -1, newcomerAt = -1, neighbourAt = -1;
+        const auto attached = [](const Peer& p, qint32 id) {
+            const auto r = recordOf(p);
+            return r && r->SessionID == id;
+        };
+        for (int s = 0; s < 60; ++s) {
+            pump([] { return false; }, 20);
+            if (ownAt < 0 && own->answers > ownBefore) ownAt = s;
+            if (newcomerAt < 0 && attached(*newcomer, newcomers[m])) newcomerAt = s;
+            if (neighbourAt < 0 && attached(*neighbour, neighbours[m])) neighbourAt = s;
+            // Every connection reports as a workstation does, so that none
+            // is dropped for silence.
+            if (s % 10 == 0) {
+                const QByteArray state = protocol::encode(protocol::in::WorkstationState, {QStringLiteral("2")});
+                for (Peer* p : {own.get(), newcomer.get(), neighbour.get()}) p->socket->write(state);
+                for (auto& p : peers)
+                    if (!p->closed) p->socket->write(state);
+            }
+            appclock::advance(1000);
+            lookupthrottle::releaseDue();
+            server.tmrStateUpdade_Timer();
+        }
+        pump([] { return false; }, 100);
+        const int minute = lookupthrottle::failuresKept();
+        verdicts += minute;
+        const auto shown = [](int at) { return at < 0 ? QByteArray(">60") : QByteArray::number(at); };
+        std::printf("  minute %d: %d guesses with a verdict (%.2f a second), %d waiting; the regular answered after %s "
+                    "s, the newcomer resumed after %s s, the workstation on the attacker's address after %s s\n",
+                    m + 1, minute, minute / 60.0, lookupthrottle::waiting(), shown(ownAt).constData(),
+                    shown(newcomerAt).constData(), shown(neighbourAt).constData());
+        ownWaits.push_back(ownAt < 0 ? 61 : ownAt);
+        newcomerWaits.push_back(newcomerAt < 0 ? 61 : newcomerAt);
+        neighbourWaits.push_back(neighbourAt < 0 ? 61 : neighbourAt);
+    }
+    int closed = 0;
+    for (auto& p : peers) closed += p->closed ? 1 : 0;
+    const auto most = [](const std::vector<double>& v) { return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end()); };
+    std::printf("  %d guesses sent, %d with a verdict (%d at once, then %.2f a second), %d still waiting; connections "
+                "closed for what they left waiting: %d of %d; longest waits: regular %.0f s, newcomer %.0f s, "
+                "workstation on the attacker's address %.0f s\n",
+                sent, verdicts, first, (verdicts - first) / (minutes * 60.0), lookupthrottle::waiting(), closed,
+                static_cast<int>(peers.size()), most(ownWaits), most(newcomerWaits), most(neighbourWaits));
+    if (qEnvironmentVariableIsSet("BENCH_LOG")) std::printf("%s\n", qPrintable(env.logText().right(3000)));
+    peers.clear();
+    lookupthrottle::reset();
+    appclock::reset();
+    return 0;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -455,7 +628,7 @@ int main(int argc, char** argv) {
     QCommandLineParser p;
     p.setApplicationDescription(QStringLiteral("Card guesses on the workstation link, and their cost"));
     p.addHelpOption();
-    p.addPositionalArgument(QStringLiteral("steps"), QStringLiteral("rate, paced, close, cost (default: all)"));
+    p.addPositionalArgument(QStringLiteral("steps"), QStringLiteral("rate, paced, close, cost, resumes (default: all)"));
     const QCommandLineOption minutes(QStringLiteral("minutes"), QStringLiteral("Minutes of the program's clock."),
                                      QStringLiteral("n"), QStringLiteral("3"));
     const QCommandLineOption only(QStringLiteral("only"), QStringLiteral("Only the peers whose name starts so."),
@@ -463,7 +636,9 @@ int main(int argc, char** argv) {
     p.addOptions({minutes, only});
     p.process(app);
     QStringList steps = p.positionalArguments();
-    if (steps.isEmpty()) steps = {QStringLiteral("rate"), QStringLiteral("paced"), QStringLiteral("close"), QStringLiteral("cost")};
+    if (steps.isEmpty())
+        steps = {QStringLiteral("rate"), QStringLiteral("paced"), QStringLiteral("close"), QStringLiteral("cost"),
+                 QStringLiteral("resumes")};
     const int m = std::clamp(p.value(minutes).toInt(), 1, 30);
     int result = 0;
     if (steps.contains(QLatin1String("rate"))) {
@@ -483,5 +658,11 @@ int main(int argc, char** argv) {
     }
     if (steps.contains(QLatin1String("close"))) result = std::max(result, closeMode());
     if (steps.contains(QLatin1String("cost"))) result = std::max(result, cost());
+    if (steps.contains(QLatin1String("resumes"))) {
+        for (const auto& [name, addresses] : {std::pair{"ended resumes from one address", 1},
+                                              std::pair{"ended resumes from 20 addresses", 20}})
+            if (!p.isSet(only) || QString::fromLatin1(name).startsWith(p.value(only)))
+                result = std::max(result, runResumes(name, addresses, m));
+    }
     return result;
 }
