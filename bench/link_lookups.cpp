@@ -1,6 +1,6 @@
 // Guessing cards on the workstation link, and what the look-ups cost.
 //
-//   bench_link_lookups [rate] [paced] [close] [cost] [resumes] [--minutes 3] [--only "20 addresses"]
+//   bench_link_lookups [rate] [paced] [attacks] [close] [cost] [resumes] [--minutes 3] [--only "20 addresses"]
 //
 // A database of 1,000 cards among the 900,000 numbers (two in three usable)
 // and a server on loopback; the program's clock is moved a second at a time
@@ -18,11 +18,21 @@
 // each answer, and 1,100 addresses that send their ten at each minute's
 // start (a café of 1,200 places, past any real one). Prints the failed
 // answers of the café each minute and the usable cards they told, with a
-// workstation of the café named for a minute (two mistakes and its card in
-// the first minute, its card in each after: when its answers came, and the
-// longest it waited in wall time) and a newcomer each minute (how long its
-// one look-up waited). The second scenario has more places than a café can
-// have (150 at most), so that every address holds a connection.
+// regular of the café, connected again as the attack starts (two mistakes
+// and its card in the first minute, its card in each after: when its
+// answers came, and the longest it waited in wall time) and a newcomer each
+// minute (how long its one look-up waited). The second scenario has more
+// places than a café can have (150 at most), so that every address holds a
+// connection.
+//
+// attacks: the clock moved half a second at a time; 100 addresses each
+// holding one guess (a fresh address for each answered); 50 named
+// connections of addresses of their own guessing as they are answered,
+// beside 20 fresh addresses; and 5, 20 and 40 connections of one address
+// guessing as they are answered. Prints the café's failed answers each
+// minute and each wait of a regular of the café, of a newcomer (a fresh
+// address each minute) and of a workstation on the attacker's address, each
+// asking once a minute.
 //
 // close: the same stream (its free failures, then 799 guesses, one look-up
 // more and "ServerDate") with and without a usable card halfway: whether
@@ -38,8 +48,8 @@
 // more on a new connection of each of its addresses every minute: from one
 // address, and from 20. Prints the guesses that reached a verdict each
 // minute (and a second), the connections closed for what they left waiting,
-// and meanwhile: a workstation of the café named a minute before the attack
-// asking for its card once a minute, a newcomer each minute (a workstation
+// and meanwhile: a regular of the café, connected again as the attack
+// starts, asking for its card once a minute, a newcomer each minute (a workstation
 // back from a broken link resuming its own session from an address of its
 // own) and a workstation on the attacker's first address resuming its own
 // session each minute: the seconds of the program's clock each waited.
@@ -50,6 +60,7 @@
 #include "server/link_send.h"
 #include "server/lookup_throttle.h"
 #include "server/protocol.h"
+#include "server/regular_workstations.h"
 #include "server/workstation_server.h"
 #include "support/db_fixture.h"
 #include "support/temp_env.h"
@@ -107,8 +118,8 @@ struct Peer {
 };
 
 // 1,000 cards among the numbers from 100,000 to 999,999: two in three
-// usable, the rest without credit or not active; and the café's own card
-// 99999, usable.
+// usable, the rest without credit or not active; and the café's own cards
+// 99999 and 99998, usable.
 void seedCards() {
     sqlite::Transaction tr(dbMain);
     QRandomGenerator cards(7);
@@ -118,8 +129,10 @@ void seedCards() {
                                   "unlimited_play, comment, type) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
                    id, i % 3 == 2 ? 0.0 : 0.5, true, 50000.0, 45000.0, false, QString(), QStringLiteral("std"));
     }
-    dbMain.run(QStringLiteral("INSERT OR IGNORE INTO cards (ID, time_credit, active, date_expiry, date_creation, "
-                              "unlimited_play, comment, type) VALUES (99999, 0.5, 1, 50000, 45000, 0, '', 'std')"));
+    for (const char* own : {"99999", "99998"})
+        dbMain.run(QStringLiteral("INSERT OR IGNORE INTO cards (ID, time_credit, active, date_expiry, date_creation, "
+                                  "unlimited_play, comment, type) VALUES (?, 0.5, 1, 50000, 45000, 0, '', 'std')"),
+                   QString::fromLatin1(own).toInt());
     tr.commit();
 }
 
@@ -225,6 +238,88 @@ int runScenario(const Scenario& sc, int minutes) {
     return 0;
 }
 
+// ---------------------------------------------------------------- the café's clients
+
+// A connection of the attacks or of the café, with what it asked last.
+struct Client {
+    Peer peer;
+    qint64 askedAt = -1;  // the program's clock when its pending look-up was asked
+    int answeredBefore = 0;
+};
+
+std::unique_ptr<Client> connectClient(WorkstationServer& server, const QString& address) {
+    auto c = std::make_unique<Client>();
+    c->peer.socket = std::make_unique<QTcpSocket>();
+    c->peer.socket->bind(QHostAddress(address));
+    Peer* raw = &c->peer;
+    QObject::connect(raw->socket.get(), &QTcpSocket::readyRead, [raw] { raw->read(); });
+    QObject::connect(raw->socket.get(), &QTcpSocket::disconnected, [raw] { raw->closed = true; });
+    raw->socket->connectToHost(QHostAddress::LocalHost, server.listeningPort());
+    return c;
+}
+
+// Connects the clients and waits until the server took them.
+void waitConnected(const std::vector<Client*>& clients) {
+    pump([&] {
+        return std::all_of(clients.begin(), clients.end(),
+                           [](Client* c) { return c->peer.socket->state() == QAbstractSocket::ConnectedState; });
+    }, 60000);
+    pump([] { return false; }, 50);
+}
+
+// A workstation's names and adapter, then card look-ups.
+QByteArray namesOf(const QString& name, int adapter) {
+    return protocol::encode(protocol::in::WorkstationName, {name}) +
+           protocol::encode(protocol::in::ComputerName, {name.toLower(), QStringLiteral("user"), QStringLiteral("0"),
+                                                         QStringLiteral("02%1").arg(adapter, 10, 16, QLatin1Char('0'))}) +
+           protocol::encode(protocol::in::SessionType, {QStringLiteral("2")});
+}
+
+QByteArray enquiry(const QString& card) { return protocol::encode(protocol::in::CheckCardBalance, {card}); }
+
+bool pending(const Client& c) { return c.askedAt >= 0 && c.peer.answers == c.answeredBefore; }
+
+void ask(Client& c, const QByteArray& bytes) {
+    c.answeredBefore = c.peer.answers;
+    c.askedAt = appclock::monotonicMs();
+    c.peer.socket->write(bytes);
+}
+
+// The longest an honest workstation waited, in ms of the program's clock.
+struct Honest {
+    const char* who;
+    qint64 worst = 0;
+    int asked = 0;
+    int answered = 0;
+    bool stillWaiting = false;
+    std::vector<qint64> waits;  // each answer's, in order
+    void note(Client& c) {
+        if (c.askedAt < 0) return;
+        if (!pending(c)) {
+            waits.push_back(appclock::monotonicMs() - c.askedAt);
+            worst = std::max(worst, waits.back());
+            ++answered;
+            c.askedAt = -1;
+        }
+    }
+};
+
+// The café's regular PC-1 on 127.20.0.1: it opened a session with its card
+// 99999 once, under its names and adapter; the connection is closed.
+void makeRegular(WorkstationServer& server) {
+    const int before = regulars::count();
+    auto first = connectClient(server, QStringLiteral("127.20.0.1"));
+    waitConnected({first.get()});
+    first->peer.socket->write(namesOf(QStringLiteral("PC-1"), 1) +
+                              protocol::encode(protocol::in::SessionOpen, {QStringLiteral("2"), QString(),
+                                                                           QStringLiteral("99999"), QStringLiteral("2")}));
+    pump([&] { return first->peer.usable > 0; }, 5000);
+    pump([] { return false; }, 100);
+    first.reset();
+    pump([] { return colWorkstations.isEmpty(); }, 5000);
+    if (regulars::count() != before + 1) std::fprintf(stderr, "the regular was not made\n");
+}
+
 // ---------------------------------------------------------------- paced
 
 // A peer of the paced scenarios, one connection of its own address.
@@ -271,13 +366,13 @@ int runPaced(const char* name, int addresses, bool waiting, int minutes) {
     WorkstationServer& server = *cafe.server;
     TempEnv& env = cafe.env;
 
-    // The café's own workstation, named a minute before the attack.
-    auto regular = connectPaced(server, 1, 20000);
-    Peer& own = regular.front()->peer;
-    own.socket->write(protocol::encode(protocol::in::WorkstationName, {QStringLiteral("PC-1")}) +
-                      protocol::encode(protocol::in::SessionType, {QStringLiteral("2")}));
+    // A regular of the café, connected again as the attack starts.
+    makeRegular(server);
+    auto regular = connectClient(server, QStringLiteral("127.20.0.1"));
+    waitConnected({regular.get()});
+    Peer& own = regular->peer;
+    own.socket->write(namesOf(QStringLiteral("PC-1"), 1));
     pump([] { return false; }, 200);
-    for (int s = 0; s < 61; ++s) appclock::advance(1000);
 
     auto peers = connectPaced(server, addresses, 0);
     for (auto& p : peers) p->peer.socket->write(protocol::encode(protocol::in::SessionType, {QStringLiteral("2")}));
@@ -346,7 +441,136 @@ int runPaced(const char* name, int addresses, bool waiting, int minutes) {
                 usable(), minutes, static_cast<long long>(ownWallMs));
     if (qEnvironmentVariableIsSet("BENCH_LOG")) std::printf("%s\n", qPrintable(env.logText().right(3000)));
     peers.clear();
-    regular.clear();
+    regular.reset();
+    lookupthrottle::reset();
+    appclock::reset();
+    return 0;
+}
+
+// ---------------------------------------------------------------- attacks
+
+struct Attack {
+    const char* name;
+    int fresh;   // addresses each holding one guess, a fresh address for each answered
+    int named;   // connections of addresses of their own, named a minute before, a guess whenever answered
+    int shared;  // connections of one address, a guess whenever answered
+};
+
+// One attack for `minutes` of the program's clock, moved half a second at a
+// time: the café's failed answers each minute, and the longest wait of a
+// regular of the café (connected again as the attack starts), of a newcomer
+// (a fresh address each minute, one look-up) and of a workstation named on
+// the attacker's address, each asking once a minute.
+int runAttack(const Attack& attack, int minutes) {
+    Cafe cafe;
+    if (!cafe.open(400)) return 1;
+    WorkstationServer& server = *cafe.server;
+    QRandomGenerator guesses(13);
+    const auto guess = [&] { return enquiry(QString::number(100000 + guesses.bounded(900000))); };
+    const QString home = attack.shared > 0 ? QStringLiteral("127.9.0.1") : QStringLiteral("127.30.0.1");
+
+    makeRegular(server);
+    std::vector<std::unique_ptr<Client>> attackers;
+    const auto add = [&](const QString& address, const QByteArray& first) {
+        attackers.push_back(connectClient(server, address));
+        waitConnected({attackers.back().get()});
+        ask(*attackers.back(), first);
+    };
+    int freshMade = 0;
+    const auto freshAddress = [&] {
+        ++freshMade;
+        return freshMade == 1 ? home : QStringLiteral("127.31.%1.%2").arg(freshMade / 250).arg(freshMade % 250 + 1);
+    };
+    // Named a minute before they guess.
+    std::vector<std::unique_ptr<Client>> named;
+    for (int i = 0; i < attack.named; ++i) {
+        named.push_back(connectClient(server, i == 0 ? home : QStringLiteral("127.32.0.%1").arg(i + 1)));
+        waitConnected({named.back().get()});
+        named.back()->peer.socket->write(namesOf(QStringLiteral("X-%1").arg(i), 1000 + i));
+    }
+    if (attack.named > 0)
+        for (int s = 0; s < 61; ++s) {
+            appclock::advance(1000);
+            lookupthrottle::releaseDue();
+        }
+    auto regular = connectClient(server, QStringLiteral("127.20.0.1"));
+    auto neighbour = connectClient(server, home);
+    waitConnected({regular.get(), neighbour.get()});
+    regular->peer.socket->write(namesOf(QStringLiteral("PC-1"), 1));
+    neighbour->peer.socket->write(namesOf(QStringLiteral("PC-2"), 2));
+    pump([] { return false; }, 100);
+
+    for (int i = 0; i < attack.fresh; ++i) add(freshAddress(), namesOf(QStringLiteral("N-%1").arg(freshMade), 5000 + freshMade) + guess());
+    for (auto& n : named) ask(*n, guess());
+    for (int i = 0; i < attack.shared; ++i) add(home, namesOf(QStringLiteral("S-%1").arg(i), 3000 + i) + guess());
+    pump([] { return false; }, 300);
+
+    Honest regularWait{"the regular"}, newcomerWait{"a newcomer"}, neighbourWait{"a workstation on the attacker's address"};
+    std::vector<std::unique_ptr<Client>> newcomers;
+    int failedGone = 0;  // of the fresh addresses replaced
+    const auto failedAll = [&] {
+        int n = failedGone;
+        for (auto* list : {&attackers, &named})
+            for (auto& c : *list) n += c->peer.answers - c->peer.usable;
+        return n;
+    };
+    int failedBefore = failedAll() + 0;
+    std::printf("%s\n  answered at once: %d failed\n", attack.name, failedBefore);
+    for (int m = 0; m < minutes; ++m) {
+        for (int step = 0; step < 120; ++step) {
+            if (step == 10) {
+                // The honest ones ask, each once a minute (not before its last answer).
+                if (!pending(*regular)) {
+                    ask(*regular, enquiry(QStringLiteral("99999")));
+                    ++regularWait.asked;
+                }
+                if (!pending(*neighbour)) {
+                    ask(*neighbour, enquiry(QStringLiteral("99998")));
+                    ++neighbourWait.asked;
+                }
+                newcomers.push_back(connectClient(server, QStringLiteral("127.21.0.%1").arg(m + 1)));
+                waitConnected({newcomers.back().get()});
+                ask(*newcomers.back(), namesOf(QStringLiteral("NEW-%1").arg(m), 9000 + m) + guess());
+                ++newcomerWait.asked;
+            }
+            pump([] { return false; }, 5);
+            regularWait.note(*regular);
+            neighbourWait.note(*neighbour);
+            for (auto& n : newcomers) newcomerWait.note(*n);
+            // The attackers ask again as they are answered; a fresh address
+            // takes the place of each answered one.
+            for (auto& c : named)
+                if (!pending(*c) && !c->peer.closed) ask(*c, guess());
+            for (size_t i = 0; i < attackers.size(); ++i) {
+                Client& c = *attackers[i];
+                if (pending(c) || c.peer.closed) continue;
+                if (static_cast<int>(i) < attack.fresh && i > 0) {
+                    failedGone += c.peer.answers - c.peer.usable;
+                    c.peer.socket->abort();
+                    attackers[i] = connectClient(server, freshAddress());
+                    waitConnected({attackers[i].get()});
+                    ask(*attackers[i], namesOf(QStringLiteral("N-%1").arg(freshMade), 5000 + freshMade) + guess());
+                } else {
+                    ask(c, guess());
+                }
+            }
+            appclock::advance(500);
+            lookupthrottle::releaseDue();
+        }
+        pump([] { return false; }, 50);
+        std::printf("  minute %d: %d failed answers\n", m + 1, failedAll() - failedBefore);
+        failedBefore = failedAll();
+    }
+    for (auto* h : {&regularWait, &newcomerWait, &neighbourWait}) {
+        h->stillWaiting = h->answered < h->asked;
+        QStringList each;
+        for (const qint64 w : h->waits) each << QString::number(w / 1000.0, 'f', 1);
+        std::printf("  %s: %d of %d answered, the longest wait %.1f s%s (each: %s)\n", h->who, h->answered, h->asked,
+                    h->worst / 1000.0, h->stillWaiting ? ", one still waits" : "", qPrintable(each.join(u' ')));
+    }
+    attackers.clear();
+    named.clear();
+    newcomers.clear();
     lookupthrottle::reset();
     appclock::reset();
     return 0;
@@ -527,12 +751,14 @@ int runResumes(const char* name, int addresses, int minutes) {
         neighbours.push_back(droppedSession(server, QStringLiteral("127.13.0.%1").arg(m + 1),
                                             QStringLiteral("neighbour-%1").arg(m + 1), 200 + m, 120101 + m));
     }
-    // The café's own workstation, named a minute before the attack.
-    auto own = namedPeer(server, QStringLiteral("127.14.0.1"), QStringLiteral("regular"), 300);
-    own->socket->write(protocol::encode(protocol::in::SessionType, {QStringLiteral("2")}));
+    // A regular of the café, connected again as the attack starts.
+    makeRegular(server);
+    auto regular = connectClient(server, QStringLiteral("127.20.0.1"));
+    waitConnected({regular.get()});
+    Peer* own = &regular->peer;
+    own->socket->write(namesOf(QStringLiteral("PC-1"), 1) +
+                       protocol::encode(protocol::in::WorkstationState, {QStringLiteral("2")}));
     pump([] { return false; }, 200);
-    for (int s = 0; s < 61; ++s) appclock::advance(1000);
-    own->socket->write(protocol::encode(protocol::in::WorkstationState, {QStringLiteral("2")}));
 
     QRandomGenerator guesses(13);
     std::vector<std::unique_ptr<Peer>> peers;
@@ -557,7 +783,7 @@ int runResumes(const char* name, int addresses, int minutes) {
     // Every guess fails (a right one would be one in 900,000): the failed
     // look-ups the throttle counted in the last minute are the guesses that
     // reached a verdict in it.
-    const int first = lookupthrottle::failuresKept();
+    const int first = lookupthrottle::failedInAll();
     int verdicts = first;
     std::printf("%s: %d guesses sent at once, %d with a verdict before the clock moved (%.1f s of wall time)\n", name,
                 sent, first, wall.elapsed() / 1000.0);
@@ -586,7 +812,7 @@ int runResumes(const char* name, int addresses, int minutes) {
             // is dropped for silence.
             if (s % 10 == 0) {
                 const QByteArray state = protocol::encode(protocol::in::WorkstationState, {QStringLiteral("2")});
-                for (Peer* p : {own.get(), newcomer.get(), neighbour.get()}) p->socket->write(state);
+                for (Peer* p : {own, newcomer.get(), neighbour.get()}) p->socket->write(state);
                 for (auto& p : peers)
                     if (!p->closed) p->socket->write(state);
             }
@@ -595,7 +821,7 @@ int runResumes(const char* name, int addresses, int minutes) {
             server.tmrStateUpdade_Timer();
         }
         pump([] { return false; }, 100);
-        const int minute = lookupthrottle::failuresKept();
+        const int minute = lookupthrottle::failedInAll() - verdicts;
         verdicts += minute;
         const auto shown = [](int at) { return at < 0 ? QByteArray(">60") : QByteArray::number(at); };
         std::printf("  minute %d: %d guesses with a verdict (%.2f a second), %d waiting; the regular answered after %s "
@@ -628,7 +854,7 @@ int main(int argc, char** argv) {
     QCommandLineParser p;
     p.setApplicationDescription(QStringLiteral("Card guesses on the workstation link, and their cost"));
     p.addHelpOption();
-    p.addPositionalArgument(QStringLiteral("steps"), QStringLiteral("rate, paced, close, cost, resumes (default: all)"));
+    p.addPositionalArgument(QStringLiteral("steps"), QStringLiteral("rate, paced, attacks, close, cost, resumes (default: all)"));
     const QCommandLineOption minutes(QStringLiteral("minutes"), QStringLiteral("Minutes of the program's clock."),
                                      QStringLiteral("n"), QStringLiteral("3"));
     const QCommandLineOption only(QStringLiteral("only"), QStringLiteral("Only the peers whose name starts so."),
@@ -637,8 +863,8 @@ int main(int argc, char** argv) {
     p.process(app);
     QStringList steps = p.positionalArguments();
     if (steps.isEmpty())
-        steps = {QStringLiteral("rate"), QStringLiteral("paced"), QStringLiteral("close"), QStringLiteral("cost"),
-                 QStringLiteral("resumes")};
+        steps = {QStringLiteral("rate"), QStringLiteral("paced"), QStringLiteral("attacks"), QStringLiteral("close"),
+                 QStringLiteral("cost"), QStringLiteral("resumes")};
     const int m = std::clamp(p.value(minutes).toInt(), 1, 30);
     int result = 0;
     if (steps.contains(QLatin1String("rate"))) {
@@ -655,6 +881,15 @@ int main(int argc, char** argv) {
               std::tuple{"1,100 addresses, ten a minute each", 1100, false}})
             if (!p.isSet(only) || QString::fromLatin1(name).startsWith(p.value(only)))
                 result = std::max(result, runPaced(name, addresses, waiting, m));
+    }
+    if (steps.contains(QLatin1String("attacks"))) {
+        for (const Attack& attack :
+             {Attack{"100 fresh addresses, a guess each", 100, 0, 0},
+              Attack{"50 named connections spending the trusted share, 20 fresh addresses", 20, 50, 0},
+              Attack{"an address shared with 5 attackers", 0, 0, 5}, Attack{"an address shared with 20 attackers", 0, 0, 20},
+              Attack{"an address shared with 40 attackers", 0, 0, 40}})
+            if (!p.isSet(only) || QString::fromLatin1(attack.name).startsWith(p.value(only)))
+                result = std::max(result, runAttack(attack, m));
     }
     if (steps.contains(QLatin1String("close"))) result = std::max(result, closeMode());
     if (steps.contains(QLatin1String("cost"))) result = std::max(result, cost());

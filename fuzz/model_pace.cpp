@@ -1,6 +1,7 @@
 #include "model_pace.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace fuzzlink {
 
@@ -15,40 +16,35 @@ qint64 LookupPace::delay(qint64 now) {
     return slowed_ ? std::clamp(beyond * kStepMs, kMinDelayMs, kMaxDelayMs) : 0;
 }
 
-bool LookupPace::trusted(int connection, qint64 now, qint64 namedAtMs) {
-    if (namedAtMs < 0 || now - namedAtMs < kTrustAfterMs) return false;
-    while (!trustedFailures_.empty() && trustedFailures_.front() <= now - kWindowMs) trustedFailures_.pop_front();
-    if (static_cast<int>(trustedFailures_.size()) >= kTrustedFailuresPerMinute) return false;
-    const auto c = conns_.find(connection);
-    if (c == conns_.end()) return true;
-    return std::count_if(c->second.failures.begin(), c->second.failures.end(),
-                         [now](qint64 at) { return at > now - kQuietMs; }) <= kTrustedFailures;
+bool LookupPace::trusted(const QString& regular, qint64 now) const {
+    if (regular.isEmpty()) return false;
+    const auto f = regularFailures_.find(regular);
+    return f == regularFailures_.end() ||
+           std::count_if(f->second.begin(), f->second.end(), [now](qint64 at) { return at > now - kQuietMs; }) <=
+               kTrustedFailures;
 }
 
-void LookupPace::putInTurn(int connection, Conn& c) {
+void LookupPace::putInTurn(int, Conn& c, qint64 now) {
     c.inTurn = true;
-    c.light = c.waiting.size() <= static_cast<size_t>(kLightConnection);
-    (c.light ? light_ : heavy_).push_back(connection);
+    c.many = c.waiting.size() > static_cast<size_t>(kLightConnection);
+    c.failed = static_cast<int>(
+        std::count_if(c.failures.begin(), c.failures.end(), [now](qint64 at) { return at > now - kQuietMs; }));
+    c.order = ++turnsGiven_;
 }
 
-std::optional<LookupPace::AtOnce> LookupPace::ask(int connection, const Lookup& lookup, qint64 now, qint64 namedAtMs) {
+std::optional<LookupPace::AtOnce> LookupPace::ask(int connection, const Lookup& lookup, qint64 now,
+                                                  const QString& regular) {
     const auto found = conns_.find(connection);
     const bool behind = found != conns_.end() && !found->second.waiting.empty();
     if (!behind) {
-        if (trusted(connection, now, namedAtMs)) return AtOnce{true};
-        if (waiting_ == 0 && !due_ && delay(now) == 0) return AtOnce{false};
+        if (trusted(regular, now)) return AtOnce{regular};
+        if (waiting_ == 0 && !due_ && delay(now) == 0) return AtOnce{};
     }
     Conn& c = conns_[connection];
     c.waiting.push_back(lookup);
     ++waiting_;
-    if (!c.inTurn) {
-        putInTurn(connection, c);
-    } else if (c.light && c.waiting.size() > static_cast<size_t>(kLightConnection)) {
-        // It holds many now: behind those that hold few.
-        std::erase(light_, connection);
-        c.light = false;
-        heavy_.push_back(connection);
-    }
+    if (!c.inTurn) putInTurn(connection, c, now);
+    else if (c.waiting.size() > static_cast<size_t>(kLightConnection)) c.many = true;  // behind those that hold few
     if (!due_) due_ = now + delay(now);
     return std::nullopt;
 }
@@ -58,22 +54,23 @@ std::optional<LookupPace::Turn> LookupPace::next(qint64 now) {
         const qint64 at = *due_;
         due_.reset();
         if (waiting_ == 0) continue;
-        while (!light_.empty() || !heavy_.empty()) {
-            std::deque<int>& in = !light_.empty() ? light_ : heavy_;
-            const int connection = in.front();
-            in.pop_front();
-            const auto it = conns_.find(connection);
-            if (it == conns_.end()) continue;
-            Conn& c = it->second;
-            if (c.waiting.empty()) {
-                c.inTurn = false;
-                continue;
-            }
+        // By rank, or the one in turn longest when kPassedOver went past it.
+        int rankFirst = -1, oldest = -1;
+        for (const auto& [connection, c] : conns_) {
+            if (!c.inTurn) continue;
+            const auto key = [](const Conn& k) { return std::tuple(k.many, k.failed, k.order); };
+            if (rankFirst < 0 || key(c) < key(conns_.at(rankFirst))) rankFirst = connection;
+            if (oldest < 0 || c.order < conns_.at(oldest).order) oldest = connection;
+        }
+        if (rankFirst >= 0) {
+            const int connection = passedOver_ >= kPassedOver ? oldest : rankFirst;
+            passedOver_ = connection == oldest ? 0 : passedOver_ + 1;
+            Conn& c = conns_.at(connection);
+            c.inTurn = false;
             Turn turn{connection, c.waiting.front(), at};
             c.waiting.pop_front();
             --waiting_;
-            if (c.waiting.empty()) c.inTurn = false;
-            else putInTurn(connection, c);
+            if (!c.waiting.empty()) putInTurn(connection, c, at);
             return turn;
         }
         if (waiting_ > 0) due_ = at + delay(at);
@@ -81,31 +78,34 @@ std::optional<LookupPace::Turn> LookupPace::next(qint64 now) {
     return std::nullopt;
 }
 
-void LookupPace::account(int connection, qint64 at, bool trusted, bool failed) {
+void LookupPace::account(int connection, qint64 at, const QString& regular, bool failed) {
     if (!failed) return;
+    if (!regular.isEmpty()) {
+        std::deque<qint64>& mine = regularFailures_[regular];
+        mine.push_back(at);
+        while (mine.size() > static_cast<size_t>(kTrustedFailures) + 1) mine.pop_front();
+        return;
+    }
     window_.push_back(at);
     lastFailure_ = at;
     std::deque<qint64>& mine = conns_[connection].failures;
     mine.push_back(at);
-    while (mine.size() > static_cast<size_t>(kTrustedFailures) + 1) mine.pop_front();
-    if (trusted) trustedFailures_.push_back(at);
+    while (mine.size() > static_cast<size_t>(kConnFailuresCounted)) mine.pop_front();
 }
 
 void LookupPace::made(const Turn& turn, bool noted, bool failed) {
-    if (noted) account(turn.connection, turn.at, false, failed);
+    if (noted) account(turn.connection, turn.at, {}, failed);
     if (waiting_ > 0) due_ = turn.at + delay(turn.at);
 }
 
-void LookupPace::answered(int connection, qint64 at, bool trusted, bool noted, bool failed) {
-    if (noted) account(connection, at, trusted, failed);
+void LookupPace::answered(int connection, qint64 at, const QString& regular, bool noted, bool failed) {
+    if (noted) account(connection, at, regular, failed);
 }
 
 void LookupPace::drop(int connection) {
     const auto it = conns_.find(connection);
     if (it == conns_.end()) return;
     waiting_ -= static_cast<int>(it->second.waiting.size());
-    std::erase(light_, connection);
-    std::erase(heavy_, connection);
     conns_.erase(it);
 }
 

@@ -7,22 +7,26 @@
 // books as they stand then; only the pace is kept here.
 //
 // - A look-up of a connection that has look-ups waiting goes behind them.
-// - A workstation named kTrustAfterMs ago whose connection failed at most
-//   kTrustedFailures times in kQuietMs is looked up at once, as long as such
-//   look-ups failed fewer than kTrustedFailuresPerMinute times in the last
-//   kWindowMs.
+// - A regular of the café (its names and adapter opened a session with a
+//   usable card or a member's right password) whose names and adapter
+//   failed at most kTrustedFailures times in kQuietMs is looked up at once;
+//   its failures count against those names and adapter only.
 // - Any other is made at once when nothing waits, no turn is due and the
 //   address is not slowed; else it waits.
 // - The address is slowed from the look-up that finds kFreeFailures failures
 //   or more in its last kWindowMs, until kQuietMs pass without a failure; a
 //   turn then comes a second per failure in the window beyond the free ones
 //   after the one before (at least 5 s, at most 10 s), else at once.
-// - At its turn the connections take turns, one look-up each, those that
-//   held at most kLightConnection when they were put in turn first.
+// - At its turn the connections take turns, one look-up each, by rank: those
+//   that held at most kLightConnection when they were put in turn first,
+//   among them the one whose own failures (not a regular's) in kQuietMs were
+//   fewest then, each in the order it was put in turn; but the one put in
+//   turn longest ago goes once kPassedOver turns went past it.
 // - A look-up whose connection closed is never made.
-// What one address cannot reach is left out: the café's bucket of failures
-// (it fills faster than one slowed address may fail), the ranking of
-// addresses, and the bounds on what waits (an input is far too short).
+// What one address cannot reach is left out: the café's shares of failures
+// (they fill faster than one slowed address and a few regulars may fail),
+// the ranking of addresses, and the bounds on what waits (an input is far
+// too short).
 
 #include <QString>
 #include <QStringList>
@@ -54,18 +58,19 @@ public:
     static constexpr qint64 kMinDelayMs = 5'000;
     static constexpr qint64 kMaxDelayMs = 10'000;
     static constexpr qint64 kQuietMs = 600'000;
-    static constexpr qint64 kTrustAfterMs = 60'000;
     static constexpr int kTrustedFailures = 3;
-    static constexpr int kTrustedFailuresPerMinute = 20;
     static constexpr int kLightConnection = 2;
+    static constexpr int kConnFailuresCounted = 16;
+    static constexpr int kPassedOver = 3;
 
-    // Asked on `connection` at `now` by a workstation named at `namedAtMs`
-    // (-1: not named): made at once (`trusted` says how it counts), or kept
-    // to wait (none).
+    // Asked on `connection` at `now` by a workstation whose names and adapter
+    // are `regular` (empty: the café does not know them): made at once
+    // (`regular` says how it counts: empty for any other), or kept to wait
+    // (none).
     struct AtOnce {
-        bool trusted = false;
+        QString regular;
     };
-    std::optional<AtOnce> ask(int connection, const Lookup& lookup, qint64 now, qint64 namedAtMs);
+    std::optional<AtOnce> ask(int connection, const Lookup& lookup, qint64 now, const QString& regular);
 
     // The next look-up whose turn has come by `now`: its connection, and the
     // moment its turn came (which its outcome counts at). Once made (or not:
@@ -81,7 +86,7 @@ public:
     // nothing); `made` false when its connection was gone.
     void made(const Turn& turn, bool noted, bool failed);
     // A look-up made at once, as it ends.
-    void answered(int connection, qint64 at, bool trusted, bool noted, bool failed);
+    void answered(int connection, qint64 at, const QString& regular, bool noted, bool failed);
 
     // The connection closed: what it had waiting goes.
     void drop(int connection);
@@ -90,23 +95,26 @@ public:
 private:
     struct Conn {
         std::deque<Lookup> waiting;
-        std::deque<qint64> failures;  // its last kTrustedFailures + 1
-        bool inTurn = false, light = false;
+        std::deque<qint64> failures;  // its last kConnFailuresCounted
+        bool inTurn = false, many = false;
+        int failed = 0;  // its failures within kQuietMs when put in turn
+        quint64 order = 0;
     };
     qint64 delay(qint64 now);
     bool slowed(qint64 now) const { return slowed_ && lastFailure_ > now - kQuietMs; }
-    bool trusted(int connection, qint64 now, qint64 namedAtMs);
-    void putInTurn(int connection, Conn& c);
-    void account(int connection, qint64 at, bool trusted, bool failed);
+    bool trusted(const QString& regular, qint64 now) const;
+    void putInTurn(int connection, Conn& c, qint64 now);
+    void account(int connection, qint64 at, const QString& regular, bool failed);
 
     std::map<int, Conn> conns_;
-    std::deque<int> light_, heavy_;
+    quint64 turnsGiven_ = 0;
+    int passedOver_ = 0;
     int waiting_ = 0;
     std::optional<qint64> due_;  // the address's next turn
     std::deque<qint64> window_;  // its failures within kWindowMs
     qint64 lastFailure_ = 0;
     bool slowed_ = false;
-    std::deque<qint64> trustedFailures_;
+    std::map<QString, std::deque<qint64>> regularFailures_;  // the last kTrustedFailures + 1 of each
 };
 
 }  // namespace fuzzlink

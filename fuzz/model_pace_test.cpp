@@ -12,11 +12,11 @@ constexpr qint64 kT = 1'000'000;
 
 Lookup card(qint32 n) { return {Lookup::Enquiry, 2, n, {}, {}}; }
 
-// Asks on `connection` (never named) and, when it is made at once, says it
-// failed.
-bool failsAtOnce(LookupPace& pace, int connection, qint64 at, qint64 namedAt = -1) {
-    const auto now = pace.ask(connection, card(1), at, namedAt);
-    if (now) pace.answered(connection, at, now->trusted, true, true);
+// Asks on `connection` (of a workstation the café does not know, or of the
+// regular `regular`) and, when it is made at once, says it failed.
+bool failsAtOnce(LookupPace& pace, int connection, qint64 at, const QString& regular = {}) {
+    const auto now = pace.ask(connection, card(1), at, regular);
+    if (now) pace.answered(connection, at, now->regular, true, true);
     return now.has_value();
 }
 
@@ -46,29 +46,33 @@ TEST(ModelPace, TenFailuresAMinuteAreMadeAtOnceThenEachWaitsASecondPerFailureBey
     EXPECT_TRUE(failsAtOnce(pace, 0, kT + 125'000 + LookupPace::kQuietMs));
 }
 
-TEST(ModelPace, AWorkstationNamedAMinuteIsTrustedUntilItsConnectionFailedFourTimesInTenMinutes) {
+TEST(ModelPace, ARegularIsLookedUpAtOnceUntilItsNamesAndAdapterFailedFourTimesInTenMinutes) {
     LookupPace pace;
-    const qint64 named = kT - LookupPace::kTrustAfterMs;
+    const QString regular = QStringLiteral("pc-1\npc1\n020000000001");
     for (int i = 0; i < 10; ++i) EXPECT_TRUE(failsAtOnce(pace, 1, kT)) << "another connection " << i;
-    EXPECT_FALSE(failsAtOnce(pace, 1, kT));            // slowed
-    EXPECT_TRUE(failsAtOnce(pace, 0, kT, named));      // trusted whatever waits
-    EXPECT_FALSE(failsAtOnce(pace, 2, kT, named + 1));  // named less than a minute ago
+    EXPECT_FALSE(failsAtOnce(pace, 1, kT));           // slowed
+    EXPECT_TRUE(failsAtOnce(pace, 0, kT, regular));   // a regular whatever waits
     LookupPace fresh;
-    for (int i = 0; i < 4; ++i) EXPECT_TRUE(failsAtOnce(fresh, 0, kT, named)) << i;
-    for (int i = 0; i < 6; ++i) EXPECT_TRUE(failsAtOnce(fresh, 0, kT, named)) << "free " << i;  // no longer trusted
-    EXPECT_FALSE(failsAtOnce(fresh, 0, kT, named));
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(failsAtOnce(fresh, 0, kT, regular)) << i;
+    // No longer trusted, on any connection; its failures were its own, not
+    // the address's.
+    for (int i = 0; i < 10; ++i) EXPECT_TRUE(failsAtOnce(fresh, 2, kT, regular)) << "free " << i;
+    EXPECT_FALSE(failsAtOnce(fresh, 2, kT, regular));
 }
 
+// The connection that failed least goes first among those that hold few,
+// and the one in turn longest goes once three turns went past it.
 TEST(ModelPace, ConnectionsTakeTurnsThoseHoldingFewFirstAndAClosedOnesLookUpsAreNeverMade) {
     LookupPace pace;
     for (int i = 0; i < 10; ++i) failsAtOnce(pace, 9, kT);
     for (int i = 0; i < 4; ++i) failsAtOnce(pace, 0, kT);  // holds many
+    failsAtOnce(pace, 9, kT);                                // holds one, failed ten times
     failsAtOnce(pace, 1, kT);                                // holds one
     for (int i = 0; i < 2; ++i) failsAtOnce(pace, 2, kT);
     failsAtOnce(pace, 3, kT);
     pace.drop(3);
     std::vector<int> order;
     turns(pace, kT + 600'000, &order);
-    EXPECT_EQ(order, (std::vector<int>{1, 2, 2, 0, 0, 0, 0}));
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 2, 0, 9, 0, 0, 0}));
     EXPECT_EQ(pace.waiting(), 0);
 }

@@ -208,7 +208,6 @@ void MoneyModel::handle(Record& r, const QByteArray& tag, const QByteArray& byte
         if (int32(payload) < kMinVersion) throw Stop{};
     } else if (is("WorkstationName")) {
         r.workstation = readers::name(payload);
-        noteNamed(r);
         writeNamesIfNone(r);
     } else if (is("ComputerName")) {
         onComputerName(r, fields(payload));
@@ -283,7 +282,6 @@ void MoneyModel::handle(Record& r, const QByteArray& tag, const QByteArray& byte
 
 void MoneyModel::onComputerName(Record& r, const QStringList& f) {
     r.computer = readers::name(at(f, 0));
-    noteNamed(r);
     at(f, 1);
     readers::int16(at(f, 2));
     const QString& mac = at(f, 3);
@@ -292,10 +290,26 @@ void MoneyModel::onComputerName(Record& r, const QStringList& f) {
     if (!r.computer.isEmpty()) decideWaiting(r);
 }
 
-// Since when the connection has a name: its look-ups are trusted a while
-// after.
-void MoneyModel::noteNamed(Record& r) const {
-    if (r.namedAtMs < 0 && (!r.workstation.isEmpty() || !r.computer.isEmpty())) r.namedAtMs = ms_;
+// A record's names and adapter as one key; empty without an adapter
+// address and a name.
+QString MoneyModel::namesAndAdapter(const Record& r) {
+    QString mac = r.mac;
+    mac.remove(u':').remove(u'-');
+    if (mac.isEmpty() || (r.workstation.isEmpty() && r.computer.isEmpty())) return {};
+    return r.workstation.toLower() + u'\n' + r.computer.toLower() + u'\n' + mac.toUpper();
+}
+
+// A session opened with a usable card or a member's right password makes
+// the record's names and adapter a regular's.
+void MoneyModel::noteRegular(const Record& r) {
+    if (const QString names = namesAndAdapter(r); !names.isEmpty()) regulars_.insert(names);
+}
+
+// The record's names and adapter when the café knows them as a regular's
+// (its look-ups go first), else empty.
+QString MoneyModel::regularOf(const Record& r) const {
+    const QString names = namesAndAdapter(r);
+    return regulars_.contains(names) ? names : QString();
 }
 
 // The resumes that waited for the name, in the order they came.
@@ -309,10 +323,10 @@ void MoneyModel::askResume(Record& r, const QStringList& f, qint64 heldUpSince) 
     asked.kind = Lookup::Resume;
     asked.fields = f;
     asked.heldUpSince = heldUpSince;
-    const auto atOnce = pace_.ask(indexOf(r), asked, ms_, r.namedAtMs);
+    const auto atOnce = pace_.ask(indexOf(r), asked, ms_, regularOf(r));
     if (!atOnce) return;  // it waits its turn
     const Outcome said = onResume(r, f, heldUpSince);
-    pace_.answered(indexOf(r), ms_, atOnce->trusted, said.noted, said.failed);
+    pace_.answered(indexOf(r), ms_, atOnce->regular, said.noted, said.failed);
 }
 
 // A request ends the session the record holds, then is decided: a card's or
@@ -340,11 +354,11 @@ void MoneyModel::onSessionOpen(Record& r, const QStringList& f) {
         return;
     }
     r.deciding = true;
-    const auto atOnce = pace_.ask(indexOf(r), Lookup{Lookup::Request, type, card, login, password}, ms_, r.namedAtMs);
+    const auto atOnce = pace_.ask(indexOf(r), Lookup{Lookup::Request, type, card, login, password}, ms_, regularOf(r));
     if (!atOnce) return;  // it waits its turn
     const Outcome said = decide(r);
     r.deciding = false;
-    pace_.answered(indexOf(r), ms_, atOnce->trusted, said.noted, said.failed);
+    pace_.answered(indexOf(r), ms_, atOnce->regular, said.noted, said.failed);
 }
 
 // A balance enquiry: answered as a request of the record's kind would be,
@@ -359,10 +373,10 @@ void MoneyModel::onEnquiry(Record& r, const QString& payload) {
         enquire(r, asked);
         return;
     }
-    const auto atOnce = pace_.ask(indexOf(r), asked, ms_, r.namedAtMs);
+    const auto atOnce = pace_.ask(indexOf(r), asked, ms_, regularOf(r));
     if (!atOnce) return;
     const Outcome said = enquire(r, asked);
-    pace_.answered(indexOf(r), ms_, atOnce->trusted, said.noted, said.failed);
+    pace_.answered(indexOf(r), ms_, atOnce->regular, said.noted, said.failed);
 }
 
 void MoneyModel::releaseDue() {
@@ -442,6 +456,7 @@ MoneyModel::Outcome MoneyModel::decide(Record& r) {
         }
         accept(r, 2, a);
         open(r, books_.credits.value(a));
+        noteRegular(r);
         return {true, false};
     }
     case 4: {
@@ -460,6 +475,7 @@ MoneyModel::Outcome MoneyModel::decide(Record& r) {
         accept(r, 4, a);
         open(r, books_.credits.value(a));
         r.loggedOn = r.session;  // his password given and found right here
+        noteRegular(r);
         return {true, false};
     }
     case 1:

@@ -59,6 +59,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <optional>
 #include <vector>
@@ -206,7 +207,6 @@ private:
         int closesSent = 0;
         QList<Answer> answers;
         QList<Waiting> waiting;  // resumes waiting for the computer's name
-        qint64 namedAtMs = -1;   // when it first had a name (its look-ups are trusted a while after)
         // Resumes waiting for an earlier connection of the same workstation
         // that holds their session and still reports (since when each waits).
         QList<Waiting> heldUp;
@@ -228,7 +228,6 @@ private:
     bool holds(const Record& r) const { return r.session > 0; }
     void handle(Record& r, const QByteArray& tag, const QByteArray& payload);
     void onComputerName(Record& r, const QStringList& f);
-    void noteNamed(Record& r) const;
     void onSessionOpen(Record& r, const QStringList& f);
     void onEnquiry(Record& r, const QString& payload);
     // A request's decision, and an enquiry's answer, on the books as they
@@ -323,6 +322,12 @@ private:
     bool cardKeeps_ = true, memberKeeps_ = true;
     qint16 offPeakRatio_ = 100, disconnectedRatio_ = 100;
     LookupPace pace_;
+    // The names and adapters that opened a session with a usable card or a
+    // member's right password (the café's regulars, kept across a kill).
+    QSet<QString> regulars_;
+    static QString namesAndAdapter(const Record& r);
+    QString regularOf(const Record& r) const;
+    void noteRegular(const Record& r);
 
     // The opening's count for the latest row of each computer that is a card
     // or member session without one.

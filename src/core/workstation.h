@@ -30,7 +30,6 @@ public:
     qint16 OldState = 0;
     double LastStateUpdateDate = 0;    // day number, for display
     qint64 LastStateUpdateMs = 0;      // monotonic, for liveness
-    qint64 NamedAtMs = -1;             // monotonic, its first name (-1: none yet)
     QByteArray CnxIncomingBuffer;
     // "SessionResume" reports that came before the workstation named its
     // computer (the fields their decision reads, each cut to what a

@@ -181,17 +181,10 @@ void onResume(clsWorkstation& w, const QString& payload) {
                                         .arg(linkdispatch::kMostResumesAwaitingName));
 }
 
-// Since when the connection has named itself: its look-ups are trusted a
-// while after (server/lookup_throttle.h).
-void noteNamed(clsWorkstation& w) {
-    if (w.NamedAtMs < 0 && (!w.WorkstationName.isEmpty() || !w.ComputerName.isEmpty())) w.NamedAtMs = appclock::monotonicMs();
-}
-
 void onComputerName(clsWorkstation& w, const QString& payload) {
     const QString previous = w.ComputerName;
     const QStringList f = splitFields(payload);
     w.ComputerName = reportedName("computer_name", field(f, 0));
-    noteNamed(w);
     w.UserName = field(f, 1);
     w.AllowLockdown = readInt16(field(f, 2));
     // An address that is none is refused: it would be kept in the settings
@@ -441,7 +434,6 @@ bool dispatch(clsWorkstation& w, In kind, const QString& payload) {
         break;
     case In::WorkstationName:
         w.WorkstationName = reportedName("workstation_name", payload);
-        noteNamed(w);
         booking::writeNames(w);  // a row of a session held that has no name yet takes it
         break;
     case In::ComputerName: onComputerName(w, payload); break;

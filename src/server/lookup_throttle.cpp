@@ -3,11 +3,11 @@
 #include "core/app_error.h"
 #include "core/ip_helper.h"
 #include "core/logger.h"
-#include "core/resources.h"
-#include "core/statusbar.h"
 #include "core/workstation.h"
 #include "server/connection_log.h"
 #include "server/link_send.h"
+#include "server/lookup_alarm.h"
+#include "server/regular_workstations.h"
 #include "server/traffic_boxes.h"
 
 #include <QHash>
@@ -53,31 +53,47 @@ int Pace::lastFailures(qint64 now) const {
 namespace {
 constexpr qint64 kNever = std::numeric_limits<qint64>::max();
 constexpr qint64 kLongAgo = std::numeric_limits<qint64>::min() / 2;
-const QString kNoticeKey = QStringLiteral("LOOKUP_GUESSES");
-// The notice's figures are brought up to date this often while it shows.
-constexpr qint64 kNoticeRefreshMs = 10000;
 const QString kProcText = QStringLiteral("frmMain.wskServ_DataArrivalError");
 
 struct Peer;
 
-// One connection: its look-ups waiting, in their order, and its last
-// failures (whether it is still trusted).
+// The turns of an address's connections go by rank: first those that hold
+// few (a workstation waiting for its answer), among them the one that failed
+// least within kQuietMs, each in the order it came into turn; but the one
+// that has waited longest goes once kPassedOver turns went past it. So a
+// workstation sharing an address with connections that keep failing goes
+// first, and none waits without end.
+constexpr int kConnFailuresCounted = 16;
+constexpr int kPassedOver = 3;
+struct TurnKey {
+    bool many = false;
+    int failed = 0;
+    quint64 order = 0;
+};
+using ByRank = std::tuple<bool, int, quint64, QTcpSocket*>;
+
+// One connection's look-ups waiting, in their order, and where they wait:
+// in its address's turns, or in the regulars' line.
 struct Conn {
     QString address;
-    Peer* peer = nullptr;  // the pace its look-ups wait for, while any waits
+    Peer* peer = nullptr;  // the address whose turns it waits in, while any waits there
+    bool regular = false;  // in the regulars' line, at `line`
+    std::tuple<double, quint64> line{};
     std::deque<Decide> waiting;
-    std::deque<qint64> failures;
+    std::deque<qint64> failures;  // its last kConnFailuresCounted failures
     bool inTurn = false;
-    bool light = false;  // in turn among those that hold few
+    TurnKey turn{};  // while in turn
 };
 
 // One address (or the addresses not counted apart).
 struct Peer {
     QString address;
     Pace pace;
-    // Connections with look-ups waiting, next first: those that hold few
-    // (a workstation waiting for its answer) before those that hold many.
-    std::deque<QTcpSocket*> light, heavy;
+    // Connections with look-ups waiting, in their turns.
+    std::set<ByRank> byRank;
+    std::set<std::pair<quint64, QTcpSocket*>> byAge;
+    quint64 turnsGiven = 0;
+    int passedOver = 0;  // turns that went past the one waiting longest
     qsizetype waiting = 0;
     enum class Turn { None, Due, Ready, Running } turn = Turn::None;
     qint64 at = 0;  // due at (Due), ready since (Ready)
@@ -89,35 +105,38 @@ struct Peer {
 // that still count failures): they share one pace.
 const QString kOthers = QStringLiteral("other addresses");
 
-Peer named(const QString& address) {
+// A new record of the address's look-ups: nothing failed, nothing waits.
+Peer newPeer(const QString& address) {
     Peer p;
     p.address = address;
     return p;
 }
 
-// The café's failures but the trusted ones: a bucket of kCafeFreeFailures,
-// filled one failure every kCafeStepMs; counted in milliseconds of filling.
+// Failures of the café: a bucket of `capacity` failures, filled one every
+// `stepMs`; counted in milliseconds of filling.
 class Bucket {
 public:
-    // When the next failure may be spent, as of `now`.
+    Bucket(int capacity, qint64 stepMs) : step_(stepMs), full_(capacity * stepMs), fill_(full_) {}
+    // When a failure may next be spent, as of `now`.
     qint64 turnAt(qint64 now) {
         fill(now);
-        return fill_ >= kCafeStepMs ? now : at_ + (kCafeStepMs - fill_);
+        return fill_ >= step_ ? now : at_ + (step_ - fill_);
     }
-    // A failure at `at` (one trusted may take it below empty).
     void spend(qint64 at) {
         fill(at);
-        fill_ -= kCafeStepMs;
+        fill_ -= step_;
     }
 
 private:
     void fill(qint64 now) {
         if (at_ == kLongAgo) at_ = now;
         if (now <= at_) return;
-        fill_ = std::min(fill_ + (now - at_), kCafeFreeFailures * kCafeStepMs);
+        fill_ = std::min(fill_ + (now - at_), full_);
         at_ = now;
     }
-    qint64 fill_ = kCafeFreeFailures * kCafeStepMs;
+    qint64 step_;
+    qint64 full_;
+    qint64 fill_;
     qint64 at_ = kLongAgo;
 };
 
@@ -142,7 +161,7 @@ int rank(const Peer& p, qint64 at) {
 struct State {
     std::list<Peer> peers;  // used least long ago first
     QHash<QString, std::list<Peer>::iterator> byAddress;
-    Peer others = named(kOthers);
+    Peer others = newPeer(kOthers);
     qint64 fullUntil = kLongAgo;  // no room made before then
     QHash<QTcpSocket*, Conn> conns;
     std::set<std::pair<qint64, Peer*>> due;  // each address's next look-up
@@ -151,17 +170,19 @@ struct State {
     std::set<std::pair<quint64, Peer*>> readyByAge;
     quint64 turns = 0;
     bool oldestNext = false;  // the café's turns go by rank and by age in turn
+    // Regulars' connections waiting for the café: known longest first.
+    std::set<std::tuple<double, quint64, QTcpSocket*>> regulars;
+    quint64 regularTurns = 0;
+    // The last failures of each regular's names and adapter, within kQuietMs.
+    QHash<QByteArray, std::deque<qint64>> regularFailures;
     int waitingInCafe = 0;
-    Bucket cafe;
-    std::deque<qint64> trustedFailures;                // within kWindowMs
-    std::deque<std::pair<qint64, QString>> failures;  // within kWindowMs, for the operator
-    std::vector<Outcome*> deciding;                    // innermost last
-    // The operator.
-    qint64 alarmAt = kLongAgo;  // a look-up last had to wait, or the café last failed many
-    bool told = false;
-    qint64 noticeDueAt = 0;
-    qint64 lineDueAt = 0;
+    int failedInAll = 0;
+    // The café's failures: the regulars' share first, then the others'.
+    Bucket regularsShare{kRegularsFreeFailures, kRegularsStepMs};
+    Bucket othersShare{kCafeFreeFailures - kRegularsFreeFailures, kOthersStepMs};
+    std::vector<Outcome*> deciding;  // innermost last
     QPointer<QTimer> timer;
+    qint64 timerDueAt = -1;
 };
 State& state() {
     static State s;
@@ -169,6 +190,12 @@ State& state() {
 }
 
 void arm(qint64 now);
+
+// When a regular may next fail: from its share, or else the others'.
+qint64 regularsTurnAt(qint64 now) {
+    State& s = state();
+    return std::min(s.regularsShare.turnAt(now), s.othersShare.turnAt(now));
+}
 
 bool forgettable(const Peer& p, qint64 now) {
     return p.waiting == 0 && p.turn == Peer::Turn::None && p.pace.holdsNothing(now);
@@ -197,10 +224,17 @@ Peer& peerOf(const QString& address, qint64 now) {
         s.byAddress.remove(room->address);
         s.peers.erase(room);
     }
-    s.peers.push_back(named(address));
+    s.peers.push_back(newPeer(address));
     auto it = std::prev(s.peers.end());
     s.byAddress.insert(address, it);
     return *it;
+}
+
+// Takes the connection out of its address's turns.
+void leaveTurn(Peer& p, Conn& c, QTcpSocket* socket) {
+    p.byRank.erase({c.turn.many, c.turn.failed, c.turn.order, socket});
+    p.byAge.erase({c.turn.order, socket});
+    c.inTurn = false;
 }
 
 // Forgets what a connection has waiting (it closed, or is closed): nothing
@@ -212,9 +246,9 @@ void dropConn(QTcpSocket* socket) {
     if (it == s.conns.end()) return;
     if (Peer* p = it->peer) {
         p->waiting -= static_cast<qsizetype>(it->waiting.size());
-        std::erase(p->light, socket);
-        std::erase(p->heavy, socket);
+        if (it->inTurn) leaveTurn(*p, *it, socket);
     }
+    if (it->regular) s.regulars.erase({std::get<0>(it->line), std::get<1>(it->line), socket});
     s.waitingInCafe -= static_cast<int>(it->waiting.size());
     s.conns.erase(it);
 }
@@ -230,167 +264,89 @@ Conn& connOf(QTcpSocket* socket, const QString& address) {
     return it.value();
 }
 
-// Whether the connection's look-up is made at once whatever the attack: a
-// workstation named long enough whose connection has failed little.
-bool trusted(const clsWorkstation& w, QTcpSocket* socket, qint64 now) {
-    if (w.NamedAtMs < 0 || now - w.NamedAtMs < kTrustAfterMs) return false;
-    State& s = state();
-    while (!s.trustedFailures.empty() && s.trustedFailures.front() <= now - kWindowMs) s.trustedFailures.pop_front();
-    if (static_cast<int>(s.trustedFailures.size()) >= kTrustedFailuresPerMinute) return false;
-    const auto it = s.conns.constFind(socket);
-    if (it == s.conns.constEnd()) return true;
-    return std::count_if(it->failures.begin(), it->failures.end(), [now](qint64 at) { return at > now - kQuietMs; }) <=
-           kTrustedFailures;
+std::shared_ptr<clsWorkstation> recordOf(QTcpSocket* socket) {
+    for (const auto& e : colWorkstations)
+        if (e.item->Cnx == socket) return e.item;
+    return nullptr;
 }
 
-// The failures of the last minute: how many, from how many addresses, and
-// the addresses that failed most, most first.
-struct Figures {
-    int failed = 0;
-    std::vector<std::pair<int, QString>> most;
+// A regular of the café whose names and adapter have failed no more than a
+// customer who mistypes: since when it is known (0 for any other).
+struct Regular {
+    double since = 0;
+    QByteArray identity;
 };
-void forgetOldFailures(qint64 now) {
-    State& s = state();
-    while (!s.failures.empty() && s.failures.front().first <= now - kWindowMs) s.failures.pop_front();
+Regular regularOf(const clsWorkstation& w, qint64 now) {
+    Regular r{0, regulars::identityOf(w)};
+    r.since = regulars::knownSince(r.identity);
+    if (r.since <= 0) return {};
+    const auto& failures = state().regularFailures;
+    if (const auto it = failures.constFind(r.identity); it != failures.constEnd())
+        if (std::count_if(it->begin(), it->end(), [now](qint64 at) { return at > now - kQuietMs; }) > kTrustedFailures)
+            return {};
+    return r;
 }
 
-Figures lastMinute(qint64 now) {
-    State& s = state();
-    forgetOldFailures(now);
-    QHash<QString, int> by;
-    for (const auto& f : s.failures) ++by[f.second];
-    Figures fig;
-    fig.failed = static_cast<int>(s.failures.size());
-    for (auto it = by.constBegin(); it != by.constEnd(); ++it) fig.most.emplace_back(it.value(), it.key());
-    std::sort(fig.most.begin(), fig.most.end(),
-              [](const auto& a, const auto& b) { return a.first > b.first || (a.first == b.first && a.second < b.second); });
-    return fig;
+// A regular's failure, kept against its names and adapter.
+void noteRegularFailure(const QByteArray& identity, qint64 at) {
+    auto& failures = state().regularFailures;
+    auto& mine = failures[identity];
+    mine.push_back(at);
+    while (mine.size() > static_cast<size_t>(kTrustedFailures) + 1) mine.pop_front();
+    // No more kept than the regulars that failed lately.
+    if (failures.size() > regulars::kMostKept)
+        failures.removeIf([at](const auto& e) { return e.value().back() <= at - kQuietMs; });
 }
 
-void showNotice(qint64 now) {
-    const Figures fig = lastMinute(now);
-    const QString text = modFunctions::funLoadResString(10369) +
-                         modFunctions::funLoadResString(11047, QString::number(fig.failed),
-                                                        QString::number(fig.most.size()),
-                                                        fig.most.empty() ? QStringLiteral("-") : fig.most.front().second);
-    if (auto notice = colStatusBarMessages.item(kNoticeKey)) {
-        notice->Text = text;
-    } else {
-        auto made = std::make_shared<clsStatusBarMessage>();
-        made->Text = text;
-        made->ImageIndex = 3;
-        made->StaysInView = true;
-        modFunctions::funStatusBarMessageAdd(std::move(made), kNoticeKey);
-    }
-    state().noticeDueAt = now + kNoticeRefreshMs;
-}
-
-// A look-up had to wait, or the café failed many in a minute: the operator
-// is told at once, and the log half a minute on (so that its line counts
-// what the flood sent by then).
-void alarm(qint64 now) {
-    State& s = state();
-    s.alarmAt = now;
-    if (s.told) return;
-    s.told = true;
-    showNotice(now);
-    s.lineDueAt = now + kWindowMs / 2;
-}
-
-void writeLine(qint64 now) {
-    const Figures fig = lastMinute(now);
-    if (fig.failed == 0) return;
-    const size_t shown = std::min<size_t>(fig.most.size(), kNamedInLine);
-    QStringList names;
-    int rest = fig.failed;
-    for (size_t i = 0; i < shown; ++i) {
-        names << QStringLiteral("%1 (%2)").arg(fig.most[i].second).arg(fig.most[i].first);
-        rest -= fig.most[i].first;
-    }
-    QString line = QStringLiteral("modFunctions.funCheckCardBalance: %1 card and member look-ups failed in the last minute "
-                                  "from %2 addresses, most by %3")
-                       .arg(fig.failed)
-                       .arg(fig.most.size())
-                       .arg(names.join(QStringLiteral(", ")));
-    if (rest > 0) line += QStringLiteral(" and %1 by other addresses").arg(rest);
-    line += QStringLiteral("; look-ups past %1 failures a minute from an address, or %2 in the café, wait their turn")
-                .arg(kFreeFailures)
-                .arg(kCafeFailuresPerMinute);
-    const logbudget::Own own;
-    modGlobalFunctions::subWriteLog(line);
-}
-
-// The operator's notice and line, while look-ups wait and for kQuietMs after.
-void tellOperator(qint64 now) {
-    State& s = state();
-    if (!s.told) return;
-    if (now - s.alarmAt >= kQuietMs) {
-        s.told = false;
-        s.noticeDueAt = s.lineDueAt = 0;
-        modFunctions::subStatusBarMessageRemove(kNoticeKey);
-        return;
-    }
-    if (s.lineDueAt != 0 && s.lineDueAt <= now) {
-        writeLine(now);
-        s.lineDueAt = now + kWindowMs;
-    }
-    if (s.noticeDueAt != 0 && s.noticeDueAt <= now) showNotice(now);
-}
-
-// What a look-up said, counted against its address, its connection and the
-// café.
-void account(QTcpSocket* socket, const QString& address, qint64 at, const Outcome& o, bool wasTrusted) {
+// What a look-up said: counted against the café, and against its address
+// and connection (a regular's, `identity`, against its names and adapter
+// instead), and told to the alarm.
+void countOutcome(const QPointer<QTcpSocket>& socket, const QString& address, qint64 at, const Outcome& o, const QByteArray& identity) {
     if (!o.noted) return;
     State& s = state();
-    peerOf(address, at).pace.answered(at, o.failed);
+    if (identity.isEmpty()) peerOf(address, at).pace.answered(at, o.failed);
     if (!o.failed) return;
-    if (socket) {
-        Conn& c = connOf(socket, address);
-        c.failures.push_back(at);
-        while (c.failures.size() > static_cast<size_t>(kTrustedFailures) + 1) c.failures.pop_front();
+    ++s.failedInAll;
+    if (identity.isEmpty()) s.othersShare.spend(at);
+    else if (s.regularsShare.turnAt(at) <= at) s.regularsShare.spend(at);
+    else s.othersShare.spend(at);
+    if (!identity.isEmpty()) {
+        noteRegularFailure(identity, at);
+    } else if (socket && socket->state() == QAbstractSocket::ConnectedState) {
+        auto& failures = connOf(socket, address).failures;
+        failures.push_back(at);
+        if (failures.size() > static_cast<size_t>(kConnFailuresCounted)) failures.pop_front();
     }
-    // A trusted failure draws on the trusted ones' share of the café's
-    // failures, the others on the bucket.
-    if (wasTrusted) s.trustedFailures.push_back(at);
-    else s.cafe.spend(at);
-    // Also while no notice reads them: a café whose look-ups never wait
-    // would otherwise keep every failure of the run.
-    forgetOldFailures(at);
-    s.failures.emplace_back(at, address);
-    // An attack paced under the café's bound waits for nothing, and is told
-    // all the same.
-    if (static_cast<int>(s.failures.size()) >= kAlarmFailuresPerMinute) alarm(at);
+    lookupalarm::failed(at, address, identity.isEmpty());
 }
 
-// The look-up being made, while it is: what its check says is counted
-// against its address, its connection and the café when it ends, however it
-// ends.
+// The look-up being made, while it is: what its check says is counted when
+// it ends, however it ends.
 class Deciding {
 public:
-    Deciding(QTcpSocket* socket, QString address, qint64 at, bool trusted)
-        : socket_(socket), address_(std::move(address)), at_(at), trusted_(trusted) {
+    Deciding(QTcpSocket* socket, QString address, qint64 at, QByteArray identity)
+        : socket_(socket), address_(std::move(address)), at_(at), identity_(std::move(identity)) {
         state().deciding.push_back(&outcome_);
     }
     ~Deciding() {
         std::erase(state().deciding, &outcome_);
-        account(socket_, address_, at_, outcome_, trusted_);
+        countOutcome(socket_, address_, at_, outcome_, identity_);
     }
     Deciding(const Deciding&) = delete;
     Deciding& operator=(const Deciding&) = delete;
 
 private:
-    QTcpSocket* socket_;
+    QPointer<QTcpSocket> socket_;
     QString address_;
     qint64 at_;
-    bool trusted_;
+    QByteArray identity_;
     Outcome outcome_;
 };
 
 // Makes the look-up now, inside the message that asked for it: a failure is
 // that message's.
-void decideNow(clsWorkstation& w, QTcpSocket* socket, const QString& address, const Decide& decide, qint64 now,
-               bool wasTrusted) {
-    const Deciding deciding(socket, address, now, wasTrusted);
+void decideNow(clsWorkstation& w, const QString& address, const Decide& decide, qint64 now, const QByteArray& identity) {
+    const Deciding deciding(w.Cnx.data(), address, now, identity);
     decide(w, false);
 }
 
@@ -398,12 +354,11 @@ void decideNow(clsWorkstation& w, QTcpSocket* socket, const QString& address, co
 // lines count against the connection, and a failure disables the
 // workstation and is shown as a failed message's. Nothing when the
 // connection has gone.
-void decideLater(QTcpSocket* socket, const QString& address, const Decide& decide, qint64 at) {
-    std::shared_ptr<clsWorkstation> record;
-    for (const auto& e : colWorkstations)
-        if (e.item->Cnx == socket) record = e.item;
+void decideLater(QTcpSocket* socket, const QString& address, const Decide& decide, qint64 at,
+                 const QByteArray& identity) {
+    const std::shared_ptr<clsWorkstation> record = recordOf(socket);
     if (!record || !socket || socket->state() != QAbstractSocket::ConnectedState) return;
-    const Deciding deciding(socket, address, at, false);
+    const Deciding deciding(socket, address, at, identity);
     const logbudget::Scope source(connectionlog::sourceOf(*record));
     if (!guardLog(kProcText, [&] {
             decide(*record, true);
@@ -440,50 +395,128 @@ QTcpSocket* holdingMost(const Peer* p) {
     return most;
 }
 
-// Puts the connection in its address's turns, among those that hold few
-// when it does.
-void putInTurn(Peer& p, Conn& c, QTcpSocket* socket) {
+// Puts the connection in its address's turns, behind those in turn.
+void putInTurn(Peer& p, Conn& c, QTcpSocket* socket, qint64 now) {
     c.inTurn = true;
-    c.light = c.waiting.size() <= static_cast<size_t>(kLightConnection);
-    (c.light ? p.light : p.heavy).push_back(socket);
+    c.turn.many = c.waiting.size() > static_cast<size_t>(kLightConnection);
+    c.turn.failed = static_cast<int>(
+        std::count_if(c.failures.begin(), c.failures.end(), [now](qint64 at) { return at > now - kQuietMs; }));
+    c.turn.order = ++p.turnsGiven;
+    p.byRank.insert({c.turn.many, c.turn.failed, c.turn.order, socket});
+    p.byAge.insert({c.turn.order, socket});
 }
 
-void enqueue(QTcpSocket* socket, const QString& address, Peer& p, Decide decide, qint64 now) {
-    State& s = state();
-    Conn& c = connOf(socket, address);
+// Keeps the look-up with its connection, unless the connection asks for more
+// than it may have waiting: then it is closed.
+bool keep(QTcpSocket* socket, Conn& c, Decide decide) {
     if (c.waiting.size() >= static_cast<size_t>(kMostWaitingPerConnection)) {
         closeConn(socket, QStringLiteral(" asked for more than %1 card or member look-ups while its look-ups waited; "
                                          "connection closed")
                               .arg(kMostWaitingPerConnection));
-        return;
+        return false;
     }
-    c.peer = &p;
     c.waiting.push_back(std::move(decide));
-    ++p.waiting;
-    ++s.waitingInCafe;
-    if (!c.inTurn) {
-        putInTurn(p, c, socket);
-    } else if (c.light && c.waiting.size() > static_cast<size_t>(kLightConnection)) {
-        // It holds many now: it waits behind those that hold few.
-        std::erase(p.light, socket);
-        c.light = false;
-        p.heavy.push_back(socket);
-    }
-    if (p.turn == Peer::Turn::None) schedule(p, now, p.pace.delay(now));
-    alarm(now);
-    // Past what an address, or the café, may have waiting, the connection
-    // that holds the most goes: never one that waits for its answers.
-    if (p.waiting > kMostWaitingPerAddress)
-        if (QTcpSocket* most = holdingMost(&p))
+    ++state().waitingInCafe;
+    return true;
+}
+
+// Past what an address (`p`), or the café, may have waiting, the connection
+// that holds the most goes: never one that waits for its answers.
+void boundWaiting(const Peer* p) {
+    if (p && p->waiting > kMostWaitingPerAddress)
+        if (QTcpSocket* most = holdingMost(p))
             closeConn(most, QStringLiteral(" held the most card or member look-ups of its address, past the %1 its "
                                            "connections may have waiting; connection closed")
                                 .arg(kMostWaitingPerAddress));
-    if (s.waitingInCafe > kMostWaitingInCafe)
+    if (state().waitingInCafe > kMostWaitingInCafe)
         if (QTcpSocket* most = holdingMost(nullptr))
             closeConn(most, QStringLiteral(" held the most card or member look-ups, past the %1 the workstations may "
                                            "have waiting; connection closed")
                                 .arg(kMostWaitingInCafe));
+}
+
+// The connection's look-ups wait in its address's turns.
+void waitInTurn(QTcpSocket* socket, Conn& c, Peer& p, qint64 now) {
+    c.peer = &p;
+    if (!c.inTurn) {
+        putInTurn(p, c, socket, now);
+    } else if (!c.turn.many && c.waiting.size() > static_cast<size_t>(kLightConnection)) {
+        // It holds many now: it waits behind those that hold few.
+        p.byRank.erase({false, c.turn.failed, c.turn.order, socket});
+        c.turn.many = true;
+        p.byRank.insert({true, c.turn.failed, c.turn.order, socket});
+    }
+    if (p.turn == Peer::Turn::None) schedule(p, now, p.pace.delay(now));
+}
+
+void enqueue(QTcpSocket* socket, const QString& address, Peer& p, Decide decide, qint64 now) {
+    Conn& c = connOf(socket, address);
+    if (!keep(socket, c, std::move(decide))) return;
+    ++p.waiting;
+    waitInTurn(socket, c, p, now);
+    lookupalarm::waited(now);
+    boundWaiting(&p);
     arm(now);
+}
+
+// A regular's look-up waits for the café, ahead of every other.
+void enqueueRegular(QTcpSocket* socket, const QString& address, double since, Decide decide, qint64 now) {
+    State& s = state();
+    Conn& c = connOf(socket, address);
+    if (!keep(socket, c, std::move(decide))) return;
+    if (!c.regular) {
+        c.regular = true;
+        c.line = {since, ++s.regularTurns};
+        s.regulars.insert({since, std::get<1>(c.line), socket});
+    }
+    lookupalarm::waited(now);
+    boundWaiting(nullptr);
+    arm(now);
+}
+
+// A connection in the regulars' line that is a regular no more (renamed, or
+// past its failures): its look-ups wait in its address's turns.
+void leaveRegulars(QTcpSocket* socket, Conn& c, qint64 now) {
+    Peer& p = peerOf(c.address, now);
+    p.waiting += static_cast<qsizetype>(c.waiting.size());
+    waitInTurn(socket, c, p, now);
+}
+
+// Makes the regulars' look-ups the café has failures for, known longest
+// first.
+void serveRegulars(qint64 now) {
+    State& s = state();
+    while (!s.regulars.empty()) {
+        const qint64 turnAt = regularsTurnAt(now);
+        if (turnAt > now) return;
+        QTcpSocket* socket = std::get<2>(*s.regulars.begin());
+        s.regulars.erase(s.regulars.begin());
+        const auto it = s.conns.find(socket);
+        if (it == s.conns.end()) continue;
+        Conn& c = it.value();
+        c.regular = false;
+        if (c.waiting.empty()) continue;
+        const auto record = recordOf(socket);
+        if (!record) {
+            dropConn(socket);
+            continue;
+        }
+        const Regular r = regularOf(*record, turnAt);
+        if (r.since <= 0) {
+            leaveRegulars(socket, c, turnAt);
+            continue;
+        }
+        const Decide decide = std::move(c.waiting.front());
+        c.waiting.pop_front();
+        --s.waitingInCafe;
+        const QString address = c.address;
+        if (!c.waiting.empty()) {
+            c.regular = true;
+            c.line = {r.since, ++s.regularTurns};
+            s.regulars.insert({r.since, std::get<1>(c.line), socket});
+        }
+        decideLater(socket, address, decide, turnAt, r.identity);
+    }
 }
 
 // Makes the next look-up of the address's next connection in turn, as of
@@ -495,30 +528,29 @@ void answerNext(Peer& p, qint64 at) {
     QString address;
     Decide decide;
     while (!decide) {
-        std::deque<QTcpSocket*>& in = !p.light.empty() ? p.light : p.heavy;
-        if (in.empty()) break;
-        socket = in.front();
-        in.pop_front();
+        if (p.byRank.empty()) break;
+        QTcpSocket* const oldest = p.byAge.begin()->second;
+        socket = p.passedOver >= kPassedOver ? oldest : std::get<3>(*p.byRank.begin());
+        p.passedOver = socket == oldest ? 0 : p.passedOver + 1;
         const auto it = s.conns.find(socket);
-        if (it == s.conns.end()) continue;
-        Conn& c = it.value();
-        if (c.waiting.empty()) {
-            c.inTurn = false;
+        if (it == s.conns.end()) {
+            // Never left behind by its connection (dropConn takes it out).
+            std::erase_if(p.byRank, [socket](const ByRank& k) { return std::get<3>(k) == socket; });
+            std::erase_if(p.byAge, [socket](const auto& k) { return k.second == socket; });
             continue;
         }
+        Conn& c = it.value();
+        leaveTurn(p, c, socket);
+        if (c.waiting.empty()) continue;
         decide = std::move(c.waiting.front());
         c.waiting.pop_front();
         --p.waiting;
         --s.waitingInCafe;
         address = c.address;
-        if (c.waiting.empty()) {
-            c.inTurn = false;
-            c.peer = nullptr;
-        } else {
-            putInTurn(p, c, socket);
-        }
+        if (c.waiting.empty()) c.peer = nullptr;
+        else putInTurn(p, c, socket, at);
     }
-    if (decide) decideLater(socket, address, decide, at);
+    if (decide) decideLater(socket, address, decide, at, {});
     p.turn = Peer::Turn::None;
     if (p.waiting > 0) schedule(p, at, p.pace.delay(at));
 }
@@ -526,6 +558,7 @@ void answerNext(Peer& p, qint64 at) {
 void pump(qint64 now) {
     State& s = state();
     for (;;) {
+        serveRegulars(now);
         while (!s.due.empty() && s.due.begin()->first <= now) {
             const auto [at, p] = *s.due.begin();
             s.due.erase(s.due.begin());
@@ -545,7 +578,7 @@ void pump(qint64 now) {
         // that one ranked last (a slowed address, and a workstation that
         // shares it) is answered however many rank above it.
         Peer* p = s.oldestNext ? s.readyByAge.begin()->second : std::get<2>(*s.ready.begin());
-        const qint64 turnAt = std::max(p->at, s.cafe.turnAt(now));
+        const qint64 turnAt = std::max(p->at, s.othersShare.turnAt(now));
         if (turnAt > now) break;
         s.ready.erase({p->rank, p->order, p});
         s.readyByAge.erase({p->order, p});
@@ -556,28 +589,33 @@ void pump(qint64 now) {
         }
         answerNext(*p, turnAt);
     }
-    tellOperator(now);
+    lookupalarm::tick(now, s.waitingInCafe > 0);
     arm(now);
 }
 
+// Sets the timer for the next thing due: a look-up's turn, the café's, the
+// alarm's refresh.
 void arm(qint64 now) {
     State& s = state();
     qint64 next = kNever;
-    for (const qint64 at : {s.lineDueAt, s.noticeDueAt})
-        if (at != 0) next = std::min(next, at);
-    if (s.told) next = std::min(next, s.alarmAt + kQuietMs);
+    if (const qint64 alarm = lookupalarm::dueAt(); alarm >= 0) next = alarm;
     if (!s.due.empty()) next = std::min(next, s.due.begin()->first);
-    if (!s.ready.empty()) next = std::min(next, std::max(std::get<2>(*s.ready.begin())->at, s.cafe.turnAt(now)));
+    if (!s.ready.empty())
+        next = std::min(next, std::max(std::get<2>(*s.ready.begin())->at, s.othersShare.turnAt(now)));
+    if (!s.regulars.empty()) next = std::min(next, regularsTurnAt(now));
     if (next == kNever) {
         if (s.timer) s.timer->stop();
         return;
     }
+    const qint64 at = now + std::clamp<qint64>(next - now, 0, kWindowMs);
+    if (s.timer && s.timer->isActive() && s.timerDueAt == at) return;
     if (!s.timer) {
         s.timer = new QTimer;
         s.timer->setSingleShot(true);
         QObject::connect(s.timer, &QTimer::timeout, [] { releaseDue(); });
     }
-    s.timer->start(static_cast<int>(std::clamp<qint64>(next - now, 0, kWindowMs)));
+    s.timerDueAt = at;
+    s.timer->start(static_cast<int>(at - now));
 }
 
 QString addressOf(const clsWorkstation& w) {
@@ -590,15 +628,24 @@ void ask(clsWorkstation& w, Decide decide) {
     QTcpSocket* socket = w.Cnx.data();
     State& s = state();
     const qint64 now = linkoutput::steadyNowMs();
-    const QString address = addressOf(w);
     // Behind what the connection has waiting, in its order.
-    if (const auto it = s.conns.find(socket); it != s.conns.end() && !it->waiting.empty())
+    if (const auto it = s.conns.find(socket); it != s.conns.end() && !it->waiting.empty()) {
+        if (it->regular) return enqueueRegular(socket, it->address, std::get<0>(it->line), std::move(decide), now);
         return enqueue(socket, it->address, *it->peer, std::move(decide), now);
-    if (trusted(w, socket, now)) return decideNow(w, socket, address, decide, now, true);
+    }
+    const QString address = addressOf(w);
+    if (const Regular r = regularOf(w, now); r.since > 0) {
+        if (!s.regulars.empty() || regularsTurnAt(now) > now)
+            return enqueueRegular(socket, address, r.since, std::move(decide), now);
+        decideNow(w, address, decide, now, r.identity);
+        return arm(now);
+    }
     Peer& p = peerOf(address, now);
-    if (p.waiting == 0 && p.turn == Peer::Turn::None && p.pace.delay(now) == 0 && s.cafe.turnAt(now) <= now)
-        return decideNow(w, socket, address, decide, now, false);
-    enqueue(socket, address, p, std::move(decide), now);
+    if (p.waiting > 0 || p.turn != Peer::Turn::None || p.pace.delay(now) > 0 ||
+        s.othersShare.turnAt(now) > now)
+        return enqueue(socket, address, p, std::move(decide), now);
+    decideNow(w, address, decide, now, {});
+    arm(now);
 }
 
 void noteOutcome(bool failed) {
@@ -614,11 +661,18 @@ int addressesCounted() { return static_cast<int>(state().peers.size()); }
 
 int waiting() { return state().waitingInCafe; }
 
-int failuresKept() { return static_cast<int>(state().failures.size()); }
+int failedInAll() { return state().failedInAll; }
+
+qint64 timerDueAt() {
+    const State& s = state();
+    return s.timer && s.timer->isActive() ? s.timerDueAt : -1;
+}
 
 void reset() {
     State& s = state();
     delete s.timer.data();
     s = State{};
+    lookupalarm::reset();
+    regulars::forget();
 }
 }  // namespace lookupthrottle

@@ -14,29 +14,32 @@
 //   kQuietMs: its look-ups are made one after another, each a second per
 //   failure in the window beyond the free ones after the one before it, at
 //   least kMinDelayMs and at most kMaxDelayMs: at most 20 failures in its
-//   first minute, 12 a minute after (its trusted workstations apart).
+//   first minute, 12 a minute after (its regulars apart, below).
 // - The connections of an address take turns, one look-up each, those that
 //   hold at most kLightConnection first (a workstation that waits for its
 //   answers goes before a connection that floods).
 // - The café as a whole: at most kCafeFailuresPerMinute failed look-ups a
-//   minute once its first kCafeFreeFailures are spent: the trusted ones
-//   (below) at most kTrustedFailuresPerMinute, the others drawing on a
-//   bucket of kCafeFreeFailures filled one failure every kCafeStepMs. Once
-//   it is empty, a look-up waits for the café's turn. The turns go by rank
-//   and by age in turn: by rank, first the addresses with at most
-//   kLightConnection waiting and no failure within kQuietMs (a newcomer),
-//   then those with at most kTrustedFailures (a customer who mistyped), then
-//   the others that are not slowed, the slowed ones last, each rank in the
-//   order its turns came; by age, the address that has waited longest, so
-//   that none waits without end. So 1,100 addresses each sending ten a
-//   minute get at most about 120 failures in the first minute and 60 a
-//   minute after.
-// - A workstation named for kTrustAfterMs, whose connection has had at most
-//   kTrustedFailures failures within kQuietMs, is looked up at once whatever
-//   the attack (an honest café's workstations), skipping its address's pace,
-//   as long as such look-ups failed fewer than kTrustedFailuresPerMinute
-//   times in the café's last minute; past that it waits its turn as a
-//   newcomer does.
+//   minute once its first kCafeFreeFailures are spent, whatever the names
+//   and addresses, in two shares: its regular workstations' (below),
+//   kRegularsFreeFailures filled one failure every kRegularsStepMs, and the
+//   others', the rest filled one every kOthersStepMs, which the regulars
+//   draw on too, ahead of the others, once theirs is spent. Once a look-up
+//   finds no failure left for it, it waits for the café's turn. The turns go by rank and by age in turn: by rank, first the
+//   addresses with at most kLightConnection waiting and no failure within
+//   kQuietMs (a newcomer), then those with at most kTrustedFailures (a
+//   customer who mistyped), then the others that are not slowed, the slowed
+//   ones last, each rank in the order its turns came; by age, the address
+//   that has waited longest, so that none waits without end.
+// - The café's regular workstations (server/regular_workstations.h: they
+//   opened a session with a usable card or a member's right password under
+//   the same names and adapter) go first: a regular whose names and adapter
+//   failed at most kTrustedFailures times within kQuietMs (a customer who
+//   mistypes twice, then logs on) skips its address's pace and is looked up
+//   at once while the café has a failure left; else it waits ahead of every
+//   other look-up, the regulars known longest first. Its failures within
+//   those are counted against the café only, not against its address or
+//   for the alarm (a café's own workstations behind one address, customers
+//   mistyping in the same minute). Past them it waits as any other.
 // - What waits is bounded in look-ups, whatever they would find: a
 //   connection that asks more than kMostWaitingPerConnection is closed; past
 //   kMostWaitingPerAddress for an address, or kMostWaitingInCafe in all, the
@@ -49,24 +52,12 @@
 //   failures at each round of them. When none can go, the newcomers share
 //   one pace. A look-up costs the same however many addresses failed (the
 //   table is walked for room once a kStepMs at most).
-// - The operator is told of every attack the throttle sees (a look-up that
-//   had to wait, or kAlarmFailuresPerMinute failures in the café's last
-//   minute, an attack paced under its bound): a notice that stays in view
-//   (clsStatusBarMessage::StaysInView) saying which address failed most and
-//   how many failed look-ups from how many addresses in the last minute,
-//   and a log line a minute naming the addresses that failed most; both
-//   until kQuietMs without either.
+// - The operator is told of every attack the throttle sees
+//   (server/lookup_alarm.h).
 // Nothing blocks: a look-up that waits is a closure kept with its
 // connection, and the rest of the connection's messages are handled as they
-// come.
-// Measured (bench_link_lookups, the program's clock moved; 8 cores, load
-// average 4.6 to 4.9): 20 addresses waiting for each answer, or 1,100
-// sending ten a minute each, got 99 failed answers in the first minute and
-// 39 in each after (the bucket's; 20 a minute are kept for the trusted);
-// meanwhile a workstation named for a minute was answered within a second,
-// and a newcomer within three. The same stream with and without a usable
-// card among 799 look-ups got the same bytes at the same moments. A
-// look-up's throttle costs about 2 µs.
+// come. What these rules give an honest workstation under each attack, as
+// measured, is in docs/link.md ("failed card and member look-ups").
 
 #include <QString>
 #include <QtGlobal>
@@ -85,19 +76,16 @@ inline constexpr qint64 kMaxDelayMs = 10000;
 inline constexpr qint64 kQuietMs = 600000;
 inline constexpr int kCafeFreeFailures = 60;
 inline constexpr int kCafeFailuresPerMinute = 60;
-inline constexpr qint64 kTrustAfterMs = 60000;
+inline constexpr int kRegularsFreeFailures = 20;
+inline constexpr int kRegularsFailuresPerMinute = 20;
+inline constexpr qint64 kRegularsStepMs = kWindowMs / kRegularsFailuresPerMinute;
+inline constexpr qint64 kOthersStepMs = kWindowMs / (kCafeFailuresPerMinute - kRegularsFailuresPerMinute);
 inline constexpr int kTrustedFailures = 3;
-inline constexpr int kTrustedFailuresPerMinute = 20;
-// The bucket fills with the café's failures a minute but the trusted ones'.
-inline constexpr qint64 kCafeStepMs = kWindowMs / (kCafeFailuresPerMinute - kTrustedFailuresPerMinute);
-inline constexpr int kAlarmFailuresPerMinute = 20;
 inline constexpr int kLightConnection = 2;
 inline constexpr int kMostWaitingPerConnection = 256;
 inline constexpr int kMostWaitingPerAddress = 1024;
 inline constexpr int kMostWaitingInCafe = 4096;
 inline constexpr int kMaxAddresses = 1024;
-// Addresses named in the minute's log line.
-inline constexpr int kNamedInLine = 5;
 
 // The pace of one address's look-ups.
 class Pace {
@@ -138,11 +126,14 @@ void noteOutcome(bool failed);
 // Makes the look-ups due by now, and writes the minute's line when due (a
 // timer calls it; tests call it once they moved the clock).
 void releaseDue();
-// Addresses counted, look-ups waiting, failures kept for the operator
+// Addresses counted, look-ups waiting, failed look-ups since reset()
 // (tests, benchmarks).
 int addressesCounted();
 int waiting();
-int failuresKept();
+int failedInAll();
+// The moment (monotonic) the throttle's timer is set for, or -1 while it is
+// stopped: tests move the clock and call releaseDue() as the timer would.
+qint64 timerDueAt();
 // Forgets everything (tests).
 void reset();
 }  // namespace lookupthrottle

@@ -12,13 +12,13 @@
 namespace {
 // Numbers the program's table may hold: 0, 1 and 10000 to 11030 without
 // 10009, 10046 to 10100, 10102 and 10104; after them, the program's own
-// additions 11031 to 11046, 11100 to 11119 (names a screen reader says),
+// additions 11031 to 11049, 11100 to 11119 (names a screen reader says),
 // 11120 (a workstation told to close), 11130 and 11131 (a sale handed to a
 // session: the deletion's question, a workstation that never named its
 // computer).
 bool numberMayExist(qint32 n) {
     if (n == 0 || n == 1) return true;
-    if (n < 10000 || (n > 11047 && n < 11100) || (n > 11120 && n < 11130) || n > 11131) return false;
+    if (n < 10000 || (n > 11049 && n < 11100) || (n > 11120 && n < 11130) || n > 11131) return false;
     return n != 10009 && !(n >= 10046 && n <= 10100) && n != 10102 && n != 10104;
 }
 }  // namespace
@@ -68,7 +68,7 @@ TEST(StringTable, CountsReadRightForOneAsForMany) {
 TEST(StringTable, TheProgramsOwnTextsAreInTheLanguageOfTheWindowsTheyShowIn) {
     TempEnv env;
     const QRegularExpression thai(QStringLiteral("[\\x{0E01}-\\x{0E5B}]"));
-    for (qint32 number = 11031; number <= 11046; ++number) {
+    for (qint32 number = 11031; number <= 11049; ++number) {
         if (number == 11044) continue;
         const QString text = modFunctions::funLoadResString(number, QStringLiteral("<1>"), QStringLiteral("<2>"),
                                                             QStringLiteral("<3>"));

@@ -4,19 +4,25 @@
 // sent at once and on however many connections; the café as a whole fails
 // sixty a minute once its first sixty are spent; and a look-up that waits is
 // not made before its turn, so that nothing the peer sees meanwhile depends
-// on what it would find. An honest café's workstations are answered at once
-// whatever the attack, the operator is told, and what waits is bounded in
-// look-ups. The tests move the program's clock: nothing here waits for the
-// time it checks.
+// on what it would find. The café's regular workstations are answered at
+// once whatever the attack, the operator is told the truth of it, and what
+// waits is bounded in look-ups. The tests move the program's clock and fire
+// the throttle's timer when it is due, as the event loop would: nothing here
+// waits for the time it checks.
 #include "support/session_fixture.h"
 
 #include "core/clock.h"
+#include "core/registry_settings.h"
+#include "platform/registry_store.h"
+#include "core/resources.h"
 #include "core/settings.h"
 #include "core/statusbar.h"
 #include "server/known_workstations.h"
 #include "server/link_dispatch.h"
 #include "server/link_send.h"
+#include "server/lookup_alarm.h"
 #include "server/lookup_throttle.h"
+#include "server/regular_workstations.h"
 
 #include <QRegularExpression>
 #include <QTcpServer>
@@ -32,11 +38,20 @@ protected:
         appclock::freezeMonotonic(kStart);
         lngWorkstationCount = 150;
     }
-    // Moves the clock on a second at a time, as the throttle's timer would.
+    // Fires the throttle's timer if it is due by now, as the event loop
+    // would: never when it is not set.
+    static void fireTimer() {
+        for (int i = 0; i < 16; ++i) {
+            const qint64 due = lookupthrottle::timerDueAt();
+            if (due < 0 || due > appclock::monotonicMs()) return;
+            lookupthrottle::releaseDue();
+        }
+    }
+    // Moves the clock on a second at a time.
     static void pass(qint64 seconds) {
         for (qint64 i = 0; i < seconds; ++i) {
             appclock::advance(1000);
-            lookupthrottle::releaseDue();
+            fireTimer();
         }
     }
     // Moves the clock on a second at a time until the condition holds, at
@@ -45,7 +60,7 @@ protected:
         for (int s = 0; s <= seconds; ++s) {
             if (FakeWorkstation::waitUntil(done, s == seconds ? 300 : 40)) return s;
             appclock::advance(1000);
-            lookupthrottle::releaseDue();
+            fireTimer();
         }
         return -1;
     }
@@ -71,6 +86,46 @@ protected:
     }
     static std::shared_ptr<clsStatusBarMessage> notice() {
         return colStatusBarMessages.item(QStringLiteral("LOOKUP_GUESSES"));
+    }
+    // A workstation the café knows: it opened a session with a usable card
+    // under its names and adapter once, and is connected again (as after a
+    // break or a restart), holding no session.
+    std::unique_ptr<FakeWorkstation> regular(int n) {
+        const qint32 card = 990000 + n;
+        addCard({card, 0.5});
+        const int before = colWorkstations.count();
+        {
+            auto first = station(n);
+            openCardSession(*first, card);
+            first->close();
+        }
+        EXPECT_TRUE(FakeWorkstation::waitUntil([&] { return colWorkstations.count() == before; }));
+        return station(n);
+    }
+    // The figures of the alarm's notice when it reads as text `number` (after
+    // text 10369, the figures where the text has them); none otherwise.
+    struct Shown {
+        bool matched = false;
+        int first = 0, second = 0;
+        QString third;
+    };
+    static Shown shownAs(qint32 number) {
+        const auto n = notice();
+        if (!n) return {};
+        QString pattern = QRegularExpression::escape(
+            modFunctions::funLoadResString(10369) + modFunctions::funLoadResString(number, QStringLiteral("MARKONE"),
+                                                                                   QStringLiteral("MARKTWO"),
+                                                                                   QStringLiteral("MARKTHREE")));
+        pattern.replace(QStringLiteral("MARKONE"), QStringLiteral("(\\d+)"))
+            .replace(QStringLiteral("MARKTWO"), QStringLiteral("(\\d+)"))
+            .replace(QStringLiteral("MARKTHREE"), QStringLiteral("(.+)"));
+        const auto m = QRegularExpression(QLatin1Char('^') + pattern + QLatin1Char('$')).match(n->Text);
+        if (!m.hasMatch()) return {};
+        return {true, m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3)};
+    }
+    // The log's lines of the alarm.
+    QStringList alarmLines() const {
+        return env.logText().split(QLatin1Char('\n')).filter(QStringLiteral("modFunctions.funCheckCardBalance:"));
     }
 };
 
@@ -235,7 +290,7 @@ TEST_F(LookupThrottle, WhatWaitsTellsNothingBeforeItsTurn) {
         for (int s = 0; s <= 40; ++s) {
             if (s > 0) {
                 appclock::advance(1000);
-                lookupthrottle::releaseDue();
+                fireTimer();
             }
             // Everything the server sent by then has come: the stream handled
             // (its date back) and the look-ups made since, or the close.
@@ -304,15 +359,19 @@ TEST_F(LookupThrottle, AConnectionsTurnGoesWithIt) {
         return r;
     };
     QMap<QString, int> made;
-    const auto ask = [&](const std::shared_ptr<clsWorkstation>& r, int n) {
+    const auto ask = [&](const std::shared_ptr<clsWorkstation>& r, int n, bool failing = false) {
         for (int i = 0; i < n; ++i)
-            lookupthrottle::ask(*r, [&made](clsWorkstation& w, bool) {
-                lookupthrottle::noteOutcome(true);
+            lookupthrottle::ask(*r, [&made, failing](clsWorkstation& w, bool) {
+                lookupthrottle::noteOutcome(failing);
                 ++made[w.Key];
             });
     };
+    // The address spends its free failures; what its other connections ask
+    // waits, each as good as the other (no failure of its own).
+    QTcpSocket spender;
+    ask(connectIt(&spender, 4), lookupthrottle::kFreeFailures, true);
     QTcpSocket keeper;
-    ask(connectIt(&keeper, 1), lookupthrottle::kFreeFailures + 12);
+    ask(connectIt(&keeper, 1), 12);
     // A connection with look-ups in turn goes, and the next one is made at
     // the same place in memory.
     alignas(QTcpSocket) unsigned char place[sizeof(QTcpSocket)];
@@ -326,12 +385,56 @@ TEST_F(LookupThrottle, AConnectionsTurnGoesWithIt) {
     made.clear();
     for (int s = 0; s < 12 * 11 && made.value(QStringLiteral("Key: 1")) + made.value(QStringLiteral("Key: 3")) < 12; ++s) {
         appclock::advance(1000);
-        lookupthrottle::releaseDue();
+        fireTimer();
     }
     EXPECT_EQ(made.value(QStringLiteral("Key: 1")), 6);
     EXPECT_EQ(made.value(QStringLiteral("Key: 3")), 6);
+    EXPECT_EQ(made.value(QStringLiteral("Key: 2")), 0);
     colWorkstations.clear();
     reborn->~QTcpSocket();
+}
+
+// A workstation that shares its address with connections that keep
+// failing, each waiting for its answers as a workstation does, is answered
+// at the address's next turn: the connection that failed least goes first
+// (the turns once went round them all, five connections 27 s, forty
+// minutes), and the one that has waited longest still goes once three
+// turns went past it.
+TEST_F(LookupThrottle, AWorkstationOnAnAddressWhoseConnectionsKeepFailingGoesFirst) {
+    addCard({123456, 0.5});
+    std::vector<std::unique_ptr<FakeWorkstation>> attackers;
+    std::vector<int> asked;
+    for (int i = 0; i < 5; ++i) {
+        attackers.push_back(from(QStringLiteral("127.0.19.1")));
+        ASSERT_TRUE(attackers.back());
+        attackers.back()->sendRaw(msg(in::SessionType, {"2"}));
+        asked.push_back(0);
+    }
+    int guess = 300000;
+    const auto guessAgain = [&] {
+        for (size_t i = 0; i < attackers.size(); ++i)
+            if (answers(*attackers[i]) == asked[i]) {
+                attackers[i]->sendRaw(msg(in::CheckCardBalance, {QString::number(++guess)}));
+                ++asked[i];
+            }
+        FakeWorkstation::settle(10);
+    };
+    for (int s = 0; s < 180; ++s) {
+        guessAgain();
+        pass(1);
+    }
+    auto customer = from(QStringLiteral("127.0.19.1"));
+    ASSERT_TRUE(customer);
+    send(*customer, msg(in::WorkstationName, {QStringLiteral("PC-9")}) +
+                        msg(in::SessionOpen, {"2", "", "123456", "2"}));
+    int waited = -1;
+    for (int s = 0; s <= 30 && waited < 0; ++s) {
+        if (FakeWorkstation::waitUntil([&] { return customer->received().contains(out::SessionOK); }, 30)) waited = s;
+        guessAgain();
+        pass(1);
+    }
+    EXPECT_GE(waited, 0);
+    EXPECT_LE(waited, lookupthrottle::kMaxDelayMs / 1000 + 1);
 }
 
 // Past the look-ups an address may have waiting, the connection that holds
@@ -357,7 +460,7 @@ TEST_F(LookupThrottle, WhatWaitsIsBoundedPerAddressAndInTheCafeAndAnHonestWorkst
     EXPECT_GT(closed, 0);
     EXPECT_LT(closed, 100);
 
-    // A workstation that has just connected there (not yet trusted) asks for
+    // A workstation that has just connected there (no regular of the café) asks for
     // a session: answered within 20 s, before the flood's connections.
     auto customer = station(3);
     send(*customer, msg(in::SessionOpen, {"2", "", "123456", "2"}));
@@ -383,15 +486,15 @@ TEST_F(LookupThrottle, WhatWaitsIsBoundedPerAddressAndInTheCafeAndAnHonestWorkst
 }
 
 // Thirty addresses that each send ten guesses a minute (never past their own
-// free failures) get the café's sixty failures at once, then sixty a minute
-// for them all. Meanwhile a workstation named a minute ago is answered at
-// once, mistyping twice and then logging on, and a newcomer goes before the
-// addresses that guessed. The operator sees a notice that stays in view with
-// the minute's figures, and the log a line a minute.
+// free failures) get the café's sixty failures but the twenty kept for its
+// regulars at once, then sixty a minute for them all. Meanwhile a regular of
+// the café is answered at once, mistyping twice and then logging on, and a
+// newcomer goes before the addresses that guessed. The operator sees a
+// notice that stays in view with the minute's figures, and the log a line a
+// minute.
 TEST_F(LookupThrottle, TheCafeAsAWholeIsBoundedAndAnHonestCafeIsNot) {
     addCard({123456, 0.5});
-    auto regular = station(1);
-    pass(lookupthrottle::kTrustAfterMs / 1000);
+    auto own = regular(1);
     std::vector<std::unique_ptr<FakeWorkstation>> flood;
     for (int a = 0; a < 30; ++a) flood.push_back(from(QStringLiteral("127.0.2.%1").arg(a + 1)));
     const auto answered = [&] {
@@ -406,14 +509,14 @@ TEST_F(LookupThrottle, TheCafeAsAWholeIsBoundedAndAnHonestCafeIsNot) {
         for (int a = 0; a < 30; ++a)
             sendAndWait(*flood[a], guesses(10, 200000 + 10000 * a + 100 * minute));
         if (minute == 0) {
-            EXPECT_EQ(answered(), lookupthrottle::kCafeFreeFailures);
+            EXPECT_EQ(answered(), lookupthrottle::kCafeFreeFailures - lookupthrottle::kRegularsFreeFailures);
             ASSERT_TRUE(notice());
             EXPECT_TRUE(notice()->StaysInView);
             // A regular of the café: two mistakes, then its card, at once.
-            send(*regular, guesses(2, 900000));
-            EXPECT_EQ(regular->count(out::SessionNOK), 2);
-            send(*regular, msg(in::SessionOpen, {"2", "", "123456", "2"}));
-            EXPECT_TRUE(regular->received().contains(out::SessionOK));
+            send(*own, guesses(2, 900000));
+            EXPECT_EQ(own->count(out::SessionNOK), 2);
+            send(*own, msg(in::SessionOpen, {"2", "", "123456", "2"}));
+            EXPECT_TRUE(own->received().contains(out::SessionOK));
         }
         if (minute == 1) {
             // Halfway through, every address of the flood has failed in
@@ -425,7 +528,7 @@ TEST_F(LookupThrottle, TheCafeAsAWholeIsBoundedAndAnHonestCafeIsNot) {
             const int waited = passUntil([&] { return answers(*newcomer) == 1; }, 5);
             // Two of the café's turns at most: one by rank, one by age.
             EXPECT_GE(waited, 0);
-            EXPECT_LE(waited, (2 * lookupthrottle::kCafeStepMs + 999) / 1000);
+            EXPECT_LE(waited, (2 * lookupthrottle::kOthersStepMs + 999) / 1000);
             pass(30 - std::max(waited, 0));
         } else {
             pass(60);
@@ -435,25 +538,26 @@ TEST_F(LookupThrottle, TheCafeAsAWholeIsBoundedAndAnHonestCafeIsNot) {
         perMinute.push_back(answered() - before);
         before = answered();
     }
-    // The flood's share: the café's failures but the trusted ones'.
-    constexpr int share = lookupthrottle::kCafeFailuresPerMinute - lookupthrottle::kTrustedFailuresPerMinute;
-    EXPECT_LE(perMinute[0], lookupthrottle::kCafeFreeFailures + share + 1);
-    EXPECT_GE(perMinute[0], lookupthrottle::kCafeFreeFailures + share - 5);
+    // The flood's share: the café's failures but its regulars'.
+    constexpr int share = lookupthrottle::kCafeFailuresPerMinute - lookupthrottle::kRegularsFailuresPerMinute;
+    constexpr int atOnce = lookupthrottle::kCafeFreeFailures - lookupthrottle::kRegularsFreeFailures;
+    EXPECT_LE(perMinute[0], atOnce + share + 1);
+    EXPECT_GE(perMinute[0], atOnce + share - 5);
     for (size_t m = 1; m < perMinute.size(); ++m) {
         EXPECT_LE(perMinute[m], share + 1) << m;
         EXPECT_GE(perMinute[m], share - 5) << m;
     }
 
-    // The notice: the failed look-ups of the last minute, from how many
-    // addresses, and the one that failed most; the log's lines likewise,
-    // the program's own, one a minute.
+    // The notice: the failed look-ups of the last minute and from how many
+    // addresses first, then the one that failed most; the log's lines
+    // likewise, the program's own, one a minute.
     ASSERT_TRUE(notice());
-    const QRegularExpression figures(QStringLiteral("(127\\.0\\.\\d+\\.\\d+)\\D*(\\d+)\\D*(\\d+)"));
-    const auto shown = figures.match(notice()->Text);
-    ASSERT_TRUE(shown.hasMatch()) << notice()->Text.toStdString();
-    EXPECT_GE(shown.captured(2).toInt(), 35);
-    EXPECT_LE(shown.captured(2).toInt(), 42);
-    EXPECT_GE(shown.captured(3).toInt(), 20);
+    const Shown shown = shownAs(11047);
+    ASSERT_TRUE(shown.matched) << notice()->Text.toStdString();
+    EXPECT_GE(shown.first, share - 5);
+    EXPECT_LE(shown.first, share + 2);
+    EXPECT_GE(shown.second, 20);
+    EXPECT_TRUE(shown.third.startsWith(QStringLiteral("127.0.2."))) << shown.third.toStdString();
     const QStringList lines = env.logText().split(QLatin1Char('\n')).filter(QStringLiteral("look-ups failed in the last minute"));
     EXPECT_GE(lines.size(), 2);
     EXPECT_LE(lines.size(), 4);
@@ -468,36 +572,63 @@ TEST_F(LookupThrottle, TheCafeAsAWholeIsBoundedAndAnHonestCafeIsNot) {
     EXPECT_FALSE(notice());
 }
 
-// A trusted workstation's failures are its own few: past them it waits as
-// any other; and trusted look-ups that failed twenty times in the café's
-// minute are trusted no more, so that connections kept named cannot add up
-// past the café's bound.
-TEST_F(LookupThrottle, TrustHasItsBounds) {
-    std::vector<std::unique_ptr<FakeWorkstation>> regulars;
-    for (int i = 0; i < 8; ++i) regulars.push_back(station(1 + i));
-    pass(lookupthrottle::kTrustAfterMs / 1000);
-    // Drain the café.
+// A regular's failures are a customer's few, counted against its names and
+// adapter whatever connection they come on: past them it waits as any other.
+// What the regulars fail at once is the café's: with the rest of the café
+// spent they get the twenty kept for them at once, then the café's turns
+// ahead of every other look-up, the one known longest first.
+TEST_F(LookupThrottle, RegularsHaveTheirBounds) {
+    std::vector<std::unique_ptr<FakeWorkstation>> own;
+    for (int i = 0; i < 8; ++i) {
+        own.push_back(regular(1 + i));
+        appclock::advance(1000);  // each known a little later than the one before
+    }
+    // Drain the café but its regulars' share.
     std::vector<std::unique_ptr<FakeWorkstation>> flood;
     for (int a = 0; a < 7; ++a) {
         flood.push_back(from(QStringLiteral("127.0.8.%1").arg(a + 1)));
         flood.back()->sendRaw(guesses(10, 300000 + 100 * a));
     }
-    FakeWorkstation::waitUntil([] { return lookupthrottle::waiting() > 0; });
-    // Four failures at once (three before it at most), the fifth waits.
+    ASSERT_TRUE(FakeWorkstation::waitUntil([] { return lookupthrottle::waiting() == 70 - 40; }));
+    // Four failures at once (three before it at most), the fifth waits; and
+    // so on a new connection of the same names and adapter.
     for (int i = 0; i < lookupthrottle::kTrustedFailures + 1; ++i) {
-        send(*regulars[0], guesses(1, 400000 + i));
-        EXPECT_EQ(regulars[0]->count(out::SessionNOK), 1) << i;
+        send(*own[0], guesses(1, 400000 + i));
+        EXPECT_EQ(own[0]->count(out::SessionNOK), 1) << i;
     }
-    send(*regulars[0], guesses(1, 400100));
-    EXPECT_EQ(regulars[0]->count(out::SessionNOK), 0);
-    // The others: twenty failures in the minute in all, then they wait.
+    send(*own[0], guesses(1, 400100));
+    EXPECT_EQ(own[0]->count(out::SessionNOK), 0);
+    auto again = station(1);
+    send(*again, guesses(1, 400200));
+    EXPECT_EQ(again->count(out::SessionNOK), 0);
+    // The others: twenty failures at once in all, then they wait.
     int atOnce = lookupthrottle::kTrustedFailures + 1;
-    for (size_t r = 1; r < regulars.size(); ++r)
+    for (size_t r = 1; r < own.size(); ++r)
         for (int i = 0; i < lookupthrottle::kTrustedFailures + 1; ++i) {
-            send(*regulars[r], guesses(1, 500000 + 100 * static_cast<int>(r) + i));
-            atOnce += regulars[r]->count(out::SessionNOK);
+            send(*own[r], guesses(1, 500000 + 100 * static_cast<int>(r) + i));
+            atOnce += own[r]->count(out::SessionNOK);
         }
-    EXPECT_EQ(atOnce, lookupthrottle::kTrustedFailuresPerMinute);
+    EXPECT_EQ(atOnce, lookupthrottle::kRegularsFreeFailures);
+    // Then the café's failures as they come, to the regulars that wait,
+    // known longest first, before the flood and the one past its three.
+    const auto answered = [&](size_t r) { return answers(*own[r]); };
+    ASSERT_EQ(answered(4), 1);  // its last, at once (what came before it is cleared)
+    ASSERT_EQ(answered(5), 0);
+    const int flooded = [&] {
+        int n = 0;
+        for (auto& w : flood) n += answers(*w);
+        return n;
+    }();
+    constexpr int each = lookupthrottle::kTrustedFailures + 1;
+    ASSERT_GE(passUntil([&] { return answered(6) > 0; }, 20), 0);
+    EXPECT_EQ(answered(5), each);
+    ASSERT_GE(passUntil([&] { return answered(7) > 0; }, 20), 0);
+    EXPECT_EQ(answered(6), each);
+    ASSERT_GE(passUntil([&] { return answered(7) == each; }, 20), 0);
+    int floodedAfter = 0;
+    for (auto& w : flood) floodedAfter += answers(*w);
+    EXPECT_EQ(floodedAfter, flooded);
+    EXPECT_EQ(own[0]->count(out::SessionNOK), 0);
 }
 
 // However many addresses failed, the table holds a bounded number, an
@@ -526,17 +657,17 @@ TEST_F(LookupThrottle, TheTableOfAddressesIsBounded) {
     EXPECT_FALSE(prober->received().contains(out::SessionNOK));
 }
 
-// What is kept of the failures for the operator is the last minute's, also
-// while nothing waits and no notice reads them.
-TEST_F(LookupThrottle, TheFailuresKeptForTheOperatorAreTheLastMinutes) {
+// What is kept of the failures for the operator is the last ten minutes',
+// also while nothing waits and no notice reads them.
+TEST_F(LookupThrottle, TheFailuresKeptForTheOperatorAreTheLastTenMinutes) {
     auto w = station(1);
-    for (int minute = 0; minute < 5; ++minute) {
+    for (int minute = 0; minute < 15; ++minute) {
         send(*w, guesses(5, 300000 + 10 * minute));
         EXPECT_EQ(w->count(out::SessionNOK), 5) << minute;
         pass(lookupthrottle::kWindowMs / 1000 + 1);
     }
     EXPECT_FALSE(notice());
-    EXPECT_LE(lookupthrottle::failuresKept(), 5);
+    EXPECT_LE(lookupalarm::failuresKept(), 50);
 }
 
 // A peer's session requests and balance enquiries draw on one address's
@@ -620,7 +751,8 @@ TEST(LookupThrottlePace, AtMostTwentyTheFirstMinuteAndTwelveAMinuteAfter) {
 }
 
 // A workstation that shares a slowed address and waits for its answer gets
-// the café's turn within 20 s, also while other addresses, each under its
+// the café's turn within 30 s (its address's delay, then a few of the
+// café's turns), also while other addresses, each under its
 // free failures, keep the café's failures spent and a rank above its own
 // ready at every turn: every other turn goes to the address that has waited
 // longest (by rank alone it was never answered).
@@ -646,56 +778,233 @@ TEST_F(LookupThrottle, AWorkstationOnASlowedAddressIsAnsweredWhileOtherAddresses
     send(*customer, msg(in::SessionOpen, {"2", "", "123456", "2"}));
     const int waited = passUntil([&] { return customer->received().contains(out::SessionOK); }, 60);
     EXPECT_GE(waited, 0);
-    EXPECT_LE(waited, 20);
+    EXPECT_LE(waited, 30);
 }
 
-// Named connections of a peer that spend the café's trusted failures of the
-// minute, while other addresses keep the café's failures spent: a regular
-// of the café, named a minute ago, waits only its turn as a newcomer (the
-// trusted failures are the café's, whoever spends them; they once also drew
-// on the bucket, leaving it empty for the twenty seconds they had taken).
-TEST_F(LookupThrottle, ARegularWaitsOnlyItsTurnWhileNamedConnectionsSpendTheTrust) {
+// A regular of the café, connecting again as after a break or a restart,
+// is answered within a second under each attack that does not take its
+// names and adapter: fresh addresses with a guess each that look as new as
+// any newcomer, named connections of addresses of their own spending what
+// was once kept for named workstations (while others keep the café spent),
+// and forty connections on its own address, each waiting for its answers as
+// a workstation does. It once waited its turn behind them (108 to 396 s for
+// the café's workstations once named connections spent the trusted share).
+TEST_F(LookupThrottle, ARegularIsAnsweredWithinASecondUnderEveryAttack) {
     addCard({123456, 0.5});
-    auto regular = station(1);
-    std::vector<std::unique_ptr<FakeWorkstation>> named;
-    for (int a = 0; a < 5; ++a) {
-        named.push_back(from(QStringLiteral("127.0.11.%1").arg(a + 1)));
-        ASSERT_TRUE(named.back());
-        send(*named.back(), msg(in::WorkstationName, {QStringLiteral("X-%1").arg(a)}));
+    regular(1)->close();
+    ASSERT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); }));
+    struct Attack {
+        const char* name;
+        const char* addresses;  // "%1" the address's number
+        int count;              // addresses, or connections of one address
+        int guessesEach;
+        bool named;
+    };
+    for (const Attack& attack : {Attack{"fresh addresses, a guess each", "127.0.16.%1", 80, 1, false},
+                                 Attack{"named connections spending the share", "127.0.17.%1", 10, 4, true},
+                                 Attack{"forty connections on its address", "127.0.0.1", 40, 2, false}}) {
+        SCOPED_TRACE(attack.name);
+        std::vector<std::unique_ptr<FakeWorkstation>> peers;
+        for (int i = 0; i < attack.count; ++i) {
+            const QString address = QString::fromLatin1(attack.addresses);
+            peers.push_back(from(address.contains(u'%') ? address.arg(i + 1) : address));
+            ASSERT_TRUE(peers.back());
+            if (attack.named)
+                send(*peers.back(), msg(in::WorkstationName, {QStringLiteral("X-%1").arg(i)}) +
+                                        msg(in::ComputerName, {QStringLiteral("x%1").arg(i), QStringLiteral("user"),
+                                                               QStringLiteral("0"),
+                                                               QStringLiteral("0300000000%1").arg(i, 2, 10, QLatin1Char('0'))}));
+        }
+        if (attack.named) {
+            pass(61);
+            // Others keep the café spent meanwhile.
+            for (int a = 0; a < 7; ++a) {
+                peers.push_back(from(QStringLiteral("127.0.12.%1").arg(a + 1)));
+                ASSERT_TRUE(peers.back());
+                peers.back()->sendRaw(guesses(20, 300000 + 100 * a));
+            }
+        }
+        for (int i = 0; i < attack.count; ++i)
+            sendAndWait(*peers[static_cast<size_t>(i)], guesses(attack.guessesEach, 400000 + 100 * i));
+        ASSERT_GT(lookupthrottle::waiting(), 0);
+        auto own = station(1);
+        send(*own, msg(in::SessionOpen, {"2", "", "123456", "2"}));
+        EXPECT_EQ(passUntil([&] { return own->received().contains(out::SessionOK); }, 1), 0);
+        own->close();
+        peers.clear();
+        ASSERT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); }, 20000));
+        lookupthrottle::reset();
     }
-    pass(lookupthrottle::kTrustAfterMs / 1000);
-    std::vector<std::unique_ptr<FakeWorkstation>> flood;
-    for (int a = 0; a < 7; ++a) {
-        flood.push_back(from(QStringLiteral("127.0.12.%1").arg(a + 1)));
-        ASSERT_TRUE(flood.back());
-        sendAndWait(*flood.back(), guesses(20, 300000 + 100 * a));
+}
+
+// Only a session opened with a usable card or a member's right password
+// makes a workstation a regular: a name held a while, wrong guesses, a
+// balance enquiry for a usable card and a refused password do not, nor the
+// same names on another adapter. The café keeps its regulars across a
+// restart, at most regulars::kMostKept of them, the one whose last session
+// is oldest giving its place.
+TEST_F(LookupThrottle, OnlyAProvenSessionMakesARegularAndTheCafeKeepsThem) {
+    addCard({123456, 0.5});
+    addMember({"ann", "pw", 0.5});
+    const auto knownSince = [](const clsWorkstation& w) { return regulars::knownSince(regulars::identityOf(w)); };
+    auto w = station(1);
+    send(*w, guesses(3));
+    send(*w, msg(in::SessionType, {"2"}) + msg(in::CheckCardBalance, {"123456"}));
+    EXPECT_TRUE(w->received().contains(out::SessionOK));
+    send(*w, msg(in::SessionOpen, {"4", "wrong", "ann", "2"}));
+    pass(120);
+    EXPECT_EQ(knownSince(*recordOf(*w)), 0);
+    EXPECT_EQ(regulars::count(), 0);
+
+    auto member = station(2);
+    send(*member, msg(in::SessionOpen, {"4", "pw", "ann", "2"}));
+    EXPECT_TRUE(member->received().contains(out::SessionID));
+    auto card = station(3);
+    openCardSession(*card, 123456);
+    EXPECT_EQ(regulars::count(), 2);
+    clsWorkstation elsewhere = *recordOf(*card);
+    EXPECT_GT(knownSince(elsewhere), 0);
+    elsewhere.ComputerMacAddress = QStringLiteral("04:00:00:00:00:03");
+    EXPECT_EQ(knownSince(elsewhere), 0);
+
+    // A restart: the settings as the program left them.
+    const clsWorkstation memberNames = *recordOf(*member);
+    const double since = knownSince(memberNames);
+    regsettings::flush();
+    platform::RegistryStore::resetAll();
+    lookupthrottle::reset();
+    EXPECT_EQ(regulars::count(), 2);
+    EXPECT_EQ(knownSince(memberNames), since);
+
+    // Bounded: the one whose last session is oldest goes first.
+    clsWorkstation other;
+    other.ComputerMacAddress = QStringLiteral("020000000099");
+    for (int i = 0; i < regulars::kMostKept; ++i) {
+        appclock::advance(1000);
+        other.WorkstationName = QStringLiteral("X-%1").arg(i);
+        regulars::noteSessionOpened(i == 1 ? memberNames : other);
     }
-    for (int a = 0; a < 5; ++a) sendAndWait(*named[a], guesses(lookupthrottle::kTrustedFailures + 1, 400000 + 100 * a));
-    send(*regular, msg(in::SessionOpen, {"2", "", "123456", "2"}));
-    const int waited = passUntil([&] { return regular->received().contains(out::SessionOK); }, 10);
-    EXPECT_GE(waited, 0);
-    EXPECT_LE(waited, (2 * lookupthrottle::kCafeStepMs + 999) / 1000);
+    EXPECT_EQ(regulars::count(), regulars::kMostKept);
+    EXPECT_GT(knownSince(memberNames), 0);
+    EXPECT_EQ(knownSince(*recordOf(*card)), 0);
+    other.WorkstationName = QStringLiteral("X-0");
+    EXPECT_GT(knownSince(other), 0);
+}
+
+// The café's own workstations behind one address (a router), thirty of
+// whose customers mistype once or twice in the same minute and then log on:
+// every look-up answered at once, and no alarm (they were once slowed for
+// up to two minutes, and the alarm named the café's own address).
+TEST_F(LookupThrottle, RegularsMistypingTogetherAreAnsweredAtOnceAndRaiseNoAlarm) {
+    std::vector<std::unique_ptr<FakeWorkstation>> own;
+    for (int i = 0; i < 30; ++i) own.push_back(regular(1 + i));
+    for (int i = 0; i < 30; ++i) {
+        SCOPED_TRACE(i);
+        send(*own[i], guesses(1 + i % 2, 400000 + 10 * i));
+        EXPECT_EQ(own[i]->count(out::SessionNOK), 1 + i % 2);
+        send(*own[i], msg(in::SessionOpen, {"2", "", QString::number(990000 + 1 + i), "2"}));
+        EXPECT_TRUE(own[i]->received().contains(out::SessionOK));
+    }
+    pass(60);
+    EXPECT_FALSE(notice());
+    EXPECT_TRUE(alarmLines().isEmpty()) << alarmLines().join(u'\n').toStdString();
 }
 
 // Six addresses that each fail six times a minute, 36 failures a minute in
-// the café, for ten minutes: no look-up waits, and the operator is told all
-// the same (neither a notice nor a log line came: a usable card among 1,000
-// of 900,000 every half hour or so, unseen).
-TEST_F(LookupThrottle, APacedAttackUnderTheCafesBoundIsTold) {
+// the café, for four minutes: no look-up waits, and the operator is told all
+// the same, and the truth of it: the notice's figures brought up to date,
+// the failures and addresses first, a log line each minute, once the
+// guesses stopped when and how many at most came in a minute, and both gone
+// ten quiet minutes later. With nothing waiting, the alarm once kept the
+// figures of its first moment ("20 failures from 6 addresses" while 36 a
+// minute came), wrote no line, and outlived the attack by more than its ten
+// minutes; after an attack that waited it read an address "-" with 0
+// failures from 0 addresses.
+TEST_F(LookupThrottle, TheAlarmTellsAPacedAttackAsItGoesAndWhenItStopped) {
+    appclock::setNow(QDateTime(QDate(2026, 12, 15), QTime(10, 0)));
     std::vector<std::unique_ptr<FakeWorkstation>> flood;
     for (int a = 0; a < 6; ++a) {
         flood.push_back(from(QStringLiteral("127.0.13.%1").arg(a + 1)));
         ASSERT_TRUE(flood.back());
     }
     int refused = 0;
-    for (int minute = 0; minute < 10; ++minute) {
+    for (int minute = 0; minute < 4; ++minute) {
         for (int a = 0; a < 6; ++a) {
             send(*flood[a], guesses(6, 300000 + 1000 * a + 10 * minute));
             refused += flood[a]->count(out::SessionNOK);
         }
-        pass(lookupthrottle::kWindowMs / 1000);
+        pass(minute < 3 ? 60 : 30);
     }
-    EXPECT_EQ(refused, 360);
-    EXPECT_TRUE(notice());
-    EXPECT_TRUE(env.logText().contains(QStringLiteral("look-ups failed in the last minute")));
+    // 10:03:30.
+    EXPECT_EQ(refused, 4 * 36);
+    EXPECT_EQ(lookupthrottle::waiting(), 0);
+    const Shown live = shownAs(11047);
+    ASSERT_TRUE(live.matched) << (notice() ? notice()->Text.toStdString() : "no notice");
+    EXPECT_EQ(live.first, 36);
+    EXPECT_EQ(live.second, 6);
+    EXPECT_TRUE(live.third.startsWith(QStringLiteral("127.0.13."))) << live.third.toStdString();
+    // The counts first, so that a status bar too narrow for the whole text
+    // keeps them.
+    for (const qint32 text : {11047, 11048, 11049})
+        EXPECT_LT(modFunctions::funLoadResString(text, QStringLiteral("<1>"), QStringLiteral("<2>"), QStringLiteral("<3>"))
+                      .indexOf(QStringLiteral("<2>")),
+                  30)
+            << text;
+    EXPECT_EQ(alarmLines().filter(QStringLiteral("36 card and member look-ups failed in the last minute from 6")).size(), 4)
+        << alarmLines().join(u'\n').toStdString();
+
+    // They stopped at 10:03; at 10:04:40 the notice says so.
+    pass(70);
+    const Shown stopped = shownAs(11049);
+    ASSERT_TRUE(stopped.matched) << notice()->Text.toStdString();
+    EXPECT_EQ(stopped.first, 36);
+    EXPECT_EQ(stopped.second, 6);
+    EXPECT_EQ(stopped.third, QStringLiteral("10:03"));
+    // 10:09:40: the log has said it once.
+    pass(5 * 60);
+    const QStringList stopLines = alarmLines().filter(QStringLiteral("no card or member look-up failed"));
+    ASSERT_EQ(stopLines.size(), 1) << alarmLines().join(u'\n').toStdString();
+    EXPECT_TRUE(stopLines.first().contains(QStringLiteral("at most 36 in a minute from 6 addresses")))
+        << stopLines.first().toStdString();
+    // Ten quiet minutes after 10:03, not before.
+    const qsizetype lines = alarmLines().size();
+    pass(190);
+    EXPECT_TRUE(shownAs(11049).matched);
+    pass(20);
+    EXPECT_FALSE(notice());
+    EXPECT_EQ(alarmLines().size(), lines);
+}
+
+// The alarm names an address only when it failed more than a customer who
+// mistypes does (past three in ten minutes): in an attack spread over many
+// addresses, a guess each, it says how many addresses, never the customer
+// who mistyped twice among them (it once named that customer minute after
+// minute, two failures against the attacker's one an address), and names
+// the address that goes past three.
+TEST_F(LookupThrottle, TheAlarmNamesOnlyAnAddressThatFailedMoreThanACustomer) {
+    auto customer = from(QStringLiteral("127.0.14.1"));
+    ASSERT_TRUE(customer);
+    send(*customer, guesses(2, 300000));
+    std::vector<std::unique_ptr<FakeWorkstation>> spread;
+    for (int a = 0; a < 25; ++a) {
+        spread.push_back(from(QStringLiteral("127.0.15.%1").arg(a + 1)));
+        ASSERT_TRUE(spread.back());
+        sendAndWait(*spread.back(), guesses(1, 400000 + 10 * a));
+    }
+    pass(lookupalarm::kRefreshMs / 1000);
+    const Shown counted = shownAs(11048);
+    ASSERT_TRUE(counted.matched) << (notice() ? notice()->Text.toStdString() : "no notice");
+    EXPECT_EQ(counted.first, 27);
+    EXPECT_EQ(counted.second, 26);
+    pass(lookupthrottle::kWindowMs / 2000);
+    ASSERT_FALSE(alarmLines().isEmpty());
+    EXPECT_TRUE(alarmLines().last().contains(QStringLiteral("from 26 addresses, none more than 3 times")))
+        << alarmLines().last().toStdString();
+    EXPECT_FALSE(alarmLines().join(u'\n').contains(QStringLiteral("127.0.14.1")));
+
+    send(*spread.front(), guesses(3, 500000));
+    pass(lookupalarm::kRefreshMs / 1000);
+    const Shown named = shownAs(11047);
+    ASSERT_TRUE(named.matched) << notice()->Text.toStdString();
+    EXPECT_EQ(named.third, QStringLiteral("127.0.15.1"));
 }

@@ -75,9 +75,9 @@ TEST_F(ResumeLookups, AResumeNamingWhatIsNotTheWorkstationsIsAFailedLookUp) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const int before = lookupthrottle::failuresKept();
+        const int before = lookupthrottle::failedInAll();
         send(*w, c.report);
-        EXPECT_EQ(lookupthrottle::failuresKept(), before + (c.failed ? 1 : 0));
+        EXPECT_EQ(lookupthrottle::failedInAll(), before + (c.failed ? 1 : 0));
         EXPECT_EQ(w->count(msg(out::SessionClose)), c.toldToClose ? 1 : 0);
         EXPECT_EQ(lookupthrottle::waiting(), 0);
     }

@@ -1,0 +1,225 @@
+#include "server/lookup_alarm.h"
+
+#include "core/clock.h"
+#include "core/logger.h"
+#include "core/resources.h"
+#include "core/statusbar.h"
+#include "server/lookup_throttle.h"
+
+#include <QHash>
+#include <QStringList>
+#include <algorithm>
+#include <deque>
+#include <vector>
+
+namespace lookupalarm {
+namespace {
+using lookupthrottle::kQuietMs;
+using lookupthrottle::kTrustedFailures;
+using lookupthrottle::kWindowMs;
+
+const QString kNoticeKey = QStringLiteral("LOOKUP_GUESSES");
+
+struct Failure {
+    qint64 at;
+    QString address;
+    bool counts;
+};
+
+struct Figures {
+    int failed = 0;
+    int addresses = 0;
+};
+
+struct State {
+    // The failures of the last kQuietMs: the café's bound keeps them few.
+    std::deque<Failure> kept;
+    bool up = false;
+    qint64 activeAt = 0;   // the last failure that counts, or wait
+    Figures peak;          // the most failures in a minute while up
+    bool stopTold = false;  // the line that says they stopped is written
+    qint64 noticeDueAt = 0;
+    qint64 lineDueAt = 0;
+};
+State& state() {
+    static State s;
+    return s;
+}
+
+void forgetOld(qint64 now) {
+    auto& kept = state().kept;
+    while (!kept.empty() && kept.front().at <= now - kQuietMs) kept.pop_front();
+}
+
+// The failures since `since`: how many, and from how many addresses, and
+// the addresses by what failed, most first.
+std::vector<std::pair<int, QString>> byAddress(qint64 since, Figures* fig) {
+    QHash<QString, int> by;
+    int failed = 0;
+    for (const Failure& f : state().kept)
+        if (f.at > since) {
+            ++by[f.address];
+            ++failed;
+        }
+    std::vector<std::pair<int, QString>> most;
+    for (auto it = by.constBegin(); it != by.constEnd(); ++it) most.emplace_back(it.value(), it.key());
+    std::sort(most.begin(), most.end(),
+              [](const auto& a, const auto& b) { return a.first > b.first || (a.first == b.first && a.second < b.second); });
+    *fig = {failed, static_cast<int>(most.size())};
+    return most;
+}
+
+// More failures that count from the address within kQuietMs than a customer
+// who mistypes makes.
+bool pastMistakes(const QString& address) {
+    int n = 0;
+    for (const Failure& f : state().kept)
+        if (f.counts && f.address == address && ++n > kTrustedFailures) return true;
+    return false;
+}
+
+int countingInLastMinute(qint64 now) {
+    return static_cast<int>(std::count_if(state().kept.begin(), state().kept.end(),
+                                           [now](const Failure& f) { return f.counts && f.at > now - kWindowMs; }));
+}
+
+void notePeak(qint64 now) {
+    Figures fig;
+    byAddress(now - kWindowMs, &fig);
+    if (fig.failed > state().peak.failed) state().peak = fig;
+}
+
+// When the last failure kept came, as the wall clock read then.
+QDateTime stoppedAt(qint64 now) {
+    const State& s = state();
+    const qint64 last = s.kept.empty() ? s.activeAt : s.kept.back().at;
+    return appclock::now().addMSecs(last - now);
+}
+
+void showNotice(qint64 now) {
+    State& s = state();
+    notePeak(now);
+    Figures fig;
+    const auto most = byAddress(now - kWindowMs, &fig);
+    QString text;
+    if (fig.failed > 0) {
+        const auto named = std::find_if(most.begin(), most.end(), [](const auto& m) { return pastMistakes(m.second); });
+        text = named == most.end()
+                   ? modFunctions::funLoadResString(11048, QString::number(fig.failed), QString::number(fig.addresses))
+                   : modFunctions::funLoadResString(11047, QString::number(fig.failed), QString::number(fig.addresses),
+                                                    named->second);
+    } else {
+        text = modFunctions::funLoadResString(11049, QString::number(s.peak.failed), QString::number(s.peak.addresses),
+                                              stoppedAt(now).toString(QStringLiteral("HH:mm")));
+    }
+    text.prepend(modFunctions::funLoadResString(10369));
+    if (auto notice = colStatusBarMessages.item(kNoticeKey)) {
+        notice->Text = text;
+    } else {
+        auto made = std::make_shared<clsStatusBarMessage>();
+        made->Text = text;
+        made->ImageIndex = 3;
+        made->StaysInView = true;
+        modFunctions::funStatusBarMessageAdd(std::move(made), kNoticeKey);
+    }
+    s.noticeDueAt = now + kRefreshMs;
+}
+
+void writeLine(qint64 now) {
+    State& s = state();
+    Figures fig;
+    const auto most = byAddress(now - kWindowMs, &fig);
+    QString line = QStringLiteral("modFunctions.funCheckCardBalance: ");
+    if (fig.failed == 0) {
+        if (s.stopTold) return;
+        s.stopTold = true;
+        line += QStringLiteral("no card or member look-up failed in the last minute; the last failed %1 s ago, at most "
+                               "%2 in a minute from %3 addresses")
+                    .arg((now - (s.kept.empty() ? s.activeAt : s.kept.back().at)) / 1000)
+                    .arg(s.peak.failed)
+                    .arg(s.peak.addresses);
+    } else {
+        s.stopTold = false;
+        QStringList names;
+        int rest = fig.failed;
+        for (const auto& [failed, address] : most) {
+            if (names.size() == kNamedInLine) break;
+            if (!pastMistakes(address)) continue;
+            names << QStringLiteral("%1 (%2)").arg(address).arg(failed);
+            rest -= failed;
+        }
+        line += QStringLiteral("%1 card and member look-ups failed in the last minute from %2 addresses, ")
+                    .arg(fig.failed)
+                    .arg(fig.addresses);
+        if (names.isEmpty())
+            line += QStringLiteral("none more than %1 times in ten minutes").arg(kTrustedFailures);
+        else
+            line += QStringLiteral("most by ") + names.join(QStringLiteral(", ")) +
+                    (rest > 0 ? QStringLiteral(" and %1 by other addresses").arg(rest) : QString());
+        line += QStringLiteral("; look-ups past %1 failures a minute from an address, or %2 in the café, wait their turn")
+                    .arg(lookupthrottle::kFreeFailures)
+                    .arg(lookupthrottle::kCafeFailuresPerMinute);
+    }
+    const logbudget::Own own;
+    modGlobalFunctions::subWriteLog(line);
+}
+
+void raise(qint64 at) {
+    State& s = state();
+    s.up = true;
+    s.activeAt = at;
+    s.stopTold = false;
+    s.peak = {};
+    notePeak(at);
+    // Raised by a wait after its failures' minute: what they were.
+    if (s.peak.failed == 0) byAddress(at - kQuietMs, &s.peak);
+    showNotice(at);
+    s.lineDueAt = at + kWindowMs / 2;
+}
+}  // namespace
+
+void failed(qint64 at, const QString& address, bool counts) {
+    State& s = state();
+    forgetOld(at);
+    s.kept.push_back({at, address, counts});
+    if (s.up) {
+        if (counts) s.activeAt = at;
+        notePeak(at);
+    } else if (counts && countingInLastMinute(at) >= kFailuresPerMinute) {
+        raise(at);
+    }
+}
+
+void waited(qint64 at) {
+    State& s = state();
+    if (s.up) s.activeAt = at;
+    else raise(at);
+}
+
+void tick(qint64 now, bool waiting) {
+    State& s = state();
+    if (!s.up) return;
+    forgetOld(now);
+    if (waiting) s.activeAt = std::max(s.activeAt, now);
+    if (now - s.activeAt >= kQuietMs) {
+        s.up = false;
+        s.noticeDueAt = s.lineDueAt = 0;
+        modFunctions::subStatusBarMessageRemove(kNoticeKey);
+        return;
+    }
+    if (s.lineDueAt <= now) {
+        writeLine(now);
+        s.lineDueAt = now + kWindowMs;
+    }
+    if (s.noticeDueAt <= now) showNotice(now);
+}
+
+qint64 dueAt() {
+    const State& s = state();
+    return s.up ? std::min({s.noticeDueAt, s.lineDueAt, s.activeAt + kQuietMs}) : -1;
+}
+
+int failuresKept() { return static_cast<int>(state().kept.size()); }
+
+void reset() { state() = State{}; }
+}  // namespace lookupalarm
