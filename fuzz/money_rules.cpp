@@ -287,7 +287,14 @@ void FallBound::check(const Books& before, const Books& after, const Actor& acto
             budget_[id] = Budget{0, kReportSlack, 0};
         } else if (resumed.contains(id)) {
             Budget renewed{0, kReportSlack, 0};
-            if (soundRow(before, id)) renewed.time = std::max(0.0, now - before.counts.value(id).countedAt) * kFastest;
+            if (soundRow(before, id)) {
+                // The count it took may have been written in the step: the
+                // close of a stale connection of the same workstation, which
+                // the resume drops, books it first. It counts from the later.
+                double from = before.counts.value(id).countedAt;
+                if (soundRow(after, id)) from = std::max(from, after.counts.value(id).countedAt);
+                renewed.time = std::max(0.0, now - from) * kFastest;
+            }
             if (!(heldBefore.contains(id) && budget_.contains(id) && budget_[id].at(rate) <= renewed.at(rate)))
                 budget_[id] = renewed;
         }
