@@ -204,9 +204,10 @@ void deleteLastSale(const clsWorkstation& w, bool confirmed) {
 
 // A resume's report (its fields as the model cuts them), as the rules need
 // it.
-void readResume(const QStringList& r, Actor& actor) {
+void readResume(const QStringList& r, Actor& actor, const void* sender = nullptr) {
     const auto field = [&r](int i) { return i < r.size() ? r.at(i) : QString(); };
     Actor::Resume resume;
+    resume.sender = sender;
     try {
         resume.row = readers::int32(field(2));
     } catch (const readers::Malformed&) {
@@ -631,6 +632,7 @@ void Run::sendText(Peer& p, const QByteArray& text, int pieceSize) {
                 settle();
                 actor.computerNames << record->ComputerName;
                 readReports(held + bytes, actor);
+                for (Actor::Resume& r : actor.resumes) r.sender = record.get();
                 return actor;
             },
             [&] { model_->deliver(p.modelled, bytes); });
@@ -674,10 +676,18 @@ void Run::keepAwaited(const Actor& actor, const Books& before, const Books& afte
                                    [](const auto& e) { return !e.item->ResumesAwaitingHolder.isEmpty(); });
     awaited_ = Actor{};
     if (!waits) return;
+    // A running one is taken once the record that sent it holds its session
+    // (another record, an earlier connection of that workstation, may hold
+    // it meanwhile), and goes with that record.
+    const auto taken = [&](const Actor::Resume& r) {
+        for (const auto& e : colWorkstations)
+            if (e.item.get() == r.sender) return e.item->SessionID == r.row;
+        return r.sender != nullptr || heldAfter.contains(r.row);
+    };
     for (const Actor::Resume& r : actor.resumes) {
         const bool ended = after.sessions.value(r.row).end != before.sessions.value(r.row).end ||
                            after.counts.value(r.row).ended != before.counts.value(r.row).ended;
-        if (r.ended ? !ended : !heldAfter.contains(r.row)) awaited_.resumes << r;
+        if (r.ended ? !ended : !taken(r)) awaited_.resumes << r;
     }
     if (!awaited_.resumes.isEmpty()) awaited_.computerNames = actor.computerNames;
 }
@@ -826,7 +836,7 @@ void Run::tick() {
             for (const auto& e : colWorkstations) {
                 if (e.item->ResumesAwaitingName.isEmpty()) continue;
                 actor.computerNames << e.item->ComputerName;
-                for (const QStringList& waiting : e.item->ResumesAwaitingName) readResume(waiting, actor);
+                for (const QStringList& waiting : e.item->ResumesAwaitingName) readResume(waiting, actor, e.item.get());
             }
             server_->tmrStateUpdade_Timer();
             return actor;

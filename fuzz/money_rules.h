@@ -126,6 +126,9 @@ struct Actor {
         qint32 row = 0;
         bool ended = false;
         double used = 0;  // ended: the credit reported used
+        // The workstation record that sent it (the rig's bookkeeping of
+        // resumes not decided yet; the rules do not read it).
+        const void* sender = nullptr;
     };
     QList<Resume> resumes;
     QString describe() const;
