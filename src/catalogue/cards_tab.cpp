@@ -196,6 +196,12 @@ void fxgCards_MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
     });
 }
 
+void fxgCards_MenuKey() {
+    handle(QStringLiteral("frmMain.fxgCards_MenuKeyError"), [] {
+        if (Controls* c = ui()) tabs::gridMenuKey(c->fxgCards, &fxgCards_RowColChange, c->mnuCrdDropDown);
+    });
+}
+
 void cmdCrdButtons_Click(int index) {
     Controls* c = ui();
     if (!c || !tabs::commandOn(c->cmdCrdButtons, index)) return;

@@ -1,8 +1,10 @@
 // The handlers of the list pages connected to their controls.
 #include "catalogue/catalogue.h"
+#include "catalogue/catalogue_globals.h"
 #include "catalogue/catalogue_handlers.h"
 #include "catalogue/catalogue_ui.h"
 #include "catalogue/list_grid.h"
+#include "core/menu_button.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -55,11 +57,10 @@ void onFocus(QWidget* w, const std::function<void()>& gotFocus, const std::funct
         });
 }
 
-void onMouseDown(QWidget* w, const std::function<void()>& handler) {
-    EventHooks::on(w, QEvent::MouseButtonPress, [handler](QEvent*) {
-        handler();
-        return false;
-    });
+// A button that opens a menu asks for it by the mouse, the keyboard or a
+// reader alike (core/menu_button.h).
+void onMenuRequest(QPushButton* button, const std::function<void()>& handler) {
+    if (auto* opener = qobject_cast<MenuButton*>(button)) QObject::connect(opener, &MenuButton::menuRequested, opener, handler);
 }
 
 template <class F>
@@ -73,8 +74,9 @@ void eachItem(const ControlArray<QAction>& items, QObject* context, F handler) {
 
 // A list entered by the keyboard with no row chosen yet chooses the row the
 // keyboard is on, as a click on it does: a row the operator hears and sees
-// current, whose commands answered that none was chosen.
-void clickOnKeyboardEntry(ListGrid* g, void (*click)(int row)) {
+// current, whose commands answered that none was chosen (and Down went on
+// to the row after it).
+void clickOnKeyboardEntry(ListGrid* g, const std::function<void(int row)>& click) {
     QObject::connect(g, &ListGrid::enteredByKeyboard, g, [g, click] { click(g->row()); });
 }
 
@@ -87,10 +89,11 @@ void connectCards(Controls& c) {
     QObject::connect(g, &ListGrid::doubleClicked, w, &cardstab::fxgCards_DblClick);
     QObject::connect(g, &ListGrid::gotFocus, w, &cardstab::fxgCards_GotFocus);
     QObject::connect(g, &ListGrid::mouseDown, w, &cardstab::fxgCards_MouseDown);
+    QObject::connect(g, &ListGrid::contextMenuKey, w, &cardstab::fxgCards_MenuKey);
     for (auto it = c.cmdCrdButtons.begin(); it != c.cmdCrdButtons.end(); ++it) {
         const int index = it.key();
         QObject::connect(it.value(), &QPushButton::clicked, w, [index] { cardstab::cmdCrdButtons_Click(index); });
-        onMouseDown(it.value(), [index] { cardstab::cmdCrdButtons_MouseDown(index); });
+        onMenuRequest(it.value(), [index] { cardstab::cmdCrdButtons_MouseDown(index); });
     }
     QObject::connect(c.cmdCrdDelete, &QPushButton::clicked, w, &cardstab::cmdCrdDelete_Click);
     QObject::connect(c.cmdCrdFind, &QPushButton::clicked, w, &cardstab::cmdCrdFind_Click);
@@ -112,10 +115,11 @@ void connectMembers(Controls& c) {
     clickOnKeyboardEntry(g, &memberstab::fxgClients_Click);
     QObject::connect(g, &ListGrid::doubleClicked, w, &memberstab::fxgClients_DblClick);
     QObject::connect(g, &ListGrid::mouseDown, w, &memberstab::fxgClients_MouseDown);
+    QObject::connect(g, &ListGrid::contextMenuKey, w, &memberstab::fxgClients_MenuKey);
     for (auto it = c.cmdCliButtons.begin(); it != c.cmdCliButtons.end(); ++it) {
         const int index = it.key();
         QObject::connect(it.value(), &QPushButton::clicked, w, [index] { memberstab::cmdCliButtons_Click(index); });
-        onMouseDown(it.value(), [index] { memberstab::cmdCliButtons_MouseDown(index); });
+        onMenuRequest(it.value(), [index] { memberstab::cmdCliButtons_MouseDown(index); });
     }
     QObject::connect(c.cmdCliFind, &QPushButton::clicked, w, &memberstab::cmdCliFind_Click);
     onFocus(c.txtCliFind, &memberstab::txtCliFind_GotFocus);
@@ -161,12 +165,21 @@ void connectPending(Controls& c) {
     QObject::connect(g, &ListGrid::gotFocus, w, &pendingcards::fxgCrdPending_GotFocus);
     QObject::connect(g, &ListGrid::lostFocus, w, &pendingcards::fxgCrdPending_LostFocus);
     QObject::connect(g, &ListGrid::rowColChange, w, &pendingcards::fxgCrdPending_RowColChange);
+    // A click on the chosen row offers its number again; the keyboard's
+    // entry only chooses.
+    clickOnKeyboardEntry(g, [](int row) {
+        if (lngSelPendingCardRow == 0) pendingcards::fxgCrdPending_Click(row);
+    });
 }
 
 void connectGoods(Controls& c) {
     QWidget* w = c.window;
     QObject::connect(c.fxgServices, &ListGrid::clicked, w, &countersale::fxgServices_Click);
     QObject::connect(c.fxgServices, &ListGrid::rowColChange, w, &countersale::fxgServices_RowColChange);
+    // Only a row that shows an article: the rows of a list not filled yet are blank.
+    clickOnKeyboardEntry(c.fxgServices, [](int row) {
+        if (row <= colServices.count()) countersale::fxgServices_Click(row);
+    });
     QObject::connect(c.txtServicesControlsQuantity, &QLineEdit::textChanged, w, &countersale::txtServicesControlsQuantity_Change);
     QSpinBox* spinner = c.udServicesControlsQuantity;
     spinner->setRange(0, 1000);

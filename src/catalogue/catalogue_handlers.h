@@ -19,6 +19,7 @@ void fxgCards_Click(int row);
 void fxgCards_DblClick(int row);
 void fxgCards_GotFocus();
 void fxgCards_MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int row);
+void fxgCards_MenuKey();  // the Menu key or Shift+F10: the pop-up of the current row
 void cmdCrdButtons_Click(int index);
 void cmdCrdButtons_MouseDown(int index);
 void cmdCrdDelete_Click();
@@ -37,6 +38,7 @@ void fxgClients_RowColChange();
 void fxgClients_Click(int row);
 void fxgClients_DblClick(int row);
 void fxgClients_MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int row);
+void fxgClients_MenuKey();
 void cmdCliButtons_Click(int index);
 void cmdCliButtons_MouseDown(int index);
 void cmdCliFind_Click();

@@ -79,6 +79,7 @@ void fxgServices_RowColChange() {
             if (const auto previous = selectedArticle()) g->setForeColor(lngSelServiceIndex, 2, 2, goods::stockColor(*previous));
         }
         lngSelServiceIndex = row;
+        g->setSelectedRow(row);
         g->paintRow(row, syscolor::highlightText(), syscolor::highlight());
         if (g->topRow() > row) g->setTopRow(row);
         else if (row > g->topRow() + intEmptyGridRows - 3) g->setTopRow(std::max(1, row - intEmptyGridRows + 3));

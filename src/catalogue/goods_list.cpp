@@ -46,6 +46,7 @@ void subInitServices() {
             g->clearText(r);
             g->paintRow(r, text, back);
         }
+        g->setSelectedRow(0);
         g->setEnabled(blnDBOpen);
         c->cmdServicesCollect->setEnabled(false);
         c->mnuServicesCollect->setEnabled(false);
@@ -84,6 +85,7 @@ void subFillServices() {
             } while (s->next());
 
             lngSelServiceIndex = 0;
+            g->setSelectedRow(0);
             g->setRows(1);
             g->setRows(colServices.count() + 1);
             g->setBackColor(0, 0, g->cols() - 1, syscolor::highlight3D());

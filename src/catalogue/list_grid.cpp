@@ -345,7 +345,7 @@ void ListGrid::focusInEvent(QFocusEvent* event) {
     QTableView::focusInEvent(event);
     moving_ = false;
     emit gotFocus();
-    if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason) emit enteredByKeyboard();
+    tellEntry(event);
 }
 void ListGrid::focusOutEvent(QFocusEvent* event) {
     QTableView::focusOutEvent(event);

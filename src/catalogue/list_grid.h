@@ -82,9 +82,6 @@ signals:
     void doubleClicked(int row);
     void gotFocus();
     void lostFocus();
-    // The focus came by Tab or Shift+Tab: the keyboard is on the current row
-    // (a screen reader says it), as a click on it puts the mouse there.
-    void enteredByKeyboard();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

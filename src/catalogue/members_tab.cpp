@@ -124,6 +124,12 @@ void fxgClients_MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifier
     });
 }
 
+void fxgClients_MenuKey() {
+    handle(QStringLiteral("frmMain.fxgClients_MenuKeyError"), [] {
+        if (Controls* c = ui()) tabs::gridMenuKey(c->fxgClients, &fxgClients_RowColChange, c->mnuCliDropDown);
+    });
+}
+
 void cmdCliButtons_Click(int index) {
     Controls* c = ui();
     if (!c || !tabs::commandOn(c->cmdCliButtons, index)) return;

@@ -71,8 +71,10 @@ double expiryOf(const PendingRow& p, double now) {
     }
 }
 
+// The row back in the list's colours; the list has chosen none.
 void unpaint(ListGrid* g, int row) {
     if (row >= 1 && row < g->rows()) g->paintRow(row, syscolor::windowText(), syscolor::window());
+    g->setSelectedRow(0);
 }
 
 // The number of the selected row into the box, all of it selected, and the
@@ -286,6 +288,7 @@ void fxgCrdPending_RowColChange() {
         if (lngSelPendingCardRow > 0) unpaint(g, lngSelPendingCardRow);
         lngSelPendingCardRow = row;
         g->setRow(row);
+        g->setSelectedRow(row);
         g->paintRow(row, syscolor::highlightText(), syscolor::highlight());
         if (row < g->topRow()) {
             g->setTopRow(row);

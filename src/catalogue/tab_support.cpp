@@ -4,7 +4,9 @@
 #include "catalogue/list_grid.h"
 #include "catalogue/list_rows.h"
 #include "catalogue/list_support.h"
+#include "core/context_keys.h"
 #include "core/helpers.h"
+#include "core/menu_button.h"
 #include "core/twips.h"
 #include "core/workstation.h"
 #include "server/known_workstations.h"
@@ -47,6 +49,13 @@ void gridMouseDown(catalogue::ListGrid* g, Qt::MouseButton button, Qt::KeyboardM
     else if (button == Qt::LeftButton && held == Qt::ControlModifier) press(1);
 }
 
+void gridMenuKey(catalogue::ListGrid* g, void (*rowColChange)(), QMenu* popup) {
+    const int row = g->row();
+    if (row < 1 || row >= g->rows()) return;
+    if (row != g->selectedRow()) rowColChange();
+    contextkeys::popUp(popup, g->keyboardMenuPoint());
+}
+
 void showState(const StateControls& c, bool active, const clsWorkstation* inUse) {
     using catalogue::res;
     if (active) c.state->setText(res(10199) + (inUse ? QStringLiteral(" -") + res(10686) + inUse->WorkstationName : QString()));
@@ -85,16 +94,16 @@ std::shared_ptr<clsWorkstation> firstAvailableWorkstation() {
     return nullptr;
 }
 
-void openDropDown(catalogue::Controls& c, QPushButton* button, QMenu* menu, QAction* defaultItem) {
+void openDropDown(catalogue::Controls& c, QPushButton* opener, QMenu* menu, QAction* defaultItem) {
+    auto* button = qobject_cast<MenuButton*>(opener);
+    if (!button) return;
     button->setDown(true);
-    modGlobalFunctions::funSetFocus(c.tbsFunctions);
-    menu->setDefaultAction(defaultItem);
+    if (!button->requestedByKeyboard()) modGlobalFunctions::funSetFocus(c.tbsFunctions);
     QPointer<QPushButton> pressed(button);
     QObject::connect(menu, &QMenu::aboutToHide, button, [pressed] {
         if (pressed) pressed->setDown(false);
     }, Qt::SingleShotConnection);
-    const QPoint corner = button->mapToGlobal(QPoint(button->width(), button->height()));
-    menu->popup(QPoint(corner.x() - menu->sizeHint().width(), corner.y()));
+    button->popUpMenu(menu, defaultItem);
 }
 
 void openStartSessionMenu(catalogue::Controls& c, QPushButton* button) {

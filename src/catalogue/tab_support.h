@@ -45,6 +45,11 @@ bool commandOn(const ControlArray<Control>& controls, int index) {
 void gridMouseDown(catalogue::ListGrid* grid, Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int row,
                    void (*rowColChange)(), QMenu* popup, void (*press)(int index));
 
+// The Menu key or Shift+F10 on a list grid: what a right press on the
+// current row does (it becomes the selected one first), the pop-up opening
+// under the row.
+void gridMenuKey(catalogue::ListGrid* grid, void (*rowColChange)(), QMenu* popup);
+
 // The state of the selected card or member in its panel and commands.
 struct StateControls {
     QLabel* state;
@@ -67,9 +72,11 @@ void closeSession(const clsWorkstation& workstation);
 // The first known workstation place, in tile order, whose workstation is
 // connected and available (state 2); nullptr when none is.
 std::shared_ptr<clsWorkstation> firstAvailableWorkstation();
-// Opens the menu right-aligned under the button, with the default item bold;
+// Opens the menu right-aligned under the button (a MenuButton), with the
+// default item bold;
 // the button shows pressed while the menu is open and the focus goes to the
-// function tabs.
+// function tabs. Asked for by the keyboard or a reader (core/menu_button.h),
+// the focus stays on the button and the default item is the active one.
 void openDropDown(catalogue::Controls& controls, QPushButton* button, QMenu* menu, QAction* defaultItem);
 void openStartSessionMenu(catalogue::Controls& controls, QPushButton* button);
 

@@ -9,6 +9,7 @@
 #include "console/uc_workstation.h"
 #include "core/app_error.h"
 #include "core/helpers.h"
+#include "core/menu_button.h"
 #include "core/workstation.h"
 #include "core/resources.h"
 #include "server/link_send.h"
@@ -133,6 +134,7 @@ void WorkstationConsole::connectTile(int index) {
     connect(tile, &ucWorkstation::RightClick, this,
             [this, index](qint16 shift, float x, float y) { ucWorkstations_RightClick(index, shift, x, y); });
     connect(tile, &ucWorkstation::KeyDown, this, [this](int key) { ucWorkstations_KeyDown(key); });
+    connect(tile, &ucWorkstation::MenuKey, this, [this, index] { ucWorkstations_MenuKey(index); });
 }
 
 void WorkstationConsole::connectControls() {
@@ -205,8 +207,11 @@ void WorkstationConsole::connectControls() {
     twin(p.mnuWksnKillConnectDD, &WorkstationConsole::mnuWksnKillConnect_Click);
     on(p.mnuWksnBootDD, &WorkstationConsole::mnuWksnBootDD_Click);
 
-    pauseChoices_ = p.cmdWksnButtons[6];
-    for (QObject* o : std::initializer_list<QObject*>{pauseChoices_, p.chkWksnConnect, p.txtWksnChat,
+    // Any mouse button, the keyboard or a reader opens the pause choices; a
+    // click does nothing.
+    if (auto* pauseChoices = qobject_cast<MenuButton*>(p.cmdWksnButtons[6]))
+        connect(pauseChoices, &MenuButton::menuRequested, this, [this] { cmdWksnButtons_MouseDown(6); });
+    for (QObject* o : std::initializer_list<QObject*>{p.chkWksnConnect, p.txtWksnChat,
                                                       p.fraWksnConsole, p.imgConsole, p.lblConsoleName,
                                                       p.lblConsoleWksnControl, p.fraWksnContainer})
         o->installEventFilter(this);
@@ -220,11 +225,6 @@ bool WorkstationConsole::eventFilter(QObject* watched, QEvent* event) {
         if (type != QEvent::Wheel) return false;
         forwardWheel(*static_cast<QWheelEvent*>(event));
         return true;
-    }
-    if (watched == pauseChoices_) {
-        // Any mouse button opens the pause choices; a click does nothing.
-        if (type == QEvent::MouseButtonPress) cmdWksnButtons_MouseDown(6);
-        return false;
     }
     if (watched == p.chkWksnConnect) {
         // On release, after the box toggled itself: the toggle then shows
@@ -265,10 +265,12 @@ void WorkstationConsole::focusFirstTile() {
     if (ucWorkstations.contains(1)) modGlobalFunctions::funSetFocus(ucWorkstations[1]);
 }
 
-bool WorkstationConsole::anyActiveTile() const {
-    for (ucWorkstation* tile : ucWorkstations)
-        if (tile->Active()) return true;
-    return false;
+bool WorkstationConsole::anyActiveTile() const { return selectedTile() != 0; }
+
+int WorkstationConsole::selectedTile() const {
+    for (int i : ucWorkstations.indexes())
+        if (ucWorkstations[i]->Active()) return i;
+    return 0;
 }
 
 bool WorkstationConsole::isChatShown(const clsWorkstation& w) const {

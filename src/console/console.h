@@ -51,8 +51,13 @@ public:
     void subUpdateUIWorkstations();
     void ucWorkstations_Click(int index);
     void ucWorkstations_RightClick(int index, qint16 shift, float x, float y);
+    // The Menu key or Shift+F10 on a tile: as a right press on it, the menu
+    // opening under the tile's left end.
+    void ucWorkstations_MenuKey(int index);
     // An arrow key on a tile moves the selection as F2 (Down, Right) and
-    // Shift+F2 (Up, Left) do.
+    // Shift+F2 (Up, Left) do; Home and End to the first and the last tile,
+    // Page Up and Page Down by the tiles the viewport shows, stopping at the
+    // ends.
     void ucWorkstations_KeyDown(int key);
     void fsbWksn_Change();
     // The scroll bar's range for the tile strip and the viewport's height:
@@ -64,10 +69,16 @@ public:
     // the other tiles take the focus by a click or the arrow keys.
     void keepTileTabStop();
     bool anyActiveTile() const;
+    // The index of the selected tile, 0 while none is.
+    int selectedTile() const;
     // The keyboard focus to tile 1; a failure is ignored.
     void focusFirstTile();
     // The keyboard focus to tile `index` (the selection moved by the keyboard).
     void focusTile(int index);
+    // Tile `index` selected and focused, as the keyboard moves the selection.
+    void showTile(int index);
+    // The tiles the viewport shows whole or in part at once, at least 1.
+    int tilesInView() const;
 
     // ------------------------------------------------------ group console
     void fraWksnConsole_Click();
@@ -152,7 +163,6 @@ private:
     void runMenu(const char* procedure, void (WorkstationConsole::*handler)());
 
     QPointer<frmWksnSelectionPopup> popup_;
-    QObject* pauseChoices_ = nullptr;  // tool button 6
     QVariantMap tileDesign_;  // the stored values every new tile starts from
     // The chat lines the panel's history box shows (the panel alone writes
     // the box), and the length of their joined text.

@@ -8,6 +8,7 @@
 #include "console/tile_names.h"
 #include "console/uc_workstation.h"
 #include "core/app_error.h"
+#include "core/context_keys.h"
 #include "core/constants.h"
 #include "core/conversions.h"
 #include "core/design.h"
@@ -306,8 +307,37 @@ void WorkstationConsole::keepTileTabStop() {
 }
 
 void WorkstationConsole::ucWorkstations_KeyDown(int key) {
-    if (key == Qt::Key_Down || key == Qt::Key_Right) mnuWksnShowNext_Click();
-    else if (key == Qt::Key_Up || key == Qt::Key_Left) mnuWksnShowPrev_Click();
+    if (key == Qt::Key_Down || key == Qt::Key_Right) return mnuWksnShowNext_Click();
+    if (key == Qt::Key_Up || key == Qt::Key_Left) return mnuWksnShowPrev_Click();
+    guardShow(QStringLiteral("frmMain.ucWorkstations_KeyDownError"), [&] {
+        const int selected = selectedTile();
+        const int last = ucWorkstations.upperBound();
+        int to = 1;
+        if (key == Qt::Key_End) to = last;
+        else if (key == Qt::Key_PageDown && selected > 0) to = std::min(last, selected + tilesInView());
+        else if (key == Qt::Key_PageUp && selected > 0) to = std::max(1, selected - tilesInView());
+        showTile(to);
+    });
+}
+
+int WorkstationConsole::tilesInView() const {
+    const int pitch = tileHeight(ucWorkstations) + 60;
+    const int rows = std::max(1, twips::height(p.fraWksnContainer) / std::max(1, pitch));
+    return rows * (lngWorkstationSize == 2 ? 2 : 1);
+}
+
+void WorkstationConsole::showTile(int index) {
+    ucWorkstations_Click(index);
+    focusTile(index);
+}
+
+void WorkstationConsole::ucWorkstations_MenuKey(int index) {
+    guardShow(QStringLiteral("frmMain.ucWorkstations_MenuKeyError"), [&] {
+        if (index > colKnownWorkstations.count()) return;
+        ucWorkstation* tile = ucWorkstations[index];
+        if (!tile->Active()) selectTile(index);
+        contextkeys::popUp(p.mnuWksnDropDown, tile->mapToGlobal(QPoint(0, tile->height())));
+    });
 }
 
 void WorkstationConsole::ucWorkstations_Click(int index) {

@@ -7,6 +7,7 @@
 #include "core/app_error.h"
 #include "core/clock.h"
 #include "core/helpers.h"
+#include "core/menu_button.h"
 #include "core/messages.h"
 #include "core/settings.h"
 #include "core/user.h"
@@ -209,13 +210,13 @@ void WorkstationConsole::cmdWksnButtons_Click(int index) {
 void WorkstationConsole::cmdWksnButtons_MouseDown(int index) {
     guardShow(QStringLiteral("frmMain.cmdWksnButtons_MouseDownError"), [&] {
         if (index != 6) return;
-        focusFirstTile();
+        // Asked for by the keyboard or a reader, the focus stays on the
+        // button, where it comes back when the menu closes.
+        auto* b = qobject_cast<MenuButton*>(p.cmdWksnButtons[6]);
+        if (!b) return;
+        if (!b->requestedByKeyboard()) focusFirstTile();
         // Right-aligned under the button, the pause its default item.
-        QPushButton* b = p.cmdWksnButtons[6];
-        QMenu* menu = p.mnuWksnPauseDropDown;
-        menu->setDefaultAction(p.mnuWksnPauseOne);
-        const QPoint corner = b->mapToGlobal(QPoint(b->width(), b->height()));
-        menu->popup(QPoint(corner.x() - menu->sizeHint().width(), corner.y()));
+        b->popUpMenu(p.mnuWksnPauseDropDown, p.mnuWksnPauseOne);
     });
 }
 

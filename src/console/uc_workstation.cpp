@@ -4,6 +4,7 @@
 #include "console/console_support.h"
 #include "console/tile_accessible.h"
 #include "core/app_error.h"
+#include "core/context_keys.h"
 #include "core/constants.h"
 #include "core/design.h"
 #include "core/resources.h"
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSet>
 #include <QStyle>
 #include <QTextBoundaryFinder>
 
@@ -604,13 +606,21 @@ void ucWorkstation::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void ucWorkstation::keyPressEvent(QKeyEvent* event) {
+    static const QSet<int> moves = {Qt::Key_Up,   Qt::Key_Down, Qt::Key_Left,   Qt::Key_Right,
+                                    Qt::Key_Home, Qt::Key_End,  Qt::Key_PageUp, Qt::Key_PageDown};
     const int key = event->key();
-    const bool arrow = key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Left || key == Qt::Key_Right;
-    if (!arrow || (event->modifiers() & ~Qt::KeypadModifier)) {
+    if (!moves.contains(key) || (event->modifiers() & ~Qt::KeypadModifier)) {
         QWidget::keyPressEvent(event);
         return;
     }
     trap("UserControl_KeyDown", [&] { emit KeyDown(key); });
+}
+
+bool ucWorkstation::event(QEvent* event) {
+    if (!contextkeys::opensMenu(event)) return QWidget::event(event);
+    event->accept();
+    trap("UserControl_MenuKey", [&] { emit MenuKey(); });
+    return true;
 }
 
 void ucWorkstation::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -140,8 +140,13 @@ signals:
     void DblClick();
     void Click();
     void RightClick(qint16 shift, float x, float y);
-    // An arrow key pressed on the tile (Qt::Key_Up, _Down, _Left or _Right).
+    // A key that moves the selection pressed on the tile: an arrow
+    // (Qt::Key_Up, _Down, _Left or _Right), Qt::Key_Home, _End, _PageUp or
+    // _PageDown.
     void KeyDown(int key);
+    // The Menu key or Shift+F10 on the tile (core/context_keys.h): what a
+    // right press on it opens.
+    void MenuKey();
     // The host's cue that a property changed.
     void PropertyChanged(const QString& name);
 
@@ -150,6 +155,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

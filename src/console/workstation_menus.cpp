@@ -166,24 +166,15 @@ void WorkstationConsole::mnuWksnShowConsole_Click() {
 
 void WorkstationConsole::mnuWksnShowNext_Click() {
     guardShow(procedure("mnuWksnShowNext_Click"), [&] {
-        int b = 0;
-        for (int i : ucWorkstations.indexes())
-            if (ucWorkstations[i]->Active()) b = i;
-        const int last = ucWorkstations.upperBound();
-        const int next = b == last || b == 0 ? 1 : b + 1;
-        ucWorkstations_Click(next);
-        focusTile(next);
+        const int b = selectedTile();
+        showTile(b == ucWorkstations.upperBound() || b == 0 ? 1 : b + 1);
     });
 }
 
 void WorkstationConsole::mnuWksnShowPrev_Click() {
     guardShow(procedure("mnuWksnShowPrev_Click"), [&] {
-        int b = 0;
-        for (int i : ucWorkstations.indexes())
-            if (ucWorkstations[i]->Active()) b = i;
-        const int previous = b == 1 ? ucWorkstations.upperBound() : b == 0 ? 1 : b - 1;
-        ucWorkstations_Click(previous);
-        focusTile(previous);
+        const int b = selectedTile();
+        showTile(b == 1 ? ucWorkstations.upperBound() : b == 0 ? 1 : b - 1);
     });
 }
 

@@ -6,6 +6,7 @@
 
 #include "console/tile_accessible.h"
 #include "core/design.h"
+#include "core/menu_button.h"
 #include "resources/pictures.h"
 
 #include <QAction>
@@ -37,9 +38,11 @@ void designWorkstationsPage(WorkstationPage& p, QFrame* page, ControlArray<QLabe
     const auto W = [&](QWidget* parent, int index, int left, int top, int width) {
         p.lblWksnSel.add(index, label(parent, indexed(QStringLiteral("lblWksnSel"), index), left, top, width, 255));
     };
+    // Button 6 opens the pause choices.
     const auto B = [&](QWidget* parent, int index, int left, int top, int width, int height) {
-        p.cmdWksnButtons.add(index, design::button(parent, indexed(QStringLiteral("cmdWksnButtons"), index), left, top,
-                                                   width, height));
+        const QString name = indexed(QStringLiteral("cmdWksnButtons"), index);
+        p.cmdWksnButtons.add(index, index == 6 ? design::menuButton(parent, name, left, top, width, height)
+                                               : design::button(parent, name, left, top, width, height));
     };
 
     // The console row.

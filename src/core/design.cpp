@@ -1,9 +1,10 @@
 #include "core/design.h"
 
+#include "core/menu_button.h"
+
 #include <QAction>
 #include <QFont>
 #include <QMenu>
-#include <QPushButton>
 
 namespace design {
 QFrame* frame(QWidget* parent, const QString& name, int left, int top, int width, int height) {
@@ -40,6 +41,10 @@ QPushButton* button(QWidget* parent, const QString& name, int left, int top, int
     auto* b = make<QPushButton>(parent, name, left, top, width, height);
     b->setAutoDefault(false);
     return b;
+}
+
+MenuButton* menuButton(QWidget* parent, const QString& name, int left, int top, int width, int height) {
+    return make<MenuButton>(parent, name, left, top, width, height);
 }
 
 QAction* menuItem(QMenu* menu, const QString& name) {

@@ -11,6 +11,7 @@
 class QAction;
 class QMenu;
 class QPushButton;
+class MenuButton;
 
 namespace design {
 // A caption of a menu, button or tab: an "&" of the text is shown, not taken
@@ -37,6 +38,8 @@ QLabel* label(QWidget* parent, const QString& name, int left, int top, int width
 QLabel* titleLabel(QWidget* parent, const QString& name, int left, int top, int width, int height);
 // A button that Enter presses only when it is made the default one.
 QPushButton* button(QWidget* parent, const QString& name, int left, int top, int width, int height);
+// A button that only opens a menu (core/menu_button.h).
+MenuButton* menuButton(QWidget* parent, const QString& name, int left, int top, int width, int height);
 
 // Menus: an item or a separator named as designed, and a top-level menu that
 // is only ever opened as a pop-up.

@@ -1,9 +1,11 @@
 #include "core/grid_view.h"
 
+#include "core/context_keys.h"
 #include "core/grid_accessible.h"
 #include "core/helpers.h"
 
 #include <QAccessible>
+#include <QFocusEvent>
 #include <QPointer>
 
 // Holds the notice of the current cell while an operator's step or a move
@@ -50,7 +52,18 @@ void GridView::currentChanged(const QModelIndex& current, const QModelIndex& pre
 
 void GridView::currentCellChanged(const QModelIndex&, const QModelIndex&) {}
 
+QPoint GridView::keyboardMenuPoint() const {
+    const QRect cell = visualRect(currentIndex());
+    const QPoint at = cell.isValid() ? cell.bottomLeft() : QPoint(0, 0);
+    return viewport()->mapToGlobal(at);
+}
+
 bool GridView::event(QEvent* event) {
+    if (contextkeys::opensMenu(event)) {
+        event->accept();
+        emit contextMenuKey();
+        return true;
+    }
     // While the focus is elsewhere the reader hears other things (the find
     // box, a question), and a find may land on the row told last: the key
     // that comes back tells the row again.
@@ -66,6 +79,10 @@ void GridView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottom
 }
 
 void GridView::textsChanged() { gridaccessible::renew(this); }
+
+void GridView::tellEntry(const QFocusEvent* event) {
+    if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason) emit enteredByKeyboard();
+}
 
 bool GridView::viewportEvent(QEvent* event) {
     switch (event->type()) {

@@ -43,6 +43,19 @@ public:
     // Names the grid for a screen reader after the caption of the list or
     // journal it shows; a colon and blanks at the caption's end are dropped.
     void nameAfter(const QString& caption);
+    // Where a menu opened from the keyboard on the current row opens (global):
+    // under the start of the current cell, at the grid's top left without one.
+    QPoint keyboardMenuPoint() const;
+
+signals:
+    // The Menu key or Shift+F10 on the grid (core/context_keys.h): its
+    // owner opens what a right press on the current row opens.
+    void contextMenuKey();
+    // The focus came by Tab or Shift+Tab: the keyboard is on the current row
+    // (a screen reader says it), as a click on it puts the mouse there. An
+    // owner that chooses rows and has chosen none chooses that one, as a
+    // click does.
+    void enteredByKeyboard();
 
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) final;
@@ -56,6 +69,9 @@ protected:
     // dataChanged (a grid that redraws itself a few times a second while it
     // fills says so once each time).
     void textsChanged();
+    // A subclass's focusInEvent ends here, once the view has made its
+    // current cell: enteredByKeyboard when the focus came by Tab.
+    void tellEntry(const QFocusEvent* event);
 
 private:
     friend class NoticeHold;

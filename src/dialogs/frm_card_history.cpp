@@ -150,9 +150,12 @@ void frmCardHistory::design() {
     connect(cmdClose, &QPushButton::clicked, this, &frmCardHistory::cmdClose_Click);
     connect(fxgRecharges, &FlexGrid::rowColChange, this, &frmCardHistory::fxgRecharges_RowColChange);
     connect(fxgRecharges, &FlexGrid::clickedCell, this, &frmCardHistory::fxgRecharges_Click);
+    connect(fxgRecharges, &FlexGrid::enteredByKeyboard, this, &frmCardHistory::fxgRecharges_Click);
     connect(fxgURLs, &FlexGrid::rowColChange, this, &frmCardHistory::fxgURLs_RowColChange);
     connect(fxgURLs, &FlexGrid::clickedCell, this, &frmCardHistory::fxgURLs_Click);
+    connect(fxgURLs, &FlexGrid::enteredByKeyboard, this, &frmCardHistory::fxgURLs_Click);
     connect(fxgURLs, &FlexGrid::mouseDown, this, &frmCardHistory::fxgURLs_MouseDown);
+    connect(fxgURLs, &FlexGrid::contextMenuKey, this, &frmCardHistory::fxgURLs_MenuKey);
     connect(cmdSessionURLSearch, &QPushButton::clicked, this, &frmCardHistory::cmdSessionURLSearch_Click);
     connect(chkLocked, &QToolButton::clicked, this, &frmCardHistory::chkLocked_Click);
     connect(cmdUnlockOptions, &QPushButton::clicked, this, &frmCardHistory::cmdUnlockOptions_Click);

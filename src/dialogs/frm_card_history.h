@@ -78,6 +78,7 @@ public:
     void fxgURLs_RowColChange();
     void fxgURLs_Click();
     void fxgURLs_MouseDown(Qt::MouseButton button, int row);
+    void fxgURLs_MenuKey();  // the Menu key or Shift+F10: as a right press on the current row
     void cmdSessionURLSearch_Click();
     void chkLocked_Click();
     void cmdUnlockOptions_Click();

@@ -177,6 +177,7 @@ void frmCardMassAdd::design() {
     whenChosen(optCrdNumTemplate, &frmCardMassAdd::optCrdNumTemplate_Click);
     connect(fxgRecharges, &FlexGrid::rowColChange, this, &frmCardMassAdd::fxgRecharges_RowColChange);
     connect(fxgRecharges, &FlexGrid::clickedCell, this, &frmCardMassAdd::fxgRecharges_Click);
+    connect(fxgRecharges, &FlexGrid::enteredByKeyboard, this, &frmCardMassAdd::fxgRecharges_Click);
     connect(udCardQuantity, &UpDown::valueChanged, this, &frmCardMassAdd::udCardQuantity_Change);
     const auto toBox = [this] {
         if (modGlobalFunctions::funSetFocus(txtCardQuantity)) txtCardQuantity->selectAll();
@@ -370,8 +371,7 @@ void frmCardMassAdd::optRecharge_Click() {
 
 void frmCardMassAdd::optNoRecharge_Click() {
     fxgRecharges->setEnabled(false);
-    if (selected_.row > 0 && selected_.row < fxgRecharges->rows())
-        fxgRecharges->paintRow(selected_.row, QPalette::Text, QPalette::Base);
+    fxgRecharges->moveHighlight(selected_.row, 0);
     selected_ = dialogs::SelectedTariff{};
     tariffLoaded_ = false;
     cmdGenerate->setEnabled(true);

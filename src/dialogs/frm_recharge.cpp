@@ -149,6 +149,8 @@ void frmRecharge::design() {
     connect(cmdCancel, &QPushButton::clicked, this, &frmRecharge::cmdCancel_Click);
     connect(fxgRecharges, &FlexGrid::rowColChange, this, &frmRecharge::fxgRecharges_RowColChange);
     connect(fxgRecharges, &FlexGrid::clickedCell, this, &frmRecharge::fxgRecharges_Click);
+    // Entered by Tab on a current row with none chosen, as a click on that row.
+    connect(fxgRecharges, &FlexGrid::enteredByKeyboard, this, &frmRecharge::fxgRecharges_Click);
     connect(fxgRecharges->horizontalHeader(), &QHeaderView::sectionDoubleClicked, this,
             &frmRecharge::fxgRecharges_DblClick);
     connect(txtQuantity, &QLineEdit::textChanged, this, &frmRecharge::txtQuantity_Change);
@@ -365,8 +367,7 @@ void frmRecharge::cmdCancel_Click() {
 
 void frmRecharge::fxgRecharges_DblClick(int column) {
     guardShow(QStringLiteral("frmRecharge.fxgRecharges_DblClickError"), [&] {
-        if (selectedRow_ > 0 && selectedRow_ < fxgRecharges->rows())
-            fxgRecharges->paintRow(selectedRow_, QPalette::Text, QPalette::Base);
+        fxgRecharges->moveHighlight(selectedRow_, 0);
         switch (column) {
         case 0: sortOrder_ = 2; break;
         case 1: sortOrder_ = 3; break;

@@ -2,6 +2,7 @@
 // the highlighted row of each grid, the find-next over the visited pages and
 // the pointer on that grid (the main window's URL pop-up).
 #include "core/app_error.h"
+#include "core/context_keys.h"
 #include "core/event_pump.h"
 #include "core/messages.h"
 #include "core/helpers.h"
@@ -40,8 +41,7 @@ void frmCardHistory::subInitRecharges() {
             g->setColAlignment(c, alignments[c]);
             g->setColFormat(c, formats[c]);
         }
-        if (lngSelRechargeRow > 0 && lngSelRechargeRow < g->rows())
-            g->paintRow(lngSelRechargeRow, QPalette::Text, QPalette::Base);
+        g->moveHighlight(lngSelRechargeRow, 0);
         lngSelRechargeRow = 0;
         g->cutToOneRow();
         g->setBackColor(1, 0, 1, 2, QColor());
@@ -184,6 +184,17 @@ void frmCardHistory::fxgURLs_MouseDown(Qt::MouseButton button, int row) {
         if (button != Qt::RightButton) return;
         if (SessionJournalTab* tab = SessionJournalTab::instance())
             if (QMenu* menu = tab->controls().mnuSessionURLDropDown) menu->popup(QCursor::pos());
+    });
+}
+
+void frmCardHistory::fxgURLs_MenuKey() {
+    guardShow(QStringLiteral("frmCardHistory.fxgURLs_MenuKeyError"), [this] {
+        FlexGrid* g = fxgURLs;
+        const int row = g->row();
+        if (row < 1 || row >= g->rows()) return;
+        if (row != lngSelHistoryURLRow) fxgURLs_RowColChange();
+        if (SessionJournalTab* tab = SessionJournalTab::instance())
+            if (QMenu* menu = tab->controls().mnuSessionURLDropDown) contextkeys::popUp(menu, g->keyboardMenuPoint());
     });
 }
 

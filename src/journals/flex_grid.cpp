@@ -421,10 +421,12 @@ void FlexGrid::setRowHeight(int row, int heightTwips) {
 
 void FlexGrid::moveHighlight(int oldRow, int newRow) {
     if (oldRow > 0 && oldRow < rows()) paintRow(oldRow, QPalette::Text, QPalette::Base);
-    if (newRow > 0 && newRow < rows()) {
+    const bool chosen = newRow > 0 && newRow < rows();
+    if (chosen) {
         paintRow(newRow, QPalette::HighlightedText, QPalette::Highlight);
         bringIntoView(newRow);
     }
+    setChosenRow(chosen ? newRow - 1 : -1);
 }
 
 int FlexGrid::rowAtPoint(const QPoint& viewportPoint) const {
@@ -456,6 +458,7 @@ void FlexGrid::mousePressEvent(QMouseEvent* event) {
 void FlexGrid::focusInEvent(QFocusEvent* event) {
     if (!currentIndex().isValid()) setCurrentIndex(QModelIndex());
     QTableView::focusInEvent(event);
+    tellEntry(event);
 }
 
 void FlexGrid::mouseReleaseEvent(QMouseEvent* event) {

@@ -9,7 +9,8 @@
 //
 // Selection is the caller's: the grid paints no selection of its own, it
 // reports the current row's changes and the mouse, and moveHighlight()
-// paints the highlighted row in the system's highlight colours.
+// paints the highlighted row in the system's highlight colours and says
+// which it is.
 
 #include "core/grid_view.h"
 #include "journals/cell_formats.h"
@@ -100,8 +101,10 @@ public:
     void setRowHeight(int row, int twips);
 
     // The highlight of a selectable grid: the old row (0: none) back to the
-    // window text on the window colour, the new one in the highlight colours,
-    // brought into view.
+    // window text on the window colour, the new one (0: none) in the
+    // highlight colours, brought into view. The row highlighted is the
+    // grid's chosen row (a screen reader finds it as the table's selected
+    // row).
     void moveHighlight(int oldRow, int newRow);
 
     // The data row under a point of the viewport, 0 when none.

@@ -1,6 +1,7 @@
 #include "journals/session_tab.h"
 
 #include "core/app_error.h"
+#include "core/context_keys.h"
 #include "core/clock.h"
 #include "core/conversions.h"
 #include "core/helpers.h"
@@ -118,7 +119,9 @@ void SessionJournalTab::connectControls() {
     if (FlexGrid* urls = c_.fxgSession.value(4)) {
         urls->setKeepsRows(true);  // the URL list chooses rows
         connect(urls, &FlexGrid::clickedCell, this, [this] { fxgSession_Click(4); });
+        connect(urls, &FlexGrid::enteredByKeyboard, this, [this] { fxgSession_Click(4); });
         connect(urls, &FlexGrid::mouseDown, this, [this](Qt::MouseButton b, int row) { fxgSession_MouseDown(4, b, row); });
+        connect(urls, &FlexGrid::contextMenuKey, this, [this] { fxgSession_MenuKey(4); });
         connect(urls, &FlexGrid::rowColChange, this, [this] { fxgSession_RowColChange(4); });
     }
     connect(c_.cmdSessionURLSearch, &QPushButton::clicked, this, [this] { cmdSessionURLSearch_Click(); });
@@ -453,6 +456,18 @@ void SessionJournalTab::fxgSession_MouseDown(int index, Qt::MouseButton button, 
             mnuSessionURLDropDown_Click();
             c_.mnuSessionURLDropDown->popup(QCursor::pos());
         }
+    });
+}
+
+void SessionJournalTab::fxgSession_MenuKey(int index) {
+    if (index != 4) return;
+    guardShow(QStringLiteral("frmMain.fxgSession_MenuKeyError"), [&] {
+        FlexGrid* g = c_.fxgSession.value(4);
+        const int row = g->row();
+        if (row < 1 || row >= g->rows()) return;
+        if (row != lngSelSessionRow) fxgSession_RowColChange(4);
+        mnuSessionURLDropDown_Click();
+        contextkeys::popUp(c_.mnuSessionURLDropDown, g->keyboardMenuPoint());
     });
 }
 

@@ -71,6 +71,8 @@ public:
     void mnuSessionPrint_Click();
     void fxgSession_Click(int index);
     void fxgSession_MouseDown(int index, Qt::MouseButton button, int row);
+    // The Menu key or Shift+F10 on the URL list: as a right press on its current row.
+    void fxgSession_MenuKey(int index);
     void fxgSession_RowColChange(int index);
     void cmdSessionURLSearch_Click();
     void txtSessionURLSearch_GotFocus();

@@ -2,6 +2,7 @@
 // its design place (twips), and the menus. Texts come later, from the
 // localisation; behaviour from the handlers.
 #include "core/design.h"
+#include "core/menu_button.h"
 #include "journals/flex_grid.h"
 #include "journals/session_chart.h"
 #include "shell/frm_main.h"
@@ -168,11 +169,10 @@ void frmMain::designCardsPage(QFrame* page) {
     txtCrdComment->setFrame(false);
 
     fraCrdControls = frame(page, QStringLiteral("fraCrdControls"), 2820, 3900, 8775, 615);
-    for (int i = 0; i <= 7; ++i) {
-        const int width = (i == 7) ? 255 : 855;
-        const int left = 60 + i * 900;
-        cmdCrdButtons.add(i, button(fraCrdControls, indexed(QStringLiteral("cmdCrdButtons"), i), left, 60, width, 495));
-    }
+    for (int i = 0; i <= 6; ++i)
+        cmdCrdButtons.add(i, button(fraCrdControls, indexed(QStringLiteral("cmdCrdButtons"), i), 60 + i * 900, 60, 855, 495));
+    // Button 7 opens the start-session drop-down.
+    cmdCrdButtons.add(7, design::menuButton(fraCrdControls, indexed(QStringLiteral("cmdCrdButtons"), 7), 60 + 7 * 900, 60, 255, 495));
     cmdCrdButtons[7]->setIcon(pictures::dropDownArrow());
     cmdCrdDelete = button(fraCrdControls, QStringLiteral("cmdCrdDelete"), 6660, 60, 855, 495);
 }
@@ -200,7 +200,9 @@ void frmMain::designMembersPage(QFrame* page) {
     // Button 8 opens the drop-down beside the modify button (2), button 7
     // the start-session drop-down after button 6.
     const auto B = [this](int index, int left, int width) {
-        QPushButton* b = button(fraCliControls, indexed(QStringLiteral("cmdCliButtons"), index), left, 60, width, 495);
+        const QString name = indexed(QStringLiteral("cmdCliButtons"), index);
+        QPushButton* b = index >= 7 ? design::menuButton(fraCliControls, name, left, 60, width, 495)
+                                    : button(fraCliControls, name, left, 60, width, 495);
         if (index >= 7) b->setIcon(pictures::dropDownArrow());
         cmdCliButtons.add(index, b);
     };

@@ -17,9 +17,11 @@
 #include "server/protocol.h"
 #include "server/recharge_selection.h"
 #include "support/focus_notices.h"
+#include "support/tab_walk.h"
 
 #include <QAccessible>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -542,6 +544,91 @@ TEST_F(CardsTab, PurgeDeletesTheExpiredCardsOnlyWhenConfirmed) {
     EXPECT_EQ(env.presenter.numbers(), (QList<qint32>{39, 39}));
     EXPECT_EQ(count("cards"), 1);
     EXPECT_EQ(colCards.count(), 1);
+}
+
+// The arrows beside "เริ่มใช้งาน" (cards and members) and "แก้ไข..."
+// (members) opened their menus on a mouse press only: Tab reached them, and
+// Space, Return and a screen reader's press did nothing. Each opens its menu
+// by all of them now, its default item active and the focus left on the
+// arrow, where it comes back when the menu closes; a reader meets a button
+// with a menu.
+TEST_F(CardsTab, EveryArrowOpensItsMenuByTheKeyboardAndAReaderAsByTheMouse) {
+    window->show();
+    struct Arrow {
+        QPushButton* button;
+        QMenu* menu;
+        QAction* defaultItem;
+    };
+    ui().mnuCrdStartSessionFirstCilent->setEnabled(true);
+    for (QPushButton* b : {ui().cmdCrdButtons[7], ui().cmdCliButtons[7], ui().cmdCliButtons[8]}) b->setEnabled(true);
+    ui().cmdCliButtons[8]->show();  // shown as members' accounts do not expire
+    const Arrow arrows[] = {{ui().cmdCrdButtons[7], ui().mnuCrdStartSessionDropdown, ui().mnuCrdStartSessionFirstCilent},
+                            {ui().cmdCliButtons[7], ui().mnuCrdStartSessionDropdown, ui().mnuCrdStartSessionFirstCilent},
+                            {ui().cmdCliButtons[8], ui().mnuCliModifyDropDown, ui().mnuCliModifyModifyDD}};
+    for (const Arrow& arrow : arrows) {
+        SCOPED_TRACE(arrow.button->objectName().toStdString());
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(arrow.button);
+        EXPECT_EQ(read->role(), QAccessible::ButtonMenu);
+        EXPECT_TRUE(read->state().hasPopup);
+        ASSERT_TRUE(read->actionInterface());
+        QPushButton* b = arrow.button;
+        for (const auto& [way, open] : waysToOpenAMenuButton(b)) {
+            SCOPED_TRACE(way.toStdString());
+            b->setFocus();
+            open();
+            ASSERT_TRUE(arrow.menu->isVisible());
+            EXPECT_EQ(arrow.menu->defaultAction(), arrow.defaultItem);
+            EXPECT_EQ(arrow.menu->activeAction(), arrow.defaultItem);
+            EXPECT_TRUE(b->isDown());
+            EXPECT_TRUE(read->state().pressed);
+            arrow.menu->hide();
+            EXPECT_FALSE(b->isDown());
+            EXPECT_EQ(QApplication::focusWidget(), b);
+        }
+        // Another key, or a disabled arrow, opens nothing.
+        QTest::keyClick(b, Qt::Key_A);
+        b->setEnabled(false);
+        read->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        EXPECT_FALSE(arrow.menu->isVisible());
+        b->setEnabled(true);
+    }
+}
+
+// A right press on a card or member row selects it and opens the list's
+// pop-up; the Menu key and Shift+F10 opened nothing. On the row the keyboard
+// is on they do what the right press does: the row becomes the chosen one
+// and the pop-up opens under it, its first item active.
+TEST_F(CardsTab, TheMenuKeyAndShiftF10OpenTheListsPopUpOnTheCurrentRow) {
+    fill({{100001}, {100002}, {100003}});
+    addMember({QStringLiteral("ann")});
+    addMember({QStringLiteral("bob")});
+    modFunctions::subFillClients(false);
+    window->show();
+    struct List {
+        ListGrid* grid;
+        QMenu* popup;
+        const qint32& chosen;
+    };
+    const List lists[] = {{ui().fxgCards, ui().mnuCrdDropDown, lngSelCardIndex},
+                          {ui().fxgClients, ui().mnuCliDropDown, lngSelClientIndex}};
+    for (const List& list : lists) {
+        SCOPED_TRACE(list.grid->objectName().toStdString());
+        ListGrid* g = list.grid;
+        g->setFocus();
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, rowPoint(g, 1));
+        ASSERT_EQ(list.chosen, 1);
+        g->setRow(2);  // the keyboard on row 2, row 1 still chosen
+        for (const auto& [key, modifiers] : {std::pair{Qt::Key_Menu, Qt::KeyboardModifiers()},
+                                             std::pair{Qt::Key_F10, Qt::KeyboardModifiers(Qt::ShiftModifier)}}) {
+            QTest::keyClick(g, key, modifiers);
+            ASSERT_TRUE(list.popup->isVisible());
+            EXPECT_EQ(list.chosen, 2);
+            EXPECT_EQ(list.popup->geometry().top(), g->keyboardMenuPoint().y());
+            ASSERT_TRUE(list.popup->activeAction());
+            EXPECT_TRUE(list.popup->activeAction()->isEnabled() && list.popup->activeAction()->isVisible());
+            list.popup->hide();
+        }
+    }
 }
 
 TEST_F(CardsTab, TheStartSessionArrowOpensThePopupRightAlignedUnderIt) {

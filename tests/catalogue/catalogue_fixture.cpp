@@ -2,6 +2,7 @@
 
 #include "catalogue/catalogue.h"
 #include "catalogue/catalogue_globals.h"
+#include "core/menu_button.h"
 #include "core/program_switches.h"
 #include "core/settings.h"
 #include "core/statusbar.h"
@@ -83,7 +84,8 @@ CatalogueWindow::CatalogueWindow() {
     make<QLabel>(this, QStringLiteral("imgCrdStateInactive"));
     make<QComboBox>(this, QStringLiteral("cmbCrdType"));
     make<QLineEdit>(this, QStringLiteral("txtCrdComment"));
-    array<QPushButton>(this, "cmdCrdButtons", 0, 7);
+    array<QPushButton>(this, "cmdCrdButtons", 0, 6);
+    make<MenuButton>(this, at("cmdCrdButtons", 7));
     make<QPushButton>(this, QStringLiteral("cmdCrdDelete"));
 
     auto* cardMenu = make<QMenu>(this, QStringLiteral("mnuSubFunctions_2"));
@@ -106,7 +108,8 @@ CatalogueWindow::CatalogueWindow() {
     array<QLabel>(this, "lblCliSel", 0, 8);
     make<QLabel>(this, QStringLiteral("imgCliEnabled"));
     make<QLabel>(this, QStringLiteral("imgCliDisabled"));
-    array<QPushButton>(this, "cmdCliButtons", 0, 8);
+    array<QPushButton>(this, "cmdCliButtons", 0, 6);
+    array<MenuButton>(this, "cmdCliButtons", 7, 8);
     for (int i = 0; i <= 8; ++i) twips::place(findChild<QPushButton*>(at("cmdCliButtons", i)), 60 + i * 900, 5000, 855, 495);
     twips::setWidth(findChild<QPushButton*>(at("cmdCliButtons", 8)), 255);
     auto* memberMenu = make<QMenu>(this, QStringLiteral("mnuSubFunctions_3"));

@@ -7,11 +7,15 @@
 #include "catalogue/catalogue_globals.h"
 #include "catalogue/list_rows.h"
 #include "core/statusbar.h"
+#include "core/tab_order.h"
 #include "database/db_main.h"
 #include "platform/no_space.h"
 #include "support/full_disk_box.h"
+#include "support/reader_names.h"
+#include "support/tab_walk.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -185,4 +189,41 @@ TEST_F(CounterSale, AHandlerThatAFullDiskMakesFailShowsTheFullDiskBoxAlone) {
         EXPECT_TRUE(restored);
         EXPECT_EQ(env.presenter.numbers(), noRoom ? QList<qint32>{1} : QList<qint32>{44});
     }
+}
+
+// The goods list painted its chosen article, filled the panel and enabled
+// the sale, yet a screen reader found no row selected; entered by Tab it
+// chose no row, though its first row was current, and Down then went on to
+// the second. The pending cards' list alike. Each list's chosen row is the
+// table's selected row, and Tab chooses the row the keyboard lands on.
+TEST_F(CounterSale, TheGoodsAndPendingListsTellAReaderTheirChosenRowAndTabChoosesTheKeyboardsRow) {
+    for (const char* label : {"Coffee", "Tea", "Wifi"}) addArticle({label, 10, 5, 0, 0});
+    modFunctions::subFillServices();
+    for (qint32 id : {700001, 700002, 700003}) addPending({id});
+    modFunctions::subFillCardsPending();
+    ui().fraCrdPending->show();
+    taborder::install();  // Tab never moves within a table
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    struct List {
+        ListGrid* grid;
+        const qint32& chosen;
+    };
+    const List lists[] = {{ui().fxgServices, lngSelServiceIndex}, {ui().fxgCrdPending, lngSelPendingCardRow}};
+    for (const List& list : lists) EXPECT_TRUE(readerSelectedRows(list.grid).isEmpty());
+    for (const List& list : lists) {
+        ListGrid* g = list.grid;
+        SCOPED_TRACE(g->objectName().toStdString());
+        ui().txtCrdFindNum->setFocus();
+        ASSERT_TRUE(tabTo(window.get(), g));
+        EXPECT_EQ(list.chosen, 1);
+        EXPECT_EQ(readerSelectedRows(g), QList<int>{0});
+        QTest::keyClick(g, Qt::Key_Down);
+        EXPECT_EQ(list.chosen, 2);
+        EXPECT_EQ(readerSelectedRows(g), QList<int>{1});
+    }
+    modFunctions::subFillServices();  // a refill chooses no article
+    EXPECT_EQ(lngSelServiceIndex, 0);
+    EXPECT_TRUE(readerSelectedRows(ui().fxgServices).isEmpty());
 }

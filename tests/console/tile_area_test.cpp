@@ -16,8 +16,10 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QMap>
+#include <QMenu>
 #include <QWheelEvent>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -751,4 +753,80 @@ TEST_F(TileArea, AWorkstationToldToCloseForAnEmptyAccountIsSaidSoOnItsTileAndInT
     EXPECT_EQ(tile(1)->StateText(), res(10174));
     EXPECT_EQ(said(), QString());
     EXPECT_EQ(tile(1)->StatusGUI(), 1);
+}
+
+// The tile list's Home, End, Page Up and Page Down did nothing. Home and End
+// select the first and the last tile, the page keys move by the tiles in
+// view and stop at the ends; the selected tile scrolls into view and takes
+// the focus, as with the arrows.
+TEST_F(TileArea, HomeEndAndThePageKeysMoveTheSelectionWithinTheList) {
+    places(30);
+    twips::setHeight(fraFunctions1, twips::top(page.fraWksnContainer) + 4 * (615 + 60));
+    console->subResizeWorkstations();
+    window->show();
+    console->ucWorkstations_Click(1);
+    tile(1)->setFocus();
+    const auto press = [this](Qt::Key key) {
+        QTest::keyClick(window->focusWidget(), key);
+        const int selected = console->selectedTile();
+        EXPECT_EQ(window->focusWidget(), tile(selected)) << key;
+        EXPECT_TRUE(tileaccessible::inView(tile(selected))) << key;
+        return selected;
+    };
+    const int page1 = press(Qt::Key_PageDown);
+    EXPECT_GT(page1, 2);
+    const int page2 = press(Qt::Key_PageDown);
+    EXPECT_EQ(page2 - page1, page1 - 1);  // a page a press
+    EXPECT_EQ(press(Qt::Key_PageUp), page1);
+    EXPECT_EQ(press(Qt::Key_End), 30);
+    EXPECT_EQ(press(Qt::Key_PageDown), 30);  // no wrap at the end
+    EXPECT_EQ(press(Qt::Key_Home), 1);
+    EXPECT_EQ(press(Qt::Key_PageUp), 1);
+    EXPECT_EQ(press(Qt::Key_Up), 30);  // the arrows wrap, as F2 and Shift+F2 do
+}
+
+// A right press on a tile selects it and opens the workstation menu; the
+// Menu key and Shift+F10 on the tile that has the focus opened nothing. They
+// now do what the right press does, the menu under the tile and its first
+// item active (a reader says it, Enter takes it); a place that no workstation
+// has taken opens nothing, as with the mouse.
+TEST_F(TileArea, TheMenuKeyAndShiftF10OpenTheTilesMenuAsARightPressDoes) {
+    knowPlaces({QStringLiteral("PC-1"), QStringLiteral("PC-2")});
+    places(3);
+    window->show();
+    QMenu* menu = page.mnuWksnDropDown;
+    struct Way {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    for (const Way& way : {Way{Qt::Key_Menu, Qt::NoModifier}, Way{Qt::Key_F10, Qt::ShiftModifier}}) {
+        SCOPED_TRACE(way.key);
+        console->fraWksnConsole_Click();  // the console selected, the focus on tile 1
+        tile(1)->setFocus();
+        ASSERT_FALSE(tile(1)->Active());
+        QTest::keyClick(tile(1), way.key, way.modifiers);
+        ASSERT_TRUE(menu->isVisible());
+        EXPECT_TRUE(tile(1)->Active());
+        EXPECT_EQ(menu->geometry().topLeft(), tile(1)->mapToGlobal(QPoint(0, tile(1)->height())));
+        QAction* first = nullptr;  // the first item the operator can choose
+        for (QAction* item : menu->actions())
+            if (!first && item->isVisible() && item->isEnabled() && !item->isSeparator()) first = item;
+        ASSERT_TRUE(first);
+        EXPECT_EQ(menu->activeAction(), first);
+        menu->hide();
+        // No modifiers but Shift with F10, no other key.
+        QTest::keyClick(tile(1), Qt::Key_F10);
+        QTest::keyClick(tile(1), Qt::Key_Menu, Qt::ControlModifier);
+        EXPECT_FALSE(menu->isVisible());
+    }
+    // The platform's own context-menu event made by the Menu key.
+    QContextMenuEvent byKey(QContextMenuEvent::Keyboard, QPoint(2, 2));
+    QCoreApplication::sendEvent(tile(2), &byKey);
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_TRUE(tile(2)->Active());
+    menu->hide();
+    console->ucWorkstations_Click(2);
+    QTest::keyClick(tile(3), Qt::Key_Menu);
+    EXPECT_FALSE(menu->isVisible());
+    EXPECT_TRUE(tile(2)->Active());
 }

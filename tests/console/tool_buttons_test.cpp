@@ -9,7 +9,9 @@
 #include "database/journal.h"
 #include "dialogs/dialog_openers.h"
 #include "server/recharge_selection.h"
+#include "support/tab_walk.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QFocusEvent>
 #include <QLineEdit>
@@ -250,6 +252,28 @@ TEST_F(ToolButtons, AnyMouseButtonOnButtonSixOpensThePauseChoicesRightAligned) {
     EXPECT_EQ(menu->geometry().right() + 1, six->mapToGlobal(QPoint(six->width(), 0)).x());
     EXPECT_TRUE(page.mnuWksnPauseOne->isEnabled());
     menu->hide();
+}
+
+// Button 6 opened the pause choices on a mouse press only: Space, Return and
+// a screen reader's press reached it and did nothing. They open them too,
+// the pause active, and the focus stays on the button (the mouse's press
+// hands it to the first tile); a reader meets a button with a menu.
+TEST_F(ToolButtons, TheKeyboardAndAScreenReaderOpenThePauseChoicesAsTheMouseDoes) {
+    record(1)->State = 6;
+    console->subUpdateUIWorkstations();
+    window->show();
+    QPushButton* six = page.cmdWksnButtons[6];
+    QMenu* menu = page.mnuWksnPauseDropDown;
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(six)->role(), QAccessible::ButtonMenu);
+    for (const auto& [way, open] : waysToOpenAMenuButton(six)) {
+        SCOPED_TRACE(way.toStdString());
+        six->setFocus();
+        open();
+        ASSERT_TRUE(menu->isVisible());
+        EXPECT_EQ(menu->activeAction(), page.mnuWksnPauseOne);
+        menu->hide();
+        EXPECT_EQ(window->focusWidget(), six);
+    }
 }
 
 // Whatever the command and the answer to its question, the keyboard focus

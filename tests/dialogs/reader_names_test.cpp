@@ -9,10 +9,14 @@
 #include "dialogs/frm_card_mass_add.h"
 #include "dialogs/frm_client_config.h"
 #include "dialogs/frm_recharge.h"
+#include "journals/flex_grid.h"
 #include "support/reader_names.h"
 #include "support/tab_walk.h"
 
 #include <QAccessible>
+#include <QHeaderView>
+#include <QRadioButton>
+#include <QTest>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -80,4 +84,58 @@ TEST_F(ReaderNames, EveryControlOfTheHistoryWindowIsNamedOnceAndPrintSaysPrintWi
         }
     }
     strDefaultPrinterName.clear();
+}
+
+// The recharge's and the batch's tariff grids and the history's recharges
+// and pages painted the row they had chosen and acted on it (its details
+// shown, the sale or the deletion enabled), yet a screen reader found no row
+// selected. The row each has chosen is the table's selected row; a choice
+// given up (the recharge's sort, the batch's "no recharge") leaves none.
+TEST_F(ReaderNames, TheRowEachGridOfTheDialogsChoosesIsTheTablesSelection) {
+    addTariff({QStringLiteral("Two hours"), 2.0 / 24, 45});
+    addIncome(2, 25, 1.0 / 24, QStringLiteral("One hour"), 500001);
+    addUrl(500001, {}, 46000, QStringLiteral("News"), QStringLiteral("https://example.org/"));
+    selectCardRecord(500001);
+    const auto click = [](FlexGrid* g, int row) {
+        g->setFocus();
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, QPoint(5, g->rowViewportPosition(row - 1) + 2));
+    };
+    {
+        SCOPED_TRACE("recharge");
+        frmRecharge d(window.get());
+        d.subSetRechargeType(1);
+        showAndActivate(d);
+        FlexGrid* g = d.fxgRecharges;
+        EXPECT_TRUE(readerSelectedRows(g).isEmpty());
+        click(g, 2);
+        EXPECT_EQ(readerSelectedRows(g), QList<int>{1});
+        QTest::keyClick(g, Qt::Key_Up);
+        EXPECT_EQ(d.selectedRow(), 1);
+        EXPECT_EQ(readerSelectedRows(g), QList<int>{0});
+        QHeaderView* header = g->horizontalHeader();
+        QTest::mouseDClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(1) + 5, 5));
+        EXPECT_TRUE(readerSelectedRows(g).isEmpty());
+    }
+    {
+        SCOPED_TRACE("batch cards");
+        frmCardMassAdd d(window.get());
+        showAndActivate(d);
+        d.optRecharge->click();
+        click(d.fxgRecharges, 2);
+        EXPECT_EQ(readerSelectedRows(d.fxgRecharges), QList<int>{1});
+        d.optNoRecharge->click();
+        EXPECT_TRUE(readerSelectedRows(d.fxgRecharges).isEmpty());
+    }
+    {
+        SCOPED_TRACE("history");
+        frmCardHistory d(window.get());
+        d.subSetHistoryType(1);
+        showAndActivate(d);
+        for (FlexGrid* g : {d.fxgRecharges, d.fxgURLs}) {
+            SCOPED_TRACE(g->objectName().toStdString());
+            ASSERT_GE(g->rows(), 2);
+            g->setRow(1);
+            EXPECT_EQ(readerSelectedRows(g), QList<int>{0});
+        }
+    }
 }

@@ -182,6 +182,12 @@ QStringList readerTexts(QWidget* root) {
     return out;
 }
 
+QList<int> readerSelectedRows(QWidget* table) {
+    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(table);
+    QAccessibleTableInterface* t = read ? read->tableInterface() : nullptr;
+    return t ? t->selectedRows() : QList<int>{};
+}
+
 void expectEveryControlNamedOnce(QWidget* window, const QStringList& alike) {
     if (qEnvironmentVariableIsSet("READER_DUMP"))
         for (const ReaderControl& c : readerControls(window)) qInfo().noquote() << "  " << c.where() << "=" << c.name;

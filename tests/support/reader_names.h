@@ -50,6 +50,10 @@ QStringList comboBoxesNamedByTheirValue(QWidget* root);
 // static texts shown), each as said.
 QStringList readerTexts(QWidget* root);
 
+// The rows a screen reader finds selected in a table (as its model counts
+// them), none when `table` is no table to a reader.
+QList<int> readerSelectedRows(QWidget* table);
+
 // Fails the running test on every unnamed control of `window`, every name
 // said twice in it, every button said with an option's caption or another
 // row's caption as its group and every combo box named by its value, each in

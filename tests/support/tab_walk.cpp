@@ -5,6 +5,7 @@
 #include "reader_names.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QDateTimeEdit>
@@ -171,4 +172,16 @@ QStringList tabFaults(QWidget* window) {
 void expectTabWalksInReadingOrder(QWidget* window) {
     const QStringList faults = tabFaults(window);
     EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+}
+
+QList<std::pair<QString, std::function<void()>>> waysToOpenAMenuButton(QAbstractButton* b) {
+    const auto action = [b](const QString& name) {
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(b);
+        if (read && read->actionInterface()) read->actionInterface()->doAction(name);
+    };
+    return {{QStringLiteral("Space"), [b] { QTest::keyClick(b, Qt::Key_Space); }},
+            {QStringLiteral("Return"), [b] { QTest::keyClick(b, Qt::Key_Return); }},
+            {QStringLiteral("Enter"), [b] { QTest::keyClick(b, Qt::Key_Enter, Qt::KeypadModifier); }},
+            {QStringLiteral("the reader's press"), [action] { action(QAccessibleActionInterface::pressAction()); }},
+            {QStringLiteral("the reader's show-menu"), [action] { action(QAccessibleActionInterface::showMenuAction()); }}};
 }

@@ -6,7 +6,10 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <utility>
 
+class QAbstractButton;
 class QWidget;
 
 struct TabWalk {
@@ -35,3 +38,8 @@ QStringList tabFaults(QWidget* window);
 
 // Fails the running test on every fault of tabFaults, each in its own line.
 void expectTabWalksInReadingOrder(QWidget* window);
+
+// The ways a keyboard user and a screen reader ask a button with a menu for
+// it, each with its name: Space, Return and Enter on the button, and the
+// reader's press and show-menu actions.
+QList<std::pair<QString, std::function<void()>>> waysToOpenAMenuButton(QAbstractButton* button);
