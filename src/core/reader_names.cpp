@@ -1,6 +1,7 @@
 #include "core/reader_names.h"
 
 #include "core/combo_accessible.h"
+#include "core/date_time_accessible.h"
 #include "core/resources.h"
 #include "core/up_down.h"
 
@@ -12,6 +13,7 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHash>
@@ -326,6 +328,8 @@ QString funReaderName(const QString& caption) {
 
 QString funNameInGroup(const QString& name, const QString& group) { return name + QStringLiteral(" (") + group + u')'; }
 
+QString funTableName(const QString& caption, qint32 form) { return modFunctions::funLoadResString(form, funReaderName(caption)); }
+
 void subMarkValueLabel(QLabel* label) { label->setProperty(kValueLabel, true); }
 
 void subSetGroupTitle(QWidget* frame, QLabel* title) { frame->setProperty(kGroupTitle, QVariant::fromValue<QObject*>(title)); }
@@ -345,6 +349,7 @@ void subNameControls(QWidget* window, qint32 arrowUp, qint32 arrowDown) {
     for (QWidget* control : window->findChildren<QWidget*>()) {
         if (!ownControl(control, window)) continue;
         if (auto* box = qobject_cast<QComboBox*>(control)) comboaccessible::adopt(box);
+        if (auto* box = qobject_cast<QDateTimeEdit*>(control)) datetimeaccessible::adopt(box);
         const QString given = control->accessibleName();
         const bool ownBefore = !given.isEmpty() && control->property(kOwnName).toString() == given;
         if (!given.isEmpty() && !ownBefore) {

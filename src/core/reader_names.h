@@ -33,4 +33,9 @@ void subSetGroupTitle(QWidget* frame, QLabel* title);
 // group that tells it apart.
 QString funReaderName(const QString& caption);
 QString funNameInGroup(const QString& name, const QString& group);
+// The name of a table that shows what a tab is captioned with: the caption
+// in the table form of the window's language (text `form`, 11111 Thai,
+// 11112 English). Named by the caption alone, the table said what the tab
+// list beside it says (Qt names a tab list by its current tab).
+QString funTableName(const QString& caption, qint32 form = 11111);
 }  // namespace modGlobalFunctions

@@ -389,9 +389,10 @@ void frmCardHistory::subLocalizeInterface() {
         tbsTabs->setTabText(0, res(10536));
         tbsTabs->setTabText(1, res(10534));
         tbsTabs->setTabText(2, res(10697));
-        fxgRecharges->nameAfter(res(10536));
-        fxgSessions->nameAfter(res(10534));
-        fxgURLs->nameAfter(res(10697));
+        // Each as a table of its tab: the tab list beside it says the tab's caption.
+        fxgRecharges->nameAfter(modGlobalFunctions::funTableName(res(10536)));
+        fxgSessions->nameAfter(modGlobalFunctions::funTableName(res(10534)));
+        fxgURLs->nameAfter(modGlobalFunctions::funTableName(res(10697)));
         lbl[1]->setText(res(10135));
         lbl[7]->setText(res(10133));
         lbl[9]->setText(res(10134));
@@ -411,6 +412,10 @@ void frmCardHistory::subLocalizeInterface() {
         lblUnlocked->setText(res(10557));
         cmdUnlockOptions->setToolTip(res(10559));
         chkLocked->setToolTip(res(10559));
+        // What the padlock is, ticked while unlocking is asked for or done:
+        // its tip says what a click does ("คลิกที่นี้เพื่อเปิดใช้งาน", ticked,
+        // once said the opposite of the window).
+        modGlobalFunctions::subSetReaderCaption(chkLocked, res(11113));
         const qint32 sessions[6] = {10403, 10405, 10409, 10406, 10407, 10408};
         if (fxgSessions->cols() == 6)
             for (int c = 0; c < 6; ++c) fxgSessions->setTextMatrix(0, c, res(sessions[c]));

@@ -175,6 +175,11 @@ void frmUserAdmin::subLocalizeInterface() {
         lblUnlocked->setText(res(10762));
         cmdUnlockOptions->setToolTip(res(10763));
         chkLocked->setToolTip(res(10763));
+        // Its tip says what a click does, which changes with its state; a
+        // reader hears what it is, ticked while unlocking is asked for or
+        // done ("Click here to unlock the users", ticked, once said the
+        // opposite of the window).
+        modGlobalFunctions::subSetReaderCaption(chkLocked, res(11113));
         modGlobalFunctions::subNameControls(this);
     });
 }

@@ -230,7 +230,7 @@ void frmOptions::subLocalizeInterface() {
         modGlobalFunctions::subNameAfter(cmbWksnLockDrives, res(10906));
         modGlobalFunctions::subNameAfter(cmbRechargeValidityType,
                                          modGlobalFunctions::funNameInGroup(modGlobalFunctions::funReaderName(lbl[8]->text()), res(11105)));
-        modGlobalFunctions::subNameAfter(fxgRecharges, lbl[53]->text());
+        modGlobalFunctions::subNameAfter(fxgRecharges, modGlobalFunctions::funTableName(lbl[53]->text(), 11112));
         modGlobalFunctions::subNameAfter(fxgServices, lbl[1]->text());
         modGlobalFunctions::subNameControls(this, 11106, 11107);
     });

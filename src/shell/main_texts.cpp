@@ -281,14 +281,16 @@ void frmMain::subLocalizeInterface() {
         txtWksnChatHist->setToolTip(res(10960));
 
         // Grids: the column count first, then the title row; each grid is
-        // named for a screen reader after the list or journal it shows.
+        // named for a screen reader after the list or journal it shows, as
+        // a table where its tab says the same.
         headers(fxgCards, {10194, 10195, 10196, 10197});
-        fxgCards->nameAfter(res(10150));
-        fxgClients->nameAfter(res(10796));
+        using modGlobalFunctions::funTableName;
+        fxgCards->nameAfter(funTableName(res(10150)));
+        fxgClients->nameAfter(funTableName(res(10796)));
         fxgCrdPending->nameAfter(capitalised(res(10944)));
         fxgServices->nameAfter(res(10331));
-        fxgIncome->nameAfter(res(10152));
-        for (int i = 1; i <= 4; ++i) fxgSession[i]->nameAfter(res(resultTabs[i - 1][0]));
+        fxgIncome->nameAfter(funTableName(res(10152)));
+        for (int i = 1; i <= 4; ++i) fxgSession[i]->nameAfter(funTableName(res(resultTabs[i - 1][0])));
         fxgCards->setToolTip(res(10456));
         headers(fxgCrdPending, {10194, 10195, 10144});
         if (blnDBOpen) fxgCrdPending->setToolTip(res(10953, QString::number(shell::calls().pendingCardCount())));

@@ -66,10 +66,11 @@ TEST_F(History, CardHeaderAndSessionsWithTotalsAndAverages) {
     EXPECT_EQ(d.lblCrdID->text(), QStringLiteral("หมายเลขคูปอง500001"));
     EXPECT_EQ(d.lblCrdCredit->text(), QStringLiteral(" 1h 30min"));
     EXPECT_EQ(d.lblCrdState->text(), QStringLiteral("ห้ามใช้งาน"));
-    // Each grid is named after its tab for a screen reader.
-    EXPECT_EQ(d.fxgRecharges->accessibleName(), d.tbsTabs->tabText(0));
-    EXPECT_EQ(d.fxgSessions->accessibleName(), QStringLiteral("ประวัติการใช้บริการ"));
-    EXPECT_EQ(d.fxgURLs->accessibleName(), d.tbsTabs->tabText(2));
+    // Each grid is named for a screen reader as the table of its tab, not
+    // by the tab's caption alone, which the tab list beside it says.
+    EXPECT_EQ(d.fxgRecharges->accessibleName(), QStringLiteral("ตาราง") + d.tbsTabs->tabText(0));
+    EXPECT_EQ(d.fxgSessions->accessibleName(), QStringLiteral("ตารางประวัติการใช้บริการ"));
+    EXPECT_EQ(d.fxgURLs->accessibleName(), QStringLiteral("ตาราง") + d.tbsTabs->tabText(2));
     FlexGrid* g = d.fxgSessions;
     ASSERT_EQ(g->rows(), 7);
     EXPECT_EQ(rowOf(g, 0), (QStringList{QStringLiteral("วันที่-เวลา"), QStringLiteral("เครื่องลูกข่าย"), QStringLiteral("รวม"),

@@ -17,6 +17,7 @@
 #include <QHeaderView>
 #include <QRadioButton>
 #include <QTest>
+#include <QToolButton>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -137,5 +138,24 @@ TEST_F(ReaderNames, TheRowEachGridOfTheDialogsChoosesIsTheTablesSelection) {
             g->setRow(1);
             EXPECT_EQ(readerSelectedRows(g), QList<int>{0});
         }
+    }
+}
+
+// The history's padlock was named by its tip, "คลิกที่นี้เพื่อเปิดใช้งาน"
+// (click here to enable), and read ticked while unlocked. It is named for
+// what it is, "ปลดล็อค" (unlock), ticked exactly while unlocking is asked for
+// or done; its tip says what a click does.
+TEST_F(ReaderNames, TheHistorysPadlockSaysUnlockTickedExactlyWhileUnlocked) {
+    selectCardRecord(500001);
+    frmCardHistory d(window.get());
+    d.subSetHistoryType(1);
+    showAndActivate(d);
+    QAccessibleInterface* padlock = QAccessible::queryAccessibleInterface(d.chkLocked);
+    for (bool ticked : {false, true, false}) {
+        SCOPED_TRACE(ticked);
+        if (ticked != d.chkLocked->isChecked()) d.chkLocked->click();
+        EXPECT_EQ(padlock->text(QAccessible::Name), QStringLiteral("ปลดล็อค"));
+        EXPECT_TRUE(padlock->state().checkable);
+        EXPECT_EQ(bool(padlock->state().checked), ticked);
     }
 }

@@ -13,7 +13,10 @@
 #include "support/reader_names.h"
 #include "support/tab_walk.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QDialog>
 #include <gtest/gtest.h>
 
@@ -49,4 +52,32 @@ TEST_F(ReaderNames, EveryControlOfTheOperatorAdministrationAndItsEditorIsNamedOn
     walk(admin, "administration");
     frmUserAdminConfig editor;
     walk(editor, "editor");
+}
+
+// The padlock was named by its first tip, "Click here to unlock the users",
+// and read ticked while the users were unlocked: it said the opposite of
+// the window. It is named for what it is, "ปลดล็อค" (unlock), ticked exactly
+// while unlocking is asked for or done; its tip says what a click does.
+TEST_F(ReaderNames, TheOperatorsPadlockSaysUnlockTickedExactlyWhileUnlocked) {
+    addAccount(QStringLiteral("anna"), QStringLiteral("pw"));
+    strAdminPassword = QStringLiteral("adm");
+    frmUserAdmin admin;
+    admin.show();
+    QAccessibleInterface* padlock = QAccessible::queryAccessibleInterface(admin.chkLocked);
+    const auto expectRead = [&](bool ticked) {
+        EXPECT_EQ(padlock->text(QAccessible::Name), QStringLiteral("ปลดล็อค"));
+        EXPECT_TRUE(padlock->state().checkable);
+        EXPECT_EQ(bool(padlock->state().checked), ticked);
+    };
+    expectRead(false);
+    EXPECT_FALSE(admin.cmdAdd->isEnabled());
+    admin.chkLocked->click();  // unlocking asked for: the password box
+    expectRead(true);
+    admin.txtLockedPassword->setText(QStringLiteral("adm"));
+    admin.cmdUnlockOptions->click();
+    ASSERT_TRUE(admin.cmdAdd->isEnabled());
+    expectRead(true);
+    admin.chkLocked->click();  // locked again
+    EXPECT_FALSE(admin.cmdAdd->isEnabled());
+    expectRead(false);
 }

@@ -38,7 +38,9 @@ TEST(ReaderNames, EveryControlOfEveryPageOfTheMainWindowIsNamedOnce) {
     w->fraWksnConsoleControls->hide();
     for (int page = 1; page <= 6; ++page) {
         SCOPED_TRACE(page);
-        for (int other = 1; other <= 6; ++other) w->fraFunctions[other]->setVisible(other == page);
+        // Chosen by its tab, as the operator does: the tab list is read with
+        // the page's controls.
+        w->tbsFunctions->selectKey(QStringLiteral("k%1").arg(page));
         if (page == 1) {
             // A workstation selected, its card session's commands all shown.
             w->fraWksnControls->show();

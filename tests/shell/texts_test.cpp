@@ -160,15 +160,17 @@ TEST_F(Texts, PendingCardGridTooltipCountsPendingCardsOnlyWithTheDatabaseOpen) {
 TEST_F(Texts, EveryGridIsNamedAfterTheListOrJournalItShows) {
     w->subLocalizeInterface();
     const QList<std::pair<QTableView*, QString>> grids = {
-        {w->fxgCards, "คูปอง"},
-        {w->fxgClients, "สมาชิก"},
+        // Those that show what their tab is captioned with, as its table:
+        // the tab list beside them says the caption.
+        {w->fxgCards, "ตารางคูปอง"},
+        {w->fxgClients, "ตารางสมาชิก"},
         {w->fxgCrdPending, "คูปองยังไม่พร้อมใช้งาน"},
         {w->fxgServices, "รายการสินค้า"},
-        {w->fxgIncome, "บัญชีรายได้"},
-        {w->fxgSession[1], "สถิติการใช้งาน."},
-        {w->fxgSession[2], "สถิติช่วงเวลา-การใช้บริการ"},
-        {w->fxgSession[3], "รายการการใช้งาน"},
-        {w->fxgSession[4], "URL list"},
+        {w->fxgIncome, "ตารางบัญชีรายได้"},
+        {w->fxgSession[1], "ตารางสถิติการใช้งาน."},
+        {w->fxgSession[2], "ตารางสถิติช่วงเวลา-การใช้บริการ"},
+        {w->fxgSession[3], "ตารางรายการการใช้งาน"},
+        {w->fxgSession[4], "ตารางURL list"},
     };
     for (const auto& [grid, name] : grids) EXPECT_EQ(grid->accessibleName(), name) << grid->objectName().toStdString();
     EXPECT_EQ(w->findChildren<QTableView*>().size(), grids.size());  // no grid left unnamed

@@ -5,6 +5,7 @@
 #include <QAccessible>
 #include <QAccessibleInterface>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QDebug>
 #include <QLabel>
 #include <QMap>
@@ -30,13 +31,14 @@ QString inputRole(QAccessible::Role role) {
     case QAccessible::Table: return QStringLiteral("table");
     case QAccessible::List: return QStringLiteral("list");
     case QAccessible::Tree: return QStringLiteral("tree");
+    case QAccessible::PageTabList: return QStringLiteral("tab list");
     default: return {};
     }
 }
 
 bool containers(QAccessible::Role role) {
     // Their children are cells, items or the parts of one control.
-    return role == QAccessible::Table || role == QAccessible::List || role == QAccessible::Tree ||
+    return role == QAccessible::Table || role == QAccessible::List || role == QAccessible::Tree || role == QAccessible::PageTabList ||
            role == QAccessible::ComboBox || role == QAccessible::SpinBox || role == QAccessible::ScrollBar;
 }
 
@@ -165,6 +167,20 @@ QStringList comboBoxesNamedByTheirValue(QWidget* root) {
     return out;
 }
 
+QStringList dateBoxesReadAsNumbers(QWidget* root) {
+    QStringList out;
+    for (const ReaderControl& c : readerControls(root)) {
+        const auto* box = qobject_cast<QDateTimeEdit*>(c.widget);
+        if (!box) continue;
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(c.widget);
+        const QString value = read->text(QAccessible::Value);
+        if (read->valueInterface() || value != box->text())
+            out << c.where() + QStringLiteral(": ") +
+                       (read->valueInterface() ? read->valueInterface()->currentValue().toString() : value);
+    }
+    return out;
+}
+
 QStringList readerTexts(QWidget* root) {
     QStringList out;
     const std::function<void(QAccessibleInterface*)> walkTexts = [&](QAccessibleInterface* node) {
@@ -193,7 +209,7 @@ void expectEveryControlNamedOnce(QWidget* window, const QStringList& alike) {
         for (const ReaderControl& c : readerControls(window)) qInfo().noquote() << "  " << c.where() << "=" << c.name;
     const QStringList unnamed = unnamedControls(window), twice = namesSaidTwice(window, alike),
                       fromChoice = buttonsGroupedByAChoice(window), byValue = comboBoxesNamedByTheirValue(window),
-                      fromRow = buttonsGroupedByAnotherRowsCaption(window);
+                      fromRow = buttonsGroupedByAnotherRowsCaption(window), numbers = dateBoxesReadAsNumbers(window);
     EXPECT_TRUE(unnamed.isEmpty()) << "unnamed:\n  " << unnamed.join(QStringLiteral("\n  ")).toStdString();
     EXPECT_TRUE(twice.isEmpty()) << "said twice:\n  " << twice.join(QStringLiteral("\n  ")).toStdString();
     EXPECT_TRUE(fromChoice.isEmpty()) << "buttons said with an option's caption as their group:\n  "
@@ -201,4 +217,5 @@ void expectEveryControlNamedOnce(QWidget* window, const QStringList& alike) {
     EXPECT_TRUE(byValue.isEmpty()) << "combo boxes named by their value:\n  " << byValue.join(QStringLiteral("\n  ")).toStdString();
     EXPECT_TRUE(fromRow.isEmpty()) << "buttons said with the caption of another row as their group:\n  "
                                    << fromRow.join(QStringLiteral("\n  ")).toStdString();
+    EXPECT_TRUE(numbers.isEmpty()) << "date or time boxes read as numbers:\n  " << numbers.join(QStringLiteral("\n  ")).toStdString();
 }

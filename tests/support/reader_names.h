@@ -46,6 +46,10 @@ QStringList buttonsGroupedByAnotherRowsCaption(QWidget* root);
 // The combo boxes a reader hears named by their current choice, not by what
 // they are for ("where: name").
 QStringList comboBoxesNamedByTheirValue(QWidget* root);
+// The date and time boxes a reader is given a number by (a value of 0
+// within 0 to 0), or whose value is not the date or time they show
+// ("where: value").
+QStringList dateBoxesReadAsNumbers(QWidget* root);
 // The texts a reader reads in the window as it stands (labels and other
 // static texts shown), each as said.
 QStringList readerTexts(QWidget* root);
@@ -56,6 +60,6 @@ QList<int> readerSelectedRows(QWidget* table);
 
 // Fails the running test on every unnamed control of `window`, every name
 // said twice in it, every button said with an option's caption or another
-// row's caption as its group and every combo box named by its value, each in
-// its own line.
+// row's caption as its group, every combo box named by its value and every
+// date or time box read as a number, each in its own line.
 void expectEveryControlNamedOnce(QWidget* window, const QStringList& alike = {});
