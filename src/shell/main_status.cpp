@@ -46,8 +46,6 @@ void frmMain::showStatusAlarm() {
         if (!notice->StaysInView) continue;
         alarm->setPicture(notice->ImageIndex);
         alarm->setText(notice->Text + u'.');
-        alarm->setToolTip(notice->Text);  // whole, where the panel is too narrow for it
-        alarm->setAccessibleName(notice->Text);
         alarm->show();
         return;
     }

@@ -87,7 +87,7 @@ void frmMain::subLocalizeInterface() {
             tbsSessionResultType->setTabText(i, shown(res(resultTabs[i][0])));
             tbsSessionResultType->setTabToolTip(i, res(resultTabs[i][1]));
         }
-        stbStatus->panel(1)->setToolTip(res(10508));
+        stbStatus->panel(1)->setIdleTip(res(10508));
 
         // Menus.
         const auto text = [](QAction* item, qint32 number, const QString& suffix = {}) { item->setText(shown(res(number) + suffix)); };

@@ -5,14 +5,47 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QEvent>
 #include <QMouseEvent>
+
+// A label whose text, where it does not fit, ends with an ellipsis where it
+// is cut; it takes the room the panel gives it, whatever the text's length.
+class CutLabel : public QLabel {
+public:
+    explicit CutLabel(QWidget* parent) : QLabel(parent) {
+        setTextFormat(Qt::PlainText);  // notices may quote workstation names
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
+    void setWhole(const QString& text) {
+        whole_ = text;
+        setAccessibleName(text);  // a reader reads it whole
+        fit();
+    }
+    const QString& whole() const { return whole_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QLabel::resizeEvent(event);
+        fit();
+    }
+    void changeEvent(QEvent* event) override {
+        QLabel::changeEvent(event);
+        if (event->type() == QEvent::FontChange) fit();
+    }
+
+private:
+    void fit() {
+        const QString shown = fontMetrics().elidedText(whole_, Qt::ElideRight, contentsRect().width());
+        if (shown != text()) QLabel::setText(shown);
+    }
+    QString whole_;
+};
 
 StatusPanel::StatusPanel(int index, QWidget* parent) : QFrame(parent), index_(index) {
     setObjectName(QStringLiteral("stbStatus_Panel_%1").arg(index));
     image_ = new QLabel(this);
     image_->setFixedSize(16, 16);
-    text_ = new QLabel(this);
-    text_->setTextFormat(Qt::PlainText);  // notices may quote workstation names
+    text_ = new CutLabel(this);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(3, 1, 3, 1);
     row->setSpacing(4);
@@ -26,8 +59,19 @@ void StatusPanel::setPicture(int imageIndex) {
     picture_ = imageIndex;
 }
 
-void StatusPanel::setText(const QString& text) { text_->setText(text); }
-QString StatusPanel::text() const { return text_->text(); }
+void StatusPanel::setText(const QString& text) {
+    text_->setWhole(text);
+    const QString tip = text.isEmpty() ? idleTip_ : text;
+    setToolTip(tip);
+    setAccessibleName(tip);
+}
+QString StatusPanel::text() const { return text_->whole(); }
+QString StatusPanel::shownText() const { return text_->text(); }
+
+void StatusPanel::setIdleTip(const QString& tip) {
+    idleTip_ = tip;
+    if (text().isEmpty()) setText(QString());
+}
 
 void StatusPanel::setBevel(Bevel bevel) {
     bevel_ = bevel;

@@ -3,12 +3,15 @@
 #include "shell_fixture.h"
 
 #include "core/constants.h"
+#include "core/resources.h"
 #include "core/statusbar.h"
 #include "shell/dialog_flags.h"
 #include "shell/status_bar.h"
 #include "shell/tray_icon.h"
+#include "support/reader_names.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <QTextDocument>
@@ -258,7 +261,7 @@ TEST_F(StatusBar, ANoticeThatStaysInViewShowsApartForAsLongAsItIsQueued) {
     guesses->Text = QStringLiteral("guessing: 60");
     tick();
     EXPECT_EQ(alarm->text(), QStringLiteral("guessing: 60."));
-    EXPECT_EQ(alarm->accessibleName(), QStringLiteral("guessing: 60"));
+    EXPECT_EQ(alarm->accessibleName(), QStringLiteral("guessing: 60."));  // whole, as shown
     // Alone in the queue, the rotation is idle beside it.
     modFunctions::subStatusBarMessageRemove("A");
     modFunctions::subStatusBarMessageRemove("B");
@@ -291,4 +294,43 @@ TEST_F(StatusBar, OnlyTheOperatorPanelLogsOffWhenClicked) {
     EXPECT_EQ(env.logoffs, 1);
     EXPECT_TRUE(env.lastLogoffAsked);
     EXPECT_EQ(operatorPanel->bevel(), StatusPanel::Bevel::Raised);
+}
+
+// The panels cut a text that did not fit with no sign: at the window's
+// narrowest (782 pixels) and at 1024 the notice stopped at "Not every
+// workstation place has a connected wo", the look-ups' alarm after its count
+// of failures, and the notice had no tip. A text cut now ends with an
+// ellipsis, and every panel's whole text is its tip and what a screen reader
+// reads of it, the notices' as the alarm's.
+TEST_F(StatusBar, ATextThatDoesNotFitEndsWithAnEllipsisAndIsWholeInItsTipAndForAReader) {
+    StatusPanel* alarm = w->stbStatus->panel(3);
+    const QString place = modFunctions::funLoadResString(10204);
+    notice("NO_WORKSTATION", place + QStringLiteral(" (places 1 to 150 of the café, each a workstation of its own)"), 4);
+    auto guesses = std::make_shared<clsStatusBarMessage>();
+    // The alarm as the look-up throttle writes it.
+    guesses->Text = modFunctions::funLoadResString(10369) +
+                    modFunctions::funLoadResString(11047, QStringLiteral("20"), QStringLiteral("7"), QStringLiteral("192.168.100.123"));
+    guesses->ImageIndex = 3;
+    guesses->StaysInView = true;
+    modFunctions::funStatusBarMessageAdd(guesses, QStringLiteral("LOOKUP_GUESSES"));
+    w->show();
+    for (int width : {782, 1024}) {
+        SCOPED_TRACE(width);
+        w->resize(width, 600);
+        QCoreApplication::processEvents();
+        tick();
+        for (StatusPanel* p : {panel, alarm}) {
+            SCOPED_TRACE(p->objectName().toStdString());
+            const QString whole = p->text(), shown = p->shownText();
+            ASSERT_NE(shown, whole);  // too long for the panel at either width
+            EXPECT_TRUE(shown.endsWith(QChar(0x2026)));
+            EXPECT_TRUE(whole.startsWith(shown.chopped(1)));
+            EXPECT_EQ(p->toolTip(), whole);
+            EXPECT_EQ(p->accessibleName(), whole);
+            EXPECT_TRUE(readerTexts(p).contains(whole)) << readerTexts(p).join(u'|').toStdString();
+        }
+    }
+    // Without a notice, the panel's own tip.
+    modFunctions::subStatusBarMessageRemove(QStringLiteral("NO_WORKSTATION"));
+    EXPECT_EQ(panel->toolTip(), QStringLiteral("Status"));
 }
