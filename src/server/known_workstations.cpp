@@ -1,7 +1,9 @@
 #include "server/known_workstations.h"
 
 #include "core/app_error.h"
+#include "core/clock.h"
 #include "core/conversions.h"
+#include "core/date_texts.h"
 #include "core/logger.h"
 #include "core/registry_settings.h"
 #include "core/resources.h"
@@ -197,6 +199,16 @@ void subUpdateWksnList(const QString& macAddress, const QString& reportedName, d
                     }
                 }
                 if (candidate > 0) {
+                    // Said, as the place changes hands (its tile shows another
+                    // workstation from now on), counted against the report.
+                    const auto& gone = colKnownWorkstations.at(candidate);
+                    modGlobalFunctions::subWriteLog(
+                        QStringLiteral("modFunctions.subUpdateWksnList: the known-workstation list is full (%1 places); %2 "
+                                       "(workstation %3, last connected %4) gives its place to %5 (workstation %6)")
+                            .arg(lngWorkstationCount)
+                            .arg(gone->MacAddress, modGlobalFunctions::funLogText(gone->WorkstationName),
+                                 datetexts::generalDate(fromDayNumber(gone->DateLastConnection)), macAddress,
+                                 modGlobalFunctions::funLogText(workstationName)));
                     colKnownWorkstations.removeAt(candidate);
                     room = true;
                 } else if (!knownworkstations::fullWarned) {

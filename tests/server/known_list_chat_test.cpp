@@ -72,6 +72,13 @@ TEST_F(KnownList, FullListReplacesTheOldestAbsentEntryOrAddsNothing) {
     add(QStringLiteral("02000000000C"), QStringLiteral("c"), 2, false);
     add(QStringLiteral("02000000000D"), QStringLiteral("d"), 9, true);
     EXPECT_EQ(names(), QStringList({"a", "c", "d"}));  // b: oldest, first of the tie
+    // The place changing hands is said: it once went with no line at all.
+    const QString log = env.logText();
+    EXPECT_EQ(log.count(QStringLiteral("known-workstation list is full")), 1);
+    EXPECT_TRUE(log.contains(QStringLiteral("modFunctions.subUpdateWksnList: the known-workstation list is full (3 places); "
+                                            "02000000000B (workstation b, last connected ")))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral(") gives its place to 02000000000D (workstation d)"))) << log.toStdString();
 
     // Every other entry connected or newer: nothing is added, logged once,
     // as the program's own line: the report of a workstation whose share of
@@ -83,7 +90,7 @@ TEST_F(KnownList, FullListReplacesTheOldestAbsentEntryOrAddsNothing) {
     add(QStringLiteral("02000000000E"), QStringLiteral("e"), 10, true);
     add(QStringLiteral("02000000000F"), QStringLiteral("f"), 11, true);
     EXPECT_EQ(names(), QStringList({"a", "c", "d"}));
-    EXPECT_EQ(env.logText().count(QStringLiteral("known-workstation list is full")), 1);
+    EXPECT_EQ(env.logText().count(QStringLiteral("known-workstation list is full; address not added")), 1);
 }
 
 TEST_F(KnownList, HashInAReportedNameCannotShiftTheStoredFields) {
