@@ -298,10 +298,10 @@ TEST_F(StatusBar, OnlyTheOperatorPanelLogsOffWhenClicked) {
 
 // The panels cut a text that did not fit with no sign: at the window's
 // narrowest (782 pixels) and at 1024 the notice stopped at "Not every
-// workstation place has a connected wo", the look-ups' alarm after its count
-// of failures, and the notice had no tip. A text cut now ends with an
+// workstation place has a connected wo", the look-ups' alarm in the middle of
+// its figures, and the notice had no tip. A text cut now ends with an
 // ellipsis, and every panel's whole text is its tip and what a screen reader
-// reads of it, the notices' as the alarm's.
+// reads of it, the notices' as the alarm's, whose figures show whole at 782.
 TEST_F(StatusBar, ATextThatDoesNotFitEndsWithAnEllipsisAndIsWholeInItsTipAndForAReader) {
     StatusPanel* alarm = w->stbStatus->panel(3);
     const QString place = modFunctions::funLoadResString(10204);
@@ -329,6 +329,8 @@ TEST_F(StatusBar, ATextThatDoesNotFitEndsWithAnEllipsisAndIsWholeInItsTipAndForA
             EXPECT_EQ(p->accessibleName(), whole);
             EXPECT_TRUE(readerTexts(p).contains(whole)) << readerTexts(p).join(u'|').toStdString();
         }
+        // The alarm's figures come first, and show whole before anything is cut.
+        EXPECT_TRUE(alarm->shownText().contains(QStringLiteral("ผิด 20 ครั้ง จาก 7 เครื่อง"))) << alarm->shownText().toStdString();
     }
     // Without a notice, the panel's own tip.
     modFunctions::subStatusBarMessageRemove(QStringLiteral("NO_WORKSTATION"));
