@@ -191,6 +191,10 @@ void MoneyModel::deliver(int connection, const QByteArray& bytes) {
     } catch (const Stop&) {
     } catch (const readers::Malformed&) {
     }
+    // A turn due before now (its moment passed while nothing waited, and a
+    // look-up came to wait behind it) comes at once, after the run that
+    // asked: the throttle's timer, set for a moment passed, fires at once.
+    releaseDue();
 }
 
 namespace {
@@ -955,6 +959,7 @@ void MoneyModel::tick() {
         r.ran = true;
     }
     tellEmpty();
+    releaseDue();  // as after a run over a connection's input
 }
 
 // A workstation that plays (5 to 7) a card or member session counting from
