@@ -23,7 +23,7 @@ const QString kNoticeKey = QStringLiteral("LOOKUP_GUESSES");
 struct Failure {
     qint64 at;
     QString address;
-    bool counts;
+    bool regularsMistake;
 };
 
 struct Figures {
@@ -35,7 +35,7 @@ struct State {
     // The failures of the last kQuietMs: the café's bound keeps them few.
     std::deque<Failure> kept;
     bool up = false;
-    qint64 activeAt = 0;   // the last failure that counts, or wait
+    qint64 activeAt = 0;   // the last failure, or wait
     Figures peak;          // the most failures in a minute while up
     bool stopTold = false;  // the line that says they stopped is written
     qint64 noticeDueAt = 0;
@@ -69,18 +69,18 @@ std::vector<std::pair<int, QString>> byAddress(qint64 since, Figures* fig) {
     return most;
 }
 
-// More failures that count from the address within kQuietMs than a customer
-// who mistypes makes.
+// More failures from the address within kQuietMs than a customer who
+// mistypes makes, a regular's few mistakes apart.
 bool pastMistakes(const QString& address) {
     int n = 0;
     for (const Failure& f : state().kept)
-        if (f.counts && f.address == address && ++n > kTrustedFailures) return true;
+        if (!f.regularsMistake && f.address == address && ++n > kTrustedFailures) return true;
     return false;
 }
 
-int countingInLastMinute(qint64 now) {
+int inLastMinute(qint64 now) {
     return static_cast<int>(std::count_if(state().kept.begin(), state().kept.end(),
-                                           [now](const Failure& f) { return f.counts && f.at > now - kWindowMs; }));
+                                           [now](const Failure& f) { return f.at > now - kWindowMs; }));
 }
 
 void notePeak(qint64 now) {
@@ -178,14 +178,14 @@ void raise(qint64 at) {
 }
 }  // namespace
 
-void failed(qint64 at, const QString& address, bool counts) {
+void failed(qint64 at, const QString& address, bool regularsMistake) {
     State& s = state();
     forgetOld(at);
-    s.kept.push_back({at, address, counts});
+    s.kept.push_back({at, address, regularsMistake});
     if (s.up) {
-        if (counts) s.activeAt = at;
+        s.activeAt = at;
         notePeak(at);
-    } else if (counts && countingInLastMinute(at) >= kFailuresPerMinute) {
+    } else if (inLastMinute(at) >= kFailuresPerMinute) {
         raise(at);
     }
 }

@@ -1,23 +1,25 @@
 #pragma once
 // The operator's alarm of guessed cards and passwords (server/lookup_throttle.h
 // feeds it). It is raised by a look-up that has to wait, or by
-// kFailuresPerMinute failures in the café's last minute that were not a
-// regular workstation's few mistakes (an attack paced under the café's bound
-// waits for nothing). While it is up:
+// kFailuresPerMinute failures in the café's last minute, whoever failed (an
+// attack paced under the café's bound waits for nothing, and one that copies
+// the regular workstations' names and adapters spends their share unseen
+// otherwise). While it is up:
 // - a notice that stays in view (clsStatusBarMessage::StaysInView, key
 //   "LOOKUP_GUESSES"), brought up to date every kRefreshMs: first the failed
 //   look-ups of the last minute and from how many addresses (so that a
 //   status bar that cuts it keeps them), then the address that failed most
 //   when it failed more than a customer who mistypes does (past
-//   kTrustedFailures in kQuietMs; a spread attack's addresses fail once each,
-//   and a customer who mistyped twice is no attacker). Once no look-up has
+//   kTrustedFailures in kQuietMs, a regular workstation's few mistakes not
+//   counted: a spread attack's addresses fail once each, a customer who
+//   mistyped twice is no attacker, nor is the router of thirty regulars who
+//   mistyped together). Once no look-up has
 //   failed for a minute: the most that failed in a minute while it was up,
 //   from how many addresses, and when they stopped;
 // - one of the program's own log lines half a minute after it is raised,
 //   then each minute that had failures (the addresses past kTrustedFailures
 //   that failed most, by name), and one when they stopped.
-// Both go after kQuietMs with no failure but a regular's mistakes and no
-// look-up waiting.
+// Both go after kQuietMs with no failure and no look-up waiting.
 
 #include <QString>
 #include <QtGlobal>
@@ -28,9 +30,9 @@ inline constexpr qint64 kRefreshMs = 10000;
 // Addresses named in the minute's log line.
 inline constexpr int kNamedInLine = 5;
 
-// A look-up from `address` failed at `at`; `counts`: it was not a regular
-// workstation's mistake.
-void failed(qint64 at, const QString& address, bool counts);
+// A look-up from `address` failed at `at`; `regularsMistake`: a regular
+// workstation's, within its few (it never makes its address named).
+void failed(qint64 at, const QString& address, bool regularsMistake);
 // A look-up had to wait at `at`.
 void waited(qint64 at);
 // Brings the notice up to date and writes the line when due; `waiting`:

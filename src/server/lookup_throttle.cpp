@@ -317,7 +317,7 @@ void countOutcome(const QPointer<QTcpSocket>& socket, const QString& address, qi
         failures.push_back(at);
         if (failures.size() > static_cast<size_t>(kConnFailuresCounted)) failures.pop_front();
     }
-    lookupalarm::failed(at, address, identity.isEmpty());
+    lookupalarm::failed(at, address, !identity.isEmpty());
 }
 
 // The look-up being made, while it is: what its check says is counted when

@@ -37,9 +37,10 @@
 //   mistypes twice, then logs on) skips its address's pace and is looked up
 //   at once while the café has a failure left; else it waits ahead of every
 //   other look-up, the regulars known longest first. Its failures within
-//   those are counted against the café only, not against its address or
-//   for the alarm (a café's own workstations behind one address, customers
-//   mistyping in the same minute). Past them it waits as any other.
+//   those are counted against the café only, not against its address (a
+//   café's own workstations behind one address, customers mistyping in the
+//   same minute); the alarm counts them, but never names an address for
+//   them. Past them it waits as any other.
 // - What waits is bounded in look-ups, whatever they would find: a
 //   connection that asks more than kMostWaitingPerConnection is closed; past
 //   kMostWaitingPerAddress for an address, or kMostWaitingInCafe in all, the

@@ -17,6 +17,7 @@
 #include "core/resources.h"
 #include "core/settings.h"
 #include "core/statusbar.h"
+#include "database/db_main.h"
 #include "server/known_workstations.h"
 #include "server/link_dispatch.h"
 #include "server/link_send.h"
@@ -893,21 +894,67 @@ TEST_F(LookupThrottle, OnlyAProvenSessionMakesARegularAndTheCafeKeepsThem) {
 
 // The café's own workstations behind one address (a router), thirty of
 // whose customers mistype once or twice in the same minute and then log on:
-// every look-up answered at once, and no alarm (they were once slowed for
-// up to two minutes, and the alarm named the café's own address).
-TEST_F(LookupThrottle, RegularsMistypingTogetherAreAnsweredAtOnceAndRaiseNoAlarm) {
-    std::vector<std::unique_ptr<FakeWorkstation>> own;
-    for (int i = 0; i < 30; ++i) own.push_back(regular(1 + i));
-    for (int i = 0; i < 30; ++i) {
-        SCOPED_TRACE(i);
-        send(*own[i], guesses(1 + i % 2, 400000 + 10 * i));
-        EXPECT_EQ(own[i]->count(out::SessionNOK), 1 + i % 2);
-        send(*own[i], msg(in::SessionOpen, {"2", "", QString::number(990000 + 1 + i), "2"}));
-        EXPECT_TRUE(own[i]->received().contains(out::SessionOK));
+// every look-up answered at once (they were once slowed for up to two
+// minutes). The alarm counts every failure, a regular's too: it is raised
+// with the true figures, and names no address, as none failed more than a
+// customer who mistypes (it once named the café's own address). A peer that
+// copies seven regulars' names and adapters and spends their three
+// mistakes each is answered at once as they are, and raises it alike: their
+// share once went unseen, 20 guesses a minute that no alarm told.
+TEST_F(LookupThrottle, RegularsMistypingTogetherAreAnsweredAtOnceAndNamedByNoAlarm) {
+    const struct {
+        const char* what;
+        int regulars;
+        bool peer;  // the failures are a peer's that copies the regulars' names
+        int failed;
+    } cases[] = {
+        {"thirty customers mistyping", 30, false, 45},
+        {"a peer spending seven regulars' mistakes", 7, true, 21},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        lookupthrottle::reset();
+        modFunctions::subStatusBarMessageRemove(QStringLiteral("LOOKUP_GUESSES"));
+        const qsizetype linesBefore = alarmLines().size();
+        dbMain.run(QStringLiteral("DELETE FROM cards"));
+        std::vector<std::unique_ptr<FakeWorkstation>> own;
+        for (int i = 0; i < c.regulars; ++i) own.push_back(regular(1 + i));
+        for (int i = 0; i < c.regulars; ++i) {
+            SCOPED_TRACE(i);
+            const int mistakes = c.peer ? lookupthrottle::kTrustedFailures : 1 + i % 2;
+            if (!c.peer) {
+                send(*own[i], guesses(mistakes, 400000 + 10 * i));
+                EXPECT_EQ(own[i]->count(out::SessionNOK), mistakes);
+                send(*own[i], msg(in::SessionOpen, {"2", "", QString::number(990000 + 1 + i), "2"}));
+                EXPECT_TRUE(own[i]->received().contains(out::SessionOK));
+                continue;
+            }
+            auto copy = from(QStringLiteral("127.0.16.1"));
+            ASSERT_TRUE(copy);
+            const QString n = QString::number(1 + i);
+            send(*copy, msg(in::WorkstationName, {QStringLiteral("PC-") + n}) +
+                            msg(in::ComputerName, {QStringLiteral("pc") + n, "user", "0",
+                                                   QStringLiteral("0200000000%1").arg(1 + i, 2, 10, QLatin1Char('0'))}) +
+                            guesses(mistakes, 400000 + 10 * i));
+            EXPECT_EQ(copy->count(out::SessionNOK), mistakes);
+            own.push_back(std::move(copy));
+        }
+        EXPECT_EQ(lookupthrottle::waiting(), 0);
+        pass(lookupalarm::kRefreshMs / 1000);
+        const Shown shown = shownAs(11048);
+        ASSERT_TRUE(shown.matched) << (notice() ? notice()->Text.toStdString() : "no notice");
+        EXPECT_EQ(shown.first, c.failed);
+        EXPECT_EQ(shown.second, 1);
+        pass(lookupthrottle::kWindowMs / 1000);
+        const QStringList lines = alarmLines().mid(linesBefore);
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_TRUE(lines.first().contains(QStringLiteral("%1 card and member look-ups failed in the last minute from 1 "
+                                                          "addresses, none more than 3 times")
+                                               .arg(c.failed)))
+            << lines.join(u'\n').toStdString();
+        for (auto& w : own) w->close();
+        ASSERT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); }));
     }
-    pass(60);
-    EXPECT_FALSE(notice());
-    EXPECT_TRUE(alarmLines().isEmpty()) << alarmLines().join(u'\n').toStdString();
 }
 
 // Six addresses that each fail six times a minute, 36 failures a minute in
