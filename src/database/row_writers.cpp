@@ -82,6 +82,14 @@ void subDBUpdateClient(const clsClient& c) {
     });
 }
 
+bool funDBUpdateClientPassword(const QString& login, double dateCreation, const QString& password) {
+    return guardRaise(QStringLiteral("modFunctionsDB.funDBUpdateClientPasswordError"), [&] {
+        dbdetail::requireOpen(rsClients);
+        return dbMain.run(QStringLiteral("UPDATE clients SET passwd = ? WHERE login = ? AND COALESCE(date_creation, 0) = ?"),
+                          password, login, dateCreation) > 0;
+    });
+}
+
 void subDBDeleteService(const clsService& s) {
     guardRaise(QStringLiteral("modFunctionsDB.subDBDeleteServiceError"), [&] { deleteRow(rsServices, "ID", s.ID); });
 }

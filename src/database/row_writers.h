@@ -19,6 +19,10 @@ void subDBUpdateService(const clsService& service);
 // of the row with the record's login.
 void subDBUpdateUser(const clsUser& user, bool writePassword = true);
 void subDBUpdateClient(const clsClient& client);
+// Stores a member's new password, and nothing else of his row, when the row
+// of `login` is still the member created at `dateCreation` (not deleted and
+// given again): false when no row took it.
+bool funDBUpdateClientPassword(const QString& login, double dateCreation, const QString& password);
 void subDBDeleteService(const clsService& service);
 void subDBDeleteUser(const clsUser& user);
 // Writes event 62 after a row was deleted.

@@ -396,7 +396,10 @@ void onCheckCardBalance(clsWorkstation& w, const QString& payload) {
 // member's log-on, his password given and found right on it. A resumed
 // session (its computer's name and adapter are all it proves) or any other
 // changes nothing. A password longer than the members' table keeps is
-// refused, not cut: the member could not log on with what he typed.
+// refused, not cut: the member could not log on with what he typed. Only the
+// password is stored, on his row as it stands (what the counter changed of
+// him since his log-on stays), and only while the row is still his: a login
+// deleted and given to someone else since keeps its new member's password.
 void onPasswordChange(clsWorkstation& w, const QString& payload) {
     if (w.SessionType != 4 || w.SessionID <= 0 || w.SessionID != w.LoggedOnSessionID || w.CurrentClient->login.isEmpty()) {
         modGlobalFunctions::subWriteLog(QStringLiteral("modFunctions.subWorkstationProcessData: ") + connectionlog::named(w) +
@@ -411,8 +414,16 @@ void onPasswordChange(clsWorkstation& w, const QString& payload) {
                                             .arg(width));
         return;
     }
+    const clsClient& member = *w.CurrentClient;
+    if (!serverHooks().updateClientPassword(member.login, member.DateCreation, payload)) {
+        modGlobalFunctions::subWriteLog(QStringLiteral("modFunctions.subWorkstationProcessData: ") + connectionlog::named(w) +
+                                        QStringLiteral(" sent a new password for member ") +
+                                        modGlobalFunctions::funLogText(member.login) +
+                                        QStringLiteral(", who has no row of his own any more (deleted, or the login given "
+                                                       "again); not stored"));
+        return;
+    }
     w.CurrentClient->Password = payload;
-    serverHooks().updateClientRow(*w.CurrentClient);
 }
 
 void onChat(clsWorkstation& w, const QString& payload) {

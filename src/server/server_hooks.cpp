@@ -17,7 +17,7 @@ ServerHooks defaults() {
     h.shutdownApplication = [] {};
     h.postPaidTariffs = &configpush::postPaidTariffs;
     h.cardNumberTaken = &cardnumbers::takenInDatabase;
-    h.updateClientRow = &modFunctionsDB::subDBUpdateClient;
+    h.updateClientPassword = &modFunctionsDB::funDBUpdateClientPassword;
     h.addEvent = &modFunctionsDB::subDBAddEvent;
     h.addURL = &modFunctionsDB::subDBAddURL;
     return h;

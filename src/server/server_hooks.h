@@ -10,7 +10,6 @@
 #include <memory>
 
 class clsWorkstation;
-class clsClient;
 
 struct PostPaidTariff {
     double time = 0;   // day number
@@ -32,7 +31,9 @@ struct ServerHooks {
     // Database.
     std::function<QVector<PostPaidTariff>(qint16 postPaidMode)> postPaidTariffs;
     std::function<bool(qint32 number)> cardNumberTaken;      // a card, a pending card or a member login
-    std::function<void(const clsClient& member)> updateClientRow;
+    // A member's new password, stored only on his own row as it stands
+    // (modFunctionsDB::funDBUpdateClientPassword): false when not stored.
+    std::function<bool(const QString& login, double dateCreation, const QString& password)> updateClientPassword;
     std::function<void(qint32 type, qint32 sessionId, qint32 cardId, const QString& clientLogin, qint32 incomeId,
                        const QString& label, qint32 level)>
         addEvent;

@@ -303,10 +303,7 @@ TEST_F(Startup, ConnectsTheLinkToTheDatabase) {
     EXPECT_EQ(times(link.postPaidTariffs(0)), (QList<double>{0.05, 0.1}));       // ordered ones, by their order
     EXPECT_FLOAT_EQ(link.postPaidTariffs(0).at(1).price, 10);
 
-    clsClient member;
-    member.login = QStringLiteral("345678");
-    member.Password = QStringLiteral("new");
-    link.updateClientRow(member);
+    EXPECT_TRUE(link.updateClientPassword(QStringLiteral("345678"), 0, QStringLiteral("new")));
     EXPECT_EQ(dbMain.scalar(QStringLiteral("SELECT passwd FROM clients WHERE login = '345678'")).toString(), "new");
 }
 

@@ -100,7 +100,10 @@ void LinkTest::SetUp() {
                                     const QString& label, qint32 level) {
         events << RecordedEvent{type, session, card, login, income, label, level};
     };
-    serverHooks().updateClientRow = [this](const clsClient& c) { clientRowWrites << c.login + u'/' + c.Password; };
+    serverHooks().updateClientPassword = [this](const QString& login, double, const QString& password) {
+        clientRowWrites << login + u'/' + password;
+        return true;
+    };
 
     startServer();
 }

@@ -67,5 +67,5 @@ protected:
     std::unique_ptr<TestDatabase> db;
     std::unique_ptr<WorkstationServer> server;
     QList<RecordedEvent> events;
-    QList<QString> clientRowWrites;  // login and password of each member row written
+    QList<QString> clientRowWrites;  // login and password of each member password stored
 };
