@@ -39,7 +39,8 @@ namespace fuzzlink {
 // A look-up as it waits: a session request's (its kind and account, as
 // asked), a balance enquiry's (with the password the record held then), or
 // a session resume's (its fields, and since when it waited for an earlier
-// connection of the same workstation, -1 when it did not).
+// connection of the same workstation, -1 when it did not, with the sessions
+// its record had taken then).
 struct Lookup {
     enum Kind { Request, Enquiry, Resume };
     Kind kind = Request;
@@ -48,6 +49,7 @@ struct Lookup {
     QString login, password;
     QStringList fields;
     qint64 heldUpSince = -1;
+    quint64 takenBefore = 0;
 };
 
 class LookupPace {

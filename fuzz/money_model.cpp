@@ -322,14 +322,15 @@ void MoneyModel::decideWaiting(Record& r) {
     for (const Waiting& w : waiting) askResume(r, w.fields);
 }
 
-void MoneyModel::askResume(Record& r, const QStringList& f, qint64 heldUpSince) {
+void MoneyModel::askResume(Record& r, const QStringList& f, qint64 heldUpSince, quint64 takenBefore) {
     Lookup asked;
     asked.kind = Lookup::Resume;
     asked.fields = f;
     asked.heldUpSince = heldUpSince;
+    asked.takenBefore = takenBefore;
     const auto atOnce = pace_.ask(indexOf(r), asked, ms_, regularOf(r));
     if (!atOnce) return;  // it waits its turn
-    const Outcome said = onResume(r, f, heldUpSince);
+    const Outcome said = onResume(r, f, heldUpSince, takenBefore);
     pace_.answered(indexOf(r), ms_, atOnce->regular, said.noted, said.failed);
 }
 
@@ -398,7 +399,7 @@ void MoneyModel::releaseDue() {
 
 MoneyModel::Outcome MoneyModel::makeLater(Record& r, const Lookup& asked) {
     if (asked.kind == Lookup::Enquiry) return enquire(r, asked);
-    if (asked.kind == Lookup::Resume) return onResume(r, asked.fields, asked.heldUpSince);
+    if (asked.kind == Lookup::Resume) return onResume(r, asked.fields, asked.heldUpSince, asked.takenBefore);
     // A session attached while it waited (a resume the workstation sent
     // before it, which waited its turn too) stands: the request opens
     // nothing over it.
@@ -540,6 +541,7 @@ void MoneyModel::open(Record& r, double credit) {
         books_.income.insert(nextIncome_++, income);
     }
     r.session = r.sticky = id;
+    tookSession(r);
     takeSession(r);
     if (r.sessionType != 2 && r.sessionType != 4) return;
     // The count from the credit sent in "SessionOK", now, on link 1.
@@ -916,6 +918,7 @@ void MoneyModel::kill() {
         r.deciding = false;
     }
     pace_ = LookupPace{};
+    adapters_.clear();
     // Rows left open end at their last write-back, never later than now.
     for (Books::SessionRow& row : books_.sessions)
         if (row.end.isNull())
@@ -940,7 +943,7 @@ void MoneyModel::tick() {
         if (r.connected && heldUpDone(r)) {
             const QList<Waiting> kept = std::exchange(r.heldUp, {});
             try {
-                for (const Waiting& w : kept) askResume(r, w.fields, w.arrivedMs);
+                for (const Waiting& w : kept) askResume(r, w.fields, w.arrivedMs, w.takenBefore);
             } catch (const readers::Malformed&) {
             }
         }
@@ -976,9 +979,9 @@ void MoneyModel::tellEmpty() {
     }
 }
 
-bool MoneyModel::sameWorkstation(const Record& a, const Record& b) {
-    if (!a.mac.isEmpty() && !b.mac.isEmpty()) return sameText(a.mac, b.mac);
-    return !a.computer.isEmpty() && sameText(a.computer, b.computer);
+bool MoneyModel::sameWorkstation(const Record& earlier, const Record& newcomer) {
+    if (!earlier.mac.isEmpty()) return sameText(earlier.mac, newcomer.mac);
+    return !earlier.computer.isEmpty() && sameText(earlier.computer, newcomer.computer);
 }
 
 const MoneyModel::Record* MoneyModel::liveHolder(const Record& r, qint32 session) const {
@@ -1000,20 +1003,24 @@ bool MoneyModel::heldUpDone(const Record& r) const {
     }
 }
 
-MoneyModel::Outcome MoneyModel::onResume(Record& r, const QStringList& f, qint64 heldUpSince) {
+MoneyModel::Outcome MoneyModel::onResume(Record& r, const QStringList& f, qint64 heldUpSince, quint64 takenBefore) {
     // Behind the resumes held up on this connection, in order; at most four
     // wait.
-    const auto holdUp = [&](qint64 since) {
-        if (r.heldUp.size() < kMostWaiting) r.heldUp << Waiting{f, since};
+    const auto holdUp = [&](qint64 since, quint64 before) {
+        if (r.heldUp.size() < kMostWaiting) r.heldUp << Waiting{f, since, before};
     };
     if (heldUpSince < 0 && !r.heldUp.isEmpty()) {
-        holdUp(ms_);
+        holdUp(ms_, r.taken);
         return {};
     }
+    // One that waited while its record took a session: ignored, unsaid.
+    if (heldUpSince >= 0 && takenBefore != r.taken) return {};
     const qint32 id = readers::int32(at(f, 2));
     const QString& branch = at(f, 1);
     readers::int16(at(f, 3));
     const bool running = branch == QLatin1String("1");
+    // Neither running nor ended: none a workstation sends, a failure.
+    const bool books = running || branch == QLatin1String("0");
     // No such session: refused as another computer's, a running one told to
     // close; a failed look-up.
     if (!books_.sessions.contains(id)) {
@@ -1021,17 +1028,27 @@ MoneyModel::Outcome MoneyModel::onResume(Record& r, const QStringList& f, qint64
         return {true, true};
     }
     const Books::SessionRow& row = books_.sessions[id];
-    // Only the row's own computer, and no session the counter settled (its
-    // own computer is told the settlement instead).
+    // Only the row's own computer, from the adapter its workstation reported
+    // this run if one did; running, only its computer's latest session, and
+    // no card or member session that has ended: else a failed look-up. And
+    // no session the counter settled (its own computer is told the
+    // settlement instead).
     const bool ownComputer = !r.computer.isEmpty() && sameText(row.computer, r.computer);
-    const bool settledRow = ownComputer && row.type == 1 && settled(id);
-    bool refused = !ownComputer || settledRow;
-    if (!refused && (running || branch == QLatin1String("0"))) {
+    bool later = false;
+    for (auto it = books_.sessions.cbegin(); running && it != books_.sessions.cend(); ++it)
+        later = later || (it.key() > id && sameAsciiText(it->computer, row.computer));
+    const bool adapterKnown = adapters_.contains(id);
+    const bool otherAdapter = adapterKnown && !sameText(adapters_.value(id), r.mac);
+    const bool settledRow = ownComputer && !otherAdapter && row.type == 1 && settled(id);
+    const bool notIts = !ownComputer || otherAdapter ||
+                        (!settledRow && (later || (running && (row.type == 2 || row.type == 4) && ended(id) > 0)));
+    bool refused = notIts || settledRow;
+    if (!refused && books) {
         if (liveHolder(r, id)) {
             // A live workstation keeps its session: the resume waits until
             // it has gone or fallen silent, at most the liveness limit.
             if (heldUpSince < 0 || ms_ - heldUpSince <= livenessMs_) {
-                holdUp(heldUpSince < 0 ? ms_ : heldUpSince);
+                holdUp(heldUpSince < 0 ? ms_ : heldUpSince, heldUpSince < 0 ? r.taken : takenBefore);
                 return {true, false};
             }
             refused = true;
@@ -1044,7 +1061,8 @@ MoneyModel::Outcome MoneyModel::onResume(Record& r, const QStringList& f, qint64
                     closeConnection(other);
         }
     }
-    // Held by another workstation; or the row's computer connected before
+    // Held by another workstation; or, where no adapter of the session's
+    // workstation is known this run, the row's computer connected before
     // this one from another adapter (the one there first is the row's).
     bool earlier = true;
     for (const Record& other : records_) {
@@ -1054,19 +1072,16 @@ MoneyModel::Outcome MoneyModel::onResume(Record& r, const QStringList& f, qint64
         }
         if (!other.connected) continue;
         refused = refused || other.session == id || other.sticky == id ||
-                  (earlier && sameText(other.computer, row.computer) && !sameWorkstation(other, r));
+                  (!adapterKnown && earlier && sameText(other.computer, row.computer) && !sameWorkstation(other, r));
     }
-    // A session whose ended resume was booked: running on from a count that
-    // does not know what it used away would book that again.
-    refused = refused || (running && (row.type == 2 || row.type == 4) && ended(id) == Booked);
     if (refused) {
         // Every refused running resume is told to close.
         if (running && !settledRow) ++r.closesSent;
-        return {true, !ownComputer};
+        return {true, notIts || !books};
     }
     if (branch == QLatin1String("0")) return {true, !resumeEnded(r, f, id)};
     if (running) resumeRunning(r, f, id);
-    return {true, false};
+    return {true, !books};
 }
 
 bool MoneyModel::resumeEnded(Record& r, const QStringList& f, qint32 id) {
@@ -1310,6 +1325,13 @@ void MoneyModel::attach(Record& r, qint32 id) {
     r.card = row.card;
     r.login = row.login;
     r.password.clear();
+    tookSession(r);
+}
+
+void MoneyModel::tookSession(Record& r) {
+    ++r.taken;
+    if (!r.mac.isEmpty()) adapters_.insert(r.session, r.mac);
+    r.heldUp.clear();
 }
 
 float MoneyModel::storedAmount(qint32 session) const {

@@ -184,6 +184,7 @@ private:
     struct Waiting {
         QStringList fields;
         qint64 arrivedMs = 0;
+        quint64 takenBefore = 0;  // the sessions its record had taken as it began to wait
     };
     struct Record {
         bool connected = true;
@@ -211,6 +212,7 @@ private:
         // that holds their session and still reports (since when each waits).
         QList<Waiting> heldUp;
         qint32 loggedOn = -1;  // the member session a log-on on this connection opened
+        quint64 taken = 0;     // sessions taken (opened or resumed)
     };
     // What a look-up said of itself: whether it failed (`noted`: it said).
     struct Outcome {
@@ -267,9 +269,10 @@ private:
     void tellEmpty();
     // A resume is a look-up: made at once, or at its turn (makeLater).
     // `heldUpSince`: one that waited for an earlier connection, since when
-    // (-1: one decided as it comes).
-    void askResume(Record& r, const QStringList& f, qint64 heldUpSince = -1);
-    Outcome onResume(Record& r, const QStringList& f, qint64 heldUpSince = -1);
+    // (-1: one decided as it comes), and the sessions its record had taken
+    // then.
+    void askResume(Record& r, const QStringList& f, qint64 heldUpSince = -1, quint64 takenBefore = 0);
+    Outcome onResume(Record& r, const QStringList& f, qint64 heldUpSince = -1, quint64 takenBefore = 0);
     void decideWaiting(Record& r);
     // The earlier connection of the same workstation that holds the session
     // and still reports (within the liveness limit), if any.
@@ -284,8 +287,11 @@ private:
     std::optional<double> replacedFrom(const Books::SessionRow& row, double storedAt) const;
     double soldAway(const Account& a, qint32 id, double from) const;
     void attach(Record& r, qint32 row);
+    // The record took the session it holds (opened, resumed): its adapter
+    // is the session's, and its held-up resumes go.
+    void tookSession(Record& r);
     float storedAmount(qint32 session) const;
-    static bool sameWorkstation(const Record& a, const Record& b);
+    static bool sameWorkstation(const Record& earlier, const Record& newcomer);
 
     // `stamp`: a stretch going on that the count does not write is written
     // as seen when 10 s have passed since (the pass and the closes; not
@@ -322,6 +328,9 @@ private:
     bool cardKeeps_ = true, memberKeeps_ = true;
     qint16 offPeakRatio_ = 100, disconnectedRatio_ = 100;
     LookupPace pace_;
+    // The adapter of the workstation that opened or last resumed each
+    // session, this run of the program.
+    QHash<qint32, QString> adapters_;
     // The names and adapters that opened a session with a usable card or a
     // member's right password (the café's regulars, kept across a kill).
     QSet<QString> regulars_;

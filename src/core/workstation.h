@@ -38,12 +38,20 @@ public:
     qint64 ResumesAwaitingNameSinceMs = 0;
     // "SessionResume" reports whose session an earlier connection of the
     // same workstation holds while it still reports (a live workstation
-    // keeps its session): the fields, and since when each waits (monotonic).
+    // keeps its session): the fields, and since when each waits (monotonic)
+    // and how many sessions the record had taken then (SessionsTaken).
+    struct ResumeWait {
+        qint64 SinceMs = -1;  // -1: a resume decided as it comes
+        quint64 SessionsTakenBefore = 0;
+    };
     struct AwaitedResume {
         QStringList Fields;
-        qint64 SinceMs = 0;
+        ResumeWait Wait;
     };
     QList<AwaitedResume> ResumesAwaitingHolder;
+    // Sessions the record has taken (opened, or resumed): a resume that has
+    // waited since before the last of them is one its workstation has left.
+    quint64 SessionsTaken = 0;
     qsizetype CnxBufferScanned = 0;    // leading bytes of the buffer known to hold no end tag
     qsizetype CnxBufferDropped = 0;    // bytes of the message begun in the buffer that were not kept
     quint64 CnxRunsStopped = 0;        // runs over the buffer that stopped early (a refused version, a failure)

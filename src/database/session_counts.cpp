@@ -196,8 +196,6 @@ void markEnded(qint32 session, End how) {
                    session, appclock::nowDay(), static_cast<int>(how));
 }
 
-void reopen(qint32 session) { dbMain.run(QStringLiteral("UPDATE session_counts SET ended = 0 WHERE session_id = ?"), session); }
-
 void forgetSale(qint32 income) {
     // Pending, it may be in its workstation's count: it stays, naming no
     // sale, so that what the workstation plays of it is read and booked.

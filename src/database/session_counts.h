@@ -82,8 +82,6 @@ void dropSales(const QList<qint64>& rows);
 // The session has ended: what was handed stays with the account. A session
 // without a count gets one (of 0, now).
 void markEnded(qint32 session, End how);
-// A session its workstation ended runs again (a running resume).
-void reopen(qint32 session);
 // The sale's income row is deleted: handed to a session and pending, its
 // time may be in that workstation's count all the same, and the row stays
 // as a sale of nothing (no income row): a reading that takes it in books

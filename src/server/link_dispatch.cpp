@@ -130,14 +130,14 @@ void askLookUp(clsWorkstation& w, const QByteArray& tag, const QString& payload,
 // A resume is a look-up of the throttle, as a session request is: it checks
 // a session and, ended, its card or login. It waits behind what its
 // connection has waiting, in order, and is made at its turn.
-void decideResume(clsWorkstation& w, const QStringList& fields, qint64 heldUpSinceMs = -1) {
-    askLookUp(w, in::SessionResume, fields.join(u'#'), [fields, heldUpSinceMs](clsWorkstation& r) {
-        modFunctions::subSessionResume(r, fields, heldUpSinceMs);
+void decideResume(clsWorkstation& w, const QStringList& fields, const clsWorkstation::ResumeWait& heldUp = {}) {
+    askLookUp(w, in::SessionResume, fields.join(u'#'), [fields, heldUp](clsWorkstation& r) {
+        modFunctions::subSessionResume(r, fields, heldUp);
     });
 }
 
-// Decides the resumes a record kept (each read as its fields and since when
-// it waited for an earlier connection), each as a look-up, in order; a
+// Decides the resumes a record kept (each read as its fields and how it
+// waited for an earlier connection), each as a look-up, in order; a
 // failure of one made at once is handled as a failed message's, and the
 // rest are dropped with it.
 template <typename Entry, typename Read>
@@ -145,9 +145,9 @@ void decideKeptResumes(clsWorkstation& w, QList<Entry>& kept, Read read) {
     QStringList fields;
     try {
         for (const Entry& e : std::exchange(kept, {})) {
-            qint64 since = -1;
-            std::tie(fields, since) = read(e);
-            decideResume(w, fields, since);
+            clsWorkstation::ResumeWait wait;
+            std::tie(fields, wait) = read(e);
+            decideResume(w, fields, wait);
         }
     } catch (...) {
         const logbudget::Group failure;
@@ -571,12 +571,12 @@ void subWorkstationProcessData(clsWorkstation& workstation) {
 
 void subDecideResumesAwaitingName(clsWorkstation& workstation) {
     decideKeptResumes(workstation, workstation.ResumesAwaitingName,
-                      [](const QStringList& f) { return std::pair(f, qint64(-1)); });
+                      [](const QStringList& f) { return std::pair(f, clsWorkstation::ResumeWait{}); });
 }
 
 void subDecideResumesAwaitingHolder(clsWorkstation& workstation) {
     decideKeptResumes(workstation, workstation.ResumesAwaitingHolder,
-                      [](const clsWorkstation::AwaitedResume& r) { return std::pair(r.Fields, r.SinceMs); });
+                      [](const clsWorkstation::AwaitedResume& r) { return std::pair(r.Fields, r.Wait); });
 }
 
 }  // namespace modFunctions

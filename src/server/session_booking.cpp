@@ -153,7 +153,6 @@ void resumeCount(clsWorkstation& w, bool anotherConnection, const RowMoments& ro
     }
     sqlite::Transaction tr(dbMain);
     if (taken) {
-        if (stored->stored.end == sessioncounts::End::Ended) sessioncounts::reopen(w.SessionID);
         sessioncounts::update(w.SessionID, w.Counted, now);
     } else {
         sessioncounts::start(w.SessionID, w.Counted);
@@ -318,7 +317,7 @@ bool bookEnded(qint32 sessionId, qint16 type, qint32 card, const QString& login,
 
 void endCount(qint32 sessionId) { sessioncounts::markEnded(sessionId, sessioncounts::End::Ended); }
 
-ResumeRefusal resumeRefusal(const clsWorkstation& w, const ResumedRow& row) {
+ResumeRefusal resumeRefusal(const clsWorkstation& w, const ResumedRow& row, bool running) {
     if (w.ComputerName.isEmpty()) return {QStringLiteral("the workstation has not named its computer")};
     if (row.computer.compare(w.ComputerName, Qt::CaseInsensitive) != 0)
         return {row.computer.isEmpty() ? QStringLiteral("the session names no computer")
@@ -329,6 +328,17 @@ ResumeRefusal resumeRefusal(const clsWorkstation& w, const ResumedRow& row) {
                       row.id)
             .isValid())
         return {QStringLiteral("the session is settled"), true};
+    if (!running) return {};
+    if (dbMain
+            .scalar(QStringLiteral("SELECT 1 FROM journ_sessions WHERE ID > ? AND computer_name = ? COLLATE NOCASE LIMIT 1"),
+                    row.id, row.computer)
+            .isValid())
+        return {QStringLiteral("a later session ran on its computer")};
+    if (row.type == 2 || row.type == 4) {
+        if (const auto end = sessioncounts::endOf(row.id); end && *end != sessioncounts::End::None)
+            return {*end == sessioncounts::End::Booked ? QStringLiteral("its ended resume was booked")
+                                                        : QStringLiteral("its workstation ended it")};
+    }
     return {};
 }
 

@@ -44,7 +44,7 @@ struct RowMoments {
     double writtenBack = 0;
 };
 // The running resume of a card or member session: the count as stored
-// (checked; one its workstation ended runs again from it), on the next link
+// (checked), on the next link
 // when it comes on `anotherConnection`, a still stretch that the stored count
 // shows going on (the program stopped without closing the session) ended at
 // the row's end, and a still stretch from now when the resumed state is
@@ -159,11 +159,16 @@ struct ResumedRow {
 // Why a resume may not take the session's row (`why` empty when it may):
 // the workstation must have named itself with the row's computer, and a
 // post-paid session must not be settled (`settled`: the row's own
-// workstation resumes a session the counter has settled).
+// workstation resumes a session the counter has settled). A `running` one
+// must name the computer's latest session (a workstation that went on to a
+// later one has left it), and not a card or member session that has ended
+// (its workstation reported the end, or its ended resume was booked: it
+// knows the session is over). Every refusal but `settled` names what is not
+// the workstation's.
 struct ResumeRefusal {
     QString why;
     bool settled = false;
 };
-ResumeRefusal resumeRefusal(const clsWorkstation& workstation, const ResumedRow& row);
+ResumeRefusal resumeRefusal(const clsWorkstation& workstation, const ResumedRow& row, bool running);
 
 }  // namespace booking

@@ -8,10 +8,11 @@
 // reports a state of 5 or more. Only then may the workstation change the
 // account of that session.
 
+#include "core/workstation.h"
+
 #include <QString>
 #include <QStringList>
 
-class clsWorkstation;
 namespace sessionwriteback {
 struct HeldRow;
 }
@@ -50,11 +51,12 @@ void subSessionClose(clsWorkstation& workstation);
 // Fields of the resume report, cut at "#". Made as a card or member
 // look-up is (lookup_throttle.h): a resume that names a session that is not
 // the workstation's (none, another computer's, another account or kind in an
-// ended report) is a failed look-up. `heldUpSinceMs`: a resume that waited
-// for an earlier connection of the same workstation that held its session
-// (awaitedHolderDone), since when (monotonic); -1 for one decided as it
-// comes.
-void subSessionResume(clsWorkstation& workstation, const QStringList& fields, qint64 heldUpSinceMs = -1);
+// ended report, one its workstation cannot be resuming) is a failed look-up.
+// `heldUp`: a resume that waited for an earlier connection of the same
+// workstation that held its session (awaitedHolderDone), since when and how
+// many sessions the record had taken then; none for one decided as it comes.
+void subSessionResume(clsWorkstation& workstation, const QStringList& fields,
+                      const clsWorkstation::ResumeWait& heldUp = {});
 
 // Books at once what the session used, read from the credit reported while
 // it runs, off its card or member account (session_booking.h).
@@ -89,6 +91,11 @@ bool endHeldSession(clsWorkstation& workstation);
 // so that neither a kill nor a close of the connection before the next
 // pass finds it still open. Other sessions are ended by the next pass.
 void endReported(clsWorkstation& workstation);
+// The record has just taken the session it holds (opened it, or resumed
+// it): its adapter is that session's for this run, and the resumes that
+// waited for an earlier connection of the same workstation are dropped (a
+// log line), as the workstation has moved on from them.
+void tookSession(clsWorkstation& workstation);
 // The first of the resumes that wait for an earlier connection of the same
 // workstation (ResumesAwaitingHolder) may be decided: no such connection
 // that still reports holds its session any more (it closed, or fell silent

@@ -162,6 +162,7 @@ void subSessionOpen(clsWorkstation& w) {
             tr.commit();
         }
         w.SessionID = w.StickySessionID = id;
+        sessionengine::tookSession(w);
         w.LastVisitedTitle.clear();
         w.LastVisitedURL.clear();
         w.Status = 1;

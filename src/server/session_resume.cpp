@@ -77,12 +77,30 @@ struct Ignored {
     bool failed = false;
 };
 
-// The same computer: by the MAC address, by the computer name where a MAC
-// address is not known.
-bool sameWorkstation(const clsWorkstation& a, const clsWorkstation& b) {
-    if (!a.ComputerMacAddress.isEmpty() && !b.ComputerMacAddress.isEmpty())
-        return a.ComputerMacAddress.compare(b.ComputerMacAddress, Qt::CaseInsensitive) == 0;
-    return !a.ComputerName.isEmpty() && a.ComputerName.compare(b.ComputerName, Qt::CaseInsensitive) == 0;
+// The same computer as an `earlier` connection: by the MAC address; by the
+// computer name only where the earlier one reported no adapter. A newcomer
+// that reports none is never the same as one that reported its adapter: the
+// name is all it proves.
+bool sameWorkstation(const clsWorkstation& earlier, const clsWorkstation& newcomer) {
+    if (!earlier.ComputerMacAddress.isEmpty())
+        return earlier.ComputerMacAddress.compare(newcomer.ComputerMacAddress, Qt::CaseInsensitive) == 0;
+    return !earlier.ComputerName.isEmpty() && earlier.ComputerName.compare(newcomer.ComputerName, Qt::CaseInsensitive) == 0;
+}
+
+// The adapter of the session's workstation, when this run knows it.
+const QString* sessionAdapter(qint32 rowId) {
+    WorkstationServer* server = WorkstationServer::instance();
+    return server ? server->sessionAdapters().of(rowId) : nullptr;
+}
+
+// A resume from another adapter than the one the session's workstation
+// reported as it opened or last resumed it (or from none) is not that
+// workstation's: an empty text when it may be.
+QString otherAdapter(const clsWorkstation& w, qint32 rowId) {
+    const QString* known = sessionAdapter(rowId);
+    if (!known || known->compare(w.ComputerMacAddress, Qt::CaseInsensitive) == 0) return {};
+    return w.ComputerMacAddress.isEmpty() ? QStringLiteral("the session's workstation reported an adapter, this one none")
+                                          : QStringLiteral("the session's workstation reported another adapter");
 }
 
 bool holdsRow(const clsWorkstation& w, qint32 rowId) { return w.SessionID == rowId || w.StickySessionID == rowId; }
@@ -134,7 +152,7 @@ bool dropSilentHolders(clsWorkstation& w, qint32 rowId) {
 // connection's resumes that wait so). Nothing is sent: the peer learns
 // nothing of the session or its account meanwhile. One past those that may
 // wait is ignored, as the waiting ones may still take the session.
-void holdUp(clsWorkstation& w, const QStringList& f, qint64 since, const clsWorkstation* holder) {
+void holdUp(clsWorkstation& w, const QStringList& f, const clsWorkstation::ResumeWait& wait, const clsWorkstation* holder) {
     if (w.ResumesAwaitingHolder.size() >= sessionengine::kMostResumesAwaitingHolder) {
         modGlobalFunctions::subWriteLog(QStringLiteral("modFunctions.subSessionResume: a resume by %1 ignored: %2 resumes "
                                                        "wait for an earlier connection of the same workstation already")
@@ -142,7 +160,7 @@ void holdUp(clsWorkstation& w, const QStringList& f, qint64 since, const clsWork
                                             .arg(sessionengine::kMostResumesAwaitingHolder));
         return;
     }
-    w.ResumesAwaitingHolder.push_back({f, since});
+    w.ResumesAwaitingHolder.push_back({f, wait});
     if (holder)
         modGlobalFunctions::subWriteLog(QStringLiteral("modFunctions.subSessionResume: resume of session %1 by %2 waits: "
                                                        "the same workstation's earlier connection %3 holds it and still "
@@ -150,17 +168,19 @@ void holdUp(clsWorkstation& w, const QStringList& f, qint64 since, const clsWork
                                             .arg(f.value(2), connectionlog::named(w), connectionlog::named(*holder)));
 }
 
-// Another connected workstation holds the row, or is the row's computer
-// from another adapter and was connected first (the workstation that was
-// there is taken for the row's; a later one of that name is not): an empty
-// text when none does.
+// Another connected workstation holds the row, or, where this run knows no
+// adapter of the session's workstation (a session of an earlier run), is the
+// row's computer from another adapter and was connected first (the
+// workstation that was there is taken for the row's; a later one of that
+// name is not): an empty text when none does.
 QString heldElsewhere(const clsWorkstation& w, const SessionRow& row) {
+    const bool adapterKnown = sessionAdapter(row.id) != nullptr;
     for (const auto& e : colWorkstations) {
         const clsWorkstation& other = *e.item;
         if (&other == &w) continue;
         if (holdsRow(other, row.id)) return QStringLiteral("the session is held by ") + connectionlog::named(other);
-        if (other.Connection < w.Connection && other.ComputerName.compare(row.computer, Qt::CaseInsensitive) == 0 &&
-            !sameWorkstation(other, w))
+        if (!adapterKnown && other.Connection < w.Connection &&
+            other.ComputerName.compare(row.computer, Qt::CaseInsensitive) == 0 && !sameWorkstation(other, w))
             return QStringLiteral("its computer is connected as ") + connectionlog::named(other);
     }
     return {};
@@ -178,6 +198,7 @@ void attach(clsWorkstation& w, const SessionRow& row) {
     w.CurrentCard->ID = row.card;
     w.CurrentClient->login = row.login;
     w.UnlimitedPlay = false;
+    sessionengine::tookSession(w);
 }
 
 // A record that holds no session is attached to a post-paid session whose
@@ -313,31 +334,45 @@ Ignored resumeEnded(clsWorkstation& w, const QStringList& f, const SessionRow& r
 
 namespace modFunctions {
 
-void subSessionResume(clsWorkstation& w, const QStringList& f, qint64 heldUpSinceMs) {
+void subSessionResume(clsWorkstation& w, const QStringList& f, const clsWorkstation::ResumeWait& heldUp) {
     guardRaise(kProcText, [&] {
         if (!blnDBOpen) return;
         // Behind the resumes of this connection that wait for an earlier
         // one, in the order they came.
-        if (heldUpSinceMs < 0 && !w.ResumesAwaitingHolder.isEmpty())
-            return holdUp(w, f, appclock::monotonicMs(), nullptr);
+        if (heldUp.SinceMs < 0 && !w.ResumesAwaitingHolder.isEmpty())
+            return holdUp(w, f, {appclock::monotonicMs(), w.SessionsTaken}, nullptr);
+        // The workstation has taken a session since this resume began to
+        // wait: it has moved on, and the resume would end what it plays now
+        // (booked on another account, or on none). Nothing is sent: a
+        // "SessionClose" would end that session.
+        if (heldUp.SinceMs >= 0 && heldUp.SessionsTakenBefore != w.SessionsTaken) {
+            modGlobalFunctions::subWriteLog(QStringLiteral("modFunctions.subSessionResume: resume of session %1 by %2 "
+                                                           "ignored: the workstation took a session since it waited")
+                                                .arg(f.value(2), connectionlog::named(w)));
+            return;
+        }
         const qint32 id = protocol::readInt32(field(f, 2));
         const QString& branch = field(f, 1);
         const qint16 kindNumber = protocol::readInt16(field(f, 3));
         const bool running = branch == QLatin1String("1");
         const bool books = running || branch == QLatin1String("0");
         auto row = readSession(id);
-        // A session that does not exist and one that ran on another computer
-        // are alike to the peer: refused (a running resume is told to close)
-        // and counted as a failed look-up. Checked before an earlier
-        // connection of the same workstation is looked at: a peer that is
-        // not the row's computer drops nothing, whatever adapter address it
-        // reports.
+        // A session that does not exist, one that ran on another computer
+        // or on another adapter (as far as this run knows), and one its
+        // workstation cannot be resuming are alike to the peer: refused (a
+        // running resume is told to close) and counted as a failed look-up.
+        // Checked before an earlier connection of the same workstation is
+        // looked at: a peer that is not the row's workstation holds up and
+        // drops nothing.
         booking::ResumeRefusal refusal;
         Ignored ignored;
         if (!row) {
             ignored = {QStringLiteral("no such session"), true};
         } else {
-            refusal = booking::resumeRefusal(w, *row);
+            refusal = booking::resumeRefusal(w, *row, running);
+            // Another adapter is not the workstation the settlement is told to.
+            if (QString adapter = otherAdapter(w, row->id); !adapter.isEmpty() && (refusal.why.isEmpty() || refusal.settled))
+                refusal = {std::move(adapter)};
             ignored = {refusal.why, !refusal.why.isEmpty() && !refusal.settled};
         }
         if (ignored.why.isEmpty() && books) {
@@ -347,9 +382,10 @@ void subSessionResume(clsWorkstation& w, const QStringList& f, qint64 heldUpSinc
                 // until that connection has gone or fallen silent, and is
                 // refused once it has waited as long as a live workstation
                 // takes to report at most.
-                if (heldUpSinceMs < 0 || now - heldUpSinceMs <= WorkstationServer::livenessLimitMs()) {
+                if (heldUp.SinceMs < 0 || now - heldUp.SinceMs <= WorkstationServer::livenessLimitMs()) {
                     lookupthrottle::noteOutcome(false);
-                    return holdUp(w, f, heldUpSinceMs < 0 ? now : heldUpSinceMs, live.get());
+                    return holdUp(w, f, heldUp.SinceMs < 0 ? clsWorkstation::ResumeWait{now, w.SessionsTaken} : heldUp,
+                                  live.get());
                 }
                 ignored.why = QStringLiteral("the same workstation's earlier connection ") + connectionlog::named(*live) +
                               QStringLiteral(" holds the session and still reports");
@@ -360,10 +396,6 @@ void subSessionResume(clsWorkstation& w, const QStringList& f, qint64 heldUpSinc
             }
         }
         if (ignored.why.isEmpty()) ignored.why = heldElsewhere(w, *row);
-        // An ended resume booked what the session used while away: running
-        // on from a count that does not know it would book it again.
-        if (ignored.why.isEmpty() && running && (row->type == 2 || row->type == 4) && booking::endBooked(row->id))
-            ignored.why = QStringLiteral("its ended resume was booked");
         if (ignored.why.isEmpty() && branch == QLatin1String("0")) {
             ignored = resumeEnded(w, f, *row);  // journals with its rows
         } else if (ignored.why.isEmpty()) {
@@ -372,7 +404,9 @@ void subSessionResume(clsWorkstation& w, const QStringList& f, qint64 heldUpSinc
                      kindNumber == 4 ? row->login : QString(), 0, label(10683, w),
                      EventTypeCode::level(EventTypeCode::SessionResumed));
         }
-        lookupthrottle::noteOutcome(ignored.failed);
+        // A resume that says neither running nor ended is none a workstation
+        // sends: a failure, so that the throttle bounds its events.
+        lookupthrottle::noteOutcome(ignored.failed || !books);
         // The counter settled the session while the link was down, and the
         // workstation missed what the settlement tells it: told now, it stops
         // counting a session that nothing books any more. Any other refused
@@ -391,11 +425,24 @@ void subSessionResume(clsWorkstation& w, const QStringList& f, qint64 heldUpSinc
 
 namespace sessionengine {
 
+void tookSession(clsWorkstation& w) {
+    ++w.SessionsTaken;
+    if (WorkstationServer* server = WorkstationServer::instance())
+        server->sessionAdapters().note(w.SessionID, w.ComputerMacAddress);
+    if (w.ResumesAwaitingHolder.isEmpty()) return;
+    modGlobalFunctions::subWriteLog(QStringLiteral("modFunctions.subSessionResume: %1 took session %2; its %3 resume(s) "
+                                                   "waiting for an earlier connection of the same workstation are dropped")
+                                        .arg(connectionlog::named(w))
+                                        .arg(w.SessionID)
+                                        .arg(w.ResumesAwaitingHolder.size()));
+    w.ResumesAwaitingHolder.clear();
+}
+
 bool awaitedHolderDone(const clsWorkstation& w) {
     if (w.ResumesAwaitingHolder.isEmpty()) return false;
     const clsWorkstation::AwaitedResume& first = w.ResumesAwaitingHolder.first();
     const qint64 now = appclock::monotonicMs();
-    if (now - first.SinceMs > WorkstationServer::livenessLimitMs()) return true;
+    if (now - first.Wait.SinceMs > WorkstationServer::livenessLimitMs()) return true;
     qint32 id = 0;
     try {
         id = protocol::readInt32(first.Fields.value(2));

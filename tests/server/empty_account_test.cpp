@@ -42,10 +42,11 @@ TEST_F(ResumeAccounts, AWorkstationPlayingOnAnAccountAnotherUsedUpIsToldToClose)
 }
 
 // Under a keep-credit constant of 0 the account is cleared as its
-// workstation ends the session; the workstation resumes that session running
-// with its last count: it is told to close. A sale to the account after the
-// clearing lets it play on.
-TEST_F(ResumeAccounts, AResumeOnAnAccountClearedAtItsEndIsToldToClose) {
+// workstation ends the session; that workstation then resumes the session
+// running, with its last count. It reported the end, so the resume is
+// refused and told to close at once; what it plays then books nothing, and
+// a sale to the account after the clearing stays in the account.
+TEST_F(ResumeAccounts, AResumeOfASessionItsWorkstationEndedOnAClearedAccountIsToldToClose) {
     for (const bool member : {false, true}) {
         for (const bool soldAfter : {false, true}) {
             SCOPED_TRACE(testing::Message() << (member ? "member" : "card") << (soldAfter ? ", a sale after" : ""));
@@ -57,11 +58,10 @@ TEST_F(ResumeAccounts, AResumeOnAnAccountClearedAtItsEndIsToldToClose) {
             ASSERT_NEAR(a.credit(), 0, 1e-12);
             if (soldAfter) sellAnHour(a);
             resumeRunning(*w, id, a);
-            server->tmrStateUpdade_Timer();
-            FakeWorkstation::settle();
-            EXPECT_EQ(w->count(msg(out::SessionClose)), soldAfter ? 0 : 1);
-            // What the console's tile reads to say why it closed.
-            EXPECT_EQ(recordOf(*w)->Counted.ToldEmpty, !soldAfter);
+            EXPECT_EQ(w->count(msg(out::SessionClose)), 1);
+            EXPECT_EQ(recordOf(*w)->SessionID, -1);
+            play(*w, 30, 1.0 - 31 * kMinute);
+            EXPECT_NEAR(a.credit(), soldAfter ? kHour : 0, 1e-12);
             closeAll({w.get()});
             conConstRecord.srvCrdKeepCredit = conConstRecord.srvCliKeepCredit = 1;
         }

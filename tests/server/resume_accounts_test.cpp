@@ -197,16 +197,17 @@ TEST_F(ResumeAccounts, TimeSoldThatTheWorkstationNeverTookInIsKeptThroughTheResu
             EXPECT_NEAR(a.credit(), ended, 1e-12);
             // Ended by its workstation while connected, whatever a later start
             // of the program sees: an ended resume books nothing more, and a
-            // running one goes on from its last count.
+            // running one is told to close, what it reports booking nothing.
             if (c.killed) restart(false);
             fallSilent(*again);  // its link breaks
             auto third = station(1);
             resumeEnded(*third, id, a, 0.1);
             EXPECT_NEAR(a.credit(), ended, 1e-12);
             resumeRunning(*third, id, a);
-            EXPECT_EQ(newest()->SessionID, id);
+            EXPECT_NE(newest()->SessionID, id);
+            EXPECT_EQ(third->count(msg(out::SessionClose)), 1);
             report(*third, reported - 0.049 - 0.01);
-            EXPECT_NEAR(a.credit(), ended - 0.01, 1e-12);
+            EXPECT_NEAR(a.credit(), ended, 1e-12);
             third->close();
         }
         closeAll({again.get()});

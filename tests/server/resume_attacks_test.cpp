@@ -10,9 +10,15 @@
 #include "core/settings.h"
 #include "database/db_main.h"
 #include "database/row_writers.h"
+#include "server/lookup_throttle.h"
 #include "server/server_hooks.h"
 
 using namespace protocol;
+
+namespace {
+QByteArray resume(const QString& payload) { return QByteArray(in::SessionResume) + payload.toLatin1() + E; }
+QByteArray running(qint32 id, const QString& kind) { return resume(QStringLiteral("6#1#%1#%2#").arg(id).arg(kind)); }
+}  // namespace
 
 class ResumeAttacks : public SessionTest {
 protected:
@@ -33,7 +39,154 @@ protected:
         return p;
     }
     void waitClosed(int left) { EXPECT_TRUE(FakeWorkstation::waitUntil([&] { return colWorkstations.count() == left; })); }
+    // Cards 111111 and 222222; the first customer plays card 111111 on `pc1`
+    // down to 0.45, in use (its session's number is returned).
+    qint32 firstCustomerPlaying(FakeWorkstation& pc1) {
+        addCard({111111, 0.5});
+        addCard({222222, 0.5});
+        const qint32 id = openCardSession(pc1, 111111);
+        playTo(pc1, 0.45);
+        send(pc1, msg(in::WorkstationState, {"6"}));
+        server->tmrStateUpdade_Timer();
+        return id;
+    }
 };
+
+// A customer played card 111111 on pc1 and logged off (his card keeps what
+// is left); the next customer may play card 222222 there. A peer names
+// itself "pc1" and reports a running resume of the first customer's session:
+// no workstation would resume it (it is not pc1's latest, or its own
+// workstation reported its end), and none from another adapter than pc1's.
+// Refused, told to close, a failed look-up; two hours of the peer's play
+// take nothing off the first customer's card.
+TEST_F(ResumeAttacks, ASessionItsCustomerEndedIsNotTakenByAPeerNamingItsComputer) {
+    const struct {
+        const char* what;
+        QString mac;        // the peer's adapter
+        bool nextCustomer;  // the next customer plays card 222222 on pc1
+        bool pc1Leaves;     // pc1 is switched off before the peer comes
+    } cases[] = {
+        {"pc1 connected, on the next customer's session; the peer reports no adapter", "-", true, false},
+        {"pc1 switched off after the next customer's session; the peer reports pc1's adapter", "020000000001", true,
+         true},
+        {"pc1 switched off, the session its latest; the peer reports pc1's adapter", "020000000001", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        dbMain.run(QStringLiteral("DELETE FROM cards"));
+        addCard({111111, 0.5});
+        addCard({222222, 0.5});
+        auto pc1 = station(1);
+        const qint32 first = openCardSession(*pc1, 111111);
+        playTo(*pc1, 0.45);
+        send(*pc1, msg(in::WorkstationState, {"6"}));
+        server->tmrStateUpdade_Timer();
+        send(*pc1, msg(in::WorkstationState, {"2"}));  // the customer logs off
+        server->tmrStateUpdade_Timer();
+        ASSERT_EQ(recordOf(*pc1)->SessionID, -1);
+        ASSERT_NEAR(cardCredit(111111), 0.45, 1e-9);
+        if (c.nextCustomer) {
+            openCardSession(*pc1, 222222);
+            send(*pc1, msg(in::WorkstationState, {"6"}));
+            server->tmrStateUpdade_Timer();
+        }
+        if (c.pc1Leaves) {
+            pc1->close();
+            waitClosed(0);
+        }
+
+        auto peer = impostor("127.0.0.9", c.mac);
+        ASSERT_TRUE(peer);
+        const int failed = lookupthrottle::failedInAll();
+        send(*peer, running(first, "2"));
+        EXPECT_NE(recordOf(*peer)->SessionID, first);
+        EXPECT_EQ(peer->count(msg(out::SessionClose)), 1);
+        EXPECT_EQ(lookupthrottle::failedInAll(), failed + 1);
+        for (int i = 1; i <= 12; ++i) {
+            appclock::advance(600000);
+            send(*peer, msg(in::WorkstationState, {"6"}) +
+                            msg(in::RemainingTime, {modGlobalFunctions::funDblToStr(0.45 - i * 10.0 / 1440)}));
+            if (pc1->isConnected()) send(*pc1, msg(in::WorkstationState, {"6"}));
+            server->tmrStateUpdade_Timer();
+        }
+        EXPECT_NEAR(cardCredit(111111), 0.45, 1e-9);
+        peer->close();
+        pc1->close();
+        waitClosed(0);
+    }
+}
+
+// pc1 plays a card having reported its adapter, at the open or just after
+// it (then its session's adapter is not known); its link breaks and its old
+// connection is not yet dropped. A peer that names itself "pc1" and reports
+// no adapter is not the same workstation as one that reported its own (the
+// name is all it proves): it drops nothing and takes nothing. pc1, back with
+// its adapter once the old connection is dropped, resumes its session.
+TEST_F(ResumeAttacks, APeerThatReportsNoAdapterIsNotTakenForTheWorkstationThatReportedOne) {
+    for (const bool adapterAtTheOpen : {true, false}) {
+        SCOPED_TRACE(adapterAtTheOpen ? "adapter reported at the open" : "adapter reported after the open");
+        dbMain.run(QStringLiteral("DELETE FROM cards"));
+        addCard({123456, 0.5});
+        std::unique_ptr<FakeWorkstation> pc1;
+        if (adapterAtTheOpen) {
+            pc1 = station(1);
+        } else {
+            pc1 = connectWorkstation();
+            send(*pc1, msg(in::WorkstationName, {"PC-1"}) + msg(in::ComputerName, {"pc1", "user", "0", "-"}));
+        }
+        const qint32 id = openCardSession(*pc1, 123456);
+        send(*pc1, msg(in::ComputerName, {"pc1", "user", "0", "020000000001"}) + msg(in::WorkstationState, {"6"}));
+        server->tmrStateUpdade_Timer();
+        fallSilent(*pc1);  // its link broke
+
+        auto peer = impostor("127.0.0.9", QStringLiteral("-"));
+        ASSERT_TRUE(peer);
+        send(*peer, running(id, "2"));
+        EXPECT_NE(recordOf(*peer)->SessionID, id);
+        EXPECT_EQ(peer->count(msg(out::SessionClose)), 1);
+
+        server->tmrStateUpdade_Timer();  // the liveness tick drops pc1's old connection
+        pc1->close();
+        waitClosed(1);
+        auto back = station(1);
+        send(*back, running(id, "2"));
+        EXPECT_EQ(recordOf(*back)->SessionID, id);
+        EXPECT_EQ(back->count(msg(out::SessionClose)), 0);
+        peer->close();
+        back->close();
+        waitClosed(0);
+    }
+}
+
+// A peer names itself "pc1" with an adapter of its own and stays connected,
+// reporting. pc1's link breaks and its old connection closes; pc1 comes
+// back at once with the adapter its session was opened from and resumes it:
+// the peer connected first keeps it from nothing, and its own resume, from
+// another adapter, is refused as a failed look-up.
+TEST_F(ResumeAttacks, AnImpostorConnectedFirstKeepsNoWorkstationFromItsSession) {
+    addCard({123456, 0.5});
+    auto pc1 = station(1);
+    const qint32 id = openCardSession(*pc1, 123456);
+    send(*pc1, msg(in::WorkstationState, {"6"}));
+    server->tmrStateUpdade_Timer();
+    auto peer = impostor("127.0.0.9", QStringLiteral("0200000000AB"));
+    ASSERT_TRUE(peer);
+
+    pc1->close();  // its link broke; it comes back at once
+    waitClosed(1);
+    auto back = station(1);
+    send(*back, running(id, "2"));
+    EXPECT_EQ(recordOf(*back)->SessionID, id);
+    EXPECT_EQ(back->count(msg(out::SessionClose)), 0);
+
+    back->close();  // and again; the peer tries first this time
+    waitClosed(1);
+    const int failed = lookupthrottle::failedInAll();
+    send(*peer, running(id, "2"));
+    EXPECT_NE(recordOf(*peer)->SessionID, id);
+    EXPECT_EQ(peer->count(msg(out::SessionClose)), 1);
+    EXPECT_EQ(lookupthrottle::failedInAll(), failed + 1);
+}
 
 // A member logs on at pc1; while he plays, the operator deactivates him and
 // corrects his name, or deletes him and gives his login to someone else. He
@@ -67,4 +220,74 @@ TEST_F(ResumeAttacks, AMembersPasswordChangeKeepsWhatTheCounterChangedOfHim) {
         pc1->close();
         waitClosed(0);
     }
+}
+
+// pc1's link breaks; it comes back at once on a new connection and resumes
+// card 111111's session, which waits (its old connection has not fallen
+// silent yet). Meanwhile its customer logs off and the next one logs on
+// with card 222222: the resume that waited is dropped (the workstation has
+// moved on), and once the old connection is silent nothing ends the new
+// customer's session: card 222222 pays for its play, card 111111 for none.
+TEST_F(ResumeAttacks, AHeldUpResumeDoesNotTakeOverTheSessionItsWorkstationOpenedSince) {
+    auto old = station(1);
+    const qint32 first = firstCustomerPlaying(*old);
+    ASSERT_NEAR(cardCredit(111111), 0.45, 1e-9);
+
+    auto back = station(1);  // the same computer and adapter, its old link not yet dropped
+    send(*back, running(first, "2") + msg(in::WorkstationState, {"6"}));
+    ASSERT_NE(recordOf(*back)->SessionID, first);
+    send(*back, msg(in::WorkstationState, {"2"}));  // the customer logs off
+    const qint32 next = openCardSession(*back, 222222);
+    send(*back, msg(in::WorkstationState, {"6"}));
+    ASSERT_EQ(recordOf(*back)->SessionID, next);
+    EXPECT_TRUE(env.logText().contains(QStringLiteral("resume(s) waiting for an earlier connection of the same "
+                                                      "workstation are dropped")));
+
+    // The next customer plays 20 minutes; the old connection says nothing.
+    for (int m = 1; m <= 20; ++m) {
+        appclock::advance(60000);
+        send(*back, msg(in::WorkstationState, {"6"}) + msg(in::RemainingTime, {modGlobalFunctions::funDblToStr(0.5 - m / 1440.0)}));
+        server->tmrStateUpdade_Timer();
+    }
+    EXPECT_EQ(recordOf(*back)->SessionID, next);
+    EXPECT_EQ(back->count(msg(out::SessionClose)), 0);
+    EXPECT_NEAR(cardCredit(222222), 0.5 - 20 / 1440.0, 1e-6);
+    EXPECT_NEAR(cardCredit(111111), 0.45, 1e-6);
+}
+
+// The same, where the held-up resume has left its wait (the old connection
+// fell silent) and waits its turn as a look-up, behind the new customer's
+// log-on, on an address whose look-ups are slowed (the place renamed, so
+// that pc1 is no regular under its new names). The log-on's turn opens card
+// 222222's session; the resume's turn then takes nothing, and tells the
+// workstation nothing that would end what it plays.
+TEST_F(ResumeAttacks, AResumeThatWaitedItsTurnTakesNothingFromASessionOpenedMeanwhile) {
+    auto old = station(1);
+    const qint32 first = firstCustomerPlaying(*old);
+
+    auto back = connectWorkstation();
+    send(*back, msg(in::WorkstationName, {"PC-1b"}) + msg(in::ComputerName, {"pc1", "user", "0", "020000000001"}) +
+                    running(first, "2") + msg(in::WorkstationState, {"2"}));
+    ASSERT_TRUE(recordOf(*back)->SessionID <= 0);
+    auto guesser = connectWorkstation();  // the address spends its free failures
+    QByteArray guesses = msg(in::SessionType, {"2"});
+    for (int i = 0; i <= lookupthrottle::kFreeFailures; ++i) guesses += msg(in::CheckCardBalance, {QString::number(300000 + i)});
+    send(*guesser, guesses);
+    send(*back, msg(in::SessionOpen, {"2", "", "222222", "2"}));
+    ASSERT_GT(lookupthrottle::waiting(), 1);
+
+    fallSilent(*old);
+    server->tmrStateUpdade_Timer();  // the old connection is dropped; the resume waits its turn
+    for (int s = 0; s < 120 && lookupthrottle::waiting() > 0; ++s) {
+        appclock::advance(1000);
+        sendAndWait(*back, msg(in::WorkstationState, {"2"}));
+        lookupthrottle::releaseDue();
+    }
+    ASSERT_EQ(lookupthrottle::waiting(), 0);
+    FakeWorkstation::settle(50);
+    const auto rec = recordOf(*back);
+    ASSERT_GT(rec->SessionID, first);
+    EXPECT_EQ(rec->CurrentCard->ID, 222222);
+    EXPECT_EQ(back->count(msg(out::SessionClose)), 0);
+    EXPECT_TRUE(env.logText().contains(QStringLiteral("ignored: the workstation took a session since it waited")));
 }

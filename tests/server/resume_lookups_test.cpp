@@ -52,7 +52,9 @@ protected:
 // A session that does not exist and one that ran on another computer are
 // alike to the peer (a running resume of either is told to close) and each
 // is a failed look-up, as an ended report naming another card, or of another
-// kind, is. The ended report of the session's own card is none, and books.
+// kind, is, and a report that says neither running nor ended (no
+// workstation sends one: bounded, it cannot fill the journal with events).
+// The ended report of the session's own card is none, and books.
 TEST_F(ResumeLookups, AResumeNamingWhatIsNotTheWorkstationsIsAFailedLookUp) {
     addCard({123456, 0.5});
     addMember({"ann", "pw", 0.5});
@@ -71,6 +73,7 @@ TEST_F(ResumeLookups, AResumeNamingWhatIsNotTheWorkstationsIsAFailedLookUp) {
         {"ended, another computer's session", ended(member, "4", "ann"), true, false},
         {"ended, another card", ended(card, "2", "654321"), true, false},
         {"ended, another kind", ended(card, "4", "ann"), true, false},
+        {"neither running nor ended", resume(QStringLiteral("6#7#%1#2#").arg(card)), true, false},
         {"ended, the session's own card", ended(card, "2", "123456"), false, false},
     };
     for (const auto& c : cases) {

@@ -135,11 +135,11 @@ TEST_F(Booking, TheAccountGetsTheLastRunningCreditHoweverTheSessionGoes) {
     }
 }
 
-// A peer that resumes a session closed on workstation pc1: without naming
-// its computer, or named otherwise, it changes nothing, also on a report that
-// the session ended (a running one is told to close); no report empties the
-// name a row holds. The same
-// computer, back after a break, goes on with its session.
+// A peer that resumes a session whose link to workstation pc1 broke:
+// without naming its computer, or named otherwise, it changes nothing, also
+// on a report that the session ended (a running one is told to close); no
+// report empties the name a row holds. The same computer, back after the
+// break, goes on with its session.
 TEST_F(Booking, OnlyTheRowsOwnComputerResumesItsSession) {
     appclock::freezeMonotonic(appclock::monotonicMs());  // a resume's wait for the name passes as the test says
     addCard({123456, 0.9});
@@ -159,11 +159,9 @@ TEST_F(Booking, OnlyTheRowsOwnComputerResumesItsSession) {
         send(*a, msg(in::ComputerName, {"", "user", "0", "020000000001"}) + msg(in::ConnectedTime, {"0.02"}));
         server->tmrStateUpdade_Timer();
         EXPECT_EQ(computerOf(id), QStringLiteral("pc1"));
-        send(*a, msg(in::WorkstationState, {"2"}));
-        server->tmrStateUpdade_Timer();
-        EXPECT_EQ(computerOf(id), QStringLiteral("pc1"));
-        a->close();
+        a->close();  // its link breaks
         ASSERT_TRUE(allGone());
+        EXPECT_EQ(computerOf(id), QStringLiteral("pc1"));
 
         const QString kind = member ? QStringLiteral("4") : QStringLiteral("2");
         const QString account = member ? QStringLiteral("ann") : QStringLiteral("123456");
@@ -483,22 +481,23 @@ TEST_F(Booking, EachSessionIsBookedWithItsOwnFigures) {
         ASSERT_TRUE(allGone());
     }
 
-    // bob's session ran on pc1 and its link broke at 0.1; pc1 then ran ann's
-    // session at 0.9, and resumes bob's reporting a card session.
+    // A connection of pc1 ran ann's session at 0.9 and ended it; bob's
+    // session then ran on pc1's next connection and its link broke at 0.1;
+    // the first connection resumes bob's reporting a card session.
     addMember({"ann", "pw", 1});
     addMember({"bob", "pw", 0.5});
     auto w = station(1);
-    const qint32 bob = openMemberSession(*w, "bob");
-    playTo(*w, 0.1);
-    server->tmrStateUpdade_Timer();
-    w->close();
-    ASSERT_TRUE(allGone());
-    w = station(1);
     openMemberSession(*w, "ann");
     playTo(*w, 0.9);
     server->tmrStateUpdade_Timer();
     send(*w, msg(in::WorkstationState, {"2"}));
     server->tmrStateUpdade_Timer();
+    auto next = station(1);
+    const qint32 bob = openMemberSession(*next, "bob");
+    playTo(*next, 0.1);
+    server->tmrStateUpdade_Timer();
+    next->close();
+    ASSERT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.count() == 1; }));
     send(*w, resume(QStringLiteral("6#1#%1#2#").arg(bob)));
     ASSERT_EQ(recordOf(*w)->SessionID, bob);
     server->tmrStateUpdade_Timer();

@@ -322,13 +322,18 @@ TEST_F(Resume, ALiveWorkstationKeepsItsSessionAndABrokenLinkResumesOnceTheOldOne
         SCOPED_TRACE(c.what);
         dbMain.run(QStringLiteral("DELETE FROM cards"));
         addCard({123456, 0.5});
-        auto old = station(1);
+        std::unique_ptr<FakeWorkstation> old;
+        if (c.oldMacKnown) {
+            old = station(1);
+        } else {  // its report carries none
+            old = connectWorkstation();
+            send(*old, msg(in::WorkstationName, {"PC-1"}) + msg(in::ComputerName, {"pc1", "user", "0", "-"}));
+        }
         const qint32 id = openCardSession(*old, 123456);
         playTo(*old, 0.45);
         send(*old, msg(in::WorkstationState, {"6"}));
         server->tmrStateUpdade_Timer();
         const auto oldRecord = colWorkstations.at(colWorkstations.count());
-        if (!c.oldMacKnown) oldRecord->ComputerMacAddress.clear();  // its report carried none
 
         auto again = connectWorkstation();
         const auto rec = colWorkstations.at(colWorkstations.count());
