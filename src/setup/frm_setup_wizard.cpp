@@ -11,6 +11,7 @@
 #include "core/settings.h"
 #include "database/db_main.h"
 #include "operators/dialog_common.h"
+#include "options/options_model.h"
 #include "setup/setup_common.h"
 
 #include <QApplication>
@@ -387,6 +388,14 @@ void frmSetupWizard::subInitSteps() {
 
 void frmSetupWizard::cmdNext_Click() {
     guardShow(QStringLiteral("frmSetupWizard.cmdNext_ClickError"), [&] {
+        // Enter in the price box presses Next before the box has lost the
+        // focus, so its check would come only once the page had gone (and the
+        // finishing fail on the price); the box is checked here as its focus
+        // loss checks it, and the page stays while the price is no number.
+        if (intCurrentStep == 2 &&
+            (txtRechargePrice->hasFocus() || !optionsmodel::readLocaleNumber(txtRechargePrice->text(), nullptr)) &&
+            !setupcommon::checkPriceBox(txtRechargePrice))
+            return;
         ++intCurrentStep;
         if (intCurrentStep == 2 && rsRecharges.hasRows()) ++intCurrentStep;
         if (intCurrentStep == 4 && rsUsers.hasRows()) ++intCurrentStep;

@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimeEdit>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -354,11 +355,49 @@ TEST_F(WizardTest, FinishPressedAgainAfterAFailureWritesTheTariffAndOperatorOnce
     EXPECT_EQ(machine(QStringLiteral("General"), QStringLiteral("Config Wizard")), QStringLiteral("1"));
 }
 
+TEST_F(WizardTest, APriceThatIsNoNumberKeepsItsPageWhateverLeavesIt) {
+    auto w = open();
+    fillIn(*w);
+    w->cmdNext->click();
+    w->cmdNext->click();
+    ASSERT_EQ(w->intCurrentStep, 2);
+    // Enter typed in the box presses the default button before the box loses
+    // the focus: the page once went on, its check told after it had gone.
+    w->txtRechargePrice->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(w->txtRechargePrice->hasFocus());
+    w->txtRechargePrice->setText(QStringLiteral("ten"));
+    QTest::keyClick(w->txtRechargePrice, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(w->intCurrentStep, 2);
+    EXPECT_EQ(env.presenter.numbers(), QList<qint32>({1}));
+    EXPECT_TRUE(w->txtRechargePrice->hasFocus());
+    EXPECT_EQ(w->txtRechargePrice->selectedText(), QStringLiteral("ten"));
+    // A price left so while the focus is elsewhere (the page shown again by
+    // Back and Next) is told by Next too.
+    w->txtRechargePrice->setText(QStringLiteral("12"));
+    w->dtpRechargeTime->setFocus();
+    QApplication::processEvents();
+    w->txtRechargePrice->setText(QStringLiteral("abc"));
+    w->cmdNext->click();
+    QApplication::processEvents();
+    EXPECT_EQ(w->intCurrentStep, 2);
+    EXPECT_EQ(env.presenter.numbers(), QList<qint32>({1, 1}));
+    // A number, or an empty box (read as 0), lets the page go.
+    w->txtRechargePrice->setText(QString());
+    QTest::keyClick(w->txtRechargePrice, Qt::Key_Return);
+    EXPECT_EQ(w->intCurrentStep, 3);
+    EXPECT_EQ(w->txtRechargePrice->text(), QStringLiteral("0"));
+    EXPECT_EQ(env.presenter.numbers(), QList<qint32>({1, 1}));
+    w->blnSetupFinished = true;
+}
+
 TEST_F(WizardTest, APriceThatIsNoNumberStopsTheFinishingBeforeTheTariff) {
     auto w = open();
     fillIn(*w);
-    w->txtRechargePrice->setText(QStringLiteral("abc"));
     forward(*w);
+    // Only a price changed behind the pages reaches the finishing.
+    w->txtRechargePrice->setText(QStringLiteral("abc"));
     w->cmdFinish->click();
     EXPECT_EQ(env.presenter.numbers(), QList<qint32>({44}));
     EXPECT_FALSE(rsRecharges.hasRows());
