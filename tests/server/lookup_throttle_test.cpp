@@ -942,13 +942,13 @@ TEST_F(LookupThrottle, RegularsMistypingTogetherAreAnsweredAtOnceAndNamedByNoAla
         EXPECT_EQ(lookupthrottle::waiting(), 0);
         pass(lookupalarm::kRefreshMs / 1000);
         const Shown shown = shownAs(11048);
-        ASSERT_TRUE(shown.matched) << (notice() ? notice()->Text.toStdString() : "no notice");
+        EXPECT_TRUE(shown.matched) << (notice() ? notice()->Text.toStdString() : "no notice");
         EXPECT_EQ(shown.first, c.failed);
         EXPECT_EQ(shown.second, 1);
         pass(lookupthrottle::kWindowMs / 1000);
         const QStringList lines = alarmLines().mid(linesBefore);
-        ASSERT_FALSE(lines.isEmpty());
-        EXPECT_TRUE(lines.first().contains(QStringLiteral("%1 card and member look-ups failed in the last minute from 1 "
+        EXPECT_TRUE(!lines.isEmpty() &&
+                    lines.first().contains(QStringLiteral("%1 card and member look-ups failed in the last minute from 1 "
                                                           "addresses, none more than 3 times")
                                                .arg(c.failed)))
             << lines.join(u'\n').toStdString();
