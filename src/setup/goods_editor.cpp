@@ -113,7 +113,7 @@ void GoodsEditor::subFillLocalServices() {
         }
         if (d.lngSelectedService > 0) setupcommon::paintRow(grid, d.lngSelectedService - 1, true);
         setupcommon::widenToTexts(grid, 4);
-        grid->setCurrentCell(-1, -1);
+        setupcommon::dropCurrentCell(grid);
         grid->scrollToTop();
     });
 }

@@ -8,6 +8,7 @@
 
 #include <QFocusEvent>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPalette>
 #include <QTableWidget>
@@ -58,6 +59,19 @@ void paintRow(QTableWidget* grid, int row, bool selected) {
         item->setForeground(fore);
         item->setBackground(back);
     }
+    const QModelIndex first = grid->model()->index(row, 0);
+    if (first.isValid())
+        grid->selectionModel()->select(first, (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
+                                                  QItemSelectionModel::Rows);
+}
+
+void dropCurrentCell(QTableWidget* grid) {
+    // Through the view, so that the focus coming to the grid makes no cell
+    // current by itself (which would choose its row); that clears the
+    // selection, which goes back.
+    const QItemSelection chosen = grid->selectionModel()->selection();
+    grid->setCurrentCell(-1, -1);
+    grid->selectionModel()->select(chosen, QItemSelectionModel::Select);
 }
 
 QString cellText(const QTableWidget* grid, int row, int column) {

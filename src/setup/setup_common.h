@@ -22,8 +22,12 @@ bool checkPriceBox(QLineEdit* box);
 // is no number and an overflow (error 6) beyond single precision.
 float readPrice(const QString& text, bool dropBlanks = false);
 // Paints every cell of the row: window text on window background, or the
-// selection colours. Cells without an item get one.
+// selection colours; the row chosen is the grid's selected row, which a
+// screen reader finds. Cells without an item get one.
 void paintRow(QTableWidget* grid, int row, bool selected);
+// The grid keeps no current cell, so that a click on the row chosen chooses
+// it again; the chosen row stays selected.
+void dropCurrentCell(QTableWidget* grid);
 // The cell's text; "" for a cell without an item.
 QString cellText(const QTableWidget* grid, int row, int column);
 // Widens each of the first `columns` columns that is narrower than its texts

@@ -105,7 +105,7 @@ void TariffEditor::subFillRecharges() {
                 for (int c = 0; c < kColumns; ++c) setupcommon::setCellText(grid, r, c, QString());
                 setupcommon::paintRow(grid, r, false);
             }
-            grid->setCurrentCell(-1, -1);
+            setupcommon::dropCurrentCell(grid);
             grid->scrollToTop();
             d.txtRechargeCaption->clear();
             d.txtRechargePrice->clear();
@@ -151,7 +151,7 @@ void TariffEditor::subFillRecharges() {
         lngSelectedRecharge = selectedRow;
         for (int r = 1; r <= grid->rowCount(); ++r) paintRow(r, r == lngSelectedRecharge);
         setupcommon::widenToTexts(grid, kIdColumn);
-        grid->setCurrentCell(-1, -1);
+        setupcommon::dropCurrentCell(grid);
     });
 }
 
@@ -164,7 +164,7 @@ void TariffEditor::fxgRecharges_DblClick(int column) {
         if (column >= 0 && column < 5) lngRechargesOrder = orders[column];
         clearSelection();
         subFillRecharges();
-        d.fxgRecharges->setCurrentCell(-1, -1);
+        setupcommon::dropCurrentCell(d.fxgRecharges);
         d.txtRechargeCaption->clear();
         d.txtRechargePrice->clear();
         d.dtpRechargeTime->setTime(QTime(0, 0));

@@ -13,6 +13,8 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
 #include <QTimeEdit>
 
 TEST_F(SetupTest, EveryControlOfEveryWizardStepIsNamedOnce) {
@@ -42,4 +44,36 @@ TEST_F(SetupTest, EveryControlOfTheGoodsPageIsNamedOnceWhileANewArticleIsEntered
     ASSERT_TRUE(dialog->cmdServiceAddCancel->isVisible());
     expectEveryControlNamedOnce(dialog.get());
     expectTabWalksInReadingOrder(dialog.get());
+}
+
+// The tariffs' and goods' grids of the options: the row chosen (painted as
+// chosen, its fields in the boxes, Modify and Delete acting on it) is the
+// row a screen reader finds selected, after a click as after the program
+// refills the grid with the choice kept (Modify writes the row and fills the
+// grid again).
+TEST_F(SetupTest, TheTariffAndGoodsGridsTellAReaderTheRowTheirFieldsShow) {
+    tariff(QStringLiteral("Hour"), 60, 20);
+    tariff(QStringLiteral("Two hours"), 120, 35);
+    article(QStringLiteral("Cola"), 15);
+    article(QStringLiteral("Water"), 10);
+    struct Grid {
+        int page;
+        QTableWidget* frmOptions::*grid;
+        QPushButton* frmOptions::*modify;
+    };
+    for (const Grid& g : {Grid{5, &frmOptions::fxgRecharges, &frmOptions::cmdRechargeModify},
+                          Grid{6, &frmOptions::fxgServices, &frmOptions::cmdServiceModify}}) {
+        SCOPED_TRACE(g.page);
+        auto dialog = openOptions(g.page);
+        QTableWidget* grid = (*dialog).*g.grid;
+        QApplication::processEvents();
+        const QRect second = grid->visualRect(grid->model()->index(1, 0));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, second.center());
+        EXPECT_EQ(readerSelectedRows(grid), QList<int>{1}) << "after a click";
+        ((*dialog).*g.modify)->click();  // its question answered yes
+        EXPECT_EQ(grid->item(1, 0)->background().color(), grid->palette().color(QPalette::Highlight))
+            << "the row stays chosen";
+        EXPECT_EQ(readerSelectedRows(grid), QList<int>{1}) << "after Modify refilled the grid";
+        dialog->cmdCancel->click();
+    }
 }
