@@ -165,9 +165,11 @@ void connectPending(Controls& c) {
     QObject::connect(g, &ListGrid::gotFocus, w, &pendingcards::fxgCrdPending_GotFocus);
     QObject::connect(g, &ListGrid::lostFocus, w, &pendingcards::fxgCrdPending_LostFocus);
     QObject::connect(g, &ListGrid::rowColChange, w, &pendingcards::fxgCrdPending_RowColChange);
-    // Not chosen by Tab: the choice offers the card for sale, Enter then
-    // selling it wherever the focus goes on to; only a key or click in the
-    // list chooses.
+    // A click on the chosen row offers its number again; the keyboard's
+    // entry only chooses.
+    clickOnKeyboardEntry(g, [](int row) {
+        if (lngSelPendingCardRow == 0) pendingcards::fxgCrdPending_Click(row);
+    });
 }
 
 void connectGoods(Controls& c) {

@@ -86,6 +86,12 @@ void offerSelected(Controls& c) {
     c.link.setDefaultButton(c.cmdCrdPendingEnable);
 }
 
+// Enter runs the card find again, as on the rest of the cards page.
+void giveEnterToTheFind(Controls& c) {
+    // Another page's default button may have taken over by now.
+    if (c.link.selectedTab && c.link.selectedTab() == QLatin1String("k2")) c.link.setDefaultButton(c.cmdCrdFind);
+}
+
 int pageRows(ListGrid* g) { return static_cast<int>(double(twips::height(g)) / std::max(1, g->rowHeight(0)) - 2); }
 
 }  // namespace
@@ -247,10 +253,7 @@ void txtCrdPending_GotFocus() {
 
 void txtCrdPending_LostFocus() {
     quietly([] {
-        Controls* c = ui();
-        if (!c) return;
-        // Another page's default button may have taken over by now.
-        if (c->link.selectedTab && c->link.selectedTab() == QLatin1String("k2")) c->link.setDefaultButton(c->cmdCrdFind);
+        if (Controls* c = ui()) giveEnterToTheFind(*c);
         blnCrdPendingTextFocus = false;
     });
 }
@@ -270,8 +273,25 @@ void fxgCrdPending_DblClick(int) {
     });
 }
 
-void fxgCrdPending_GotFocus() { blnCrdPendingGridFocus = true; }
-void fxgCrdPending_LostFocus() { blnCrdPendingGridFocus = false; }
+// The list back in the focus with a card chosen (after its sale's question
+// was answered Cancel, or after another window) offers it again, so that
+// Enter there sells it as before the focus left.
+void fxgCrdPending_GotFocus() {
+    quietly([] {
+        blnCrdPendingGridFocus = true;
+        Controls* c = ui();
+        if (c && lngSelPendingCardRow > 0 && lngSelPendingCardRow < c->fxgCrdPending->rows()) offerSelected(*c);
+    });
+}
+
+// Enter sells only where the operator works on pending cards: once the
+// focus has left their list, a card chosen there is no sale asked for.
+void fxgCrdPending_LostFocus() {
+    quietly([] {
+        if (Controls* c = ui()) giveEnterToTheFind(*c);
+        blnCrdPendingGridFocus = false;
+    });
+}
 
 void fxgCrdPending_RowColChange() {
     handle(QStringLiteral("frmMain.fxgCrdPending_RowColChangeError"), [] {

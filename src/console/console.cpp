@@ -135,6 +135,13 @@ void WorkstationConsole::connectTile(int index) {
             [this, index](qint16 shift, float x, float y) { ucWorkstations_RightClick(index, shift, x, y); });
     connect(tile, &ucWorkstation::KeyDown, this, [this](int key) { ucWorkstations_KeyDown(key); });
     connect(tile, &ucWorkstation::MenuKey, this, [this, index] { ucWorkstations_MenuKey(index); });
+    // Tab lands on tile 1 while none is chosen, wherever the list is
+    // scrolled: it is chosen and shown, as a click does, so that the tile
+    // the operator and a reader are on is the one the panel shows and Down
+    // goes on from it. A chosen tile stays as it is.
+    connect(tile, &ucWorkstation::EnteredByKeyboard, this, [this, index] {
+        if (!ucWorkstations[index]->Active()) showTile(index);
+    });
 }
 
 void WorkstationConsole::connectControls() {

@@ -13,6 +13,7 @@
 
 #include <QAccessible>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -614,6 +615,18 @@ void ucWorkstation::keyPressEvent(QKeyEvent* event) {
         return;
     }
     trap("UserControl_KeyDown", [&] { emit KeyDown(key); });
+}
+
+void ucWorkstation::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason)
+        trap("UserControl_GotFocus", [&] { emit EnteredByKeyboard(); });
+    // Back from the tile's menu (Escape, or an item taken): the focus never
+    // left the tile, and the reader, last on the menu, is told it is here.
+    if (event->reason() == Qt::PopupFocusReason) {
+        QAccessibleEvent focus(this, QAccessible::Focus);
+        tileaccessible::noticeSink()(&focus);
+    }
 }
 
 bool ucWorkstation::event(QEvent* event) {

@@ -147,6 +147,9 @@ signals:
     // The Menu key or Shift+F10 on the tile (core/context_keys.h): what a
     // right press on it opens.
     void MenuKey();
+    // The focus came by Tab or Shift+Tab: the keyboard is on this tile (a
+    // screen reader says it), as a click on it puts the mouse there.
+    void EnteredByKeyboard();
     // The host's cue that a property changed.
     void PropertyChanged(const QString& name);
 
@@ -155,6 +158,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -68,6 +68,14 @@ bool GridView::event(QEvent* event) {
     // box, a question), and a find may land on the row told last: the key
     // that comes back tells the row again.
     if (event->type() == QEvent::FocusOut) lastTold_ = {};
+    // A menu opened on the grid closed (Escape, or an item taken): the
+    // focus is back on the grid, and the reader, last on the menu, is told
+    // where.
+    if (event->type() == QEvent::FocusIn && static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason) {
+        const bool done = QTableView::event(event);
+        tellCurrent();
+        return done;
+    }
     if (event->type() != QEvent::KeyPress) return QTableView::event(event);
     const NoticeHold hold(this);
     return QTableView::event(event);

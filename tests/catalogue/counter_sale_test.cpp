@@ -194,11 +194,9 @@ TEST_F(CounterSale, AHandlerThatAFullDiskMakesFailShowsTheFullDiskBoxAlone) {
 // The goods list painted its chosen article, filled the panel and enabled
 // the sale, yet a screen reader found no row selected; entered by Tab it
 // chose no row, though its first row was current, and Down then went on to
-// the second. Its chosen row is the table's selected row, and Tab chooses
-// the row the keyboard lands on. The pending cards' chosen row is the
-// table's selection too; Tab does not choose there, as a choice offers the
-// card for sale (Enter anywhere on the page would sell it).
-TEST_F(CounterSale, TheGoodsAndPendingListsTellAReaderTheirChosenRowAndTabChoosesAnArticle) {
+// the second. The pending cards' list alike. Each list's chosen row is the
+// table's selected row, and Tab chooses the row the keyboard lands on.
+TEST_F(CounterSale, TheGoodsAndPendingListsTellAReaderTheirChosenRowAndTabChoosesTheKeyboardsRow) {
     for (const char* label : {"Coffee", "Tea", "Wifi"}) addArticle({label, 10, 5, 0, 0});
     modFunctions::subFillServices();
     for (qint32 id : {700001, 700002, 700003}) addPending({id});
@@ -208,29 +206,24 @@ TEST_F(CounterSale, TheGoodsAndPendingListsTellAReaderTheirChosenRowAndTabChoose
     window->show();
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    ListGrid* goods = ui().fxgServices;
-    ListGrid* pending = ui().fxgCrdPending;
-    for (ListGrid* g : {goods, pending}) {
-        EXPECT_TRUE(readerSelectedRows(g).isEmpty());
-        ui().txtCrdFindNum->setFocus();
-        ASSERT_TRUE(tabTo(window.get(), g));
-    }
-    EXPECT_EQ(lngSelServiceIndex, 1);
-    EXPECT_EQ(readerSelectedRows(goods), QList<int>{0});
-    EXPECT_EQ(lngSelPendingCardRow, 0);
-    EXPECT_TRUE(readerSelectedRows(pending).isEmpty());
     struct List {
         ListGrid* grid;
         const qint32& chosen;
     };
-    for (const List& list : {List{goods, lngSelServiceIndex}, List{pending, lngSelPendingCardRow}}) {
-        SCOPED_TRACE(list.grid->objectName().toStdString());
-        list.grid->setFocus();
-        QTest::keyClick(list.grid, Qt::Key_Down);
+    const List lists[] = {{ui().fxgServices, lngSelServiceIndex}, {ui().fxgCrdPending, lngSelPendingCardRow}};
+    for (const List& list : lists) EXPECT_TRUE(readerSelectedRows(list.grid).isEmpty());
+    for (const List& list : lists) {
+        ListGrid* g = list.grid;
+        SCOPED_TRACE(g->objectName().toStdString());
+        ui().txtCrdFindNum->setFocus();
+        ASSERT_TRUE(tabTo(window.get(), g));
+        EXPECT_EQ(list.chosen, 1);
+        EXPECT_EQ(readerSelectedRows(g), QList<int>{0});
+        QTest::keyClick(g, Qt::Key_Down);
         EXPECT_EQ(list.chosen, 2);
-        EXPECT_EQ(readerSelectedRows(list.grid), QList<int>{1});
+        EXPECT_EQ(readerSelectedRows(g), QList<int>{1});
     }
     modFunctions::subFillServices();  // a refill chooses no article
     EXPECT_EQ(lngSelServiceIndex, 0);
-    EXPECT_TRUE(readerSelectedRows(goods).isEmpty());
+    EXPECT_TRUE(readerSelectedRows(ui().fxgServices).isEmpty());
 }

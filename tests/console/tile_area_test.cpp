@@ -13,6 +13,7 @@
 #include "core/twips.h"
 #include "core/user.h"
 #include "core/workstation.h"
+#include "support/tab_walk.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -829,4 +830,47 @@ TEST_F(TileArea, TheMenuKeyAndShiftF10OpenTheTilesMenuAsARightPressDoes) {
     QTest::keyClick(tile(3), Qt::Key_Menu);
     EXPECT_FALSE(menu->isVisible());
     EXPECT_TRUE(tile(2)->Active());
+}
+
+// The tile's menu opened by the keyboard and closed by Escape: the focus is
+// back on the tile, and the reader, last on the menu's item, is told so.
+// Before, it was told nothing.
+TEST_F(TileArea, TheTilesMenuClosedByEscapeTellsAReaderTheFocusIsBackOnTheTile) {
+    knowPlaces({QStringLiteral("PC-1")});
+    places(2);
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QMenu* menu = page.mnuWksnDropDown;
+    tile(1)->setFocus();
+    QTest::keyClick(tile(1), Qt::Key_Menu);
+    ASSERT_TRUE(menu->isVisible());
+    const Notices reader;
+    QTest::keyClick(menu, Qt::Key_Escape);
+    ASSERT_FALSE(menu->isVisible());
+    EXPECT_TRUE(tile(1)->hasFocus());
+    EXPECT_EQ(Notices::told(), (QList<std::pair<QAccessible::Event, QObject*>>{{QAccessible::Focus, tile(1)}}));
+}
+
+// The console chosen (no tile selected) while the list is scrolled away from
+// its first tile, Tab lands on that tile out of view: the operator sees the
+// focus nowhere, a reader hears a tile that is not the one the panel shows,
+// and Down then chooses that same tile. Entered by Tab, the list shows the
+// tile the focus is on, and with none chosen chooses it, as the other lists
+// do.
+TEST_F(TileArea, TabIntoTheTileListLandsOnATileInViewThatIsTheChosenOne) {
+    places(24);
+    window->resize(800, 500);
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    console->ucWorkstations_Click(24);  // the list scrolled to its end
+    console->fraWksnConsole_Click();
+    QApplication::processEvents();
+    ASSERT_TRUE(tabTo(window.get(), tile(1))) << "no tile is a Tab stop";
+    QApplication::processEvents();
+    EXPECT_TRUE(tileaccessible::inView(tile(1))) << "the focus is on a tile scrolled out of view";
+    EXPECT_TRUE(tile(1)->Active()) << "the tile a reader is on is not the one chosen";
+    QTest::keyClick(tile(1), Qt::Key_Down);
+    EXPECT_TRUE(tile(2)->Active()) << "Down did not go on to the next tile";
 }

@@ -4,6 +4,7 @@
 // chose as the selection.
 #include "core/grid_view.h"
 
+#include "core/context_keys.h"
 #include "core/grid_accessible.h"
 #include "support/focus_notices.h"
 
@@ -11,6 +12,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QHeaderView>
+#include <QMenu>
 #include <QScrollBar>
 #include <QSet>
 #include <QTabWidget>
@@ -361,4 +363,19 @@ TEST(GridView, IsNamedAfterItsCaptionWithoutTheColon) {
     grid.nameAfter(QStringLiteral("รายการสินค้า: "));
     EXPECT_EQ(grid.accessibleName(), QStringLiteral("รายการสินค้า"));
     EXPECT_EQ(QAccessible::queryAccessibleInterface(&grid)->text(QAccessible::Name), QStringLiteral("รายการสินค้า"));
+}
+
+// A menu opened on the grid by the keyboard and closed by Escape: the focus
+// is back on the grid, and the reader, last on the menu's item, is told the
+// cell it is on again. Before, it was told nothing until the next key.
+TEST_F(GridNotices, AMenuClosedByEscapeTellsTheReaderTheCellItIsBackOn) {
+    QMenu menu;
+    menu.addAction(QStringLiteral("item"));
+    contextkeys::popUp(&menu, grid.keyboardMenuPoint());
+    ASSERT_TRUE(menu.isVisible());
+    told.take();
+    QTest::keyClick(&menu, Qt::Key_Escape);
+    ASSERT_FALSE(menu.isVisible());
+    EXPECT_TRUE(grid.hasFocus());
+    EXPECT_EQ(told.take(), QStringList{"cell r0c0"});
 }

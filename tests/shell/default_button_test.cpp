@@ -1,0 +1,92 @@
+// Enter on the cards page: the pending card's sale answers Enter only where
+// the operator works on pending cards (their number box and list); once the
+// focus has left them, Enter runs the card find as it did before.
+#include "shell_fixture.h"
+
+#include "catalogue/catalogue.h"
+#include "core/messages.h"
+#include "core/settings.h"
+#include "core/tab_order.h"
+#include "core/user.h"
+#include "database/db_main.h"
+#include "shell/keyed_tab_strip.h"
+#include "shell/shell.h"
+#include "support/db_fixture.h"
+#include "support/tab_walk.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+struct DefaultButton : ::testing::Test {
+    ShellEnv env;
+    TestDatabase db{env};
+    frmMain* w = nullptr;
+    void SetUp() override {
+        ASSERT_TRUE(db.open());
+        for (int id : {111111, 222222})
+            dbMain.run(QStringLiteral("INSERT INTO cards_pending (ID, time_credit, price) VALUES (?, 0.1, 20)"), id);
+        dbMain.run(QStringLiteral("INSERT INTO cards (ID, time_credit, active, date_expiry, date_creation) "
+                                  "VALUES (100001, 0.1, -1, 50000, 45000)"));
+        w = env.load();
+        objCurrentUser.AccessCards = objCurrentUser.AccessClients = true;
+        intActivateCards = 1;
+        modFunctions::subInitViews();
+        modFunctions::subFillCards(false);
+        modFunctions::subFillCardsPending();
+        w->resize(1024, 700);
+        w->show();
+        QApplication::setActiveWindow(w);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        w->tbsFunctions->selectKey(QStringLiteral("k2"));
+        QCoreApplication::processEvents();
+    }
+    // Clicks row `row` of the pending list as the mouse does.
+    void clickPending(int row) {
+        QTableView* g = w->fxgCrdPending;
+        const QRect cell = g->visualRect(g->model()->index(row - 1, 0));
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cell.center());
+    }
+    int pendingLeft() const {
+        return dbMain.scalar(QStringLiteral("SELECT COUNT(*) FROM cards_pending")).toInt();
+    }
+};
+}  // namespace
+
+// A pending card chosen in its list, then the comment of the chosen card
+// typed and Enter pressed: the operator asked for no sale, yet the sale's
+// confirmation came up, and a second Enter (its OK) sold the card.
+TEST_F(DefaultButton, EnterOutsideThePendingCardsNeverOffersTheirSale) {
+    ASSERT_TRUE(w->fxgCrdPending->isVisible());
+    struct Place {
+        const char* name;
+        QWidget* control;
+    };
+    const Place places[] = {{"comment box", w->txtCrdComment}, {"type box", w->cmbCrdType}};
+    for (const Place& place : places) {
+        SCOPED_TRACE(place.name);
+        env.presenter.boxes.clear();
+        clickPending(1);
+        ASSERT_GT(lngSelPendingCardRow, 0);
+        place.control->setFocus();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(place.control->hasFocus());
+        QTest::keyClick(place.control, Qt::Key_Return);
+        EXPECT_FALSE(env.presenter.numbers().contains(88)) << "the sale's confirmation came up";
+        EXPECT_EQ(pendingLeft(), 2);
+    }
+    // Back in the list by the keyboard, Enter there offers the chosen card's
+    // sale again, as a double click does (answered Cancel here).
+    env.presenter.boxes.clear();
+    env.presenter.answer(modMessageManager::kCancel);
+    taborder::install();  // as the program does: Tab never moves within a table
+    ASSERT_TRUE(tabTo(w, w->fxgCrdPending));
+    QTest::keyClick(w->fxgCrdPending, Qt::Key_Return);
+    EXPECT_EQ(env.presenter.numbers(), QList<qint32>{88});
+    EXPECT_EQ(pendingLeft(), 2);
+}
