@@ -702,14 +702,24 @@ QSet<qint32> Run::heldSessions() const {
 // Time passes without a tick. While card or member look-ups wait their
 // turn (in the program or in the model), it passes a second at a time, and
 // each second the turns that came are given, as the throttle's timer gives
-// them: the model predicts when each comes and what it decides.
+// them: the model predicts when each comes and what it decides. The
+// throttle's timer also fires at its moment when nothing waits any more (its
+// look-ups' connection closed), as it would in the café: a turn whose moment
+// passed so is over, and a look-up asked later waits its own delay.
 void Run::wait(qint64 ms) {
+    qint64 fired = -1;  // a timer set again for the moment it fired at fires no more
     while (ms > 0 && !diverged_) {
         const bool waits = lookupthrottle::waiting() > 0 || model_->lookupsWaiting() > 0;
-        const qint64 moved = waits ? std::min<qint64>(ms, 1000) : ms;
+        qint64 moved = waits ? std::min<qint64>(ms, 1000) : ms;
+        const qint64 due = lookupthrottle::timerDueAt();
+        const bool fires = due > fired && due - appclock::monotonicMs() <= moved;
+        if (fires) {
+            moved = std::clamp<qint64>(due - appclock::monotonicMs(), 1, moved);
+            fired = due;
+        }
         moveClocks(moved);
         ms -= moved;
-        if (waits) giveTurns();
+        if (waits || fires) giveTurns();
     }
     if (ms > 0) moveClocks(ms);
 }
