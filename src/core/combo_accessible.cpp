@@ -1,5 +1,7 @@
 #include "core/combo_accessible.h"
 
+#include "core/read_only_text_accessible.h"
+
 #include <QAccessibleWidget>
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -14,7 +16,7 @@ namespace {
 // read the choice nowhere once the box was named by what it is for (Qt
 // names it by its choice on this platform for that reason). An editable
 // box's text box is its child.
-class ComboBoxAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+class ComboBoxAccessible : public QAccessibleWidget, public readonlytext::Interface {
 public:
     explicit ComboBoxAccessible(QComboBox* box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
 
@@ -23,24 +25,7 @@ public:
         return QAccessibleWidget::interface_cast(type);
     }
 
-    QString text(int start, int end) const override { return choice().mid(start, end - start); }
-    int characterCount() const override { return int(choice().size()); }
-    int cursorPosition() const override { return 0; }
-    void setCursorPosition(int) override {}
-    void selection(int, int* start, int* end) const override { *start = *end = 0; }
-    int selectionCount() const override { return 0; }
-    void addSelection(int, int) override {}
-    void removeSelection(int) override {}
-    void setSelection(int, int, int) override {}
-    QRect characterRect(int) const override { return {}; }
-    int offsetAtPoint(const QPoint&) const override { return -1; }
-    void scrollToSubstring(int, int) override {}
-    QString attributes(int, int* start, int* end) const override {
-        *start = *end = 0;
-        return {};
-    }
-
-    using QAccessibleTextInterface::text;
+    using readonlytext::Interface::text;
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Value) return box()->isEditable() ? box()->lineEdit()->text() : box()->currentText();
         return QAccessibleWidget::text(t);
@@ -81,7 +66,7 @@ public:
 
 private:
     QComboBox* box() const { return static_cast<QComboBox*>(widget()); }
-    QString choice() const { return box()->currentText(); }
+    QString readOnlyText() const override { return box()->currentText(); }
 };
 
 QAccessibleInterface* factory(const QString& key, QObject* object) {
@@ -92,20 +77,6 @@ QAccessibleInterface* factory(const QString& key, QObject* object) {
 
 }  // namespace
 
-void adopt(QComboBox* box) {
-    // Installed after the application's own factories, which would answer
-    // first otherwise.
-    static const bool installed = (QAccessible::installFactory(factory), true);
-    (void)installed;
-    if (!box) return;
-    // Qt keeps the first interface made for a box, and a box tells its
-    // changes (so gets one) as soon as a reader listens: one made before is
-    // replaced.
-    QAccessibleInterface* seen = QAccessible::queryAccessibleInterface(box);
-    if (seen && !dynamic_cast<ComboBoxAccessible*>(seen)) {
-        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(seen));
-        QAccessible::queryAccessibleInterface(box);
-    }
-}
+void adopt(QComboBox* box) { readonlytext::adopt<ComboBoxAccessible>(box, factory); }
 
 }  // namespace comboaccessible

@@ -1,5 +1,7 @@
 #include "core/date_time_accessible.h"
 
+#include "core/read_only_text_accessible.h"
+
 #include <QAccessibleWidget>
 #include <QDateTimeEdit>
 #include <QLineEdit>
@@ -10,7 +12,7 @@ namespace {
 
 // The box's text, read only here: the typing goes through the box's own
 // keys. Steps up and down, as its arrows and keys do.
-class DateTimeEditAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+class DateTimeEditAccessible : public QAccessibleWidget, public readonlytext::Interface {
 public:
     explicit DateTimeEditAccessible(QDateTimeEdit* box) : QAccessibleWidget(box, QAccessible::SpinBox) {}
 
@@ -20,8 +22,9 @@ public:
         return nullptr;  // no value interface: a date is no number
     }
 
+    using readonlytext::Interface::text;
     QString text(QAccessible::Text t) const override {
-        if (t == QAccessible::Value) return shown();
+        if (t == QAccessible::Value) return readOnlyText();
         return QAccessibleWidget::text(t);
     }
     QAccessible::State state() const override {
@@ -29,23 +32,6 @@ public:
         s.editable = !box()->isReadOnly();
         s.readOnly = box()->isReadOnly();
         return s;
-    }
-
-    QString text(int start, int end) const override { return shown().mid(start, end - start); }
-    int characterCount() const override { return int(shown().size()); }
-    int cursorPosition() const override { return edit() ? edit()->cursorPosition() : 0; }
-    void setCursorPosition(int) override {}
-    void selection(int, int* start, int* end) const override { *start = *end = 0; }
-    int selectionCount() const override { return 0; }
-    void addSelection(int, int) override {}
-    void removeSelection(int) override {}
-    void setSelection(int, int, int) override {}
-    QRect characterRect(int) const override { return {}; }
-    int offsetAtPoint(const QPoint&) const override { return -1; }
-    void scrollToSubstring(int, int) override {}
-    QString attributes(int, int* start, int* end) const override {
-        *start = *end = 0;
-        return {};
     }
 
     QStringList actionNames() const override {
@@ -65,7 +51,8 @@ public:
 private:
     QDateTimeEdit* box() const { return static_cast<QDateTimeEdit*>(widget()); }
     QLineEdit* edit() const { return box()->findChild<QLineEdit*>(); }
-    QString shown() const { return box()->text(); }
+    QString readOnlyText() const override { return box()->text(); }
+    int readOnlyCursor() const override { return edit() ? edit()->cursorPosition() : 0; }
 };
 
 QAccessibleInterface* factory(const QString& key, QObject* object) {
@@ -76,18 +63,6 @@ QAccessibleInterface* factory(const QString& key, QObject* object) {
 
 }  // namespace
 
-void adopt(QDateTimeEdit* box) {
-    // Installed after the application's own factories, which would answer
-    // first otherwise.
-    static const bool installed = (QAccessible::installFactory(factory), true);
-    (void)installed;
-    if (!box) return;
-    // Qt keeps the first interface made for a box: one made before is replaced.
-    QAccessibleInterface* seen = QAccessible::queryAccessibleInterface(box);
-    if (seen && !dynamic_cast<DateTimeEditAccessible*>(seen)) {
-        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(seen));
-        QAccessible::queryAccessibleInterface(box);
-    }
-}
+void adopt(QDateTimeEdit* box) { readonlytext::adopt<DateTimeEditAccessible>(box, factory); }
 
 }  // namespace datetimeaccessible
