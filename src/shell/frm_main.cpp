@@ -62,6 +62,7 @@ frmMain::~frmMain() {
     // The console watches controls of this window; it goes first.
     delete console_;
     console_ = nullptr;
+    detachCatalogue();
     qApp->removeEventFilter(this);
     if (theWindow == this) {
         theWindow = nullptr;

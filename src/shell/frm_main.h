@@ -314,6 +314,7 @@ private:
     // The card, member, pending-card and goods pages' behaviour, given their
     // controls (frm_main_catalogue.cpp).
     void attachCatalogue();
+    void detachCatalogue();
     void placeFrame();
     void hideToTray();
     void showFromTray();

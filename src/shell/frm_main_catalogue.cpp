@@ -16,5 +16,11 @@ void frmMain::attachCatalogue() {
     catalogue::attach(this, link);
 }
 
+// Before the controls go: their teardown moves the focus, and the pages'
+// focus handlers would call back into a window half destroyed.
+void frmMain::detachCatalogue() {
+    if (catalogue::ui() && catalogue::ui()->window == this) catalogue::detach();
+}
+
 void frmMain::mnuCrd_Click(int index) { cardstab::mnuCrd_Click(index); }
 void frmMain::mnuCli_Click(int index) { memberstab::mnuCli_Click(index); }
