@@ -58,7 +58,7 @@
 // Nothing blocks: a look-up that waits is a closure kept with its
 // connection, and the rest of the connection's messages are handled as they
 // come. What these rules give an honest workstation under each attack, as
-// measured, is in docs/link.md ("failed card and member look-ups").
+// measured, is in docs/link/lookups.md.
 
 #include <QString>
 #include <QtGlobal>
