@@ -448,10 +448,10 @@ void MoneyModel::accept(Record& r, qint16 type, const Account& a) {
 MoneyModel::Outcome MoneyModel::decide(Record& r) {
     switch (r.sessionType) {
     case 2: {
-        // Another workstation's session holds the card: a look-up, no failure.
+        // Another workstation's session holds the card: a failed look-up.
         if (r.card != 0 && holder(2, r.card, {}, &r)) {
             refuse(r, 4);
-            return {true, false};
+            return {true, true};
         }
         const Account a = cardAccount(r.card);
         if (const int why = verdict(2, a, {})) {
@@ -467,7 +467,7 @@ MoneyModel::Outcome MoneyModel::decide(Record& r) {
     case 4: {
         if (!r.login.isEmpty() && holder(4, 0, r.login, &r)) {
             refuse(r, 8);
-            return {true, false};
+            return {true, true};
         }
         const Account a = memberAccount(r.login);
         if (const int why = verdict(4, a, r.password)) {

@@ -122,7 +122,7 @@ private:
 using Decide = std::function<void(clsWorkstation& workstation, bool later)>;
 void ask(clsWorkstation& workstation, Decide decide);
 // Said by the check of a look-up once it knows whether it failed (a
-// refusal of an account in use elsewhere is no failure).
+// refusal of an account in use elsewhere is one).
 void noteOutcome(bool failed);
 // Makes the look-ups due by now, and writes the minute's line when due (a
 // timer calls it; tests call it once they moved the clock).

@@ -24,9 +24,12 @@ void refuse(const clsWorkstation& w, qint32 reason) {
     send(w, protocol::out::SessionNOK, {QString::number(reason)});
 }
 
-// Another workstation holds the account: a look-up, but no failure.
+// Another workstation holds the account: a failed look-up, as a wrong
+// number or password is, whatever the password; else which accounts are
+// being played would be free to ask, and a login is all an ended resume
+// names.
 void refuseInUse(const clsWorkstation& w, qint32 reason) {
-    lookupthrottle::noteOutcome(false);
+    lookupthrottle::noteOutcome(true);
     refuse(w, reason);
 }
 

@@ -191,6 +191,35 @@ TEST_F(LookupThrottle, FailedLookUpsFromOneAddressAreSlowedAndAnswersKeepTheirOr
     EXPECT_TRUE(w->received().contains(refusal(5)));
 }
 
+// Which accounts are being played costs a guess: a request for a card or a
+// member another workstation plays is refused as in use (reason 4 or 8,
+// whatever the password) and counts as a failed look-up of its address, as
+// a wrong number or password does, so that the eleventh in a minute waits
+// its turn.
+TEST_F(LookupThrottle, AnAccountInUseElsewhereCostsAGuess) {
+    addCard({123456, 0.5});
+    addMember({"ann", "pw", 0.5});
+    auto cardHolder = station(1);
+    openCardSession(*cardHolder, 123456);
+    auto memberHolder = station(2);
+    openMemberSession(*memberHolder, QStringLiteral("ann"));
+    auto peer = from(QStringLiteral("127.0.4.9"));
+    ASSERT_TRUE(peer);
+    const int failedBefore = lookupthrottle::failedInAll();
+    for (int i = 0; i < 10; ++i) {
+        SCOPED_TRACE(i);
+        const bool card = i % 2 == 0;
+        send(*peer, card ? msg(in::SessionOpen, {"2", "", "123456", "2"})
+                         : msg(in::SessionOpen, {"4", i % 4 == 1 ? "pw" : "wrong", "ann", "2"}));
+        EXPECT_TRUE(peer->received().startsWith(refusal(card ? 4 : 8))) << peer->received().constData();
+    }
+    EXPECT_EQ(lookupthrottle::failedInAll() - failedBefore, 10);
+    send(*peer, msg(in::SessionOpen, {"4", "pw", "ann", "2"}) + msg(in::ServerDate));
+    EXPECT_TRUE(peer->received().contains(out::ServerDate));
+    EXPECT_FALSE(peer->received().contains(out::SessionNOK));
+    ASSERT_GE(passUntil([&] { return peer->received().contains(refusal(8)); }, 10), 5);
+}
+
 // A peer that sends its guesses without waiting gains nothing: they are
 // looked up at the pace of one that waits, a right card among them included
 // (after as long as the wrong ones), and the connection gets its heartbeats
