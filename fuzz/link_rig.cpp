@@ -465,7 +465,7 @@ void Run::step(const QString& what, const std::function<Actor()>& body, const st
     Actor actor = own;
     actor.computerNames += awaited_.computerNames;
     actor.resumes += awaited_.resumes;
-    QStringList broken = brokenRules(books_, after, held, actor);
+    QStringList broken = brokenRules(books_, after, held, actor, appclock::nowDay(), cafe_);
     const QSet<qint32> heldAfter = heldSessions();
     bound_.check(books_, after, actor, appclock::nowDay(), cafe_, heldAfter, broken);
     fallBound_.check(books_, after, actor, appclock::nowDay(), cafe_, held, heldAfter, broken);

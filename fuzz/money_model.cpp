@@ -204,7 +204,54 @@ const QString& at(const QStringList& f, int i) {
 }
 }  // namespace
 
+bool MoneyModel::resumeUndecided(const Record& r) {
+    return !r.waiting.isEmpty() || !r.heldUp.isEmpty() || r.resumesInTurn > 0;
+}
+
+// While a resume of the connection is undecided, the session's reports
+// (states, credits, amounts, times: at most 256, the oldest giving way, each
+// of at most 128 characters) and requests (session requests, balance
+// enquiries, password changes: at most 16, a later one not kept, each of at
+// most 600 characters) are kept; a state report still says the workstation
+// is alive.
 void MoneyModel::handle(Record& r, const QByteArray& tag, const QByteArray& bytes) {
+    const auto is = [&tag](const char* name) { return tag == readers::tag(name); };
+    const bool report = is("WorkstationState") || is("SessionType") || is("UserID") || is("UserBalance") ||
+                        is("ElapsedTime") || is("ConnectedTime") || is("CnxtTimeOffPeak") || is("DisconnectedTime") ||
+                        is("RemainingTime") || is("RemTimeAparent") || is("ForceCardUpdate");
+    const bool request = is("SessionOpen") || is("CheckCardBalance") || is("PasswordChange");
+    if (report || request) {
+        if (resumeUndecided(r)) {
+            if (is("WorkstationState")) r.lastStateMs = ms_;
+            const auto ofItsKind = [&](const QPair<QByteArray, QByteArray>& k) {
+                const QByteArray& t = k.first;
+                return (t == readers::tag("SessionOpen") || t == readers::tag("CheckCardBalance") ||
+                        t == readers::tag("PasswordChange")) == request;
+            };
+            const qsizetype kept = std::count_if(r.kept.cbegin(), r.kept.cend(), ofItsKind);
+            if (readers::text(bytes).size() > (request ? 600 : 128) || (request && kept >= 16)) return;
+            if (report && kept >= 256) r.kept.removeAt(std::find_if(r.kept.cbegin(), r.kept.cend(), ofItsKind) - r.kept.cbegin());
+            r.kept.push_back({tag, bytes});
+            return;
+        }
+        handleKept(r);
+    }
+    handleNow(r, tag, bytes);
+}
+
+// What was kept, in order, once no resume is undecided: one that cannot be
+// read is dropped and the rest go on.
+void MoneyModel::handleKept(Record& r) {
+    while (!r.kept.isEmpty() && !resumeUndecided(r) && r.connected) {
+        const auto k = r.kept.takeFirst();
+        try {
+            handleNow(r, k.first, k.second);
+        } catch (const readers::Malformed&) {
+        }
+    }
+}
+
+void MoneyModel::handleNow(Record& r, const QByteArray& tag, const QByteArray& bytes) {
     using namespace readers;
     const auto is = [&tag](const char* name) { return tag == readers::tag(name); };
     const QString payload = text(bytes);
@@ -291,6 +338,9 @@ void MoneyModel::onComputerName(Record& r, const QStringList& f) {
     const QString& mac = at(f, 3);
     r.mac = readers::adapterAddress(mac) ? mac : QString();
     writeNamesIfNone(r);
+    // An adapter reported after the session was taken without one is the
+    // session's.
+    if (holds(r) && !r.mac.isEmpty() && !adapters_.contains(r.session)) adapters_.insert(r.session, r.mac);
     if (!r.computer.isEmpty()) decideWaiting(r);
 }
 
@@ -329,8 +379,14 @@ void MoneyModel::askResume(Record& r, const QStringList& f, qint64 heldUpSince, 
     asked.heldUpSince = heldUpSince;
     asked.takenBefore = takenBefore;
     const auto atOnce = pace_.ask(indexOf(r), asked, ms_, regularOf(r));
-    if (!atOnce) return;  // it waits its turn
+    if (!atOnce) {
+        ++r.resumesInTurn;  // it waits its turn
+        return;
+    }
     const Outcome said = onResume(r, f, heldUpSince, takenBefore);
+    // What was kept is handled inside the resume's decision, before the
+    // throttle counts its outcome, as the server's decision runs it.
+    handleKept(r);
     pace_.answered(indexOf(r), ms_, atOnce->regular, said.noted, said.failed);
 }
 
@@ -389,7 +445,10 @@ void MoneyModel::releaseDue() {
         Record& r = records_.at(turn->connection);
         Outcome said;
         try {
-            if (r.connected) said = makeLater(r, turn->lookup);
+            if (r.connected) {
+                said = makeLater(r, turn->lookup);
+                if (turn->lookup.kind == Lookup::Resume) handleKept(r);  // inside the decision, as above
+            }
         } catch (const readers::Malformed&) {
             // A resume that fails at its turn says nothing of itself.
         }
@@ -399,7 +458,10 @@ void MoneyModel::releaseDue() {
 
 MoneyModel::Outcome MoneyModel::makeLater(Record& r, const Lookup& asked) {
     if (asked.kind == Lookup::Enquiry) return enquire(r, asked);
-    if (asked.kind == Lookup::Resume) return onResume(r, asked.fields, asked.heldUpSince, asked.takenBefore);
+    if (asked.kind == Lookup::Resume) {
+        --r.resumesInTurn;
+        return onResume(r, asked.fields, asked.heldUpSince, asked.takenBefore);
+    }
     // A session attached while it waited (a resume the workstation sent
     // before it, which waited its turn too) stands: the request opens
     // nothing over it.
@@ -588,6 +650,7 @@ void MoneyModel::storeCount(qint32 session, const Live& k, bool seen) {
 
 void MoneyModel::takeSession(Record& r) {
     r.ran = false;
+    r.figuresAt = now();
     r.unbooked = 0;
     r.connectedTime = r.offPeak = r.disconnected = 0;
     r.balance = 0;
@@ -795,10 +858,50 @@ void MoneyModel::writeFigures(const Record& r, bool ran) {
     if (const QString c = readers::name(r.computer); !c.isEmpty()) row.computer = c;
     if (const QString w = readers::name(r.workstation); !w.isEmpty()) row.workstation = w;
     if (!ran) return;
-    row.connected = r.connectedTime;
-    row.offPeak = r.offPeak;
-    row.disconnected = r.disconnected;
-    if (row.type == 1) writeAmount(r.session, r.balance, billed(r.connectedTime, r.offPeak, r.disconnected));
+    Figures f{r.connectedTime, r.offPeak, r.disconnected, r.balance};
+    if (row.type == 1) f = bounded(r.session, f, std::max(0.0, now() - r.figuresAt));
+    row.connected = f.connected;
+    row.offPeak = f.offPeak;
+    row.disconnected = f.disconnected;
+    if (row.type == 1) writeAmount(r.session, f.amount, billed(f.connected, f.offPeak, f.disconnected));
+}
+
+MoneyModel::Figures MoneyModel::bounded(qint32 session, const Figures& reported, double since) const {
+    const Books::SessionRow& row = books_.sessions.value(session);
+    double room = since * kFastest + kTiming;
+    const auto take = [&room](double booked, double got) {
+        const double added = std::min(std::max(0.0, got - booked), room);
+        room -= added;
+        return std::min(got, booked + added);
+    };
+    Figures out = reported;
+    out.connected = take(row.connected, reported.connected);
+    out.offPeak = take(row.offPeak, reported.offPeak);
+    out.disconnected = take(row.disconnected, reported.disconnected);
+    if (out.amount) {
+        std::optional<float> booked;
+        for (const Books::IncomeRow& i : books_.income)
+            if (i.session == session && i.type == 1 && !i.income.isNull()) booked = static_cast<float>(i.income.toDouble());
+        out.amount = static_cast<float>(std::max<double>(*out.amount, booked.value_or(0)));
+    }
+    return out;
+}
+
+double MoneyModel::figuresAnchor(qint32 session) const {
+    const Books::SessionRow& row = books_.sessions.value(session);
+    const double at = row.start + row.connected + row.offPeak + row.disconnected;
+    return std::isfinite(at) ? std::clamp(at, std::min(row.start, now()), now()) : now();
+}
+
+double MoneyModel::endedUse(qint32 session, double reported) const {
+    const Books::SessionRow& row = books_.sessions.value(session);
+    const double written = row.start + row.connected + row.offPeak + row.disconnected;
+    double from = written > row.start && written <= now() ? written : row.start;
+    if (const auto c = books_.counts.constFind(session);
+        c != books_.counts.cend() && std::isfinite(c->countedAt) && c->countedAt >= kFirstDay && c->countedAt <= now() + kNoise)
+        from = c->countedAt;
+    const double since = now() > from ? now() - from : 0.0;
+    return std::clamp(reported, 0.0, since * fastest() * kFastest + kTiming);
 }
 
 void MoneyModel::writeAmount(qint32 session, std::optional<float> amount, double billedTime) {
@@ -863,6 +966,9 @@ void MoneyModel::endByWorkstation(Record& r) {
     }
     const double left = r.live ? r.live->count : 0;
     closeRow(r);
+    // A post-paid session its workstation ended changes no more but at the
+    // counter.
+    if (books_.sessions.value(id).type == 1) markEnded(id, Ended);
     if (account) {
         markEnded(id, Ended);
         // The row's own kind says which constant applies.
@@ -890,6 +996,8 @@ void MoneyModel::markEnded(qint32 session, End how) {
 void MoneyModel::closeConnection(Record& r) {
     closeByServer(r);
     r.waiting.clear();
+    r.kept.clear();
+    r.resumesInTurn = 0;
     r.connected = false;
     pace_.drop(indexOf(r));  // its look-ups are never made
 }
@@ -914,11 +1022,13 @@ void MoneyModel::kill() {
         r.live.reset();
         r.waiting.clear();
         r.heldUp.clear();
+        r.kept.clear();
+        r.resumesInTurn = 0;
         r.unbooked = 0;
         r.deciding = false;
     }
     pace_ = LookupPace{};
-    adapters_.clear();
+    // The adapters are kept with their sessions across the restart.
     // Rows left open end at their last write-back, never later than now.
     for (Books::SessionRow& row : books_.sessions)
         if (row.end.isNull())
@@ -958,6 +1068,7 @@ void MoneyModel::tick() {
         row.login = r.login;
         row.type = r.sessionType;
         writeFigures(r, true);
+        if (r.sessionType == 1) r.figuresAt = now();
         book(r);
         r.ran = true;
     }
@@ -1041,7 +1152,8 @@ MoneyModel::Outcome MoneyModel::onResume(Record& r, const QStringList& f, qint64
     const bool otherAdapter = adapterKnown && !sameText(adapters_.value(id), r.mac);
     const bool settledRow = ownComputer && !otherAdapter && row.type == 1 && settled(id);
     const bool notIts = !ownComputer || otherAdapter ||
-                        (!settledRow && (later || (running && (row.type == 2 || row.type == 4) && ended(id) > 0)));
+                        (!settledRow && (later || (running && (row.type == 1 || row.type == 2 || row.type == 4) &&
+                                                   ended(id) > 0)));
     bool refused = notIts || settledRow;
     if (!refused && books) {
         if (liveHolder(r, id)) {
@@ -1091,16 +1203,19 @@ bool MoneyModel::resumeEnded(Record& r, const QStringList& f, qint32 id) {
     const auto [connected, offPeak, disconnected, end] = reported;
     const QString& kind = f.at(3);
     if (kind != QString::number(books_.sessions[id].type)) return false;
-    // A post-paid session whose ended resume was booked: the same report
-    // again writes nothing; a connection that does not hold the session is
+    // A post-paid session that has ended (its workstation ended it, or its
+    // ended resume was booked) changes no more but at the counter: the
+    // report writes nothing; a connection that does not hold the session is
     // attached for the payment only.
-    if (kind == QLatin1String("1") && ended(id) == Booked) {
-        if (!holds(r) && r.sticky != id) {
-            r.sticky = id;
-            r.sessionType = 1;
-            r.startTime = books_.sessions[id].start;
-            r.balance = storedAmount(id);
-        }
+    const auto attachForPayment = [&] {
+        if (holds(r) || r.sticky == id) return;
+        r.sticky = id;
+        r.sessionType = 1;
+        r.startTime = books_.sessions[id].start;
+        r.balance = storedAmount(id);
+    };
+    if (kind == QLatin1String("1") && ended(id) > 0) {
+        attachForPayment();
         return true;
     }
     double used = 0;
@@ -1117,32 +1232,35 @@ bool MoneyModel::resumeEnded(Record& r, const QStringList& f, qint32 id) {
     } else if (kind == QLatin1String("1")) {
         amount = readers::amount(at(f, 9));
     }
-    // The record holds this very session: its workstation ends it here.
+    // The record holds this very session: its workstation ends it here, and
+    // the report adds nothing.
     if (r.session == id) endByWorkstation(r);
+    if (kind == QLatin1String("1") && ended(id) > 0) return true;
     Books::SessionRow& row = books_.sessions[id];
     if (account) {
         // Booked once, for a session not ended yet: the count is marked
         // booked with the debit.
         if (ended(id) > 0) return true;
+        // No more than the time since its last stored count could take.
+        used = endedUse(id, used);
         markEnded(id, Booked);
         debit(row.account(), used, true);
     }
-    row.connected = connected;
-    row.offPeak = offPeak;
-    row.disconnected = disconnected;
+    // A post-paid session's times and amount only as far as the time since
+    // its figures were stored allows.
+    Figures g{connected, offPeak, disconnected, amount};
+    if (kind == QLatin1String("1")) g = bounded(id, g, std::max(0.0, now() - figuresAnchor(id)));
+    row.connected = g.connected;
+    row.offPeak = g.offPeak;
+    row.disconnected = g.disconnected;
     row.end = end;
     if (kind != QLatin1String("1")) return true;
-    writeAmount(id, amount, billed(connected, offPeak, disconnected));
+    writeAmount(id, g.amount, billed(g.connected, g.offPeak, g.disconnected));
     markEnded(id, Booked);
-    // Attached again, so that the counter can take the payment.
+    // Attached again for the payment only, so that the counter can take it
+    // and no report changes what was booked.
     endByWorkstation(r);
-    attach(r, id);
-    takeSession(r);
-    r.ran = true;
-    r.balance = amount ? *amount : storedAmount(id);
-    r.connectedTime = connected;
-    r.offPeak = offPeak;
-    r.disconnected = disconnected;
+    attachForPayment();
     return true;
 }
 
@@ -1174,6 +1292,9 @@ void MoneyModel::resumeRunning(Record& r, const QStringList& f, qint32 id) {
     r.offPeak = row.offPeak;
     r.disconnected = row.disconnected;
     if (row.type == 1) r.balance = storedAmount(id);
+    // On another connection, a post-paid workstation's next report may add
+    // what it played away: the figures hold as of the row's last write.
+    if (row.type == 1 && another) r.figuresAt = figuresAnchor(id);
 }
 
 // The count a running resume takes: as stored, when its figures (and those
@@ -1331,6 +1452,7 @@ void MoneyModel::attach(Record& r, qint32 id) {
 void MoneyModel::tookSession(Record& r) {
     ++r.taken;
     if (!r.mac.isEmpty()) adapters_.insert(r.session, r.mac);
+    else adapters_.remove(r.session);
     r.heldUp.clear();
 }
 

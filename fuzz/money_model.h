@@ -213,6 +213,13 @@ private:
         QList<Waiting> heldUp;
         qint32 loggedOn = -1;  // the member session a log-on on this connection opened
         quint64 taken = 0;     // sessions taken (opened or resumed)
+        int resumesInTurn = 0;  // resumes whose look-up waits its turn
+        // A post-paid session's figures were last written (or, resumed, hold
+        // as of) this moment: a report adds to them only the time since.
+        double figuresAt = 0;
+        // What it reported on its session, or asked of one, while a resume
+        // was undecided: each message's tag and payload, in order.
+        QList<QPair<QByteArray, QByteArray>> kept;
     };
     // What a look-up said of itself: whether it failed (`noted`: it said).
     struct Outcome {
@@ -228,7 +235,13 @@ private:
 
     double now() const;
     bool holds(const Record& r) const { return r.session > 0; }
+    // A message as it comes: one that reports on a session or asks for one
+    // is kept while a resume of the connection is undecided, and what was
+    // kept goes first once none is (handleKept); handleNow handles it.
     void handle(Record& r, const QByteArray& tag, const QByteArray& payload);
+    void handleNow(Record& r, const QByteArray& tag, const QByteArray& payload);
+    static bool resumeUndecided(const Record& r);
+    void handleKept(Record& r);
     void onComputerName(Record& r, const QStringList& f);
     void onSessionOpen(Record& r, const QStringList& f);
     void onEnquiry(Record& r, const QString& payload);
@@ -246,7 +259,25 @@ private:
     static void refuse(Record& r, int reason) { r.answers << Answer{false, {QString::number(reason)}}; }
     int indexOf(const Record& r) const { return static_cast<int>(&r - records_.data()); }
     void open(Record& r, double credit);
-    static void takeSession(Record& r);
+    void takeSession(Record& r);
+    // A post-paid session's figures as its workstation reports them, bounded
+    // by those its rows hold and the time since they were written: the
+    // times together grow by the time since (1 % and 5 s more), taken in
+    // the order connected, off-peak, disconnected; the amount is never below
+    // the one booked (the rig sells no post-paid tariff, so nothing bounds
+    // it above but the ceiling).
+    struct Figures {
+        double connected = 0, offPeak = 0, disconnected = 0;
+        std::optional<float> amount;
+    };
+    Figures bounded(qint32 session, const Figures& reported, double since) const;
+    // The moment a session's rows hold its figures as of: its start and its
+    // times; never after now.
+    double figuresAnchor(qint32 session) const;
+    // What an ended resume of a card or member session may book as used:
+    // no more than the time since its stored count's moment (else its
+    // row's last write-back, else its start) could take at the fastest.
+    double endedUse(qint32 session, double reported) const;
     void onCredit(Record& r, double reported);
     void onState(Record& r, qint16 state);
     // Still time: a stretch begins or ends as the workstation becomes still
@@ -329,7 +360,8 @@ private:
     qint16 offPeakRatio_ = 100, disconnectedRatio_ = 100;
     LookupPace pace_;
     // The adapter of the workstation that opened or last resumed each
-    // session, this run of the program.
+    // session (or first reported after it took the session without one),
+    // kept with the session across a restart.
     QHash<qint32, QString> adapters_;
     // The names and adapters that opened a session with a usable card or a
     // member's right password (the café's regulars, kept across a kill).

@@ -88,14 +88,17 @@ void closedRows(const Books& before, const Books& after, const QSet<qint32>& hel
 
 // An ended resume that closed a card or member session (its end changed in
 // the step) takes what it reports used off the session's own account,
-// unless that account is played without limit. A row
+// unless that account is played without limit, as far as the time since
+// the session's last stored count (its moment; without one, the row's
+// start and times, or its start) could use it: that time × the fastest a
+// count may fall × 1.01 and 5 s. A row
 // another record held is left out: that record's close books the account in
 // the same step. Of several ended reports of one row in a step (a run over
 // the workstation's input that stopped leaves one waiting for the next
 // arrival), any may be the one that closed it and the others found its end
 // written: the least used of them is taken.
-void endedResumes(const Books& before, const Books& after, const QSet<qint32>& held, const Actor& actor,
-                  QStringList& broken) {
+void endedResumes(const Books& before, const Books& after, const QSet<qint32>& held, const Actor& actor, double today,
+                  const CafeSettings& cafe, QStringList& broken) {
     QHash<qint32, double> leastUsed;
     // A row resumed running in the step may be held, and its ended resume
     // then ends it there, booking what that connection reported.
@@ -117,7 +120,14 @@ void endedResumes(const Books& before, const Books& after, const QSet<qint32>& h
         if (account.isEmpty() || !before.credits.contains(account) || before.unlimited.contains(account)) continue;
         const double credit = before.credits.value(account);
         if (credit < 1e-6) continue;
-        const double expected = std::max(0.0, credit - r.value());
+        const double written = was->start + was->connected + was->offPeak + was->disconnected;
+        double from = written > was->start && written <= today ? written : was->start;
+        if (const auto c = before.counts.constFind(r.key());
+            c != before.counts.cend() && std::isfinite(c->countedAt) && c->countedAt <= today + kCreditTolerance)
+            from = c->countedAt;
+        const double couldPass =
+            std::max(0.0, today - from) * std::max(cafe.fastest, cafe.rate) * 1.01 + 5.0 / 86'400;
+        const double expected = std::max(0.0, credit - std::min(r.value(), couldPass));
         if (after.credits.value(account) > expected + kSlack)
             broken << QStringLiteral("the ended resume of session %1 reported %2 used, and %3 went from %4 to %5")
                           .arg(r.key())
@@ -449,7 +459,8 @@ QString Actor::describe() const {
     return QStringLiteral("a workstation named ") + shown.join(QStringLiteral(" / "));
 }
 
-QStringList brokenRules(const Books& before, Books& after, const QSet<qint32>& held, const Actor& actor) {
+QStringList brokenRules(const Books& before, Books& after, const QSet<qint32>& held, const Actor& actor, double now,
+                        const CafeSettings& cafe) {
     QStringList broken;
     after.sold = before.sold;
     for (auto it = after.income.cbegin(); it != after.income.cend(); ++it) {
@@ -461,7 +472,7 @@ QStringList brokenRules(const Books& before, Books& after, const QSet<qint32>& h
     settledRows(before, after, broken);
     amountsDue(before, after, broken);
     closedRows(before, after, held, actor, broken);
-    endedResumes(before, after, held, actor, broken);
+    endedResumes(before, after, held, actor, now, cafe, broken);
     return broken;
 }
 

@@ -219,8 +219,10 @@ private:
 // The rules broken from `before` to `after`, one text each. `held` are the
 // session rows a workstation record holds at the start of the step.
 // `after` takes over what `before` had sold and not yet used, with the sales
-// of the step, less the rises of the step.
-QStringList brokenRules(const Books& before, Books& after, const QSet<qint32>& held, const Actor& actor);
+// of the step, less the rises of the step. `now` the day number, `cafe` the
+// settings in force.
+QStringList brokenRules(const Books& before, Books& after, const QSet<qint32>& held, const Actor& actor, double now,
+                        const CafeSettings& cafe);
 
 // Time credits compared: within this a day number is the same (1e-9 of a
 // day, a tenth of a millisecond: the tolerance the server states for every

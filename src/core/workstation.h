@@ -49,6 +49,20 @@ public:
         ResumeWait Wait;
     };
     QList<AwaitedResume> ResumesAwaitingHolder;
+    // Resumes asked of the look-up throttle and not yet decided (their turn
+    // has not come).
+    int ResumesInTurn = 0;
+    // What the workstation reported on its session, or asked of one, while
+    // a resume of this connection was undecided (waiting for the name, for
+    // an earlier connection, or for its turn): a message's kind (the link's
+    // own numbering) and text, in the order they came, handled once no
+    // resume is undecided any more, so that the session the resume takes
+    // gets what its workstation counted, amounted and ended meanwhile.
+    struct KeptReport {
+        int Kind = 0;
+        QString Payload;
+    };
+    QList<KeptReport> ReportsAwaitingResume;
     // Sessions the record has taken (opened, or resumed): a resume that has
     // waited since before the last of them is one its workstation has left.
     quint64 SessionsTaken = 0;
@@ -80,6 +94,10 @@ public:
     qint16 SessionType = 0;
     bool UnlimitedPlay = false;
     double StartTime = 0;
+    // A post-paid session's figures (times and amount) were last written to
+    // its rows at this moment (day number), or, resumed, as of it: what its
+    // workstation reports may add to them only the time passed since.
+    double FiguresWrittenAt = 0;
     std::shared_ptr<clsCard> CurrentCard = std::make_shared<clsCard>();
     std::shared_ptr<clsClient> CurrentClient = std::make_shared<clsClient>();
     std::shared_ptr<clsClient> SelfServicePrePaid = std::make_shared<clsClient>();

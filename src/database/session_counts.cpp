@@ -71,6 +71,8 @@ void ensureTables() {
     addColumnIfMissing(QStringLiteral("session_sales"), QStringLiteral("anchor_still"), real);
     addColumnIfMissing(QStringLiteral("session_sales"), QStringLiteral("address"), QStringLiteral("TEXT"));
     dbMain.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS session_sales_session ON session_sales (session_id)"));
+    dbMain.exec(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS session_adapters (session_id INTEGER PRIMARY KEY, adapter TEXT NOT NULL)"));
     dbMain.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS session_sales_income ON session_sales (income_id)"));
 }
 
@@ -233,6 +235,8 @@ void dropOrphans() {
     sqlite::Transaction tr(dbMain);
     dbMain.run(QStringLiteral(
         "DELETE FROM session_counts WHERE session_id NOT IN (SELECT ID FROM journ_sessions)"));
+    dbMain.run(QStringLiteral(
+        "DELETE FROM session_adapters WHERE session_id NOT IN (SELECT ID FROM journ_sessions)"));
     dbMain.run(QStringLiteral("DELETE FROM session_sales WHERE session_id NOT IN (SELECT session_id FROM session_counts) "
                               "OR (income_id IS NOT NULL AND income_id NOT IN (SELECT ID FROM journ_income))"));
     tr.commit();
@@ -376,6 +380,22 @@ void takeOverHiveCounts() {
     if (!platform::RegistryStore::forApp(app).deleteValue(platform::RegRoot::LocalMachine, kSection, kValue))
         throw AppError(kRaisedErrorNumber, QStringLiteral("The setting \"%1\" \"%2\" could not be removed").arg(kSection, kValue),
                        QStringLiteral("sessioncounts.takeOverHiveCounts"));
+}
+
+void noteAdapter(qint32 session, const QString& adapter, bool replace) {
+    if (adapter.isEmpty()) {
+        if (replace) dbMain.run(QStringLiteral("DELETE FROM session_adapters WHERE session_id = ?"), session);
+        return;
+    }
+    dbMain.run(QStringLiteral("INSERT OR %1 INTO session_adapters (session_id, adapter) VALUES (?, ?)")
+                   .arg(replace ? QStringLiteral("REPLACE") : QStringLiteral("IGNORE")),
+               session, adapter);
+}
+
+std::optional<QString> adapterOf(qint32 session) {
+    const QVariant v = dbMain.scalar(QStringLiteral("SELECT adapter FROM session_adapters WHERE session_id = ?"), session);
+    if (!v.isValid() || v.isNull()) return std::nullopt;
+    return v.toString();
 }
 
 }  // namespace sessioncounts

@@ -95,7 +95,14 @@ double soldSince(const Account& account, qint32 session, double since);
 // runs, or is away and may resume) and its computer has started no later
 // session (a workstation that did has left it): its row, else 0.
 qint32 handedTo(qint32 income);
-// Counts of session rows and sales of income rows that are gone (a purge).
+// The adapter address the session's workstation reported as it opened or
+// last resumed it (`replace`), or reported after the open where none is
+// kept (not `replace`): kept with the session across a restart, so that a
+// resume from another adapter, or none, is refused after it as before it.
+void noteAdapter(qint32 session, const QString& adapter, bool replace);
+std::optional<QString> adapterOf(qint32 session);
+// Counts of session rows and sales of income rows that are gone (a purge),
+// and their adapters.
 void dropOrphans();
 
 // The counts an earlier version kept in the machine hive ("Sessions" "Time

@@ -19,6 +19,7 @@
 #include "server/lookup_throttle.h"
 #include "server/protocol.h"
 #include "server/server_hooks.h"
+#include "server/session_adapters.h"
 #include "server/session_booking.h"
 #include "server/session_engine.h"
 #include "server/traffic_boxes.h"
@@ -26,6 +27,7 @@
 
 #include <QHash>
 #include <QScopeGuard>
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -127,12 +129,19 @@ void askLookUp(clsWorkstation& w, const QByteArray& tag, const QString& payload,
     });
 }
 
+void handleKept(clsWorkstation& w);
+
 // A resume is a look-up of the throttle, as a session request is: it checks
 // a session and, ended, its card or login. It waits behind what its
-// connection has waiting, in order, and is made at its turn.
+// connection has waiting, in order, and is made at its turn; what the
+// workstation reported on its session meanwhile is handled once no resume
+// of the connection is undecided.
 void decideResume(clsWorkstation& w, const QStringList& fields, const clsWorkstation::ResumeWait& heldUp = {}) {
+    ++w.ResumesInTurn;
     askLookUp(w, in::SessionResume, fields.join(u'#'), [fields, heldUp](clsWorkstation& r) {
+        --r.ResumesInTurn;
         modFunctions::subSessionResume(r, fields, heldUp);
+        handleKept(r);
     });
 }
 
@@ -204,6 +213,9 @@ void onComputerName(clsWorkstation& w, const QString& payload) {
     // took it, or a report failed before it got here). A report that changes
     // nothing else costs no more (a peer may repeat it as fast as it likes).
     booking::writeNames(w);
+    // An adapter reported after the session was taken (none was, then) is
+    // the session's: a resume from another one is not its workstation's.
+    if (sessionengine::holdsSession(w)) sessionadapters::reported(w.SessionID, w.ComputerMacAddress);
     if (w.ComputerName != previous) modFunctions::subWorkstationLockdown(w);
     if (!w.ComputerMacAddress.isEmpty())
         modFunctions::subUpdateWksnList(w.ComputerMacAddress, w.WorkstationName, appclock::nowDay(), true, true);
@@ -434,6 +446,95 @@ void onChat(clsWorkstation& w, const QString& payload) {
                                          QStringLiteral("WKSN_MSG_") + w.ComputerMacAddress);
 }
 
+// What a message is to a resume that is undecided: a report on the session
+// (its state, credit, amount or times), a request of one (or of an
+// account), or neither.
+enum class Kept { No, Report, Request };
+Kept keptAs(In kind) {
+    switch (kind) {
+    case In::WorkstationState:
+    case In::SessionType:
+    case In::UserID:
+    case In::UserBalance:
+    case In::ElapsedTime:
+    case In::ConnectedTime:
+    case In::CnxtTimeOffPeak:
+    case In::DisconnectedTime:
+    case In::RemainingTime:
+    case In::RemTimeAparent:
+    case In::ForceCardUpdate: return Kept::Report;
+    case In::SessionOpen:
+    case In::CheckCardBalance:
+    case In::PasswordChange: return Kept::Request;
+    default: return Kept::No;
+    }
+}
+
+bool resumeUndecided(const clsWorkstation& w) {
+    return !w.ResumesAwaitingName.isEmpty() || !w.ResumesAwaitingHolder.isEmpty() || w.ResumesInTurn > 0;
+}
+
+// Keeps a message while a resume of the connection is undecided, within the
+// bounds of linkdispatch (the oldest report gives way; a request past them,
+// or a message longer than any a workstation sends, is not kept). A state
+// report still tells that the workstation is alive.
+void keep(clsWorkstation& w, In kind, Kept as, const QString& payload) {
+    if (kind == In::WorkstationState) {
+        w.LastStateUpdateDate = appclock::nowDay();
+        w.LastStateUpdateMs = appclock::monotonicMs();
+    }
+    QList<clsWorkstation::KeptReport>& kept = w.ReportsAwaitingResume;
+    const bool request = as == Kept::Request;
+    const auto ofItsKind = [&](const clsWorkstation::KeptReport& k) {
+        return (keptAs(static_cast<In>(k.Kind)) == Kept::Request) == request;
+    };
+    const QString why =
+        payload.size() > (request ? linkdispatch::kKeptRequestChars : linkdispatch::kKeptReportChars)
+            ? QStringLiteral("longer than any a workstation sends")
+        : request && std::count_if(kept.cbegin(), kept.cend(), ofItsKind) >= linkdispatch::kMostKeptRequests
+            ? QStringLiteral("%1 requests are kept already").arg(linkdispatch::kMostKeptRequests)
+            : QString();
+    if (!why.isEmpty()) {
+        modGlobalFunctions::subWriteLog(QStringLiteral("modFunctions.subWorkstationProcessData: ") + connectionlog::named(w) +
+                                        QStringLiteral(" sent a message while its resume was undecided; not kept: ") + why);
+        return;
+    }
+    if (!request && std::count_if(kept.cbegin(), kept.cend(), ofItsKind) >= linkdispatch::kMostKeptReports)
+        kept.removeAt(std::find_if(kept.cbegin(), kept.cend(), ofItsKind) - kept.cbegin());
+    kept.push_back({static_cast<int>(kind), payload});
+}
+
+bool dispatch(clsWorkstation& w, In kind, const QString& payload);
+
+// The messages kept while a resume was undecided, in the order they came,
+// once none is: each as it would have been handled then, on the session the
+// resume took (or on none, when it took none). One that fails is logged and
+// dropped, and the rest go on: it is no message of this moment.
+void handleKept(clsWorkstation& w) {
+    while (!w.ReportsAwaitingResume.isEmpty() && !resumeUndecided(w) && sessionengine::isConnected(w)) {
+        const clsWorkstation::KeptReport k = w.ReportsAwaitingResume.takeFirst();
+        try {
+            dispatch(w, static_cast<In>(k.Kind), k.Payload);
+        } catch (...) {
+            const logbudget::Group failure;
+            logFailure(w, inboundTags().key(static_cast<In>(k.Kind)), k.Payload);
+        }
+    }
+}
+
+// A message that reports on a session, or asks for one, waits while a
+// resume of the connection is undecided; else what waited goes first.
+bool dispatchInOrder(clsWorkstation& w, In kind, const QString& payload) {
+    if (const Kept as = keptAs(kind); as != Kept::No) {
+        if (resumeUndecided(w)) {
+            keep(w, kind, as, payload);
+            return true;
+        }
+        handleKept(w);
+    }
+    return dispatch(w, kind, payload);
+}
+
 // Returns false when the receive loop must stop (a refused version).
 bool dispatch(clsWorkstation& w, In kind, const QString& payload) {
     switch (kind) {
@@ -541,7 +642,7 @@ void subWorkstationProcessData(clsWorkstation& workstation) {
                 if (it == inboundTags().constEnd()) continue;
                 payload = fromWire(frame.payload);
                 room.emplace();
-                if (!dispatch(workstation, *it, payload)) {
+                if (!dispatchInOrder(workstation, *it, payload)) {
                     ++workstation.CnxRunsStopped;
                     return;
                 }

@@ -44,4 +44,16 @@ QStringList resumeFields(const QString& payload);
 // account field is (its start and "…"), so that it finds no account, and a
 // look-up that waits its turn holds a few hundred bytes whatever was sent.
 QString accountField(const QString& field);
+// What a connection whose resume is undecided keeps of its session's
+// reports and requests (clsWorkstation::ReportsAwaitingResume): at most
+// kMostKeptReports reports (states, credits, amounts, times: past them the
+// oldest goes, a later one says more), each of at most kKeptReportChars
+// characters, and kMostKeptRequests requests (session requests, balance
+// enquiries, password changes: past them a new one is not kept), each of at
+// most kKeptRequestChars; a longer one, none a workstation sends, is not
+// kept (a log line).
+inline constexpr int kMostKeptReports = 256;
+inline constexpr qsizetype kKeptReportChars = 128;
+inline constexpr int kMostKeptRequests = 16;
+inline constexpr qsizetype kKeptRequestChars = 600;
 }

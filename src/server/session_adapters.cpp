@@ -1,12 +1,21 @@
 #include "server/session_adapters.h"
 
-void SessionAdapters::note(qint32 session, const QString& mac) {
-    if (mac.isEmpty()) return;
-    kept_[session] = mac;
-    while (kept_.size() > static_cast<size_t>(kMostKept)) kept_.erase(kept_.begin());
+#include "database/journal.h"
+#include "database/session_counts.h"
+
+namespace sessionadapters {
+
+void took(qint32 session, const QString& mac) {
+    if (session > 0 && blnDBOpen) sessioncounts::noteAdapter(session, mac, true);
 }
 
-const QString* SessionAdapters::of(qint32 session) const {
-    const auto it = kept_.find(session);
-    return it == kept_.end() ? nullptr : &it->second;
+void reported(qint32 session, const QString& mac) {
+    if (session > 0 && !mac.isEmpty() && blnDBOpen) sessioncounts::noteAdapter(session, mac, false);
 }
+
+std::optional<QString> of(qint32 session) {
+    if (!blnDBOpen) return std::nullopt;
+    return sessioncounts::adapterOf(session);
+}
+
+}  // namespace sessionadapters

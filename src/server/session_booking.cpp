@@ -10,6 +10,7 @@
 #include "database/schema.h"
 #include "database/session_counts.h"
 #include "server/connection_log.h"
+#include "server/count_reading.h"
 #include "server/session_count.h"
 #include "server/protocol.h"
 #include "server/session_engine.h"
@@ -53,10 +54,6 @@ QString fittedName(const char* field, const QString& name) {
 // The names the workstation reported; an empty one leaves the row's as it is.
 const QString kNames = QStringLiteral("computer_name = COALESCE(NULLIF(?, ''), computer_name), "
                                       "workstation_name = COALESCE(NULLIF(?, ''), workstation_name)");
-
-double billedTimeOf(const clsWorkstation& w) {
-    return billedTime(w.ConnectedTime, w.ConnectedTimeOffPeak, w.DisconnectedTime);
-}
 
 // What a session used, off its account as it stands, never below 0; an
 // account played without limit keeps its credit where `unlimitedKeeps`.
@@ -106,6 +103,7 @@ void booked(clsWorkstation& w, const PassWrite& done) {
 
 void takeSession(clsWorkstation& w) {
     w.SessionRan = false;
+    w.FiguresWrittenAt = appclock::nowDay();
     w.ConnectedTime = w.ConnectedTimeOffPeak = w.DisconnectedTime = 0;
     w.UserBalance = 0;
     // The credit the workstation is sent, or was last sent: what it counts from.
@@ -162,7 +160,10 @@ void resumeCount(clsWorkstation& w, bool anotherConnection, const RowMoments& ro
     w.Counted.StillSeenAt = now;
 }
 
-bool endBooked(qint32 sessionId) { return sessioncounts::endOf(sessionId) == sessioncounts::End::Booked; }
+bool ended(qint32 sessionId) {
+    const auto end = sessioncounts::endOf(sessionId);
+    return end && *end != sessioncounts::End::None;
+}
 
 void noteState(clsWorkstation& w) {
     // The session ran, whether or not a pass sees it running before it ends.
@@ -232,29 +233,103 @@ std::optional<float> amountDue(const clsWorkstation& w, const QString& text) {
     return amount;
 }
 
+PostPaidFigures boundedPostPaid(const PostPaidFigures& booked, const PostPaidFigures& reported, double since) {
+    PostPaidFigures out = reported;
+    double room = countreading::mostUsed(since);
+    const auto take = [&room](double bookedTime, double reportedTime) {
+        const double added = std::min(std::max(0.0, reportedTime - bookedTime), room);
+        room -= added;
+        return std::min(reportedTime, bookedTime + added);
+    };
+    out.connected = take(booked.connected, reported.connected);
+    out.offPeak = take(booked.offPeak, reported.offPeak);
+    out.disconnected = take(booked.disconnected, reported.disconnected);
+    if (!reported.amount) return out;
+    const float floor = booked.amount.value_or(0);
+    double amount = std::max<double>(*reported.amount, floor);
+    const sqlite::QueryResult dearest = dbMain.query(QStringLiteral(
+        "SELECT MAX(price / time), MAX(price) FROM recharges WHERE type_postpaid_ss <> 0 AND time > 0 AND price >= 0"));
+    if (dearest.count() == 1 && !dearest.value(0, 0).isNull()) {
+        const double added = std::max(0.0, billedTime(out.connected, out.offPeak, out.disconnected) -
+                                               billedTime(booked.connected, booked.offPeak, booked.disconnected));
+        amount = std::min(amount, floor + dearest.value(0, 0).toDouble() * added + dearest.value(0, 1).toDouble());
+    }
+    out.amount = static_cast<float>(amount);
+    return out;
+}
+
+double endedUse(qint32 sessionId, const RowMoments& row, qint16 type, qint32 card, const QString& login, double reported) {
+    const double now = appclock::nowDay();
+    const auto stored = sessioncounts::read(sessionId, {type, card, login}, now);
+    double from = row.writtenBack > row.start && row.writtenBack <= now ? row.writtenBack : row.start;
+    if (stored && stored->countedAt) from = *stored->countedAt;
+    return std::clamp(reported, 0.0, countreading::mostUsed(std::max(0.0, now - from) * sessioncount::fastestRate()));
+}
+
 double billedTime(double connected, double connectedOffPeak, double disconnected) {
     double t = connected + connectedOffPeak * (intRatioOffPeak / 100.0);
     t += disconnected * (intRatioDisconnected / 100.0);
     return std::max(0.0, t);  // times reported below zero bill nothing
 }
 
+PostPaidFigures bookedFigures(qint32 sessionId) {
+    PostPaidFigures f;
+    auto times = dbMain.cached(QStringLiteral(
+        "SELECT time_connected, time_connected_offpeak, time_disconnected FROM journ_sessions WHERE ID = ?"));
+    times->bindAll(sessionId);
+    if (times->next()) {
+        f.connected = times->real(0);
+        f.offPeak = times->real(1);
+        f.disconnected = times->real(2);
+    }
+    times->reset();
+    const QVariant income =
+        dbMain.scalar(QStringLiteral("SELECT income FROM journ_income WHERE session_id = ? AND Type = 1"), sessionId);
+    if (income.isValid() && !income.isNull()) f.amount = income.toFloat();
+    return f;
+}
+
+double figuresAnchor(const RowMoments& row, double now) {
+    const double at = row.writtenBack;
+    return std::isfinite(at) ? std::clamp(at, std::min(row.start, now), now) : now;
+}
+
+namespace {
+// The figures the record holds of its post-paid session, as its rows may
+// take them now.
+PostPaidFigures boundedFigures(const clsWorkstation& w, double now) {
+    return boundedPostPaid(bookedFigures(w.SessionID),
+                           {w.ConnectedTime, w.ConnectedTimeOffPeak, w.DisconnectedTime, w.UserBalance},
+                           std::max(0.0, now - w.FiguresWrittenAt));
+}
+
+void writeFigures(qint32 sessionId, const PostPaidFigures& f) {
+    writeAmount(sessionId, f.amount, billedTime(f.connected, f.offPeak, f.disconnected));
+}
+}  // namespace
+
 PassWrite writeRunning(const clsWorkstation& w) {
+    const double now = appclock::nowDay();
+    PostPaidFigures f{w.ConnectedTime, w.ConnectedTimeOffPeak, w.DisconnectedTime, w.UserBalance};
+    if (w.SessionType == 1) f = boundedFigures(w, now);
     auto s = dbMain.cached(QStringLiteral("UPDATE journ_sessions SET card_id = ?, client_login = ?, type = ?, ") + kNames +
                            QStringLiteral(", time_connected = ?, time_connected_offpeak = ?, time_disconnected = ? WHERE ID = ?"));
-    s->bindAll(w.CurrentCard->ID, w.CurrentClient->login, w.SessionType, computerName(w), workstationName(w),
-               w.ConnectedTime, w.ConnectedTimeOffPeak, w.DisconnectedTime, w.SessionID);
+    s->bindAll(w.CurrentCard->ID, w.CurrentClient->login, w.SessionType, computerName(w), workstationName(w), f.connected,
+               f.offPeak, f.disconnected, w.SessionID);
     if (s->exec() == 0) return {};
     if (hasAccount(w)) {
         PassWrite done = bookCount(w, w.SessionType, w.CurrentCard->ID, w.CurrentClient->login);
         done.row = true;
         return done;
     }
-    if (w.SessionType == 1) writeAmount(w.SessionID, w.UserBalance, billedTimeOf(w));
-    return {true};
+    if (w.SessionType != 1) return {true};
+    writeFigures(w.SessionID, f);
+    return {.row = true, .figuresAt = now};
 }
 
 void afterPass(clsWorkstation& w, const PassWrite& written) {
     w.SessionRan = true;
+    if (written.figuresAt > 0) w.FiguresWrittenAt = written.figuresAt;
     booked(w, written);
 }
 
@@ -265,10 +340,12 @@ void writeFinal(const clsWorkstation& w, const sessionwriteback::HeldRow& row) {
         dbMain.run(QStringLiteral("UPDATE journ_sessions SET ") + kNames + QStringLiteral(" WHERE ID = ?"), computer,
                    workstation, w.SessionID);
     } else {
+        PostPaidFigures f{w.ConnectedTime, w.ConnectedTimeOffPeak, w.DisconnectedTime, w.UserBalance};
+        if (row.type == 1) f = boundedFigures(w, appclock::nowDay());
         dbMain.run(QStringLiteral("UPDATE journ_sessions SET ") + kNames +
                        QStringLiteral(", time_connected = ?, time_connected_offpeak = ?, time_disconnected = ? WHERE ID = ?"),
-                   computer, workstation, w.ConnectedTime, w.ConnectedTimeOffPeak, w.DisconnectedTime, w.SessionID);
-        if (row.type == 1) writeAmount(w.SessionID, w.UserBalance, billedTimeOf(w));
+                   computer, workstation, f.connected, f.offPeak, f.disconnected, w.SessionID);
+        if (row.type == 1) writeFigures(w.SessionID, f);
     }
     // The row's own account, and only while the record names it.
     if ((row.type == 2 && w.SessionType == 2 && w.CurrentCard->ID == row.card) ||
@@ -334,7 +411,7 @@ ResumeRefusal resumeRefusal(const clsWorkstation& w, const ResumedRow& row, bool
                     row.id, row.computer)
             .isValid())
         return {QStringLiteral("a later session ran on its computer")};
-    if (row.type == 2 || row.type == 4) {
+    if (row.type == 1 || row.type == 2 || row.type == 4) {
         if (const auto end = sessioncounts::endOf(row.id); end && *end != sessioncounts::End::None)
             return {*end == sessioncounts::End::Booked ? QStringLiteral("its ended resume was booked")
                                                         : QStringLiteral("its workstation ended it")};

@@ -55,10 +55,11 @@ struct RowMoments {
 // `before`: on the same connection, the count the record held.
 void resumeCount(clsWorkstation& workstation, bool anotherConnection, const RowMoments& row,
                  const clsSessionCount* before);
-// An ended resume booked what the session used while away: its count is
-// not known, and nothing more is booked for it (a running resume would book
-// that time once more). Of any kind: a post-paid one is marked alike.
-bool endBooked(qint32 sessionId);
+// The session has ended: its workstation ended it while connected, or an
+// ended resume booked what it used while away (its count is not known), and
+// nothing more is booked for it (a running resume would book that time once
+// more). Of any kind: a post-paid one is marked alike.
+bool ended(qint32 sessionId);
 
 // A state report was stored: the session ran, and a still stretch begins or
 // ends.
@@ -100,6 +101,33 @@ std::optional<float> amountDue(const clsWorkstation& workstation, const QString&
 // "Time ratios"; never below zero.
 double billedTime(double connected, double connectedOffPeak, double disconnected);
 
+// A post-paid session's figures as its rows hold them, or as reported.
+struct PostPaidFigures {
+    double connected = 0, offPeak = 0, disconnected = 0;
+    std::optional<float> amount;  // none: the amount due is left as it is
+};
+// What a workstation's report may make of a post-paid session's `booked`
+// figures `since` (day fraction) they were written: its times together grow
+// by no more than the time passed since, 1 % and the report slack (taken in
+// the order connected, off-peak, disconnected; a time reported lower stays
+// lower); its amount due is never lower than the one booked, and above it
+// grows by no more than the dearest post-paid tariff charges for the billed
+// time added, with one tariff's price for the step begun (no post-paid
+// tariff: no bound above but the ceiling).
+PostPaidFigures boundedPostPaid(const PostPaidFigures& booked, const PostPaidFigures& reported, double since);
+// What an ended resume of a card or member session may book as used: what
+// it reports, but no more than its workstation could have counted since
+// the session's last stored count (or, without one, since its row's last
+// write-back), at the fastest rate, with 1 % and the report slack.
+double endedUse(qint32 sessionId, const RowMoments& row, qint16 type, qint32 card, const QString& login, double reported);
+// A post-paid session's figures as its rows hold them.
+PostPaidFigures bookedFigures(qint32 sessionId);
+// The moment a session's rows hold its figures as of: as far from its start
+// as its times reach (its workstation counts every moment in one of them,
+// but a pause), never after now. The close of a session whose link broke
+// writes the figures last reported, not those of its moment.
+double figuresAnchor(const RowMoments& row, double now);
+
 // The pass, for a record whose session runs: its figures into the row, what
 // it used off the account with its count, the amount due into the income
 // row unless settled. In the caller's transaction; `written` then goes to
@@ -111,6 +139,7 @@ struct PassWrite {
     qsizetype takenIn = 0;
     qsizetype dropped = 0;
     double stamped = 0;  // when a still stretch going on was written as seen
+    double figuresAt = 0;  // when a post-paid session's figures were written
 };
 PassWrite writeRunning(const clsWorkstation& workstation);
 void afterPass(clsWorkstation& workstation, const PassWrite& written);
@@ -143,7 +172,7 @@ void writeAmount(qint32 sessionId, std::optional<float> amount, double billed);
 // post-paid session (`type` 1) is only marked.
 bool bookEnded(qint32 sessionId, qint16 type, qint32 card, const QString& login, double used);
 // The session's workstation ended it while connected: its count is its last
-// (an ended resume books nothing more).
+// (an ended resume books nothing more); a post-paid one is only marked.
 void endCount(qint32 sessionId);
 
 // The journal row a resume reports, as far as the rules below read it.
@@ -163,8 +192,9 @@ struct ResumedRow {
 // must name the computer's latest session (a workstation that went on to a
 // later one has left it), and not a card or member session that has ended
 // (its workstation reported the end, or its ended resume was booked: it
-// knows the session is over). Every refusal but `settled` names what is not
-// the workstation's.
+// knows the session is over; a post-paid one alike, whose amount and times
+// then change only at the counter). Every refusal but `settled` names what
+// is not the workstation's.
 struct ResumeRefusal {
     QString why;
     bool settled = false;

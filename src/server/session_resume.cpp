@@ -16,6 +16,7 @@
 #include "server/link_send.h"
 #include "server/lookup_throttle.h"
 #include "server/protocol.h"
+#include "server/session_adapters.h"
 #include "server/session_booking.h"
 #include "server/session_payment.h"
 #include "server/session_support.h"
@@ -87,17 +88,11 @@ bool sameWorkstation(const clsWorkstation& earlier, const clsWorkstation& newcom
     return !earlier.ComputerName.isEmpty() && earlier.ComputerName.compare(newcomer.ComputerName, Qt::CaseInsensitive) == 0;
 }
 
-// The adapter of the session's workstation, when this run knows it.
-const QString* sessionAdapter(qint32 rowId) {
-    WorkstationServer* server = WorkstationServer::instance();
-    return server ? server->sessionAdapters().of(rowId) : nullptr;
-}
-
 // A resume from another adapter than the one the session's workstation
 // reported as it opened or last resumed it (or from none) is not that
 // workstation's: an empty text when it may be.
 QString otherAdapter(const clsWorkstation& w, qint32 rowId) {
-    const QString* known = sessionAdapter(rowId);
+    const std::optional<QString> known = sessionadapters::of(rowId);
     if (!known || known->compare(w.ComputerMacAddress, Qt::CaseInsensitive) == 0) return {};
     return w.ComputerMacAddress.isEmpty() ? QStringLiteral("the session's workstation reported an adapter, this one none")
                                           : QStringLiteral("the session's workstation reported another adapter");
@@ -168,13 +163,13 @@ void holdUp(clsWorkstation& w, const QStringList& f, const clsWorkstation::Resum
                                             .arg(f.value(2), connectionlog::named(w), connectionlog::named(*holder)));
 }
 
-// Another connected workstation holds the row, or, where this run knows no
-// adapter of the session's workstation (a session of an earlier run), is the
+// Another connected workstation holds the row, or, where no adapter of the
+// session's workstation is known (a session of an earlier version), is the
 // row's computer from another adapter and was connected first (the
 // workstation that was there is taken for the row's; a later one of that
 // name is not): an empty text when none does.
 QString heldElsewhere(const clsWorkstation& w, const SessionRow& row) {
-    const bool adapterKnown = sessionAdapter(row.id) != nullptr;
+    const bool adapterKnown = sessionadapters::of(row.id).has_value();
     for (const auto& e : colWorkstations) {
         const clsWorkstation& other = *e.item;
         if (&other == &w) continue;
@@ -210,6 +205,11 @@ void attachForPayment(clsWorkstation& w, const SessionRow& row) {
     w.SessionType = 1;
     w.StartTime = row.start;
     w.UserBalance = storedAmount(row.id);
+}
+
+// The row's moments as the rules of booking read them.
+booking::RowMoments momentsOf(const SessionRow& row) {
+    return {row.start, row.dateEnd, row.start + row.connected + row.connectedOffPeak + row.disconnected};
 }
 
 void resumeRunning(clsWorkstation& w, const QStringList& f, SessionRow row) {
@@ -255,9 +255,10 @@ void resumeRunning(clsWorkstation& w, const QStringList& f, SessionRow row) {
         w.SelfServicePrePaid->login = w.Key;
     }
     booking::takeSession(w);
-    booking::resumeCount(w, !sameConnection,
-                         {row.start, row.dateEnd, row.start + row.connected + row.connectedOffPeak + row.disconnected},
-                         sameConnection ? &before : nullptr);  // as last booked
+    booking::resumeCount(w, !sameConnection, momentsOf(row), sameConnection ? &before : nullptr);  // as last booked
+    // A post-paid workstation's next report may add what it played while
+    // away: its figures are those its rows hold, as of their last write.
+    if (row.type == 1 && !sameConnection) w.FiguresWrittenAt = booking::figuresAnchor(momentsOf(row), appclock::nowDay());
     w.SessionRan = true;  // the workstation says it runs
     // The session's own figures, which a close before the next report writes
     // back unchanged.
@@ -270,9 +271,9 @@ void resumeRunning(clsWorkstation& w, const QStringList& f, SessionRow row) {
 // Nothing ignored when the ended session was written, else why not.
 Ignored resumeEnded(clsWorkstation& w, const QStringList& f, const SessionRow& row) {
     using protocol::readDay;
-    const double connected = readDay(field(f, 5));
-    const double offPeak = readDay(field(f, 6));
-    const double disconnected = readDay(field(f, 7));
+    double connected = readDay(field(f, 5));
+    double offPeak = readDay(field(f, 6));
+    double disconnected = readDay(field(f, 7));
     const double end = readDay(field(f, 8));
     const QString& kind = f.at(3);
 
@@ -280,12 +281,14 @@ Ignored resumeEnded(clsWorkstation& w, const QStringList& f, const SessionRow& r
     // times and end and debit no account (or, post-paid, attach the record
     // for a payment as a session the row is not).
     if (kind != QString::number(row.type)) return {QStringLiteral("the session is of another kind"), true};
-    // The same post-paid report sent again writes nothing (a card's or
-    // member's is booked once whatever its end: bookEnded below); a record
-    // that does not hold the session is attached for the payment only.
-    if (kind == QLatin1String("1") && booking::endBooked(row.id)) {
+    // A post-paid session that has ended (its workstation ended it, or its
+    // ended resume was booked) changes no more but at the counter: the
+    // report writes nothing (a card's or member's is booked once whatever
+    // its end: bookEnded below); a record that does not hold the session is
+    // attached for the payment only.
+    if (kind == QLatin1String("1") && booking::ended(row.id)) {
         attachForPayment(w, row);
-        return {QStringLiteral("the session's end is booked already")};
+        return {QStringLiteral("the session has ended")};
     }
     double used = 0;
     std::optional<float> amount;
@@ -304,6 +307,20 @@ Ignored resumeEnded(clsWorkstation& w, const QStringList& f, const SessionRow& r
     if (w.SessionID == row.id && !sessionengine::endHeldSession(w)) return {};
 
     sqlite::Transaction tr(dbMain);
+    // What it used, and a post-paid session's times and amount, only as far
+    // as the time since the session's figures were last stored allows.
+    const double now = appclock::nowDay();
+    if (kind == QLatin1String("1")) {
+        const booking::PostPaidFigures bounded = booking::boundedPostPaid(
+            booking::bookedFigures(row.id), {connected, offPeak, disconnected, amount},
+            std::max(0.0, now - booking::figuresAnchor(momentsOf(row), now)));
+        connected = bounded.connected;
+        offPeak = bounded.offPeak;
+        disconnected = bounded.disconnected;
+        amount = bounded.amount;
+    } else if (used > 0) {
+        used = booking::endedUse(row.id, momentsOf(row), row.type, row.card, row.login, used);
+    }
     if (!booking::bookEnded(row.id, row.type, row.card, row.login, used))
         return {QStringLiteral("the session's end is booked already")};
     dbMain.run(QStringLiteral("UPDATE journ_sessions SET time_connected = ?, time_connected_offpeak = ?, "
@@ -316,16 +333,11 @@ Ignored resumeEnded(clsWorkstation& w, const QStringList& f, const SessionRow& r
              EventTypeCode::level(EventTypeCode::SessionResumed));
     tr.commit();
     if (kind == QLatin1String("1")) {
-        // Attached again so that the operator can take the payment; a
+        // Attached again for the payment only, so that the operator can take
+        // it, and no report of the workstation's changes what was booked; a
         // session the record still holds is ended first, not left open.
-        if (w.SessionID != row.id && !sessionengine::endHeldSession(w)) return {};
-        attach(w, row);
-        booking::takeSession(w);
-        w.SessionRan = true;  // its figures are written above, and the close writes them once more
-        w.UserBalance = amount.value_or(storedAmount(row.id));  // none taken: the one the row keeps
-        w.ConnectedTime = connected;
-        w.ConnectedTimeOffPeak = offPeak;
-        w.DisconnectedTime = disconnected;
+        if (sessionengine::holdsSession(w) && !sessionengine::endHeldSession(w)) return {};
+        attachForPayment(w, row);
     }
     return {};
 }
@@ -427,8 +439,7 @@ namespace sessionengine {
 
 void tookSession(clsWorkstation& w) {
     ++w.SessionsTaken;
-    if (WorkstationServer* server = WorkstationServer::instance())
-        server->sessionAdapters().note(w.SessionID, w.ComputerMacAddress);
+    sessionadapters::took(w.SessionID, w.ComputerMacAddress);
     if (w.ResumesAwaitingHolder.isEmpty()) return;
     modGlobalFunctions::subWriteLog(QStringLiteral("modFunctions.subSessionResume: %1 took session %2; its %3 resume(s) "
                                                    "waiting for an earlier connection of the same workstation are dropped")

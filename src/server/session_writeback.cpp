@@ -29,8 +29,9 @@ bool endSessionRow(clsWorkstation& w, bool evenIfNeverRan) {
     if (!row || (!row->ran && !evenIfNeverRan)) return false;
     booking::countToThePause(w);
     sessionengine::closeSessionRow(w, *row);
-    // Its workstation ended it: nothing more is booked for it.
-    if (row->type == 2 || row->type == 4) booking::endCount(w.SessionID);
+    // Its workstation ended it: nothing more is booked for it, and a
+    // post-paid one's amount and times change only at the counter.
+    if (row->type == 1 || row->type == 2 || row->type == 4) booking::endCount(w.SessionID);
     // Under a keep-credit constant of 0 what the session left goes: its
     // count, off the row's own account (not the live record's), after what
     // the close booked; the sales it never took in stay.

@@ -7,7 +7,6 @@
 
 #include "server/connect_pace.h"
 #include "server/quiet_trim.h"
-#include "server/session_adapters.h"
 
 #include <QHash>
 #include <QHostAddress>
@@ -97,9 +96,6 @@ public:
     // The datagram socket the console's Wake-on-LAN packets go out on.
     QUdpSocket wskWakeOnLan;
 
-    // The adapter of each session's workstation, this run (resumes read it).
-    SessionAdapters& sessionAdapters() { return sessionAdapters_; }
-
     // Listener and discovery socket set-up; never raises.
     void subInitServer();
     // Arms the Internet connection test; never raises.
@@ -164,7 +160,6 @@ private:
     QSet<QString> failingTickSteps_;
     int tickLoopLevel_ = -1;             // event-loop level of the tick that runs, -1: none
     QuietTrim quietTrim_;                 // hands freed memory back once the café is quiet
-    SessionAdapters sessionAdapters_;
 };
 
 namespace modFunctions {

@@ -85,11 +85,14 @@ TEST_F(FullDisk, ARequestIsRefusedTheWriteBackWaitsAndOneBoxSaysTheDiskIsFull) {
     EXPECT_EQ(late->count(out::SessionOK), 1);
     EXPECT_GT(record(2)->SessionID, 0);
 
-    // Full once more: the box comes again.
+    // Full once more: the box comes again, once a write needs room (the
+    // database's journal may still hold room from the writes before).
     disk.fill();
-    send(*running, msg(in::ConnectedTime, {modGlobalFunctions::funDblToStr(180.0 / 86400)}));
-    server->tmrStateUpdade_Timer();
-    flushBoxes();
+    for (int s = 180; s < 240 && env.presenter.boxes.size() < 2; ++s) {
+        send(*running, msg(in::ConnectedTime, {modGlobalFunctions::funDblToStr(s / 86400.0)}));
+        server->tmrStateUpdade_Timer();
+        flushBoxes();
+    }
     EXPECT_EQ(env.presenter.boxes.size(), 2);
     EXPECT_EQ(env.presenter.count(44), 0);
 }

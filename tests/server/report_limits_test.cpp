@@ -125,7 +125,9 @@ TEST_F(ReportLimits, AnEndedResumeWithANegativeUseLeavesTheCredit) {
 // the ceiling, with "." or "," as its decimal separator (a workstation under
 // a locale that writes "6,50"); anything else is logged and the amount last
 // taken stays: in the half-second write-back and in an ended post-paid
-// resume. A billed time below zero bills nothing.
+// resume. A billed time below zero bills nothing. The income row of a
+// running session keeps the highest amount booked: one reported lower (0,
+// then 8.75 after 10,000,000) is the record's, not the row's.
 TEST_F(ReportLimits, AnAmountDueIsTakenOnlyWhenItReadsAsOneWithinItsBounds) {
     auto w = station(1);
     const qint32 id = openPostPaidSession(*w);
@@ -145,12 +147,14 @@ TEST_F(ReportLimits, AnAmountDueIsTakenOnlyWhenItReadsAsOneWithinItsBounds) {
         {"10000000.5", false, 1e7}, {"1e8", false, 1e7},     {"8.75", true, 8.75},
     };
     int refused = 0;
+    double booked = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         send(*w, msg(in::UserBalance, {QString::fromLatin1(c.text)}));
         server->tmrStateUpdade_Timer();
+        booked = std::max(booked, c.held);
         EXPECT_FLOAT_EQ(record(1)->UserBalance, static_cast<float>(c.held));
-        EXPECT_FLOAT_EQ(income().value(0, 0).toFloat(), static_cast<float>(c.held));
+        EXPECT_FLOAT_EQ(income().value(0, 0).toFloat(), static_cast<float>(booked));
         EXPECT_DOUBLE_EQ(income().value(0, 1).toDouble(), 0);
         refused += !c.taken;
     }
@@ -161,19 +165,20 @@ TEST_F(ReportLimits, AnAmountDueIsTakenOnlyWhenItReadsAsOneWithinItsBounds) {
     FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); });
     auto again = station(1);
     send(*again, resume(QStringLiteral("2#0#%1#1##-0.2#0#0#45000.5#3e38#").arg(id)));
-    EXPECT_FLOAT_EQ(income().value(0, 0).toFloat(), 8.75f);
+    EXPECT_FLOAT_EQ(income().value(0, 0).toFloat(), 1e7f);
     EXPECT_DOUBLE_EQ(income().value(0, 1).toDouble(), 0);
-    EXPECT_FLOAT_EQ(colWorkstations.at(1)->UserBalance, 8.75f);
+    EXPECT_FLOAT_EQ(colWorkstations.at(1)->UserBalance, 1e7f);
     // The same session's end again writes nothing; another session's ended
-    // resume takes an amount written "9,5".
+    // resume, five hours later, takes an amount written "9,5".
     send(*again, resume(QStringLiteral("2#0#%1#1##0.2#0#0#45000.6#9,5#").arg(id)));
-    EXPECT_FLOAT_EQ(income().value(0, 0).toFloat(), 8.75f);
+    EXPECT_FLOAT_EQ(income().value(0, 0).toFloat(), 1e7f);
     server->tmrStateUpdade_Timer();
     const qint32 next = openPostPaidSession(*again);
     send(*again, msg(in::WorkstationState, {"6"}));
     server->tmrStateUpdade_Timer();
     again->close();
     FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); });
+    appclock::setNow(appclock::now().addSecs(5 * 3600));
     auto third = station(1);
     send(*third, resume(QStringLiteral("2#0#%1#1##0.2#0#0#45000.6#9,5#").arg(next)));
     const auto nextIncome = dbMain.query(QStringLiteral("SELECT income, Time FROM journ_income WHERE session_id = ?"), next);

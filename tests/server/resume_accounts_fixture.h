@@ -48,7 +48,11 @@ protected:
     void resumeRunning(FakeWorkstation& w, qint32 id, const Account& a) {
         send(w, resume(QStringLiteral("6#1#%1#%2#").arg(id).arg(a.kind())));
     }
+    // The workstation played `used` while away and reports its end: the
+    // program's clock moves on by that time (what an ended resume books is
+    // bounded by the time since the session's count), then the report.
     void resumeEnded(FakeWorkstation& w, qint32 id, const Account& a, double used, double end = 46000.6) {
+        appclock::advance(std::llround(std::max(0.0, used) * 86'400'000));
         send(w, resume(QStringLiteral("2#0#%1#%2##0.2#0#0#%3#%4#%5#").arg(id).arg(a.kind(), day(end), a.key(), day(used))));
         server->tmrStateUpdade_Timer();
     }

@@ -38,6 +38,24 @@ protected:
                      msg(in::WorkstationState, {"6"}));
         return p;
     }
+    // Card 123456 alone, played on pc1, whose adapter is reported as it
+    // names itself (`adapterAtTheOpen`) or only after the open; its
+    // session's number.
+    std::pair<std::unique_ptr<FakeWorkstation>, qint32> pc1PlayingCard(bool adapterAtTheOpen) {
+        dbMain.run(QStringLiteral("DELETE FROM cards"));
+        addCard({123456, 0.5});
+        std::unique_ptr<FakeWorkstation> pc1;
+        if (adapterAtTheOpen) {
+            pc1 = station(1);
+        } else {
+            pc1 = connectWorkstation();
+            send(*pc1, msg(in::WorkstationName, {"PC-1"}) + msg(in::ComputerName, {"pc1", "user", "0", "-"}));
+        }
+        const qint32 id = openCardSession(*pc1, 123456);
+        send(*pc1, msg(in::ComputerName, {"pc1", "user", "0", "020000000001"}) + msg(in::WorkstationState, {"6"}));
+        server->tmrStateUpdade_Timer();
+        return {std::move(pc1), id};
+    }
     void waitClosed(int left) { EXPECT_TRUE(FakeWorkstation::waitUntil([&] { return colWorkstations.count() == left; })); }
     // Cards 111111 and 222222; the first customer plays card 111111 on `pc1`
     // down to 0.45, in use (its session's number is returned).
@@ -125,18 +143,7 @@ TEST_F(ResumeAttacks, ASessionItsCustomerEndedIsNotTakenByAPeerNamingItsComputer
 TEST_F(ResumeAttacks, APeerThatReportsNoAdapterIsNotTakenForTheWorkstationThatReportedOne) {
     for (const bool adapterAtTheOpen : {true, false}) {
         SCOPED_TRACE(adapterAtTheOpen ? "adapter reported at the open" : "adapter reported after the open");
-        dbMain.run(QStringLiteral("DELETE FROM cards"));
-        addCard({123456, 0.5});
-        std::unique_ptr<FakeWorkstation> pc1;
-        if (adapterAtTheOpen) {
-            pc1 = station(1);
-        } else {
-            pc1 = connectWorkstation();
-            send(*pc1, msg(in::WorkstationName, {"PC-1"}) + msg(in::ComputerName, {"pc1", "user", "0", "-"}));
-        }
-        const qint32 id = openCardSession(*pc1, 123456);
-        send(*pc1, msg(in::ComputerName, {"pc1", "user", "0", "020000000001"}) + msg(in::WorkstationState, {"6"}));
-        server->tmrStateUpdade_Timer();
+        auto [pc1, id] = pc1PlayingCard(adapterAtTheOpen);
         fallSilent(*pc1);  // its link broke
 
         auto peer = impostor("127.0.0.9", QStringLiteral("-"));
@@ -153,6 +160,59 @@ TEST_F(ResumeAttacks, APeerThatReportsNoAdapterIsNotTakenForTheWorkstationThatRe
         EXPECT_EQ(recordOf(*back)->SessionID, id);
         EXPECT_EQ(back->count(msg(out::SessionClose)), 0);
         peer->close();
+        back->close();
+        waitClosed(0);
+    }
+}
+
+// pc1 plays a card, its adapter reported at the open or only after it; its
+// link breaks, and the program may restart meanwhile (killed: what it held
+// in memory is gone). A peer that names itself "pc1" from another adapter,
+// or from none, is not the session's workstation, before a restart as after
+// it: its running resume is refused and told to close, and its ended resume,
+// which says the card's whole credit was used, books nothing. pc1, back
+// with its own adapter, resumes its session.
+TEST_F(ResumeAttacks, ASessionKeepsItsWorkstationsAdapterAcrossARestart) {
+    struct Case {
+        const char* what;
+        bool adapterAtTheOpen;
+        bool restart;
+        QString peerMac;
+    };
+    const Case cases[] = {
+        {"adapter at the open, restart, peer from another adapter", true, true, "0200000000AB"},
+        {"adapter at the open, restart, peer from none", true, true, "-"},
+        {"adapter after the open, restart, peer from another adapter", false, true, "0200000000AB"},
+        {"adapter after the open, no restart, peer from another adapter", false, false, "0200000000AB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto [pc1, id] = pc1PlayingCard(c.adapterAtTheOpen);
+        pc1->close();  // its link broke
+        waitClosed(0);
+        if (c.restart) {
+            server.reset();
+            colWorkstations.clear();
+            startServer();
+        }
+        const double credit = cardCredit(123456);
+
+        auto peer = impostor("127.0.0.9", c.peerMac);
+        ASSERT_TRUE(peer);
+        const int failed = lookupthrottle::failedInAll();
+        send(*peer, running(id, "2"));
+        EXPECT_NE(recordOf(*peer)->SessionID, id);
+        EXPECT_EQ(peer->count(msg(out::SessionClose)), 1);
+        send(*peer, resume(QStringLiteral("2#0#%1#2##0.2#0#0#%2#123456#0.5#").arg(id).arg(appclock::nowDay(), 0, 'f', 6)));
+        EXPECT_DOUBLE_EQ(cardCredit(123456), credit);
+        EXPECT_EQ(lookupthrottle::failedInAll(), failed + 2);
+        peer->close();
+        waitClosed(0);
+
+        auto back = station(1);
+        send(*back, running(id, "2"));
+        EXPECT_EQ(recordOf(*back)->SessionID, id);
+        EXPECT_EQ(back->count(msg(out::SessionClose)), 0);
         back->close();
         waitClosed(0);
     }
@@ -225,10 +285,11 @@ TEST_F(ResumeAttacks, AMembersPasswordChangeKeepsWhatTheCounterChangedOfHim) {
 // pc1's link breaks; it comes back at once on a new connection and resumes
 // card 111111's session, which waits (its old connection has not fallen
 // silent yet). Meanwhile its customer logs off and the next one logs on
-// with card 222222: the resume that waited is dropped (the workstation has
-// moved on), and once the old connection is silent nothing ends the new
-// customer's session: card 222222 pays for its play, card 111111 for none.
-TEST_F(ResumeAttacks, AHeldUpResumeDoesNotTakeOverTheSessionItsWorkstationOpenedSince) {
+// with card 222222: the log-on waits with the resume. Once the old
+// connection is silent the resume takes the session, the log-off ends it,
+// and the next customer's session opens; nothing ends that one: card 222222
+// pays for its play, card 111111 for none more.
+TEST_F(ResumeAttacks, ALogOnBehindAHeldUpResumeWaitsForIt) {
     auto old = station(1);
     const qint32 first = firstCustomerPlaying(*old);
     ASSERT_NEAR(cardCredit(111111), 0.45, 1e-9);
@@ -237,11 +298,16 @@ TEST_F(ResumeAttacks, AHeldUpResumeDoesNotTakeOverTheSessionItsWorkstationOpened
     send(*back, running(first, "2") + msg(in::WorkstationState, {"6"}));
     ASSERT_NE(recordOf(*back)->SessionID, first);
     send(*back, msg(in::WorkstationState, {"2"}));  // the customer logs off
-    const qint32 next = openCardSession(*back, 222222);
+    send(*back, msg(in::SessionOpen, {"2", "", "222222", "2"}));
+    EXPECT_FALSE(back->received().contains(out::SessionOK));
+    fallSilent(*old);
+    server->tmrStateUpdade_Timer();
+    const qint32 next = value(QStringLiteral("SELECT MAX(ID) FROM journ_sessions WHERE card_id = ?"), 222222).toInt();
+    ASSERT_GT(next, first);
+    EXPECT_TRUE(back->waitForReceived(out::SessionOK));
+    EXPECT_FALSE(value(QStringLiteral("SELECT date_end FROM journ_sessions WHERE ID = ?"), first).isNull());
     send(*back, msg(in::WorkstationState, {"6"}));
     ASSERT_EQ(recordOf(*back)->SessionID, next);
-    EXPECT_TRUE(env.logText().contains(QStringLiteral("resume(s) waiting for an earlier connection of the same "
-                                                      "workstation are dropped")));
 
     // The next customer plays 20 minutes; the old connection says nothing.
     for (int m = 1; m <= 20; ++m) {
@@ -256,12 +322,13 @@ TEST_F(ResumeAttacks, AHeldUpResumeDoesNotTakeOverTheSessionItsWorkstationOpened
 }
 
 // The same, where the held-up resume has left its wait (the old connection
-// fell silent) and waits its turn as a look-up, behind the new customer's
-// log-on, on an address whose look-ups are slowed (the place renamed, so
-// that pc1 is no regular under its new names). The log-on's turn opens card
-// 222222's session; the resume's turn then takes nothing, and tells the
-// workstation nothing that would end what it plays.
-TEST_F(ResumeAttacks, AResumeThatWaitedItsTurnTakesNothingFromASessionOpenedMeanwhile) {
+// fell silent) and waits its turn as a look-up, on an address whose
+// look-ups are slowed (the place renamed, so that pc1 is no regular under
+// its new names): the log-off and the new customer's log-on wait behind it.
+// The resume's turn takes the session and the log-off ends it; the log-on's
+// turn then opens card 222222's session, and nothing tells the workstation
+// to close.
+TEST_F(ResumeAttacks, ALogOnBehindAResumeThatWaitsItsTurnWaitsWithIt) {
     auto old = station(1);
     const qint32 first = firstCustomerPlaying(*old);
 
@@ -274,7 +341,6 @@ TEST_F(ResumeAttacks, AResumeThatWaitedItsTurnTakesNothingFromASessionOpenedMean
     for (int i = 0; i <= lookupthrottle::kFreeFailures; ++i) guesses += msg(in::CheckCardBalance, {QString::number(300000 + i)});
     send(*guesser, guesses);
     send(*back, msg(in::SessionOpen, {"2", "", "222222", "2"}));
-    ASSERT_GT(lookupthrottle::waiting(), 1);
 
     fallSilent(*old);
     server->tmrStateUpdade_Timer();  // the old connection is dropped; the resume waits its turn
@@ -289,5 +355,6 @@ TEST_F(ResumeAttacks, AResumeThatWaitedItsTurnTakesNothingFromASessionOpenedMean
     ASSERT_GT(rec->SessionID, first);
     EXPECT_EQ(rec->CurrentCard->ID, 222222);
     EXPECT_EQ(back->count(msg(out::SessionClose)), 0);
-    EXPECT_TRUE(env.logText().contains(QStringLiteral("ignored: the workstation took a session since it waited")));
+    EXPECT_FALSE(value(QStringLiteral("SELECT date_end FROM journ_sessions WHERE ID = ?"), first).isNull());
+    EXPECT_NEAR(cardCredit(111111), 0.45, 1e-9);
 }

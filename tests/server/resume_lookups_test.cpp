@@ -60,6 +60,7 @@ TEST_F(ResumeLookups, AResumeNamingWhatIsNotTheWorkstationsIsAFailedLookUp) {
     addMember({"ann", "pw", 0.5});
     const qint32 card = dropped(1, [&](FakeWorkstation& w) { return openCardSession(w, 123456); });
     const qint32 member = dropped(2, [&](FakeWorkstation& w) { return openMemberSession(w, "ann"); });
+    appclock::advance(3 * 3600000);  // what the ended reports say was used could pass
     auto w = station(1);
     const struct {
         const char* what;
@@ -108,6 +109,7 @@ TEST_F(ResumeLookups, EndedResumesThatGuessACardWaitTheirTurnAndTellNothingBefor
         addCard({333333, 0.5});
         const qint32 honest = dropped(2, [&](FakeWorkstation& w) { return openCardSession(w, 333333); });
         const qint32 id = dropped(1, [&](FakeWorkstation& w) { return openCardSession(w, 123456); });
+        appclock::advance(3 * 3600000);  // what the ended reports say was used could pass
         auto w = station(1);
         QByteArray free;
         for (int i = 0; i < lookupthrottle::kFreeFailures; ++i) free += ended(id, "2", QString::number(200000 + i));

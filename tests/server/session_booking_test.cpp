@@ -394,6 +394,7 @@ TEST_F(Booking, ASettledAmountIsNeverWrittenAgain) {
         dbMain.run(QStringLiteral("DELETE FROM journ_income"));
         auto w = station(1);
         const qint32 id = openPostPaidSession(*w);
+        appclock::advance(4 * 3600000);  // the three hours it reports connected pass
         send(*w, msg(in::WorkstationState, {"6"}) + msg(in::UserBalance, {"6.00"}) + msg(in::ConnectedTime, {"0.125"}));
         server->tmrStateUpdade_Timer();
         const auto first = recordOf(*w);

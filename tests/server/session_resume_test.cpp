@@ -11,6 +11,7 @@
 #include "server/session_payment.h"
 
 using namespace protocol;
+using modGlobalFunctions::funDblToStr;
 using Resume = SessionTest;
 
 namespace {
@@ -114,7 +115,10 @@ TEST_F(ResumeAfterBreak, AResumeAfterARequestThatWaitsIsDecidedAfterIt) {
     EXPECT_TRUE(other->received().contains(refusal(4))) << other->received().constData();
 }
 
+// Two hours after the break: what the sessions report used could have
+// passed.
 TEST_F(ResumeAfterBreak, AnEndedCardOrMemberSessionIsDebitedOnceNotBelowZero) {
+    appclock::setNow(fromDayNumber(46000.5));
     addCard({111111, 0.05});
     addCard({222222, 0.05, true, 50000.0, true});
     addMember({"Ann", "pw", 0.5});
@@ -132,6 +136,7 @@ TEST_F(ResumeAfterBreak, AnEndedCardOrMemberSessionIsDebitedOnceNotBelowZero) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.account);
         const qint32 id = brokenSession(c.open);
+        appclock::advance(2 * 3600000);
         auto w = station(1);
         events.clear();
         const QString report = QStringLiteral("2#0#%1#%2##0.1#0.02#0.03#45000.5#%3#0.08#").arg(id).arg(c.kind, c.account);
@@ -152,23 +157,31 @@ TEST_F(ResumeAfterBreak, AnEndedCardOrMemberSessionIsDebitedOnceNotBelowZero) {
     }
 }
 
+// Five hours after the break: the times reported could have passed. The
+// record is attached for the payment only: no report of its workstation
+// changes what was booked.
 TEST_F(ResumeAfterBreak, AnEndedPostPaidSessionGetsItsAmountUnlessItWasPaid) {
+    appclock::setNow(fromDayNumber(46000.5));
     intRatioOffPeak = 50;
     const qint32 id = brokenSession([&](FakeWorkstation& w) { return openPostPaidSession(w); });
+    appclock::advance(5 * 3600000);
     auto w = station(1);
     send(*w, resume(QStringLiteral("2#0#%1#1##0.1#0.05#0.02#45000.5#42.5#").arg(id)));
     const auto income = dbMain.query(QStringLiteral("SELECT income, Time FROM journ_income WHERE session_id = ?"), id);
     EXPECT_DOUBLE_EQ(income.value(0, 0).toDouble(), 42.5);
     EXPECT_NEAR(income.value(0, 1).toDouble(), 0.145, 1e-15);
-    EXPECT_EQ(newest()->SessionID, id);
+    EXPECT_EQ(newest()->SessionID, -1);
     EXPECT_EQ(newest()->StickySessionID, id);
     EXPECT_FLOAT_EQ(newest()->UserBalance, 42.5f);
 
-    // The same report again changes nothing: the session stays attached,
-    // neither closed nor resumed a second time.
+    // The same report again changes nothing: the session stays attached for
+    // its payment, neither reopened nor resumed a second time, and what the
+    // workstation reports after is not its amount.
     events.clear();
-    send(*w, resume(QStringLiteral("2#0#%1#1##0.1#0.05#0.02#45000.5#42.5#").arg(id)));
-    EXPECT_EQ(newest()->SessionID, id);
+    send(*w, resume(QStringLiteral("2#0#%1#1##0.1#0.05#0.02#45000.5#42.5#").arg(id)) + msg(in::UserBalance, {"0.5"}));
+    server->tmrStateUpdade_Timer();
+    EXPECT_EQ(newest()->StickySessionID, id);
+    EXPECT_DOUBLE_EQ(value("SELECT income FROM journ_income WHERE session_id = ?", id).toDouble(), 42.5);
     EXPECT_TRUE(events.isEmpty());
 
     // Paid meanwhile: a later report changes nothing.
@@ -182,12 +195,15 @@ TEST_F(ResumeAfterBreak, AnEndedPostPaidSessionGetsItsAmountUnlessItWasPaid) {
     EXPECT_TRUE(events.isEmpty());
 }
 
-// The same ended post-paid report every 2 s, a pass between (which closes
-// the attached row, stamping its end anew): one resume event, one close
-// event, the figures as first written. On a new connection the report
-// attaches that record for the payment only, and the payment is taken.
+// The same ended post-paid report every 2 s, a pass between (the record is
+// attached for the payment only: no pass closes the row again): one resume
+// event, no close event, the figures as first written. On a new connection
+// the report attaches that record for the payment only, and the payment is
+// taken.
 TEST_F(ResumeAfterBreak, AnEndedPostPaidReportSentAgainWritesNothingMore) {
+    appclock::setNow(fromDayNumber(46000.5));
     const qint32 id = brokenSession([&](FakeWorkstation& w) { return openPostPaidSession(w); });
+    appclock::advance(3 * 3600000);
     auto w = station(1);
     events.clear();
     const QByteArray ended = resume(QStringLiteral("2#0#%1#1##0.1#0#0#45000.5#42.5#").arg(id));
@@ -198,7 +214,7 @@ TEST_F(ResumeAfterBreak, AnEndedPostPaidReportSentAgainWritesNothingMore) {
     }
     const auto times = [&](qint32 type) { return eventTypes().count(type); };
     EXPECT_EQ(times(19), 1);
-    EXPECT_EQ(times(11), 1);
+    EXPECT_EQ(times(11), 0);
     EXPECT_DOUBLE_EQ(value("SELECT income FROM journ_income WHERE session_id = ?", id).toDouble(), 42.5);
     w->close();
     FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); });
@@ -222,7 +238,8 @@ TEST_F(ResumeAfterBreak, AnEndedPostPaidSessionAttachedToABusyRecordClosesItsSes
     auto w = station(1);
     const qint32 card = openCardSession(*w, 123456);
     send(*w, resume(QStringLiteral("2#0#%1#1##0.1#0#0#45000.5#12#").arg(postPaid)));
-    EXPECT_EQ(newest()->SessionID, postPaid);
+    EXPECT_EQ(newest()->SessionID, -1);
+    EXPECT_EQ(newest()->StickySessionID, postPaid);
     EXPECT_FALSE(sessionEnd(card).isNull());  // no journal row is left open
 }
 
@@ -444,9 +461,12 @@ TEST_F(ResumeAfterBreak, OnlyTheConnectionOfTheMembersLogOnChangesHisPassword) {
 }
 
 TEST_F(ResumeAfterBreak, TheCloseOfAResumedSessionKeepsItsFigures) {
-    // Ended while away: the workstation, available again, ends the attached
-    // session at the next pass; the figures are the resume's.
+    // Ended while away (five hours later): the record is attached for the
+    // payment only, and the next pass writes nothing; the figures are the
+    // resume's.
+    appclock::setNow(fromDayNumber(46000.5));
     const qint32 ended = brokenSession([&](FakeWorkstation& w) { return openPostPaidSession(w); });
+    appclock::advance(5 * 3600000);
     auto w = station(1);
     send(*w, resume(QStringLiteral("2#0#%1#1##0.1#0.05#0.02#45000.5#42.5#").arg(ended)));
     send(*w, msg(in::WorkstationState, {"2"}));
@@ -462,6 +482,7 @@ TEST_F(ResumeAfterBreak, TheCloseOfAResumedSessionKeepsItsFigures) {
     // anything on its new connection.
     auto first = station(1);
     const qint32 running = openPostPaidSession(*first);
+    appclock::advance(7 * 3600000);
     send(*first, msg(in::WorkstationState, {"6"}) + msg(in::ConnectedTime, {"0.25"}) + msg(in::UserBalance, {"30"}));
     server->tmrStateUpdade_Timer();
     first->close();
@@ -546,4 +567,131 @@ TEST_F(Resume, AResumeOfTheSessionTheRecordHoldsKeepsTheCreditSpentSinceThePass)
         w->close();
         FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); });
     }
+}
+
+// A post-paid session its workstation ended (30.05 booked after an hour) is
+// over: no resume changes its amount or times, neither an ended nor a
+// running one, on its own connection or, after a restart of the program, on
+// its workstation's next; only the counter settles it, at the amount booked.
+TEST_F(ResumeAfterBreak, AnEndedPostPaidSessionStaysEnded) {
+    appclock::setNow(fromDayNumber(46000.5));
+    auto w = station(1);
+    const qint32 id = openPostPaidSession(*w);
+    send(*w, msg(in::WorkstationState, {"6"}));
+    appclock::advance(3600000);
+    send(*w, msg(in::ConnectedTime, {funDblToStr(1.0 / 24)}) + msg(in::UserBalance, {"30.05"}));
+    server->tmrStateUpdade_Timer();
+    send(*w, msg(in::WorkstationState, {"4"}));
+    server->tmrStateUpdade_Timer();
+    ASSERT_FALSE(sessionEnd(id).isNull());
+    const auto figures = [&] {
+        return std::pair(value("SELECT income FROM journ_income WHERE session_id = ?", id).toDouble(),
+                         value("SELECT time_connected FROM journ_sessions WHERE ID = ?", id).toDouble());
+    };
+    const auto booked = figures();
+    EXPECT_NEAR(booked.first, 30.05, 1e-5);
+
+    const auto tryAll = [&](FakeWorkstation& on) {
+        const QString end = funDblToStr(appclock::nowDay());
+        send(on, resume(QStringLiteral("2#0#%1#1##0.5#0#0#%2#0.01#").arg(id).arg(end)));
+        send(on, resume(QStringLiteral("2#0#%1#1##2000000#0#0#%2#10000000#").arg(id).arg(end)));
+        send(on, resume(QStringLiteral("6#1#%1#1#").arg(id)) + msg(in::UserBalance, {"0.03"}) +
+                     msg(in::ConnectedTime, {"0.5"}) + msg(in::WorkstationState, {"6"}));
+        server->tmrStateUpdade_Timer();
+        EXPECT_NE(recordOf(on)->SessionID, id);
+        EXPECT_EQ(on.count(msg(out::SessionClose)), 1);
+        EXPECT_EQ(figures(), booked);
+    };
+    {
+        SCOPED_TRACE("on its own connection");
+        tryAll(*w);
+    }
+    w->close();
+    FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); });
+    server.reset();
+    startServer();
+    appclock::advance(60000);
+    auto again = station(1);
+    {
+        SCOPED_TRACE("after a restart");
+        tryAll(*again);
+    }
+    // The counter takes the payment of what was booked.
+    const auto rec = recordOf(*again);
+    rec->StickySessionID = id;
+    rec->SessionType = 1;
+    modFunctions::subSessionPay(*rec);
+    EXPECT_EQ(value("SELECT paid FROM journ_income WHERE session_id = ?", id).toInt(), -1);
+    EXPECT_EQ(figures(), booked);
+}
+
+// A resume books only what could have passed since the session's figures
+// were stored (the time since, at the fastest rate the café's ratios allow,
+// 1 % and 5 s more): a card's ended resume that says five days were used
+// ten minutes after its count takes ten minutes and 11 s; a post-paid
+// session's times grow no faster than the time, and its amount never falls
+// below the one booked and grows no faster than the dearest post-paid
+// tariff (2.00 an hour, a step of 2.00 begun) charges for the time added,
+// whether reported while it runs, on a running resume or on an ended one.
+TEST_F(ResumeAfterBreak, AResumeBooksOnlyWhatCouldHavePassed) {
+    constexpr double kMinute = 1.0 / 1440;
+    const double slack = 5.0 / 86400;
+    appclock::setNow(fromDayNumber(46000.5));
+    dbMain.run(QStringLiteral("INSERT INTO recharges (caption, time, price, type_postpaid_ss, usage_order) "
+                              "VALUES ('1 h', ?, 2, -1, 1)"),
+               1.0 / 24);
+    addCard({111111, 0.5});
+    const qint32 card = brokenSession([&](FakeWorkstation& w) { return openCardSession(w, 111111); });
+    appclock::advance(600000);
+    auto w = station(1);
+    send(*w, resume(QStringLiteral("2#0#%1#2##5#0#0#%2#111111#5#").arg(card).arg(funDblToStr(appclock::nowDay()))));
+    EXPECT_NEAR(cardCredit(111111), 0.5 - (10 * kMinute * 1.01 + slack), 1e-9);
+    w->close();
+    FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); });
+
+    // Post-paid, running: 10 minutes booked at 0.40.
+    auto p = station(1);
+    const qint32 id = openPostPaidSession(*p);
+    send(*p, msg(in::WorkstationState, {"6"}));
+    appclock::advance(600000);
+    send(*p, msg(in::ConnectedTime, {funDblToStr(10 * kMinute)}) + msg(in::UserBalance, {"0.40"}));
+    server->tmrStateUpdade_Timer();
+    const auto amount = [&] { return value("SELECT income FROM journ_income WHERE session_id = ?", id).toDouble(); };
+    const auto connected = [&] { return value("SELECT time_connected FROM journ_sessions WHERE ID = ?", id).toDouble(); };
+    EXPECT_NEAR(amount(), 0.40, 1e-6);
+    // A lower amount, and a day connected a second later.
+    appclock::advance(1000);
+    send(*p, msg(in::ConnectedTime, {"1"}) + msg(in::UserBalance, {"0.01"}));
+    server->tmrStateUpdade_Timer();
+    EXPECT_NEAR(amount(), 0.40, 1e-6);
+    const double grown = connected() - 10 * kMinute;
+    EXPECT_GT(grown, 0);
+    EXPECT_LE(grown, 1.0 / 86400 * 1.01 + slack + 1e-9);
+    // The link breaks; a running resume 5 minutes later, then a report of a
+    // huge amount: what the 5 minutes away and the slack could charge.
+    p->close();
+    FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); });
+    const double booked = amount(), bookedTime = connected();
+    appclock::advance(300000);
+    auto back = station(1);
+    send(*back, resume(QStringLiteral("6#1#%1#1#").arg(id)) + msg(in::WorkstationState, {"6"}) +
+                    msg(in::ConnectedTime, {funDblToStr(bookedTime + 0.5)}) + msg(in::UserBalance, {"1000"}));
+    server->tmrStateUpdade_Timer();
+    const double added = connected() - bookedTime;
+    EXPECT_LE(added, 5 * kMinute * 1.01 + slack + 1e-9);
+    EXPECT_GT(added, 4.5 * kMinute);
+    EXPECT_NEAR(amount(), booked + 2 * 24 * added + 2, 1e-3);
+    // The link breaks again, and the session ends away: its ended resume an
+    // hour later books at most that hour.
+    back->close();
+    FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); });
+    const double booked2 = amount(), bookedTime2 = connected();
+    appclock::advance(3600000);
+    auto ended = station(1);
+    send(*ended, resume(QStringLiteral("2#0#%1#1##2000000#0#0#%2#10000000#").arg(id).arg(funDblToStr(appclock::nowDay()))));
+    const double added2 = connected() - bookedTime2;
+    EXPECT_LE(added2, 60 * kMinute * 1.01 + slack + 1e-9);
+    EXPECT_GT(added2, 59 * kMinute);
+    EXPECT_NEAR(amount(), booked2 + 2 * 24 * added2 + 2, 1e-2);
+    EXPECT_NEAR(value("SELECT Time FROM journ_income WHERE session_id = ?", id).toDouble(), connected(), 1e-12);
 }

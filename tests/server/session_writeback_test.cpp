@@ -100,6 +100,7 @@ TEST_F(WriteBack, PostPaidAmountAndBilledTimeFollowTheRatios) {
     intRatioDisconnected = 0;
     auto w = station(1);
     const qint32 id = openPostPaidSession(*w);
+    appclock::advance(3 * 3600000);  // the two and a half hours it reports pass
     send(*w, msg(in::WorkstationState, {"10"}) + msg(in::UserBalance, {"35.5"}) + msg(in::ConnectedTime, {"0.041666666666666664"}) +
                  msg(in::CnxtTimeOffPeak, {"0.041666666666666664"}) + msg(in::DisconnectedTime, {"0.020833333333333332"}));
     server->tmrStateUpdade_Timer();
@@ -194,7 +195,11 @@ TEST_F(WriteBack, TheFiguresReportedWithTheEndReachTheJournal) {
         send(*w, msg(in::WorkstationState, {"6"}) + msg(in::ConnectedTime, {seconds(60)}) +
                      msg(in::CnxtTimeOffPeak, {seconds(15)}) + msg(in::DisconnectedTime, {seconds(5)}) +
                      msg(in::UserBalance, {"1.00"}));
+        // The 80 s it reports pass, and the 80 s more below (the wall clock:
+        // the liveness check sees no silence).
+        appclock::setNow(appclock::now().addSecs(90));
         server->tmrStateUpdade_Timer();
+        appclock::setNow(appclock::now().addSecs(90));
         const QByteArray last = msg(in::ConnectedTime, {seconds(120)}) + msg(in::CnxtTimeOffPeak, {seconds(30)}) +
                                 msg(in::DisconnectedTime, {seconds(10)}) + msg(in::UserBalance, {"2.00"});
         if (*c.ending) {
@@ -253,6 +258,9 @@ TEST_F(WriteBack, ASessionReportedRunningIsBookedHoweverItEndsBeforeAPassSawIt) 
         const qint32 id = kind == QLatin1String("2")   ? openCardSession(*w, 123456)
                           : kind == QLatin1String("4") ? openMemberSession(*w, "ann")
                                                        : openPostPaidSession(*w);
+        // The 160 s it reports pass (the wall clock: the liveness check sees
+        // no silence).
+        appclock::setNow(appclock::now().addSecs(170));
         QByteArray report = msg(in::ConnectedTime, {seconds(120)}) + msg(in::CnxtTimeOffPeak, {seconds(30)}) +
                             msg(in::DisconnectedTime, {seconds(10)}) + msg(in::UserBalance, {"2.00"}) +
                             msg(in::RemainingTime, {seconds(3000)});

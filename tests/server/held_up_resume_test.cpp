@@ -1,0 +1,128 @@
+// A workstation whose link breaks without a close comes back at once on a
+// new connection while its old one, half-open, still holds its session: the
+// resume waits until that connection falls silent past the liveness limit.
+// Nothing the workstation reports meanwhile is lost: its customer, who
+// plays on and ends while the resume waits, is billed what he played, a
+// post-paid amount included, whatever the keep-credit constants say; and
+// the next customer's log-on there waits with it, so that the old session is
+// ended before a new one begins. The tests move the program's clock.
+#include "support/session_fixture.h"
+
+#include "core/clock.h"
+#include "core/constants.h"
+#include "core/settings.h"
+#include "database/db_main.h"
+#include "server/workstation_server.h"
+
+using namespace protocol;
+
+namespace {
+constexpr double kSecond = 1.0 / 86400;
+QByteArray resume(const QString& payload) { return QByteArray(in::SessionResume) + payload.toLatin1() + E; }
+QString day(double v) { return modGlobalFunctions::funDblToStr(v); }
+}  // namespace
+
+class HeldUpResume : public SessionTest {
+protected:
+    void SetUp() override {
+        SessionTest::SetUp();
+        appclock::freezeMonotonic(1000000);
+        lngWorkstationCount = 20;
+    }
+    void TearDown() override {
+        conConstRecord.srvCrdKeepCredit = conConstRecord.srvCliKeepCredit = 1;
+        SessionTest::TearDown();
+    }
+};
+
+// Card 111111, member ann or a post-paid session on pc1, played down to
+// 0.45 (or 0.16 due) and written back; the link breaks half-open and pc1
+// comes back at once. Its customer plays 20 s more on the new connection,
+// reporting every 5 s, and logs off; the next customer logs on with card
+// 222222 at once. Only then does the old connection fall silent.
+TEST_F(HeldUpResume, WhatTheWorkstationReportsWhileItsResumeWaitsIsBooked) {
+    struct Case {
+        const char* what;
+        QString kind;
+        bool keepCredit;
+    };
+    const Case cases[] = {
+        {"card", "2", true},        {"card, keep-credit 0", "2", false},
+        {"member", "4", true},      {"member, keep-credit 0", "4", false},
+        {"post-paid", "1", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        conConstRecord.srvCrdKeepCredit = conConstRecord.srvCliKeepCredit = c.keepCredit ? 1 : 0;
+        dbMain.run(QStringLiteral("DELETE FROM cards"));
+        dbMain.run(QStringLiteral("DELETE FROM clients"));
+        addCard({111111, 0.5});
+        addCard({222222, 0.5});
+        addMember({"ann", "pw", 0.5});
+        const bool postPaid = c.kind == QLatin1String("1");
+        const bool member = c.kind == QLatin1String("4");
+        const auto credit = [&] { return member ? memberCredit(QStringLiteral("ann")) : cardCredit(111111); };
+
+        auto old = station(1);
+        const qint32 id = postPaid ? openPostPaidSession(*old)
+                          : member ? openMemberSession(*old, QStringLiteral("ann"))
+                                   : openCardSession(*old, 111111);
+        if (postPaid) {
+            send(*old, msg(in::WorkstationState, {"6"}));
+            appclock::advance(60000);
+            send(*old, msg(in::WorkstationState, {"6"}) + msg(in::ConnectedTime, {day(60 * kSecond)}) +
+                           msg(in::UserBalance, {"0.16"}));
+            server->tmrStateUpdade_Timer();
+        } else {
+            playTo(*old, 0.45);
+            send(*old, msg(in::WorkstationState, {"6"}));
+            server->tmrStateUpdade_Timer();
+            ASSERT_NEAR(credit(), 0.45, 1e-9);
+        }
+
+        // The old link says nothing more; pc1 is back on a new one.
+        auto back = station(1);
+        send(*back, resume(QStringLiteral("6#1#%1#%2#").arg(id).arg(c.kind)) + msg(in::WorkstationState, {"6"}));
+        ASSERT_NE(recordOf(*back)->SessionID, id);
+        for (int s = 5; s <= 20; s += 5) {
+            appclock::advance(5000);
+            QByteArray report = msg(in::WorkstationState, {"6"});
+            if (postPaid)
+                report += msg(in::ConnectedTime, {day((60 + s) * kSecond)}) +
+                          msg(in::UserBalance, {s == 20 ? QStringLiteral("0.46") : QStringLiteral("0.3")});
+            else
+                report += msg(in::RemainingTime, {day(0.45 - s * kSecond)});
+            send(*back, report);
+            server->tmrStateUpdade_Timer();
+        }
+        send(*back, msg(in::WorkstationState, {"2"}));  // the customer logs off
+        send(*back, msg(in::SessionOpen, {"2", "", "222222", "2"}));
+        ASSERT_NE(recordOf(*back)->SessionID, id);
+
+        // The old connection falls silent; the resume takes the session, what
+        // was reported meanwhile is booked and the session ended, and then
+        // the next customer's session opens.
+        fallSilent(*old);
+        server->tmrStateUpdade_Timer();
+        server->tmrStateUpdade_Timer();
+        const auto rec = recordOf(*back);
+        ASSERT_TRUE(rec);
+        EXPECT_GT(rec->SessionID, id);
+        EXPECT_EQ(rec->CurrentCard->ID, 222222);
+        EXPECT_TRUE(back->waitForReceived(out::SessionOK));
+        EXPECT_FALSE(value(QStringLiteral("SELECT date_end FROM journ_sessions WHERE ID = ?"), id).isNull());
+        if (postPaid) {
+            EXPECT_FLOAT_EQ(value(QStringLiteral("SELECT income FROM journ_income WHERE session_id = ?"), id).toFloat(),
+                            0.46f);
+            EXPECT_NEAR(value(QStringLiteral("SELECT time_connected FROM journ_sessions WHERE ID = ?"), id).toDouble(),
+                        80 * kSecond, 1e-9);
+        } else {
+            EXPECT_NEAR(credit(), c.keepCredit ? 0.45 - 20 * kSecond : 0.0, 1e-9);
+        }
+        // Nothing of the first session is booked on the next customer's card.
+        EXPECT_NEAR(cardCredit(222222), 0.5, 1e-9);
+        old->close();
+        back->close();
+        EXPECT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); }));
+    }
+}
