@@ -132,11 +132,6 @@ void install() {
     (void)installed;
 }
 
-NoticeSink& noticeSink() {
-    static NoticeSink sink = &QAccessible::updateAccessibility;
-    return sink;
-}
-
 bool inView(const QWidget* widget) {
     if (!widget->isVisible()) return false;
     // The widget's rectangle, cut by every widget that holds it, in the

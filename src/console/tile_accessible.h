@@ -10,8 +10,6 @@
 
 #include <QFrame>
 
-class QAccessibleEvent;
-
 // The frame that holds the tiles.
 class TileList : public QFrame {
     Q_OBJECT
@@ -25,9 +23,4 @@ void install();
 // Some of the widget lies within every widget that holds it, up to its
 // window, and it is shown.
 bool inView(const QWidget* widget);
-// Where the tiles' notices go (the selection moved, a tile's selected state
-// changed): Qt's accessibility update. A test puts its own reader here, as
-// Qt drops every notice while no reader listens.
-using NoticeSink = void (*)(QAccessibleEvent* event);
-NoticeSink& noticeSink();
 }  // namespace tileaccessible

@@ -7,6 +7,7 @@
 #include "core/context_keys.h"
 #include "core/constants.h"
 #include "core/design.h"
+#include "core/reader_notices.h"
 #include "core/resources.h"
 #include "core/statusbar.h"
 #include "core/twips.h"
@@ -352,10 +353,10 @@ void ucWorkstation::Active(bool value) {
             QAccessible::State selected;
             selected.selected = true;
             QAccessibleStateChangeEvent stateChange(this, selected);
-            tileaccessible::noticeSink()(&stateChange);
+            readernotices::tell(&stateChange);
             if (value) {
                 QAccessibleEvent selection(this, QAccessible::Selection);
-                tileaccessible::noticeSink()(&selection);
+                readernotices::tell(&selection);
             }
         }
         // Button highlight for the selected tile, button face otherwise.
@@ -624,8 +625,7 @@ void ucWorkstation::focusInEvent(QFocusEvent* event) {
     // Back from the tile's menu (Escape, or an item taken): the focus never
     // left the tile, and the reader, last on the menu, is told it is here.
     if (event->reason() == Qt::PopupFocusReason) {
-        QAccessibleEvent focus(this, QAccessible::Focus);
-        tileaccessible::noticeSink()(&focus);
+        readernotices::focusBackFromMenu(this);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "core/grid_accessible.h"
 
 #include "core/grid_view.h"
+#include "core/reader_notices.h"
 
 #include <QAccessibleWidget>
 #include <QHash>
@@ -430,11 +431,6 @@ QAccessibleInterface* cell(QTableView* grid, int row, int column) {
     return table ? table->cell(row, column) : nullptr;
 }
 
-NoticeSink& noticeSink() {
-    static NoticeSink sink = &QAccessible::updateAccessibility;
-    return sink;
-}
-
 void chosenRowChanged(QTableView* grid, int before, int now) {
     GridTable* table = tableOf(grid);
     if (!table) return;
@@ -449,13 +445,13 @@ void chosenRowChanged(QTableView* grid, int before, int now) {
     selected.selected = true;
     if (QAccessibleInterface* left = objectOf(before)) {
         QAccessibleStateChangeEvent unselected(left, selected);
-        noticeSink()(&unselected);
+        readernotices::tell(&unselected);
     }
     if (QAccessibleInterface* chosen = objectOf(now)) {
         QAccessibleStateChangeEvent stateChange(chosen, selected);
-        noticeSink()(&stateChange);
+        readernotices::tell(&stateChange);
         QAccessibleEvent selection(chosen, QAccessible::Selection);
-        noticeSink()(&selection);
+        readernotices::tell(&selection);
     }
 }
 

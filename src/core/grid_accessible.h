@@ -19,7 +19,6 @@
 // cells and its row object are selected, and a reader is told when the
 // choice moves (the objects' selected state, and the selection).
 
-class QAccessibleEvent;
 class QAccessibleInterface;
 class QTableView;
 
@@ -35,11 +34,6 @@ QAccessibleInterface* row(QTableView* grid, int row);
 // grid shows are replaced.
 void renew(QTableView* grid);
 // The owner's chosen row moved from `before` to `now` (-1: none): the
-// reader is told.
+// reader is told (core/reader_notices.h).
 void chosenRowChanged(QTableView* grid, int before, int now);
-// Where the grids' notices (focus, selection) go: Qt's accessibility update.
-// A test puts its own reader here, as Qt drops every notice while no client
-// listens.
-using NoticeSink = void (*)(QAccessibleEvent* event);
-NoticeSink& noticeSink();
 }  // namespace gridaccessible

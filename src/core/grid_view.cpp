@@ -3,6 +3,7 @@
 #include "core/context_keys.h"
 #include "core/grid_accessible.h"
 #include "core/helpers.h"
+#include "core/reader_notices.h"
 
 #include <QAccessible>
 #include <QFocusEvent>
@@ -125,5 +126,5 @@ void GridView::tellCurrent() {
     if (now == lastTold_) return;
     lastTold_ = std::move(now);
     QAccessibleEvent focus(told, QAccessible::Focus);
-    gridaccessible::noticeSink()(&focus);
+    readernotices::tell(&focus);
 }

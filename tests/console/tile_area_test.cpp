@@ -13,6 +13,7 @@
 #include "core/twips.h"
 #include "core/user.h"
 #include "core/workstation.h"
+#include "support/focus_notices.h"
 #include "support/tab_walk.h"
 
 #include <QAccessible>
@@ -572,26 +573,6 @@ TEST_F(TileArea, MorePlacesThanTilesWaitForTheRebuildInsteadOfStoppingTheRefresh
     EXPECT_EQ(tile(3)->Caption(), QStringLiteral("PC-3"));
 }
 
-namespace {
-// The notices a screen reader is given, as (event, object) pairs, while a
-// Notices lives.
-struct Notices {
-    static QList<std::pair<QAccessible::Event, QObject*>>& told() {
-        static QList<std::pair<QAccessible::Event, QObject*>> t;
-        return t;
-    }
-    static void record(QAccessibleEvent* e) { told() << std::pair(e->type(), e->object()); }
-    Notices() {
-        told().clear();
-        tileaccessible::noticeSink() = &record;
-    }
-    ~Notices() {
-        tileaccessible::noticeSink() = &QAccessible::updateAccessibility;
-        told().clear();
-    }
-};
-}  // namespace
-
 // A screen reader met each tile as an unnamed filler holding three unnamed
 // pictures and two labels, every one of them "showing", also scrolled out of
 // view. The tile area is a list, each tile one item of it named for its
@@ -647,22 +628,22 @@ TEST_F(TileArea, MovingTheSelectionByTheKeyboardIsToldAndTakesTheFocusAlong) {
     places(3);
     console->ucWorkstations_Click(1);
     tile(1)->setFocus();
-    Notices notices;
+    ToldNotices notices;
     page.mnuWksnShowNext->trigger();
     EXPECT_TRUE(tile(2)->Active());
-    EXPECT_TRUE(Notices::told().contains(std::pair(QAccessible::Selection, static_cast<QObject*>(tile(2)))));
-    EXPECT_TRUE(Notices::told().contains(std::pair(QAccessible::StateChanged, static_cast<QObject*>(tile(1)))));
+    EXPECT_TRUE(notices.told().contains(std::pair(QAccessible::Selection, static_cast<QObject*>(tile(2)))));
+    EXPECT_TRUE(notices.told().contains(std::pair(QAccessible::StateChanged, static_cast<QObject*>(tile(1)))));
     EXPECT_EQ(window->focusWidget(), tile(2));
-    Notices::told().clear();
+    notices.take();
     page.mnuWksnShowPrev->trigger();
     page.mnuWksnShowPrev->trigger();
     EXPECT_TRUE(tile(3)->Active());
-    EXPECT_TRUE(Notices::told().contains(std::pair(QAccessible::Selection, static_cast<QObject*>(tile(3)))));
+    EXPECT_TRUE(notices.told().contains(std::pair(QAccessible::Selection, static_cast<QObject*>(tile(3)))));
     EXPECT_EQ(window->focusWidget(), tile(3));
     // A tile selected again tells nothing new.
-    Notices::told().clear();
+    notices.take();
     console->ucWorkstations_Click(3);
-    EXPECT_TRUE(Notices::told().isEmpty());
+    EXPECT_TRUE(notices.told().isEmpty());
 }
 
 // The tile list's arrow keys did nothing, and a reader could not ask the list
@@ -845,11 +826,11 @@ TEST_F(TileArea, TheTilesMenuClosedByEscapeTellsAReaderTheFocusIsBackOnTheTile) 
     tile(1)->setFocus();
     QTest::keyClick(tile(1), Qt::Key_Menu);
     ASSERT_TRUE(menu->isVisible());
-    const Notices reader;
+    ToldNotices reader;
     QTest::keyClick(menu, Qt::Key_Escape);
     ASSERT_FALSE(menu->isVisible());
     EXPECT_TRUE(tile(1)->hasFocus());
-    EXPECT_EQ(Notices::told(), (QList<std::pair<QAccessible::Event, QObject*>>{{QAccessible::Focus, tile(1)}}));
+    EXPECT_EQ(reader.told(), (QList<ToldNotices::Told>{{QAccessible::Focus, tile(1)}}));
 }
 
 // The console chosen (no tile selected) while the list is scrolled away from

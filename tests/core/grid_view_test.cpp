@@ -6,6 +6,7 @@
 
 #include "core/context_keys.h"
 #include "core/grid_accessible.h"
+#include "core/reader_notices.h"
 #include "support/focus_notices.h"
 
 #include <QAbstractTableModel>
@@ -203,7 +204,7 @@ TEST_F(GridAccessibility, TheRowTheOwnerChoosesIsTheTablesSelection) {
     QAccessibleTableInterface* t = table->tableInterface();
     EXPECT_EQ(t->selectedRowCount(), 0);
     EXPECT_TRUE(t->selectedCells().isEmpty());
-    gridaccessible::noticeSink() = recordChoice;
+    readernotices::sink() = recordChoice;
     choiceNotices().clear();
 
     grid.setChosenRow(200000);  // far beyond the view
@@ -235,7 +236,7 @@ TEST_F(GridAccessibility, TheRowTheOwnerChoosesIsTheTablesSelection) {
     EXPECT_EQ(grid.chosenRow(), -1);
     EXPECT_EQ(t->selectedRowCount(), 0);
     EXPECT_TRUE(t->selectedCells().isEmpty());
-    gridaccessible::noticeSink() = &QAccessible::updateAccessibility;
+    readernotices::sink() = &QAccessible::updateAccessibility;
 }
 
 // A grid on a page not shown (a list's tab behind the workstations page)

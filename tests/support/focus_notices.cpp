@@ -1,6 +1,6 @@
 #include "support/focus_notices.h"
 
-#include "core/grid_accessible.h"
+#include "core/reader_notices.h"
 
 #include <QAccessible>
 #include <QHash>
@@ -35,11 +35,11 @@ void record(QAccessibleEvent* event) {
 
 FocusNotices::FocusNotices() {
     reader() = {};
-    gridaccessible::noticeSink() = record;
+    readernotices::sink() = record;
 }
 
 FocusNotices::~FocusNotices() {
-    gridaccessible::noticeSink() = &QAccessible::updateAccessibility;
+    readernotices::sink() = &QAccessible::updateAccessibility;
     reader() = {};
 }
 
@@ -48,3 +48,29 @@ QStringList FocusNotices::take() {
     told.swap(reader().told);
     return told;
 }
+
+namespace {
+QList<ToldNotices::Told>& toldSoFar() {
+    static QList<ToldNotices::Told> told;
+    return told;
+}
+void keep(QAccessibleEvent* event) { toldSoFar() << ToldNotices::Told(event->type(), event->object()); }
+}  // namespace
+
+ToldNotices::ToldNotices() {
+    toldSoFar().clear();
+    readernotices::sink() = keep;
+}
+
+ToldNotices::~ToldNotices() {
+    readernotices::sink() = &QAccessible::updateAccessibility;
+    toldSoFar().clear();
+}
+
+QList<ToldNotices::Told> ToldNotices::take() {
+    QList<Told> told;
+    told.swap(toldSoFar());
+    return told;
+}
+
+const QList<ToldNotices::Told>& ToldNotices::told() const { return toldSoFar(); }

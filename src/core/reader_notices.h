@@ -1,0 +1,20 @@
+#pragma once
+// The program's own notices to a screen reader: what Qt does not tell by
+// itself (a grid's or the tile list's chosen row moved, the focus back on a
+// control whose menu closed). They all go one way, Qt's accessibility
+// update, through one sink, so that a test can put its own reader there: Qt
+// drops every notice while no reader listens.
+
+class QAccessibleEvent;
+class QWidget;
+
+namespace readernotices {
+using Sink = void (*)(QAccessibleEvent* event);
+Sink& sink();
+// Tells the notice through the sink.
+void tell(QAccessibleEvent* event);
+// The focus came back to `widget` from a menu opened on it (Escape, or an
+// item taken): Qt gives it the focus again without a word, and a reader,
+// last on the menu, is told where the focus is.
+void focusBackFromMenu(QWidget* widget);
+}  // namespace readernotices
