@@ -22,6 +22,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -130,6 +131,7 @@ frmUserAdmin::frmUserAdmin(QWidget* owner) : QDialog(owner) {
     connect(fxgUsers, &QTableWidget::currentCellChanged, this, [this] { fxgUsers_RowColChange(); });
     connect(fxgUsers, &QTableWidget::cellClicked, this, [this] { fxgUsers_Click(); });
     connect(fxgUsers, &QTableWidget::cellDoubleClicked, this, [this] { fxgUsers_DblClick(); });
+    fxgUsers->installEventFilter(this);
     // A row selected other than by moving the current cell (a screen reader
     // selects one through the list's table) becomes the current row, so
     // that Modify and Delete act on it as on a row clicked or reached by
@@ -156,6 +158,15 @@ void frmUserAdmin::Form_Load() {
 void frmUserAdmin::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     modGlobalFunctions::funSetFocus(fxgUsers);
+}
+
+bool frmUserAdmin::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != fxgUsers || event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) || (key->modifiers() & ~Qt::KeypadModifier))
+        return false;
+    if (!key->isAutoRepeat()) fxgUsers_DblClick();
+    return true;
 }
 
 void frmUserAdmin::subLocalizeInterface() {
@@ -219,7 +230,9 @@ void frmUserAdmin::cmdUnlockOptions_Click() {
         lblUnlocked->show();
         lblLocked->hide();
         makeDefault(cmdClose, cmdUnlockOptions);
-        modGlobalFunctions::funSetFocus(cmdClose);
+        // The list, where Return edits the chosen operator: on Close, the
+        // Enter that follows an unlocking closed the window.
+        modGlobalFunctions::funSetFocus(fxgUsers);
         setPicture(2);
         return;
     }

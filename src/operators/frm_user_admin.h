@@ -2,7 +2,9 @@
 // The operator administration window: the list of the operator accounts,
 // and Add, Modify and Delete behind a lock that opens with the workstation
 // administrator password (at once when none is set). The built-in
-// administrator has no row and is never listed.
+// administrator has no row and is never listed. Return on the list edits the
+// chosen operator as a double click does, and an unlocking leaves the focus
+// on the list: the Close button, the window's default, took Enter there.
 
 #include "platform/sqlite_query_result.h"
 
@@ -56,6 +58,9 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Return and Enter on the list act on its chosen row as a double click
+    // does; left to the window, they pressed its default button, Close.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Form_Load();

@@ -306,3 +306,49 @@ TEST_F(OperatorAdmin, UntickingCardsDisablesButKeepsTheCreationRights) {
               QStringLiteral("carl0-1-1"));
     EXPECT_TRUE(passwordhash::verify(storedPassword(QStringLiteral("carl")), QString()));
 }
+
+// Return on the chosen operator closed the window (its default button is
+// Close) where a double click edits him, and after an unlocking by Enter the
+// focus was on Close, so that the next Enter closed the window too. Return
+// and Enter in the list edit the chosen operator as the double click does
+// (locked, nothing, as the double click), and an unlocking leaves the focus
+// in the list.
+TEST_F(OperatorAdmin, ReturnInTheListEditsTheChosenOperatorAndNoUnlockingLeavesEnterOnClose) {
+    addAccount(QStringLiteral("anna"), QStringLiteral("pw"));
+    addAccount(QStringLiteral("bob"), QStringLiteral("pw"));
+    strAdminPassword = QStringLiteral("Adm");
+    taborder::install();
+    frmUserAdmin w;
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    ASSERT_EQ(QApplication::focusWidget(), w.fxgUsers);
+    QTest::keyClick(w.fxgUsers, Qt::Key_Down);
+    QTest::keyClick(w.fxgUsers, Qt::Key_Return);
+    EXPECT_TRUE(w.isVisible()) << "Return on a locked list closed the window";
+
+    unlock(w, QStringLiteral("Adm"));  // Enter in the password box
+    ASSERT_TRUE(editingEnabled(w));
+    EXPECT_EQ(QApplication::focusWidget(), w.fxgUsers) << "the unlocking left the focus elsewhere than on the list";
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+        auto edited = std::make_shared<QString>();  // outlives a poll that finds no editor
+        whenModal<frmUserAdminConfig>([edited](frmUserAdminConfig& e) {
+            *edited = e.cmdModify->isVisible() ? e.txtLogin->text() : QStringLiteral("not in modify mode");
+            e.reject();
+        });
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        QTest::keyClick(QApplication::focusWidget(), key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        EXPECT_EQ(*edited, QStringLiteral("bob"));
+        EXPECT_TRUE(w.isVisible()) << "Enter closed the window";
+        EXPECT_EQ(w.focusWidget(), w.fxgUsers);
+    }
+    // Without an administrator password the window opens unlocked, the focus in the list.
+    strAdminPassword.clear();
+    frmUserAdmin open;
+    open.show();
+    open.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&open));
+    EXPECT_EQ(QApplication::focusWidget(), open.fxgUsers);
+}
