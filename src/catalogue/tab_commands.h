@@ -180,7 +180,7 @@ void setActive(catalogue::Controls& c, int index) {
                 Tab::showSelected();
                 if (!enable) {
                     if (const auto w = sessionengine::workstationAt(Tab::inUse(*record, false))) {
-                        if (modMessageManager::funMsg(31) == modMessageManager::kYes) closeSession(*w);
+                        if (modMessageManager::funMsg(31, w->WorkstationName) == modMessageManager::kYes) closeSession(*w);
                     }
                 }
             }

@@ -12,6 +12,7 @@
 #include "core/menu_button.h"
 #include "core/workstation.h"
 #include "core/resources.h"
+#include "core/toggle_accessible.h"
 #include "server/link_send.h"
 #include "server/protocol.h"
 #include "server/server_hooks.h"
@@ -55,6 +56,7 @@ WorkstationConsole::WorkstationConsole(WorkstationPage& page, ConsoleHost consol
     : QObject(parent), p(page), host(std::move(consoleHost)) {
     setObjectName(QStringLiteral("WorkstationConsole"));
     tileaccessible::install();
+    toggleaccessible::install();  // a reader's Toggle clicks "Force cnx." and the console's options
     // The picture-only tool buttons.
     for (int i : {6, 11, 12, 13}) p.cmdWksnButtons[i]->setIcon(QIcon(consolepictures::toolButton(i)));
     p.cmdConsoleButtons[8]->setIcon(QIcon(consolepictures::toolButton(8)));
@@ -133,15 +135,13 @@ void WorkstationConsole::connectTile(int index) {
     connect(tile, &ucWorkstation::Click, this, [this, index] { ucWorkstations_Click(index); });
     connect(tile, &ucWorkstation::RightClick, this,
             [this, index](qint16 shift, float x, float y) { ucWorkstations_RightClick(index, shift, x, y); });
-    connect(tile, &ucWorkstation::KeyDown, this, [this](int key) { ucWorkstations_KeyDown(key); });
+    connect(tile, &ucWorkstation::KeyDown, this, [this, index](int key) { ucWorkstations_KeyDown(index, key); });
     connect(tile, &ucWorkstation::MenuKey, this, [this, index] { ucWorkstations_MenuKey(index); });
-    // Tab lands on tile 1 while none is chosen, wherever the list is
-    // scrolled: it is chosen and shown, as a click does, so that the tile
-    // the operator and a reader are on is the one the panel shows and Down
-    // goes on from it. A chosen tile stays as it is.
-    connect(tile, &ucWorkstation::EnteredByKeyboard, this, [this, index] {
-        if (!ucWorkstations[index]->Active()) showTile(index);
-    });
+    // Tab lands on the chosen tile, or on tile 1 while the group console
+    // is chosen, wherever the list is scrolled: it is brought into view.
+    // Nothing is chosen by it: the group console stays, and Tab goes on to
+    // its commands (choosing tile 1 put the tile's panel in their place).
+    connect(tile, &ucWorkstation::EnteredByKeyboard, this, [this, index] { scrollTileIntoView(index); });
 }
 
 void WorkstationConsole::connectControls() {
@@ -149,6 +149,11 @@ void WorkstationConsole::connectControls() {
         connect(p.cmdWksnButtons[i], &QPushButton::clicked, this, [this, i] { cmdWksnButtons_Click(i); });
     for (int i : p.cmdConsoleButtons.indexes())
         connect(p.cmdConsoleButtons[i], &QPushButton::clicked, this, [this, i] { cmdConsoleButtons_Click(i); });
+    // Space on the box or a reader's Toggle, as the mouse's release: the box
+    // ticks itself first, then shows the record's flag.
+    connect(p.chkWksnConnect, &QCheckBox::clicked, this, [this] {
+        if (!forceReleased_) QMetaObject::invokeMethod(this, [this] { chkWksnConnect_MouseUp(); }, Qt::QueuedConnection);
+    });
     connect(p.optConsoleWorkstationsAll, &QRadioButton::clicked, this, [this] { optConsoleWorkstationsAll_Click(); });
     connect(p.optConsoleWorkstationsSome, &QRadioButton::clicked, this, [this] { optConsoleWorkstationsSome_Click(); });
     connect(p.fsbWksn, &QScrollBar::valueChanged, this, [this] { fsbWksn_Change(); });
@@ -234,10 +239,18 @@ bool WorkstationConsole::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     if (watched == p.chkWksnConnect) {
-        // On release, after the box toggled itself: the toggle then shows
-        // the record's flag whatever the click did.
-        if (type == QEvent::MouseButtonRelease)
-            QMetaObject::invokeMethod(this, [this] { chkWksnConnect_MouseUp(); }, Qt::QueuedConnection);
+        // Any mouse button released over the box, also beside its caption
+        // where the box does not tick itself; after the release, so that the
+        // box then shows the record's flag whatever it did itself. The click
+        // it may make of the release is this toggle, not a second one.
+        if (type == QEvent::MouseButtonRelease &&
+            p.chkWksnConnect->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint())) {
+            forceReleased_ = true;
+            QMetaObject::invokeMethod(this, [this] {
+                forceReleased_ = false;
+                chkWksnConnect_MouseUp();
+            }, Qt::QueuedConnection);
+        }
         return false;
     }
     if (watched == p.txtWksnChat) {
@@ -268,8 +281,11 @@ void WorkstationConsole::requireConnected(const clsWorkstation& record) {
                                                .arg(record.WorkstationName));
 }
 
-void WorkstationConsole::focusFirstTile() {
-    if (ucWorkstations.contains(1)) modGlobalFunctions::funSetFocus(ucWorkstations[1]);
+void WorkstationConsole::focusChosenTile() {
+    const int chosen = std::max(1, selectedTile());
+    if (!ucWorkstations.contains(chosen)) return;
+    scrollTileIntoView(chosen);
+    modGlobalFunctions::funSetFocus(ucWorkstations[chosen]);
 }
 
 bool WorkstationConsole::anyActiveTile() const { return selectedTile() != 0; }

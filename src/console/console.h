@@ -54,27 +54,34 @@ public:
     // The Menu key or Shift+F10 on a tile: as a right press on it, the menu
     // opening under the tile's left end.
     void ucWorkstations_MenuKey(int index);
-    // An arrow key on a tile moves the selection as F2 (Down, Right) and
-    // Shift+F2 (Up, Left) do; Home and End to the first and the last tile,
-    // Page Up and Page Down by the tiles the viewport shows, stopping at the
-    // ends.
-    void ucWorkstations_KeyDown(int key);
+    // An arrow key on tile `index` moves the selection as F2 (Down, Right)
+    // and Shift+F2 (Up, Left) do; Home and End to the first and the last
+    // tile, Page Up and Page Down by the tiles the viewport shows, stopping
+    // at the ends. While no tile is chosen (the group console is), the keys
+    // go on from the tile the focus is on.
+    void ucWorkstations_KeyDown(int index, int key);
     void fsbWksn_Change();
     // The scroll bar's range for the tile strip and the viewport's height:
     // the rows that do not fit, never below 0.
     void fitTileScrollRange();
     // Sets Active on tile `index` and clears it on the others.
     void setActiveTile(int index);
-    // Tab reaches the tile list once, at the selected tile (else tile 1);
-    // the other tiles take the focus by a click or the arrow keys.
+    // Tab reaches the tile list once, at the selected tile (else tile 1, the
+    // group console staying chosen); the other tiles take the focus by a
+    // click or the arrow keys.
     void keepTileTabStop();
     bool anyActiveTile() const;
     // The index of the selected tile, 0 while none is.
     int selectedTile() const;
-    // The keyboard focus to tile 1; a failure is ignored.
-    void focusFirstTile();
+    // After a command: the keyboard focus back to the chosen tile (tile 1
+    // while none is), brought into view, so that a reader says the
+    // workstation the menus and the panel act on and the arrow keys go on
+    // from it; a failure is ignored.
+    void focusChosenTile();
     // The keyboard focus to tile `index` (the selection moved by the keyboard).
     void focusTile(int index);
+    // Scrolls the tile list so that tile `index` is in view.
+    void scrollTileIntoView(int index);
     // Tile `index` selected and focused, as the keyboard moves the selection.
     void showTile(int index);
     // The tiles the viewport shows whole or in part at once, at least 1.
@@ -127,6 +134,10 @@ public:
     void mnuWksnShowConsole_Click();
     void mnuWksnShowPrev_Click();
     void mnuWksnShowNext_Click();
+    // The tile F2 and Shift+F2 select after and before tile `from` (0: none
+    // chosen), wrapping.
+    int tileAfter(int from) const;
+    int tileBefore(int from) const;
     void mnuWksnActivateConsole_Click();
     void mnuWksnSize_Click(int index);
     void mnuWknControlValue_Click();
@@ -158,11 +169,15 @@ private:
     // workstation it was when the command started.
     static void requireConnected(const clsWorkstation& record);
     void openSelectionPopup();
+    // After a choice of all or some workstations: the focus to the tab strip,
+    // unless an option holds it.
+    void leaveTheOptions();
     // A wheel over the tile area, handed to the tile list's scroll bar.
     void forwardWheel(QWheelEvent& wheel);
     void runMenu(const char* procedure, void (WorkstationConsole::*handler)());
 
     QPointer<frmWksnSelectionPopup> popup_;
+    bool forceReleased_ = false;  // a mouse release over "Force cnx." is toggling it
     QVariantMap tileDesign_;  // the stored values every new tile starts from
     // The chat lines the panel's history box shows (the panel alone writes
     // the box), and the length of their joined text.

@@ -146,11 +146,12 @@ void WorkstationConsole::subUpdateUIConsole() {
 
 void WorkstationConsole::cmdConsoleButtons_Click(int index) {
     guardShow(QStringLiteral("frmMain.cmdConsoleButtons_ClickError"), [&] {
-        modGlobalFunctions::funSetFocus(host.tbsFunctions);
+        // The popup's list takes the focus, which comes back to the button.
         if (index == 8) {
             openSelectionPopup();
             return;
         }
+        modGlobalFunctions::funSetFocus(host.tbsFunctions);
         if (index < 0 || index > 8) return;
         const ConsoleCommand& c = command(index);
         if (c.ask != 0 && modMessageManager::funMsg(c.ask) != modMessageManager::kYes) return;
@@ -193,12 +194,21 @@ void WorkstationConsole::openSelectionPopup() {
     popup->lstWorkstations->setFocus();
 }
 
+void WorkstationConsole::leaveTheOptions() {
+    // The focus goes to the page's tab strip, unless it is on an option:
+    // there the arrow keys choose among the options, and on the tab strip
+    // the next arrow would turn the page under the operator.
+    QWidget* focus = QApplication::focusWidget();
+    if (focus != p.optConsoleWorkstationsAll && focus != p.optConsoleWorkstationsSome)
+        modGlobalFunctions::funSetFocus(host.tbsFunctions);
+}
+
 void WorkstationConsole::optConsoleWorkstationsAll_Click() {
     guardShow(QStringLiteral("frmMain.optConsoleWorkstationsAll_ClickError"), [&] {
         for (const auto& e : colWorkstations) e.item->AllowGroupControl = true;
         p.lblConsoleWksnControl->setText(res(10634));
         p.cmdConsoleButtons[8]->setEnabled(false);
-        modGlobalFunctions::funSetFocus(host.tbsFunctions);
+        leaveTheOptions();
     });
 }
 
@@ -206,7 +216,7 @@ void WorkstationConsole::optConsoleWorkstationsSome_Click() {
     guardShow(QStringLiteral("frmMain.optConsoleWorkstationsSome_ClickError"), [&] {
         p.cmdConsoleButtons[8]->setEnabled(true);
         p.lblConsoleWksnControl->setText(res(10635));
-        modGlobalFunctions::funSetFocus(host.tbsFunctions);
+        leaveTheOptions();
         cmdConsoleButtons_Click(8);
     });
 }

@@ -30,6 +30,13 @@ public:
         if (!inView(tile())) s.invisible = s.offscreen = true;
         return s;
     }
+    // A reader's press chooses the tile as a click does.
+    QStringList actionNames() const override { return QStringList{pressAction()} + QAccessibleWidget::actionNames(); }
+    void doAction(const QString& action) override {
+        if (action == pressAction()) tile()->Press();
+        else QAccessibleWidget::doAction(action);
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
     // One object: what the tile holds is said in its name.
     int childCount() const override { return 0; }
     QAccessibleInterface* child(int) const override { return nullptr; }

@@ -257,6 +257,7 @@ void WorkstationConsole::subUpdateUIWorkstations() {
                 if (item->text() != text) item->setText(text);
             }
             ucWorkstation* tile = ucWorkstations[i];
+            tile->WorkstationIndex(static_cast<qint16>(i));  // a reader says the place's number
             tile->State(0);
             tile->Caption(QString());
             tile->ComputerName(QString());
@@ -306,16 +307,19 @@ void WorkstationConsole::keepTileTabStop() {
     for (ucWorkstation* tile : ucWorkstations) tile->setFocusPolicy(tile == stop ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
-void WorkstationConsole::ucWorkstations_KeyDown(int key) {
-    if (key == Qt::Key_Down || key == Qt::Key_Right) return mnuWksnShowNext_Click();
-    if (key == Qt::Key_Up || key == Qt::Key_Left) return mnuWksnShowPrev_Click();
+void WorkstationConsole::ucWorkstations_KeyDown(int index, int key) {
     guardShow(QStringLiteral("frmMain.ucWorkstations_KeyDownError"), [&] {
+        // From the chosen tile; with none chosen (the group console is),
+        // from the tile the focus is on, as in any list.
         const int selected = selectedTile();
+        const int from = selected > 0 ? selected : index;
         const int last = ucWorkstations.upperBound();
         int to = 1;
-        if (key == Qt::Key_End) to = last;
-        else if (key == Qt::Key_PageDown && selected > 0) to = std::min(last, selected + tilesInView());
-        else if (key == Qt::Key_PageUp && selected > 0) to = std::max(1, selected - tilesInView());
+        if (key == Qt::Key_Down || key == Qt::Key_Right) to = tileAfter(from);
+        else if (key == Qt::Key_Up || key == Qt::Key_Left) to = tileBefore(from);
+        else if (key == Qt::Key_End) to = last;
+        else if (key == Qt::Key_PageDown && from > 0) to = std::min(last, from + tilesInView());
+        else if (key == Qt::Key_PageUp && from > 0) to = std::max(1, from - tilesInView());
         showTile(to);
     });
 }
@@ -344,20 +348,23 @@ void WorkstationConsole::ucWorkstations_Click(int index) {
     guardShow(QStringLiteral("frmMain.ucWorkstations_ClickError"), [&] { selectTile(index); });
 }
 
-void WorkstationConsole::selectTile(int index) {
+void WorkstationConsole::scrollTileIntoView(int index) {
     const int pitch = tileHeight(ucWorkstations) + 60;
     const int visibleRows = static_cast<int>(
         std::lround(double(twips::height(host.fraFunctions1) - twips::top(p.fraWksnContainer)) / pitch));
     const int row = lngWorkstationSize == 1 ? index : (index + 1) / 2;
+    const int v = p.fsbWksn->value();
+    if (row > v + visibleRows) p.fsbWksn->setValue(row - visibleRows);
+    else if (row <= v) p.fsbWksn->setValue(row - 1);
+}
+
+void WorkstationConsole::selectTile(int index) {
     setActiveTile(index);
 
     p.shpWksnConsoleBackground->setBackgroundRole(QPalette::Button);
     p.fraWksnControls->setVisible(true);
     p.fraWksnConsoleControls->setVisible(false);
-
-    const int v = p.fsbWksn->value();
-    if (row > v + visibleRows) p.fsbWksn->setValue(row - visibleRows);
-    else if (row <= v) p.fsbWksn->setValue(row - 1);
+    scrollTileIntoView(index);
 
     // The record becomes the selected one now, not at the next refresh, so
     // that a command given before that refresh reaches this workstation.

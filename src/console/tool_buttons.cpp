@@ -65,53 +65,53 @@ void WorkstationConsole::cmdWksnButtons_Click(int index) {
         switch (index) {
         case 0:
             sendTag(R, protocol::out::ActivateWksn);
-            focusFirstTile();
+            focusChosenTile();
             break;
         case 1:
         case 15: {
             if (index == 1) modFunctions::subSessionPay(R);
             else modFunctions::subSessionCancelPay(R);
             modGlobalFunctions::funSendData(R.Cnx, sessionpayment::settledMessages(), true);
-            focusFirstTile();
+            focusChosenTile();
             break;
         }
         case 2:
-            if (funMsg(29) == kYes) {
+            if (funMsg(29, R.WorkstationName) == kYes) {
                 requireConnected(R);
                 sendTag(R, protocol::out::LockWksn);
             }
-            focusFirstTile();
+            focusChosenTile();
             break;
         case 3:
             // The free session: state 7 and its journal row at once.
             modFunctions::subSessionOpenFree(R);
             // The button goes with state 7: the focus must not pass on to
             // whichever button comes next.
-            focusFirstTile();
+            focusChosenTile();
             break;
         case 4:
-            if (funMsg(31) == kYes) {
+            if (funMsg(31, R.WorkstationName) == kYes) {
                 requireConnected(R);
                 sendTag(R, protocol::out::SessionClose);
             }
-            focusFirstTile();
+            focusChosenTile();
             break;
         case 5:
             sendTag(R, protocol::out::PauseWksn);
-            focusFirstTile();
+            focusChosenTile();
             break;
         case 6: break;
         case 7:
             sendTag(R, protocol::out::ResumeWksn);
             p.cmdWksnButtons[7]->setEnabled(false);
-            focusFirstTile();
+            focusChosenTile();
             break;
         case 8:
             sendTag(R, protocol::out::UnPauseWksn);
-            focusFirstTile();
+            focusChosenTile();
             break;
         case 9: {
-            focusFirstTile();
+            focusChosenTile();
             const WhileOpen open(p.cmdWksnButtons[9], p.mnuWksnCrdRecharge);
             onFailure = [open] { open.restore(); };
             // A session of another kind has no account to recharge: no dialog.
@@ -132,7 +132,7 @@ void WorkstationConsole::cmdWksnButtons_Click(int index) {
         }
         case 10: {
             if (!blnDBOpen) {
-                focusFirstTile();
+                focusChosenTile();
                 break;
             }
             if (R.SessionType == 2) {
@@ -148,16 +148,16 @@ void WorkstationConsole::cmdWksnButtons_Click(int index) {
                 dbMain.run(QStringLiteral("UPDATE clients SET active = ? WHERE login = ?"), false, login);
                 catalogueHooks().fillClients(true);
             }
-            if (funMsg(31) == kYes) {
+            if (funMsg(31, R.WorkstationName) == kYes) {
                 requireConnected(R);
                 sendTag(R, protocol::out::SessionClose);
             }
-            focusFirstTile();
+            focusChosenTile();
             break;
         }
         case 11:
         case 12: {
-            focusFirstTile();
+            focusChosenTile();
             const WhileOpen open(p.cmdWksnButtons[index], p.mnuWksnCrdHistory);
             onFailure = [open, index] {
                 const bool right = objCurrentUser.AccessJournals &&
@@ -194,7 +194,7 @@ void WorkstationConsole::cmdWksnButtons_Click(int index) {
             open.restore();
             // Disabled while its dialog was open, the button lost the focus
             // to the next one.
-            focusFirstTile();
+            focusChosenTile();
             break;
         }
         default: break;
@@ -214,7 +214,7 @@ void WorkstationConsole::cmdWksnButtons_MouseDown(int index) {
         // button, where it comes back when the menu closes.
         auto* b = qobject_cast<MenuButton*>(p.cmdWksnButtons[6]);
         if (!b) return;
-        if (!b->requestedByKeyboard()) focusFirstTile();
+        if (!b->requestedByKeyboard()) focusChosenTile();
         // Right-aligned under the button, the pause its default item.
         b->popUpMenu(p.mnuWksnPauseDropDown, p.mnuWksnPauseOne);
     });
@@ -227,7 +227,7 @@ void WorkstationConsole::chkWksnConnect_MouseUp() {
 void WorkstationConsole::showForceConnected(qint16 forced) {
     p.chkWksnConnect->setChecked(forced != 0);
     p.mnuWksnConnect->setChecked(forced == 1);
-    focusFirstTile();
+    focusChosenTile();
 }
 
 void WorkstationConsole::txtWksnChat_GotFocus() {

@@ -416,8 +416,14 @@ void ucWorkstation::Notice(const QString& value) {
 
 QString ucWorkstation::spokenName() const {
     QStringList parts;
-    const QString name = caption_.isEmpty() ? lblName->text() : caption_;
-    if (!name.isEmpty()) parts << name;
+    // What the tile shows ("PC 7" in a compact tile), then the whole name
+    // where that differs: a reader said "SIM-63" for the tile a colleague
+    // reads as "PC 111". A place without a workstation says its number:
+    // every one of them read "ไม่พบ" alone.
+    const QString shown = lblName->text();
+    if (!shown.isEmpty()) parts << shown;
+    if (!caption_.isEmpty() && caption_ != shown) parts << caption_;
+    if (parts.isEmpty() && workstationIndex_ > 0) parts << modFunctions::funLoadResString(10886, QString::number(workstationIndex_));
     // The long state text, also in a compact tile ("N/Pres" says little).
     QString state = state_ >= 0 && state_ <= 11 ? modFunctions::funLoadResString(kStates[state_].longText) : lblState->text();
     if (!notice_.isEmpty()) state += QStringLiteral(" - ") + notice_;
@@ -610,16 +616,26 @@ void ucWorkstation::mouseReleaseEvent(QMouseEvent* event) {
 void ucWorkstation::keyPressEvent(QKeyEvent* event) {
     static const QSet<int> moves = {Qt::Key_Up,   Qt::Key_Down, Qt::Key_Left,   Qt::Key_Right,
                                     Qt::Key_Home, Qt::Key_End,  Qt::Key_PageUp, Qt::Key_PageDown};
+    static const QSet<int> presses = {Qt::Key_Space, Qt::Key_Select, Qt::Key_Return, Qt::Key_Enter};
     const int key = event->key();
-    if (!moves.contains(key) || (event->modifiers() & ~Qt::KeypadModifier)) {
+    const bool plain = !(event->modifiers() & ~Qt::KeypadModifier);
+    if (plain && presses.contains(key)) {
+        // What a click on the tile does: it is chosen.
+        if (!event->isAutoRepeat()) Press();
+        return;
+    }
+    if (!moves.contains(key) || !plain) {
         QWidget::keyPressEvent(event);
         return;
     }
     trap("UserControl_KeyDown", [&] { emit KeyDown(key); });
 }
 
+void ucWorkstation::Press() { trap("UserControl_Click", [&] { emit Click(); }); }
+
 void ucWorkstation::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
+    showFocus(true);
     if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason)
         trap("UserControl_GotFocus", [&] { emit EnteredByKeyboard(); });
     // Back from the tile's menu (Escape, or an item taken): the focus never
@@ -627,6 +643,19 @@ void ucWorkstation::focusInEvent(QFocusEvent* event) {
     if (event->reason() == Qt::PopupFocusReason) {
         readernotices::focusBackFromMenu(this);
     }
+}
+
+void ucWorkstation::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    showFocus(false);
+}
+
+void ucWorkstation::showFocus(bool focused) {
+    // The keyboard's place: the border drawn in the highlight colour, twice
+    // as thick. A tile that had the focus but was not the chosen one looked
+    // like every other tile.
+    shpBorder->setForegroundRole(focused ? QPalette::Highlight : QPalette::Mid);
+    shpBorder->setLineWidth(focused ? 2 : 1);
 }
 
 bool ucWorkstation::event(QEvent* event) {

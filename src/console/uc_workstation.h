@@ -4,8 +4,9 @@
 // workstation's name and a state text. The tile knows no workstation record:
 // everything it shows comes from its properties, which its owner sets twice
 // a second. It announces a change into a state worth the operator's eye in
-// the status bar, under its connection key, and raises Click, DblClick and
-// RightClick (coordinates in twips of the tile), and KeyDown for an arrow key.
+// the status bar, under its connection key, and raises Click (also for
+// Space, Return and Enter), DblClick and RightClick (coordinates in twips of
+// the tile), and KeyDown for an arrow key.
 //
 // A property is a getter and a setter of the same name (Caption() and
 // Caption(text)). Every setter and getter traps its own failure: it is
@@ -113,10 +114,13 @@ public:
     QString Notice() const;
     void Notice(const QString& value);
 
-    // What a screen reader says of the tile: the workstation's name (whole,
-    // also where the tile shows a short form), then its state; and, as the
-    // tile's description, the customer, the session and the computer.
+    // What a screen reader says of the tile: what its name shows ("PC 7" in
+    // a compact tile), the whole name where that differs, a place without a
+    // workstation its number ("PC 7"), then the state; and, as the tile's
+    // description, the customer, the session and the computer.
     QString spokenName() const;
+    // A click made by the keyboard (Space, Return, Enter) or a reader's press.
+    void Press();
     QString spokenDescription() const;
 
     // A new tile: size 1, status 1, state 0 (drawn), not active, no session.
@@ -159,11 +163,13 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void subUpdateState(bool stateChanged);
+    void showFocus(bool focused);
     void layoutFor(qint16 size);
     QString shortName() const;
     void setNameText(const QString& text);

@@ -102,7 +102,7 @@ void WorkstationConsole::mnuWksnLockOne_Click() {
         const auto r = objSelectedWorkstation;
         if (!r->Cnx) throw AppError(91, QStringLiteral("The workstation has no connection"));
         sendTag(*r, protocol::out::PauseLocKWksn);
-        focusFirstTile();
+        focusChosenTile();
     });
 }
 
@@ -111,7 +111,7 @@ void WorkstationConsole::mnuWksnFollowOne_Click() {
         const auto r = objSelectedWorkstation;
         if (!r->Cnx) throw AppError(91, QStringLiteral("The workstation has no connection"));
         sendTag(*r, protocol::out::PauseFollowWksn);
-        focusFirstTile();
+        focusChosenTile();
     });
 }
 
@@ -164,18 +164,16 @@ void WorkstationConsole::mnuWksnShowConsole_Click() {
     guardShow(procedure("mnuWksnShowConsole_Click"), [&] { fraWksnConsole_Click(); });
 }
 
+int WorkstationConsole::tileAfter(int from) const { return from == ucWorkstations.upperBound() || from == 0 ? 1 : from + 1; }
+
+int WorkstationConsole::tileBefore(int from) const { return from == 1 ? ucWorkstations.upperBound() : from == 0 ? 1 : from - 1; }
+
 void WorkstationConsole::mnuWksnShowNext_Click() {
-    guardShow(procedure("mnuWksnShowNext_Click"), [&] {
-        const int b = selectedTile();
-        showTile(b == ucWorkstations.upperBound() || b == 0 ? 1 : b + 1);
-    });
+    guardShow(procedure("mnuWksnShowNext_Click"), [&] { showTile(tileAfter(selectedTile())); });
 }
 
 void WorkstationConsole::mnuWksnShowPrev_Click() {
-    guardShow(procedure("mnuWksnShowPrev_Click"), [&] {
-        const int b = selectedTile();
-        showTile(b == 1 ? ucWorkstations.upperBound() : b == 0 ? 1 : b - 1);
-    });
+    guardShow(procedure("mnuWksnShowPrev_Click"), [&] { showTile(tileBefore(selectedTile())); });
 }
 
 void WorkstationConsole::focusTile(int index) {

@@ -1,8 +1,12 @@
 #include "core/menu_button.h"
 
+#include "core/context_keys.h"
+#include "core/reader_notices.h"
+
 #include <QAccessible>
 #include <QAction>
 #include <QAccessibleWidget>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -33,9 +37,14 @@ public:
         return s;
     }
 
-    QStringList actionNames() const override { return {showMenuAction(), pressAction()}; }
+    // Opened as the keyboard opens it, and focused as every other button is
+    // (a reader's focus command failed on it).
+    QStringList actionNames() const override {
+        return QStringList{showMenuAction(), pressAction()} + QAccessibleWidget::actionNames();
+    }
     void doAction(const QString& action) override {
-        if (actionNames().contains(action) && button()->isEnabled()) button()->requestByKeyboard();
+        if (action == setFocusAction()) QAccessibleWidget::doAction(action);
+        else if ((action == showMenuAction() || action == pressAction()) && button()->isEnabled()) button()->requestByKeyboard();
     }
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
@@ -55,6 +64,24 @@ MenuButton::MenuButton(QWidget* parent) : QPushButton(parent) {
     static const bool installed = (QAccessible::installFactory(factory), true);
     (void)installed;
     setAutoDefault(false);
+}
+
+bool MenuButton::event(QEvent* event) {
+    // The keys that open a control's context menu open this one, as a right
+    // press does.
+    if (contextkeys::opensMenu(event)) {
+        event->accept();
+        if (isEnabled()) requestByKeyboard();
+        return true;
+    }
+    return QPushButton::event(event);
+}
+
+void MenuButton::focusInEvent(QFocusEvent* event) {
+    QPushButton::focusInEvent(event);
+    // Back from its menu (Escape, or an item taken): a reader is told the
+    // focus is on the button again.
+    if (event->reason() == Qt::PopupFocusReason) readernotices::focusBackFromMenu(this);
 }
 
 void MenuButton::mousePressEvent(QMouseEvent* event) {

@@ -51,6 +51,7 @@ const Piece PORT{0, Value::Port};
 const Piece CARD_CUT_OFF{0, Value::CardCutOff};
 const Piece LOG_FILE_PATH{0, Value::LogFilePath};
 const Piece DAMAGED_HIVE{0, Value::DamagedHive};
+const Piece WORKSTATION = res(11121, Value::Text);
 
 struct Row {
     std::vector<Piece> text;
@@ -59,7 +60,8 @@ struct Row {
     int defaultButton = 1;
     bool systemModal = false;
     bool foreground = false;
-    // Used instead of `text` when the caller's text is empty (message 44).
+    // Used instead of `text` when the caller's text is empty (message 44, the
+    // questions on a workstation that has no name).
     std::vector<Piece> textWhenEmpty = {};
 };
 
@@ -86,9 +88,11 @@ const QHash<qint32, Row>& catalogue() {
         {23, {{res(10264)}, YES_NO, WARNING, FIRST}},
         {24, {{res(10265)}, YES_NO, WARNING, FIRST}},
         {25, {{res(10266), NL, NL, res(10267), NL, res(10268)}, OK, WARNING, FIRST}},
-        {29, {{res(10269), NL, res(10270)}, YES_NO, WARNING, SECOND, NOT_MODAL, FRONT}},
-        {31, {{res(10271)}, YES_NO, WARNING, SECOND, NOT_MODAL, FRONT}},
-        {32, {{res(10272)}, YES_NO, WARNING, SECOND, NOT_MODAL, FRONT}},
+        // The questions on one workstation's session name it first when the
+        // caller gives its name (text 11121).
+        {29, {{WORKSTATION, NL, res(10269), NL, res(10270)}, YES_NO, WARNING, SECOND, NOT_MODAL, FRONT, {res(10269), NL, res(10270)}}},
+        {31, {{WORKSTATION, NL, res(10271)}, YES_NO, WARNING, SECOND, NOT_MODAL, FRONT, {res(10271)}}},
+        {32, {{WORKSTATION, NL, res(10272)}, YES_NO, WARNING, SECOND, NOT_MODAL, FRONT, {res(10272)}}},
         {34, {{res(10273), NL, res(10274)}, OK, INFORMATION, FIRST}},
         {37, {{res(10275), TEXT, res(10276), NL, NL, res(10277)}, YES_NO, QUESTION, FIRST}},
         {38, {{TITLE, res(10278), NL, res(10279)}, OK, CRITICAL, FIRST, MODAL, FRONT}},

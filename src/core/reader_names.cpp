@@ -3,6 +3,7 @@
 #include "core/combo_accessible.h"
 #include "core/date_time_accessible.h"
 #include "core/resources.h"
+#include "core/toggle_accessible.h"
 #include "core/up_down.h"
 
 #include <QAbstractButton>
@@ -338,6 +339,7 @@ void subSetReaderCaption(QWidget* control, const QString& caption) { control->se
 
 void subNameControls(QWidget* window, qint32 arrowUp, qint32 arrowDown) {
     if (!window) return;
+    toggleaccessible::install();  // a reader's Toggle clicks the window's check boxes and options
     arrowWords = {arrowUp, arrowDown};
     struct Named {
         QWidget* control;

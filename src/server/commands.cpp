@@ -20,7 +20,7 @@ void subToggleForceConnected() {
         const auto w = serverHooks().selectedWorkstation();
         if (!w) return;
         if (w->ConnectionForced == 0) {
-            if (modMessageManager::funMsg(32) == modMessageManager::kYes) {
+            if (modMessageManager::funMsg(32, w->WorkstationName) == modMessageManager::kYes) {
                 modGlobalFunctions::funSendData(w->Cnx, protocol::encode(protocol::out::ForceConnected, {QStringLiteral("1")}), true);
                 w->ConnectionForced = 1;
             }

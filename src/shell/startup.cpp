@@ -14,6 +14,7 @@
 #include "core/statusbar.h"
 #include "core/system_settings.h"
 #include "core/tab_order.h"
+#include "core/toggle_accessible.h"
 #include "core/user.h"
 #include "database/db_main.h"
 #include "database/journal.h"
@@ -227,6 +228,7 @@ int Main(int argc, char* argv[]) {
     QApplication::setQuitOnLastWindowClosed(false);
     resources::useInterfaceFont();
     taborder::install();
+    toggleaccessible::install();
     auto* server = new WorkstationServer(&app);
     Q_UNUSED(server);
     startup::installHooks();

@@ -551,7 +551,10 @@ TEST_F(CardsTab, PurgeDeletesTheExpiredCardsOnlyWhenConfirmed) {
 // Space, Return and a screen reader's press did nothing. Each opens its menu
 // by all of them now, its default item active and the focus left on the
 // arrow, where it comes back when the menu closes; a reader meets a button
-// with a menu.
+// with a menu. The Menu key and Shift+F10 on them opened nothing though a
+// right press opens their menus, a reader's focus command failed on them,
+// and Escape from the "แก้ไข..." arrow's menu left the reader silent: they
+// open it, focus the arrow, and the reader is told the focus is back on it.
 TEST_F(CardsTab, EveryArrowOpensItsMenuByTheKeyboardAndAReaderAsByTheMouse) {
     window->show();
     struct Arrow {
@@ -585,6 +588,8 @@ TEST_F(CardsTab, EveryArrowOpensItsMenuByTheKeyboardAndAReaderAsByTheMouse) {
             EXPECT_FALSE(b->isDown());
             EXPECT_EQ(QApplication::focusWidget(), b);
         }
+        const QStringList faults = menuButtonReaderFaults(b, arrow.menu, ui().tbsFunctions);
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
         // Another key, or a disabled arrow, opens nothing.
         QTest::keyClick(b, Qt::Key_A);
         b->setEnabled(false);

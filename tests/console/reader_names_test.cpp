@@ -9,6 +9,7 @@
 #include "core/resources.h"
 #include "support/reader_names.h"
 #include "support/tab_walk.h"
+#include "support/toggle_ways.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -50,4 +51,25 @@ TEST_F(ConsoleTest, TheGroupConsolesChoiceOfWorkstationsIsNamed) {
     expectEveryControlNamedOnce(&popup);
     expectTabWalksInReadingOrder(&popup);
     EXPECT_EQ(popup.lstWorkstations->accessibleName(), modFunctions::funLoadResString(10647));
+}
+
+// Whatever a click chooses in the boot and shutdown dialogs, Space and a
+// screen reader's Toggle choose, with the same effects (the targets, the
+// modes, the button that says them).
+TEST_F(ConsoleTest, EveryOptionOfTheBootAndShutdownDialogsReactsToTheKeysAndAReaderAsToAClick) {
+    places(2);
+    const std::pair<const char*, std::function<std::unique_ptr<QWidget>()>> windows[] = {
+        {"boot", [this] { return std::unique_ptr<QWidget>(new frmWksnBoot(window.get())); }},
+        {"shutdown", [this] { return std::unique_ptr<QWidget>(new frmWksnShutdown(window.get())); }}};
+    for (const auto& [what, make] : windows) {
+        SCOPED_TRACE(what);
+        const QStringList faults = waysThatDifferFromAClick({[&make] {
+                                                                 std::unique_ptr<QWidget> d = make();
+                                                                 d->show();
+                                                                 QApplication::processEvents();
+                                                                 return d;
+                                                             },
+                                                             boxesAsked(env.presenter)});
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+    }
 }

@@ -9,6 +9,7 @@
 #include "core/conversions.h"
 #include "core/resources.h"
 #include "core/settings.h"
+#include "core/tab_order.h"
 #include "core/statusbar.h"
 #include "core/twips.h"
 #include "core/user.h"
@@ -21,6 +22,7 @@
 #include <QContextMenuEvent>
 #include <QLabel>
 #include <QMap>
+#include <QRadioButton>
 #include <QMenu>
 #include <QWheelEvent>
 #include <QRegularExpression>
@@ -577,6 +579,10 @@ TEST_F(TileArea, MorePlacesThanTilesWaitForTheRebuildInsteadOfStoppingTheRefresh
 // pictures and two labels, every one of them "showing", also scrolled out of
 // view. The tile area is a list, each tile one item of it named for its
 // workstation and its state, selected as the tile is, showing only in view.
+// A compact tile says what it shows ("PC 1") before the whole name: it said
+// "PC-1" alone beside the "PC 1" a colleague reads; a place without a
+// workstation says its number: they all read "ไม่พบ" alone. A reader's
+// press chooses a tile as a click does.
 TEST_F(TileArea, AScreenReaderReadsEachTileAsANamedItemOfTheTileListShowingOnlyInView) {
     for (const int size : {1, 2}) {
         SCOPED_TRACE(size);
@@ -592,11 +598,23 @@ TEST_F(TileArea, AScreenReaderReadsEachTileAsANamedItemOfTheTileListShowingOnlyI
         QAccessibleInterface* first = list->child(0);
         EXPECT_EQ(first->object(), tile(1));
         EXPECT_EQ(first->role(), QAccessible::ListItem);
-        // The whole name and the long state, also where a compact tile shows "PC 1" and "Avail".
-        EXPECT_EQ(first->text(QAccessible::Name), QStringLiteral("PC-1, ") + res(10173));
+        // The name shown, the whole name where it differs, and the long
+        // state, also where a compact tile shows "Avail".
+        const QString shown = size == 1 ? QString() : QStringLiteral("PC 1, ");
+        EXPECT_EQ(first->text(QAccessible::Name), shown + QStringLiteral("PC-1, ") + res(10173));
         EXPECT_EQ(first->text(QAccessible::Description), tile(1)->ComputerName());
         EXPECT_EQ(first->childCount(), 0);
-        EXPECT_EQ(list->child(23)->text(QAccessible::Name), res(10171));  // a place without a workstation
+        QSet<QString> names;
+        for (int i = 1; i < 24; ++i) {
+            SCOPED_TRACE(i + 1);
+            const QString name = list->child(i)->text(QAccessible::Name);
+            EXPECT_EQ(name, QStringLiteral("PC %1, ").arg(i + 1) + res(10171));  // a place without a workstation
+            names << name;
+        }
+        EXPECT_EQ(names.size(), 23);
+        ASSERT_TRUE(list->child(2)->actionInterface());
+        list->child(2)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        EXPECT_TRUE(tile(3)->Active());
 
         const auto state = [this](int i) { return QAccessible::queryAccessibleInterface(tile(i))->state(); };
         for (int i : {1, 2}) {
@@ -833,13 +851,16 @@ TEST_F(TileArea, TheTilesMenuClosedByEscapeTellsAReaderTheFocusIsBackOnTheTile) 
     EXPECT_EQ(reader.told(), (QList<ToldNotices::Told>{{QAccessible::Focus, tile(1)}}));
 }
 
-// The console chosen (no tile selected) while the list is scrolled away from
-// its first tile, Tab lands on that tile out of view: the operator sees the
-// focus nowhere, a reader hears a tile that is not the one the panel shows,
-// and Down then chooses that same tile. Entered by Tab, the list shows the
-// tile the focus is on, and with none chosen chooses it, as the other lists
-// do.
-TEST_F(TileArea, TabIntoTheTileListLandsOnATileInViewThatIsTheChosenOne) {
+// The group console chosen while the list is scrolled away from its first
+// tile. Tab into the list chose tile 1 and put the tile's panel in the place
+// of the console's nine commands and its option, which Tab forward then
+// never reached (only Shift+Tab did). Tab lands on tile 1, brought into view,
+// and chooses nothing; the next Tabs reach the console's commands and its
+// option, after the tile list as the page is read. Down from the tile
+// chooses the one after it, as in any list; Space chooses the tile itself,
+// as a click does.
+TEST_F(TileArea, TabReachesTheTileListThenTheGroupConsolesCommandsAndChoosesNothing) {
+    taborder::install();  // as the program runs: Tab in reading order
     places(24);
     window->resize(800, 500);
     window->show();
@@ -847,11 +868,32 @@ TEST_F(TileArea, TabIntoTheTileListLandsOnATileInViewThatIsTheChosenOne) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     console->ucWorkstations_Click(24);  // the list scrolled to its end
     console->fraWksnConsole_Click();
+    // Some workstations chosen: all nine commands are on.
+    page.optConsoleWorkstationsSome->setChecked(true);
+    page.cmdConsoleButtons[8]->setEnabled(true);
     QApplication::processEvents();
+    tabs->setFocus();
     ASSERT_TRUE(tabTo(window.get(), tile(1))) << "no tile is a Tab stop";
     QApplication::processEvents();
     EXPECT_TRUE(tileaccessible::inView(tile(1))) << "the focus is on a tile scrolled out of view";
-    EXPECT_TRUE(tile(1)->Active()) << "the tile a reader is on is not the one chosen";
+    EXPECT_FALSE(console->anyActiveTile()) << "Tab chose a tile";
+    QList<QWidget*> after;  // the stops after the tile list, up to the page's tabs
+    for (int press = 0; press < 40; ++press) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (QApplication::focusWidget() == tabs || after.contains(QApplication::focusWidget())) break;
+        after << QApplication::focusWidget();
+    }
+    EXPECT_FALSE(console->anyActiveTile());
+    EXPECT_TRUE(page.fraWksnConsoleControls->isVisible());
+    for (int i = 0; i <= 8; ++i) EXPECT_EQ(after.count(page.cmdConsoleButtons[i]), 1) << "console button " << i;
+    EXPECT_EQ(after.count(page.optConsoleWorkstationsSome), 1) << "the option chosen";
+
+    tile(1)->setFocus();
     QTest::keyClick(tile(1), Qt::Key_Down);
     EXPECT_TRUE(tile(2)->Active()) << "Down did not go on to the next tile";
+    EXPECT_EQ(QApplication::focusWidget(), tile(2));
+    console->fraWksnConsole_Click();
+    tile(1)->setFocus();
+    QTest::keyClick(tile(1), Qt::Key_Space);
+    EXPECT_TRUE(tile(1)->Active()) << "Space did not choose the tile as a click does";
 }

@@ -3,6 +3,8 @@
 // force-connected box.
 #include "console_fixture.h"
 
+#include "console/tile_accessible.h"
+#include "core/resources.h"
 #include "core/settings.h"
 #include "core/user.h"
 #include "database/db_main.h"
@@ -16,6 +18,7 @@
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -219,26 +222,50 @@ TEST_F(ToolButtons, TheChatLineGoesWithoutTheEndTagAndEnterSendsIt) {
     EXPECT_EQ(record(1)->ChatHistory.size(), lines);
 }
 
-TEST_F(ToolButtons, TheForceConnectedBoxAsksBeforeForcingAndShowsTheRecordsFlag) {
+// "Force cnx." acted on a mouse release only: Space, or a screen reader's
+// Toggle, ticked the box, the next refresh unticked it, and nothing was
+// asked or sent. Every way forces the connection as a click does: the
+// question (message 32, naming the workstation), then "1"; again, "0"
+// without a question; a No sends nothing and the box shows unticked.
+TEST_F(ToolButtons, TheForceConnectedBoxAsksBeforeForcingAndShowsTheRecordsFlagByEveryWay) {
     record(1)->State = 6;
     console->subUpdateUIWorkstations();
-    env.presenter.answer(modMessageManager::kYes);
-    QTest::mouseClick(page.chkWksnConnect, Qt::LeftButton);
-    QCoreApplication::processEvents();
-    expectGot(encode(out::ForceConnected, {"1"}));
-    EXPECT_TRUE(page.chkWksnConnect->isChecked());
-    EXPECT_TRUE(page.mnuWksnConnect->isChecked());
-    QTest::mouseClick(page.chkWksnConnect, Qt::LeftButton);
-    QCoreApplication::processEvents();
-    expectGot(encode(out::ForceConnected, {"0"}));
-    EXPECT_FALSE(page.chkWksnConnect->isChecked());
-    // Not forced and the question answered No: unchecked again.
-    env.presenter.answer(modMessageManager::kNo);
-    QTest::mouseClick(page.chkWksnConnect, Qt::LeftButton);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(got(), QByteArray());
-    EXPECT_FALSE(page.chkWksnConnect->isChecked());
-    EXPECT_EQ(env.presenter.count(32), 2);
+    QCheckBox* box = page.chkWksnConnect;
+    const auto reader = [box](const QString& action) {
+        return [box, action] { QAccessible::queryAccessibleInterface(box)->actionInterface()->doAction(action); };
+    };
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"a click", [box] { QTest::mouseClick(box, Qt::LeftButton); }},
+        {"a right click", [box] { QTest::mouseClick(box, Qt::RightButton); }},
+        {"Space", [box] { QTest::keyClick(box, Qt::Key_Space); }},
+        {"the reader's Toggle", reader(QAccessibleActionInterface::toggleAction())},
+        {"the reader's Press", reader(QAccessibleActionInterface::pressAction())}};
+    for (const auto& [way, toggle] : ways) {
+        SCOPED_TRACE(way);
+        box->setFocus();
+        env.presenter.boxes.clear();
+        env.presenter.answer(modMessageManager::kYes);
+        toggle();
+        QCoreApplication::processEvents();
+        expectGot(encode(out::ForceConnected, {"1"}));
+        ASSERT_EQ(env.presenter.numbers(), QList<qint32>{32});
+        EXPECT_TRUE(env.presenter.last()->text.startsWith(modFunctions::funLoadResString(11121, QStringLiteral("PC-1")) + QStringLiteral("\r\n")));
+        EXPECT_TRUE(box->isChecked());
+        EXPECT_TRUE(page.mnuWksnConnect->isChecked());
+        tick();
+        EXPECT_TRUE(box->isChecked());
+        toggle();
+        QCoreApplication::processEvents();
+        expectGot(encode(out::ForceConnected, {"0"}));
+        EXPECT_FALSE(box->isChecked());
+        // Not forced and the question answered No: unchecked again.
+        env.presenter.answer(modMessageManager::kNo);
+        toggle();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(got(), QByteArray());
+        EXPECT_FALSE(box->isChecked());
+        EXPECT_EQ(env.presenter.count(32), 2);
+    }
 }
 
 TEST_F(ToolButtons, AnyMouseButtonOnButtonSixOpensThePauseChoicesRightAligned) {
@@ -257,7 +284,9 @@ TEST_F(ToolButtons, AnyMouseButtonOnButtonSixOpensThePauseChoicesRightAligned) {
 // Button 6 opened the pause choices on a mouse press only: Space, Return and
 // a screen reader's press reached it and did nothing. They open them too,
 // the pause active, and the focus stays on the button (the mouse's press
-// hands it to the first tile); a reader meets a button with a menu.
+// hands it to the chosen tile); a reader meets a button with a menu. The
+// Menu key and Shift+F10 opened nothing, a reader's focus command failed on
+// it, and Escape from its menu left the reader silent.
 TEST_F(ToolButtons, TheKeyboardAndAScreenReaderOpenThePauseChoicesAsTheMouseDoes) {
     record(1)->State = 6;
     console->subUpdateUIWorkstations();
@@ -274,15 +303,35 @@ TEST_F(ToolButtons, TheKeyboardAndAScreenReaderOpenThePauseChoicesAsTheMouseDoes
         menu->hide();
         EXPECT_EQ(window->focusWidget(), six);
     }
+    const QStringList faults = menuButtonReaderFaults(six, menu, page.cmdWksnButtons[5]);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
 }
 
-// Whatever the command and the answer to its question, the keyboard focus
-// ends on tile 1, never on a command button the next key would press.
-TEST_F(ToolButtons, EveryCommandLeavesTheKeyboardFocusOnTheFirstTile) {
+// Whatever the command, from a button, the menu bar or the force-connected
+// box, and the answer to its question, the keyboard focus ends on the chosen
+// tile, brought into view, never on a command button the next key would
+// press. It went to tile 1, even scrolled out of view, while the chosen
+// tile was another: a reader said "PC-0" while the menu bar's "เลิกใช้งาน"
+// ended PC-1's session, and Down went on from PC-1.
+TEST_F(ToolButtons, EveryCommandLeavesTheKeyboardFocusOnTheChosenTileInView) {
+    places(24);
+    auto first = station(0);  // "PC-0": PC-1 is place 2
+    tick();
+    ASSERT_EQ(tile(2)->Caption(), QStringLiteral("PC-1"));
     addCard({123456});
     openCardSession(*w, 123456);
     intActivateSelfServicePrePaid = 1;
-    console->ucWorkstations_Click(1);
+    console->ucWorkstations_Click(2);
+    const auto scrolledAway = [this] {
+        page.fsbWksn->setValue(page.fsbWksn->maximum());
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(tileaccessible::inView(tile(2)));
+    };
+    const auto onTheChosenTile = [this] {
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window->focusWidget(), tile(2));
+        EXPECT_TRUE(tileaccessible::inView(tile(2)));
+    };
     struct Row {
         int button;
         qint16 state;
@@ -298,24 +347,44 @@ TEST_F(ToolButtons, EveryCommandLeavesTheKeyboardFocusOnTheFirstTile) {
         record(1)->SessionType = 2;
         record(1)->RemainingTimeAparent = 0.01;
         tick();
+        scrolledAway();
         QPushButton* button = page.cmdWksnButtons[row.button];
         ASSERT_TRUE(button->isVisible() && button->isEnabled());
         if (row.answer) env.presenter.answer(row.answer);
         QTest::mouseClick(button, Qt::LeftButton);
         tick();
-        EXPECT_EQ(window->focusWidget(), tile(1));
+        onTheChosenTile();
     }
-    // The pause-and-lock item and the force-connected box.
+    // The menu bar's items, the pause choices and the force-connected box.
     record(1)->State = 6;
     tick();
-    page.cmdWksnButtons[6]->setFocus();
-    page.mnuWksnLockOne->trigger();
-    EXPECT_EQ(window->focusWidget(), tile(1));
+    for (QAction* item : {page.mnuWksnClose, page.mnuWksnBloc, page.mnuWksnPause, page.mnuWksnLockOne, page.mnuWksnFollowOne}) {
+        SCOPED_TRACE(item->objectName().toStdString());
+        scrolledAway();
+        page.cmdWksnButtons[6]->setFocus();
+        if (item == page.mnuWksnClose || item == page.mnuWksnBloc) env.presenter.answer(modMessageManager::kNo);
+        item->trigger();
+        onTheChosenTile();
+    }
+    scrolledAway();
+    QTest::mousePress(page.cmdWksnButtons[6], Qt::LeftButton);
+    page.mnuWksnPauseDropDown->hide();
+    onTheChosenTile();
+    scrolledAway();
     page.chkWksnConnect->setFocus();
     env.presenter.answer(modMessageManager::kNo);
-    QTest::mouseClick(page.chkWksnConnect, Qt::LeftButton);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(window->focusWidget(), tile(1));
+    QTest::keyClick(page.chkWksnConnect, Qt::Key_Space);
+    onTheChosenTile();
+    // The questions named the workstation they were about.
+    for (const auto& box : env.presenter.boxes)
+        if (box.number == 29 || box.number == 31 || box.number == 32)
+            EXPECT_TRUE(box.text.startsWith(modFunctions::funLoadResString(11121, QStringLiteral("PC-1")) + QStringLiteral("\r\n")))
+                << box.number << ": " << box.text.toStdString();
+    EXPECT_GE(env.presenter.count(31), 3);
+    // The keys go on from the chosen tile.
+    QTest::keyClick(tile(2), Qt::Key_Down);
+    EXPECT_TRUE(tile(3)->Active());
+    EXPECT_EQ(window->focusWidget(), tile(3));
 }
 
 TEST_F(ToolButtons, ASpaceAfterPausePressesNoButton) {

@@ -11,6 +11,7 @@
 #include "support/option_sets.h"
 #include "support/reader_names.h"
 #include "support/tab_walk.h"
+#include "support/toggle_ways.h"
 #include "support/temp_env.h"
 
 #include <QCheckBox>
@@ -24,7 +25,6 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QTextDocument>
-#include "support/reader_names.h"
 
 #include <gtest/gtest.h>
 
@@ -207,5 +207,22 @@ TEST_F(MaintenanceWindow, TabWalksEveryControlInReadingOrder) {
         SCOPED_TRACE(option->objectName().toStdString());
         choose(option);
         expectTabWalksInReadingOrder(&w);
+    }
+}
+
+// Whatever a click chooses, Space and a screen reader's Toggle choose, with
+// the same effects: the purge's or the restore's controls enabled. A
+// reader's Toggle chose the option and enabled nothing.
+TEST_F(MaintenanceWindow, EachOptionAndCheckBoxReactsToTheKeysAndAReaderAsToAClick) {
+    for (bool restore : {false, true}) {
+        SCOPED_TRACE(restore ? "restore chosen" : "purge chosen");
+        const QStringList faults = waysThatDifferFromAClick({[restore] {
+                                                                 auto w = std::make_unique<frmDBMaintenance>();
+                                                                 w->show();
+                                                                 choose(restore ? w->optRestore : w->optPurge);
+                                                                 return std::unique_ptr<QWidget>(w.release());
+                                                             },
+                                                             boxesAsked(env.presenter)});
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
     }
 }

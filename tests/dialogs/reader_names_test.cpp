@@ -12,6 +12,7 @@
 #include "journals/flex_grid.h"
 #include "support/reader_names.h"
 #include "support/tab_walk.h"
+#include "support/toggle_ways.h"
 
 #include <QAccessible>
 #include <QHeaderView>
@@ -157,5 +158,30 @@ TEST_F(ReaderNames, TheHistorysPadlockSaysUnlockTickedExactlyWhileUnlocked) {
         EXPECT_EQ(padlock->text(QAccessible::Name), QStringLiteral("ปลดล็อค"));
         EXPECT_TRUE(padlock->state().checkable);
         EXPECT_EQ(bool(padlock->state().checked), ticked);
+    }
+}
+
+// Whatever a click ticks or chooses in the card and member dialogs (the
+// recharge and the member editor have nothing to tick), Space and a screen
+// reader's Toggle do, with the same effects. The history's
+// padlock unlocked on a click and on Space, but a reader's Toggle ticked it
+// and unlocked nothing.
+TEST_F(ReaderNames, EveryCheckBoxOptionAndPadlockReactsToTheKeysAndAReaderAsToAClick) {
+    const auto shown = [this](auto* dialog) {
+        showAndActivate(*dialog);
+        return std::unique_ptr<QWidget>(dialog);
+    };
+    const std::pair<const char*, std::function<std::unique_ptr<QWidget>()>> windows[] = {
+        {"batch cards", [&] { return shown(new frmCardMassAdd(window.get())); }},
+        {"history", [&] {
+             selectCardRecord(500001);
+             auto* d = new frmCardHistory(window.get());
+             d->subSetHistoryType(1);
+             return shown(d);
+         }}};
+    for (const auto& [what, build] : windows) {
+        SCOPED_TRACE(what);
+        const QStringList faults = waysThatDifferFromAClick({build, boxesAsked(env.presenter)});
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
     }
 }

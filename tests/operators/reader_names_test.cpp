@@ -12,6 +12,7 @@
 #include "operators/frm_user_admin_config.h"
 #include "support/reader_names.h"
 #include "support/tab_walk.h"
+#include "support/toggle_ways.h"
 
 #include <QAccessible>
 #include <QCoreApplication>
@@ -80,4 +81,33 @@ TEST_F(ReaderNames, TheOperatorsPadlockSaysUnlockTickedExactlyWhileUnlocked) {
     admin.chkLocked->click();  // locked again
     EXPECT_FALSE(admin.cmdAdd->isEnabled());
     expectRead(false);
+}
+
+// Whatever a click ticks in the operators' windows, Space and a screen
+// reader's Toggle tick, with the same effects: the editor's eight rights
+// (unticking one turns off those that depend on it), and the padlock of the
+// administration, locked (the password box shows) and unlocked (it locks).
+TEST_F(ReaderNames, EveryCheckBoxReactsToTheKeysAndAReaderAsToAClick) {
+    addAccount(QStringLiteral("anna"), QStringLiteral("pw"));
+    strAdminPassword = QStringLiteral("adm");
+    const auto shown = [](std::unique_ptr<QWidget> w) {
+        w->show();
+        QCoreApplication::processEvents();
+        return w;
+    };
+    const std::pair<const char*, std::function<std::unique_ptr<QWidget>()>> windows[] = {
+        {"editor", [&] { return shown(std::make_unique<frmUserAdminConfig>()); }},
+        {"administration, locked", [&] { return shown(std::make_unique<frmUserAdmin>()); }},
+        {"administration, unlocked", [&] {
+             auto admin = std::make_unique<frmUserAdmin>();
+             admin->chkLocked->click();
+             admin->txtLockedPassword->setText(QStringLiteral("adm"));
+             admin->cmdUnlockOptions->click();
+             return shown(std::move(admin));
+         }}};
+    for (const auto& [what, build] : windows) {
+        SCOPED_TRACE(what);
+        const QStringList faults = waysThatDifferFromAClick({build, boxesAsked(env.presenter)});
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+    }
 }

@@ -10,6 +10,7 @@
 #include "options/frm_previews.h"
 #include "support/reader_names.h"
 #include "support/tab_walk.h"
+#include "support/toggle_ways.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -36,5 +37,22 @@ TEST_F(OptionsTest, EveryControlOfTheDrivesAndPreviewWindowsIsNamedOnce) {
         QApplication::processEvents();
         expectEveryControlNamedOnce(w);
         expectTabWalksInReadingOrder(w);
+    }
+}
+
+// Whatever a click ticks or chooses on a page of the options, Space and a
+// screen reader's Toggle do, with the same effects (the controls a choice
+// enables, the values it shows, the boxes it asks).
+TEST_F(OptionsTest, EveryCheckBoxAndOptionOfEveryPageReactsToTheKeysAndAReaderAsToAClick) {
+    for (int page = 1; page <= 7; ++page) {
+        SCOPED_TRACE(page);
+        const QStringList faults = waysThatDifferFromAClick({[this, page] {
+                                                                 std::unique_ptr<frmOptions> dialog = openDialog();
+                                                                 dialog->tbsTabs->setCurrentIndex(page - 1);
+                                                                 QApplication::processEvents();
+                                                                 return std::unique_ptr<QWidget>(dialog.release());
+                                                             },
+                                                             boxesAsked(env.presenter)});
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
     }
 }

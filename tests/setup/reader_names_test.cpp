@@ -10,6 +10,7 @@
 #include "setup/frm_setup_wizard.h"
 #include "support/reader_names.h"
 #include "support/tab_walk.h"
+#include "support/toggle_ways.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -76,4 +77,38 @@ TEST_F(SetupTest, TheTariffAndGoodsGridsTellAReaderTheRowTheirFieldsShow) {
         EXPECT_EQ(readerSelectedRows(grid), QList<int>{1}) << "after Modify refilled the grid";
         dialog->cmdCancel->click();
     }
+}
+
+// Whatever a click ticks or chooses on a step of the wizard, or in the goods
+// editor of the options, Space and a screen reader's Toggle do, with the
+// same effects.
+TEST_F(SetupTest, EveryCheckBoxAndOptionOfTheWizardAndTheEditorsReactsToTheKeysAndAReaderAsToAClick) {
+    objCurrentUser = clsUser{};
+    objCurrentUser.login = QStringLiteral("admin");
+    for (int step = 0; step <= 5; ++step) {
+        SCOPED_TRACE(step);
+        const auto build = [step] {
+            auto w = std::make_unique<frmSetupWizard>();
+            w->show();
+            QApplication::processEvents();
+            while (w->intCurrentStep < step) {
+                if (w->intCurrentStep == 2) w->dtpRechargeTime->setTime(QTime(1, 0));
+                w->cmdNext->click();
+            }
+            return std::unique_ptr<QWidget>(w.release());
+        };
+        const QStringList faults = waysThatDifferFromAClick({build, boxesAsked(env.presenter)});
+        // A step without a check box or option has nothing to try.
+        if (togglesTried() > 0) EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+    }
+    objCurrentUser = clsUser{};
+    // The goods page while a new article is entered (its stock choice shows).
+    const QStringList faults = waysThatDifferFromAClick({[this] {
+                                                             auto dialog = openOptions(6);
+                                                             dialog->cmdServiceNew->click();
+                                                             QApplication::processEvents();
+                                                             return std::unique_ptr<QWidget>(dialog.release());
+                                                         },
+                                                         boxesAsked(env.presenter)});
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
 }

@@ -6,6 +6,7 @@
 #include "shell_fixture.h"
 
 #include "console/command_availability.h"
+#include "console/console.h"
 #include "console/console_support.h"
 #include "core/settings.h"
 #include "core/user.h"
@@ -53,6 +54,13 @@ TEST(ReaderNames, EveryControlOfEveryPageOfTheMainWindowIsNamedOnce) {
         expectEveryControlNamedOnce(w);
         expectTabWalksInReadingOrder(w);
     }
+    // The group console chosen: Tab walks the tile list, then its commands.
+    w->tbsFunctions->selectKey(QStringLiteral("k1"));
+    console::WorkstationConsole::instance()->fraWksnConsole_Click();
+    QApplication::processEvents();
+    ASSERT_TRUE(w->fraWksnConsoleControls->isVisible());
+    expectEveryControlNamedOnce(w);
+    expectTabWalksInReadingOrder(w);
 }
 
 // The session journal shows one result at a time beside the check boxes

@@ -2,6 +2,7 @@
 
 #include "core/tab_order.h"
 #include "core/up_down.h"
+#include "focus_notices.h"
 #include "reader_names.h"
 
 #include <QAbstractButton>
@@ -11,6 +12,7 @@
 #include <QDateTimeEdit>
 #include <QDebug>
 #include <QLineEdit>
+#include <QMenu>
 #include <QRadioButton>
 #include <QTest>
 #include <QWidget>
@@ -174,6 +176,28 @@ void expectTabWalksInReadingOrder(QWidget* window) {
     EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
 }
 
+QStringList menuButtonReaderFaults(QAbstractButton* button, QMenu* menu, QWidget* elsewhere) {
+    QStringList faults;
+    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(button);
+    QAccessibleActionInterface* actions = read ? read->actionInterface() : nullptr;
+    elsewhere->setFocus();
+    if (QApplication::focusWidget() != elsewhere) faults << QStringLiteral("the focus could not be put elsewhere first");
+    if (!actions || !actions->actionNames().contains(QAccessibleActionInterface::setFocusAction()))
+        faults << QStringLiteral("no focus command among ") + (actions ? actions->actionNames().join(u',') : QString());
+    else actions->doAction(QAccessibleActionInterface::setFocusAction());
+    if (QApplication::focusWidget() != button) faults << QStringLiteral("its focus command left the focus elsewhere");
+    button->setFocus();
+    QTest::keyClick(button, Qt::Key_Space);
+    if (!menu->isVisible()) return faults << QStringLiteral("Space opened no menu");
+    const ToldNotices reader;
+    QTest::keyClick(menu, Qt::Key_Escape);
+    if (menu->isVisible()) faults << QStringLiteral("Escape left the menu open");
+    if (QApplication::focusWidget() != button) faults << QStringLiteral("the focus is not back on the button");
+    if (!reader.told().contains(ToldNotices::Told(QAccessible::Focus, button)))
+        faults << QStringLiteral("the reader was not told the focus is on the button again");
+    return faults;
+}
+
 QList<std::pair<QString, std::function<void()>>> waysToOpenAMenuButton(QAbstractButton* b) {
     const auto action = [b](const QString& name) {
         QAccessibleInterface* read = QAccessible::queryAccessibleInterface(b);
@@ -182,6 +206,8 @@ QList<std::pair<QString, std::function<void()>>> waysToOpenAMenuButton(QAbstract
     return {{QStringLiteral("Space"), [b] { QTest::keyClick(b, Qt::Key_Space); }},
             {QStringLiteral("Return"), [b] { QTest::keyClick(b, Qt::Key_Return); }},
             {QStringLiteral("Enter"), [b] { QTest::keyClick(b, Qt::Key_Enter, Qt::KeypadModifier); }},
+            {QStringLiteral("the Menu key"), [b] { QTest::keyClick(b, Qt::Key_Menu); }},
+            {QStringLiteral("Shift+F10"), [b] { QTest::keyClick(b, Qt::Key_F10, Qt::ShiftModifier); }},
             {QStringLiteral("the reader's press"), [action] { action(QAccessibleActionInterface::pressAction()); }},
             {QStringLiteral("the reader's show-menu"), [action] { action(QAccessibleActionInterface::showMenuAction()); }}};
 }

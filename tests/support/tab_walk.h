@@ -10,6 +10,7 @@
 #include <utility>
 
 class QAbstractButton;
+class QMenu;
 class QWidget;
 
 struct TabWalk {
@@ -40,6 +41,14 @@ QStringList tabFaults(QWidget* window);
 void expectTabWalksInReadingOrder(QWidget* window);
 
 // The ways a keyboard user and a screen reader ask a button with a menu for
-// it, each with its name: Space, Return and Enter on the button, and the
-// reader's press and show-menu actions.
+// it, each with its name: Space, Return and Enter on the button, the Menu
+// key and Shift+F10 (what a right press does, as on any control with a
+// menu), and the reader's press and show-menu actions.
 QList<std::pair<QString, std::function<void()>>> waysToOpenAMenuButton(QAbstractButton* button);
+
+// What a screen reader meets on a button with a menu besides the opening, a
+// line for each fault: its focus command (the SetFocus action, which a
+// reader's GrabFocus runs) focuses it, from `elsewhere`; and its menu, opened
+// by Space and closed by Escape, tells the reader the focus is on the button
+// again.
+QStringList menuButtonReaderFaults(QAbstractButton* button, QMenu* menu, QWidget* elsewhere);
