@@ -141,6 +141,9 @@ TEST_F(ResumeLookups, EndedResumesThatGuessACardWaitTheirTurnAndTellNothingBefor
 
         for (int s = 0; s < 600 && lookupthrottle::waiting() > 0; ++s) pass(1);
         EXPECT_EQ(lookupthrottle::waiting(), 0);
+        // The refusal is on its way through the loopback: waited for, as a
+        // loaded machine may take more than a few milliseconds to bring it.
+        if (withTheCard) FakeWorkstation::waitUntil([&] { return w->count(msg(out::SessionClose)) > 0; });
         FakeWorkstation::settle(50);
         EXPECT_NEAR(cardCredit(123456), withTheCard ? 0.4 : 0.5, 1e-12);
         EXPECT_EQ(w->count(msg(out::SessionClose)), withTheCard ? 1 : 0);
