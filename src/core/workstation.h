@@ -123,6 +123,9 @@ public:
     QString WorkstationName;
     double DateLastConnection = 0;
     bool CurrentlyConnected = false;
+    // This run: the connection that reported it reports another adapter
+    // now, so that it is the first entry a new address takes.
+    bool GivenUp = false;
 };
 
 extern KeyedCollection<clsWorkstation> colWorkstations;

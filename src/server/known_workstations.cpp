@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cctype>
+#include <functional>
 
 namespace knownworkstations {
 namespace {
@@ -137,6 +138,45 @@ void forgetPendingSave() {
     if (savePending()) soonSave().stop();
 }
 
+namespace {
+// The 1-based position of the entry with the oldest last connection among
+// those `eligible` (the first found on a tie), 0 when none is.
+int oldestWhere(const std::function<bool(const clsMacAddress&)>& eligible) {
+    int oldest = 0;
+    for (int i = 1; i <= colKnownWorkstations.count(); ++i) {
+        const auto& e = colKnownWorkstations.at(i);
+        if (eligible(*e) && (oldest == 0 || e->DateLastConnection < colKnownWorkstations.at(oldest)->DateLastConnection))
+            oldest = i;
+    }
+    return oldest;
+}
+
+// The entry gives its place to a new address: said as the place changes
+// hands (its tile shows another workstation from now on), counted against
+// the report.
+void givePlace(int position, const QString& before, const QString& why, const QString& macAddress,
+               const QString& workstationName) {
+    const auto& gone = colKnownWorkstations.at(position);
+    modGlobalFunctions::subWriteLog(
+        QStringLiteral("modFunctions.subUpdateWksnList: ") + before +
+        QStringLiteral("%1 (workstation %2, last connected %3)%4 gives its place to %5 (workstation %6)")
+            .arg(gone->MacAddress, modGlobalFunctions::funLogText(gone->WorkstationName),
+                 datetexts::generalDate(fromDayNumber(gone->DateLastConnection)), why, macAddress,
+                 modGlobalFunctions::funLogText(workstationName)));
+    colKnownWorkstations.removeAt(position);
+}
+}  // namespace
+
+void giveUp(const QString& macAddress, const clsWorkstation& workstation) {
+    for (const auto& e : colWorkstations)
+        if (e.item.get() != &workstation && e.item->ComputerMacAddress.compare(macAddress, Qt::CaseInsensitive) == 0)
+            return;
+    if (auto entry = colKnownWorkstations.item(macAddress)) {
+        entry->CurrentlyConnected = false;
+        entry->GivenUp = true;
+    }
+}
+
 void subLoadKnownWorkstations() {
     // What waits to be written is part of the stored form.
     if (savePending()) saveNow();
@@ -174,6 +214,7 @@ void subUpdateWksnList(const QString& macAddress, const QString& reportedName, d
             entry->DateLastConnection = dateLastConnection;
             entry->WorkstationName = workstationName;
             entry->CurrentlyConnected = connected;
+            entry->GivenUp = false;
             // An address the workstation no longer uses (same name, not
             // connected) gives its place up.
             for (int i = colKnownWorkstations.count(); i >= 1; --i) {
@@ -186,30 +227,24 @@ void subUpdateWksnList(const QString& macAddress, const QString& reportedName, d
             if (renamed) moved = colKnownWorkstations.indexOf(entry.get());
         } else {
             bool room = colKnownWorkstations.count() < lngWorkstationCount;
+            // An entry given up by its connection goes first, room or not: a
+            // connection that names adapter after adapter holds one place.
+            if (const int givenUp = knownworkstations::oldestWhere(
+                    [](const clsMacAddress& e) { return e.GivenUp && !e.CurrentlyConnected; })) {
+                knownworkstations::givePlace(givenUp, {}, QStringLiteral(", no longer reported by its connection,"),
+                                             macAddress, workstationName);
+                room = true;
+            }
             if (!room) {
-                // Replace the oldest entry that is not connected; when every
-                // other entry is connected or newer there is no place for it.
-                double candidateDate = dateLastConnection;
-                int candidate = 0;
-                for (int i = 1; i <= colKnownWorkstations.count(); ++i) {
-                    const auto& e = colKnownWorkstations.at(i);
-                    if (!e->CurrentlyConnected && e->DateLastConnection < candidateDate) {
-                        candidateDate = e->DateLastConnection;
-                        candidate = i;
-                    }
-                }
-                if (candidate > 0) {
-                    // Said, as the place changes hands (its tile shows another
-                    // workstation from now on), counted against the report.
-                    const auto& gone = colKnownWorkstations.at(candidate);
-                    modGlobalFunctions::subWriteLog(
-                        QStringLiteral("modFunctions.subUpdateWksnList: the known-workstation list is full (%1 places); %2 "
-                                       "(workstation %3, last connected %4) gives its place to %5 (workstation %6)")
-                            .arg(lngWorkstationCount)
-                            .arg(gone->MacAddress, modGlobalFunctions::funLogText(gone->WorkstationName),
-                                 datetexts::generalDate(fromDayNumber(gone->DateLastConnection)), macAddress,
-                                 modGlobalFunctions::funLogText(workstationName)));
-                    colKnownWorkstations.removeAt(candidate);
+                // Replace the oldest entry that is not connected (the first
+                // found on a tie); when every entry is connected there is no
+                // place for it.
+                if (const int candidate =
+                        knownworkstations::oldestWhere([](const clsMacAddress& e) { return !e.CurrentlyConnected; })) {
+                    knownworkstations::givePlace(
+                        candidate,
+                        QStringLiteral("the known-workstation list is full (%1 places); ").arg(lngWorkstationCount), {},
+                        macAddress, workstationName);
                     room = true;
                 } else if (!knownworkstations::fullWarned) {
                     // The program's own notice, once a run (once written),

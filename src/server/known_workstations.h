@@ -35,4 +35,9 @@ QString storedText();
 void subLoadKnownWorkstations();
 // Drops the save that waits for a report's new name or date (tests).
 void forgetPendingSave();
+// The connection of `workstation` reported `macAddress` and reports another
+// adapter now: unless another connection reports that address, its entry is
+// marked not connected and given up, the first that a new address takes
+// (one connection holds one place however many adapters it names).
+void giveUp(const QString& macAddress, const clsWorkstation& workstation);
 }

@@ -192,6 +192,7 @@ void onResume(clsWorkstation& w, const QString& payload) {
 
 void onComputerName(clsWorkstation& w, const QString& payload) {
     const QString previous = w.ComputerName;
+    const QString previousMac = w.ComputerMacAddress;
     const QStringList f = splitFields(payload);
     w.ComputerName = reportedName("computer_name", field(f, 0));
     w.UserName = field(f, 1);
@@ -217,6 +218,8 @@ void onComputerName(clsWorkstation& w, const QString& payload) {
     // the session's: a resume from another one is not its workstation's.
     if (sessionengine::holdsSession(w)) sessionadapters::reported(w.SessionID, w.ComputerMacAddress);
     if (w.ComputerName != previous) modFunctions::subWorkstationLockdown(w);
+    if (!previousMac.isEmpty() && previousMac.compare(w.ComputerMacAddress, Qt::CaseInsensitive) != 0)
+        knownworkstations::giveUp(previousMac, w);
     if (!w.ComputerMacAddress.isEmpty())
         modFunctions::subUpdateWksnList(w.ComputerMacAddress, w.WorkstationName, appclock::nowDay(), true, true);
     if (!w.ComputerName.isEmpty()) decideAwaitedResumes(w);

@@ -93,6 +93,55 @@ TEST_F(KnownList, FullListReplacesTheOldestAbsentEntryOrAddsNothing) {
     EXPECT_EQ(env.logText().count(QStringLiteral("known-workstation list is full; address not added")), 1);
 }
 
+// One connection, one place: a connection that names adapter after adapter
+// (forty, in turn) holds one entry, each adapter it no longer reports marked
+// not connected and given up, the first a new address takes; a workstation
+// connected throughout keeps its entry, and once the connection has gone a
+// new workstation takes a place. The forty once took every place, each
+// marked connected for good: the next workstation found none, and played
+// with no tile until a restart.
+TEST_F(KnownList, AConnectionNamingAdapterAfterAdapterHoldsOnePlace) {
+    lngWorkstationCount = 10;
+    const auto names = [](const QString& name, const QString& mac) {
+        return encode(in::WorkstationName, {name}) + encode(in::ComputerName, {name.toLower(), "u", "0", mac});
+    };
+    auto honest = connectWorkstation();
+    sendAndWait(*honest, names(QStringLiteral("PC-1"), QStringLiteral("020000000001")));
+    auto peer = connectWorkstation();
+    for (int i = 0; i < 40; ++i)
+        sendAndWait(*peer, names(QStringLiteral("ATK-%1").arg(i), QStringLiteral("0A00000000%1").arg(i, 2, 10, QLatin1Char('0'))));
+    ASSERT_EQ(colKnownWorkstations.count(), 2);
+    const auto pc1 = colKnownWorkstations.item(QStringLiteral("020000000001"));
+    ASSERT_TRUE(pc1);
+    EXPECT_TRUE(pc1->CurrentlyConnected);
+    const auto last = colKnownWorkstations.item(QStringLiteral("0A0000000039"));
+    ASSERT_TRUE(last);
+    EXPECT_TRUE(last->CurrentlyConnected);
+    EXPECT_TRUE(env.logText().contains(QStringLiteral("modFunctions.subUpdateWksnList: 0A0000000038 (workstation ATK-38, "
+                                                      "last connected ")))
+        << env.logText().toStdString();
+
+    // Its adapter reported by another connection too: not given up.
+    auto twin = connectWorkstation();
+    sendAndWait(*twin, names(QStringLiteral("ATK-39"), QStringLiteral("0A0000000039")));
+    sendAndWait(*peer, names(QStringLiteral("ATK-40"), QStringLiteral("0A0000000040")));
+    EXPECT_TRUE(last->CurrentlyConnected);
+    EXPECT_EQ(colKnownWorkstations.count(), 3);
+
+    peer->close();
+    twin->close();
+    ASSERT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.count() == 1; }));
+    for (int n = 2; n <= 10; ++n) {
+        auto next = connectWorkstation();
+        const QString mac = QStringLiteral("0200000000%1").arg(n, 2, 10, QLatin1Char('0'));
+        sendAndWait(*next, names(QStringLiteral("PC-%1").arg(n), mac));
+        const auto entry = colKnownWorkstations.item(mac);
+        ASSERT_TRUE(entry) << n;
+        EXPECT_TRUE(entry->CurrentlyConnected) << n;
+    }
+    EXPECT_TRUE(colKnownWorkstations.item(QStringLiteral("020000000001")));
+}
+
 TEST_F(KnownList, HashInAReportedNameCannotShiftTheStoredFields) {
     modFunctions::subUpdateWksnList(QStringLiteral("0200000000B1"), QStringLiteral("PC#7"), 4, true, true);
     EXPECT_EQ(stored().split(u'#').size(), 3);
