@@ -87,6 +87,9 @@ void WorkstationServer::tmrStateUpdade_Timer() {
             if (silentPastLiveness(*w, now)) wskServ_Close(indexOf(*w));
         }
     });
+    // After the liveness step: a connection held beyond the places takes
+    // the place a silent connection leaves, or is let go in its time.
+    tickStep("BeyondPlaces", [this] { judgeBeyond(); });
     tickStep("ResumesAwaitingName", [this] {
         const qint64 now = appclock::monotonicMs();
         for (const auto& w : snapshot())

@@ -45,9 +45,7 @@ void reportTraffic(const QString& procText, const trafficboxes::Owner& owner) {
 // socket whose peer has gone no longer knows it). What a workstation's
 // traffic writes to the log counts against it, so that connecting anew gives
 // it no fresh allowance.
-constexpr char kPeer[] = "peer";
-
-QString peerOf(const QTcpSocket& socket) { return socket.property(kPeer).toString(); }
+QString peerOf(const QTcpSocket& socket) { return socket.property(WorkstationServer::kPeerProperty).toString(); }
 }  // namespace
 
 namespace winsock {
@@ -284,12 +282,15 @@ void WorkstationServer::wskServ_ConnectionRequest(int index) {
         if (!waiting) break;
         const qintptr descriptor = waiting->descriptor;
         const double pace = connectPace_.note(waiting->peer);
+        // Connections held beyond the places take a free place first.
+        if (!beyond_.empty() && colWorkstations.count() < lngWorkstationCount) judgeBeyond();
         if (colWorkstations.count() >= lngWorkstationCount) freeClosedPlaces();
         if (colWorkstations.count() >= lngWorkstationCount && platform::peersGone({descriptor}).isEmpty())
             freeNamelessPlace(pace);
         if (colWorkstations.count() >= lngWorkstationCount) {
-            // Over the limit: closed at once, nothing sent, kept or reported.
-            platform::closeConnection(descriptor);
+            // Every place held by a named connection: held beyond them
+            // until it names itself (server/beyond_places.cpp), or refused.
+            holdBeyond(descriptor, modIPHelper::plainAddress(waiting->peer).toString(), pace);
             continue;
         }
         auto* socket = new QTcpSocket(this);
@@ -298,7 +299,7 @@ void WorkstationServer::wskServ_ConnectionRequest(int index) {
             platform::closeConnection(descriptor);
             continue;
         }
-        socket->setProperty(kPeer, modIPHelper::plainAddress(waiting->peer).toString());
+        socket->setProperty(kPeerProperty, modIPHelper::plainAddress(waiting->peer).toString());
         acceptOne(socket);
     }
     // The system would not hand over a connection that waits (no descriptor
@@ -395,7 +396,7 @@ void WorkstationServer::freeNamelessPlace(double newcomerPace) {
     if (chosen != 0 && nameless(chosen, chosenSocket)) wskServ_Close(chosen);
 }
 
-void WorkstationServer::acceptOne(QTcpSocket* socket) {
+void WorkstationServer::acceptOne(QTcpSocket* socket, const QByteArray& alreadyRead) {
     const int n = sockets_.isEmpty() ? 1 : sockets_.lastKey() + 1;
     modGlobalFunctions::subDebugTrace(QStringLiteral("wskServ_ConnectionRequest requestID:") +
                                       QString::number(socket->socketDescriptor()));
@@ -426,10 +427,12 @@ void WorkstationServer::acceptOne(QTcpSocket* socket) {
     // signalled it to no one; it signals again only when more comes. A
     // workstation sends its version and names at once after it connects and
     // then waits for its push, so what is there is handled as if just come.
-    if (socket->bytesAvailable() > 0)
+    // So does one held beyond the places, with what it sent while held.
+    if (socket->bytesAvailable() > 0 || !alreadyRead.isEmpty())
         QMetaObject::invokeMethod(this, [=, this] { if (live()) wskServ_DataArrival(n); }, Qt::QueuedConnection);
 
     auto record = std::make_shared<clsWorkstation>();
+    record->CnxIncomingBuffer = alreadyRead;
     record->Key = keyOf(n);
     record->PeerAddress = peer;
     record->Cnx = socket;

@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class clsWorkstation;
 
@@ -64,6 +65,22 @@ public:
     // connection request takes it. A workstation sends its names as soon as
     // it is connected.
     static constexpr qint64 kNamingGraceMs = 5000;
+    // Every place held by a named connection, a newcomer is held beyond the
+    // places, unanswered (no push, no record), until it names itself with
+    // its adapter (a workstation sends its names as soon as it is
+    // connected): at most kBeyondPlaces at once, each at most kBeyondBytes of
+    // what it sent, and kNamingGraceMs to name itself. Named as the
+    // workstation whose connection holds a place and has sent no state report
+    // for kSilentGivesPlaceMs from the same address (or past the liveness
+    // limit from any), it takes that place: a workstation back from a broken
+    // link is not kept out by its own dead connection. Every refusal has its
+    // line (server/beyond_places.cpp).
+    static constexpr int kBeyondPlaces = 4;
+    static constexpr qsizetype kBeyondBytes = 16 * 1024;
+    static constexpr qint64 kSilentGivesPlaceMs = 5000;
+    // The socket property holding the address a connection came from, as the
+    // system gave it at the accept.
+    static constexpr char kPeerProperty[] = "peer";
 
     explicit WorkstationServer(QObject* parent = nullptr);
     ~WorkstationServer() override;
@@ -96,6 +113,11 @@ public:
     // The datagram socket the console's Wake-on-LAN packets go out on.
     QUdpSocket wskWakeOnLan;
 
+    // Connections held beyond the places (tests): how many, and whether the
+    // one whose peer's port is `peerPort` is one of them.
+    int heldBeyondPlaces() const { return static_cast<int>(beyond_.size()); }
+    bool holdsBeyondPlaces(quint16 peerPort) const;
+
     // Listener and discovery socket set-up; never raises.
     void subInitServer();
     // Arms the Internet connection test; never raises.
@@ -123,7 +145,23 @@ public:
 private:
     void closeListener();
     void listenOnLoopback(const QHostAddress& address);
-    void acceptOne(QTcpSocket* socket);
+    void acceptOne(QTcpSocket* socket, const QByteArray& alreadyRead = {});
+    // A connection held beyond the places: what it sent so far, since when,
+    // and once it named itself, its adapter and when.
+    struct Beyond {
+        QPointer<QTcpSocket> socket;
+        QString peer;
+        QByteArray bytes;
+        qint64 since = 0;
+        QString mac;
+        qint64 namedAt = -1;
+    };
+    void holdBeyond(qintptr descriptor, const QString& peer, double pace);
+    void readBeyond(Beyond* held);
+    void judgeBeyond();
+    void letGo(Beyond* held, const QString& why);
+    void admitBeyond(Beyond* held);
+    Beyond* heldOf(const QTcpSocket* socket) const;
     void freeClosedPlaces();
     void freeNamelessPlace(double newcomerPace);
     void handleHeldInput(int index, const QPointer<QTcpSocket>& socket);
@@ -160,6 +198,7 @@ private:
     QSet<QString> failingTickSteps_;
     int tickLoopLevel_ = -1;             // event-loop level of the tick that runs, -1: none
     QuietTrim quietTrim_;                 // hands freed memory back once the café is quiet
+    std::vector<std::unique_ptr<Beyond>> beyond_;  // connections held beyond the places, oldest first
 };
 
 namespace modFunctions {

@@ -81,14 +81,16 @@ TEST_F(SaveLinkTest, EveryConnectedWorkstationGetsTheNewSettingsAndStaysConnecte
     }
     FakeWorkstation::settle(100);
     EXPECT_EQ(colWorkstations.count(), 3);
-    // Three places: a fourth workstation is turned away at once, on the
-    // listener Save set up again.
+    // Three places: a fourth workstation is held beyond them, unanswered,
+    // on the listener Save set up again.
     FakeWorkstation fourth(server->listeningPort());
     fourth.socket().connectToHost(QHostAddress::LocalHost, server->listeningPort());
     FakeWorkstation::settle(300);
-    EXPECT_FALSE(fourth.isConnected());
+    EXPECT_TRUE(server->holdsBeyondPlaces(fourth.socket().localPort()));
     EXPECT_TRUE(fourth.received().isEmpty());
     EXPECT_EQ(colWorkstations.count(), 3);
+    fourth.socket().abort();
+    FakeWorkstation::waitUntil([&] { return server->heldBeyondPlaces() == 0; });
     lngWorkstationCount = 4;
     connect();
     EXPECT_EQ(colWorkstations.count(), 4);

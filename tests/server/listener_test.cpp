@@ -111,17 +111,23 @@ protected:
         return w;
     }
     // Connects w; true when the server takes it (its push comes), false when
-    // it closes it unanswered. A connection still being made is neither: on
-    // a busy machine it may not be up after the first turn of the event loop.
-    // The answer may take seconds there: behind a flood's queued connections
-    // the sanitized server under a full machine's load took w after 6 to 9 s.
-    static bool taken(FakeWorkstation& w) {
+    // it closes it unanswered or holds it beyond the places. A connection
+    // still being made is neither: on a busy machine it may not be up after
+    // the first turn of the event loop. The answer may take seconds there:
+    // behind a flood's queued connections the sanitized server under a full
+    // machine's load took w after 6 to 9 s.
+    bool taken(FakeWorkstation& w) {
         w.connectToServer(0);  // the wait below runs the event loop
         FakeWorkstation::waitUntil([&] {
             return w.received().contains(protocol::out::KorvexConstants) ||
-                   w.socket().state() == QAbstractSocket::UnconnectedState;
+                   w.socket().state() == QAbstractSocket::UnconnectedState ||
+                   server->holdsBeyondPlaces(w.socket().localPort());
         }, 60000);
         return w.isConnected() && w.received().contains(protocol::out::KorvexConstants);
+    }
+    // The log's lines about connections held beyond the places.
+    QStringList beyondLines() const {
+        return env.logText().split(QLatin1Char('\n')).filter(QStringLiteral("frmMain.wskServ_ConnectionRequest: "));
     }
     // Whether the server holds a place for w's connection.
     static bool holdsPlace(FakeWorkstation& w) {
@@ -131,21 +137,139 @@ protected:
     }
 };
 
-TEST_F(Listener, ConnectionsBeyondTheLimitAreClosedAtOnce) {
+// With every place held by a named workstation a newcomer is held beyond
+// them, unanswered, until it names itself: one that names itself as no
+// workstation holding a place, or not in its time, is let go, and one past
+// those that may be held is refused, each with a line (a connection over
+// the limit was once closed at once, unanswered and unsaid). A place that
+// frees goes to the one held longest.
+TEST_F(Listener, AConnectionBeyondThePlacesIsHeldUntilItNamesItselfAndEveryRefusalIsSaid) {
     lngWorkstationCount = 2;
+    appclock::freezeMonotonic(1000000);
     auto a = namedWorkstation(1);
     auto b = namedWorkstation(2);
-    FakeWorkstation c(server->listeningPort());
-    c.connectToServer(500);  // may see the close before it sees the connection
-    EXPECT_TRUE(c.waitForDisconnected());
-    EXPECT_TRUE(c.received().isEmpty());
+    const quint16 port = server->listeningPort();
+    FakeWorkstation silent(port);
+    silent.connectToServer(500);
+    ASSERT_TRUE(FakeWorkstation::waitUntil([&] { return server->holdsBeyondPlaces(silent.socket().localPort()); }));
     EXPECT_EQ(colWorkstations.count(), 2);
+    appclock::advance(WorkstationServer::kNamingGraceMs - 1);
+    server->tmrStateUpdade_Timer();
+    EXPECT_TRUE(server->holdsBeyondPlaces(silent.socket().localPort()));
+    appclock::advance(1);
+    server->tmrStateUpdade_Timer();
+    EXPECT_TRUE(silent.waitForDisconnected());
+    EXPECT_TRUE(silent.received().isEmpty());
+    ASSERT_EQ(beyondLines().size(), 1);
+    EXPECT_TRUE(beyondLines().last().contains(QStringLiteral("a connection from 127.0.0.1 held beyond the places did not "
+                                                            "name itself within 5 s; connection closed")))
+        << beyondLines().last().toStdString();
+
+    FakeWorkstation stranger(port);
+    stranger.connectToServer(500);
+    stranger.sendRaw(names(3));
+    EXPECT_TRUE(stranger.waitForDisconnected());
+    EXPECT_TRUE(stranger.received().isEmpty());
+    ASSERT_EQ(beyondLines().size(), 2);
+    EXPECT_TRUE(beyondLines().last().contains(QStringLiteral("named adapter 020000000003, and every place is held by a "
+                                                            "named workstation")))
+        << beyondLines().last().toStdString();
+
+    // Named as the workstations that hold the places, which still report:
+    // they wait, and no newcomer pushes them out.
+    for (FakeWorkstation* w : {a.get(), b.get()})
+        sendAndWait(*w, protocol::encode(protocol::in::WorkstationState, {QStringLiteral("1")}));
+    std::vector<std::unique_ptr<FakeWorkstation>> held;
+    for (int i = 0; i < WorkstationServer::kBeyondPlaces; ++i) {
+        held.push_back(std::make_unique<FakeWorkstation>(port));
+        EXPECT_FALSE(taken(*held.back())) << i;
+        held.back()->sendRaw(names(1 + i % 2));
+    }
+    FakeWorkstation::settle();
+    EXPECT_EQ(server->heldBeyondPlaces(), WorkstationServer::kBeyondPlaces);
+    FakeWorkstation over(port);
+    over.connectToServer(500);
+    EXPECT_TRUE(over.waitForDisconnected());
+    EXPECT_TRUE(over.received().isEmpty());
+    EXPECT_TRUE(beyondLines().last().contains(QStringLiteral("a connection from 127.0.0.1 refused: every place is held "
+                                                            "by a named workstation, and 4 connections are held beyond them")))
+        << beyondLines().last().toStdString();
 
     a->close();
     ASSERT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.count() == 1; }));
-    auto d = connectWorkstation();
+    server->tmrStateUpdade_Timer();
+    EXPECT_TRUE(held.front()->waitForReceived(protocol::out::KorvexConstants));
     EXPECT_EQ(colWorkstations.count(), 2);
-    EXPECT_TRUE(d->isConnected());
+    EXPECT_EQ(server->heldBeyondPlaces(), WorkstationServer::kBeyondPlaces - 1);
+}
+
+// A workstation whose link broke without a close connects again while its
+// old connection still holds its place in a full café: named as that
+// workstation, from its address, once the old connection has been silent
+// 5 s, it takes the place (the old one closed, its line said) and resumes
+// its session; it was once refused at once, unsaid, for as long as the old
+// connection lasted (11 reconnects in 5 minutes). A peer that names a
+// workstation which still reports takes nothing from it: it waits beyond
+// the places and is let go at the liveness limit, with a line.
+TEST_F(Listener, AWorkstationBackFromABrokenLinkTakesThePlaceOfItsSilentConnection) {
+    lngWorkstationCount = 3;
+    appclock::freezeMonotonic(1000000);
+    auto a = namedWorkstation(1);
+    auto b = namedWorkstation(2);
+    auto c = namedWorkstation(3);
+    const qint32 session = openPostPaidSession(*c);
+    ASSERT_GT(session, 0);
+    const quint16 port = server->listeningPort();
+    const auto report = [&](FakeWorkstation& w) {
+        sendAndWait(w, protocol::encode(protocol::in::WorkstationState, {QStringLiteral("6")}));
+    };
+    report(*c);
+    // The link breaks: nothing more comes from c, nothing tells the server.
+    appclock::advance(2000);
+    report(*a);
+    report(*b);
+    auto again = std::make_unique<FakeWorkstation>(port);
+    again->connectToServer(500);
+    again->sendRaw(names(3) + QByteArray(protocol::in::SessionResume) + "6#1#" + QByteArray::number(session) + "#1#" + E);
+    ASSERT_TRUE(FakeWorkstation::waitUntil([&] { return server->holdsBeyondPlaces(again->socket().localPort()); }));
+    FakeWorkstation::settle();
+    EXPECT_TRUE(again->received().isEmpty());
+    appclock::advance(WorkstationServer::kSilentGivesPlaceMs - 2000);
+    server->tmrStateUpdade_Timer();
+    ASSERT_TRUE(FakeWorkstation::waitUntil([&] {
+        return std::any_of(colWorkstations.begin(), colWorkstations.end(), [&](const auto& e) {
+            return e.item->SessionID == session && e.item->Cnx && e.item->Cnx->peerPort() == again->socket().localPort();
+        });
+    }));
+    EXPECT_TRUE(again->waitForReceived(protocol::out::KorvexConstants));
+    EXPECT_TRUE(c->waitForDisconnected());
+    EXPECT_EQ(colWorkstations.count(), 3);
+    EXPECT_TRUE(beyondLines().last().contains(QStringLiteral(", silent for 5 s, gives its place to the same "
+                                                            "workstation's new connection; connection closed")))
+        << beyondLines().join(u'\n').toStdString();
+
+    // A peer of another address names b, which goes on reporting.
+    FakeWorkstation claim(port);
+    ASSERT_TRUE(claim.socket().bind(QHostAddress(QStringLiteral("127.0.0.2")), 0));
+    claim.connectToServer(500);
+    claim.sendRaw(names(2));
+    ASSERT_TRUE(FakeWorkstation::waitUntil([&] { return server->holdsBeyondPlaces(claim.socket().localPort()); }));
+    FakeWorkstation::settle();  // its names are read
+    for (qint64 waited = 0; waited < WorkstationServer::livenessLimitMs(); waited += 5000) {
+        appclock::advance(5000);
+        report(*a);
+        report(*b);
+        report(*again);
+        server->tmrStateUpdade_Timer();
+    }
+    EXPECT_TRUE(claim.waitForDisconnected());
+    EXPECT_TRUE(claim.received().isEmpty());
+    EXPECT_TRUE(b->isConnected());
+    EXPECT_EQ(colWorkstations.count(), 3);
+    EXPECT_TRUE(beyondLines().last().contains(QStringLiteral("a connection from 127.0.0.2 held beyond the places named "
+                                                            "the workstation of Key: 2 (workstation PC-2, address "
+                                                            "127.0.0.1), which still reports; connection closed")))
+        << beyondLines().last().toStdString();
 }
 
 // Every place taken, a workstation whose link breaks connects again at once:
@@ -190,16 +314,18 @@ TEST_F(Listener, AWorkstationReconnectingAtFullCapacityTakesThePlaceOfItsClosedL
         c = std::move(again);
     }
     FakeWorkstation over(server->listeningPort());
-    over.connectToServer(500);
-    EXPECT_TRUE(over.waitForDisconnected());
+    EXPECT_FALSE(taken(over));
+    EXPECT_TRUE(server->holdsBeyondPlaces(over.socket().localPort()));
     EXPECT_TRUE(over.received().isEmpty());
     EXPECT_EQ(colWorkstations.count(), 3);
 }
 
 // Every place held by a named workstation, peers connect over and over
-// (two that hold each connection, one that closes each at once): they are
-// refused, and take the place that a workstation's broken link (closed or
-// reset) frees only until the workstation connects again. The workstation is
+// (six connections of two addresses that hold each connection, one that
+// closes each at once): they are held beyond the places or refused, those
+// held giving way to each other, and take the place that a workstation's
+// broken link (closed or reset) frees only until the workstation connects
+// again. The workstation is
 // taken at its first attempt, and keeps its place while its names are on
 // their way; the named workstations keep theirs.
 struct FloodCase {
@@ -219,14 +345,17 @@ TEST_P(ListenerFlood, KeepsNoWorkstationOutAtFullCapacity) {
     const quint16 port = server->listeningPort();
     std::vector<std::unique_ptr<ConnectFlood>> floods;
     for (const char* from : GetParam().from) floods.push_back(std::make_unique<ConnectFlood>(port, from, GetParam().kind));
+    // The floods together make `more` connections each (those held beyond
+    // the places give way to one another, not each to each).
+    const auto made = [&] {
+        int n = 0;
+        for (const auto& f : floods) n += f->connections();
+        return n;
+    };
     const auto floodGoesOn = [&](int more) {
-        std::vector<int> before;
-        for (const auto& f : floods) before.push_back(f->connections());
-        return FakeWorkstation::waitUntil([&] {
-            for (size_t i = 0; i < floods.size(); ++i)
-                if (floods[i]->connections() < before[i] + more) return false;
-            return true;
-        }, 20000);
+        const int before = made();
+        return FakeWorkstation::waitUntil(
+            [&] { return made() >= before + more * static_cast<int>(floods.size()); }, 20000);
     };
     ASSERT_TRUE(floodGoesOn(30));
     int admitted = 0;
@@ -253,7 +382,9 @@ TEST_P(ListenerFlood, KeepsNoWorkstationOutAtFullCapacity) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Peers, ListenerFlood,
-                         ::testing::Values(FloodCase{"TwoAddressesHolding", {"127.0.0.2", "127.0.0.3"}, ConnectFlood::Holds},
+                         ::testing::Values(FloodCase{"TwoAddressesHolding",
+                                                     {"127.0.0.2", "127.0.0.2", "127.0.0.2", "127.0.0.3", "127.0.0.3", "127.0.0.3"},
+                                                     ConnectFlood::Holds},
                                            FloodCase{"OneAddressClosingAtOnce", {"127.0.0.9"}, ConnectFlood::Closes}),
                          [](const auto& info) { return std::string(info.param.what); });
 

@@ -1,0 +1,211 @@
+// Connections that come while every place is held by a named connection.
+// A workstation whose link broke without a close connects again while its
+// dead connection still holds its place (nothing tells the server the link
+// is gone until that connection falls silent past the liveness limit): such
+// a newcomer was once closed at once, unanswered and unlogged, so a full café
+// kept a workstation out for as long as its old connection lasted, and
+// longer when the workstation waited between its attempts. Now it is held
+// beyond the places, unanswered (nothing is pushed to it, no record is
+// made), until it names itself with its adapter: named as the workstation
+// of a connection that holds a place and has been silent for
+// kSilentGivesPlaceMs from the same address, it takes that connection's
+// place (the old one closed as the liveness check closes one); from another
+// address it waits for the liveness check. A newcomer that names no such
+// workstation, names none in kNamingGraceMs, or waits past the liveness
+// limit while that connection still reports (a live workstation, whose name
+// it claims) is let go with a line; so is one that finds no room beyond the
+// places. A place that frees goes to those held first.
+#include "server/workstation_server.h"
+
+#include "core/clock.h"
+#include "core/logger.h"
+#include "core/settings.h"
+#include "core/workstation.h"
+#include "platform/accept_waiting.h"
+#include "server/connection_log.h"
+#include "server/known_workstations.h"
+#include "server/protocol.h"
+
+#include <algorithm>
+
+namespace {
+const QString kProc = QStringLiteral("frmMain.wskServ_ConnectionRequest: ");
+
+// Whether the held bytes hold a complete "ComputerName", and the adapter it
+// names (empty when it names none).
+bool namedAdapter(const QByteArray& bytes, QString* adapter) {
+    QByteArray rest = bytes;
+    protocol::Frame frame;
+    bool named = false;
+    while (protocol::takeFrame(rest, frame)) {
+        if (frame.tag != QByteArrayView(protocol::in::ComputerName)) continue;
+        const QString mac = protocol::splitFields(protocol::fromWire(frame.payload)).value(3);
+        *adapter = knownworkstations::isMacAddress(mac) ? mac : QString();
+        named = true;
+    }
+    return named;
+}
+
+// The connection holding a place for the workstation of that adapter.
+std::shared_ptr<clsWorkstation> placeOf(const QString& adapter) {
+    if (adapter.isEmpty()) return nullptr;
+    for (const auto& e : colWorkstations)
+        if (e.item->ComputerMacAddress.compare(adapter, Qt::CaseInsensitive) == 0) return e.item;
+    return nullptr;
+}
+}  // namespace
+
+bool WorkstationServer::holdsBeyondPlaces(quint16 peerPort) const {
+    return std::any_of(beyond_.begin(), beyond_.end(),
+                       [peerPort](const auto& b) { return b->socket && b->socket->peerPort() == peerPort; });
+}
+
+WorkstationServer::Beyond* WorkstationServer::heldOf(const QTcpSocket* socket) const {
+    if (!socket) return nullptr;
+    const auto it = std::find_if(beyond_.begin(), beyond_.end(), [socket](const auto& b) { return b->socket == socket; });
+    return it == beyond_.end() ? nullptr : it->get();
+}
+
+void WorkstationServer::holdBeyond(qintptr descriptor, const QString& peer, double pace) {
+    const logbudget::Scope logSource(logbudget::Source{peer, false});
+    const qint64 now = appclock::monotonicMs();
+    if (beyond_.size() >= static_cast<size_t>(kBeyondPlaces)) {
+        // One that has not named itself gives way once it has had its time,
+        // or at once when its address connects at least as often as the
+        // newcomer's (a peer connecting over and over keeps no workstation
+        // out, and its connections go round the room held for them); of
+        // several, the one whose address connects most, then the oldest.
+        Beyond* chosen = nullptr;
+        double chosenPace = 0;
+        for (const auto& b : beyond_) {
+            if (b->namedAt >= 0) continue;
+            const double held = connectPace_.of(QHostAddress(b->peer));
+            if (now - b->since < kNamingGraceMs && held < pace) continue;
+            if (!chosen || held > chosenPace) {
+                chosen = b.get();
+                chosenPace = held;
+            }
+        }
+        if (!chosen) {
+            modGlobalFunctions::subWriteLog(kProc + QStringLiteral("a connection from %1 refused: every place is held "
+                                                                   "by a named workstation, and %2 connections are "
+                                                                   "held beyond them")
+                                                        .arg(peer)
+                                                        .arg(kBeyondPlaces));
+            platform::closeConnection(descriptor);
+            return;
+        }
+        letGo(chosen, QStringLiteral("gave way to a newer connection before naming itself"));
+    }
+    auto* socket = new QTcpSocket(this);
+    if (!socket->setSocketDescriptor(descriptor)) {
+        delete socket;
+        platform::closeConnection(descriptor);
+        return;
+    }
+    socket->setProperty(kPeerProperty, peer);
+    socket->setReadBufferSize(kBeyondBytes);
+    auto held = std::make_unique<Beyond>();
+    held->socket = socket;
+    held->peer = peer;
+    held->since = now;
+    beyond_.push_back(std::move(held));
+    const QPointer<QTcpSocket> guarded(socket);
+    const auto read = [this, guarded] {
+        if (Beyond* b = heldOf(guarded)) readBeyond(b);
+    };
+    // A peer that goes is let go without a line: nothing was refused.
+    const auto gone = [this, guarded] {
+        if (Beyond* b = heldOf(guarded)) letGo(b, {});
+    };
+    connect(socket, &QTcpSocket::readyRead, this, read, Qt::QueuedConnection);
+    connect(socket, &QTcpSocket::disconnected, this, gone, Qt::QueuedConnection);
+    connect(socket, &QTcpSocket::errorOccurred, this, gone, Qt::QueuedConnection);
+    if (socket->bytesAvailable() > 0) QMetaObject::invokeMethod(this, read, Qt::QueuedConnection);
+}
+
+void WorkstationServer::readBeyond(Beyond* held) {
+    held->bytes += held->socket->readAll();
+    if (held->bytes.size() > kBeyondBytes) {
+        const logbudget::Scope logSource(logbudget::Source{held->peer, false});
+        return letGo(held, QStringLiteral("sent more than %1 KiB without naming itself").arg(kBeyondBytes / 1024));
+    }
+    if (held->namedAt >= 0 || !namedAdapter(held->bytes, &held->mac)) return;
+    held->namedAt = appclock::monotonicMs();
+    judgeBeyond();
+}
+
+void WorkstationServer::letGo(Beyond* held, const QString& why) {
+    if (!why.isEmpty())
+        modGlobalFunctions::subWriteLog(kProc + QStringLiteral("a connection from %1 held beyond the places %2; "
+                                                               "connection closed")
+                                                    .arg(held->peer, why));
+    const auto it = std::find_if(beyond_.begin(), beyond_.end(), [held](const auto& b) { return b.get() == held; });
+    if (it == beyond_.end()) return;
+    const std::unique_ptr<Beyond> gone = std::move(*it);
+    beyond_.erase(it);
+    if (gone->socket) {
+        gone->socket->disconnect(this);
+        gone->socket->abort();
+        gone->socket->deleteLater();
+    }
+}
+
+void WorkstationServer::admitBeyond(Beyond* held) {
+    const auto it = std::find_if(beyond_.begin(), beyond_.end(), [held](const auto& b) { return b.get() == held; });
+    if (it == beyond_.end()) return;
+    const std::unique_ptr<Beyond> admitted = std::move(*it);
+    beyond_.erase(it);
+    QTcpSocket* socket = admitted->socket;
+    if (!socket || socket->state() != QAbstractSocket::ConnectedState) {
+        if (socket) socket->deleteLater();
+        return;
+    }
+    socket->disconnect(this);
+    acceptOne(socket, admitted->bytes + socket->readAll());
+}
+
+void WorkstationServer::judgeBeyond() {
+    // Those that named themselves first, then the oldest. Admitting one, or
+    // closing the connection whose place it takes, lets events run: each is
+    // looked for again.
+    std::vector<std::pair<std::pair<bool, qint64>, QPointer<QTcpSocket>>> order;
+    for (const auto& b : beyond_) order.push_back({{b->namedAt < 0, b->since}, b->socket});
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [key, socket] : order) {
+        Beyond* held = heldOf(socket);
+        if (!held) continue;
+        const qint64 now = appclock::monotonicMs();
+        const logbudget::Scope logSource(logbudget::Source{held->peer, held->namedAt >= 0});
+        if (colWorkstations.count() < lngWorkstationCount) {
+            admitBeyond(held);
+            continue;
+        }
+        if (held->namedAt < 0) {
+            if (now - held->since >= kNamingGraceMs)
+                letGo(held, QStringLiteral("did not name itself within %1 s").arg(kNamingGraceMs / 1000));
+            continue;
+        }
+        const std::shared_ptr<clsWorkstation> holder = placeOf(held->mac);
+        if (!holder) {
+            letGo(held, QStringLiteral("named %1, and every place is held by a named workstation")
+                            .arg(held->mac.isEmpty() ? QStringLiteral("no adapter")
+                                                     : QStringLiteral("adapter ") + held->mac));
+            continue;
+        }
+        const qint64 silent = now - holder->LastStateUpdateMs;
+        if (holder->PeerAddress == held->peer && silent >= kSilentGivesPlaceMs) {
+            modGlobalFunctions::subWriteLog(kProc + connectionlog::named(*holder) +
+                                            QStringLiteral(", silent for %1 s, gives its place to the same "
+                                                           "workstation's new connection; connection closed")
+                                                .arg(silent / 1000));
+            wskServ_Close(indexOf(*holder));
+            if (Beyond* again = heldOf(socket); again && colWorkstations.count() < lngWorkstationCount)
+                admitBeyond(again);
+            continue;
+        }
+        if (now - held->namedAt >= livenessLimitMs())
+            letGo(held, QStringLiteral("named the workstation of %1, which still reports")
+                            .arg(connectionlog::named(*holder)));
+    }
+}
