@@ -101,6 +101,8 @@ constexpr double kStartDay = 45001.5;
 constexpr qint64 kStartMs = 1000000;
 // Connections the target keeps open at most, well below the limit of places.
 constexpr int kMaxLinks = 8;
+// The addresses the workstations connect from (127.0.0.1 on).
+constexpr int kAddresses = 8;
 constexpr int kPlaces = 16;
 
 [[noreturn]] void fatal(const char* what) {
@@ -290,6 +292,7 @@ public:
 
 private:
     struct Peer {
+        int address = 1;  // its connections come from 127.0.0.<address>
         QTcpSocket* link = nullptr;
         std::shared_ptr<clsWorkstation> record;  // of the last connection, kept when it is gone
         int modelled = -1;                       // the model's number of that connection
@@ -402,6 +405,7 @@ Outcome Run::go(const Script& script) {
         case Step::Reconnect:
             if (linkOpen(p)) connect(p);  // the earlier link stays open
             break;
+        case Step::Address: p.address = p.address % kAddresses + 1; break;
         case Step::Pay:
             counterStep(QStringLiteral("the payment"), p, modFunctions::subSessionPay,
                         [this](int c) { model_->pay(c); });
@@ -582,6 +586,8 @@ bool Run::connect(Peer& p) {
     for (const auto& link : links_) open += connected(link.socket.get());
     if (open >= kMaxLinks) return false;
     auto socket = std::make_unique<QTcpSocket>();
+    const QString address = QStringLiteral("127.0.0.%1").arg(p.address);
+    if (!socket->bind(QHostAddress(address))) fatal("cannot bind a workstation's address");
     socket->connectToHost(QHostAddress(QHostAddress::LocalHost), server_->listeningPort());
     if (!socket->waitForConnected(5000)) fatal("cannot connect to the server");
     // A small write sent while an earlier one waits for its acknowledgement
@@ -598,7 +604,7 @@ bool Run::connect(Peer& p) {
             settle([&] { return recordOf(*link) != nullptr; });
             return Actor{};
         },
-        [&] { links_[at].modelled = p.modelled = model_->connect(); });
+        [&] { links_[at].modelled = p.modelled = model_->connect(address); });
     p.record = recordOf(*link);
     if (!p.record) fatal("the server lost a new connection");
     // The server's side alike: its small writes behind one not yet
@@ -808,12 +814,16 @@ void Run::startServer() {
 // The program killed (nothing closes, nothing is booked: what the records
 // held in memory is gone) and started again on the same database, which its
 // opening checks as after any crash; its listener on a port of its own, so
-// that each workstation connects again with its next text.
+// that each workstation connects again with its next text. It is killed
+// more than half a second after the settings it holds back were set (a
+// crash loses what came within the last half second, a regular made then
+// among it, which the model does not follow): they are in the file.
 void Run::kill() {
     checkHive_ = true;
     step(
         QStringLiteral("the program is killed and started again"),
         [&] {
+            regsettings::flush();
             server_.reset();
             colWorkstations.clear();
             colKnownWorkstations.clear();

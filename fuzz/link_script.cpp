@@ -35,6 +35,7 @@ Script readScript(const uint8_t* data, size_t size) {
         case '~': step.kind = Step::Silence; break;
         case '!': step.kind = Step::Drop; break;
         case '+': step.kind = Step::Reconnect; break;
+        case '@': step.kind = Step::Address; break;
         case '$': step.kind = Step::Pay; break;
         case '-': step.kind = Step::Cancel; break;
         case '*':

@@ -19,6 +19,10 @@
 //   "\n+"              the chosen workstation connects again, its earlier
 //                      connection left open (a link the server has not seen
 //                      break yet)
+//   "\n@"              the chosen workstation's next connections come from
+//                      the next address: 127.0.0.1 (each workstation's
+//                      first), 127.0.0.2 … 127.0.0.8, then 127.0.0.1 again
+//                      (the café's shares and turns are between addresses)
 //   "\n$"              the operator takes the payment of the chosen
 //                      workstation's last session
 //   "\n-"              the operator cancels the charge of the chosen
@@ -77,7 +81,10 @@
 namespace fuzzlink {
 
 struct Step {
-    enum Kind { Text, Choose, Tick, Silence, Drop, Reconnect, Pay, Cancel, Sell, DeleteSale, Wait, KeepCredit, Ratios, Damage, Kill };
+    enum Kind {
+        Text, Choose, Tick, Silence, Drop, Reconnect, Address, Pay, Cancel, Sell, DeleteSale, Wait, KeepCredit, Ratios,
+        Damage, Kill
+    };
     Kind kind = Text;
     int peer = 0;      // Choose: 0 to 2
     qint64 ms = 0;     // Wait: the time that passes; Sell: the time sold

@@ -222,7 +222,10 @@ void MoneyModel::book(Record& r, bool stamp) {
         books_.counts[r.session].stillSeen = QVariant(now());
         r.live->seenAt = now();
     }
+    // A count written books what the session used: it may make a regular.
+    const bool written = holds(r) && r.live && r.live->dirty;
     writeCount(r);
+    if (written) noteRegular(r);
 }
 
 void MoneyModel::writeCount(Record& r) {

@@ -25,10 +25,39 @@ QString MoneyModel::namesAndAdapter(const Record& r) {
     return r.workstation.toLower() + u'\n' + r.computer.toLower() + u'\n' + mac.toUpper();
 }
 
-// A session opened with a usable card or a member's right password makes
-// the record's names and adapter a regular's.
+// A card or member session that booked ten minutes of its account's credit
+// in all makes its workstation's names and adapter a regular's: unless its
+// account made one in the last seven days, or the list is full (512) of
+// regulars whose record (their days, none once not seen for 180 days) is
+// longer than one day. A later day's session adds a day to a regular's
+// record. The row's own account only, while the record names it.
 void MoneyModel::noteRegular(const Record& r) {
-    if (const QString names = namesAndAdapter(r); !names.isEmpty()) regulars_.insert(names);
+    if (!holds(r) || !r.live || (r.sessionType != 2 && r.sessionType != 4)) return;
+    if (r.live->usedTotal < 10.0 / 1440) return;
+    if (books_.sessions.value(r.session).account() != accountOf(r)) return;
+    const QString names = namesAndAdapter(r);
+    if (names.isEmpty()) return;
+    const double today = std::floor(now());
+    if (const auto known = regulars_.find(names); known != regulars_.end()) {
+        if (today > known->last) {
+            known->last = today;
+            ++known->days;
+        }
+        return;
+    }
+    const QString account = r.sessionType == 2 ? QStringLiteral("card\n%1").arg(r.card)
+                                               : QStringLiteral("member\n") + r.login.toLower();
+    for (const Regular& e : regulars_)
+        if (e.account == account && today - e.since < 7) return;
+    if (regulars_.size() >= 512) {
+        const auto record = [today](const Regular& e) { return today - e.last > 180 ? 0 : e.days; };
+        auto weakest = regulars_.begin();
+        for (auto it = regulars_.begin(); it != regulars_.end(); ++it)
+            if (std::pair(record(*it), it->last) < std::pair(record(*weakest), weakest->last)) weakest = it;
+        if (record(*weakest) > 1) return;
+        regulars_.erase(weakest);
+    }
+    regulars_.insert(names, Regular{today, today, 1, account});
 }
 
 // The record's names and adapter when the café knows them as a regular's
@@ -63,11 +92,12 @@ void MoneyModel::onSessionOpen(Record& r, const QStringList& f) {
         return;
     }
     r.deciding = true;
-    const auto atOnce = pace_.ask(indexOf(r), Lookup{Lookup::Request, type, card, login, password}, ms_, regularOf(r));
+    const auto atOnce =
+        pace_.ask(indexOf(r), r.address, Lookup{Lookup::Request, type, card, login, password}, ms_, regularOf(r));
     if (!atOnce) return;  // it waits its turn
     const Outcome said = decide(r);
     r.deciding = false;
-    pace_.answered(indexOf(r), ms_, atOnce->regular, said.noted, said.failed);
+    pace_.answered(indexOf(r), r.address, ms_, atOnce->regular, said.noted, said.failed);
 }
 
 // A balance enquiry: answered as a request of the record's kind would be,
@@ -82,10 +112,10 @@ void MoneyModel::onEnquiry(Record& r, const QString& payload) {
         enquire(r, asked);
         return;
     }
-    const auto atOnce = pace_.ask(indexOf(r), asked, ms_, regularOf(r));
+    const auto atOnce = pace_.ask(indexOf(r), r.address, asked, ms_, regularOf(r));
     if (!atOnce) return;
     const Outcome said = enquire(r, asked);
-    pace_.answered(indexOf(r), ms_, atOnce->regular, said.noted, said.failed);
+    pace_.answered(indexOf(r), r.address, ms_, atOnce->regular, said.noted, said.failed);
 }
 
 void MoneyModel::releaseDue() {
@@ -171,7 +201,6 @@ MoneyModel::Outcome MoneyModel::decide(Record& r) {
         }
         accept(r, 2, a);
         open(r, books_.credits.value(a));
-        noteRegular(r);
         return {true, false};
     }
     case 4: {
@@ -190,7 +219,6 @@ MoneyModel::Outcome MoneyModel::decide(Record& r) {
         accept(r, 4, a);
         open(r, books_.credits.value(a));
         r.loggedOn = r.session;  // his password given and found right here
-        noteRegular(r);
         return {true, false};
     }
     case 1:

@@ -1,38 +1,64 @@
 #pragma once
-// The model's own pace of card and member look-ups, written from what the
-// throttle documents (server/lookup_throttle.h) for the one address every
-// workstation of the rig comes from (127.0.0.1): which look-ups are made at
-// once and which wait their turn, in which order the turns come and when.
-// The model makes a look-up whose turn came, as the program does, with the
-// books as they stand then; only the pace is kept here.
+// The model's own pace of card and member look-ups, written from what
+// docs/link/lookups.md says the throttle does, for the addresses the rig's
+// workstations come from (127.0.0.1 on): which look-ups are made at once and
+// which wait their turn, in which order the turns come and when. The model
+// makes a look-up whose turn came, as the program does, with the books as
+// they stand then; only the pace is kept here. The rules, each as the docs
+// state it ("lookups.md" headings in brackets):
 //
-// - A look-up of a connection that has look-ups waiting goes behind them.
-// - A regular of the café (its names and adapter opened a session with a
-//   usable card or a member's right password) whose names and adapter
-//   failed at most kTrustedFailures times in kQuietMs is looked up at once;
-//   its failures count against those names and adapter only.
-// - Any other is made at once when nothing waits, no turn is due and the
-//   address is not slowed; else it waits.
-// - The address is slowed from the look-up that finds kFreeFailures failures
-//   or more in its last kWindowMs, until kQuietMs pass without a failure; a
-//   turn then comes a second per failure in the window beyond the free ones
-//   after the one before (at least 5 s, at most 10 s), else at once.
-// - At its turn the connections take turns, one look-up each, by rank: those
-//   that held at most kLightConnection when they were put in turn first,
-//   among them the one whose own failures (not a regular's) in kQuietMs were
-//   fewest then, each in the order it was put in turn; but the one put in
-//   turn longest ago goes once kPassedOver turns went past it.
+// - [The pace of an address] An address's failures of the last minute count
+//   for its pace. It is slowed from the look-up (asked, or at its turn) that
+//   finds ten or more, until ten minutes pass without a failure of it. A
+//   slowed address's turn comes a second for each failure of its last
+//   minute from the tenth on after the one before, at least 5 s and at most
+//   10 s; an address that is not slowed has no delay.
+// - [The connections of an address] At an address's turn its connections
+//   take turns, one look-up each: first those that held at most two look-ups
+//   when they came into turn, among them the one whose own failures in the
+//   last ten minutes were fewest then, each in the order it came into turn;
+//   but the one in turn longest goes once three turns went past it. A
+//   connection with look-ups left comes into turn again, behind the others.
+// - [The café's bound] The café's failures come from two shares, each
+//   filled one failure at a time up to what it holds at most: its regulars'
+//   (20 at most, one every 3 s) and the others' (40 at most, one every
+//   1.5 s). A failure of a regular made ahead of the pace spends one of the
+//   regulars'; any other failure one of the others'.
+// - [Regular workstations] A regular (the names and adapter of a workstation
+//   the café knows) whose names and adapter failed at most three times in
+//   the last ten minutes is looked up at once while the regulars' share and
+//   its address's regulars (7 at most, one every 20 s) each have a failure;
+//   its failure then spends one of each, and counts against its names and
+//   adapter and its address's pace, not against its connection. Else its
+//   look-up is any other.
+// - Any other look-up is made at once when its connection has nothing
+//   waiting, its address has nothing waiting and no turn under way, the
+//   address has no delay and the others' share has a failure; else it
+//   waits, behind what its connection has waiting. An address that comes to
+//   wait with no turn under way is given its turn its delay from then.
+// - [The café's turns] An address whose turn has come waits for the café's
+//   (in the order the turns were given, those given the same moment in the
+//   order they were given), with its rank then: 0 when it holds at most two
+//   look-ups and had no failure in the last ten minutes, 1 when it had at
+//   most three, 2 for the others that are not slowed, 3 for the slowed ones.
+//   The café's turns go by rank (then in the order they came) and by age
+//   (the address that has waited longest) in turn, each when the others'
+//   share has a failure, at the later of that moment and the address's own.
+//   An address whose look-ups all went with their connections loses its turn
+//   as it comes; the next turn after a look-up made comes its delay from the
+//   moment it was made.
 // - A look-up whose connection closed is never made.
-// What one address cannot reach is left out: the café's shares of failures
-// (they fill faster than one slowed address and a few regulars may fail),
-// the ranking of addresses, and the bounds on what waits (an input is far
-// too short).
+// What the rig cannot reach is left out: the bounds on what waits (an input
+// is far too short), the table of addresses (the rig's are few), and the
+// operator's alarm (the status bar and the log, which the rules of money
+// do not read).
 
 #include <QString>
 #include <QStringList>
 #include <deque>
 #include <map>
 #include <optional>
+#include <vector>
 
 namespace fuzzlink {
 
@@ -54,69 +80,86 @@ struct Lookup {
 
 class LookupPace {
 public:
-    static constexpr int kFreeFailures = 10;
-    static constexpr qint64 kWindowMs = 60'000;
-    static constexpr qint64 kStepMs = 1'000;
-    static constexpr qint64 kMinDelayMs = 5'000;
-    static constexpr qint64 kMaxDelayMs = 10'000;
-    static constexpr qint64 kQuietMs = 600'000;
-    static constexpr int kTrustedFailures = 3;
-    static constexpr int kLightConnection = 2;
-    static constexpr int kConnFailuresCounted = 16;
-    static constexpr int kPassedOver = 3;
-
-    // Asked on `connection` at `now` by a workstation whose names and adapter
-    // are `regular` (empty: the café does not know them): made at once
-    // (`regular` says how it counts: empty for any other), or kept to wait
-    // (none).
+    // Asked on `connection` from `address` at `now` by a workstation whose
+    // names and adapter are `regular` (empty: the café does not know them):
+    // made at once (`regular` says how it counts: empty for any other
+    // look-up), or kept to wait (none).
     struct AtOnce {
         QString regular;
     };
-    std::optional<AtOnce> ask(int connection, const Lookup& lookup, qint64 now, const QString& regular);
+    std::optional<AtOnce> ask(int connection, const QString& address, const Lookup& lookup, qint64 now,
+                              const QString& regular);
+    // A look-up made at once, as it ends: `noted`, it said whether it failed.
+    void answered(int connection, const QString& address, qint64 at, const QString& regular, bool noted, bool failed);
 
     // The next look-up whose turn has come by `now`: its connection, and the
     // moment its turn came (which its outcome counts at). Once made (or not:
-    // its record gone), `made` says so.
+    // its record gone), `made` says what it said.
     struct Turn {
         int connection = -1;
+        QString address;
         Lookup lookup;
         qint64 at = 0;
     };
     std::optional<Turn> next(qint64 now);
-    // `noted`: the look-up said whether it failed (an account held elsewhere
-    // is no failure; a request for a session the record already holds says
-    // nothing); `made` false when its connection was gone.
     void made(const Turn& turn, bool noted, bool failed);
-    // A look-up made at once, as it ends.
-    void answered(int connection, qint64 at, const QString& regular, bool noted, bool failed);
 
     // The connection closed: what it had waiting goes.
     void drop(int connection);
-    int waiting() const { return waiting_; }
+    int waiting() const;
 
 private:
-    struct Conn {
-        std::deque<Lookup> waiting;
-        std::deque<qint64> failures;  // its last kConnFailuresCounted
-        bool inTurn = false, many = false;
-        int failed = 0;  // its failures within kQuietMs when put in turn
-        quint64 order = 0;
+    // Failures filled one every `every` ms up to `most`, kept as the time
+    // filled (a failure is `every` of it).
+    struct Share {
+        qint64 every, most, filled;
+        std::optional<qint64> upTo;
+        Share(int failures, qint64 everyMs) : every(everyMs), most(failures * everyMs), filled(most) {}
+        void fillTo(qint64 now);
+        // When a failure is there, as of `now`.
+        qint64 hasOneAt(qint64 now);
+        void spend(qint64 at);
     };
-    qint64 delay(qint64 now);
-    bool slowed(qint64 now) const { return slowed_ && lastFailure_ > now - kQuietMs; }
-    bool trusted(const QString& regular, qint64 now) const;
-    void putInTurn(int connection, Conn& c, qint64 now);
-    void account(int connection, qint64 at, const QString& regular, bool failed);
+    enum class Turning { None, Given, Waiting, Made };
+    struct Address {
+        std::vector<qint64> failures;  // within ten minutes
+        std::optional<qint64> lastFailure;
+        bool slowed = false;
+        Share regulars{7, 20'000};
+        Turning turning = Turning::None;
+        qint64 turnAt = 0;      // Given: its moment; Waiting: the moment it came
+        quint64 givenAs = 0;    // Given: the order its moment was given in
+        int rank = 0;           // Waiting
+        quint64 cameAs = 0;     // Waiting: the order it came in
+        quint64 inTurnGiven = 0;
+        int passedOver = 0;
+        int holding = 0;        // look-ups waiting
+    };
+    struct Connection {
+        QString address;
+        std::deque<Lookup> waiting;
+        std::vector<qint64> failures;  // its own, within ten minutes
+        bool inTurn = false, heldMany = false;
+        int failedThen = 0;
+        quint64 cameIntoTurn = 0;
+    };
 
-    std::map<int, Conn> conns_;
-    quint64 turnsGiven_ = 0;
-    int passedOver_ = 0;
-    int waiting_ = 0;
-    std::optional<qint64> due_;  // the address's next turn
-    std::deque<qint64> window_;  // its failures within kWindowMs
-    qint64 lastFailure_ = 0;
-    bool slowed_ = false;
-    std::map<QString, std::deque<qint64>> regularFailures_;  // the last kTrustedFailures + 1 of each
+    Address& addressOf(const QString& address) { return addresses_[address]; }
+    qint64 delayOf(Address& a, qint64 now);
+    int lastMinute(const Address& a, qint64 now) const;
+    int lastTenMinutes(const std::vector<qint64>& failures, qint64 now) const;
+    bool trusted(const QString& regular, qint64 now) const;
+    void wait(int connection, const QString& address, const Lookup& lookup, qint64 now);
+    void comeIntoTurn(Connection& c, Address& a, qint64 now);
+    void give(Address& a, qint64 at);
+    void count(int connection, const QString& address, qint64 at, const QString& regular, bool failed);
+
+    std::map<QString, Address> addresses_;
+    std::map<int, Connection> connections_;
+    std::map<QString, std::vector<qint64>> regularFailures_;
+    Share regularsShare_{20, 3'000}, othersShare_{40, 1'500};
+    quint64 given_ = 0, came_ = 0;
+    bool byAgeNext_ = false;
 };
 
 }  // namespace fuzzlink

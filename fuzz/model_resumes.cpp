@@ -27,7 +27,7 @@ void MoneyModel::askResume(Record& r, const QStringList& f, qint64 heldUpSince, 
     asked.fields = f;
     asked.heldUpSince = heldUpSince;
     asked.takenBefore = takenBefore;
-    const auto atOnce = pace_.ask(indexOf(r), asked, ms_, regularOf(r));
+    const auto atOnce = pace_.ask(indexOf(r), r.address, asked, ms_, regularOf(r));
     if (!atOnce) {
         ++r.resumesInTurn;  // it waits its turn
         return;
@@ -36,7 +36,7 @@ void MoneyModel::askResume(Record& r, const QStringList& f, qint64 heldUpSince, 
     // What was kept is handled inside the resume's decision, before the
     // throttle counts its outcome, as the server's decision runs it.
     handleKept(r);
-    pace_.answered(indexOf(r), ms_, atOnce->regular, said.noted, said.failed);
+    pace_.answered(indexOf(r), r.address, ms_, atOnce->regular, said.noted, said.failed);
 }
 
 bool MoneyModel::sameWorkstation(const Record& earlier, const Record& newcomer) {
@@ -225,6 +225,7 @@ void MoneyModel::resumeRunning(Record& r, const QStringList& f, qint32 id) {
         // written), and read back below, on the same link.
         writeFigures(r, r.ran);
         book(r);
+        noteRegular(r);
     } else {
         endByWorkstation(r);
     }

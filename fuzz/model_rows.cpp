@@ -87,6 +87,7 @@ void MoneyModel::writeNamesIfNone(const Record& r) {
 void MoneyModel::closeRow(Record& r) {
     writeFigures(r, r.ran);
     book(r);
+    noteRegular(r);
     books_.sessions[r.session].end = now();
 }
 

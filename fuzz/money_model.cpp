@@ -120,8 +120,9 @@ void MoneyModel::countResumableSessions() {
 
 double MoneyModel::now() const { return startDay_ + static_cast<double>(ms_ - startMs_) / kMsPerDay; }
 
-int MoneyModel::connect() {
+int MoneyModel::connect(const QString& address) {
     Record r;
+    r.address = address;
     r.lastStateMs = ms_;
     records_.push_back(r);
     return static_cast<int>(records_.size()) - 1;

@@ -91,8 +91,8 @@ public:
     MoneyModel(const Books& seeded, const QHash<Account, AccountTerms>& terms, double startDay, qint64 startMs,
                qint64 livenessMs);
 
-    // A connection the server admitted; its number.
-    int connect();
+    // A connection the server admitted, from `address`; its number.
+    int connect(const QString& address);
     // Bytes that connection sent, handled in one run over what it holds.
     void deliver(int connection, const QByteArray& bytes);
     // Its peer closed it.
@@ -187,6 +187,7 @@ private:
         quint64 takenBefore = 0;  // the sessions its record had taken as it began to wait
     };
     struct Record {
+        QString address;  // it came from
         bool connected = true;
         QByteArray buffer;
         qint16 state = 0;
@@ -363,9 +364,15 @@ private:
     // session (or first reported after it took the session without one),
     // kept with the session across a restart.
     QHash<qint32, QString> adapters_;
-    // The names and adapters that opened a session with a usable card or a
-    // member's right password (the café's regulars, kept across a kill).
-    QSet<QString> regulars_;
+    // The café's regulars (kept across a kill), by their names and adapter:
+    // the day each became one, the day of its last session that booked ten
+    // minutes, its days, and the account that made it.
+    struct Regular {
+        double since = 0, last = 0;
+        int days = 0;
+        QString account;
+    };
+    QHash<QString, Regular> regulars_;
     static QString namesAndAdapter(const Record& r);
     QString regularOf(const Record& r) const;
     void noteRegular(const Record& r);

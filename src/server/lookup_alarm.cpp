@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <deque>
+#include <limits>
 #include <vector>
 
 namespace lookupalarm {
@@ -23,7 +24,6 @@ const QString kNoticeKey = QStringLiteral("LOOKUP_GUESSES");
 struct Failure {
     qint64 at;
     QString address;
-    bool regularsMistake;
 };
 
 struct Figures {
@@ -69,13 +69,13 @@ std::vector<std::pair<int, QString>> byAddress(qint64 since, Figures* fig) {
     return most;
 }
 
-// More failures from the address within kQuietMs than a customer who
-// mistypes makes, a regular's few mistakes apart.
-bool pastMistakes(const QString& address) {
-    int n = 0;
-    for (const Failure& f : state().kept)
-        if (!f.regularsMistake && f.address == address && ++n > kTrustedFailures) return true;
-    return false;
+// The addresses that failed more than a customer who mistypes within
+// kQuietMs (past kTrustedFailures), the most first, with their failures.
+std::vector<std::pair<int, QString>> pastMistakes() {
+    Figures all;
+    auto most = byAddress(std::numeric_limits<qint64>::min(), &all);
+    std::erase_if(most, [](const auto& m) { return m.first <= kTrustedFailures; });
+    return most;
 }
 
 int inLastMinute(qint64 now) {
@@ -100,14 +100,14 @@ void showNotice(qint64 now) {
     State& s = state();
     notePeak(now);
     Figures fig;
-    const auto most = byAddress(now - kWindowMs, &fig);
+    byAddress(now - kWindowMs, &fig);
     QString text;
     if (fig.failed > 0) {
-        const auto named = std::find_if(most.begin(), most.end(), [](const auto& m) { return pastMistakes(m.second); });
-        text = named == most.end()
+        const auto named = pastMistakes();
+        text = named.empty()
                    ? modFunctions::funLoadResString(11048, QString::number(fig.failed), QString::number(fig.addresses))
                    : modFunctions::funLoadResString(11047, QString::number(fig.failed), QString::number(fig.addresses),
-                                                    named->second);
+                                                    named.front().second);
     } else {
         text = modFunctions::funLoadResString(11049, QString::number(s.peak.failed), QString::number(s.peak.addresses),
                                               stoppedAt(now).toString(QStringLiteral("HH:mm")));
@@ -128,7 +128,7 @@ void showNotice(qint64 now) {
 void writeLine(qint64 now) {
     State& s = state();
     Figures fig;
-    const auto most = byAddress(now - kWindowMs, &fig);
+    byAddress(now - kWindowMs, &fig);
     QString line = QStringLiteral("modFunctions.funCheckCardBalance: ");
     if (fig.failed == 0) {
         if (s.stopTold) return;
@@ -141,18 +141,19 @@ void writeLine(qint64 now) {
     } else {
         s.stopTold = false;
         QStringList names;
-        int rest = fig.failed;
-        for (const auto& [failed, address] : most) {
+        int rest = static_cast<int>(s.kept.size());
+        for (const auto& [failed, address] : pastMistakes()) {
             if (names.size() == kNamedInLine) break;
-            if (!pastMistakes(address)) continue;
             names << QStringLiteral("%1 (%2)").arg(address).arg(failed);
             rest -= failed;
         }
-        line += QStringLiteral("%1 card and member look-ups failed in the last minute from %2 addresses, ")
+        line += QStringLiteral("%1 card and member look-ups failed in the last minute from %2 addresses, %3 in the "
+                               "last ten minutes, ")
                     .arg(fig.failed)
-                    .arg(fig.addresses);
+                    .arg(fig.addresses)
+                    .arg(s.kept.size());
         if (names.isEmpty())
-            line += QStringLiteral("none more than %1 times in ten minutes").arg(kTrustedFailures);
+            line += QStringLiteral("none more than %1 times from one address").arg(kTrustedFailures);
         else
             line += QStringLiteral("most by ") + names.join(QStringLiteral(", ")) +
                     (rest > 0 ? QStringLiteral(" and %1 by other addresses").arg(rest) : QString());
@@ -178,14 +179,14 @@ void raise(qint64 at) {
 }
 }  // namespace
 
-void failed(qint64 at, const QString& address, bool regularsMistake) {
+void failed(qint64 at, const QString& address) {
     State& s = state();
     forgetOld(at);
-    s.kept.push_back({at, address, regularsMistake});
+    s.kept.push_back({at, address});
     if (s.up) {
         s.activeAt = at;
         notePeak(at);
-    } else if (inLastMinute(at) >= kFailuresPerMinute) {
+    } else if (inLastMinute(at) >= kFailuresPerMinute || static_cast<int>(s.kept.size()) >= kFailuresPerTenMinutes) {
         raise(at);
     }
 }

@@ -1,24 +1,28 @@
 #pragma once
 // The operator's alarm of guessed cards and passwords (server/lookup_throttle.h
-// feeds it). It is raised by a look-up that has to wait, or by
-// kFailuresPerMinute failures in the café's last minute, whoever failed (an
-// attack paced under the café's bound waits for nothing, and one that copies
-// the regular workstations' names and adapters spends their share unseen
-// otherwise). While it is up:
+// feeds it). It is raised by a look-up that has to wait, by
+// kFailuresPerMinute failures in the café's last minute, or by
+// kFailuresPerTenMinutes in its last ten, whoever failed, a regular
+// workstation as any other (an attack paced under the café's bound waits for
+// nothing, and one slower than kFailuresPerMinute would find a usable card
+// unseen within hours). An honest café's busiest ten minutes of mistyped
+// cards and passwords stay below kFailuresPerTenMinutes (78 at most
+// measured, docs/link/lookups.md). While it is up:
 // - a notice that stays in view (clsStatusBarMessage::StaysInView, key
 //   "LOOKUP_GUESSES"), brought up to date every kRefreshMs: first the failed
 //   look-ups of the last minute and from how many addresses (so that a
 //   status bar that cuts it keeps them), then the address that failed most
-//   when it failed more than a customer who mistypes does (past
-//   kTrustedFailures in kQuietMs, a regular workstation's few mistakes not
-//   counted: a spread attack's addresses fail once each, a customer who
-//   mistyped twice is no attacker, nor is the router of thirty regulars who
-//   mistyped together). Once no look-up has
+//   in the last kQuietMs when it failed more than a customer who mistypes
+//   does (past kTrustedFailures, its regular identities' failures counted
+//   with its others': a spread attack's addresses fail once each, a
+//   customer who mistyped twice is no attacker, and the address of a
+//   peer's regular identities is its source). Once no look-up has
 //   failed for a minute: the most that failed in a minute while it was up,
 //   from how many addresses, and when they stopped;
 // - one of the program's own log lines half a minute after it is raised,
-//   then each minute that had failures (the addresses past kTrustedFailures
-//   that failed most, by name), and one when they stopped.
+//   then each minute that had failures (the last minute's failures, the last
+//   kQuietMs's, and the addresses past kTrustedFailures in those that failed
+//   most, by name, the most first), and one when they stopped.
 // Both go after kQuietMs with no failure and no look-up waiting.
 
 #include <QString>
@@ -26,13 +30,13 @@
 
 namespace lookupalarm {
 inline constexpr int kFailuresPerMinute = 20;
+inline constexpr int kFailuresPerTenMinutes = 100;
 inline constexpr qint64 kRefreshMs = 10000;
 // Addresses named in the minute's log line.
 inline constexpr int kNamedInLine = 5;
 
-// A look-up from `address` failed at `at`; `regularsMistake`: a regular
-// workstation's, within its few (it never makes its address named).
-void failed(qint64 at, const QString& address, bool regularsMistake);
+// A look-up from `address` failed at `at`.
+void failed(qint64 at, const QString& address);
 // A look-up had to wait at `at`.
 void waited(qint64 at);
 // Brings the notice up to date and writes the line when due; `waiting`:

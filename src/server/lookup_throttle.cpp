@@ -34,10 +34,13 @@ qint64 Pace::delay(qint64 now) {
 
 void Pace::answered(qint64 now, bool failed) {
     if (!failed) return;
-    window_.push_back(now);
-    last_.push_back(now);
+    // A failure after ten quiet minutes finds the address no longer slowed.
+    if (slowed_ && lastFailure_ <= now - kQuietMs) slowed_ = false;
+    // In the order of their moments: a turn made late is counted at its own.
+    window_.insert(std::upper_bound(window_.begin(), window_.end(), now), now);
+    last_.insert(std::upper_bound(last_.begin(), last_.end(), now), now);
     if (last_.size() > static_cast<size_t>(kTrustedFailures) + 1) last_.pop_front();
-    lastFailure_ = now;
+    lastFailure_ = std::max(lastFailure_, now);
 }
 
 bool Pace::slowed(qint64 now) const { return slowed_ && lastFailure_ > now - kQuietMs; }
@@ -57,13 +60,44 @@ const QString kProcText = QStringLiteral("frmMain.wskServ_DataArrivalError");
 
 struct Peer;
 
+// Failures to spend: a bucket of `capacity` failures, filled one every
+// `stepMs`; counted in milliseconds of filling.
+class Bucket {
+public:
+    Bucket(int capacity, qint64 stepMs) : step_(stepMs), full_(capacity * stepMs), fill_(full_) {}
+    // When a failure may next be spent, as of `now`.
+    qint64 turnAt(qint64 now) {
+        fill(now);
+        return fill_ >= step_ ? now : at_ + (step_ - fill_);
+    }
+    void spend(qint64 at) {
+        fill(at);
+        fill_ -= step_;
+    }
+    bool full(qint64 now) {
+        fill(now);
+        return fill_ >= full_;
+    }
+
+private:
+    void fill(qint64 now) {
+        if (at_ == kLongAgo) at_ = now;
+        if (now <= at_) return;
+        fill_ = std::min(fill_ + (now - at_), full_);
+        at_ = now;
+    }
+    qint64 step_;
+    qint64 full_;
+    qint64 fill_;
+    qint64 at_ = kLongAgo;
+};
+
 // The turns of an address's connections go by rank: first those that hold
 // few (a workstation waiting for its answer), among them the one that failed
 // least within kQuietMs, each in the order it came into turn; but the one
 // that has waited longest goes once kPassedOver turns went past it. So a
 // workstation sharing an address with connections that keep failing goes
 // first, and none waits without end.
-constexpr int kConnFailuresCounted = 16;
 constexpr int kPassedOver = 3;
 struct TurnKey {
     bool many = false;
@@ -72,15 +106,12 @@ struct TurnKey {
 };
 using ByRank = std::tuple<bool, int, quint64, QTcpSocket*>;
 
-// One connection's look-ups waiting, in their order, and where they wait:
-// in its address's turns, or in the regulars' line.
+// One connection's look-ups waiting, in their order, in its address's turns.
 struct Conn {
     QString address;
     Peer* peer = nullptr;  // the address whose turns it waits in, while any waits there
-    bool regular = false;  // in the regulars' line, at `line`
-    std::tuple<double, quint64> line{};
     std::deque<Decide> waiting;
-    std::deque<qint64> failures;  // its last kConnFailuresCounted failures
+    std::deque<qint64> failures;  // its failures within kQuietMs (the café's bound keeps them few)
     bool inTurn = false;
     TurnKey turn{};  // while in turn
 };
@@ -99,6 +130,8 @@ struct Peer {
     qint64 at = 0;  // due at (Due), ready since (Ready)
     int rank = 0;       // while Ready
     quint64 order = 0;  // while Ready: when its turn came, among all
+    // What its regulars may fail ahead of its pace.
+    Bucket regulars{kAddressRegularsFreeFailures, kAddressRegularsStepMs};
 };
 
 // Stands for the addresses not counted apart (the table full of addresses
@@ -111,34 +144,6 @@ Peer newPeer(const QString& address) {
     p.address = address;
     return p;
 }
-
-// Failures of the café: a bucket of `capacity` failures, filled one every
-// `stepMs`; counted in milliseconds of filling.
-class Bucket {
-public:
-    Bucket(int capacity, qint64 stepMs) : step_(stepMs), full_(capacity * stepMs), fill_(full_) {}
-    // When a failure may next be spent, as of `now`.
-    qint64 turnAt(qint64 now) {
-        fill(now);
-        return fill_ >= step_ ? now : at_ + (step_ - fill_);
-    }
-    void spend(qint64 at) {
-        fill(at);
-        fill_ -= step_;
-    }
-
-private:
-    void fill(qint64 now) {
-        if (at_ == kLongAgo) at_ = now;
-        if (now <= at_) return;
-        fill_ = std::min(fill_ + (now - at_), full_);
-        at_ = now;
-    }
-    qint64 step_;
-    qint64 full_;
-    qint64 fill_;
-    qint64 at_ = kLongAgo;
-};
 
 // What the check of the look-up being made said.
 struct Outcome {
@@ -164,20 +169,20 @@ struct State {
     Peer others = newPeer(kOthers);
     qint64 fullUntil = kLongAgo;  // no room made before then
     QHash<QTcpSocket*, Conn> conns;
-    std::set<std::pair<qint64, Peer*>> due;  // each address's next look-up
+    // Each address's next look-up: by its moment, then in the order the
+    // moments were given (two addresses are often due at the same one).
+    std::set<std::tuple<qint64, quint64, Peer*>> due;
+    quint64 scheduled = 0;
     // Due, waiting for the café's turn: by rank, and by how long they waited.
     std::set<Ready> ready;
     std::set<std::pair<quint64, Peer*>> readyByAge;
     quint64 turns = 0;
     bool oldestNext = false;  // the café's turns go by rank and by age in turn
-    // Regulars' connections waiting for the café: known longest first.
-    std::set<std::tuple<double, quint64, QTcpSocket*>> regulars;
-    quint64 regularTurns = 0;
     // The last failures of each regular's names and adapter, within kQuietMs.
     QHash<QByteArray, std::deque<qint64>> regularFailures;
     int waitingInCafe = 0;
     int failedInAll = 0;
-    // The café's failures: the regulars' share first, then the others'.
+    // The café's failures, in two shares: the regulars' and the others'.
     Bucket regularsShare{kRegularsFreeFailures, kRegularsStepMs};
     Bucket othersShare{kCafeFreeFailures - kRegularsFreeFailures, kOthersStepMs};
     std::vector<Outcome*> deciding;  // innermost last
@@ -191,14 +196,12 @@ State& state() {
 
 void arm(qint64 now);
 
-// When a regular may next fail: from its share, or else the others'.
-qint64 regularsTurnAt(qint64 now) {
-    State& s = state();
-    return std::min(s.regularsShare.turnAt(now), s.othersShare.turnAt(now));
-}
+// When a regular may next fail: from its share only, so that no regular
+// identity, however many, ever takes the others' turns.
+qint64 regularsTurnAt(qint64 now) { return state().regularsShare.turnAt(now); }
 
-bool forgettable(const Peer& p, qint64 now) {
-    return p.waiting == 0 && p.turn == Peer::Turn::None && p.pace.holdsNothing(now);
+bool forgettable(Peer& p, qint64 now) {
+    return p.waiting == 0 && p.turn == Peer::Turn::None && p.pace.holdsNothing(now) && p.regulars.full(now);
 }
 
 // The address's record. A full table makes room by forgetting the address
@@ -216,7 +219,7 @@ Peer& peerOf(const QString& address, qint64 now) {
     }
     if (s.peers.size() >= static_cast<size_t>(kMaxAddresses)) {
         if (now < s.fullUntil) return s.others;
-        const auto room = std::find_if(s.peers.begin(), s.peers.end(), [now](const Peer& p) { return forgettable(p, now); });
+        const auto room = std::find_if(s.peers.begin(), s.peers.end(), [now](Peer& p) { return forgettable(p, now); });
         if (room == s.peers.end()) {
             s.fullUntil = now + kStepMs;
             return s.others;
@@ -248,7 +251,6 @@ void dropConn(QTcpSocket* socket) {
         p->waiting -= static_cast<qsizetype>(it->waiting.size());
         if (it->inTurn) leaveTurn(*p, *it, socket);
     }
-    if (it->regular) s.regulars.erase({std::get<0>(it->line), std::get<1>(it->line), socket});
     s.waitingInCafe -= static_cast<int>(it->waiting.size());
     s.conns.erase(it);
 }
@@ -270,21 +272,16 @@ std::shared_ptr<clsWorkstation> recordOf(QTcpSocket* socket) {
     return nullptr;
 }
 
-// A regular of the café whose names and adapter have failed no more than a
-// customer who mistypes: since when it is known (0 for any other).
-struct Regular {
-    double since = 0;
-    QByteArray identity;
-};
-Regular regularOf(const clsWorkstation& w, qint64 now) {
-    Regular r{0, regulars::identityOf(w)};
-    r.since = regulars::knownSince(r.identity);
-    if (r.since <= 0) return {};
+// The names and adapter of a regular of the café that have failed no more
+// than a customer who mistypes; empty for any other workstation.
+QByteArray trustedRegular(const clsWorkstation& w, qint64 now) {
+    const QByteArray identity = regulars::identityOf(w);
+    if (regulars::standingOf(identity).since <= 0) return {};
     const auto& failures = state().regularFailures;
-    if (const auto it = failures.constFind(r.identity); it != failures.constEnd())
+    if (const auto it = failures.constFind(identity); it != failures.constEnd())
         if (std::count_if(it->begin(), it->end(), [now](qint64 at) { return at > now - kQuietMs; }) > kTrustedFailures)
             return {};
-    return r;
+    return identity;
 }
 
 // A regular's failure, kept against its names and adapter.
@@ -298,26 +295,27 @@ void noteRegularFailure(const QByteArray& identity, qint64 at) {
         failures.removeIf([at](const auto& e) { return e.value().back() <= at - kQuietMs; });
 }
 
-// What a look-up said: counted against the café, and against its address
-// and connection (a regular's, `identity`, against its names and adapter
-// instead), and told to the alarm.
+// What a look-up said: counted against the café's share it drew on, against
+// its address's pace (a regular's too, so that the address's other look-ups
+// are slowed by it), against its connection, or for a regular (`identity`)
+// against its names and adapter and its address's regulars, and told to the
+// alarm.
 void countOutcome(const QPointer<QTcpSocket>& socket, const QString& address, qint64 at, const Outcome& o, const QByteArray& identity) {
     if (!o.noted) return;
     State& s = state();
-    if (identity.isEmpty()) peerOf(address, at).pace.answered(at, o.failed);
+    peerOf(address, at).pace.answered(at, o.failed);
     if (!o.failed) return;
     ++s.failedInAll;
-    if (identity.isEmpty()) s.othersShare.spend(at);
-    else if (s.regularsShare.turnAt(at) <= at) s.regularsShare.spend(at);
-    else s.othersShare.spend(at);
     if (!identity.isEmpty()) {
+        s.regularsShare.spend(at);
+        peerOf(address, at).regulars.spend(at);
         noteRegularFailure(identity, at);
-    } else if (socket && socket->state() == QAbstractSocket::ConnectedState) {
+    } else if (s.othersShare.spend(at); socket && socket->state() == QAbstractSocket::ConnectedState) {
         auto& failures = connOf(socket, address).failures;
-        failures.push_back(at);
-        if (failures.size() > static_cast<size_t>(kConnFailuresCounted)) failures.pop_front();
+        failures.insert(std::upper_bound(failures.begin(), failures.end(), at), at);
+        while (failures.front() <= failures.back() - kQuietMs) failures.pop_front();
     }
-    lookupalarm::failed(at, address, !identity.isEmpty());
+    lookupalarm::failed(at, address);
 }
 
 // The look-up being made, while it is: what its check says is counted when
@@ -371,7 +369,7 @@ void decideLater(QTcpSocket* socket, const QString& address, const Decide& decid
 void schedule(Peer& p, qint64 at, qint64 delay) {
     p.turn = Peer::Turn::Due;
     p.at = at + delay;
-    state().due.insert({p.at, &p});
+    state().due.insert({p.at, ++state().scheduled, &p});
 }
 
 // Closes the connection for the look-ups it left waiting; the answers
@@ -459,66 +457,6 @@ void enqueue(QTcpSocket* socket, const QString& address, Peer& p, Decide decide,
     arm(now);
 }
 
-// A regular's look-up waits for the café, ahead of every other.
-void enqueueRegular(QTcpSocket* socket, const QString& address, double since, Decide decide, qint64 now) {
-    State& s = state();
-    Conn& c = connOf(socket, address);
-    if (!keep(socket, c, std::move(decide))) return;
-    if (!c.regular) {
-        c.regular = true;
-        c.line = {since, ++s.regularTurns};
-        s.regulars.insert({since, std::get<1>(c.line), socket});
-    }
-    lookupalarm::waited(now);
-    boundWaiting(nullptr);
-    arm(now);
-}
-
-// A connection in the regulars' line that is a regular no more (renamed, or
-// past its failures): its look-ups wait in its address's turns.
-void leaveRegulars(QTcpSocket* socket, Conn& c, qint64 now) {
-    Peer& p = peerOf(c.address, now);
-    p.waiting += static_cast<qsizetype>(c.waiting.size());
-    waitInTurn(socket, c, p, now);
-}
-
-// Makes the regulars' look-ups the café has failures for, known longest
-// first.
-void serveRegulars(qint64 now) {
-    State& s = state();
-    while (!s.regulars.empty()) {
-        const qint64 turnAt = regularsTurnAt(now);
-        if (turnAt > now) return;
-        QTcpSocket* socket = std::get<2>(*s.regulars.begin());
-        s.regulars.erase(s.regulars.begin());
-        const auto it = s.conns.find(socket);
-        if (it == s.conns.end()) continue;
-        Conn& c = it.value();
-        c.regular = false;
-        if (c.waiting.empty()) continue;
-        const auto record = recordOf(socket);
-        if (!record) {
-            dropConn(socket);
-            continue;
-        }
-        const Regular r = regularOf(*record, turnAt);
-        if (r.since <= 0) {
-            leaveRegulars(socket, c, turnAt);
-            continue;
-        }
-        const Decide decide = std::move(c.waiting.front());
-        c.waiting.pop_front();
-        --s.waitingInCafe;
-        const QString address = c.address;
-        if (!c.waiting.empty()) {
-            c.regular = true;
-            c.line = {r.since, ++s.regularTurns};
-            s.regulars.insert({r.since, std::get<1>(c.line), socket});
-        }
-        decideLater(socket, address, decide, turnAt, r.identity);
-    }
-}
-
 // Makes the next look-up of the address's next connection in turn, as of
 // `at`, and schedules the one after.
 void answerNext(Peer& p, qint64 at) {
@@ -558,9 +496,8 @@ void answerNext(Peer& p, qint64 at) {
 void pump(qint64 now) {
     State& s = state();
     for (;;) {
-        serveRegulars(now);
-        while (!s.due.empty() && s.due.begin()->first <= now) {
-            const auto [at, p] = *s.due.begin();
+        while (!s.due.empty() && std::get<0>(*s.due.begin()) <= now) {
+            const auto [at, order, p] = *s.due.begin();
             s.due.erase(s.due.begin());
             if (p->waiting == 0) {
                 p->turn = Peer::Turn::None;
@@ -599,10 +536,9 @@ void arm(qint64 now) {
     State& s = state();
     qint64 next = kNever;
     if (const qint64 alarm = lookupalarm::dueAt(); alarm >= 0) next = alarm;
-    if (!s.due.empty()) next = std::min(next, s.due.begin()->first);
+    if (!s.due.empty()) next = std::min(next, std::get<0>(*s.due.begin()));
     if (!s.ready.empty())
         next = std::min(next, std::max(std::get<2>(*s.ready.begin())->at, s.othersShare.turnAt(now)));
-    if (!s.regulars.empty()) next = std::min(next, regularsTurnAt(now));
     if (next == kNever) {
         if (s.timer) s.timer->stop();
         return;
@@ -629,18 +565,18 @@ void ask(clsWorkstation& w, Decide decide) {
     State& s = state();
     const qint64 now = linkoutput::steadyNowMs();
     // Behind what the connection has waiting, in its order.
-    if (const auto it = s.conns.find(socket); it != s.conns.end() && !it->waiting.empty()) {
-        if (it->regular) return enqueueRegular(socket, it->address, std::get<0>(it->line), std::move(decide), now);
+    if (const auto it = s.conns.find(socket); it != s.conns.end() && !it->waiting.empty())
         return enqueue(socket, it->address, *it->peer, std::move(decide), now);
-    }
     const QString address = addressOf(w);
-    if (const Regular r = regularOf(w, now); r.since > 0) {
-        if (!s.regulars.empty() || regularsTurnAt(now) > now)
-            return enqueueRegular(socket, address, r.since, std::move(decide), now);
-        decideNow(w, address, decide, now, r.identity);
+    Peer& p = peerOf(address, now);
+    // A regular goes ahead of its address's pace while the regulars' share
+    // and its address's regulars have a failure for it; else it is any
+    // other look-up.
+    if (const QByteArray regular = trustedRegular(w, now);
+        !regular.isEmpty() && regularsTurnAt(now) <= now && p.regulars.turnAt(now) <= now) {
+        decideNow(w, address, decide, now, regular);
         return arm(now);
     }
-    Peer& p = peerOf(address, now);
     if (p.waiting > 0 || p.turn != Peer::Turn::None || p.pace.delay(now) > 0 ||
         s.othersShare.turnAt(now) > now)
         return enqueue(socket, address, p, std::move(decide), now);

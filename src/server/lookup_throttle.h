@@ -14,33 +14,39 @@
 //   kQuietMs: its look-ups are made one after another, each a second per
 //   failure in the window beyond the free ones after the one before it, at
 //   least kMinDelayMs and at most kMaxDelayMs: at most 20 failures in its
-//   first minute, 12 a minute after (its regulars apart, below).
+//   first minute, 12 a minute after; its regulars (below) at most 10 and 3
+//   more ahead of it, so that one address gets at most 30 and 15 in all.
 // - The connections of an address take turns, one look-up each, those that
 //   hold at most kLightConnection first (a workstation that waits for its
 //   answers goes before a connection that floods).
 // - The café as a whole: at most kCafeFailuresPerMinute failed look-ups a
 //   minute once its first kCafeFreeFailures are spent, whatever the names
-//   and addresses, in two shares: its regular workstations' (below),
-//   kRegularsFreeFailures filled one failure every kRegularsStepMs, and the
-//   others', the rest filled one every kOthersStepMs, which the regulars
-//   draw on too, ahead of the others, once theirs is spent. Once a look-up
-//   finds no failure left for it, it waits for the café's turn. The turns go by rank and by age in turn: by rank, first the
-//   addresses with at most kLightConnection waiting and no failure within
+//   and addresses, in two shares: what its regular workstations are given
+//   ahead of the others (below), kRegularsFreeFailures filled one failure
+//   every kRegularsStepMs, and the others', the rest filled one every
+//   kOthersStepMs. Once a look-up finds no failure left for it, it waits
+//   for the café's turn. The turns go by rank and by age in turn: by rank,
+//   first the addresses with at most kLightConnection waiting and no
+//   failure within
 //   kQuietMs (a newcomer), then those with at most kTrustedFailures (a
 //   customer who mistyped), then the others that are not slowed, the slowed
 //   ones last, each rank in the order its turns came; by age, the address
 //   that has waited longest, so that none waits without end.
 // - The café's regular workstations (server/regular_workstations.h: they
-//   opened a session with a usable card or a member's right password under
-//   the same names and adapter) go first: a regular whose names and adapter
-//   failed at most kTrustedFailures times within kQuietMs (a customer who
-//   mistypes twice, then logs on) skips its address's pace and is looked up
-//   at once while the café has a failure left; else it waits ahead of every
-//   other look-up, the regulars known longest first. Its failures within
-//   those are counted against the café only, not against its address (a
-//   café's own workstations behind one address, customers mistyping in the
-//   same minute); the alarm counts them, but never names an address for
-//   them. Past them it waits as any other.
+//   earned it by sessions booked under the same names and adapter) go ahead
+//   of their address's pace on the regulars' share: a regular whose names
+//   and adapter failed at most kTrustedFailures times within kQuietMs (a
+//   customer who mistypes twice, then logs on) is looked up at once while
+//   the regulars' share and its address's regulars have a failure left;
+//   else its look-up is any other's. An address's regulars together fail
+//   at most kAddressRegularsFreeFailures ahead of its pace, then one every
+//   kAddressRegularsStepMs. A regular's failures so made count against its
+//   names and adapter, its address's regulars and the regulars' share, and
+//   against its address's pace too (they slow its other look-ups, never
+//   its own): however many regular identities a peer earns or copies on one
+//   address, the address gets at most 30 failed answers the first minute
+//   and 15 a minute after in all, and no regular takes the others' share
+//   ahead of them. The alarm counts them as any.
 // - What waits is bounded in look-ups, whatever they would find: a
 //   connection that asks more than kMostWaitingPerConnection is closed; past
 //   kMostWaitingPerAddress for an address, or kMostWaitingInCafe in all, the
@@ -79,6 +85,8 @@ inline constexpr int kCafeFreeFailures = 60;
 inline constexpr int kCafeFailuresPerMinute = 60;
 inline constexpr int kRegularsFreeFailures = 20;
 inline constexpr int kRegularsFailuresPerMinute = 20;
+inline constexpr int kAddressRegularsFreeFailures = 7;
+inline constexpr qint64 kAddressRegularsStepMs = 20000;
 inline constexpr qint64 kRegularsStepMs = kWindowMs / kRegularsFailuresPerMinute;
 inline constexpr qint64 kOthersStepMs = kWindowMs / (kCafeFailuresPerMinute - kRegularsFailuresPerMinute);
 inline constexpr int kTrustedFailures = 3;

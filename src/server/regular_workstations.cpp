@@ -3,6 +3,7 @@
 #include "core/app_error.h"
 #include "core/clock.h"
 #include "core/conversions.h"
+#include "core/records.h"
 #include "core/registry_settings.h"
 #include "core/resources.h"
 #include "core/workstation.h"
@@ -17,11 +18,25 @@ namespace regulars {
 namespace {
 const QString kSection = QStringLiteral("Workstations");
 const QString kValue = QStringLiteral("Regular Workstations");
+constexpr int kMostDays = 99999;
 
 struct Entry {
-    double since = 0;
-    double last = 0;
+    double since = 0;  // the day it became a regular
+    double last = 0;   // the day of its last session that booked kEarningUse
+    int days = 0;
+    QByteArray account;    // the digest of the account that made it
+    qint32 lastSession = 0;  // this run: the session last counted, so that a pass costs a look
 };
+
+QByteArray digest(const QString& text) {
+    return QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).left(8).toHex();
+}
+
+bool isDigest(const QString& text) {
+    return text.size() == 16 && std::all_of(text.begin(), text.end(), [](QChar c) {
+               return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f');
+           });
+}
 
 // Read from the settings at the first use after a start (or forget()).
 std::optional<QHash<QByteArray, Entry>>& held() {
@@ -29,8 +44,10 @@ std::optional<QHash<QByteArray, Entry>>& held() {
     return entries;
 }
 
-// The stored form: "digest*since*last" for each, joined with "#". An entry
-// that cannot be read is left out, and no more than kMostKept are read.
+// The stored form: "digest*since*last*days*account" for each, joined with
+// "#". An entry that cannot be read is left out (so is one of the form once
+// written for any session opened, "digest*since*last": such regulars were
+// named, not earned), and no more than kMostKept are read.
 QHash<QByteArray, Entry>& entries() {
     auto& h = held();
     if (h) return *h;
@@ -40,26 +57,53 @@ QHash<QByteArray, Entry>& entries() {
     for (const QString& item : text.split(u'#', Qt::SkipEmptyParts)) {
         if (h->size() >= kMostKept) break;
         const QStringList f = item.split(u'*');
-        if (f.size() != 3 || f.at(0).size() != 16) continue;
-        Entry e{modGlobalFunctions::funStrToDbl(f.at(1)), modGlobalFunctions::funStrToDbl(f.at(2))};
-        if (e.since > 0) h->insert(f.at(0).toLatin1(), e);
+        if (f.size() != 5 || !isDigest(f.at(0)) || !isDigest(f.at(4))) continue;
+        Entry e{modGlobalFunctions::funStrToDbl(f.at(1)), modGlobalFunctions::funStrToDbl(f.at(2)),
+                std::clamp(f.at(3).toInt(), 0, kMostDays), f.at(4).toLatin1()};
+        if (e.since > 0 && e.last >= e.since && e.days > 0) h->insert(f.at(0).toLatin1(), e);
     }
     return *h;
 }
 
-void save() {
+// With the settings written at most once a half second: a crash loses at
+// most that. A setting that cannot be kept (a full disk) is logged and keeps
+// no session from being booked.
+void saveSoon() {
     QStringList items;
+    items.reserve(entries().size());
     for (auto it = entries().constBegin(); it != entries().constEnd(); ++it)
         items << QString::fromLatin1(it.key()) + u'*' + modGlobalFunctions::funDblToStr(it->since) + u'*' +
-                     modGlobalFunctions::funDblToStr(it->last);
+                     modGlobalFunctions::funDblToStr(it->last) + u'*' + QString::number(it->days) + u'*' +
+                     QString::fromLatin1(it->account);
     items.sort();
-    // At once, not with the next batch of settings: a session opens seldom,
-    // and a regular noted must not be lost by a crash that follows. A
-    // setting that cannot be written (a full disk) is logged and keeps no
-    // session from opening.
-    guardLog(QStringLiteral("regulars.saveError"), [&] {
-        modINIFileFunctions::SetRegSettings(resources::registryName(), kSection, kValue, items.join(u'#'));
-    });
+    guardLog(QStringLiteral("regulars.saveError"),
+             [&] { regsettings::setSoon(resources::registryName(), kSection, kValue, items.join(u'#')); });
+}
+
+// Its days, as they count against a newcomer: none once it has not been
+// seen for kForgottenDays.
+int record(const Entry& e, double today) { return today - e.last > kForgottenDays ? 0 : e.days; }
+
+QByteArray accountOf(const clsWorkstation& w) {
+    return w.SessionType == 2 ? digest(QStringLiteral("card\n%1").arg(w.CurrentCard->ID))
+                              : digest(QStringLiteral("member\n") + w.CurrentClient->login.toLower());
+}
+
+// A new regular, unless its account made one in the last kDaysPerAccount
+// days, or the list is full of regulars with a longer record.
+void add(const QByteArray& identity, const QByteArray& account, qint32 session, double today) {
+    auto& all = entries();
+    for (const Entry& e : all)
+        if (e.account == account && today - e.since < kDaysPerAccount) return;
+    if (all.size() >= kMostKept) {
+        const auto weakest = std::min_element(all.begin(), all.end(), [today](const Entry& a, const Entry& b) {
+            return std::pair(record(a, today), a.last) < std::pair(record(b, today), b.last);
+        });
+        if (record(*weakest, today) > 1) return;
+        all.erase(weakest);
+    }
+    all.insert(identity, Entry{today, today, 1, account, session});
+    saveSoon();
 }
 }  // namespace
 
@@ -67,32 +111,30 @@ QByteArray identityOf(const clsWorkstation& w) {
     QString mac = w.ComputerMacAddress;
     mac.remove(u':').remove(u'-');
     if (mac.isEmpty() || (w.WorkstationName.isEmpty() && w.ComputerName.isEmpty())) return {};
-    const QString key = w.WorkstationName.toLower() + u'\n' + w.ComputerName.toLower() + u'\n' + mac.toUpper();
-    return QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha256).left(8).toHex();
+    return digest(w.WorkstationName.toLower() + u'\n' + w.ComputerName.toLower() + u'\n' + mac.toUpper());
 }
 
-double knownSince(const QByteArray& identity) {
-    if (identity.isEmpty()) return 0;
+Standing standingOf(const QByteArray& identity) {
+    if (identity.isEmpty()) return {};
     const auto found = entries().constFind(identity);
-    return found == entries().constEnd() ? 0 : found->since;
+    return found == entries().constEnd() ? Standing{} : Standing{found->since, found->days};
 }
 
-void noteSessionOpened(const clsWorkstation& w) {
+void noteBooked(const clsWorkstation& w, double used) {
+    if (used < kEarningUse || w.SessionID <= 0 || (w.SessionType != 2 && w.SessionType != 4)) return;
     const QByteArray identity = identityOf(w);
     if (identity.isEmpty()) return;
+    const double today = appclock::today();
     auto& all = entries();
-    const double today = appclock::nowDay();
-    if (auto found = all.find(identity); found != all.end()) {
-        found->last = today;
-    } else {
-        if (all.size() >= kMostKept) {
-            const auto oldest = std::min_element(all.begin(), all.end(),
-                                                 [](const Entry& a, const Entry& b) { return a.last < b.last; });
-            all.erase(oldest);
-        }
-        all.insert(identity, Entry{today, today});
-    }
-    save();
+    const auto found = all.find(identity);
+    if (found == all.end()) return add(identity, accountOf(w), w.SessionID, today);
+    if (found->lastSession == w.SessionID) return;
+    found->lastSession = w.SessionID;
+    // A later session on a day already counted changes nothing stored.
+    if (today <= found->last) return;
+    found->last = today;
+    found->days = std::min(found->days + 1, kMostDays);
+    saveSoon();
 }
 
 int count() { return static_cast<int>(entries().size()); }

@@ -1,13 +1,25 @@
 #pragma once
-// The café's regular workstations: those that have opened a session with a
-// usable card or a member's right password, each told by its workstation
-// name, computer name and adapter address. Their card and member look-ups
-// go first (server/lookup_throttle.h). Only such a session adds one, so a
-// peer cannot fill the list with names of its own; it holds at most
-// kMostKept, the one whose last session is oldest giving its place, and is
-// written to the settings ("Workstations", "Regular Workstations") as it
-// changes, so that a restart, even after a crash, keeps it. What is stored of a workstation is a digest of its names and
-// adapter, with the day it first opened a session and the day of its last.
+// The café's regular workstations: each told by its workstation name,
+// computer name and adapter address, and earned as a customer earns
+// anything at the counter: by a card or member session that booked at least
+// kEarningUse of its account's credit on that workstation (ten minutes
+// played and paid for, not a request). Their card and member look-ups go
+// first (server/lookup_throttle.h), so what makes one must cost a peer what
+// it costs a customer:
+// - an account makes at most one new regular in kDaysPerAccount days, so
+//   that one card (or a handful) yields a handful of regulars, not a crowd;
+// - a regular's record is the days on which it booked such a session; when
+//   the list is full (kMostKept) a new one takes the place of one whose
+//   record is no longer than its own (one day), the one seen least lately
+//   first, and of none with a longer record: a regular not seen for
+//   kForgottenDays has no record left.
+// What is stored of each (settings "Workstations", "Regular Workstations")
+// is a digest of its names and adapter, the day it became a regular, the day
+// of its last such session, its days, and a digest of the account that made
+// it. The list is written only when something that must survive a restart
+// changes (a new regular, a regular's first session of a day), with the
+// settings that are written at most once a half second
+// (regsettings::setSoon): a regular's later sessions write nothing.
 
 #include <QByteArray>
 #include <QtGlobal>
@@ -16,15 +28,24 @@ class clsWorkstation;
 
 namespace regulars {
 inline constexpr int kMostKept = 512;
+// Ten minutes of an account's credit, in days.
+inline constexpr double kEarningUse = 10.0 / 1440;
+inline constexpr int kDaysPerAccount = 7;
+inline constexpr int kForgottenDays = 180;
 
 // Its names and adapter as one key; empty when it has not reported an
 // adapter address and a name.
 QByteArray identityOf(const clsWorkstation& workstation);
-// The day it first opened such a session, or 0 when the café does not know
-// it: the lower, the longer known.
-double knownSince(const QByteArray& identity);
-// It opened a session with a usable card or a member's right password.
-void noteSessionOpened(const clsWorkstation& workstation);
+// What the café knows of a workstation: the day it became a regular (0 when
+// it is none: the lower, the longer known) and its record in days.
+struct Standing {
+    double since = 0;
+    int days = 0;
+};
+Standing standingOf(const QByteArray& identity);
+// The card or member session the workstation holds has booked `used` of its
+// account's credit in all (each pass, and its close, say so).
+void noteBooked(const clsWorkstation& workstation, double used);
 int count();
 // Drops what is held in memory: the next use reads the settings again (a
 // restart, in tests).

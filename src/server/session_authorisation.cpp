@@ -11,7 +11,6 @@
 #include "server/account_lookup.h"
 #include "server/lookup_throttle.h"
 #include "server/protocol.h"
-#include "server/regular_workstations.h"
 #include "server/session_support.h"
 
 #include <QScopeGuard>
@@ -85,9 +84,6 @@ void subSessionOpenRequest(clsWorkstation& w) {
             // The member's password was given and found right on this
             // connection: his session may change it.
             if (w.SessionType == 4) w.LoggedOnSessionID = w.SessionID;
-            // A usable card or a member's right password makes the
-            // workstation one of the café's regulars, whose look-ups go first.
-            if ((w.SessionType == 2 || w.SessionType == 4) && w.SessionID > 0) regulars::noteSessionOpened(w);
         }
         answers.release();
     });

@@ -13,6 +13,7 @@
 #include "server/count_reading.h"
 #include "server/session_count.h"
 #include "server/protocol.h"
+#include "server/regular_workstations.h"
 #include "server/session_engine.h"
 #include "server/session_support.h"
 #include "server/session_writeback.h"
@@ -97,6 +98,8 @@ void booked(clsWorkstation& w, const PassWrite& done) {
     c.TakenIn.remove(0, std::min(done.takenIn, c.TakenIn.size()));
     c.Dropped.remove(0, std::min(done.dropped, c.Dropped.size()));
     c.Changed = false;
+    // What the session has booked so far may make its workstation a regular.
+    regulars::noteBooked(w, c.UsedTotal - c.Used);
 }
 
 }  // namespace
@@ -349,8 +352,10 @@ void writeFinal(const clsWorkstation& w, const sessionwriteback::HeldRow& row) {
     }
     // The row's own account, and only while the record names it.
     if ((row.type == 2 && w.SessionType == 2 && w.CurrentCard->ID == row.card) ||
-        (row.type == 4 && w.SessionType == 4 && w.CurrentClient->login.compare(row.login, Qt::CaseInsensitive) == 0))
+        (row.type == 4 && w.SessionType == 4 && w.CurrentClient->login.compare(row.login, Qt::CaseInsensitive) == 0)) {
         bookCount(w, row.type, row.card, row.login);
+        regulars::noteBooked(w, w.Counted.UsedTotal);
+    }
 }
 
 QString computerName(const clsWorkstation& w) { return fittedName("computer_name", w.ComputerName); }

@@ -12,6 +12,7 @@
 #include "support/session_fixture.h"
 
 #include "core/clock.h"
+#include "core/conversions.h"
 #include "core/registry_settings.h"
 #include "platform/registry_store.h"
 #include "core/resources.h"
@@ -36,6 +37,7 @@ protected:
     static constexpr qint64 kStart = 1000000;
     void SetUp() override {
         SessionTest::SetUp();
+        appclock::setNow(QDateTime(QDate(2026, 12, 14), QTime(9, 0)));
         appclock::freezeMonotonic(kStart);
         lngWorkstationCount = 150;
     }
@@ -85,23 +87,54 @@ protected:
         EXPECT_TRUE(w) << address.toStdString();
         return w;
     }
+    // station(n) connected from `address`.
+    std::unique_ptr<FakeWorkstation> stationFrom(int n, const QString& address) {
+        auto w = from(address);
+        if (!w) return w;
+        const QString number = QString::number(n);
+        send(*w, msg(in::WorkstationName, {QStringLiteral("PC-") + number}) +
+                     msg(in::ComputerName, {QStringLiteral("pc") + number, QStringLiteral("user"), QStringLiteral("0"),
+                                            QStringLiteral("0200000000%1").arg(n, 2, 10, QLatin1Char('0'))}));
+        w->clearReceived();
+        return w;
+    }
     static std::shared_ptr<clsStatusBarMessage> notice() {
         return colStatusBarMessages.item(QStringLiteral("LOOKUP_GUESSES"));
     }
-    // A workstation the café knows: it opened a session with a usable card
-    // under its names and adapter once, and is connected again (as after a
-    // break or a restart), holding no session.
-    std::unique_ptr<FakeWorkstation> regular(int n) {
+    // A workstation the café knows: a session on its card booked eleven
+    // minutes under its names and adapter once (the program's clock moved
+    // on meanwhile), and it is connected again (as after a break or a
+    // restart), holding no session.
+    std::unique_ptr<FakeWorkstation> regular(int n, const QString& address = QStringLiteral("127.0.0.1")) {
         const qint32 card = 990000 + n;
         addCard({card, 0.5});
         const int before = colWorkstations.count();
         {
-            auto first = station(n);
+            auto first = stationFrom(n, address);
             openCardSession(*first, card);
+            send(*first, msg(in::WorkstationState, {"6"}));
+            appclock::advance(11 * 60000);
+            send(*first, msg(in::WorkstationState, {"6"}) +
+                             msg(in::RemainingTime, {modGlobalFunctions::funDblToStr(0.5 - 11.0 / 1440)}));
             first->close();
         }
         EXPECT_TRUE(FakeWorkstation::waitUntil([&] { return colWorkstations.count() == before; }));
-        return station(n);
+        auto again = stationFrom(n, address);
+        EXPECT_GT(regulars::standingOf(regulars::identityOf(*recordOf(*again))).since, 0) << n;
+        return again;
+    }
+    // The names and adapter of regular identity `n` as a workstation
+    // reports them, and the identity made a regular, as a session on card
+    // `card` booking ten minutes under them would.
+    static QByteArray identity(int n) {
+        return msg(in::WorkstationName, {QStringLiteral("ATK-%1").arg(n)}) +
+               msg(in::ComputerName, {QStringLiteral("atk-%1").arg(n), "user", "0",
+                                      QStringLiteral("0C%1").arg(n, 10, 16, QLatin1Char('0'))});
+    }
+    static void makeRegular(int n, qint32 card) {
+        regulars::noteBooked(cardSessionOf(QStringLiteral("ATK-%1").arg(n),
+                                           QStringLiteral("0C%1").arg(n, 10, 16, QLatin1Char('0')), card, card),
+                             regulars::kEarningUse);
     }
     // The figures of the alarm's notice when it reads as text `number` (after
     // text 10369, the figures where the text has them); none otherwise.
@@ -602,65 +635,6 @@ TEST_F(LookupThrottle, TheCafeAsAWholeIsBoundedAndAnHonestCafeIsNot) {
     EXPECT_FALSE(notice());
 }
 
-// A regular's failures are a customer's few, counted against its names and
-// adapter whatever connection they come on: past them it waits as any other.
-// What the regulars fail at once is the café's: with the rest of the café
-// spent they get the twenty kept for them at once, then the café's turns
-// ahead of every other look-up, the one known longest first.
-TEST_F(LookupThrottle, RegularsHaveTheirBounds) {
-    std::vector<std::unique_ptr<FakeWorkstation>> own;
-    for (int i = 0; i < 8; ++i) {
-        own.push_back(regular(1 + i));
-        appclock::advance(1000);  // each known a little later than the one before
-    }
-    // Drain the café but its regulars' share.
-    std::vector<std::unique_ptr<FakeWorkstation>> flood;
-    for (int a = 0; a < 7; ++a) {
-        flood.push_back(from(QStringLiteral("127.0.8.%1").arg(a + 1)));
-        flood.back()->sendRaw(guesses(10, 300000 + 100 * a));
-    }
-    ASSERT_TRUE(FakeWorkstation::waitUntil([] { return lookupthrottle::waiting() == 70 - 40; }));
-    // Four failures at once (three before it at most), the fifth waits; and
-    // so on a new connection of the same names and adapter.
-    for (int i = 0; i < lookupthrottle::kTrustedFailures + 1; ++i) {
-        send(*own[0], guesses(1, 400000 + i));
-        EXPECT_EQ(own[0]->count(out::SessionNOK), 1) << i;
-    }
-    send(*own[0], guesses(1, 400100));
-    EXPECT_EQ(own[0]->count(out::SessionNOK), 0);
-    auto again = station(1);
-    send(*again, guesses(1, 400200));
-    EXPECT_EQ(again->count(out::SessionNOK), 0);
-    // The others: twenty failures at once in all, then they wait.
-    int atOnce = lookupthrottle::kTrustedFailures + 1;
-    for (size_t r = 1; r < own.size(); ++r)
-        for (int i = 0; i < lookupthrottle::kTrustedFailures + 1; ++i) {
-            send(*own[r], guesses(1, 500000 + 100 * static_cast<int>(r) + i));
-            atOnce += own[r]->count(out::SessionNOK);
-        }
-    EXPECT_EQ(atOnce, lookupthrottle::kRegularsFreeFailures);
-    // Then the café's failures as they come, to the regulars that wait,
-    // known longest first, before the flood and the one past its three.
-    const auto answered = [&](size_t r) { return answers(*own[r]); };
-    ASSERT_EQ(answered(4), 1);  // its last, at once (what came before it is cleared)
-    ASSERT_EQ(answered(5), 0);
-    const int flooded = [&] {
-        int n = 0;
-        for (auto& w : flood) n += answers(*w);
-        return n;
-    }();
-    constexpr int each = lookupthrottle::kTrustedFailures + 1;
-    ASSERT_GE(passUntil([&] { return answered(6) > 0; }, 20), 0);
-    EXPECT_EQ(answered(5), each);
-    ASSERT_GE(passUntil([&] { return answered(7) > 0; }, 20), 0);
-    EXPECT_EQ(answered(6), each);
-    ASSERT_GE(passUntil([&] { return answered(7) == each; }, 20), 0);
-    int floodedAfter = 0;
-    for (auto& w : flood) floodedAfter += answers(*w);
-    EXPECT_EQ(floodedAfter, flooded);
-    EXPECT_EQ(own[0]->count(out::SessionNOK), 0);
-}
-
 // However many addresses failed, the table holds a bounded number, an
 // address that keeps failing stays slowed among them, and a peer with more
 // addresses than the table holds gets no more than the café's failures.
@@ -867,123 +841,82 @@ TEST_F(LookupThrottle, ARegularIsAnsweredWithinASecondUnderEveryAttack) {
     }
 }
 
-// Only a session opened with a usable card or a member's right password
-// makes a workstation a regular: a name held a while, wrong guesses, a
-// balance enquiry for a usable card and a refused password do not, nor the
-// same names on another adapter. The café keeps its regulars across a
-// restart, at most regulars::kMostKept of them, the one whose last session
-// is oldest giving its place.
-TEST_F(LookupThrottle, OnlyAProvenSessionMakesARegularAndTheCafeKeepsThem) {
-    addCard({123456, 0.5});
-    addMember({"ann", "pw", 0.5});
-    const auto knownSince = [](const clsWorkstation& w) { return regulars::knownSince(regulars::identityOf(w)); };
-    auto w = station(1);
-    send(*w, guesses(3));
-    send(*w, msg(in::SessionType, {"2"}) + msg(in::CheckCardBalance, {"123456"}));
-    EXPECT_TRUE(w->received().contains(out::SessionOK));
-    send(*w, msg(in::SessionOpen, {"4", "wrong", "ann", "2"}));
-    pass(120);
-    EXPECT_EQ(knownSince(*recordOf(*w)), 0);
-    EXPECT_EQ(regulars::count(), 0);
-
-    auto member = station(2);
-    send(*member, msg(in::SessionOpen, {"4", "pw", "ann", "2"}));
-    EXPECT_TRUE(member->received().contains(out::SessionID));
-    auto card = station(3);
-    openCardSession(*card, 123456);
-    EXPECT_EQ(regulars::count(), 2);
-    clsWorkstation elsewhere = *recordOf(*card);
-    EXPECT_GT(knownSince(elsewhere), 0);
-    elsewhere.ComputerMacAddress = QStringLiteral("04:00:00:00:00:03");
-    EXPECT_EQ(knownSince(elsewhere), 0);
-
-    // A restart: the settings as the program left them.
-    const clsWorkstation memberNames = *recordOf(*member);
-    const double since = knownSince(memberNames);
-    regsettings::flush();
-    platform::RegistryStore::resetAll();
-    lookupthrottle::reset();
-    EXPECT_EQ(regulars::count(), 2);
-    EXPECT_EQ(knownSince(memberNames), since);
-
-    // Bounded: the one whose last session is oldest goes first.
-    clsWorkstation other;
-    other.ComputerMacAddress = QStringLiteral("020000000099");
-    for (int i = 0; i < regulars::kMostKept; ++i) {
-        appclock::advance(1000);
-        other.WorkstationName = QStringLiteral("X-%1").arg(i);
-        regulars::noteSessionOpened(i == 1 ? memberNames : other);
+// Customers of the café behind one address (a router) who mistype once each
+// in the same minute: seven go ahead of the address's pace on its regulars'
+// failures, and their failures count against that pace, so that three more
+// are answered at once and the rest at the pace of one address (the
+// eleventh 5 s later, the twelfth 5 s after it; thirty once got 45 failed
+// answers at once, as a peer's regular identities from one address got 116
+// a minute). A log-on takes no failure: 20 s after their mistakes each logs
+// on at once with its card. The alarm the wait raises names the address.
+TEST_F(LookupThrottle, RegularsBehindOneAddressGoAheadOfItsPaceOnItsRegularsFailures) {
+    std::vector<std::unique_ptr<FakeWorkstation>> own;
+    for (int i = 0; i < 12; ++i) own.push_back(regular(1 + i));
+    int atOnce = 0;
+    for (int i = 0; i < 12; ++i) {
+        send(*own[i], guesses(1, 400000 + 10 * i));
+        atOnce += own[i]->count(out::SessionNOK);
     }
-    EXPECT_EQ(regulars::count(), regulars::kMostKept);
-    EXPECT_GT(knownSince(memberNames), 0);
-    EXPECT_EQ(knownSince(*recordOf(*card)), 0);
-    other.WorkstationName = QStringLiteral("X-0");
-    EXPECT_GT(knownSince(other), 0);
+    EXPECT_EQ(atOnce, lookupthrottle::kFreeFailures);
+    EXPECT_EQ(passUntil([&] { return answers(*own[10]) == 1; }, 10), 5);
+    EXPECT_EQ(passUntil([&] { return answers(*own[11]) == 1; }, 10), 5);
+    pass(lookupthrottle::kAddressRegularsStepMs / 1000 - 10);
+    for (int i = 0; i < 12; ++i) {
+        send(*own[i], msg(in::SessionOpen, {"2", "", QString::number(990000 + 1 + i), "2"}));
+        EXPECT_TRUE(own[i]->received().contains(out::SessionOK)) << i;
+    }
+    pass(lookupalarm::kRefreshMs / 1000);
+    const Shown shown = shownAs(11047);
+    EXPECT_TRUE(shown.matched) << (notice() ? notice()->Text.toStdString() : "no notice");
+    EXPECT_EQ(shown.third, QStringLiteral("127.0.0.1"));
 }
 
-// The café's own workstations behind one address (a router), thirty of
-// whose customers mistype once or twice in the same minute and then log on:
-// every look-up answered at once (they were once slowed for up to two
-// minutes). The alarm counts every failure, a regular's too: it is raised
-// with the true figures, and names no address, as none failed more than a
-// customer who mistypes (it once named the café's own address). A peer that
-// copies seven regulars' names and adapters and spends their three
-// mistakes each is answered at once as they are, and raises it alike: their
-// share once went unseen, 20 guesses a minute that no alarm told.
-TEST_F(LookupThrottle, RegularsMistypingTogetherAreAnsweredAtOnceAndNamedByNoAlarm) {
-    const struct {
-        const char* what;
-        int regulars;
-        bool peer;  // the failures are a peer's that copies the regulars' names
-        int failed;
-    } cases[] = {
-        {"thirty customers mistyping", 30, false, 45},
-        {"a peer spending seven regulars' mistakes", 7, true, 21},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        lookupthrottle::reset();
-        modFunctions::subStatusBarMessageRemove(QStringLiteral("LOOKUP_GUESSES"));
-        const qsizetype linesBefore = alarmLines().size();
-        dbMain.run(QStringLiteral("DELETE FROM cards"));
-        std::vector<std::unique_ptr<FakeWorkstation>> own;
-        for (int i = 0; i < c.regulars; ++i) own.push_back(regular(1 + i));
-        for (int i = 0; i < c.regulars; ++i) {
-            SCOPED_TRACE(i);
-            const int mistakes = c.peer ? lookupthrottle::kTrustedFailures : 1 + i % 2;
-            if (!c.peer) {
-                send(*own[i], guesses(mistakes, 400000 + 10 * i));
-                EXPECT_EQ(own[i]->count(out::SessionNOK), mistakes);
-                send(*own[i], msg(in::SessionOpen, {"2", "", QString::number(990000 + 1 + i), "2"}));
-                EXPECT_TRUE(own[i]->received().contains(out::SessionOK));
-                continue;
-            }
-            auto copy = from(QStringLiteral("127.0.16.1"));
-            ASSERT_TRUE(copy);
-            const QString n = QString::number(1 + i);
-            send(*copy, msg(in::WorkstationName, {QStringLiteral("PC-") + n}) +
-                            msg(in::ComputerName, {QStringLiteral("pc") + n, "user", "0",
-                                                   QStringLiteral("0200000000%1").arg(1 + i, 2, 10, QLatin1Char('0'))}) +
-                            guesses(mistakes, 400000 + 10 * i));
-            EXPECT_EQ(copy->count(out::SessionNOK), mistakes);
-            own.push_back(std::move(copy));
-        }
-        EXPECT_EQ(lookupthrottle::waiting(), 0);
-        pass(lookupalarm::kRefreshMs / 1000);
-        const Shown shown = shownAs(11048);
-        EXPECT_TRUE(shown.matched) << (notice() ? notice()->Text.toStdString() : "no notice");
-        EXPECT_EQ(shown.first, c.failed);
-        EXPECT_EQ(shown.second, 1);
-        pass(lookupthrottle::kWindowMs / 1000);
-        const QStringList lines = alarmLines().mid(linesBefore);
-        EXPECT_TRUE(!lines.isEmpty() &&
-                    lines.first().contains(QStringLiteral("%1 card and member look-ups failed in the last minute from 1 "
-                                                          "addresses, none more than 3 times")
-                                               .arg(c.failed)))
-            << lines.join(u'\n').toStdString();
-        for (auto& w : own) w->close();
-        ASSERT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); }));
+// A regular's failures ahead of the pace are a customer's few, counted
+// against its names and adapter whatever connection they come on, and the
+// café's regulars share twenty of them at once, one every 3 s after, drawn
+// from no one else: eight regulars of addresses of their own mistyping four
+// times each while a flood keeps the others' share spent get twenty at once,
+// and the flood none of theirs; the rest of their look-ups, a regular's
+// past its few among them, are any others', and take the café's turns
+// with the flood's.
+TEST_F(LookupThrottle, ARegularsFailuresAheadOfThePaceAreAFewFromTheRegularsShareOnly) {
+    std::vector<std::unique_ptr<FakeWorkstation>> own;
+    for (int i = 0; i < 8; ++i) own.push_back(regular(1 + i, QStringLiteral("127.0.5.%1").arg(i + 1)));
+    std::vector<std::unique_ptr<FakeWorkstation>> flood;
+    for (int a = 0; a < 7; ++a) {
+        flood.push_back(from(QStringLiteral("127.0.8.%1").arg(a + 1)));
+        flood.back()->sendRaw(guesses(10, 300000 + 100 * a));
     }
+    ASSERT_TRUE(FakeWorkstation::waitUntil([] { return lookupthrottle::waiting() == 70 - 40; }));
+    const auto flooded = [&] {
+        int n = 0;
+        for (auto& w : flood) n += answers(*w);
+        return n;
+    };
+    ASSERT_EQ(flooded(), 40);
+    constexpr int each = lookupthrottle::kTrustedFailures + 1;
+    int atOnce = 0;
+    for (size_t r = 0; r < own.size(); ++r)
+        for (int i = 0; i < each; ++i) {
+            own[r]->sendRaw(guesses(1, 500000 + 100 * static_cast<int>(r) + i));
+            FakeWorkstation::settle(20);
+        }
+    for (auto& w : own) atOnce += w->count(out::SessionNOK);
+    EXPECT_EQ(atOnce, lookupthrottle::kRegularsFreeFailures);
+    EXPECT_EQ(flooded(), 40);
+    // The fifth mistake of the first: any other look-up.
+    own[0]->sendRaw(guesses(1, 400100));
+    FakeWorkstation::settle(50);
+    EXPECT_EQ(own[0]->count(out::SessionNOK), each);
+    // What waits of the regulars' look-ups takes the café's turns with the
+    // flood's, each with its rank.
+    const int took = passUntil([&] {
+        int n = 0;
+        for (auto& w : own) n += answers(*w);
+        return n == 8 * each + 1;
+    }, 120);
+    EXPECT_GE(took, 0);
+    EXPECT_GT(flooded(), 40);
 }
 
 // Six addresses that each fail six times a minute, 36 failures a minute in
@@ -1074,7 +1007,8 @@ TEST_F(LookupThrottle, TheAlarmNamesOnlyAnAddressThatFailedMoreThanACustomer) {
     EXPECT_EQ(counted.second, 26);
     pass(lookupthrottle::kWindowMs / 2000);
     ASSERT_FALSE(alarmLines().isEmpty());
-    EXPECT_TRUE(alarmLines().last().contains(QStringLiteral("from 26 addresses, none more than 3 times")))
+    EXPECT_TRUE(alarmLines().last().contains(QStringLiteral("from 26 addresses, 27 in the last ten minutes, none more "
+                                                            "than 3 times from one address")))
         << alarmLines().last().toStdString();
     EXPECT_FALSE(alarmLines().join(u'\n').contains(QStringLiteral("127.0.14.1")));
 
@@ -1083,4 +1017,178 @@ TEST_F(LookupThrottle, TheAlarmNamesOnlyAnAddressThatFailedMoreThanACustomer) {
     const Shown named = shownAs(11047);
     ASSERT_TRUE(named.matched) << notice()->Text.toStdString();
     EXPECT_EQ(named.third, QStringLiteral("127.0.15.1"));
+}
+
+// Regular identities a peer holds, however many and however it came by
+// them, get from one address no more failed answers than one address gets
+// (at most 30 the first minute, 15 a minute after), and are given nothing
+// ahead of the others but the regulars' share: meanwhile a newcomer with a
+// usable card on an address of its own is answered within 15 s each minute,
+// and a regular known before the attack within a second. Thirty connections
+// of one address guessing under forty identities once got 116 to 119 failed
+// answers the first minute and 60 a minute after, served from both shares
+// ahead of every other look-up, and no one else was answered while it
+// lasted; the same with four identities on each of ten addresses.
+TEST_F(LookupThrottle, RegularIdentitiesGetNoMoreThanAnAddressAndStarveNoOne) {
+    addCard({123456, 0.5});
+    auto known = regular(1, QStringLiteral("127.0.40.1"));
+    struct Attack {
+        const char* what;
+        int addresses;
+        int identitiesEach;
+        int connectionsEach;
+    };
+    int made = 0;
+    for (const Attack& attack : {Attack{"forty identities on one address", 1, 40, 30},
+                                 Attack{"four identities on each of ten addresses", 10, 4, 3}}) {
+        SCOPED_TRACE(attack.what);
+        struct Guesser {
+            std::unique_ptr<FakeWorkstation> w;
+            int address = 0;
+            int sent = 0;
+            int next = 0;  // the next identity it names
+        };
+        std::vector<Guesser> guessers;
+        std::vector<int> identities;
+        for (int a = 0; a < attack.addresses; ++a) {
+            for (int i = 0; i < attack.identitiesEach; ++i, ++made) makeRegular(made + 1, 700001 + made);
+            for (int c = 0; c < attack.connectionsEach; ++c) {
+                Guesser g{from(QStringLiteral("127.0.41.%1").arg(a + 1)), a, 0, c % attack.identitiesEach};
+                ASSERT_TRUE(g.w);
+                g.w->sendRaw(msg(in::SessionType, {"2"}));
+                guessers.push_back(std::move(g));
+            }
+        }
+        const int firstIdentity = made - attack.addresses * attack.identitiesEach;
+        const auto failedBy = [&](int address) {
+            int n = 0;
+            for (const Guesser& g : guessers)
+                if (g.address == address) n += g.w->count(out::SessionNOK);
+            return n;
+        };
+        std::vector<std::vector<int>> perMinute(attack.addresses);
+        std::vector<int> before(attack.addresses, 0);
+        int guess = 0;
+        for (int minute = 0; minute < 4; ++minute) {
+            auto newcomer = from(QStringLiteral("127.0.42.%1").arg(minute + 1));
+            ASSERT_TRUE(newcomer);
+            newcomer->sendRaw(msg(in::SessionType, {"2"}) + msg(in::CheckCardBalance, {"123456"}));
+            known->sendRaw(msg(in::SessionType, {"2"}) + msg(in::CheckCardBalance, {QStringLiteral("990001")}));
+            const int knownBefore = answers(*known);
+            int newcomerAt = -1, knownAt = -1;
+            for (int second = 0; second < 60; ++second) {
+                int sent = 0;
+                for (Guesser& g : guessers) {
+                    if (answers(*g.w) == g.sent) {
+                        const int named = firstIdentity + 1 + g.address * attack.identitiesEach + g.next;
+                        g.next = (g.next + 1) % attack.identitiesEach;
+                        g.w->sendRaw(identity(named) + msg(in::SessionType, {"2"}) +
+                                     msg(in::CheckCardBalance, {QString::number(200000 + ++guess)}));
+                        ++g.sent;
+                    }
+                    sent += g.sent;
+                }
+                // Every answer the program made by now has come.
+                ASSERT_TRUE(FakeWorkstation::waitUntil([&] {
+                    int got = 0;
+                    for (const Guesser& g : guessers) got += answers(*g.w);
+                    return got + lookupthrottle::waiting() >= sent;
+                }));
+                FakeWorkstation::settle(5);
+                if (newcomerAt < 0 && newcomer->received().contains(out::SessionOK)) newcomerAt = second;
+                if (knownAt < 0 && answers(*known) > knownBefore) knownAt = second;
+                pass(1);
+            }
+            EXPECT_GE(newcomerAt, 0) << minute;
+            EXPECT_LE(newcomerAt, 15) << minute;
+            EXPECT_EQ(knownAt, 0) << minute;
+            for (int a = 0; a < attack.addresses; ++a) {
+                perMinute[a].push_back(failedBy(a) - before[a]);
+                before[a] = failedBy(a);
+            }
+        }
+        for (int a = 0; a < attack.addresses; ++a) {
+            SCOPED_TRACE(a);
+            EXPECT_LE(perMinute[a][0], 30);
+            for (size_t m = 1; m < perMinute[a].size(); ++m) EXPECT_LE(perMinute[a][m], 15) << m;
+        }
+        guessers.clear();
+        ASSERT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.count() == 1; }, 20000));
+        lookupthrottle::reset();
+    }
+}
+
+// The alarm sees an attack paced under the café's bound once its failures
+// over ten minutes pass what an honest café's busiest ten minutes of
+// mistakes make: six addresses guessing twice a minute each (12 a minute,
+// nothing waits; a usable card in about an hour) raise it within nine
+// minutes, where they were never told; the most mistakes measured in a
+// café's busiest ten minutes (78 from 53 addresses, docs/link/lookups.md)
+// raise nothing.
+TEST_F(LookupThrottle, TheAlarmSeesASlowAttackButNotAnHonestCafesBusiestMinutes) {
+    struct Load {
+        const char* what;
+        int addresses;
+        int perMinuteEach;  // failures a minute of each address, for ten minutes (0: spread)
+        int failures;       // in all, when spread
+        bool raised;
+    };
+    for (const Load& load : {Load{"six addresses guessing twice a minute", 6, 2, 0, true},
+                             Load{"an honest café's busiest ten minutes", 53, 0, 78, false}}) {
+        SCOPED_TRACE(load.what);
+        lookupthrottle::reset();
+        modFunctions::subStatusBarMessageRemove(QStringLiteral("LOOKUP_GUESSES"));
+        std::vector<std::unique_ptr<FakeWorkstation>> peers;
+        for (int a = 0; a < load.addresses; ++a) {
+            peers.push_back(from(QStringLiteral("127.0.43.%1").arg(a + 1)));
+            ASSERT_TRUE(peers.back());
+        }
+        int raisedAt = -1;
+        for (int minute = 0; minute < 10; ++minute) {
+            if (load.perMinuteEach > 0) {
+                for (size_t a = 0; a < peers.size(); ++a)
+                    send(*peers[a], guesses(load.perMinuteEach, 300000 + 1000 * static_cast<int>(a) + 10 * minute));
+            } else {
+                // The honest café's mistakes, spread over its ten minutes.
+                for (int k = minute * load.failures / 10; k < (minute + 1) * load.failures / 10; ++k)
+                    send(*peers[static_cast<size_t>(k) % peers.size()], guesses(1, 400000 + k));
+            }
+            EXPECT_EQ(lookupthrottle::waiting(), 0);
+            pass(60);
+            if (raisedAt < 0 && notice()) raisedAt = minute;
+        }
+        if (load.raised) {
+            EXPECT_GE(raisedAt, 0);
+            EXPECT_LE(raisedAt, 8);
+        } else {
+            EXPECT_EQ(raisedAt, -1);
+        }
+        peers.clear();
+        ASSERT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); }, 20000));
+    }
+}
+
+// The alarm names the address whose failures are the bulk, its regular
+// identities' included, and never the bystander with a few: a peer's
+// regular identities failing from one address beside a customer who
+// mistyped four times on another once had the log say "most by" the
+// customer, the peer's address named nowhere.
+TEST_F(LookupThrottle, TheAlarmNamesTheAddressOfTheBulkRegularIdentitiesIncluded) {
+    auto customer = from(QStringLiteral("127.0.44.2"));
+    ASSERT_TRUE(customer);
+    send(*customer, guesses(4, 300000));
+    std::vector<std::unique_ptr<FakeWorkstation>> peer;
+    for (int i = 0; i < 10; ++i) {
+        makeRegular(100 + i, 710000 + i);
+        peer.push_back(from(QStringLiteral("127.0.44.1")));
+        ASSERT_TRUE(peer.back());
+        peer.back()->sendRaw(identity(100 + i) + guesses(3, 500000 + 10 * i));
+    }
+    pass(lookupthrottle::kWindowMs / 1000);
+    const Shown shown = shownAs(11047);
+    ASSERT_TRUE(shown.matched) << (notice() ? notice()->Text.toStdString() : "no notice");
+    EXPECT_EQ(shown.third, QStringLiteral("127.0.44.1"));
+    const QStringList lines = alarmLines();
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(lines.last().contains(QStringLiteral("most by 127.0.44.1 ("))) << lines.last().toStdString();
 }

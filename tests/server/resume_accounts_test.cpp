@@ -4,6 +4,8 @@
 // later session, a sale, a deletion, a restart of the program).
 #include "resume_accounts_fixture.h"
 
+#include "server/lookup_throttle.h"
+
 // Workstation 1 runs a session and its link drops; workstation 2 opens a
 // session on the same account (nobody holds it then) and goes on running or
 // ends; workstation 1 comes back and resumes, running or ended. Each session
@@ -162,6 +164,9 @@ TEST_F(ResumeAccounts, TimeSoldThatTheWorkstationNeverTookInIsKeptThroughTheResu
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         freshAccounts(0.5);
+        // The resumes refused in a case are failed look-ups of the
+        // workstation's address: each case starts from none.
+        lookupthrottle::reset();
         const Account a{c.member};
         auto w = station(1);
         const qint32 id = running(*w, a, 0.25);

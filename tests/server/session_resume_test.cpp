@@ -33,12 +33,13 @@ protected:
     }
     // The record of the reconnected workstation.
     std::shared_ptr<clsWorkstation> newest() const { return colWorkstations.at(colWorkstations.count()); }
-    // The reconnected workstation, past its address's free failures (a
-    // regular's first few failures are its own), asks for card 654321 (its
-    // look-up waits its turn), then resumes session `id` of card 123456.
+    // The reconnected workstation (a session opened at once makes it no
+    // regular of the café), past its address's free failures, asks for card
+    // 654321 (its look-up waits its turn), then resumes session `id` of card
+    // 123456.
     void resumeWhileARequestWaits(FakeWorkstation& w, qint32 id) {
         QByteArray guesses = msg(in::SessionType, {"2"});
-        for (int i = 0; i < lookupthrottle::kFreeFailures + lookupthrottle::kTrustedFailures + 1; ++i)
+        for (int i = 0; i < lookupthrottle::kFreeFailures; ++i)
             guesses += msg(in::CheckCardBalance, {QString::number(200000 + i)});
         send(w, guesses);
         send(w, msg(in::SessionOpen, {"2", "", "654321", "2"}));

@@ -100,6 +100,18 @@ qint32 SessionTest::openMemberSession(FakeWorkstation& w, const QString& login, 
     return id;
 }
 
+clsWorkstation SessionTest::cardSessionOf(const QString& workstation, const QString& adapter, qint32 card,
+                                          qint32 session) {
+    clsWorkstation w;
+    w.WorkstationName = workstation;
+    w.ComputerName = workstation.toLower();
+    w.ComputerMacAddress = adapter;
+    w.SessionType = 2;
+    w.CurrentCard->ID = card;
+    w.SessionID = session;
+    return w;
+}
+
 QVariant SessionTest::value(const QString& sql, const QVariant& key) { return dbMain.scalar(sql, key); }
 
 double SessionTest::cardCredit(qint32 card) {

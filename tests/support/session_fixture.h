@@ -70,6 +70,11 @@ protected:
     // (none for a rise), without a pass.
     void playTo(FakeWorkstation& w, double credit, const QString& state = QStringLiteral("6"));
 
+    // A record standing for the workstation named `workstation` (its
+    // computer name the same in lower case) with adapter `adapter`, holding
+    // session `session` on card `card`.
+    static clsWorkstation cardSessionOf(const QString& workstation, const QString& adapter, qint32 card, qint32 session);
+
     // One column of one row.
     static QVariant value(const QString& sql, const QVariant& key);
     static double cardCredit(qint32 card);
