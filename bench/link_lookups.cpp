@@ -1,6 +1,7 @@
 // Guessing cards on the workstation link, and what the look-ups cost.
 //
-//   bench_link_lookups [rate] [paced] [attacks] [close] [cost] [resumes] [--minutes 3] [--only "20 addresses"]
+//   bench_link_lookups [rate] [paced] [attacks] [honest] [close] [cost] [resumes] [--minutes 3] [--only "20 addresses"]
+//                      [--draws 20]
 //
 // A database of 1,000 cards among the 900,000 numbers (two in three usable)
 // and a server on loopback; the program's clock is moved a second at a time
@@ -28,11 +29,18 @@
 // attacks: the clock moved half a second at a time; 100 addresses each
 // holding one guess (a fresh address for each answered); 50 named
 // connections of addresses of their own guessing as they are answered,
-// beside 20 fresh addresses; and 5, 20 and 40 connections of one address
-// guessing as they are answered. Prints the café's failed answers each
+// beside 20 fresh addresses; 5, 20 and 40 connections of one address
+// guessing as they are answered; and 30 connections of one address guessing
+// under regular identities in turn: the one a usable card earned (after
+// trying to make 600 of them by opening sessions), and forty (the rest as
+// if copied from the café's own). Prints the café's failed answers each
 // minute and each wait of a regular of the café, of a newcomer (a fresh
 // address each minute) and of a workstation on the attacker's address, each
 // asking once a minute.
+//
+// honest: an honest café's busiest ten minutes, the failed look-ups its
+// customers' mistakes make and whether they raise the alarm
+// (runHonest).
 //
 // close: the same stream (its free failures, then 799 guesses, one look-up
 // more and "ServerDate") with and without a usable card halfway: whether
@@ -55,9 +63,11 @@
 // session each minute: the seconds of the program's clock each waited.
 
 #include "core/clock.h"
+#include "core/statusbar.h"
 #include "core/workstation.h"
 #include "database/db_main.h"
 #include "server/link_send.h"
+#include "server/lookup_alarm.h"
 #include "server/lookup_throttle.h"
 #include "server/protocol.h"
 #include "server/regular_workstations.h"
@@ -71,6 +81,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <cstdio>
@@ -146,6 +157,7 @@ struct Cafe {
         bench::linkWithoutDatabase(places);
         blnDBOpen = true;
         seedCards();
+        appclock::setNow(QDateTime(QDate(2026, 12, 14), QTime(9, 0)));
         appclock::freezeMonotonic(1000000);
         lookupthrottle::reset();
         colWorkstations.clear();
@@ -304,20 +316,77 @@ struct Honest {
     }
 };
 
-// The café's regular PC-1 on 127.20.0.1: it opened a session with its card
-// 99999 once, under its names and adapter; the connection is closed.
-void makeRegular(WorkstationServer& server) {
+// A session on `card` under the names and adapter given, from `address`,
+// that plays eleven minutes of the program's clock (the workstation reports
+// the credit it counts down) and whose link then closes: the close books
+// what it used. Whether it made a regular.
+bool playEleven(WorkstationServer& server, const QString& address, const QString& name, int adapter, const QString& card) {
     const int before = regulars::count();
-    auto first = connectClient(server, QStringLiteral("127.20.0.1"));
+    const double credit = dbMain.scalar(QStringLiteral("SELECT time_credit FROM cards WHERE ID = ?"), card.toInt()).toDouble();
+    auto first = connectClient(server, address);
     waitConnected({first.get()});
-    first->peer.socket->write(namesOf(QStringLiteral("PC-1"), 1) +
-                              protocol::encode(protocol::in::SessionOpen, {QStringLiteral("2"), QString(),
-                                                                           QStringLiteral("99999"), QStringLiteral("2")}));
+    first->peer.socket->write(namesOf(name, adapter) +
+                              protocol::encode(protocol::in::SessionOpen, {QStringLiteral("2"), QString(), card,
+                                                                           QStringLiteral("6")}));
     pump([&] { return first->peer.usable > 0; }, 5000);
+    pump([] { return false; }, 100);
+    appclock::advance(11 * 60000);
+    first->peer.socket->write(protocol::encode(protocol::in::WorkstationState, {QStringLiteral("6")}) +
+                              protocol::encode(protocol::in::RemainingTime,
+                                               {QString::number(credit - 11.0 / 1440, 'g', 17)}));
     pump([] { return false; }, 100);
     first.reset();
     pump([] { return colWorkstations.isEmpty(); }, 5000);
-    if (regulars::count() != before + 1) std::fprintf(stderr, "the regular was not made\n");
+    return regulars::count() > before;
+}
+
+// The café's regular PC-1 on 127.20.0.1: a session on its card 99999 booked
+// eleven minutes once, under its names and adapter; the connection is
+// closed.
+void makeRegular(WorkstationServer& server) {
+    if (!playEleven(server, QStringLiteral("127.20.0.1"), QStringLiteral("PC-1"), 1, QStringLiteral("99999")))
+        std::fprintf(stderr, "the regular was not made\n");
+}
+
+// What a peer holding one usable card (99996) makes of it: 600 sessions
+// opened under 600 names and adapters from one connection, each ended by the
+// next, then one played eleven minutes under the first and one under the
+// second. Then `identities` - 1 more regular identities as if copied from
+// the café's own (each made by an account of its own). Returns how many the
+// card made.
+int mintIdentities(WorkstationServer& server, const QString& address, int identities) {
+    dbMain.run(QStringLiteral("INSERT OR IGNORE INTO cards (ID, time_credit, active, date_expiry, date_creation, "
+                              "unlimited_play, comment, type) VALUES (99996, 0.5, 1, 50000, 45000, 0, '', 'std')"));
+    const int before = regulars::count();
+    {
+        auto peer = connectClient(server, address);
+        waitConnected({peer.get()});
+        QByteArray bytes;
+        for (int i = 1; i <= 600; ++i)
+            bytes += namesOf(QStringLiteral("ID-%1").arg(i), 7000 + i) +
+                     protocol::encode(protocol::in::SessionOpen,
+                                      {QStringLiteral("2"), QString(), QStringLiteral("99996"), QStringLiteral("6")});
+        peer->peer.socket->write(bytes);
+        pump([&] { return peer->peer.usable >= 600; }, 60000);
+        std::printf("  one card, 600 sessions opened under 600 names and adapters from one connection: %d regulars made\n",
+                    regulars::count() - before);
+    }
+    pump([] { return colWorkstations.count() <= 1; }, 5000);
+    const bool first = playEleven(server, address, QStringLiteral("ID-1"), 7001, QStringLiteral("99996"));
+    const bool second = playEleven(server, address, QStringLiteral("ID-2"), 7002, QStringLiteral("99996"));
+    std::printf("  the card played eleven minutes under the first: %s; then under the second: %s\n",
+                first ? "a regular made" : "none made", second ? "a regular made" : "none made");
+    for (int i = 2; i <= identities; ++i) {
+        clsWorkstation copied;
+        copied.WorkstationName = QStringLiteral("ID-%1").arg(i);
+        copied.ComputerName = copied.WorkstationName.toLower();
+        copied.ComputerMacAddress = QStringLiteral("02%1").arg(7000 + i, 10, 16, QLatin1Char('0'));
+        copied.SessionType = 2;
+        copied.CurrentCard->ID = 600000 + i;
+        copied.SessionID = 600000 + i;
+        regulars::noteBooked(copied, regulars::kEarningUse);
+    }
+    return regulars::count() - before;
 }
 
 // ---------------------------------------------------------------- paced
@@ -454,6 +523,9 @@ struct Attack {
     int fresh;   // addresses each holding one guess, a fresh address for each answered
     int named;   // connections of addresses of their own, named a minute before, a guess whenever answered
     int shared;  // connections of one address, a guess whenever answered
+    // Regular identities the shared connections guess under in turn (the one
+    // a card earned, and the rest copied), none: their own names.
+    int identities = 0;
 };
 
 // One attack for `minutes` of the program's clock, moved half a second at a
@@ -470,6 +542,16 @@ int runAttack(const Attack& attack, int minutes) {
     const QString home = attack.shared > 0 ? QStringLiteral("127.9.0.1") : QStringLiteral("127.30.0.1");
 
     makeRegular(server);
+    std::printf("%s\n", attack.name);
+    if (attack.identities > 0)
+        std::printf("  regular identities the attacker holds: %d\n", mintIdentities(server, home, attack.identities));
+    int named0 = 0;
+    // The names a shared connection gives before each guess.
+    const auto sharedNames = [&](int i) {
+        if (attack.identities == 0) return namesOf(QStringLiteral("S-%1").arg(i), 3000 + i);
+        const int n = named0++ % attack.identities + 1;
+        return namesOf(QStringLiteral("ID-%1").arg(n), 7000 + n);
+    };
     std::vector<std::unique_ptr<Client>> attackers;
     const auto add = [&](const QString& address, const QByteArray& first) {
         attackers.push_back(connectClient(server, address));
@@ -502,7 +584,7 @@ int runAttack(const Attack& attack, int minutes) {
 
     for (int i = 0; i < attack.fresh; ++i) add(freshAddress(), namesOf(QStringLiteral("N-%1").arg(freshMade), 5000 + freshMade) + guess());
     for (auto& n : named) ask(*n, guess());
-    for (int i = 0; i < attack.shared; ++i) add(home, namesOf(QStringLiteral("S-%1").arg(i), 3000 + i) + guess());
+    for (int i = 0; i < attack.shared; ++i) add(home, sharedNames(i) + guess());
     pump([] { return false; }, 300);
 
     Honest regularWait{"the regular"}, newcomerWait{"a newcomer"}, neighbourWait{"a workstation on the attacker's address"};
@@ -515,7 +597,7 @@ int runAttack(const Attack& attack, int minutes) {
         return n;
     };
     int failedBefore = failedAll() + 0;
-    std::printf("%s\n  answered at once: %d failed\n", attack.name, failedBefore);
+    std::printf("  answered at once: %d failed\n", failedBefore);
     for (int m = 0; m < minutes; ++m) {
         for (int step = 0; step < 120; ++step) {
             if (step == 10) {
@@ -550,6 +632,8 @@ int runAttack(const Attack& attack, int minutes) {
                     attackers[i] = connectClient(server, freshAddress());
                     waitConnected({attackers[i].get()});
                     ask(*attackers[i], namesOf(QStringLiteral("N-%1").arg(freshMade), 5000 + freshMade) + guess());
+                } else if (attack.identities > 0 && static_cast<int>(i) >= attack.fresh) {
+                    ask(c, sharedNames(static_cast<int>(i)) + guess());
                 } else {
                     ask(c, guess());
                 }
@@ -573,6 +657,94 @@ int runAttack(const Attack& attack, int minutes) {
     newcomers.clear();
     lookupthrottle::reset();
     appclock::reset();
+    return 0;
+}
+
+// ---------------------------------------------------------------- honest
+
+// An honest café's busiest ten minutes: every one of its 150 places changes
+// customer within them (its whole turnover at once), each from an address
+// of its own, at a second drawn at random; each customer types his card
+// number until it is right, each try wrong one time in four (generous: a
+// six-digit number read off a card), a try a second. Prints, for each of
+// `seeds` draws, the failed look-ups, from how many addresses, the most in
+// one minute, whether any look-up waited and whether the alarm was raised;
+// then the most of them all.
+int runHonest(int seeds) {
+    int most = 0, mostAddresses = 0, mostInAMinute = 0;
+    bool anyWaited = false, anyAlarm = false;
+    for (int seed = 1; seed <= seeds; ++seed) {
+        Cafe cafe;
+        if (!cafe.open(150)) return 1;
+        WorkstationServer& server = *cafe.server;
+        {
+            sqlite::Transaction tr(dbMain);
+            for (int i = 0; i < 150; ++i)
+                dbMain.run(QStringLiteral("INSERT OR IGNORE INTO cards (ID, time_credit, active, date_expiry, date_creation, "
+                                          "unlimited_play, comment, type) VALUES (?, 0.5, 1, 50000, 45000, 0, '', 'std')"),
+                           80000 + i);
+            tr.commit();
+        }
+        QRandomGenerator draw(static_cast<quint32>(seed));
+        struct Customer {
+            std::unique_ptr<Client> client;
+            int at = 0;       // the second he sits down
+            bool done = false;
+        };
+        std::vector<Customer> customers(150);
+        for (int i = 0; i < 150; ++i) customers[static_cast<size_t>(i)].at = static_cast<int>(draw.bounded(600));
+        QSet<int> failedAddresses;
+        std::vector<int> perMinute(11, 0);
+        int waited = 0;
+        for (int second = 0; second < 630; ++second) {
+            for (int i = 0; i < 150; ++i) {
+                Customer& c = customers[static_cast<size_t>(i)];
+                if (c.done || second < c.at) continue;
+                if (!c.client) {
+                    c.client = connectClient(server, QStringLiteral("127.40.%1.%2").arg(i / 250).arg(i % 250 + 1));
+                    waitConnected({c.client.get()});
+                    c.client->peer.socket->write(namesOf(QStringLiteral("H-%1").arg(i), 9500 + i));
+                }
+                if (pending(*c.client)) continue;
+                if (c.client->peer.usable > 0) {
+                    c.done = true;
+                    c.client.reset();
+                    continue;
+                }
+                const bool wrong = draw.bounded(4) == 0;
+                if (wrong) {
+                    failedAddresses.insert(i);
+                    ++perMinute[static_cast<size_t>(second / 60)];
+                }
+                // A wrong number is one no card has.
+                ask(*c.client, enquiry(wrong ? QString::number(10000 + static_cast<int>(draw.bounded(60000)))
+                                             : QString::number(80000 + i)));
+            }
+            pump([] { return false; }, 2);
+            waited = std::max(waited, lookupthrottle::waiting());
+            appclock::advance(1000);
+            lookupthrottle::releaseDue();
+        }
+        pump([] { return false; }, 50);
+        const int failed = lookupthrottle::failedInAll();
+        const bool alarm = colStatusBarMessages.item(QStringLiteral("LOOKUP_GUESSES")) != nullptr;
+        const int busiest = *std::max_element(perMinute.begin(), perMinute.end());
+        std::printf("  draw %d: %d failed look-ups from %d addresses in ten minutes, at most %d in a minute; %s; %s\n",
+                    seed, failed, static_cast<int>(failedAddresses.size()), busiest,
+                    waited > 0 ? "a look-up waited" : "none waited", alarm ? "the alarm was raised" : "no alarm");
+        most = std::max(most, failed);
+        mostAddresses = std::max(mostAddresses, static_cast<int>(failedAddresses.size()));
+        mostInAMinute = std::max(mostInAMinute, busiest);
+        anyWaited = anyWaited || waited > 0;
+        anyAlarm = anyAlarm || alarm;
+        customers.clear();
+        lookupthrottle::reset();
+        appclock::reset();
+    }
+    std::printf("an honest café's busiest ten minutes, %d draws: at most %d failed look-ups (from at most %d addresses), "
+                "at most %d in a minute; %s; %s (the alarm's threshold: %d in ten minutes)\n",
+                seeds, most, mostAddresses, mostInAMinute, anyWaited ? "a look-up waited" : "none waited",
+                anyAlarm ? "the alarm was raised" : "never an alarm", lookupalarm::kFailuresPerTenMinutes);
     return 0;
 }
 
@@ -854,17 +1026,20 @@ int main(int argc, char** argv) {
     QCommandLineParser p;
     p.setApplicationDescription(QStringLiteral("Card guesses on the workstation link, and their cost"));
     p.addHelpOption();
-    p.addPositionalArgument(QStringLiteral("steps"), QStringLiteral("rate, paced, attacks, close, cost, resumes (default: all)"));
+    p.addPositionalArgument(QStringLiteral("steps"),
+                            QStringLiteral("rate, paced, attacks, honest, close, cost, resumes (default: all)"));
     const QCommandLineOption minutes(QStringLiteral("minutes"), QStringLiteral("Minutes of the program's clock."),
                                      QStringLiteral("n"), QStringLiteral("3"));
     const QCommandLineOption only(QStringLiteral("only"), QStringLiteral("Only the peers whose name starts so."),
                                   QStringLiteral("name"));
-    p.addOptions({minutes, only});
+    const QCommandLineOption draws(QStringLiteral("draws"), QStringLiteral("Draws of an honest café's busiest ten minutes."),
+                                   QStringLiteral("n"), QStringLiteral("20"));
+    p.addOptions({minutes, only, draws});
     p.process(app);
     QStringList steps = p.positionalArguments();
     if (steps.isEmpty())
-        steps = {QStringLiteral("rate"), QStringLiteral("paced"), QStringLiteral("attacks"), QStringLiteral("close"),
-                 QStringLiteral("cost"), QStringLiteral("resumes")};
+        steps = {QStringLiteral("rate"),  QStringLiteral("paced"), QStringLiteral("attacks"), QStringLiteral("honest"),
+                 QStringLiteral("close"), QStringLiteral("cost"),  QStringLiteral("resumes")};
     const int m = std::clamp(p.value(minutes).toInt(), 1, 30);
     int result = 0;
     if (steps.contains(QLatin1String("rate"))) {
@@ -887,10 +1062,13 @@ int main(int argc, char** argv) {
              {Attack{"100 fresh addresses, a guess each", 100, 0, 0},
               Attack{"50 named connections spending the trusted share, 20 fresh addresses", 20, 50, 0},
               Attack{"an address shared with 5 attackers", 0, 0, 5}, Attack{"an address shared with 20 attackers", 0, 0, 20},
-              Attack{"an address shared with 40 attackers", 0, 0, 40}})
+              Attack{"an address shared with 40 attackers", 0, 0, 40},
+              Attack{"regular identities of one card on one address, 30 connections", 0, 0, 30, 1},
+              Attack{"forty regular identities on one address, 30 connections", 0, 0, 30, 40}})
             if (!p.isSet(only) || QString::fromLatin1(attack.name).startsWith(p.value(only)))
                 result = std::max(result, runAttack(attack, m));
     }
+    if (steps.contains(QLatin1String("honest"))) result = std::max(result, runHonest(std::clamp(p.value(draws).toInt(), 1, 100)));
     if (steps.contains(QLatin1String("close"))) result = std::max(result, closeMode());
     if (steps.contains(QLatin1String("cost"))) result = std::max(result, cost());
     if (steps.contains(QLatin1String("resumes"))) {
