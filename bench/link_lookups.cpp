@@ -983,8 +983,13 @@ int runResumes(const char* name, int addresses, int minutes) {
             // Every connection reports as a workstation does, so that none
             // is dropped for silence.
             if (s % 10 == 0) {
+                // Those resuming a running session report it running: a
+                // report of no session, kept while the resume waits, would
+                // end it as soon as it is resumed.
                 const QByteArray state = protocol::encode(protocol::in::WorkstationState, {QStringLiteral("2")});
-                for (Peer* p : {own, newcomer.get(), neighbour.get()}) p->socket->write(state);
+                const QByteArray running = protocol::encode(protocol::in::WorkstationState, {QStringLiteral("6")});
+                own->socket->write(state);
+                for (Peer* p : {newcomer.get(), neighbour.get()}) p->socket->write(running);
                 for (auto& p : peers)
                     if (!p->closed) p->socket->write(state);
             }
