@@ -70,14 +70,28 @@ void WorkstationServer::holdBeyond(qintptr descriptor, const QString& peer, doub
     const logbudget::Scope logSource(logbudget::Source{peer, false});
     const qint64 now = appclock::monotonicMs();
     if (beyond_.size() >= static_cast<size_t>(kBeyondPlaces)) {
-        // One that has not named itself gives way once it has had its time,
-        // or at once when its address connects at least as often as the
-        // newcomer's (a peer connecting over and over keeps no workstation
-        // out, and its connections go round the room held for them); of
-        // several, the one whose address connects most, then the oldest.
+        // One named as a workstation whose connection is of another address
+        // gives way first, the oldest: it can take no place before the
+        // liveness check drops that connection, and a peer claiming live
+        // workstations' names must hold no room a workstation back from a
+        // broken link needs. Else one that has not named itself, once it has
+        // had its time, or at once when its address connects at least as
+        // often as the newcomer's (a peer connecting over and over keeps no
+        // workstation out, and its connections go round the room held for
+        // them); of several, the one whose address connects most, then the
+        // oldest. One named as its workstation from that workstation's
+        // address never gives way.
         Beyond* chosen = nullptr;
         double chosenPace = 0;
         for (const auto& b : beyond_) {
+            if (b->namedAt < 0) continue;
+            const auto holder = placeOf(b->mac);
+            if (holder && holder->PeerAddress == b->peer) continue;
+            chosen = b.get();
+            break;
+        }
+        for (const auto& b : beyond_) {
+            if (chosen && chosen->namedAt >= 0) break;
             if (b->namedAt >= 0) continue;
             const double held = connectPace_.of(QHostAddress(b->peer));
             if (now - b->since < kNamingGraceMs && held < pace) continue;
@@ -95,7 +109,9 @@ void WorkstationServer::holdBeyond(qintptr descriptor, const QString& peer, doub
             platform::closeConnection(descriptor);
             return;
         }
-        letGo(chosen, QStringLiteral("gave way to a newer connection before naming itself"));
+        letGo(chosen, chosen->namedAt >= 0 ? QStringLiteral("gave way to a newer connection: the workstation it named "
+                                                             "is connected from another address")
+                                           : QStringLiteral("gave way to a newer connection before naming itself"));
     }
     auto* socket = new QTcpSocket(this);
     if (!socket->setSocketDescriptor(descriptor)) {

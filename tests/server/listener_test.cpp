@@ -272,6 +272,43 @@ TEST_F(Listener, AWorkstationBackFromABrokenLinkTakesThePlaceOfItsSilentConnecti
         << beyondLines().last().toStdString();
 }
 
+// Claims of live workstations' names from another address hold no room a
+// workstation back from a broken link needs: with four of them held beyond
+// the places, the workstation's new connection takes the room of the
+// oldest, then its silent connection's place (it was once refused, the
+// claims holding the room until the liveness limit).
+TEST_F(Listener, ClaimsFromAnotherAddressGiveWayToAWorkstationBackFromABrokenLink) {
+    lngWorkstationCount = 2;
+    appclock::freezeMonotonic(1000000);
+    auto a = namedWorkstation(1);
+    auto b = namedWorkstation(2);
+    const quint16 port = server->listeningPort();
+    std::vector<std::unique_ptr<FakeWorkstation>> claims;
+    for (int i = 0; i < WorkstationServer::kBeyondPlaces; ++i) {
+        claims.push_back(std::make_unique<FakeWorkstation>(port));
+        ASSERT_TRUE(claims.back()->socket().bind(QHostAddress(QStringLiteral("127.0.0.2")), 0));
+        EXPECT_FALSE(taken(*claims.back())) << i;
+        claims.back()->sendRaw(names(1));
+    }
+    FakeWorkstation::settle();
+    ASSERT_EQ(server->heldBeyondPlaces(), WorkstationServer::kBeyondPlaces);
+    // b's link breaks; a goes on reporting.
+    appclock::advance(WorkstationServer::kSilentGivesPlaceMs);
+    sendAndWait(*a, protocol::encode(protocol::in::WorkstationState, {QStringLiteral("1")}));
+    FakeWorkstation again(port);
+    again.connectToServer(500);
+    again.sendRaw(names(2));
+    EXPECT_TRUE(again.waitForReceived(protocol::out::KorvexConstants));
+    EXPECT_TRUE(b->waitForDisconnected());
+    EXPECT_TRUE(a->isConnected());
+    EXPECT_EQ(colWorkstations.count(), 2);
+    EXPECT_EQ(server->heldBeyondPlaces(), WorkstationServer::kBeyondPlaces - 1);
+    EXPECT_TRUE(claims.front()->waitForDisconnected());
+    EXPECT_TRUE(env.logText().contains(QStringLiteral("a connection from 127.0.0.2 held beyond the places gave way to a "
+                                                      "newer connection: the workstation it named is connected from "
+                                                      "another address")));
+}
+
 // Every place taken, a workstation whose link breaks connects again at once:
 // the close that the server received before the new connection frees the
 // place it held, so the workstation is taken at its first attempt and
