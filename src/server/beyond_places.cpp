@@ -7,10 +7,11 @@
 // longer when the workstation waited between its attempts. Now it is held
 // beyond the places, unanswered (nothing is pushed to it, no record is
 // made), until it names itself with its adapter: named as the workstation
-// of a connection that holds a place and has been silent for
-// kSilentGivesPlaceMs from the same address, it takes that connection's
-// place (the old one closed as the liveness check closes one); from another
-// address it waits for the liveness check. A newcomer that names no such
+// of a connection that holds a place and has been silent past the liveness
+// limit from the same address, it takes that connection's place (the old
+// one closed as the liveness check closes one); from another address it
+// waits for the liveness check. A silence shorter than the liveness limit
+// proves nothing: a live workstation owes no report sooner. A newcomer that names no such
 // workstation, names none in kNamingGraceMs, or waits past the liveness
 // limit while that connection still reports (a live workstation, whose name
 // it claims) is let go with a line; so is one that finds no room beyond the
@@ -209,8 +210,16 @@ void WorkstationServer::judgeBeyond() {
                                                      : QStringLiteral("adapter ") + held->mac));
             continue;
         }
+        // Past the liveness limit only: a live workstation owes a state
+        // report no sooner (one every 10 s is an ordinary pace), and a peer
+        // behind its address (a router, the same computer) that copied its
+        // names and adapter once took its place and its session after 5 s
+        // without one. The tick hands the place over just before its
+        // liveness check would drop that connection, so that the place goes
+        // to the workstation back from the broken link, not to another held.
         const qint64 silent = now - holder->LastStateUpdateMs;
-        if (holder->PeerAddress == held->peer && silent >= kSilentGivesPlaceMs) {
+        const bool dead = silentPastLiveness(*holder, now);
+        if (holder->PeerAddress == held->peer && dead) {
             modGlobalFunctions::subWriteLog(kProc + connectionlog::named(*holder) +
                                             QStringLiteral(", silent for %1 s, gives its place to the same "
                                                            "workstation's new connection; connection closed")
@@ -220,7 +229,7 @@ void WorkstationServer::judgeBeyond() {
                 admitBeyond(again);
             continue;
         }
-        if (now - held->namedAt >= livenessLimitMs())
+        if (!dead && now - held->namedAt >= livenessLimitMs())
             letGo(held, QStringLiteral("named the workstation of %1, which still reports")
                             .arg(connectionlog::named(*holder)));
     }

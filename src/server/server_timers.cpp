@@ -78,6 +78,10 @@ bool WorkstationServer::tickStep(const char* name, const std::function<void()>& 
 
 void WorkstationServer::tmrStateUpdade_Timer() {
     QCoreApplication::processEvents();
+    // Before the liveness step: a workstation back from a broken link, held
+    // beyond the places from its address, takes the place of its connection
+    // that the step would drop, before any other held connection can.
+    tickStep("BeyondPlacesOfTheSilent", [this] { judgeBeyond(); });
     tickStep("Liveness", [this] {
         // Monotonic: a change of the wall clock neither drops nor keeps
         // every workstation.

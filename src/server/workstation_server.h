@@ -71,13 +71,14 @@ public:
     // connected): at most kBeyondPlaces at once, each at most kBeyondBytes of
     // what it sent, and kNamingGraceMs to name itself. Named as the
     // workstation whose connection holds a place and has sent no state report
-    // for kSilentGivesPlaceMs from the same address (or past the liveness
-    // limit from any), it takes that place: a workstation back from a broken
-    // link is not kept out by its own dead connection. Every refusal has its
+    // past the liveness limit, from the same address, it takes that place as
+    // the liveness check drops that connection (from another address, once
+    // it has dropped it): a workstation back from a broken link is kept out
+    // by its own dead connection no longer than that connection lives, and
+    // no one drops a live workstation by naming it. Every refusal has its
     // line (server/beyond_places.cpp).
     static constexpr int kBeyondPlaces = 4;
     static constexpr qsizetype kBeyondBytes = 16 * 1024;
-    static constexpr qint64 kSilentGivesPlaceMs = 5000;
     // The socket property holding the address a connection came from, as the
     // system gave it at the accept.
     static constexpr char kPeerProperty[] = "peer";

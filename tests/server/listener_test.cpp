@@ -205,10 +205,11 @@ TEST_F(Listener, AConnectionBeyondThePlacesIsHeldUntilItNamesItselfAndEveryRefus
 
 // A workstation whose link broke without a close connects again while its
 // old connection still holds its place in a full café: named as that
-// workstation, from its address, once the old connection has been silent
-// 5 s, it takes the place (the old one closed, its line said) and resumes
-// its session; it was once refused at once, unsaid, for as long as the old
-// connection lasted (11 reconnects in 5 minutes). A peer that names a
+// workstation, from its address, it takes the place once the old connection
+// has been silent past the liveness limit (the old one closed, its line
+// said), ahead of a connection held longer, and resumes its session; it was
+// once refused at once, unsaid, for as long as the old connection lasted
+// (11 reconnects in 5 minutes). A peer of another address that names a
 // workstation which still reports takes nothing from it: it waits beyond
 // the places and is let go at the liveness limit, with a line.
 TEST_F(Listener, AWorkstationBackFromABrokenLinkTakesThePlaceOfItsSilentConnection) {
@@ -228,13 +229,29 @@ TEST_F(Listener, AWorkstationBackFromABrokenLinkTakesThePlaceOfItsSilentConnecti
     appclock::advance(2000);
     report(*a);
     report(*b);
+    // A peer of another address names b, which goes on reporting, before c
+    // is back.
+    FakeWorkstation claim(port);
+    ASSERT_TRUE(claim.socket().bind(QHostAddress(QStringLiteral("127.0.0.2")), 0));
+    claim.connectToServer(500);
+    claim.sendRaw(names(2));
+    ASSERT_TRUE(FakeWorkstation::waitUntil([&] { return server->holdsBeyondPlaces(claim.socket().localPort()); }));
+    FakeWorkstation::settle();  // its names are read
     auto again = std::make_unique<FakeWorkstation>(port);
     again->connectToServer(500);
     again->sendRaw(names(3) + QByteArray(protocol::in::SessionResume) + "6#1#" + QByteArray::number(session) + "#1#" + E);
     ASSERT_TRUE(FakeWorkstation::waitUntil([&] { return server->holdsBeyondPlaces(again->socket().localPort()); }));
     FakeWorkstation::settle();
+    // c silent for exactly the liveness limit: it may still be alive.
+    appclock::advance(WorkstationServer::livenessLimitMs() - 2000);
+    report(*a);
+    report(*b);
+    server->tmrStateUpdade_Timer();
+    FakeWorkstation::settle();
     EXPECT_TRUE(again->received().isEmpty());
-    appclock::advance(WorkstationServer::kSilentGivesPlaceMs - 2000);
+    EXPECT_TRUE(server->holdsBeyondPlaces(again->socket().localPort()));
+    EXPECT_TRUE(c->isConnected());
+    appclock::advance(1);
     server->tmrStateUpdade_Timer();
     ASSERT_TRUE(FakeWorkstation::waitUntil([&] {
         return std::any_of(colWorkstations.begin(), colWorkstations.end(), [&](const auto& e) {
@@ -244,19 +261,12 @@ TEST_F(Listener, AWorkstationBackFromABrokenLinkTakesThePlaceOfItsSilentConnecti
     EXPECT_TRUE(again->waitForReceived(protocol::out::KorvexConstants));
     EXPECT_TRUE(c->waitForDisconnected());
     EXPECT_EQ(colWorkstations.count(), 3);
-    EXPECT_TRUE(beyondLines().last().contains(QStringLiteral(", silent for 5 s, gives its place to the same "
-                                                            "workstation's new connection; connection closed")))
+    EXPECT_TRUE(beyondLines().join(u'\n').contains(QStringLiteral(", silent for 30 s, gives its place to the same "
+                                                                  "workstation's new connection; connection closed")))
         << beyondLines().join(u'\n').toStdString();
 
-    // A peer of another address names b, which goes on reporting.
-    FakeWorkstation claim(port);
-    ASSERT_TRUE(claim.socket().bind(QHostAddress(QStringLiteral("127.0.0.2")), 0));
-    claim.connectToServer(500);
-    claim.sendRaw(names(2));
-    ASSERT_TRUE(FakeWorkstation::waitUntil([&] { return server->holdsBeyondPlaces(claim.socket().localPort()); }));
-    FakeWorkstation::settle();  // its names are read
-    for (qint64 waited = 0; waited < WorkstationServer::livenessLimitMs(); waited += 5000) {
-        appclock::advance(5000);
+    for (qint64 waited = 0; waited < 2000; waited += 500) {
+        appclock::advance(500);
         report(*a);
         report(*b);
         report(*again);
@@ -272,6 +282,49 @@ TEST_F(Listener, AWorkstationBackFromABrokenLinkTakesThePlaceOfItsSilentConnecti
         << beyondLines().last().toStdString();
 }
 
+// A live workstation owes a state report only within the liveness limit
+// (one every 10 s is a workstation's ordinary pace): a peer behind its
+// address (a router, or the same computer) that copies its names and
+// adapter takes nothing from it, however long it waits between its reports,
+// and is let go at the liveness limit with its line. Its place and session
+// once went to the copy after 5 s without a report.
+TEST_F(Listener, APeerBehindAWorkstationsAddressDropsNoLiveWorkstationByCopyingItsNames) {
+    lngWorkstationCount = 2;
+    appclock::freezeMonotonic(1000000);
+    auto a = namedWorkstation(1);
+    auto b = namedWorkstation(2);
+    const qint32 session = openPostPaidSession(*b);
+    ASSERT_GT(session, 0);
+    const auto report = [&](FakeWorkstation& w) {
+        sendAndWait(w, protocol::encode(protocol::in::WorkstationState, {QStringLiteral("6")}));
+    };
+    report(*a);
+    report(*b);
+    FakeWorkstation copy(server->listeningPort());  // from b's address, 127.0.0.1
+    copy.connectToServer(500);
+    copy.sendRaw(names(2) + QByteArray(protocol::in::SessionResume) + "6#1#" + QByteArray::number(session) + "#1#" + E);
+    ASSERT_TRUE(FakeWorkstation::waitUntil([&] { return server->holdsBeyondPlaces(copy.socket().localPort()); }));
+    FakeWorkstation::settle();  // its names are read
+    for (int second = 1; second <= WorkstationServer::livenessLimitMs() / 1000 + 2; ++second) {
+        appclock::advance(1000);
+        if (second % 10 == 0) {
+            report(*a);
+            report(*b);
+        }
+        server->tmrStateUpdade_Timer();
+        FakeWorkstation::settle();
+        ASSERT_TRUE(b->isConnected()) << second;
+    }
+    EXPECT_TRUE(copy.waitForDisconnected());
+    EXPECT_TRUE(copy.received().isEmpty());
+    EXPECT_TRUE(holdsPlace(*b));
+    EXPECT_EQ(colWorkstations.at(2)->SessionID, session);
+    EXPECT_TRUE(beyondLines().last().contains(QStringLiteral("held beyond the places named the workstation of Key: 2 "
+                                                            "(workstation PC-2, address 127.0.0.1), which still "
+                                                            "reports; connection closed")))
+        << beyondLines().join(u'\n').toStdString();
+}
+
 // Claims of live workstations' names from another address hold no room a
 // workstation back from a broken link needs: with four of them held beyond
 // the places, the workstation's new connection takes the room of the
@@ -283,6 +336,9 @@ TEST_F(Listener, ClaimsFromAnotherAddressGiveWayToAWorkstationBackFromABrokenLin
     auto a = namedWorkstation(1);
     auto b = namedWorkstation(2);
     const quint16 port = server->listeningPort();
+    // b's link breaks; a goes on reporting.
+    appclock::advance(WorkstationServer::livenessLimitMs() - 10000);
+    sendAndWait(*a, protocol::encode(protocol::in::WorkstationState, {QStringLiteral("1")}));
     std::vector<std::unique_ptr<FakeWorkstation>> claims;
     for (int i = 0; i < WorkstationServer::kBeyondPlaces; ++i) {
         claims.push_back(std::make_unique<FakeWorkstation>(port));
@@ -292,8 +348,7 @@ TEST_F(Listener, ClaimsFromAnotherAddressGiveWayToAWorkstationBackFromABrokenLin
     }
     FakeWorkstation::settle();
     ASSERT_EQ(server->heldBeyondPlaces(), WorkstationServer::kBeyondPlaces);
-    // b's link breaks; a goes on reporting.
-    appclock::advance(WorkstationServer::kSilentGivesPlaceMs);
+    appclock::advance(10001);  // b silent past the liveness limit
     sendAndWait(*a, protocol::encode(protocol::in::WorkstationState, {QStringLiteral("1")}));
     FakeWorkstation again(port);
     again.connectToServer(500);
