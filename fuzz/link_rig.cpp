@@ -59,7 +59,10 @@ QString blankDatabase;
 
 // Cards 900001 and 900002 (30 days), card 900003 played without limit,
 // card 900004 of an hour, card 900005 (30 days) that expires a minute after
-// the run starts, member "fuzz" (password "pw"), and four sessions
+// the run starts, cards 900006 to 900008 (30 days: with them and the member
+// seven accounts each earn a regular, one an account, enough to spend the
+// café's regulars' share of 20 failures at once, four failures a regular,
+// seven an address), member "fuzz" (password "pw"), and four sessions
 // that ran and were closed: 1 card 900001 on sim-01, 2 member on sim-02, 3
 // post-paid on sim-03 (7.00, paid), 4 post-paid on sim-01 (6.00, owed).
 // Sessions the inputs open are numbered from 5.
@@ -69,7 +72,8 @@ const char* const kSeed =
     "INSERT INTO cards (ID, time_credit, active, date_expiry, date_creation, unlimited_play, type) "
     "VALUES (900001, 30, -1, 80000, 45000, 0, 'std'), (900002, 30, -1, 80000, 45000, 0, 'std'), "
     "(900003, 2, -1, 80000, 45000, -1, 'std'), (900004, 0.041666666666666664, -1, 80000, 45000, 0, 'std'), "
-    "(900005, 30, -1, 45001.500694444444, 45000, 0, 'std');"
+    "(900005, 30, -1, 45001.500694444444, 45000, 0, 'std'), (900006, 30, -1, 80000, 45000, 0, 'std'), "
+    "(900007, 30, -1, 80000, 45000, 0, 'std'), (900008, 30, -1, 80000, 45000, 0, 'std');"
     "INSERT INTO clients (login, passwd, time_credit, active, date_expiry, date_creation, unlimited_play, full_name) "
     "VALUES ('fuzz', 'pw', 30, -1, 80000, 45000, 0, 'Fuzz');"
     "INSERT INTO journ_sessions (ID, card_id, client_login, date_start, date_end, type, login, computer_name, "
@@ -93,6 +97,9 @@ QHash<Account, AccountTerms> seededTerms() {
             {cardAccount(900003), card},
             {cardAccount(900004), card},
             {cardAccount(900005), card},
+            {cardAccount(900006), card},
+            {cardAccount(900007), card},
+            {cardAccount(900008), card},
             {memberAccount(QStringLiteral("fuzz")), member}};
 }
 
