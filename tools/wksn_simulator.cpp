@@ -18,7 +18,7 @@
 //                           session card NUMBER | session member LOGIN PASSWORD
 //                           session selfservice | session postpaid
 //                           await session | await recharge | await end | end | reconnect
-//                           url TITLE ADDRESS | send TAG [FIELD|FIELD...]
+//                           unplug | url TITLE ADDRESS | send TAG [FIELD|FIELD...]
 //                           silent | close | connect | quit
 //                           repeat ROUNDS | repeat for SECONDS
 //                         "{n}" in a line becomes the workstation's number;
@@ -46,12 +46,19 @@
 // member, self-service; state 8 when it is used up) or the amount due
 // (post-paid). "RechargeCard" adds its time to the credit. A "SessionOpen"
 // from the server (a session started at the counter) is answered with the
-// same request. "end" sends the final credit ("ForceCardUpdate") and state 2;
+// same request. "end" sends the final credit ("ForceCardUpdate") and state 2,
+// and says what the session counted ("session ended, credit left C", or
+// ", amount due A, connected T" as last reported, T a day fraction);
 // "await session" waits until a session runs, "await recharge" until a
 // recharge arrived, "await end" until the running session was ended by the
 // counter ("SessionClose" or "LockWksn"); "reconnect" drops the
 // connection, connects again (every second until it is up), resumes a
-// running session and then goes on with the script. "close" ends the
+// running session and then goes on with the script. "unplug" does what a
+// pulled cable does: the connection is left open but silent (neither read
+// nor closed, so that the server sees no close and drops it only when the
+// liveness check finds it silent), and the workstation connects anew,
+// resumes its running session and goes on with the script, as "reconnect"
+// does. "close" ends the
 // connection and the script goes on: "connect" connects again (as
 // "reconnect" does; nothing when connected). A workstation whose script has
 // run out after a "close" is done (it says "done"); the simulator ends when
@@ -93,6 +100,7 @@
 #include <QUdpSocket>
 #include <memory>
 #include <optional>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -290,7 +298,10 @@ private:
             send(RemainingTime, {number(credit_)});
             send(RemTimeAparent, {number(credit_)});
         }
-        else if (sessionType_ == 1) send(UserBalance, {QString::number(connected_ * 24 * o_.postPaidRate, 'f', 2)});
+        else if (sessionType_ == 1) {
+            lastAmount_ = QString::number(connected_ * 24 * o_.postPaidRate, 'f', 2);
+            send(UserBalance, {lastAmount_});
+        }
     }
 
     void setState(qint16 state) {
@@ -311,9 +322,15 @@ private:
         if (sessionType_ == 2 || sessionType_ == 4)
             send(protocol::in::ForceCardUpdate, {number(credit_), number(credit_)});
         sessionId_ = 0;
+        // What it counted, as it reported it last: the credit left, or the
+        // amount due and the connected time of a post-paid session.
+        const QString counted = counting() ? QStringLiteral(", credit left ") + number(credit_)
+                                : sessionType_ == 1 ? QStringLiteral(", amount due %1, connected %2")
+                                                          .arg(lastAmount_, number(connected_))
+                                                    : QString();
         if (next != 4) clearCustomer();
         setState(next);
-        say(QStringLiteral("session ended"));
+        say(QStringLiteral("session ended") + counted);
         if (awaiting_ == Await::End) resume();
     }
 
@@ -321,6 +338,7 @@ private:
         sessionType_ = 0;
         account_.clear();
         connected_ = 0;
+        lastAmount_ = QStringLiteral("0.00");
     }
 
     // The console's commands, answered with the state the workstation then
@@ -399,6 +417,7 @@ private:
                 const QStringList f = protocol::splitFields(payload);
                 credit_ = f.size() > 1 ? f[1].toDouble() : 0;
                 connected_ = 0;
+                lastAmount_ = QStringLiteral("0.00");
                 state_ = 6;
                 say(QStringLiteral("session accepted, credit ") + (f.size() > 1 ? f[1] : QString()));
             } else if (tag == protocol::out::SessionNOK) {
@@ -424,6 +443,20 @@ private:
                 onCommand(tag, payload);
             }
         }
+    }
+
+    // The connection stays open as a pulled cable leaves it: a duplicate of
+    // its descriptor is kept for the rest of the run, so that dropping the
+    // socket sends nothing (no close, no reset), and nothing reads it.
+    void unplug() {
+        if (socket_.state() == QAbstractSocket::ConnectedState) {
+            const int kept = ::dup(static_cast<int>(socket_.socketDescriptor()));
+            if (kept >= 0) unplugged_.push_back(kept);
+        }
+        leaving_ = true;
+        socket_.abort();
+        leaving_ = false;
+        reporting_.stop();
     }
 
     void resume() {
@@ -484,6 +517,12 @@ private:
                 awaiting_ = Await::Connection;
                 start();
                 return;
+            } else if (cmd == QLatin1String("unplug")) {
+                say(QStringLiteral("pulls its cable"));
+                unplug();
+                awaiting_ = Await::Connection;
+                start();
+                return;
             } else if (cmd == QLatin1String("send")) {
                 const QByteArray tag = protocol::makeTag(rest.section(u' ', 0, 0).toLatin1());
                 const QString fields = rest.section(u' ', 1);
@@ -532,6 +571,7 @@ private:
     int n_;
     const Options& o_;
     QTcpSocket socket_;
+    std::vector<int> unplugged_;  // descriptors of connections left half-open by "unplug"
     QTimer reporting_, step_, retry_;
     QByteArray buffer_;
     std::unique_ptr<QFile> record_;
@@ -540,6 +580,7 @@ private:
     QString forced_ = QStringLiteral("0");
     double credit_ = 0;
     double connected_ = 0;
+    QString lastAmount_ = QStringLiteral("0.00");  // the amount due last reported
     qint16 sessionType_ = 0;
     QString account_;
     qint32 sessionId_ = 0;

@@ -5,17 +5,20 @@
 #include "support/session_fixture.h"
 #include "support/simulator_script.h"
 
+#include "core/clock.h"
 #include "database/db_main.h"
 #include "server/account_lookup.h"
 #include "server/link_send.h"
 #include "server/operator_sessions.h"
 #include "server/recharges.h"
 #include "server/session_payment.h"
+#include "server/workstation_server.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 
 using SimulatorSessions = SessionTest;
 
@@ -112,4 +115,66 @@ TEST_F(SimulatorSessions, EachKindRunsFromRequestToClose) {
     ASSERT_EQ(income.count(), 1);
     EXPECT_GT(income.value(0, 0).toDouble(), 0);
     EXPECT_EQ(income.value(0, 1).toInt(), -1);
+}
+
+// "unplug" is a pulled cable: the old connection stays open and silent (the
+// server sees no close, and its resume waits for the liveness check), the
+// workstation connects anew and resumes; its customer ends meanwhile, and
+// once the old connection is found silent the session is resumed and ended
+// with what the workstation counted.
+TEST_F(SimulatorSessions, UnplugLeavesTheOldConnectionHalfOpenAndResumesOnANewOne) {
+    const QString tool = simulatorTool();
+    if (tool.isEmpty()) GTEST_SKIP() << "simulator not built";
+    addCard({123456, 0.5});
+    const QString script = writeSimulatorScript(
+        env.root(), "session card 123456\nawait session\nwait 400\nunplug\nwait 600\nend\nwait 600000\n");
+    ASSERT_FALSE(script.isEmpty());
+    QProcess sim;
+    sim.setProcessChannelMode(QProcess::MergedChannels);
+    sim.start(tool, {"--server", "127.0.0.1", "--port", QString::number(server->listeningPort()), "--state-interval",
+                     "100", "--script", script});
+    ASSERT_TRUE(sim.waitForStarted());
+    const auto stop = qScopeGuard([&] {
+        sim.kill();
+        sim.waitForFinished();
+    });
+    QByteArray output;
+    const auto said = [&](const char* text) {
+        return FakeWorkstation::waitUntil([&] {
+            output += sim.readAll();
+            return output.contains(text);
+        }, 15000);
+    };
+    ASSERT_TRUE(said("session ended")) << output.constData();
+    EXPECT_TRUE(output.contains("SIM-01: pulls its cable")) << output.constData();
+    ASSERT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.count() == 2; })) << output.constData();
+    const auto old = record(1);
+    const auto back = record(2);
+    ASSERT_NE(old, back);
+    const qint32 session = old->SessionID;
+    ASSERT_GT(session, 0);
+    // The old connection is open, holds the session and says nothing: no
+    // close reaches the server, and the heartbeats it is sent are taken.
+    EXPECT_TRUE(FakeWorkstation::waitUntil([&] { return back->ReportsAwaitingResume.size() >= 2; }));
+    FakeWorkstation::settle(500);
+    EXPECT_EQ(colWorkstations.count(), 2);
+    EXPECT_EQ(old->Cnx->state(), QAbstractSocket::ConnectedState);
+    EXPECT_EQ(old->SessionID, session);
+    EXPECT_EQ(back->ResumesAwaitingHolder.size(), 1);
+    EXPECT_EQ(back->SessionID, -1);
+    EXPECT_TRUE(value("SELECT date_end FROM journ_sessions WHERE ID = ?", session).isNull());
+
+    // The liveness check finds it silent: it is dropped, the resume takes the
+    // session, and the end its customer reported meanwhile ends it.
+    old->LastStateUpdateMs = appclock::monotonicMs() - WorkstationServer::livenessLimitMs() - 1;
+    server->tmrStateUpdade_Timer();
+    server->tmrStateUpdade_Timer();
+    EXPECT_FALSE(colWorkstations.item(old->Key));
+    EXPECT_TRUE(back->ResumesAwaitingHolder.isEmpty());
+    EXPECT_TRUE(back->ReportsAwaitingResume.isEmpty());
+    EXPECT_EQ(back->StickySessionID, session);
+    EXPECT_EQ(back->SessionID, -1);
+    EXPECT_FALSE(value("SELECT date_end FROM journ_sessions WHERE ID = ?", session).isNull());
+    EXPECT_LT(cardCredit(123456), 0.5);
+    EXPECT_NEAR(cardCredit(123456), back->CurrentCard->TimeCredit, 1e-9);
 }
