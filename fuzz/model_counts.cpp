@@ -5,6 +5,8 @@
 
 #include "model_readers.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -60,7 +62,10 @@ void MoneyModel::takeSession(Record& r) {
 // ends it, added to the time it could not count.
 void MoneyModel::onState(Record& r, qint16 state) {
     r.state = state;
-    if (holds(r) && r.live) settleStill(r, true);
+    if (!holds(r) || !r.live) return;
+    asOf_ = reportedAt(*r.live);
+    settleStill(r, true);
+    asOf_.reset();
 }
 
 // The workstation is still in a state other than 5 to 7 that it reported
@@ -137,6 +142,8 @@ void MoneyModel::use(Record& r, double used) {
 // A credit reported while the session runs, read against its count.
 void MoneyModel::onCredit(Record& r, double reported) {
     if (!holds(r) || r.state < 5 || r.state > 8 || !r.live) return;
+    asOf_ = reportedAt(*r.live);
+    const auto wall = qScopeGuard([this] { asOf_.reset(); });
     Live& k = *r.live;
     QList<PendingSale> pending;
     QList<int> at;

@@ -118,7 +118,17 @@ void MoneyModel::countResumableSessions() {
     }
 }
 
-double MoneyModel::now() const { return startDay_ + static_cast<double>(ms_ - startMs_) / kMsPerDay; }
+double MoneyModel::now() const {
+    return asOf_ ? *asOf_ : startDay_ + static_cast<double>(ms_ - startMs_) / kMsPerDay;
+}
+
+double MoneyModel::reportedAt(const Live& k) const {
+    const double wall = now();
+    if (!keptAt_) return wall;
+    double floor = k.at;
+    if (k.still) floor = std::max(floor, *k.still);
+    return std::clamp(*keptAt_, std::min(floor, wall), wall);
+}
 
 int MoneyModel::connect(const QString& address) {
     Record r;
@@ -169,15 +179,15 @@ void MoneyModel::handle(Record& r, const QByteArray& tag, const QByteArray& byte
     if (report || request) {
         if (resumeUndecided(r)) {
             if (is("WorkstationState")) r.lastStateMs = ms_;
-            const auto ofItsKind = [&](const QPair<QByteArray, QByteArray>& k) {
-                const QByteArray& t = k.first;
+            const auto ofItsKind = [&](const Record::Kept& k) {
+                const QByteArray& t = k.tag;
                 return (t == readers::tag("SessionOpen") || t == readers::tag("CheckCardBalance") ||
                         t == readers::tag("PasswordChange")) == request;
             };
             const qsizetype kept = std::count_if(r.kept.cbegin(), r.kept.cend(), ofItsKind);
             if (readers::text(bytes).size() > (request ? 600 : 128) || (request && kept >= 16)) return;
             if (report && kept >= 256) r.kept.removeAt(std::find_if(r.kept.cbegin(), r.kept.cend(), ofItsKind) - r.kept.cbegin());
-            r.kept.push_back({tag, bytes});
+            r.kept.push_back({tag, bytes, now()});
             return;
         }
         handleKept(r);
@@ -186,14 +196,20 @@ void MoneyModel::handle(Record& r, const QByteArray& tag, const QByteArray& byte
 }
 
 // What was kept, in order, once no resume is undecided: one that cannot be
-// read is dropped and the rest go on.
+// read is dropped and the rest go on. Each is read as of the moment it came
+// (its count, its state), and a state report said the workstation was alive
+// then, not now.
 void MoneyModel::handleKept(Record& r) {
     while (!r.kept.isEmpty() && !resumeUndecided(r) && r.connected) {
         const auto k = r.kept.takeFirst();
+        const qint64 seen = r.lastStateMs;
+        keptAt_ = k.at;
         try {
-            handleNow(r, k.first, k.second);
+            handleNow(r, k.tag, k.bytes);
         } catch (const readers::Malformed&) {
         }
+        keptAt_.reset();
+        r.lastStateMs = seen;
     }
 }
 

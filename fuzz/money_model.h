@@ -219,8 +219,13 @@ private:
         // as of) this moment: a report adds to them only the time since.
         double figuresAt = 0;
         // What it reported on its session, or asked of one, while a resume
-        // was undecided: each message's tag and payload, in order.
-        QList<QPair<QByteArray, QByteArray>> kept;
+        // was undecided: each message's tag and payload, in order, and the
+        // moment it came.
+        struct Kept {
+            QByteArray tag, bytes;
+            double at = 0;
+        };
+        QList<Kept> kept;
     };
     // What a look-up said of itself: whether it failed (`noted`: it said).
     struct Outcome {
@@ -235,6 +240,12 @@ private:
     struct Stop {};  // the server's run over the input stops here
 
     double now() const;
+    // While a kept report is handled, the moment it came: a count and a
+    // state it reports are read as of then (never before the count read
+    // against nor a still stretch going on, never after now): reportedAt.
+    std::optional<double> keptAt_;
+    std::optional<double> asOf_;  // now() while a kept report is read
+    double reportedAt(const Live& k) const;
     bool holds(const Record& r) const { return r.session > 0; }
     // A message as it comes: one that reports on a session or asks for one
     // is kept while a resume of the connection is undecided, and what was

@@ -57,12 +57,17 @@ public:
     // an earlier connection, or for its turn): a message's kind (the link's
     // own numbering) and text, in the order they came, handled once no
     // resume is undecided any more, so that the session the resume takes
-    // gets what its workstation counted, amounted and ended meanwhile.
+    // gets what its workstation counted, amounted and ended meanwhile; and
+    // the moment each came (day number), as of which its count is read.
     struct KeptReport {
         int Kind = 0;
         QString Payload;
+        double At = 0;
     };
     QList<KeptReport> ReportsAwaitingResume;
+    // While a kept report is handled, the moment it came (day number); 0
+    // otherwise: a count and a state it reports are read as of then.
+    double KeptReportAt = 0;
     // Sessions the record has taken (opened, or resumed): a resume that has
     // waited since before the last of them is one its workstation has left.
     quint64 SessionsTaken = 0;

@@ -504,7 +504,7 @@ void keep(clsWorkstation& w, In kind, Kept as, const QString& payload) {
     }
     if (!request && std::count_if(kept.cbegin(), kept.cend(), ofItsKind) >= linkdispatch::kMostKeptReports)
         kept.removeAt(std::find_if(kept.cbegin(), kept.cend(), ofItsKind) - kept.cbegin());
-    kept.push_back({static_cast<int>(kind), payload});
+    kept.push_back({static_cast<int>(kind), payload, appclock::nowDay()});
 }
 
 bool dispatch(clsWorkstation& w, In kind, const QString& payload);
@@ -516,12 +516,26 @@ bool dispatch(clsWorkstation& w, In kind, const QString& payload);
 void handleKept(clsWorkstation& w) {
     while (!w.ReportsAwaitingResume.isEmpty() && !resumeUndecided(w) && sessionengine::isConnected(w)) {
         const clsWorkstation::KeptReport k = w.ReportsAwaitingResume.takeFirst();
+        // A kept state report told that the workstation was alive when it
+        // came (keep), not now: handled late, it would make a connection
+        // broken since look alive for the liveness limit once more, and a
+        // later connection's resume would be refused while it waited.
+        const double seenDate = w.LastStateUpdateDate;
+        const qint64 seenMs = w.LastStateUpdateMs;
+        // What it counted is read as of the moment it came: read as of now,
+        // the count's moment moved on by the whole wait, and the next
+        // connection's resume, which may read only what could pass since
+        // that moment, booked short what its workstation played meanwhile.
+        w.KeptReportAt = k.At;
         try {
             dispatch(w, static_cast<In>(k.Kind), k.Payload);
         } catch (...) {
             const logbudget::Group failure;
             logFailure(w, inboundTags().key(static_cast<In>(k.Kind)), k.Payload);
         }
+        w.KeptReportAt = 0;
+        w.LastStateUpdateDate = seenDate;
+        w.LastStateUpdateMs = seenMs;
     }
 }
 

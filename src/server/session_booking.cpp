@@ -168,11 +168,24 @@ bool ended(qint32 sessionId) {
     return end && *end != sessioncounts::End::None;
 }
 
+namespace {
+// The moment a report counts as made: now, or, for one kept while a resume
+// of its connection was undecided and handled since, the moment it came,
+// never before the count it is read against nor a still stretch going on.
+double reportedAt(const clsWorkstation& w) {
+    const double now = appclock::nowDay();
+    if (w.KeptReportAt <= 0) return now;
+    double floor = w.Counted.CountedAt;
+    if (w.Counted.StillSince) floor = std::max(floor, *w.Counted.StillSince);
+    return std::clamp(w.KeptReportAt, std::min(floor, now), now);
+}
+}  // namespace
+
 void noteState(clsWorkstation& w) {
     // The session ran, whether or not a pass sees it running before it ends.
     if (!sessionengine::holdsSession(w)) return;
     if (w.State >= 5) w.SessionRan = true;
-    sessioncount::settle(w, appclock::nowDay(), true);
+    sessioncount::settle(w, reportedAt(w), true);
 }
 
 void takeCredit(clsWorkstation& w, double reported) {
@@ -180,7 +193,7 @@ void takeCredit(clsWorkstation& w, double reported) {
     // Without a session, or while it is paused or over, a credit is shown
     // only: nothing is read from it.
     if (!sessionengine::holdsSession(w) || !hasAccount(w) || !running(w.State)) return;
-    sessioncount::read(w, reported, appclock::nowDay());
+    sessioncount::read(w, reported, reportedAt(w));
 }
 
 qint64 storeSale(const clsWorkstation& w, qint32 income, double timeSold) {

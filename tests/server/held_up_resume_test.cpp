@@ -126,3 +126,58 @@ TEST_F(HeldUpResume, WhatTheWorkstationReportsWhileItsResumeWaitsIsBooked) {
         EXPECT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); }));
     }
 }
+
+// The cable is pulled twice: the workstation's second connection breaks
+// half-open too while its resume waits, and the third resumes. The second
+// takes the session once the first falls silent, and its kept reports say
+// that it was alive when they came, not when they are handled: the third's
+// resume then takes the session once the second has been silent as long,
+// and the end its customer reported there is booked. Handled kept reports
+// once made the second look alive for 30 s more, the third's resume was
+// refused after its own 30 s (told to close) and its customer's last 15 s
+// and end were lost, the account never cleared under a keep-credit constant
+// of 0.
+TEST_F(HeldUpResume, ASecondHalfOpenBreakWhileTheResumeWaitsLosesNothing) {
+    conConstRecord.srvCrdKeepCredit = 0;
+    addCard({111111, 0.5});
+    auto first = station(1);
+    const qint32 id = openCardSession(*first, 111111);
+    playTo(*first, 0.45);
+    send(*first, msg(in::WorkstationState, {"6"}));
+    server->tmrStateUpdade_Timer();
+    ASSERT_NEAR(cardCredit(111111), 0.45, 1e-9);
+
+    auto second = station(1);
+    send(*second, resume(QStringLiteral("6#1#%1#2#").arg(id)) + msg(in::WorkstationState, {"6"}));
+    appclock::advance(5000);
+    send(*second, msg(in::WorkstationState, {"6"}) + msg(in::RemainingTime, {day(0.45 - 5 * kSecond)}));
+    server->tmrStateUpdade_Timer();
+    // The second breaks half-open as well.
+    appclock::advance(1000);
+    auto third = station(1);
+    send(*third, resume(QStringLiteral("6#1#%1#2#").arg(id)) + msg(in::WorkstationState, {"6"}));
+    for (int s = 10; s <= 20; s += 5) {
+        appclock::advance(5000);
+        send(*third, msg(in::WorkstationState, {"6"}) + msg(in::RemainingTime, {day(0.45 - s * kSecond)}));
+        server->tmrStateUpdade_Timer();
+    }
+    send(*third, msg(in::ForceCardUpdate, {day(0.45 - 20 * kSecond), day(0.45 - 20 * kSecond)}) +
+                     msg(in::WorkstationState, {"2"}));
+    // The first falls silent: the second takes the session; then, silent
+    // as long, it gives way to the third.
+    const auto waiting = [&] {
+        return value("SELECT date_end FROM journ_sessions WHERE ID = ?", id).isNull() ||
+               (recordOf(*third) && !recordOf(*third)->ResumesAwaitingHolder.isEmpty());
+    };
+    for (int t = 0; t < 40 && waiting(); ++t) {
+        appclock::advance(1000);
+        server->tmrStateUpdade_Timer();
+        FakeWorkstation::settle(5);
+    }
+    ASSERT_TRUE(recordOf(*third));
+    EXPECT_EQ(third->count(msg(out::SessionClose)), 0);
+    EXPECT_EQ(recordOf(*third)->StickySessionID, id);
+    EXPECT_FALSE(value("SELECT date_end FROM journ_sessions WHERE ID = ?", id).isNull());
+    EXPECT_EQ(value("SELECT ended FROM session_counts WHERE session_id = ?", id).toInt(), 1);
+    EXPECT_NEAR(cardCredit(111111), 0.0, 1e-9);
+}
