@@ -14,6 +14,8 @@
 #include "database/db_main.h"
 #include "server/workstation_server.h"
 
+#include <random>
+
 using namespace protocol;
 
 namespace {
@@ -180,4 +182,108 @@ TEST_F(HeldUpResume, ASecondHalfOpenBreakWhileTheResumeWaitsLosesNothing) {
     EXPECT_FALSE(value("SELECT date_end FROM journ_sessions WHERE ID = ?", id).isNull());
     EXPECT_EQ(value("SELECT ended FROM session_counts WHERE session_id = ?", id).toInt(), 1);
     EXPECT_NEAR(cardCredit(111111), 0.0, 1e-9);
+}
+
+namespace {
+constexpr double kStart = 0.5;
+// The amount a post-paid session's workstation shows after `s` seconds.
+QString amountAfter(int s) { return QString::number(s * 1.2 / 3600, 'f', 2); }
+}  // namespace
+
+// Sessions whose cables are pulled at random moments: the workstation comes
+// back at once on a new connection while the old one, half-open, says
+// nothing (once or twice), its customer ends before or after the old
+// connection falls silent, and the next customer may log on at once. The
+// workstation's own count is the truth: every card and member is left what
+// its workstation last reported (or nothing under a keep-credit constant of
+// 0), every post-paid session is booked the amount and connected time its
+// workstation last reported, every session is ended, and the next
+// customer's session opens on an account the first never touched. The
+// draws are fixed, so that a failure names a case that can be run again;
+// the program's clock moves a second a step, the workstation reporting
+// and the program's pass every five.
+TEST_F(HeldUpResume, RandomSessionsBrokenHalfOpenAreLeftWhatTheirWorkstationCounted) {
+    lngWorkstationCount = 40;
+    std::mt19937 draw(20261216);
+    const auto between = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(draw); };
+    for (int n = 1; n <= 30; ++n) {
+        const int kind = between(0, 2);  // card, member, post-paid
+        const bool keepCredit = between(0, 1) == 1;
+        const int breaks = between(1, 2);
+        const int firstBreak = between(3, 40);
+        const int end = firstBreak + between(1, 60);
+        // A second break while the session runs: the workstation resumes it.
+        const int secondBreak = between(firstBreak + 1, end);
+        const bool nextCustomer = between(0, 1) == 1;
+        SCOPED_TRACE(QStringLiteral("case %1: kind %2, keep-credit %3, breaks at %4%5, end at %6%7")
+                         .arg(n)
+                         .arg(kind)
+                         .arg(keepCredit)
+                         .arg(firstBreak)
+                         .arg(breaks == 2 ? QStringLiteral(" and %1").arg(secondBreak) : QString())
+                         .arg(end)
+                         .arg(nextCustomer ? QStringLiteral(", next customer") : QString())
+                         .toStdString());
+        conConstRecord.srvCrdKeepCredit = conConstRecord.srvCliKeepCredit = keepCredit ? 1 : 0;
+        const qint32 card = 300000 + n, nextCard = 400000 + n;
+        const QString login = QStringLiteral("m%1").arg(n);
+        addCard({card, kStart});
+        addCard({nextCard, kStart});
+        addMember({login, QStringLiteral("pw"), kStart});
+        const QString kindCode = kind == 0 ? QStringLiteral("2") : kind == 1 ? QStringLiteral("4") : QStringLiteral("1");
+
+        std::vector<std::unique_ptr<FakeWorkstation>> links;
+        links.push_back(station(n));
+        const qint32 id = kind == 0   ? openCardSession(*links.back(), card)
+                          : kind == 1 ? openMemberSession(*links.back(), login)
+                                      : openPostPaidSession(*links.back());
+        ASSERT_GT(id, 0);
+        const int last = std::max({end, firstBreak, breaks == 2 ? secondBreak : 0}) + 70;
+        for (int t = 1; t <= last; ++t) {
+            appclock::advance(1000);
+            if (t == firstBreak || (breaks == 2 && t == secondBreak)) {
+                links.push_back(station(n));
+                send(*links.back(),
+                     QByteArray(in::SessionResume) +
+                         QStringLiteral("6#1#%1#%2#").arg(id).arg(kindCode).toLatin1() + E);
+            }
+            FakeWorkstation& now = *links.back();
+            if (t < end && t % 5 == 0) {
+                QByteArray report = msg(in::WorkstationState, {"6"});
+                report += kind == 2 ? msg(in::ConnectedTime, {day(t * kSecond)}) + msg(in::UserBalance, {amountAfter(t)})
+                                        : msg(in::RemainingTime, {day(kStart - t * kSecond)});
+                send(now, report);
+            } else if (t == end) {
+                QByteArray report = kind == 2 ? msg(in::ConnectedTime, {day(t * kSecond)}) +
+                                                    msg(in::UserBalance, {amountAfter(t)})
+                                              : msg(in::ForceCardUpdate,
+                                                    {day(kStart - t * kSecond), day(kStart - t * kSecond)});
+                send(now, report + msg(in::WorkstationState, {"2"}));
+                if (nextCustomer) send(now, msg(in::SessionOpen, {"2", "", QString::number(nextCard), "2"}));
+            } else if (t > end && t % 5 == 0) {
+                send(now, msg(in::WorkstationState, {nextCustomer ? "6" : "2"}));
+            }
+            if (t % 5 == 0 || t == end) server->tmrStateUpdade_Timer();
+        }
+
+        EXPECT_FALSE(value(QStringLiteral("SELECT date_end FROM journ_sessions WHERE ID = ?"), id).isNull());
+        if (kind == 2) {
+            EXPECT_NEAR(value(QStringLiteral("SELECT income FROM journ_income WHERE session_id = ?"), id).toDouble(),
+                        amountAfter(end).toDouble(), 1e-6);
+            EXPECT_NEAR(value(QStringLiteral("SELECT time_connected FROM journ_sessions WHERE ID = ?"), id).toDouble(),
+                        end * kSecond, 1e-9);
+        } else {
+            const double left = kind == 0 ? cardCredit(card) : memberCredit(login);
+            EXPECT_NEAR(left, keepCredit ? kStart - end * kSecond : 0.0, 1e-9);
+        }
+        const auto rec = recordOf(*links.back());
+        ASSERT_TRUE(rec);
+        if (nextCustomer) {
+            EXPECT_GT(rec->SessionID, id);
+            EXPECT_TRUE(rec->CurrentCard && rec->CurrentCard->ID == nextCard);
+        }
+        EXPECT_NEAR(cardCredit(nextCard), kStart, 1e-9);
+        for (auto& link : links) link->close();
+        EXPECT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); }));
+    }
 }
