@@ -182,6 +182,11 @@ void WorkstationServer::admitBeyond(Beyond* held) {
     acceptOne(socket, admitted->bytes + socket->readAll());
 }
 
+bool WorkstationServer::namelessPlaceHeld() const {
+    return std::any_of(colWorkstations.begin(), colWorkstations.end(),
+                       [](const auto& e) { return !connectionlog::namedItself(*e.item); });
+}
+
 void WorkstationServer::judgeBeyond() {
     // Those that named themselves first, then the oldest. Admitting one, or
     // closing the connection whose place it takes, lets events run: each is
@@ -205,6 +210,20 @@ void WorkstationServer::judgeBeyond() {
         }
         const std::shared_ptr<clsWorkstation> holder = placeOf(held->mac);
         if (!holder) {
+            // A place held by a connection that has not named itself is no
+            // workstation's yet: it gives way to this one as it would to a
+            // newcomer (past its time to name itself, or at once when its
+            // address connects more often), and this one waits for it
+            // meanwhile. Where a flood's connection had just taken the place
+            // a workstation's broken link left, the workstation was once let
+            // go as soon as it named itself, its line saying that every
+            // place was held by a named workstation.
+            if (namelessPlaceHeld()) {
+                freeNamelessPlace(connectPace_.of(QHostAddress(held->peer)));
+                if (Beyond* again = heldOf(socket); again && colWorkstations.count() < lngWorkstationCount)
+                    admitBeyond(again);
+                continue;
+            }
             letGo(held, QStringLiteral("named %1, and every place is held by a named workstation")
                             .arg(held->mac.isEmpty() ? QStringLiteral("no adapter")
                                                      : QStringLiteral("adapter ") + held->mac));

@@ -160,6 +160,8 @@ private:
     void holdBeyond(qintptr descriptor, const QString& peer, double pace);
     void readBeyond(Beyond* held);
     void judgeBeyond();
+    // Whether a place is held by a connection that has not named itself.
+    bool namelessPlaceHeld() const;
     void letGo(Beyond* held, const QString& why);
     void admitBeyond(Beyond* held);
     Beyond* heldOf(const QTcpSocket* socket) const;

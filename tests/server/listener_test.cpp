@@ -282,6 +282,43 @@ TEST_F(Listener, AWorkstationBackFromABrokenLinkTakesThePlaceOfItsSilentConnecti
         << beyondLines().last().toStdString();
 }
 
+// A workstation held beyond the places that names itself while a place is
+// held by a connection that has not named itself waits for that place: it
+// takes it once that connection has had its time to name itself, or as soon
+// as it goes. It was once let go as soon as it named itself ("every place is
+// held by a named workstation"), where a flood's connection had just taken
+// the place its broken link left.
+TEST_F(Listener, AWorkstationHeldBeyondThePlacesTakesThePlaceOfAConnectionThatNamedNothing) {
+    lngWorkstationCount = 2;
+    appclock::freezeMonotonic(1000000);
+    auto a = namedWorkstation(1);
+    const quint16 port = server->listeningPort();
+    for (const bool goes : {false, true}) {
+        SCOPED_TRACE(goes ? "the nameless connection goes" : "the nameless connection stays");
+        FakeWorkstation nameless(port);
+        nameless.connectToServer(500);
+        ASSERT_TRUE(FakeWorkstation::waitUntil([&] { return holdsPlace(nameless); }));
+        FakeWorkstation back(port);
+        back.connectToServer(500);
+        ASSERT_TRUE(FakeWorkstation::waitUntil([&] { return server->holdsBeyondPlaces(back.socket().localPort()); }));
+        back.sendRaw(names(2));
+        FakeWorkstation::settle();
+        EXPECT_TRUE(server->holdsBeyondPlaces(back.socket().localPort()));
+        if (goes) {
+            nameless.close();
+            ASSERT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.count() == 1; }));
+        } else {
+            appclock::advance(WorkstationServer::kNamingGraceMs);
+        }
+        server->tmrStateUpdade_Timer();
+        EXPECT_TRUE(back.waitForReceived(protocol::out::KorvexConstants));
+        EXPECT_TRUE(holdsPlace(back));
+        if (!goes) EXPECT_TRUE(nameless.waitForDisconnected());
+        back.close();
+        ASSERT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.count() == 1; }));
+    }
+}
+
 // A live workstation owes a state report only within the liveness limit
 // (one every 10 s is a workstation's ordinary pace): a peer behind its
 // address (a router, or the same computer) that copies its names and
