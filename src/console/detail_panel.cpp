@@ -112,9 +112,9 @@ void WorkstationConsole::subUpdateUISelectedWorkstation(const clsWorkstation& ws
                 const QString remaining = ws.UnlimitedPlay ? res(11000)
                                                            : modGlobalFunctions::funFormatTime(ws.RemainingTimeAparent);
                 switch (t) {
-                case 1:
+                case 1:  // the amount booked, as the tile shows it
                     setText(p.lblWksnSel[5], valueText(modGlobalFunctions::funFormatAmount(
-                                                 ws.UserBalance, strMonetaryFormat, conConstRecord, strMonetarySymbol)));
+                                                 ws.BookedBalance, strMonetaryFormat, conConstRecord, strMonetarySymbol)));
                     break;
                 case 2: {
                     const clsCard& card = *ws.CurrentCard;

@@ -190,9 +190,11 @@ void WorkstationConsole::subUpdateUIWorkstations() {
                     tile->SessionType(follow ? 5 : 6);
                     break;
                 case 1:
+                    // The amount booked, which a payment settles, not the
+                    // workstation's last report.
                     tile->CustomerID(t.postPaid);
                     tile->CustomerInfo(t.amount + u' ' +
-                                       modGlobalFunctions::funFormatAmount(rec->UserBalance, strMonetaryFormat,
+                                       modGlobalFunctions::funFormatAmount(rec->BookedBalance, strMonetaryFormat,
                                                                            conConstRecord, strMonetarySymbol));
                     tile->SessionType(follow ? 5 : 1);
                     break;

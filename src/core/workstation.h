@@ -76,7 +76,16 @@ public:
     quint64 CnxRunsStopped = 0;        // runs over the buffer that stopped early (a refused version, a failure)
     qint16 Status = 1;                 // 2 while a chat message waits
     double ElapsedTime = 0;
+    // The amount due its post-paid workstation reported last (what a pass or
+    // the close may book, within the session's bounds).
     float UserBalance = 0;
+    // The amount due the session's income row holds, as the session engine
+    // last wrote or read it: what the tile and the detail panel show, and
+    // what a payment settles.
+    float BookedBalance = 0;
+    // The kinds of difference between a report and the amount booked that
+    // the log has said for the session the record holds (once each).
+    quint8 AmountsNotTaken = 0;
     double RemainingTimeAparent = 0;
     qint16 ConnectionForced = 0;
     // Journal row of the open session; -1 when none is open. A new record

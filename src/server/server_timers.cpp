@@ -108,8 +108,11 @@ void WorkstationServer::tmrStateUpdade_Timer() {
             if (stillConnected(w) && sessionengine::awaitedHolderDone(*w)) modFunctions::subDecideResumesAwaitingHolder(*w);
     });
     tickStep("HeartBeat", [] { modFunctions::subBroadcastData(heartbeat()); });
-    tickStep("UpdateUIWorkstations", [] { serverHooks().updateUIWorkstations(); });
+    // The write-back before the tiles and the panel: they show what it has
+    // just booked (a post-paid amount, a session it closed), so that a
+    // payment settles the amount on the screen, not one booked after it.
     tickStep("UpdateSessions", [] { modFunctionsDB::subUpdateSessions(); });
+    tickStep("UpdateUIWorkstations", [] { serverHooks().updateUIWorkstations(); });
     tickStep("MinimizeToSysTray", [] { serverHooks().refreshMinimizeToTray(); });
     // After the write-back, which closes the sessions that ended: once the
     // café has stayed quiet a while the allocator hands back what they freed.

@@ -108,7 +108,8 @@ void takeSession(clsWorkstation& w) {
     w.SessionRan = false;
     w.FiguresWrittenAt = appclock::nowDay();
     w.ConnectedTime = w.ConnectedTimeOffPeak = w.DisconnectedTime = 0;
-    w.UserBalance = 0;
+    w.UserBalance = w.BookedBalance = 0;
+    w.AmountsNotTaken = 0;
     // The credit the workstation is sent, or was last sent: what it counts from.
     sessioncount::take(w, hasAccount(w) ? shownCredit(w) : 0, appclock::nowDay());
 }
@@ -319,9 +320,25 @@ PostPaidFigures boundedFigures(const clsWorkstation& w, double now) {
                            std::max(0.0, now - w.FiguresWrittenAt));
 }
 
-void writeFigures(qint32 sessionId, const PostPaidFigures& f) {
-    writeAmount(sessionId, f.amount, billedTime(f.connected, f.offPeak, f.disconnected));
+bool writeFigures(qint32 sessionId, const PostPaidFigures& f) {
+    return writeAmount(sessionId, f.amount, billedTime(f.connected, f.offPeak, f.disconnected));
 }
+
+// The amount a post-paid session's income row holds (none: nothing booked
+// yet, or no such row).
+std::optional<float> heldAmount(qint32 sessionId) {
+    auto q = dbMain.cached(QStringLiteral("SELECT income FROM journ_income WHERE session_id = ? AND Type = 1 "
+                                          "AND income IS NOT NULL"));
+    q->bindAll(sessionId);
+    std::optional<float> held;
+    if (q->next()) held = static_cast<float>(q->real(0));
+    q->reset();
+    return held;
+}
+
+// The kinds of difference between a report and the amount booked, as the
+// record marks those said.
+enum AmountNotTaken : quint8 { kLower = 1, kHigher = 2 };
 }  // namespace
 
 PassWrite writeRunning(const clsWorkstation& w) {
@@ -339,13 +356,15 @@ PassWrite writeRunning(const clsWorkstation& w) {
         return done;
     }
     if (w.SessionType != 1) return {true};
-    writeFigures(w.SessionID, f);
-    return {.row = true, .figuresAt = now};
+    // A settled row keeps its amount: that is the one shown.
+    if (writeFigures(w.SessionID, f)) return {.row = true, .figuresAt = now, .amountHeld = f.amount};
+    return {.row = true, .figuresAt = now, .amountHeld = heldAmount(w.SessionID).value_or(0), .settled = true};
 }
 
 void afterPass(clsWorkstation& w, const PassWrite& written) {
     w.SessionRan = true;
     if (written.figuresAt > 0) w.FiguresWrittenAt = written.figuresAt;
+    if (written.amountHeld) carryAmount(w, *written.amountHeld, written.settled);
     booked(w, written);
 }
 
@@ -396,11 +415,39 @@ void writeCreditNow(clsWorkstation& w) {
     booked(w, done);
 }
 
-void writeAmount(qint32 sessionId, std::optional<float> amount, double billed) {
-    dbMain.run(QStringLiteral("UPDATE journ_income SET income = COALESCE(?, income), Time = ? WHERE session_id = ? AND "
-                              "Type = 1 AND ") +
-                   kUnsettled,
-               amount ? QVariant(*amount) : QVariant(), billed, sessionId);
+bool writeAmount(qint32 sessionId, std::optional<float> amount, double billed) {
+    return dbMain.run(QStringLiteral("UPDATE journ_income SET income = COALESCE(?, income), Time = ? WHERE session_id = ? "
+                                     "AND Type = 1 AND ") +
+                          kUnsettled,
+                      amount ? QVariant(*amount) : QVariant(), billed, sessionId) > 0;
+}
+
+void carryAmount(clsWorkstation& w, float held, bool settled) {
+    w.BookedBalance = held;
+    if (settled || w.UserBalance == held) return;
+    const quint8 kind = w.UserBalance < held ? kLower : kHigher;
+    if (w.AmountsNotTaken & kind) return;
+    w.AmountsNotTaken |= kind;
+    sayAmountNotTaken(w, w.StickySessionID, w.UserBalance, held);
+}
+
+void carryStoredAmount(clsWorkstation& w) {
+    const std::optional<float> held = heldAmount(w.StickySessionID);
+    // Nothing booked: nothing of the session was taken, nor refused.
+    if (!held) w.BookedBalance = 0;
+    else carryAmount(w, *held, false);
+}
+
+void sayAmountNotTaken(const clsWorkstation& w, qint32 sessionId, float reported, float held) {
+    // Against the workstation's share of the log, as its own input's lines.
+    const logbudget::Scope counted(connectionlog::sourceOf(w));
+    const auto amount = [](float a) { return QString::number(static_cast<double>(a), 'f', 2); };
+    modGlobalFunctions::subWriteLog(
+        QStringLiteral("booking: session %1 of %2 reported an amount due of %3; its income row holds %4 (%5)")
+            .arg(sessionId)
+            .arg(connectionlog::named(w), amount(reported), amount(held),
+                 reported < held ? QStringLiteral("an amount booked is never lowered")
+                                 : QStringLiteral("no more than the time since could cost")));
 }
 
 bool bookEnded(qint32 sessionId, qint16 type, qint32 card, const QString& login, double used) {

@@ -140,6 +140,10 @@ struct PassWrite {
     qsizetype dropped = 0;
     double stamped = 0;  // when a still stretch going on was written as seen
     double figuresAt = 0;  // when a post-paid session's figures were written
+    // A post-paid session's amount its income row holds after the write, and
+    // whether the counter had settled that row (nothing was written to it).
+    std::optional<float> amountHeld{};
+    bool settled = false;
 };
 PassWrite writeRunning(const clsWorkstation& workstation);
 void afterPass(clsWorkstation& workstation, const PassWrite& written);
@@ -163,8 +167,22 @@ void writeNames(const clsWorkstation& workstation);
 void writeCreditNow(clsWorkstation& workstation);
 
 // The post-paid income row of a session, unless it is settled; without an
-// amount the row keeps its own.
-void writeAmount(qint32 sessionId, std::optional<float> amount, double billed);
+// amount the row keeps its own. False when the row was not written (settled,
+// or gone).
+bool writeAmount(qint32 sessionId, std::optional<float> amount, double billed);
+// Once a write of a post-paid session's amount is committed (a pass, a
+// close): the record carries the amount its income row holds (`held`), the
+// one the counter shows and settles; a report it holds that the row did not
+// take as it came (lower than the amount booked, or more than the time
+// could cost) is logged with both figures, once a session and kind; a
+// settled row (`settled`) says nothing, as no report is taken then.
+void carryAmount(clsWorkstation& workstation, float held, bool settled);
+// The same, the amount read from the row of the record's last session
+// (StickySessionID); nothing booked yet (or no such row) shows 0.
+void carryStoredAmount(clsWorkstation& workstation);
+// The log line of a reported amount due that its session's row did not take
+// as it came, with both figures.
+void sayAmountNotTaken(const clsWorkstation& workstation, qint32 sessionId, float reported, float held);
 // The ended resume of a card or member session: the credit it used off the
 // account (not below 0; an unlimited account keeps its credit) and the
 // session marked booked, once. False, booking nothing, when it had ended

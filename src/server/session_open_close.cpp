@@ -117,6 +117,8 @@ void finishClose(clsWorkstation& w) {
     w.SessionID = -1;
     w.Status = 1;
     w.UnlimitedPlay = false;
+    // What the close booked is what the counter shows and settles.
+    if (w.SessionType == 1) booking::carryStoredAmount(w);
     if (w.UserRightsUnlocked) {
         modFunctions::subWorkstationLockdown(w);
         w.UserRightsUnlocked = false;

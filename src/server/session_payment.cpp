@@ -37,6 +37,8 @@ void settle(clsWorkstation& w, bool paid) {
                                  EventTypeCode::level(EventTypeCode::SessionPayment));
         tr.commit();
     }
+    // A cancelled charge leaves nothing to take.
+    if (!paid) w.BookedBalance = 0;
     w.StickySessionID = -1;
 }
 

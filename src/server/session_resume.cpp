@@ -204,7 +204,7 @@ void attachForPayment(clsWorkstation& w, const SessionRow& row) {
     w.StickySessionID = row.id;
     w.SessionType = 1;
     w.StartTime = row.start;
-    w.UserBalance = storedAmount(row.id);
+    w.UserBalance = w.BookedBalance = storedAmount(row.id);
 }
 
 // The row's moments as the rules of booking read them.
@@ -265,7 +265,7 @@ void resumeRunning(clsWorkstation& w, const QStringList& f, SessionRow row) {
     w.ConnectedTime = row.connected;
     w.ConnectedTimeOffPeak = row.connectedOffPeak;
     w.DisconnectedTime = row.disconnected;
-    if (row.type == 1) w.UserBalance = storedAmount(row.id);
+    if (row.type == 1) w.UserBalance = w.BookedBalance = storedAmount(row.id);
 }
 
 // Nothing ignored when the ended session was written, else why not.
@@ -310,6 +310,7 @@ Ignored resumeEnded(clsWorkstation& w, const QStringList& f, const SessionRow& r
     // What it used, and a post-paid session's times and amount, only as far
     // as the time since the session's figures were last stored allows.
     const double now = appclock::nowDay();
+    const std::optional<float> reported = amount;
     if (kind == QLatin1String("1")) {
         const booking::PostPaidFigures bounded = booking::boundedPostPaid(
             booking::bookedFigures(row.id), {connected, offPeak, disconnected, amount},
@@ -333,6 +334,7 @@ Ignored resumeEnded(clsWorkstation& w, const QStringList& f, const SessionRow& r
              EventTypeCode::level(EventTypeCode::SessionResumed));
     tr.commit();
     if (kind == QLatin1String("1")) {
+        if (reported && amount && *amount != *reported) booking::sayAmountNotTaken(w, row.id, *reported, *amount);
         // Attached again for the payment only, so that the operator can take
         // it, and no report of the workstation's changes what was booked; a
         // session the record still holds is ended first, not left open.

@@ -67,7 +67,8 @@ TEST_F(DetailPanel, ACardSessionShowsTheCardAndHidesTheNumberWithoutTheRight) {
 TEST_F(DetailPanel, EachSessionKindShowsItsOwnFrame) {
     r->CurrentClient->login = QStringLiteral("somsak");
     r->CurrentClient->FullName = QStringLiteral("Somsak Jaidee");
-    r->UserBalance = 12.5f;
+    r->BookedBalance = 12.5f;  // shown: the amount booked, not the last report
+    r->UserBalance = 0.01f;
     objCurrentUser.AccessClients = true;
 
     r->SessionType = 4;

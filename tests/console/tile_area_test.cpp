@@ -114,7 +114,8 @@ TEST_F(TileArea, TheTileTellsTheCustomerBySessionKind) {
     auto w = station(1);
     const auto r = record(1);
     r->RemainingTimeAparent = 0.5 / 24;
-    r->UserBalance = 12.5f;
+    r->BookedBalance = 12.5f;  // shown: the amount booked, not the last report
+    r->UserBalance = 0.01f;
     r->CurrentCard->ID = 123456;
     r->CurrentClient->login = QStringLiteral("somsak");
     const QString left = res(10188) + QStringLiteral(" 00:30:00");

@@ -4,6 +4,9 @@
 #include "console_fixture.h"
 
 #include "console/tile_accessible.h"
+#include "core/clock.h"
+#include "core/constants.h"
+#include "core/conversions.h"
 #include "core/resources.h"
 #include "core/settings.h"
 #include "core/user.h"
@@ -18,12 +21,14 @@
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
 using namespace protocol;
+QString res(qint32 n) { return modFunctions::funLoadResString(n); }
 
 struct ToolButtons : ConsoleTest {
     std::unique_ptr<FakeWorkstation> w;
@@ -68,6 +73,81 @@ TEST_F(ToolButtons, ThePaymentSettlesTheRowAndSendsTheDefaultStateAndTheCustomer
     press(15);
     expectGot(bare(out::LockWksn) + bare(out::EmptySerialzdUsr));
     EXPECT_EQ(dbMain.scalar(QStringLiteral("SELECT income FROM journ_income WHERE session_id = ?"), second).toDouble(), 0);
+}
+
+// A post-paid session shows one amount on its tile, in what a reader hears
+// of the tile, on the panel, and in the row its payment settles: the amount
+// booked. Its workstation reported 5.00 and then, again and again, 0.01 (an
+// amount booked is never lowered: the row keeps 5.00), or 1,000 (no more
+// than the dearest tariff charges for the time passed), or 6.00 only with
+// its end (booked by the very tick that shows the end and the payment). The
+// tile and the panel showed the last report, 0.01, and the payment settled
+// 5.00; a rise came on screen a tick after the payment was offered. A report
+// the row did not take is logged once, with both figures.
+TEST_F(ToolButtons, APostPaidSessionShowsTheAmountItsPaymentSettles) {
+    dbMain.run(QStringLiteral("INSERT INTO recharges (caption, time, price, type_postpaid_ss, usage_order) "
+                              "VALUES ('1 h', ?, 30, -1, 1)"),
+               1.0 / 24);
+    const struct {
+        const char* last;  // reported after 5.00 was booked
+        int before;        // how often before the end, a tick after each
+        const char* said;  // why the log says the row did not take it (none: taken)
+    } cases[] = {{"0.01", 3, "an amount booked is never lowered"},
+                 {"1000", 3, "no more than the time since could cost"},
+                 {"6.00", 0, nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.last);
+        const qint32 id = openPostPaidSession(*w);
+        const auto row = [id](const char* column) {
+            return value(QStringLiteral("SELECT %1 FROM journ_income WHERE session_id = ?").arg(QLatin1String(column)), id);
+        };
+        appclock::advance(10 * 60000);
+        send(*w, msg(in::WorkstationState, {"6"}) + msg(in::ConnectedTime, {modGlobalFunctions::funDblToStr(10.0 / 1440)}) +
+                     msg(in::UserBalance, {"5.00"}));
+        server->tmrStateUpdade_Timer();
+        ASSERT_DOUBLE_EQ(row("income").toDouble(), 5.0);
+        for (int i = 0; i < c.before; ++i) {
+            appclock::advance(1000);
+            send(*w, msg(in::UserBalance, {QLatin1String(c.last)}));
+            server->tmrStateUpdade_Timer();
+        }
+        appclock::advance(1000);
+        send(*w, msg(in::UserBalance, {QLatin1String(c.last)}) + msg(in::WorkstationState, {"4"}));
+        server->tmrStateUpdade_Timer();
+
+        const float held = row("income").toFloat();
+        if (QLatin1String(c.last) == QLatin1String("0.01")) EXPECT_FLOAT_EQ(held, 5.0f);
+        if (QLatin1String(c.last) == QLatin1String("6.00")) EXPECT_FLOAT_EQ(held, 6.0f);
+        const QString shown = modGlobalFunctions::funFormatAmount(held, strMonetaryFormat, conConstRecord, strMonetarySymbol);
+        EXPECT_EQ(tile(1)->CustomerInfo(), res(10189) + u' ' + shown);
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(tile(1))->text(QAccessible::Description),
+                  res(10203) + QStringLiteral(", ") + res(10189) + u' ' + shown + QStringLiteral(", \\\\pc1"));
+        EXPECT_EQ(page.lblWksnSel[5]->text(), u' ' + shown);
+        ASSERT_TRUE(page.cmdWksnButtons[1]->isVisible());
+        QTest::mouseClick(page.cmdWksnButtons[1], Qt::LeftButton);
+        EXPECT_TRUE(row("paid").toBool());
+        EXPECT_FLOAT_EQ(row("income").toFloat(), held);
+        send(*w, msg(in::WorkstationState, {"2"}));
+        server->tmrStateUpdade_Timer();
+
+        // Once, however often it came, with both figures: the row's as it
+        // was when the report was first not taken.
+        const QRegularExpression line(
+            QStringLiteral("session %1 of .* reported an amount due of %2; its income row holds ([0-9.]+) \\((.*)\\)")
+                .arg(id)
+                .arg(QString::number(QByteArray(c.last).toDouble(), 'f', 2)));
+        QList<std::pair<double, QString>> said;
+        for (auto m = line.globalMatch(env.logText()); m.hasNext();) {
+            const auto found = m.next();
+            said.append({found.captured(1).toDouble(), found.captured(2)});
+        }
+        ASSERT_EQ(said.size(), c.said ? 1 : 0);
+        if (!c.said) continue;
+        EXPECT_EQ(said[0].second, QLatin1String(c.said));
+        // 5.00; or 5.00 and about one tariff's price, a second on.
+        if (QLatin1String(c.last) == QLatin1String("0.01")) EXPECT_EQ(said[0].first, 5.0);
+        else EXPECT_NEAR(said[0].first, 35, 1);
+    }
 }
 
 TEST_F(ToolButtons, BlockAndCloseAskFirstAndSendOnlyOnYes) {

@@ -256,7 +256,7 @@ TEST_F(TickBehindABox, TheTicksAndTheWriteBackGoOnWhileABoxOpenedInATickWaits) {
     server->tmrStateUpdade.setInterval(50);
     server->tmrStateUpdade.start();
     ASSERT_TRUE(FakeWorkstation::waitUntil([&] { return inBox.answered; }, 10000));
-    EXPECT_EQ(inBox.openedAt, 1);  // the box opened in the first tick
+    EXPECT_EQ(inBox.openedAt, 0);  // the box opened in the first tick's write-back, before its redraw
     EXPECT_TRUE(inBox.written);
     EXPECT_TRUE(inBox.closed);
     EXPECT_GE(inBox.ticks, 2);
