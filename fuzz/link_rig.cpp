@@ -38,6 +38,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -124,6 +125,25 @@ void allowingTheDocumentedFailure(F&& f) {
         f();
     } catch (const AppError& e) {
         if (e.number != kRaisedErrorNumber) fatal("a failure other than error 4646 left the server");
+    }
+}
+
+// What the counter shows of a post-paid session (its tile and panel) is what
+// its payment settles: the amount its income row holds (0 while none is
+// booked), on every record that names the session for its payment.
+void shownAgainstTheRows(const Books& books, QStringList& broken) {
+    for (const auto& e : colWorkstations) {
+        const clsWorkstation& w = *e.item;
+        if (w.StickySessionID <= 0 || w.SessionType != 1) continue;
+        for (const Books::IncomeRow& row : books.income) {
+            if (row.session != w.StickySessionID || row.type != 1 || row.settled()) continue;
+            const double held = row.income.isNull() ? 0 : row.income.toDouble();
+            if (std::abs(held - w.BookedBalance) >= 0.005)
+                broken << QStringLiteral("the counter shows %1 for session %2, whose income row holds %3")
+                              .arg(w.BookedBalance)
+                              .arg(w.StickySessionID)
+                              .arg(held);
+        }
     }
 }
 
@@ -480,6 +500,7 @@ void Run::step(const QString& what, const std::function<Actor()>& body, const st
     const QSet<qint32> heldAfter = heldSessions();
     bound_.check(books_, after, actor, appclock::nowDay(), cafe_, heldAfter, broken);
     fallBound_.check(books_, after, actor, appclock::nowDay(), cafe_, held, heldAfter, broken);
+    shownAgainstTheRows(after, broken);
     for (const QString& rule : broken) out_.broken << QStringLiteral("step %1 (%2): %3").arg(steps_).arg(what.left(80), rule);
     keepAwaited(actor, books_, after, heldAfter);
     books_ = std::move(after);
