@@ -3,6 +3,7 @@
 #include "support/session_fixture.h"
 
 #include "core/clock.h"
+#include "core/conversions.h"
 #include "core/user.h"
 #include "database/db_main.h"
 #include "server/session_payment.h"
@@ -76,4 +77,53 @@ TEST_F(Payment, NothingToSettleReachesNoOtherIncomeRow) {
     EXPECT_EQ(record(1)->StickySessionID, card);
     EXPECT_DOUBLE_EQ(value("SELECT SUM(income) FROM journ_income WHERE paid = ?", -1).toDouble(), 20);
     EXPECT_FALSE(eventTypes().contains(12));
+}
+
+// The record carries, for the counter to show, the amount the session's row
+// holds, however it was booked: by a pass (not by a report alone), by a
+// running resume on a new connection (the amount stored, until a pass books
+// its next report), by an ended resume on another that reports less (the row
+// keeps its amount, and the log says so once); a cancelled charge leaves 0.
+TEST_F(Payment, TheRecordCarriesTheAmountTheRowHoldsHoweverItWasBooked) {
+    const auto gone = [] { return FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); }); };
+    auto w = station(1);
+    const qint32 id = openPostPaidSession(*w);
+    const auto row = [id] { return value("SELECT income FROM journ_income WHERE session_id = ?", id).toFloat(); };
+    appclock::advance(10 * 60000);
+    send(*w, msg(in::WorkstationState, {"6"}) + msg(in::ConnectedTime, {modGlobalFunctions::funDblToStr(10.0 / 1440)}) +
+                 msg(in::UserBalance, {"5.00"}));
+    EXPECT_EQ(record(1)->BookedBalance, 0.0f);
+    server->tmrStateUpdade_Timer();
+    EXPECT_EQ(record(1)->BookedBalance, 5.0f);
+    w->close();
+    ASSERT_TRUE(gone());
+
+    auto running = station(1);
+    send(*running, QByteArray(in::SessionResume) + QStringLiteral("6#1#%1#1#").arg(id).toLatin1() + E);
+    EXPECT_EQ(recordOf(*running)->BookedBalance, 5.0f);
+    appclock::advance(1000);
+    send(*running, msg(in::UserBalance, {"5.50"}));
+    EXPECT_EQ(recordOf(*running)->BookedBalance, 5.0f);
+    server->tmrStateUpdade_Timer();
+    EXPECT_EQ(recordOf(*running)->BookedBalance, row());
+    EXPECT_EQ(row(), 5.5f);
+    running->close();
+    ASSERT_TRUE(gone());
+
+    appclock::advance(60000);
+    auto ended = station(1);
+    send(*ended, QByteArray(in::SessionResume) +
+                     QStringLiteral("2#0#%1#1##%2#0#0#%3#0.01#")
+                         .arg(id)
+                         .arg(modGlobalFunctions::funDblToStr(11.0 / 1440), modGlobalFunctions::funDblToStr(appclock::nowDay()))
+                         .toLatin1() +
+                     E);
+    EXPECT_EQ(row(), 5.5f);
+    EXPECT_EQ(recordOf(*ended)->StickySessionID, id);
+    EXPECT_EQ(recordOf(*ended)->BookedBalance, 5.5f);
+    EXPECT_EQ(env.logText().count(QStringLiteral(" reported an amount due of 0.01; its income row holds 5.50 (an amount booked is "
+                                                 "never lowered)")),
+              1);
+    modFunctions::subSessionCancelPay(*recordOf(*ended));
+    EXPECT_EQ(recordOf(*ended)->BookedBalance, 0.0f);
 }
