@@ -432,6 +432,8 @@ void carryAmount(clsWorkstation& w, float held, bool settled) {
 }
 
 void carryStoredAmount(clsWorkstation& w) {
+    // Settled while it ran: the amount shown stays the one settled.
+    if (w.StickySessionID <= 0) return;
     const std::optional<float> held = heldAmount(w.StickySessionID);
     // Nothing booked: nothing of the session was taken, nor refused.
     if (!held) w.BookedBalance = 0;

@@ -178,7 +178,8 @@ bool writeAmount(qint32 sessionId, std::optional<float> amount, double billed);
 // settled row (`settled`) says nothing, as no report is taken then.
 void carryAmount(clsWorkstation& workstation, float held, bool settled);
 // The same, the amount read from the row of the record's last session
-// (StickySessionID); nothing booked yet (or no such row) shows 0.
+// (StickySessionID); nothing booked yet (or no such row) shows 0, and a
+// session settled already (none named) keeps the amount shown.
 void carryStoredAmount(clsWorkstation& workstation);
 // The log line of a reported amount due that its session's row did not take
 // as it came, with both figures.

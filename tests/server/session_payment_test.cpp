@@ -127,3 +127,17 @@ TEST_F(Payment, TheRecordCarriesTheAmountTheRowHoldsHoweverItWasBooked) {
     modFunctions::subSessionCancelPay(*recordOf(*ended));
     EXPECT_EQ(recordOf(*ended)->BookedBalance, 0.0f);
 }
+
+// Paid while it ran, the session then closes: the amount shown stays the one
+// paid (it once read as 0 once the record named no session to settle).
+TEST_F(Payment, ASessionPaidWhileItRanShowsThePaidAmountAfterItsClose) {
+    auto w = station(1);
+    openPostPaidSession(*w);
+    send(*w, msg(in::WorkstationState, {"6"}) + msg(in::UserBalance, {"2.00"}));
+    server->tmrStateUpdade_Timer();
+    modFunctions::subSessionPay(*record(1));
+    send(*w, msg(in::UserBalance, {"2.50"}) + msg(in::WorkstationState, {"2"}));
+    server->tmrStateUpdade_Timer();
+    EXPECT_EQ(record(1)->SessionID, -1);
+    EXPECT_EQ(record(1)->BookedBalance, 2.0f);
+}
