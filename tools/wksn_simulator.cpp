@@ -48,7 +48,10 @@
 // from the server (a session started at the counter) is answered with the
 // same request. "end" sends the final credit ("ForceCardUpdate") and state 2,
 // and says what the session counted ("session ended, credit left C", or
-// ", amount due A, connected T" as last reported, T a day fraction);
+// ", amount due A, connected T" as last reported); every time it says
+// (a credit, a recharge, the credit left, the connected time) reads as the
+// console's clock text, hours, minutes and seconds (12:00:00 for half a
+// day);
 // "await session" waits until a session runs, "await recharge" until a
 // recharge arrived, "await end" until the running session was ended by the
 // counter ("SessionClose" or "LockWksn"); "reconnect" drops the
@@ -83,6 +86,7 @@
 // address unless one is given explicitly.
 
 #include "beat_clock.h"
+#include "core/conversions.h"
 #include "server/protocol.h"
 
 #include <QCommandLineParser>
@@ -98,6 +102,7 @@
 #include <QTextStream>
 #include <QTimer>
 #include <QUdpSocket>
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <unistd.h>
@@ -276,6 +281,15 @@ private:
     }
 
     static QString number(double v) { return QString::number(v, 'g', 17); }
+    // A time (a day fraction on the link) as the console shows one,
+    // "hh:mm:ss"; what is no time is said as it came.
+    static QString clock(const QString& days) {
+        bool ok = false;
+        const double v = days.toDouble(&ok);
+        if (!ok || !std::isfinite(v) || std::fabs(v) > 1e9) return days;
+        return modGlobalFunctions::funFormatTime(v);
+    }
+    static QString clock(double days) { return clock(number(days)); }
     bool counting() const { return sessionType_ == 2 || sessionType_ == 4 || sessionType_ == 5; }
 
     void reportState() {
@@ -324,9 +338,9 @@ private:
         sessionId_ = 0;
         // What it counted, as it reported it last: the credit left, or the
         // amount due and the connected time of a post-paid session.
-        const QString counted = counting() ? QStringLiteral(", credit left ") + number(credit_)
+        const QString counted = counting() ? QStringLiteral(", credit left ") + clock(credit_)
                                 : sessionType_ == 1 ? QStringLiteral(", amount due %1, connected %2")
-                                                          .arg(lastAmount_, number(connected_))
+                                                          .arg(lastAmount_, clock(connected_))
                                                     : QString();
         if (next != 4) clearCustomer();
         setState(next);
@@ -419,7 +433,7 @@ private:
                 connected_ = 0;
                 lastAmount_ = QStringLiteral("0.00");
                 state_ = 6;
-                say(QStringLiteral("session accepted, credit ") + (f.size() > 1 ? f[1] : QString()));
+                say(QStringLiteral("session accepted, credit ") + (f.size() > 1 ? clock(f[1]) : QString()));
             } else if (tag == protocol::out::SessionNOK) {
                 state_ = 2;
                 say(QStringLiteral("session refused, reason ") + payload);
@@ -432,7 +446,7 @@ private:
                 credit_ += f.value(0).toDouble();
                 if (state_ == 8 && credit_ > 0) state_ = 6;
                 ++recharges_;
-                say(QStringLiteral("recharged by ") + f.value(0));
+                say(QStringLiteral("recharged by ") + clock(f.value(0)));
                 if (awaiting_ == Await::Recharge) resume();
             } else if (tag == protocol::out::SessionOpen) {
                 say(QStringLiteral("the counter starts a session"));

@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 
 using SimulatorSessions = SessionTest;
@@ -88,6 +89,17 @@ TEST_F(SimulatorSessions, EachKindRunsFromRequestToClose) {
         modGlobalFunctions::funSendData(e.item->Cnx, QByteArray(protocol::out::SessionClose) + protocol::kEndTag, true);
 
     ASSERT_TRUE(said("session ended", 4)) << output.constData();
+    // What the workstations counted reads as the console's clock, never as
+    // a fraction of a day ("connected 5.787e-05").
+    const QString text = QString::fromUtf8(output);
+    EXPECT_TRUE(text.contains(QStringLiteral("SIM-01: session accepted, credit 12:00:00"))) << output.constData();
+    EXPECT_TRUE(text.contains(QStringLiteral("SIM-01: recharged by 01:00:00"))) << output.constData();
+    const QString clock = QStringLiteral("\\d{2,}:[0-5]\\d:[0-5]\\d\\n");
+    for (const char* n : {"01", "02", "03"})
+        EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("SIM-%1: session ended, credit left ").arg(n) + clock)))
+            << "SIM-" << n << ": " << output.constData();
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("SIM-04: session ended, amount due \\d+\\.\\d\\d, connected ") + clock)))
+        << output.constData();
     // (Not waitForFinished(): it is false for a process that has ended already.)
     ASSERT_TRUE(FakeWorkstation::waitUntil([&] { return sim.state() == QProcess::NotRunning; }, 10000))
         << output.constData();
