@@ -20,6 +20,7 @@
 
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <array>
 #include <memory>
 #include <optional>
 
@@ -33,6 +34,13 @@ void restoreDatabasePassword(const QString& password) {
         modINIFileFunctions::SetRegSettings(appKey, QStringLiteral("DB"), QStringLiteral("Password"),
                                             scrambler::scramblePassword(password, appKey));
     });
+}
+
+// The lock-down as the settings in memory hold it: the switch, the seven
+// choices and the drives.
+std::array<qint32, 10> lockdownSettings() {
+    return {intModifyLockdown, intLockNoClose, intLockNoAdminTools, intLockNoCPL, intLockDesktop, intLockIE,
+            intLockNoCommonGroup, intLockNoFileSystemAccess, intLockNoFileSystemAccessType, lngLockedDrives};
 }
 }  // namespace
 
@@ -61,7 +69,11 @@ void frmOptions::saveSteps() {
     if (blnDBOpen && blnDBPasswordChanged && newPassword != formerPassword && txtDBPath->text() == strDBPath)
         rekeyed = std::make_unique<modFunctionsDB::RekeyedDatabase>(newPassword);
 
+    const auto lockdownStored = lockdownSettings();
     for (const auto& copy : copies) copy();
+    // Boxes ticked and unticked back change no workstation: only a setting
+    // that differs from what is stored is applied and asks for a restart.
+    const bool lockdownChanged = blnLockdownChanged && lockdownSettings() != lockdownStored;
 
     // Step 2: write.
     try {
@@ -113,7 +125,7 @@ void frmOptions::saveSteps() {
     hooks.showSingleWorkstationView();
 
     // Step 6: the new lock-down goes to every workstation connected now.
-    if (blnLockdownChanged) {
+    if (lockdownChanged) {
         QList<std::shared_ptr<clsWorkstation>> connected;
         for (const auto& entry : colWorkstations) connected << entry.item;
         for (const auto& w : connected)

@@ -17,6 +17,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
+#include <QTest>
+#include <functional>
 #include <algorithm>
 
 namespace {
@@ -126,6 +128,43 @@ TEST_F(SaveLinkTest, AChangedLockDownAsksToRestartTheWorkstations) {
     dialog->cmdSave->click();
     EXPECT_EQ(env.presenter.numbers(), QList<qint32>{57});
     EXPECT_TRUE(calls.contains(QStringLiteral("showWksnShutdownAllRestart")));
+}
+
+// Lock-down choices changed by the keyboard and put back to what is stored
+// change no workstation: Save asks nothing (it asked to restart every
+// workstation after a box was ticked and unticked); one that differs asks.
+TEST_F(SaveLinkTest, LockDownChoicesPutBackAskNothing) {
+    intModifyLockdown = 1;
+    intLockNoFileSystemAccess = 1;
+    intLockNoFileSystemAccessType = 0;
+    connect();
+    const auto space = [](QWidget* box) { QTest::keyClick(box, Qt::Key_Space); };
+    struct Case {
+        const char* edit;
+        std::function<void(frmOptions&)> keys;
+        bool asks;
+    };
+    const Case cases[] = {
+        {"the switch off and on", [&](frmOptions& d) { space(d.chkWksnLockdown), space(d.chkWksnLockdown); }, false},
+        {"a choice ticked and unticked", [&](frmOptions& d) { space(d.chkWksnLock[2]), space(d.chkWksnLock[2]); }, false},
+        {"the drives chosen and put back",
+         [](frmOptions& d) {
+             QTest::keyClick(d.cmbWksnLockDrives, Qt::Key_Down);
+             QTest::keyClick(d.cmbWksnLockDrives, Qt::Key_Up);
+         },
+         false},
+        {"a choice ticked", [&](frmOptions& d) { space(d.chkWksnLock[2]); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edit);
+        auto dialog = openDialog();
+        c.keys(*dialog);
+        ASSERT_TRUE(dialog->blnLockdownChanged);
+        dialog->cmdSave->click();
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_EQ(env.presenter.numbers(), c.asks ? QList<qint32>{57} : QList<qint32>{});
+        env.presenter.boxes.clear();
+    }
 }
 
 TEST_F(SaveLinkTest, WithTheDatabaseClosedNoWorkstationIsPushed) {
