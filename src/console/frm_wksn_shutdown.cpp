@@ -3,6 +3,7 @@
 #include "console/console.h"
 #include "console/console_support.h"
 #include "core/app_error.h"
+#include "core/design.h"
 #include "core/helpers.h"
 #include "core/messages.h"
 #include "core/reader_names.h"
@@ -114,7 +115,10 @@ void frmWksnShutdown::subLocalizeInterface() {
         modGlobalFunctions::subSetCharset(this, intInterfaceLanguageCharset);
         setWindowTitle(res(10113));
         lbl[0]->setText(res(10114));
-        optWho[0]->setText(res(10118));
+        // The selected workstation by its name, as the questions on one
+        // workstation name it: the option said only "the selected one".
+        optWho[0]->setText(targetName_.isEmpty() ? res(10118)
+                                                 : res(10118) + QStringLiteral(": ") + design::shown(targetName_));
         optWho[1]->setText(res(10119));
         optWho[2]->setText(res(10852));
         lbl[2]->setText(res(10115));
@@ -130,12 +134,13 @@ void frmWksnShutdown::subLocalizeInterface() {
 }
 
 void frmWksnShutdown::Form_Load() {
+    target_ = objSelectedWorkstation;
+    step([&] { targetName_ = modFunctions::funAnyActiveWorkstation() ? target_->WorkstationName : QString(); });
     step([&] {
         modGlobalFunctions::subResetFonts(this);
         subLocalizeInterface();
     });
     step([&] {
-        target_ = objSelectedWorkstation;
         const bool present = modFunctions::funAnyActiveWorkstation() && target_->State > 0;
         if (present) {
             optWho[0]->setChecked(true);

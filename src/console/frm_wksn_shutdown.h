@@ -63,4 +63,5 @@ private:
     void nameConfirmation();
 
     std::shared_ptr<clsWorkstation> target_;  // the selected workstation at load
+    QString targetName_;                      // its name while a tile was selected, else empty
 };

@@ -9,6 +9,7 @@
 #include "core/user.h"
 #include "support/option_sets.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFrame>
 #include <QLabel>
@@ -153,6 +154,31 @@ TEST_F(Shutdown, TheSelectedWorkstationInUseNeedsThePasswordAnAvailableOneDoesNo
     ASSERT_TRUE(a->waitForReceived(order(8)));
     FakeWorkstation::settle(20);
     EXPECT_FALSE(b->received().contains(out::ShutdownWksn));
+}
+
+// The selected workstation is named, as the questions on one workstation
+// name it: the option said only "the selected one", and a reader heard the
+// confirm button say a mode and that. Without a tile chosen (the group
+// console) there is no name to give.
+TEST_F(Shutdown, TheSelectedWorkstationIsNamedOnItsOptionAndTheConfirmButton) {
+    const auto said = [](QWidget* w) { return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name); };
+    console->ucWorkstations_Click(2);
+    {
+        frmWksnShutdown dialog(window.get());
+        EXPECT_EQ(said(dialog.optWho[0]), res(10118) + QStringLiteral(": PC-2"));
+        EXPECT_EQ(said(dialog.cmdQuit), res(10121) + QStringLiteral(" (") + res(10118) + QStringLiteral(": PC-2)"));
+        dialog.subLocalizeInterface();  // the texts set again while it is open
+        EXPECT_EQ(said(dialog.optWho[0]), res(10118) + QStringLiteral(": PC-2"));
+    }
+    // A name is shown as it stands: an "&" in it is no access key.
+    objSelectedWorkstation->WorkstationName = QStringLiteral("Bar & Grill");
+    {
+        frmWksnShutdown dialog(window.get());
+        EXPECT_EQ(said(dialog.optWho[0]), res(10118) + QStringLiteral(": Bar & Grill"));
+    }
+    console->fraWksnConsole_Click();
+    frmWksnShutdown dialog(window.get());
+    EXPECT_EQ(said(dialog.optWho[0]), res(10118));
 }
 
 TEST_F(Shutdown, TheOrderReachesTheWorkstationChosenWhenTheDialogOpenedOrNone) {
