@@ -460,13 +460,22 @@ void ucWorkstation::subUpdateState(bool stateChanged) {
         if (announced(state_) && stateChanged) {
             auto notice = std::make_shared<clsStatusBarMessage>();
             notice->ImageIndex = statusGUI_;
-            notice->Text = lblName->text() + QStringLiteral(" - ") + lblState->text();
+            QString longText = modFunctions::funLoadResString(row.longText);
+            if (!notice_.isEmpty()) longText += QStringLiteral(" - ") + notice_;
+            notice->Text = noticeName() + QStringLiteral(" - ") + longText;
             modFunctions::funStatusBarMessageAdd(notice, connectionIndex_);
         }
     });
 }
 
-QString ucWorkstation::noticeText() const { return lblName->text() + QStringLiteral(" - ") + notice_; }
+QString ucWorkstation::noticeName() const {
+    // The status bar says the workstation as a normal tile shows it, whatever
+    // this tile's size: a compact one said "PC 4 - D/Act" where the window
+    // says "SIM-04 - ห้ามใช้".
+    return caption_.isEmpty() ? lblName->text() : caption_;
+}
+
+QString ucWorkstation::noticeText() const { return noticeName() + QStringLiteral(" - ") + notice_; }
 
 void ucWorkstation::announceNotice() {
     auto notice = std::make_shared<clsStatusBarMessage>();

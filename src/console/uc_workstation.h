@@ -180,6 +180,8 @@ private:
     // The notice in the status bar, under the connection key, and its text.
     void announceNotice();
     QString noticeText() const;
+    // The workstation as the status bar names it: the whole name, at either size.
+    QString noticeName() const;
     // The state label's tooltip: the customer information, then, while there
     // is a notice, the whole state text.
     void updateStateTip();

@@ -200,7 +200,8 @@ TEST_F(Tile, ANameThatDoesNotFitIsDrawnSmallerThenElidedAndStaysWholeInItsToolti
     EXPECT_EQ(name->toolTip(), QStringLiteral("PC 139\nDesk 139 - \\\\pc139"));
     EXPECT_EQ(QAccessible::queryAccessibleInterface(name)->text(QAccessible::Name), QStringLiteral("PC 139"));
     tile.State(1);
-    EXPECT_EQ(notice(QStringLiteral("Key: 3"))->Text, QStringLiteral("PC 139 - ") + res(10888));
+    // The notice names the workstation whole, as a normal tile does.
+    EXPECT_EQ(notice(QStringLiteral("Key: 3"))->Text, QStringLiteral("Desk 2 - ") + res(10172));
 
     // Too long even at the least size: elided in the middle, its end kept.
     conConstRecord.srvGuiDispWksnNameInCompactView = 1;
@@ -291,6 +292,29 @@ TEST_F(Tile, BlinkingTogglesTheBadgeAndStoppingLeavesItShown) {
     tile.StatusBlink(false);
     EXPECT_TRUE(tile.imgStatus->isVisible());
     EXPECT_FALSE(tile.StatusBlink());
+}
+
+// The status bar names the workstation and its state as a normal tile
+// shows them, whatever the tile's size: a compact tile said "PC 4 - D/Act"
+// where the window said "SIM-04 - ห้ามใช้".
+TEST_F(Tile, ACompactTileAnnouncesItsWorkstationAsANormalTileDoes) {
+    const QString why = QStringLiteral("told to close");
+    tile.WorkstationIndex(4);
+    for (qint16 size : {1, 2}) {
+        SCOPED_TRACE(size);
+        tile.Size(size);
+        tile.State(2);
+        colStatusBarMessages.clear();
+        tile.State(3);
+        ASSERT_TRUE(notice(QStringLiteral("Key: 3")));
+        EXPECT_EQ(notice(QStringLiteral("Key: 3"))->Text, QStringLiteral("Desk 2 - ") + res(10179));
+        tile.State(2);
+        tile.Notice(why);
+        ASSERT_TRUE(notice(QStringLiteral("Key: 3")));
+        EXPECT_EQ(notice(QStringLiteral("Key: 3"))->Text, QStringLiteral("Desk 2 - ") + why);
+        tile.Notice(QString());  // taken back: its own notice goes
+        EXPECT_FALSE(notice(QStringLiteral("Key: 3")));
+    }
 }
 
 // A notice (a session told to close, its account empty) reads after the
