@@ -402,9 +402,8 @@ void frmCardHistory::subLocalizeInterface() {
         cmdDeleteRecharge->setToolTip(res(10561));
         cmdSessionURLSearch->setToolTip(res(10718));
         cmdCopyExport->setToolTip(res(10963));
-        cmdPrint->setToolTip(res(10966, strDefaultPrinterName));
-        // Its name says what it does, not the printer: without one the
-        // tip stops at "on".
+        cmdPrint->setToolTip(modStats::funPrintTip());
+        // Its name says what it does; its tip, where it prints.
         cmdPrint->setAccessibleName(res(10965));
         lblLocked->setText(res(10556));
         lblLockedPassword->setText(res(10116));

@@ -651,4 +651,11 @@ void subStatsPrint(FlexGrid* grid, const QString& title) {
     });
 }
 
+QString funPrintTip() {
+    // Without a printer the tip said "Print the displayed results on " and
+    // named nothing.
+    return strDefaultPrinterName.isEmpty() ? modFunctions::funLoadResString(11140)
+                                           : modFunctions::funLoadResString(10966, strDefaultPrinterName);
+}
+
 }  // namespace modStats

@@ -43,6 +43,9 @@ namespace modStats {
 // it). Does nothing without a default printer or while a printout or an
 // export runs.
 void subStatsPrint(FlexGrid* grid, const QString& title);
+// The tip of a print button: the default printer it prints on, or that
+// there is none to print on.
+QString funPrintTip();
 }  // namespace modStats
 
 namespace journals {

@@ -11,6 +11,7 @@
 #include "database/journal.h"
 #include "core/design.h"
 #include "journals/flex_grid.h"
+#include "journals/printing.h"
 #include "journals/session_chart.h"
 #include "shell/frm_main.h"
 #include "shell/keyed_tab_strip.h"
@@ -270,12 +271,12 @@ void frmMain::subLocalizeInterface() {
         captionTip(cmdIncomeFilter, 10306, 10455);
         captionTip(cmdIncomeExport, 10307, 10454);
         cmdIncomePrint->setText(shown(res(10965)));
-        cmdIncomePrint->setToolTip(res(10966, strDefaultPrinterName));
+        cmdIncomePrint->setToolTip(modStats::funPrintTip());
         captionTip(cmdServicesCollect, 10160, 10462);
         captionTip(cmdSessionFilter, 10306, 10453);
         captionTip(cmdSessionExport, 10307, 10454);
         cmdSessionPrint->setText(shown(res(10965)));
-        cmdSessionPrint->setToolTip(res(10966, strDefaultPrinterName));
+        cmdSessionPrint->setToolTip(modStats::funPrintTip());
         captionTip(cmdSessionURLSearch, 0, 10718);
         txtWksnChat->setToolTip(res(10961));
         txtWksnChatHist->setToolTip(res(10960));

@@ -15,10 +15,12 @@ namespace {
 // additions 11031 to 11049, 11100 to 11119 (names a screen reader says),
 // 11120 (a workstation told to close), 11121 (the workstation a question
 // on its session names), 11130 and 11131 (a sale handed to a session: the
-// deletion's question, a workstation that never named its computer).
+// deletion's question, a workstation that never named its computer), 11140
+// (a print button's tip without a printer).
 bool numberMayExist(qint32 n) {
     if (n == 0 || n == 1) return true;
-    if (n < 10000 || (n > 11049 && n < 11100) || (n > 11121 && n < 11130) || n > 11131) return false;
+    if (n < 10000 || (n > 11049 && n < 11100) || (n > 11121 && n < 11130) || (n > 11131 && n < 11140) || n > 11140)
+        return false;
     return n != 10009 && !(n >= 10046 && n <= 10100) && n != 10102 && n != 10104;
 }
 }  // namespace

@@ -10,6 +10,7 @@
 #include "journals/journal_hooks.h"
 #include "platform/default_printer.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QDir>
 #include <QGuiApplication>
@@ -247,6 +248,8 @@ TEST_F(History, PrintsTheSelectedTabOnThePdfPrinter) {
         frmCardHistory d(window.get());
         open(d, 1);
         EXPECT_TRUE(d.cmdPrint->isEnabled());
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(d.cmdPrint)->text(QAccessible::Description),
+                  QStringLiteral("Print the displayed results on ") + strDefaultPrinterName);
         // The button has no caption: without a printer in the desktop's
         // theme it still shows a picture.
         EXPECT_TRUE(d.cmdPrint->text().isEmpty());
@@ -260,4 +263,7 @@ TEST_F(History, PrintsTheSelectedTabOnThePdfPrinter) {
     frmCardHistory d(window.get());
     open(d, 1);
     EXPECT_FALSE(d.cmdPrint->isEnabled());
+    // Its tip says there is no printer: it named none ("... on ").
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(d.cmdPrint)->text(QAccessible::Description),
+              QStringLiteral("No printer is set up: the displayed results cannot be printed"));
 }

@@ -94,7 +94,9 @@ TEST_F(Texts, ComposedCaptionsAndTooltips) {
     strDefaultPrinterName.clear();
     w->subLocalizeInterface();
     EXPECT_EQ(w->mnuLogoff->text(), QStringLiteral("ออกจากระบบsomchai..."));
-    EXPECT_EQ(w->cmdSessionPrint->toolTip(), QStringLiteral("Print the displayed results on "));
+    // Without a printer the tip says so; it named no printer ("... on ").
+    EXPECT_EQ(w->cmdSessionPrint->toolTip(), QStringLiteral("No printer is set up: the displayed results cannot be printed"));
+    EXPECT_EQ(w->cmdIncomePrint->toolTip(), w->cmdSessionPrint->toolTip());
     EXPECT_TRUE(env.presenter.boxes.isEmpty());
 }
 
