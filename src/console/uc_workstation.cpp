@@ -196,6 +196,11 @@ ucWorkstation::ucWorkstation(QWidget* parent) : QWidget(parent) {
     imgStatus = design::label(this, QStringLiteral("imgStatus"), 60, 60, 480, 480);
     lblState = design::label(this, QStringLiteral("lblState"), 600, 300, kNormalWidth - 600, 195);
     for (QLabel* picture : {imgWorkstations, imgSessionType, imgStatus}) picture->setAlignment(Qt::AlignCenter);
+    // The labels stand the focus's border further left, as wide as designed,
+    // so that they end inside that border (layoutFor): the focused compact
+    // tile's border covered the last column of "PC 149".
+    for (QLabel* l : {static_cast<QLabel*>(lblName), lblState})
+        twips::setLeft(l, twips::left(l) - twips::fromPixelsX(kFocusBorder));
     // The session mark raises nothing, and the rectangles count as the tile.
     for (QWidget* w : {static_cast<QWidget*>(shpBack), static_cast<QWidget*>(imgSessionType)})
         w->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -532,7 +537,8 @@ void ucWorkstation::layoutFor(qint16 size) {
     else if (size == 2) width = kCompactWidth;
     else return;
     for (QWidget* shape : {static_cast<QWidget*>(shpBorder), static_cast<QWidget*>(shpBack)}) twips::setWidth(shape, width);
-    for (QLabel* l : {static_cast<QLabel*>(lblName), lblState}) twips::setWidth(l, width - twips::left(l));
+    for (QLabel* l : {static_cast<QLabel*>(lblName), lblState})
+        twips::setWidth(l, width - twips::left(l) - twips::fromPixelsX(kFocusBorder));
     setNameText(size == 1 ? caption_ : shortName());
     updateNameTip();  // the same name may fit the other width
 }
@@ -664,7 +670,7 @@ void ucWorkstation::showFocus(bool focused) {
     // as thick. A tile that had the focus but was not the chosen one looked
     // like every other tile.
     shpBorder->setForegroundRole(focused ? QPalette::Highlight : QPalette::Mid);
-    shpBorder->setLineWidth(focused ? 2 : 1);
+    shpBorder->setLineWidth(focused ? kFocusBorder : 1);
 }
 
 bool ucWorkstation::event(QEvent* event) {

@@ -74,6 +74,8 @@ class ucWorkstation : public QWidget {
 public:
     // Tile widths of the two sizes and the tile height, in twips.
     static constexpr int kNormalWidth = 2415, kCompactWidth = 1185, kHeight = 615;
+    // The border of the tile that has the focus, in pixels (else 1).
+    static constexpr int kFocusBorder = 2;
 
     explicit ucWorkstation(QWidget* parent = nullptr);
 

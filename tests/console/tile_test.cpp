@@ -11,6 +11,7 @@
 #include "support/temp_env.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QImage>
 #include <QLabel>
 #include <QSignalSpy>
@@ -231,6 +232,29 @@ TEST_F(Tile, ANameThatDoesNotFitIsDrawnSmallerThenElidedAndStaysWholeInItsToolti
     QAccessible::setActive(false);
 }
 
+// The tile that has the focus draws its border twice as thick; the name and
+// the state end inside it at both sizes, as wide as designed: it covered
+// the last column of "PC 149" in a compact tile.
+TEST_F(Tile, TheFocusedBorderCoversNoColumnOfTheNameOrTheState) {
+    tile.WorkstationIndex(149);
+    tile.show();
+    QApplication::setActiveWindow(&tile);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&tile));
+    tile.setFocus();
+    ASSERT_TRUE(tile.hasFocus());
+    EXPECT_EQ(tile.shpBorder->lineWidth(), 2);
+    for (qint16 size : {1, 2}) {
+        SCOPED_TRACE(size);
+        tile.Size(size);
+        for (QLabel* l : {static_cast<QLabel*>(tile.lblName), tile.lblState}) {
+            SCOPED_TRACE(l->objectName().toStdString());
+            EXPECT_LE(l->geometry().right(), tile.shpBorder->geometry().right() - tile.shpBorder->lineWidth());
+            EXPECT_EQ(l->width(), twips::toPixelsX((size == 1 ? ucWorkstation::kNormalWidth : ucWorkstation::kCompactWidth) - 600));
+        }
+    }
+    EXPECT_EQ(tile.lblName->shownText(), QStringLiteral("PC 149"));
+}
+
 TEST_F(Tile, MouseEventsReachTheOwnerInTileTwips) {
     QSignalSpy right(&tile, &ucWorkstation::RightClick);
     QSignalSpy click(&tile, &ucWorkstation::Click);
@@ -238,7 +262,8 @@ TEST_F(Tile, MouseEventsReachTheOwnerInTileTwips) {
     QTest::mousePress(tile.lblState, Qt::RightButton, Qt::ShiftModifier, QPoint(2, 4));
     ASSERT_EQ(right.count(), 1);
     EXPECT_EQ(right[0][0].value<qint16>(), 1);
-    EXPECT_FLOAT_EQ(right[0][1].toFloat(), float(600 + 2 * twips::perPixelX()));
+    // The state stands the focus's border (2 pixels) left of its designed 600.
+    EXPECT_FLOAT_EQ(right[0][1].toFloat(), float(600 - twips::fromPixelsX(2) + 2 * twips::perPixelX()));
     EXPECT_FLOAT_EQ(right[0][2].toFloat(), float(300 + 4 * twips::perPixelY()));
     QTest::mouseClick(tile.lblState, Qt::LeftButton, {}, QPoint(2, 4));
     EXPECT_EQ(right.count(), 1);
