@@ -1,6 +1,7 @@
 #include "options/frm_previews.h"
 
 #include "core/app_error.h"
+#include "core/helpers.h"
 #include "core/reader_names.h"
 #include "core/resources.h"
 #include "core/settings.h"
@@ -73,6 +74,8 @@ void frmTextPrevew::subLocalizeInterface() {
         modGlobalFunctions::subSetCharset(this, intInterfaceLanguageCharset);
         setWindowTitle(optionstexts::res(10013));
         optionstexts::caption(cmdClose, 10012);
+        // The message shown, which Tab reaches to scroll it, as the window says.
+        modGlobalFunctions::subNameAfter(rtbMessage, optionstexts::res(10013));
         modGlobalFunctions::subNameControls(this);
     });
 }

@@ -292,6 +292,9 @@ void frmMain::subLocalizeInterface() {
         fxgServices->nameAfter(res(10331));
         fxgIncome->nameAfter(funTableName(res(10152)));
         for (int i = 1; i <= 4; ++i) fxgSession[i]->nameAfter(funTableName(res(resultTabs[i - 1][0])));
+        // The chart, which Tab reaches to scroll it, by what it shows (its
+        // tab's tip): it was a nameless stop.
+        modGlobalFunctions::subNameAfter(fxgSessionChart, res(resultTabs[4][1]));
         fxgCards->setToolTip(res(10456));
         headers(fxgCrdPending, {10194, 10195, 10144});
         if (blnDBOpen) fxgCrdPending->setToolTip(res(10953, QString::number(shell::calls().pendingCardCount())));

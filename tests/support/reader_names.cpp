@@ -46,7 +46,12 @@ void walk(QAccessibleInterface* node, bool shownOnly, QList<ReaderControl>& out,
     if (!node || !node->isValid()) return;
     auto* widget = qobject_cast<QWidget*>(node->object());
     if (shownOnly && widget && widget->isHidden() && !root) return;  // the window itself may not be on screen
-    const QString role = inputRole(node->role());
+    QString role = inputRole(node->role());
+    // Any other control that Tab stops at takes input too (the session
+    // chart, which scrolls by the keys, was met as a nameless stop).
+    if (role.isEmpty() && widget && !root && (widget->focusPolicy() & Qt::TabFocus) &&
+        !containers(node->role()))
+        role = QStringLiteral("pane");
     // A text a reader can only read and never reach (a tip drawn in a box)
     // takes no input.
     const bool unreachable = node->role() == QAccessible::EditableText && node->state().readOnly && !node->state().focusable;
