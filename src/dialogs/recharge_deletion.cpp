@@ -56,6 +56,9 @@ QString frmCardHistory::unlockPassword() const {
 
 void frmCardHistory::chkLocked_Click() {
     const bool ticked = chkLocked->isChecked();
+    // Pressed by the keyboard, the padlock keeps the focus wherever nothing
+    // is to be typed: moved to Close, the next Space closed the window.
+    const bool keepFocus = chkLocked->hasFocus();
     guardLog(QStringLiteral("frmCardHistory.chkLocked_ClickError"), [&] {
         fraAdminPassword->setVisible(ticked);
         lblUnlocked->setVisible(ticked);
@@ -64,12 +67,16 @@ void frmCardHistory::chkLocked_Click() {
         chkLocked->setToolTip(res(ticked ? 10560 : 10559));
         if (ticked) {
             txtLockedPassword->clear();
-            modGlobalFunctions::funSetFocus(txtLockedPassword);
-            if (unlockPassword().isEmpty()) cmdUnlockOptions_Click();
+            if (unlockPassword().isEmpty()) {
+                cmdUnlockOptions_Click();
+                if (keepFocus) modGlobalFunctions::funSetFocus(chkLocked);
+            } else {
+                modGlobalFunctions::funSetFocus(txtLockedPassword);
+            }
         } else {
             chkLocked->setIcon(lockpictures::picture(1));
             cmdDeleteRecharge->hide();
-            modGlobalFunctions::funSetFocus(cmdClose);
+            modGlobalFunctions::funSetFocus(keepFocus ? static_cast<QWidget*>(chkLocked) : cmdClose);
         }
     });
 }

@@ -203,6 +203,9 @@ void frmUserAdmin::setPicture(int picture) {
 void frmUserAdmin::chkLocked_Click() {
     // Each step on its own: a failing one does not stop the others.
     const bool v = chkLocked->isChecked();
+    // Pressed by the keyboard, the padlock keeps the focus wherever nothing
+    // is to be typed: moved to Close, the next Space closed the window.
+    const bool keepFocus = chkLocked->hasFocus();
     fraAdminPassword->setVisible(v);
     fraAdminPassword->raise();
     lblUnlocked->setVisible(v);
@@ -214,13 +217,17 @@ void frmUserAdmin::chkLocked_Click() {
     chkLocked->setToolTip(res(v ? 10560 : 10559));
     if (v) {
         txtLockedPassword->clear();
-        modGlobalFunctions::funSetFocus(txtLockedPassword);
-        if (strAdminPassword.isEmpty()) cmdUnlockOptions_Click();
+        if (!strAdminPassword.isEmpty()) {
+            modGlobalFunctions::funSetFocus(txtLockedPassword);
+            return;
+        }
+        cmdUnlockOptions_Click();
+        if (keepFocus) modGlobalFunctions::funSetFocus(chkLocked);
         return;
     }
     setPicture(1);
     for (QPushButton* b : {cmdAdd, cmdDelete, cmdModify}) b->setEnabled(false);
-    modGlobalFunctions::funSetFocus(cmdClose);
+    modGlobalFunctions::funSetFocus(keepFocus ? static_cast<QWidget*>(chkLocked) : cmdClose);
 }
 
 void frmUserAdmin::cmdUnlockOptions_Click() {

@@ -11,7 +11,9 @@
 #include "server/recharge_selection.h"
 #include "journals/flex_grid.h"
 
+#include <QApplication>
 #include <QImage>
+#include <QTest>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -101,6 +103,31 @@ TEST_F(Deletion, AnEmptyPasswordOpensUnlockedAndAsksNothing) {
     d.chkLocked->click();
     EXPECT_FALSE(d.cmdDeleteRecharge->isHidden());
     EXPECT_TRUE(env.presenter.boxes.isEmpty());
+}
+
+// Space on the padlock locked it and moved the focus to Close, so that a
+// second Space closed the window. The padlock keeps the focus wherever
+// nothing is to be typed; unlocking with a password takes it to the box.
+TEST_F(Deletion, SpaceOnThePadlockLeavesTheFocusOnIt) {
+    addCard({500001});
+    selectCardRecord(500001);
+    for (const QString& password : {QString(), QStringLiteral("Secret")}) {
+        SCOPED_TRACE(password.toStdString());
+        strAdminPassword = password;
+        frmCardHistory d(window.get());
+        open(d, 1);
+        if (!password.isEmpty()) unlock(d, password);
+        ASSERT_FALSE(d.cmdDeleteRecharge->isHidden());
+        d.chkLocked->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(d.chkLocked->hasFocus());
+        QTest::keyClick(d.chkLocked, Qt::Key_Space);
+        EXPECT_TRUE(d.cmdDeleteRecharge->isHidden()) << "Space did not lock";
+        EXPECT_TRUE(d.chkLocked->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        EXPECT_TRUE(d.isVisible()) << "the second Space closed the window";
+        EXPECT_TRUE(password.isEmpty() ? d.chkLocked->hasFocus() : d.txtLockedPassword->hasFocus());
+        EXPECT_EQ(d.cmdDeleteRecharge->isHidden(), !password.isEmpty());
+    }
 }
 
 // A timed recharge sold for 20 leaves the journal with its hour, an event 23

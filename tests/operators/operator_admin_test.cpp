@@ -352,3 +352,28 @@ TEST_F(OperatorAdmin, ReturnInTheListEditsTheChosenOperatorAndNoUnlockingLeavesE
     ASSERT_TRUE(QTest::qWaitForWindowActive(&open));
     EXPECT_EQ(QApplication::focusWidget(), open.fxgUsers);
 }
+
+// Space on the padlock locked the window and moved the focus to Close, so
+// that a second Space closed it. The padlock keeps the focus wherever
+// nothing is to be typed; unlocking with a password takes it to the box.
+TEST_F(OperatorAdmin, SpaceOnThePadlockLeavesTheFocusOnIt) {
+    addAccount(QStringLiteral("anna"), QStringLiteral("pw"));
+    for (const QString& password : {QString(), QStringLiteral("Adm")}) {
+        SCOPED_TRACE(password.toStdString());
+        strAdminPassword = password;
+        frmUserAdmin w;
+        w.show();
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        if (!password.isEmpty()) unlock(w, password);
+        ASSERT_TRUE(editingEnabled(w));
+        w.chkLocked->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(w.chkLocked, Qt::Key_Space);
+        EXPECT_FALSE(editingEnabled(w)) << "Space did not lock";
+        EXPECT_EQ(QApplication::focusWidget(), w.chkLocked);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        EXPECT_TRUE(w.isVisible()) << "the second Space closed the window";
+        EXPECT_EQ(QApplication::focusWidget(), password.isEmpty() ? static_cast<QWidget*>(w.chkLocked) : w.txtLockedPassword);
+        EXPECT_EQ(editingEnabled(w), password.isEmpty());
+    }
+}
