@@ -226,13 +226,24 @@ void frmUserAdmin::chkLocked_Click() {
         return;
     }
     setPicture(1);
-    for (QPushButton* b : {cmdAdd, cmdDelete, cmdModify}) b->setEnabled(false);
+    unlocked_ = false;
+    cmdAdd->setEnabled(false);
+    offerEditing();
     modGlobalFunctions::funSetFocus(keepFocus ? static_cast<QWidget*>(chkLocked) : cmdClose);
+}
+
+void frmUserAdmin::offerEditing() {
+    // Offered for nobody, Modify opened an empty editor whose Modify
+    // dropped what was typed without a word.
+    const bool chosen = unlocked_ && lngSelUserRow > 0 && !rstUserList.isEmpty();
+    for (QPushButton* b : {cmdModify, cmdDelete}) b->setEnabled(chosen);
 }
 
 void frmUserAdmin::cmdUnlockOptions_Click() {
     if (txtLockedPassword->text() == strAdminPassword) {
-        for (QPushButton* b : {cmdAdd, cmdDelete, cmdModify}) b->setEnabled(true);
+        unlocked_ = true;
+        cmdAdd->setEnabled(true);
+        offerEditing();
         fraAdminPassword->hide();
         lblUnlocked->show();
         lblLocked->hide();
@@ -260,8 +271,13 @@ void frmUserAdmin::subInitLocalUsers() {
         if (rstUserList.isEmpty()) {
             cmdDelete->setEnabled(false);
             cmdModify->setEnabled(false);
+            // One blank row, which neither a click, the keys nor a reader
+            // can choose: it stood chosen for nobody.
             fxgUsers->setRowCount(1);
-            for (int c = 0; c < 3; ++c) setCell(fxgUsers, 0, c, QString());
+            for (int c = 0; c < 3; ++c) {
+                setCell(fxgUsers, 0, c, QString());
+                fxgUsers->item(0, c)->setFlags(Qt::NoItemFlags);
+            }
             return;
         }
         fxgUsers->setRowCount(rstUserList.count());
@@ -276,6 +292,14 @@ void frmUserAdmin::subInitLocalUsers() {
 }
 
 void frmUserAdmin::selectRow(int row) {
+    if (rstUserList.isEmpty()) {
+        const QSignalBlocker quiet(fxgUsers);
+        fxgUsers->setCurrentCell(-1, -1);
+        fxgUsers->clearSelection();
+        lngSelUserRow = 0;
+        offerEditing();
+        return;
+    }
     {
         const QSignalBlocker quiet(fxgUsers);
         fxgUsers->setCurrentCell(qBound(1, row, fxgUsers->rowCount()) - 1, 0);
@@ -285,12 +309,14 @@ void frmUserAdmin::selectRow(int row) {
 
 void frmUserAdmin::fxgUsers_RowColChange() {
     guardShow(QStringLiteral("frmUserAdmin.fxgUsers_RowColChangeError"), [this] {
+        if (rstUserList.isEmpty()) return;  // the blank row is nobody
         const int cur = fxgUsers->currentRow() + 1;
         if (cur < 1) {
             if (lngSelUserRow > 0) selectRow(lngSelUserRow);
             return;
         }
         lngSelUserRow = cur;
+        offerEditing();
         const QSignalBlocker quiet(fxgUsers);
         fxgUsers->selectRow(cur - 1);
         fxgUsers->scrollToItem(fxgUsers->item(cur - 1, 0));

@@ -5,6 +5,9 @@
 // administrator has no row and is never listed. Return on the list edits the
 // chosen operator as a double click does, and an unlocking leaves the focus
 // on the list: the Close button, the window's default, took Enter there.
+// Without an account the list shows one blank row that cannot be chosen,
+// and Modify and Delete are on exactly while the window is unlocked and an
+// operator is chosen (also the first one added, at once).
 
 #include "platform/sqlite_query_result.h"
 
@@ -65,13 +68,18 @@ protected:
 private:
     void Form_Load();
     void setPicture(int picture);
-    // Makes grid row `row` current (and selected) after a refill.
+    // Makes grid row `row` current (and selected) after a refill; with no
+    // account, none.
     void selectRow(int row);
+    // Modify and Delete on exactly while unlocked with an operator chosen.
+    void offerEditing();
     QString loginOfRow(int row) const;
     // False, after message 62, while no row is remembered.
     bool rowChosen() const;
     // Runs the editor in the mode of its visible button; then refills.
     void runEditor(class frmUserAdminConfig& editor);
+
+    bool unlocked_ = false;
 };
 
 namespace modFunctions {

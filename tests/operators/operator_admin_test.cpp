@@ -9,6 +9,7 @@
 #include "operators/frm_user_admin.h"
 #include "operators/frm_user_admin_config.h"
 #include "operators_fixture.h"
+#include "support/reader_names.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -45,6 +46,7 @@ protected:
 }  // namespace
 
 TEST_F(OperatorAdmin, TheLockOpensOnlyWithTheExactAdministratorPassword) {
+    addAccount(QStringLiteral("anna"), QStringLiteral("pw"));  // an operator to modify and delete
     strAdminPassword = QStringLiteral("Adm");
     frmUserAdmin w;
     w.show();
@@ -80,6 +82,7 @@ TEST_F(OperatorAdmin, TheLockOpensOnlyWithTheExactAdministratorPassword) {
 }
 
 TEST_F(OperatorAdmin, WithoutAnAdministratorPasswordTheWindowOpensUnlockedAndRelocksWithoutAsking) {
+    addAccount(QStringLiteral("anna"), QStringLiteral("pw"));
     frmUserAdmin w;
     w.show();
     EXPECT_TRUE(w.chkLocked->isChecked());
@@ -107,15 +110,39 @@ TEST_F(OperatorAdmin, TheListShowsEveryAccountByLoginWithItsLastLogOn) {
     EXPECT_EQ(rstUserList.count(), 2);
 }
 
-TEST_F(OperatorAdmin, AddingAnAccountToAnEmptiedListClearsTheNoticeButLeavesModifyAndDeleteOff) {
+// With no operator the list showed one blank row as chosen, with Modify and
+// Delete on: Return opened the editor for nobody. The blank row cannot be
+// chosen, by the keys, a click or a reader, and Modify and Delete stay off
+// while nobody is chosen; the first operator added is chosen at once, and
+// Return and a double click edit him (not until the window was opened again).
+TEST_F(OperatorAdmin, WithNoOperatorNothingIsChosenAndTheFirstOneAddedIsEditedAtOnce) {
     addAccount(QStringLiteral("anna"), QStringLiteral("pw"));
+    taborder::install();
     frmUserAdmin w;
     w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     env.presenter.answer(kYes);
     QTest::mouseClick(w.cmdDelete, Qt::LeftButton);
-    EXPECT_EQ(column(w.fxgUsers, 0), QStringList{QString()});  // one empty row
+    EXPECT_EQ(column(w.fxgUsers, 0), QStringList{QString()});  // one blank row
     ASSERT_TRUE(colStatusBarMessages.contains(QStringLiteral("NO_USERS")));
-    EXPECT_FALSE(w.cmdModify->isEnabled() || w.cmdDelete->isEnabled());
+    const auto nobodyChosen = [&w](const char* after) {
+        SCOPED_TRACE(after);
+        EXPECT_EQ(w.lngSelUserRow, 0);
+        EXPECT_TRUE(w.fxgUsers->selectedItems().isEmpty());
+        EXPECT_TRUE(readerSelectedRows(w.fxgUsers).isEmpty());
+        EXPECT_TRUE(w.cmdAdd->isEnabled());
+        EXPECT_FALSE(w.cmdModify->isEnabled() || w.cmdDelete->isEnabled());
+    };
+    nobodyChosen("the last one deleted");
+    w.fxgUsers->setFocus();
+    for (Qt::Key key : {Qt::Key_Down, Qt::Key_Home, Qt::Key_Space, Qt::Key_Return}) QTest::keyClick(w.fxgUsers, key);
+    QTest::mouseClick(w.fxgUsers->viewport(), Qt::LeftButton, {}, w.fxgUsers->visualItemRect(w.fxgUsers->item(0, 0)).center());
+    QAccessible::queryAccessibleInterface(w.fxgUsers)->tableInterface()->selectRow(0);
+    nobodyChosen("the keys, a click and a reader on the blank row");
+    EXPECT_TRUE(w.isVisible());
+    frmUserAdmin reopened;
+    nobodyChosen("opened again");
 
     whenModal<frmUserAdminConfig>([](frmUserAdminConfig& e) {
         EXPECT_EQ(e.windowTitle(), QStringLiteral("เพิ่มเจ้าหน้าที่"));
@@ -131,8 +158,28 @@ TEST_F(OperatorAdmin, AddingAnAccountToAnEmptiedListClearsTheNoticeButLeavesModi
     EXPECT_EQ(column(w.fxgUsers, 0), QStringList{QStringLiteral("bob")});
     EXPECT_TRUE(passwordhash::verify(storedPassword(QStringLiteral("bob")), QStringLiteral("pw")));
     EXPECT_FALSE(colStatusBarMessages.contains(QStringLiteral("NO_USERS")));
-    // The refill of the empty list turned them off; the next unlock turns them on.
-    EXPECT_FALSE(w.cmdModify->isEnabled() || w.cmdDelete->isEnabled());
+    EXPECT_EQ(w.lngSelUserRow, 1);
+    EXPECT_TRUE(w.cmdModify->isEnabled() && w.cmdDelete->isEnabled());
+    // Return in the list and a double click on his row edit him.
+    const QRect row = w.fxgUsers->visualItemRect(w.fxgUsers->item(0, 0));
+    for (const char* way : {"Return", "double click"}) {
+        SCOPED_TRACE(way);
+        auto edited = std::make_shared<QString>();
+        whenModal<frmUserAdminConfig>([edited](frmUserAdminConfig& e) {
+            *edited = e.cmdModify->isVisible() ? e.txtLogin->text() : QStringLiteral("not in modify mode");
+            e.reject();
+        });
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        w.fxgUsers->setFocus();
+        if (way == std::string("Return")) QTest::keyClick(w.fxgUsers, Qt::Key_Return);
+        else {
+            QTest::mouseClick(w.fxgUsers->viewport(), Qt::LeftButton, {}, row.center());
+            QTest::mouseDClick(w.fxgUsers->viewport(), Qt::LeftButton, {}, row.center());
+        }
+        EXPECT_EQ(*edited, QStringLiteral("bob"));
+    }
+    EXPECT_EQ(env.presenter.numbers(), QList<qint32>{71});
 }
 
 TEST_F(OperatorAdmin, ModifyNeverShowsTheStoredPasswordAndKeepsItUnlessTheBoxesAreEdited) {
@@ -189,7 +236,7 @@ TEST_F(OperatorAdmin, DeletingAsksFirstSelectsTheNewLastRowAndRaisesTheNoticeWhe
     env.presenter.answer(kYes);
     QTest::mouseClick(w.cmdDelete, Qt::LeftButton);
     EXPECT_EQ(column(w.fxgUsers, 0), QStringList{QString()});
-    EXPECT_EQ(w.lngSelUserRow, 1);
+    EXPECT_EQ(w.lngSelUserRow, 0);  // the blank row is nobody
     ASSERT_TRUE(colStatusBarMessages.contains(QStringLiteral("NO_USERS")));
     EXPECT_EQ(colStatusBarMessages.item(QStringLiteral("NO_USERS"))->ImageIndex, 2);
     EXPECT_EQ(env.presenter.numbers(), (QList<qint32>{71, 71, 71}));
