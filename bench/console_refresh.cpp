@@ -160,7 +160,6 @@ int main(int argc, char** argv) {
     console::ConsoleHost host;
     host.window = &window;
     host.fraFunctions1 = pageFrame;
-    host.tbsFunctions = client;
     auto* startMenu = new QMenu(&window);
     for (int i = 1; i <= 20; ++i) host.mnuCrdStartSessionWorkstation.insert(i, startMenu->addAction(QString()));
     console::WorkstationConsole* console = console::attach(page, host);

@@ -162,6 +162,11 @@ private:
     // After a rebuild: place `selected` again when it still exists, else the
     // console when it is shown, else tile 1 (0 stands for the console).
     void reselectAfterRebuild(int selected);
+    // Whether the main window's keyboard focus is on a tile.
+    bool tileHasFocus() const;
+    // After a rebuild that found the focus on a tile: the focus on the chosen
+    // tile (tile 1 while none is), in view, and a reader told.
+    void refocusAfterRebuild();
     // Gives every tile what the names too wide for their tiles share
     // (tilenames), left out of them.
     void shareNames();
@@ -169,9 +174,6 @@ private:
     // workstation it was when the command started.
     static void requireConnected(const clsWorkstation& record);
     void openSelectionPopup();
-    // After a choice of all or some workstations: the focus to the tab strip,
-    // unless an option holds it.
-    void leaveTheOptions();
     // A wheel over the tile area, handed to the tile list's scroll bar.
     void forwardWheel(QWheelEvent& wheel);
     void runMenu(const char* procedure, void (WorkstationConsole::*handler)());

@@ -151,7 +151,9 @@ void WorkstationConsole::cmdConsoleButtons_Click(int index) {
             openSelectionPopup();
             return;
         }
-        modGlobalFunctions::funSetFocus(host.tbsFunctions);
+        // The focus stays where the command was given (the button, or the
+        // tile or control the menu was opened over): moved to the page's
+        // tab strip as designed, the next arrow key turned the page.
         if (index < 0 || index > 8) return;
         const ConsoleCommand& c = command(index);
         if (c.ask != 0 && modMessageManager::funMsg(c.ask) != modMessageManager::kYes) return;
@@ -194,21 +196,19 @@ void WorkstationConsole::openSelectionPopup() {
     popup->lstWorkstations->setFocus();
 }
 
-void WorkstationConsole::leaveTheOptions() {
-    // The focus goes to the page's tab strip, unless it is on an option:
-    // there the arrow keys choose among the options, and on the tab strip
-    // the next arrow would turn the page under the operator.
-    QWidget* focus = QApplication::focusWidget();
-    if (focus != p.optConsoleWorkstationsAll && focus != p.optConsoleWorkstationsSome)
-        modGlobalFunctions::funSetFocus(host.tbsFunctions);
-}
-
+// The choice of all or some workstations leaves the focus where it was
+// given (on the option, where the arrow keys choose among the options):
+// moved to the page's tab strip as designed, the next arrow turned the page.
 void WorkstationConsole::optConsoleWorkstationsAll_Click() {
     guardShow(QStringLiteral("frmMain.optConsoleWorkstationsAll_ClickError"), [&] {
         for (const auto& e : colWorkstations) e.item->AllowGroupControl = true;
         p.lblConsoleWksnControl->setText(res(10634));
-        p.cmdConsoleButtons[8]->setEnabled(false);
-        leaveTheOptions();
+        // Button 8 (its list closed with every line ticked) is turned off:
+        // the focus on it goes to the choice now made, not on to whatever
+        // follows it.
+        QPushButton* choose = p.cmdConsoleButtons[8];
+        if (host.window && host.window->focusWidget() == choose) modGlobalFunctions::funSetFocus(p.optConsoleWorkstationsAll);
+        choose->setEnabled(false);
     });
 }
 
@@ -216,7 +216,6 @@ void WorkstationConsole::optConsoleWorkstationsSome_Click() {
     guardShow(QStringLiteral("frmMain.optConsoleWorkstationsSome_ClickError"), [&] {
         p.cmdConsoleButtons[8]->setEnabled(true);
         p.lblConsoleWksnControl->setText(res(10635));
-        leaveTheOptions();
         cmdConsoleButtons_Click(8);
     });
 }

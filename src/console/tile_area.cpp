@@ -13,6 +13,7 @@
 #include "core/conversions.h"
 #include "core/design.h"
 #include "core/program_switches.h"
+#include "core/reader_notices.h"
 #include "core/settings.h"
 #include "core/statusbar.h"
 #include "core/twips.h"
@@ -63,10 +64,12 @@ void WorkstationConsole::subInitWorkstations() {
             item->setEnabled(false);
             item->setText(design::shown(res(10588) + res(10589) + QString::number(i)));
         };
-        // The place selected now, 0 for the console.
+        // The place selected now, 0 for the console, and whether the
+        // keyboard is on a tile, which the rebuild may destroy.
         int selected = 0;
         for (int i : ucWorkstations.indexes())
             if (ucWorkstations[i]->Active()) selected = i;
+        const bool focusOnTiles = tileHasFocus();
         ucWorkstations[1]->State(0);
         placeItem(1);
         for (int i = 2; i <= kMenuPlaces; ++i)
@@ -118,7 +121,25 @@ void WorkstationConsole::subInitWorkstations() {
         knownworkstations::subLoadKnownWorkstations();
         modFunctions::subResizeWorkstations();  // also the scroll bar's range
         reselectAfterRebuild(selected);
+        if (focusOnTiles) refocusAfterRebuild();
     });
+}
+
+bool WorkstationConsole::tileHasFocus() const {
+    // The main window's focus, also while a dialog over it (the options) is active.
+    const QWidget* focus = host.window ? host.window->focusWidget() : QApplication::focusWidget();
+    return qobject_cast<const ucWorkstation*>(focus) && p.fraWksn->isAncestorOf(focus);
+}
+
+void WorkstationConsole::refocusAfterRebuild() {
+    // The focused tile was destroyed and the focus was on nothing (Down did
+    // nothing, a reader heard nothing): it goes to the chosen tile, in view,
+    // and a reader is told, also of a tile that kept it (tile 1): the list
+    // around it is a new one.
+    focusChosenTile();
+    const int chosen = std::max(1, selectedTile());
+    if (ucWorkstations.contains(chosen) && ucWorkstations[chosen]->hasFocus())
+        readernotices::focusAgain(ucWorkstations[chosen]);
 }
 
 void WorkstationConsole::reselectAfterRebuild(int selected) {

@@ -123,6 +123,7 @@ void WorkstationConsole::mnuWksnUserRelease_Click() {
     guardShow(procedure("mnuWksnUserRelease_Click"), [&] {
         const auto r = objSelectedWorkstation;
         modFunctions::subWorkstationRelease(*r);
+        focusChosenTile();  // it stayed on the tile, scrolled out of view
     });
 }
 
@@ -134,6 +135,7 @@ void WorkstationConsole::mnuWksnKillConnect_Click() {
         if (index < 1 || !server) throw AppError(91, QStringLiteral("The workstation has no connection"));
         // As if the workstation had closed the connection.
         server->wskServ_Close(index);
+        focusChosenTile();
     });
 }
 

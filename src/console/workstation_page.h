@@ -84,7 +84,6 @@ struct WorkstationPage {
 struct ConsoleHost {
     QMainWindow* window = nullptr;        // owner of the console's dialogs
     QFrame* fraFunctions1 = nullptr;      // the workstations page
-    QWidget* tbsFunctions = nullptr;      // takes the focus after a console command
     QAction* mnuFunctions1 = nullptr;     // checked while the workstations page is shown
     // The start-session pop-up of the card and member lists.
     QAction* mnuCrdStartSessionFirstCilent = nullptr;

@@ -12,7 +12,9 @@ Sink& sink() {
 
 void tell(QAccessibleEvent* event) { sink()(event); }
 
-void focusBackFromMenu(QWidget* widget) {
+void focusBackFromMenu(QWidget* widget) { focusAgain(widget); }
+
+void focusAgain(QWidget* widget) {
     QAccessibleEvent focus(widget, QAccessible::Focus);
     tell(&focus);
 }

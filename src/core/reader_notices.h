@@ -17,4 +17,7 @@ void tell(QAccessibleEvent* event);
 // item taken): Qt gives it the focus again without a word, and a reader,
 // last on the menu, is told where the focus is.
 void focusBackFromMenu(QWidget* widget);
+// The focus stays on `widget` while what is around it was built anew (the
+// tiles of a list): a reader is told again where the focus is.
+void focusAgain(QWidget* widget);
 }  // namespace readernotices

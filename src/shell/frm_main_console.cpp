@@ -13,7 +13,6 @@ void frmMain::attachConsole() {
     console::ConsoleHost host;
     host.window = this;
     host.fraFunctions1 = fraFunctions[1];
-    host.tbsFunctions = tbsFunctions;
     host.mnuFunctions1 = mnuFunctions[1];
     host.mnuCrdStartSessionFirstCilent = mnuCrdStartSessionFirstCilent;
     for (int i = 1; i <= 20; ++i) host.mnuCrdStartSessionWorkstation.insert(i, mnuCrdStartSessionWorkstation[i]);

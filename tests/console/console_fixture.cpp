@@ -53,7 +53,6 @@ void ConsoleTest::SetUp() {
     console::ConsoleHost host;
     host.window = window.get();
     host.fraFunctions1 = fraFunctions1;
-    host.tbsFunctions = tabs;
     host.mnuFunctions1 = mnuFunctions1;
     host.mnuCrdStartSessionFirstCilent = startFirst;
     host.mnuCrdStartSessionWorkstation = startItems;

@@ -13,6 +13,7 @@
 
 #include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QTest>
@@ -240,4 +241,56 @@ TEST_F(GroupConsole, SelectingTheConsoleUnselectsTheTilesAndSetsTheMenusForGroup
     page.lblConsoleSel[1]->clear();
     tick();
     EXPECT_FALSE(page.lblConsoleSel[1]->text().isEmpty());
+}
+
+// The group console's commands put the focus on the page's tab strip, where
+// the next Right turned the page. The focus stays where the command was
+// given: on its button, pressed by Space, or on the tile the menu bar's
+// item was chosen over; a choice of all workstations made by closing the
+// list of button 8, which turns that button off, puts it on that choice.
+TEST_F(GroupConsole, TheCommandsLeaveTheFocusWhereTheyWereGiven) {
+    everyState();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    for (int i = 0; i <= 7; ++i) {
+        SCOPED_TRACE(i);
+        QPushButton* b = page.cmdConsoleButtons[i];
+        b->setFocus(Qt::TabFocusReason);
+        env.presenter.answer(modMessageManager::kNo);  // buttons 1 and 3 ask
+        QTest::keyClick(b, Qt::Key_Space);
+        EXPECT_EQ(QApplication::focusWidget(), b);
+    }
+    env.presenter.answers.clear();
+    for (QAction* item : {page.mnuWksnActivate, page.mnuWksnPause, page.mnuWksnPlay}) {
+        SCOPED_TRACE(item->objectName().toStdString());
+        tile(1)->setFocus(Qt::TabFocusReason);
+        item->trigger();
+        EXPECT_EQ(QApplication::focusWidget(), tile(1));
+        EXPECT_FALSE(console->anyActiveTile());
+    }
+    const auto backInTheWindow = [this] {
+        QCoreApplication::processEvents();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    };
+    // Some workstations: the option, then a line unticked in the list.
+    page.optConsoleWorkstationsSome->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(page.optConsoleWorkstationsSome, Qt::Key_Space);
+    frmWksnSelectionPopup* popup = console->selectionPopup();
+    ASSERT_TRUE(popup);
+    popup->lstWorkstations->item(0)->setCheckState(Qt::Unchecked);
+    QTest::keyClick(popup->lstWorkstations, Qt::Key_Escape);
+    backInTheWindow();
+    ASSERT_TRUE(page.optConsoleWorkstationsSome->isChecked());
+    EXPECT_EQ(QApplication::focusWidget(), page.optConsoleWorkstationsSome);
+    // Button 8's list closed with every line ticked again: all workstations.
+    page.cmdConsoleButtons[8]->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(page.cmdConsoleButtons[8], Qt::Key_Space);
+    popup = console->selectionPopup();
+    ASSERT_TRUE(popup);
+    popup->lstWorkstations->item(0)->setCheckState(Qt::Checked);
+    QTest::keyClick(popup->lstWorkstations, Qt::Key_Return);
+    backInTheWindow();
+    ASSERT_TRUE(page.optConsoleWorkstationsAll->isChecked());
+    EXPECT_EQ(QApplication::focusWidget(), page.optConsoleWorkstationsAll);
 }

@@ -898,3 +898,50 @@ TEST_F(TileArea, TabReachesTheTileListThenTheGroupConsolesCommandsAndChoosesNoth
     QTest::keyClick(tile(1), Qt::Key_Space);
     EXPECT_TRUE(tile(1)->Active()) << "Space did not choose the tile as a click does";
 }
+
+// A change of the tile size (the menu) or any other rebuild of the tiles
+// (the options' Save) destroyed the focused tile and left the focus on
+// nothing: Down did nothing and a reader heard nothing. The focus is on the
+// chosen tile, or tile 1 with the group console chosen, in view; a reader
+// hears it, also when tile 1 keeps the focus through the rebuild; and the
+// keys go on from it.
+TEST_F(TileArea, TheFocusSurvivesARebuildOnTheChosenTileInView) {
+    places(150);
+    window->resize(1024, 768);
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    struct Case {
+        const char* rebuild;
+        int chosen;  // 0: the group console
+        std::function<void()> run;
+    };
+    const auto size = [this](int mode) { return [this, mode] { page.mnuWksnSize[mode]->trigger(); }; };
+    const Case cases[] = {
+        {"compact", 137, size(2)},
+        {"normal", 137, size(1)},
+        {"the options' Save", 150, [this] { console->subInitWorkstations(); }},
+        {"the same size, tile 1 keeping the focus", 1, size(1)},
+        {"compact, the group console chosen", 0, size(2)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rebuild);
+        if (c.chosen > 0) console->ucWorkstations_Click(c.chosen);
+        else console->fraWksnConsole_Click();
+        const int on = std::max(1, c.chosen);
+        tile(on)->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(tile(on)->hasFocus());
+        ToldNotices reader;
+        c.run();
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), tile(on));
+        EXPECT_TRUE(tileaccessible::inView(tile(on))) << "the focus is on a tile out of view";
+        EXPECT_TRUE(reader.take().contains({QAccessible::Focus, tile(on)})) << "a reader heard nothing";
+        EXPECT_EQ(console->anyActiveTile(), c.chosen > 0);
+        const int next = on == 150 ? 1 : on + 1;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        EXPECT_TRUE(tile(next)->Active()) << "Down did not go on from the tile";
+        EXPECT_EQ(QApplication::focusWidget(), tile(next));
+    }
+    page.mnuWksnSize[1]->trigger();
+}

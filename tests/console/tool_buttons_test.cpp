@@ -438,10 +438,13 @@ TEST_F(ToolButtons, EveryCommandLeavesTheKeyboardFocusOnTheChosenTileInView) {
     // The menu bar's items, the pause choices and the force-connected box.
     record(1)->State = 6;
     tick();
-    for (QAction* item : {page.mnuWksnClose, page.mnuWksnBloc, page.mnuWksnPause, page.mnuWksnLockOne, page.mnuWksnFollowOne}) {
+    // "Release the user rights" left the focus on the tile, out of view.
+    for (QAction* item : {page.mnuWksnClose, page.mnuWksnBloc, page.mnuWksnPause, page.mnuWksnLockOne,
+                          page.mnuWksnFollowOne, page.mnuWksnUserRelease}) {
         SCOPED_TRACE(item->objectName().toStdString());
         scrolledAway();
-        page.cmdWksnButtons[6]->setFocus();
+        if (item == page.mnuWksnUserRelease) tile(2)->setFocus();  // the menu bar keeps it there
+        else page.cmdWksnButtons[6]->setFocus();
         if (item == page.mnuWksnClose || item == page.mnuWksnBloc) env.presenter.answer(modMessageManager::kNo);
         item->trigger();
         onTheChosenTile();
@@ -465,6 +468,12 @@ TEST_F(ToolButtons, EveryCommandLeavesTheKeyboardFocusOnTheChosenTileInView) {
     QTest::keyClick(tile(2), Qt::Key_Down);
     EXPECT_TRUE(tile(3)->Active());
     EXPECT_EQ(window->focusWidget(), tile(3));
+    // Dropping the connection, the last: the workstation goes.
+    console->ucWorkstations_Click(2);
+    scrolledAway();
+    tile(2)->setFocus();
+    page.mnuWksnKillConnect->trigger();
+    onTheChosenTile();
 }
 
 TEST_F(ToolButtons, ASpaceAfterPausePressesNoButton) {
