@@ -785,7 +785,9 @@ void Run::damageRow(const Peer& p, Damage d) {
     step(
         QStringLiteral("damage %1 to the count of workstation %2's computer").arg(static_cast<int>(d)).arg(&p - peers_.data() + 1),
         [&] {
-            if (at.session == 0) return Actor{};
+            Actor rig;
+            rig.damage = true;
+            if (at.session == 0) return rig;
             Books damaged = books_;
             fuzzlink::damage(d, at, appclock::nowDay(), damaged);
             const Books::CountRow& k = damaged.counts.value(at.session);
@@ -798,7 +800,7 @@ void Run::damageRow(const Peer& p, Damage d) {
                                           "anchor_used = ?, anchor_still = ? WHERE ID = ?"),
                            sale.time, sale.income, sale.anchorAt, sale.anchorUsed, sale.anchorStill, at.sale);
             }
-            return Actor{};
+            return rig;
         },
         [&] { model_->damage(d, at); });
 }

@@ -376,7 +376,10 @@ void FallBound::check(const Books& before, const Books& after, const Actor& acto
         held.taken += std::min(taken, budget);
         const double left = held.at(rate);
         const Books::CountRow k0 = before.counts.value(id), k1 = after.counts.value(id);
-        const bool written = k0.count != k1.count || k0.countedAt != k1.countedAt || k0.usedTotal != k1.usedTotal;
+        // The rig's damage of the stored count (its moment, its use in all)
+        // writes nothing: the readings before it are still to be booked.
+        const bool written =
+            !actor.damage && (k0.count != k1.count || k0.countedAt != k1.countedAt || k0.usedTotal != k1.usedTotal);
         least_[id] = written || !least_.contains(id) ? left : std::min(least_[id], left);
     }
     for (auto it = budget_.begin(); it != budget_.end();)

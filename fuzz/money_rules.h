@@ -131,6 +131,10 @@ struct Actor {
         const void* sender = nullptr;
     };
     QList<Resume> resumes;
+    // The step is the rig's own damage of a stored row (as a crash or a hand
+    // in the file would leave it): what it changed in the tables is no write
+    // of the program's, and no count was booked.
+    bool damage = false;
     QString describe() const;
 };
 
@@ -193,7 +197,9 @@ private:
 // books show what the workstation counted: only a count beyond the
 // allowance goes unbooked. A hold whose share of the account's debits cannot be told (two
 // sessions on one account, a resume of a count not taken) may take only
-// what comes after.
+// what comes after. The rig's damage of a stored count (its moment a day
+// ahead, its use in all 1e300) is no write: the readings before it are
+// still held to the allowance of their steps.
 class FallBound {
 public:
     void pass(qint64 ms, const QSet<qint32>& held);
