@@ -1,7 +1,7 @@
 // Floods on the workstation link.
 //
-//   bench_link_flood [frames] [names] [connects] [resumes] [--rate 600] [--sources 1] [--own] [--rounds 10]
-//                    [--waiting 30] [--program FILE]
+//   bench_link_flood [frames] [names] [connects] [resumes] [adapters] [--rate 600] [--sources 1] [--own]
+//                    [--rounds 10] [--waiting 30] [--adapters 300] [--program FILE]
 //
 // frames: one peer floods the link with tiny frames (state reports, as fast
 // as the connection takes them) while 20 other workstations each ask the
@@ -36,8 +36,20 @@
 // take; the field read by none filled) and then a date request. Prints the
 // program's resident memory before and its highest while the resumes wait
 // for the name (10 s), sampled every 50 ms. Goal with 30: under +64 MB.
+//
+// adapters: the running program with 150 places, 140 of them known
+// workstations switched off (each last connected within the past six
+// days); one process connects --adapters times (300) from 127.0.0.5, each
+// connection naming an adapter of its own and closing 30 ms later; the
+// program is restarted and the flood comes again; then a new workstation
+// connects from 127.0.0.21 and stays. Prints after each how many of the 140
+// and of the flood's adapters the stored list ("Mac Addresses") holds, and
+// whether the newcomer is in it. Goal: the 140 all kept, the newcomer in.
 // Without an argument the first three run.
 
+#include "core/clock.h"
+#include "core/registry_settings.h"
+#include "core/resources.h"
 #include "core/workstation.h"
 #include "platform/registry_store.h"
 #include "server/known_workstations.h"
@@ -61,6 +73,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <netinet/in.h>
@@ -486,7 +499,9 @@ double cpuSeconds(qint64 pid) {
 // `places` workstation places; ended with SIGTERM when it goes.
 class RunningProgram {
 public:
-    RunningProgram(int places, const QString& programFile) {
+    // `settings` writes what the program is to find beside the places.
+    RunningProgram(int places, const QString& programFile, const std::function<void()>& settings = {})
+        : file_(programFile) {
         qputenv("XDG_DATA_HOME", (home_.path() + QStringLiteral("/data")).toLocal8Bit());
         qputenv("XDG_CONFIG_HOME", (home_.path() + QStringLiteral("/config")).toLocal8Bit());
         qputenv("HOME", (home_.path() + QStringLiteral("/home")).toLocal8Bit());
@@ -494,14 +509,19 @@ public:
         platform::RegistryStore::resetAll();
         port = freeLoopbackPort();
         keepTheProgramOnLoopback(port, places);
+        if (settings) settings();
         QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
         e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         program_.setProcessEnvironment(e);
         program_.setStandardOutputFile(home_.path() + QStringLiteral("/program.out"));
         program_.setStandardErrorFile(home_.path() + QStringLiteral("/program.out"), QIODevice::Append);
-        program_.start(programFile, {QStringLiteral("-m")});
+        start();
+    }
+    // Starts it (again, in the same home).
+    void start() {
+        program_.start(file_, {QStringLiteral("-m")});
         if (program_.waitForStarted()) pid = program_.processId();
-        else std::fprintf(stderr, "cannot start %s\n", qPrintable(programFile));
+        else std::fprintf(stderr, "cannot start %s\n", qPrintable(file_));
     }
     ~RunningProgram() { end(); }
     void end() {
@@ -513,6 +533,7 @@ public:
     qint64 pid = 0;  // 0: it did not start
 
 private:
+    QString file_;
     QTemporaryDir home_;
     QProcess program_;
 };
@@ -681,6 +702,93 @@ int resumesWaitingForTheName(int connections, const QString& programFile) {
     return replies == connections ? 0 : 1;
 }
 
+// ---------------------------------------------------------------- adapters
+
+// The addresses the stored list holds, as the program last saved it.
+QStringList storedAddresses() {
+    platform::RegistryStore::resetAll();
+    const QStringList f = modINIFileFunctions::GetRegSettings(resources::registryName(), QStringLiteral("Workstations"),
+                                                              QStringLiteral("Mac Addresses"), QString())
+                              .toString()
+                              .split(u'#');
+    QStringList macs;
+    for (qsizetype i = 0; i + 2 < f.size(); i += 3) macs << f.at(i);
+    return macs;
+}
+
+int floodOfAdapters(int adapters, const QString& programFile) {
+    constexpr int kPlaces = 150, kKnown = 140;
+    const auto cafeMac = [](int n) { return QStringLiteral("0C000000%1").arg(n, 4, 10, QLatin1Char('0')); };
+    RunningProgram program(kPlaces, programFile, [&] {
+        QStringList stored;
+        const double now = appclock::nowDay();
+        for (int n = 1; n <= kKnown; ++n)
+            stored << cafeMac(n) << QStringLiteral("PC-%1").arg(n, 3, 10, QLatin1Char('0'))
+                   << QString::number(now - n / 24.0, 'f', 6);
+        modINIFileFunctions::SetRegSettings(resources::registryName(), QStringLiteral("Workstations"),
+                                            QStringLiteral("Mac Addresses"), stored.join(u'#'));
+        // The newcomer's lock-down fails here: no box waits for an answer.
+        modINIFileFunctions::SetRegSettings(resources::registryName(), QStringLiteral("Workstations"),
+                                            QStringLiteral("Warn on no access"), QStringLiteral("1"), modINIFileFunctions::REG_DWORD);
+    });
+    if (!program.pid) return 2;
+    const auto counts = [&](const char* when) {
+        QThread::msleep(1500);  // the list is saved within half a second
+        const QStringList macs = storedAddresses();
+        int cafe = 0, flood = 0;
+        for (const QString& mac : macs) {
+            cafe += mac.startsWith(QLatin1String("0C"));
+            flood += mac.startsWith(QLatin1String("0A"));
+        }
+        std::printf("%s: %d of the %d known workstations kept, %d of the flood's adapters, %d entries\n", when, cafe,
+                    kKnown, flood, int(macs.size()));
+        return std::pair{cafe, macs};
+    };
+    QThread::sleep(3);  // the start-up settles
+    int next = 0;
+    const auto flood = [&] {
+        QElapsedTimer t;
+        t.start();
+        const sockaddr_in from = loopback("127.0.0.5"), to = loopback("127.0.0.1", program.port);
+        for (int i = 0; i < adapters; ++i, ++next) {
+            const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+            if (fd < 0) continue;
+            if (::bind(fd, reinterpret_cast<const sockaddr*>(&from), sizeof from) == 0 &&
+                ::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0) {
+                using namespace protocol::in;
+                const QString name = QStringLiteral("ATK-%1").arg(next);
+                const QByteArray names =
+                    protocol::encode(AppVersion, {QString::number(protocol::kMinWorkstationVersion)}) +
+                    protocol::encode(WorkstationName, {name}) +
+                    protocol::encode(ComputerName, {name.toLower(), QStringLiteral("u"), QStringLiteral("0"),
+                                                    QStringLiteral("0A00%1").arg(next, 8, 10, QLatin1Char('0'))});
+                ::send(fd, names.constData(), size_t(names.size()), MSG_NOSIGNAL);
+                QThread::msleep(30);
+            }
+            ::close(fd);
+        }
+        return t.elapsed() / 1000.0;
+    };
+    const double first = flood();
+    std::printf("%d connections from 127.0.0.5, each naming a new adapter and closing after 30 ms, in %.1f s\n",
+                adapters, first);
+    const int kept = counts("after the flood").first;
+    program.end();
+    program.start();
+    QThread::sleep(3);
+    const double second = flood();
+    std::printf("restarted; the flood again in %.1f s\n", second);
+    const int keptAfterRestart = counts("after the restart and the flood").first;
+    Station newcomer(1, program.port);  // 127.0.0.21, adapter 020000000001
+    const bool taken = newcomer.taken();
+    const auto [keptAtTheEnd, macs] = counts("after a new workstation connected");
+    const bool placed = macs.contains(QStringLiteral("020000000001"));
+    std::printf("the new workstation %s, %s\n", taken ? "taken" : "not taken",
+                placed ? "in the list at once" : "not in the list");
+    program.end();
+    return kept == kKnown && keptAfterRestart == kKnown && keptAtTheEnd == kKnown && placed ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -697,7 +805,8 @@ int main(int argc, char** argv) {
     const QCommandLineOption warm(QStringLiteral("warm"), QStringLiteral("Seconds of connect flood before the first broken link."), QStringLiteral("s"), QStringLiteral("10"));
     const QCommandLineOption program(QStringLiteral("program"), QStringLiteral("The program to start."), QStringLiteral("file"));
     const QCommandLineOption waiting(QStringLiteral("waiting"), QStringLiteral("Connections whose resumes wait for a name."), QStringLiteral("n"), QStringLiteral("30"));
-    p.addOptions({rate, sources, own, rounds, warm, program, waiting});
+    const QCommandLineOption adapters(QStringLiteral("adapters"), QStringLiteral("Connections of the adapter flood."), QStringLiteral("n"), QStringLiteral("300"));
+    p.addOptions({rate, sources, own, rounds, warm, program, waiting, adapters});
     p.process(app);
     QStringList steps = p.positionalArguments();
     if (steps.isEmpty()) steps = {QStringLiteral("frames"), QStringLiteral("names"), QStringLiteral("connects")};
@@ -716,5 +825,10 @@ int main(int argc, char** argv) {
                                                            p.isSet(program) ? p.value(program)
                                                                             : QCoreApplication::applicationDirPath() +
                                                                                   QStringLiteral("/../rorizarur")));
+    if (steps.contains(QLatin1String("adapters")))
+        result = std::max(result, floodOfAdapters(std::max(1, p.value(adapters).toInt()),
+                                                   p.isSet(program) ? p.value(program)
+                                                                    : QCoreApplication::applicationDirPath() +
+                                                                          QStringLiteral("/../rorizarur")));
     return result;
 }

@@ -137,9 +137,13 @@ public:
     QString WorkstationName;
     double DateLastConnection = 0;
     bool CurrentlyConnected = false;
-    // This run: the connection that reported it reports another adapter
-    // now, so that it is the first entry a new address takes.
-    bool GivenUp = false;
+    // This run: the address and the connection whose report brought the
+    // entry into the list (empty and 0 for one loaded, or added otherwise).
+    QString BroughtBy;
+    quint64 BroughtByConnection = 0;
+    // Brought by a workstation's report and not reported again on a later
+    // day: a newcomer's, not yet one of the café's (kept with the list).
+    bool Unconfirmed = false;
 };
 
 extern KeyedCollection<clsWorkstation> colWorkstations;

@@ -12,14 +12,19 @@
 #include "core/workstation.h"
 #include "database/schema.h"
 #include "server/chat_history.h"
+#include "server/connection_log.h"
 #include "server/link_send.h"
 #include "server/protocol.h"
+#include "server/session_engine.h"
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QScopeGuard>
+#include <QSet>
 #include <QTimer>
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <functional>
 
 namespace knownworkstations {
@@ -29,6 +34,31 @@ namespace {
 QString storable(const QString& text) { return text.contains(u'#') ? QString(text).replace(u'#', u'_') : text; }
 
 bool fullWarned = false;
+
+const QString kUnconfirmedValue = QStringLiteral("Unconfirmed Mac Addresses");
+
+// The connection whose report updates the list, while it does.
+struct Reporter {
+    QString address;
+    QString key;
+    quint64 connection = 0;
+    bool stayed = false;  // it has stayed kStayMs since its report
+};
+const Reporter* reporter = nullptr;
+
+// The addresses that took the place of a workstation seen lately this run,
+// by taking its place or by naming it.
+QSet<QString> tookSeenPlace;
+
+// Newcomers that wait to have stayed before they take such a place: one
+// per connection.
+struct Waiting {
+    QString key;
+    quint64 connection = 0;
+    QString mac;
+    qint64 dueMs = 0;
+};
+QList<Waiting> waiting;
 }  // namespace
 
 bool isMacAddress(const QString& text) {
@@ -67,6 +97,15 @@ QStringList storedFields() {
 QString storedText() { return storedFields().join(u'#'); }
 
 namespace {
+QString unconfirmedText() {
+    QStringList macs;
+    for (const auto& e : colKnownWorkstations)
+        if (e.item->Unconfirmed) macs << storable(e.item->MacAddress);
+    return macs.join(u'#');
+}
+}  // namespace
+
+namespace {
 void saveNow();
 bool savePending();
 
@@ -98,6 +137,7 @@ void saveNow() {
     const QStringList fields = storedFields();
     regsettings::setSoon(resources::registryName(), QStringLiteral("Workstations"), QStringLiteral("Mac Addresses"),
                          fields.join(u'#'));
+    regsettings::setSoon(resources::registryName(), QStringLiteral("Workstations"), kUnconfirmedValue, unconfirmedText());
     arrMacAddresses = fields;
 }
 
@@ -138,6 +178,16 @@ void forgetPendingSave() {
     if (savePending()) soonSave().stop();
 }
 
+void forgetRun() {
+    fullWarned = false;
+    tookSeenPlace.clear();
+    waiting.clear();
+    for (const auto& e : colKnownWorkstations) {
+        e.item->BroughtBy.clear();
+        e.item->BroughtByConnection = 0;
+    }
+}
+
 namespace {
 // The 1-based position of the entry with the oldest last connection among
 // those `eligible` (the first found on a tie), 0 when none is.
@@ -165,21 +215,146 @@ void givePlace(int position, const QString& before, const QString& why, const QS
                  modGlobalFunctions::funLogText(workstationName)));
     colKnownWorkstations.removeAt(position);
 }
+
+QString fullText() {
+    return QStringLiteral("the known-workstation list is full (%1 places); ").arg(lngWorkstationCount);
+}
+
+// One of the café's own workstations it has seen lately, as of `date`:
+// confirmed, and reported within kSeenLatelyDays.
+bool seenLately(const clsMacAddress& e, double date) {
+    return !e.Unconfirmed && date - e.DateLastConnection < kSeenLatelyDays;
+}
+
+void waitToStay(const QString& macAddress, const QString& workstationName) {
+    const qint64 due = appclock::monotonicMs() + kStayMs;
+    // One per connection, and none of a connection gone.
+    waiting.removeIf([&](const Waiting& w) {
+        const auto record = colWorkstations.item(w.key);
+        return w.connection == reporter->connection || !record || record->Connection != w.connection;
+    });
+    waiting.append({reporter->key, reporter->connection, macAddress, due});
+    modGlobalFunctions::subWriteLog(
+        QStringLiteral("modFunctions.subUpdateWksnList: ") + fullText() +
+        QStringLiteral("%1 (workstation %2) takes the place of a workstation seen within %3 days once its connection "
+                       "has stayed %4 minutes")
+            .arg(macAddress, modGlobalFunctions::funLogText(workstationName))
+            .arg(kSeenLatelyDays)
+            .arg(kStayMs / 60000));
+}
+
+// A full list makes room for a new address, or says why not. A connection's
+// report gives it, first, the place of a newcomer's entry (its own
+// address's, then any other's); else, by the rule of a full list, that of
+// the entry not connected that connected longest ago, before the newcomer:
+// of a workstation the café has seen lately only to a newcomer that has
+// stayed, and once a run an address. So connections of one address, or a
+// few, push none of the café's workstations out however many adapters they
+// name, and a new workstation, or one back after months, still gets a place.
+bool makeRoom(const QString& macAddress, const QString& workstationName, double date) {
+    const auto absent = [](const clsMacAddress& e) { return !e.CurrentlyConnected; };
+    if (reporter) {
+        int newcomer = oldestWhere(
+            [&](const clsMacAddress& e) { return absent(e) && e.Unconfirmed && e.BroughtBy == reporter->address; });
+        if (!newcomer) newcomer = oldestWhere([&](const clsMacAddress& e) { return absent(e) && e.Unconfirmed; });
+        if (newcomer) {
+            givePlace(newcomer, fullText(), QStringLiteral(", a newcomer's not reported since,"), macAddress,
+                      workstationName);
+            return true;
+        }
+    }
+    const int oldest = oldestWhere([&](const clsMacAddress& e) { return absent(e) && e.DateLastConnection < date; });
+    if (!oldest) {
+        // Every other entry connected or newer. The program's own notice,
+        // once a run (once written), whichever workstation's report found
+        // the list full.
+        if (!fullWarned)
+            fullWarned = modGlobalFunctions::subWriteOwnLog(
+                QStringLiteral("modFunctions.subUpdateWksnList: the known-workstation list is full; ") +
+                QStringLiteral("address not added: ") + macAddress);
+        return false;
+    }
+    if (reporter && seenLately(*colKnownWorkstations.at(oldest), date)) {
+        if (tookSeenPlace.contains(reporter->address)) {
+            modGlobalFunctions::subWriteLog(
+                QStringLiteral("modFunctions.subUpdateWksnList: ") + fullText() +
+                QStringLiteral("%1 (workstation %2) is not added: %3 has taken the place of a workstation seen lately "
+                               "once this run")
+                    .arg(macAddress, modGlobalFunctions::funLogText(workstationName), reporter->address));
+            return false;
+        }
+        if (!reporter->stayed) {
+            waitToStay(macAddress, workstationName);
+            return false;
+        }
+        tookSeenPlace.insert(reporter->address);
+    }
+    givePlace(oldest, fullText(), {}, macAddress, workstationName);
+    return true;
+}
+
+// A report of the entry `reporting` removes the entry `e` of the same name
+// that is not connected: a newcomer's report removes none, and one of the
+// café's removes a workstation seen lately once a run an address.
+bool removesByName(const clsMacAddress& reporting, const clsMacAddress& e, double date) {
+    if (!reporter) return true;
+    if (reporting.Unconfirmed) return false;
+    if (!seenLately(e, date)) return true;
+    if (tookSeenPlace.contains(reporter->address)) return false;
+    tookSeenPlace.insert(reporter->address);
+    return true;
+}
+
+// The calendar day of a day number.
+double dayOf(double date) { return std::floor(date); }
+
+void update(const clsWorkstation& w, bool stayed) {
+    const Reporter by{w.PeerAddress, w.Key, w.Connection, stayed};
+    const Reporter* outer = std::exchange(reporter, &by);
+    const auto restore = qScopeGuard([&] { reporter = outer; });
+    modFunctions::subUpdateWksnList(w.ComputerMacAddress, w.WorkstationName, appclock::nowDay(), true, true);
+}
 }  // namespace
 
 void giveUp(const QString& macAddress, const clsWorkstation& workstation) {
     for (const auto& e : colWorkstations)
         if (e.item.get() != &workstation && e.item->ComputerMacAddress.compare(macAddress, Qt::CaseInsensitive) == 0)
             return;
-    if (auto entry = colKnownWorkstations.item(macAddress)) {
-        entry->CurrentlyConnected = false;
-        entry->GivenUp = true;
+    if (auto entry = colKnownWorkstations.item(macAddress)) entry->CurrentlyConnected = false;
+}
+
+void reported(const clsWorkstation& workstation) {
+    if (workstation.ComputerMacAddress.isEmpty()) return;
+    update(workstation, false);
+}
+
+void placeWaiting() {
+    const qint64 now = appclock::monotonicMs();
+    const QList<Waiting> due = [&] {
+        QList<Waiting> d;
+        for (const Waiting& w : std::as_const(waiting))
+            if (w.dueMs <= now) d << w;
+        return d;
+    }();
+    waiting.removeIf([&](const Waiting& w) { return w.dueMs <= now; });
+    for (const Waiting& w : due) {
+        const auto record = colWorkstations.item(w.key);
+        if (!record || record->Connection != w.connection || !sessionengine::isConnected(*record) ||
+            record->ComputerMacAddress.compare(w.mac, Qt::CaseInsensitive) != 0 || colKnownWorkstations.item(w.mac))
+            continue;
+        const logbudget::Scope source(connectionlog::sourceOf(*record));
+        update(*record, true);
     }
 }
 
 void subLoadKnownWorkstations() {
     // What waits to be written is part of the stored form.
     if (savePending()) saveNow();
+    // Who brought which entry this run stays known through a rebuild.
+    QHash<QString, std::pair<QString, quint64>> brought;
+    for (const auto& e : colKnownWorkstations)
+        if (e.item->BroughtByConnection != 0)
+            brought.insert(e.item->MacAddress.toUpper(), {e.item->BroughtBy, e.item->BroughtByConnection});
     colKnownWorkstations.clear();
     const QStringList& f = arrMacAddresses;
     const auto connectedNow = [](const QString& mac) {
@@ -190,6 +365,14 @@ void subLoadKnownWorkstations() {
     for (qsizetype i = 0, triples = 0; i + 2 < f.size() && triples < lngWorkstationCount; i += 3, ++triples)
         modFunctions::subUpdateWksnList(f.at(i), f.at(i + 1), modGlobalFunctions::funStrToDbl(f.at(i + 2)),
                                         connectedNow(f.at(i)), false);
+    const QString unconfirmed = modINIFileFunctions::GetRegSettings(resources::registryName(), QStringLiteral("Workstations"),
+                                                                    kUnconfirmedValue, QString())
+                                    .toString();
+    for (const QString& mac : unconfirmed.split(u'#', Qt::SkipEmptyParts))
+        if (auto entry = colKnownWorkstations.item(mac)) entry->Unconfirmed = true;
+    for (const auto& e : colKnownWorkstations)
+        if (const auto b = brought.constFind(e.item->MacAddress.toUpper()); b != brought.constEnd())
+            std::tie(e.item->BroughtBy, e.item->BroughtByConnection) = *b;
 }
 }  // namespace knownworkstations
 
@@ -198,7 +381,8 @@ namespace modFunctions {
 void subUpdateWksnList(const QString& macAddress, const QString& reportedName, double dateLastConnection,
                        bool connected, bool save) {
     guardRaise(QStringLiteral("modFunctions.subUpdateWksnListError"), [&] {
-        if (!knownworkstations::isMacAddress(macAddress)) return;
+        using namespace knownworkstations;
+        if (!isMacAddress(macAddress)) return;
         // As long as the journals keep a workstation's name: the list is
         // written into the settings hive at every report.
         const QString workstationName =
@@ -211,15 +395,21 @@ void subUpdateWksnList(const QString& macAddress, const QString& reportedName, d
             const bool renamed = entry->WorkstationName != workstationName;
             touched = renamed || entry->DateLastConnection != dateLastConnection;
             changed = entry->CurrentlyConnected != connected;
+            // A newcomer's entry reported again on a later day is one of
+            // the café's workstations from now on.
+            if (entry->Unconfirmed && reporter && dayOf(entry->DateLastConnection) != dayOf(dateLastConnection)) {
+                entry->Unconfirmed = false;
+                touched = true;
+            }
             entry->DateLastConnection = dateLastConnection;
             entry->WorkstationName = workstationName;
             entry->CurrentlyConnected = connected;
-            entry->GivenUp = false;
             // An address the workstation no longer uses (same name, not
             // connected) gives its place up.
             for (int i = colKnownWorkstations.count(); i >= 1; --i) {
                 const auto& e = colKnownWorkstations.at(i);
-                if (e->WorkstationName == workstationName && !e->CurrentlyConnected) {
+                if (e->WorkstationName == workstationName && !e->CurrentlyConnected &&
+                    removesByName(*entry, *e, dateLastConnection)) {
                     colKnownWorkstations.removeAt(i);
                     changed = true;
                 }
@@ -227,39 +417,29 @@ void subUpdateWksnList(const QString& macAddress, const QString& reportedName, d
             if (renamed) moved = colKnownWorkstations.indexOf(entry.get());
         } else {
             bool room = colKnownWorkstations.count() < lngWorkstationCount;
-            // An entry given up by its connection goes first, room or not: a
-            // connection that names adapter after adapter holds one place.
-            if (const int givenUp = knownworkstations::oldestWhere(
-                    [](const clsMacAddress& e) { return e.GivenUp && !e.CurrentlyConnected; })) {
-                knownworkstations::givePlace(givenUp, {}, QStringLiteral(", no longer reported by its connection,"),
-                                             macAddress, workstationName);
-                room = true;
-            }
-            if (!room) {
-                // Replace the oldest entry that is not connected (the first
-                // found on a tie); when every entry is connected there is no
-                // place for it.
-                if (const int candidate =
-                        knownworkstations::oldestWhere([](const clsMacAddress& e) { return !e.CurrentlyConnected; })) {
-                    knownworkstations::givePlace(
-                        candidate,
-                        QStringLiteral("the known-workstation list is full (%1 places); ").arg(lngWorkstationCount), {},
-                        macAddress, workstationName);
+            // A connection that names adapter after adapter holds one place:
+            // the entry it brought and no longer reports goes first, room or
+            // not.
+            if (reporter)
+                if (const int own = oldestWhere([](const clsMacAddress& e) {
+                        return e.BroughtByConnection == reporter->connection && !e.CurrentlyConnected;
+                    })) {
+                    givePlace(own, {}, QStringLiteral(", no longer reported by its connection,"), macAddress,
+                              workstationName);
                     room = true;
-                } else if (!knownworkstations::fullWarned) {
-                    // The program's own notice, once a run (once written),
-                    // whichever workstation's report found the list full.
-                    knownworkstations::fullWarned = modGlobalFunctions::subWriteOwnLog(
-                        QStringLiteral("modFunctions.subUpdateWksnList: the known-workstation list is full; ") +
-                        QStringLiteral("address not added: ") + macAddress);
                 }
-            }
+            if (!room) room = makeRoom(macAddress, workstationName, dateLastConnection);
             if (room) {
                 auto entry = std::make_shared<clsMacAddress>();
                 entry->MacAddress = macAddress;
                 entry->WorkstationName = workstationName;
                 entry->DateLastConnection = dateLastConnection;
                 entry->CurrentlyConnected = connected;
+                if (reporter) {
+                    entry->BroughtBy = reporter->address;
+                    entry->BroughtByConnection = reporter->connection;
+                    entry->Unconfirmed = true;
+                }
                 colKnownWorkstations.add(macAddress, entry);
                 changed = true;
                 moved = colKnownWorkstations.count();
@@ -269,12 +449,12 @@ void subUpdateWksnList(const QString& macAddress, const QString& reportedName, d
         // Every workstation's report rewrites it: a crowd reconnecting at
         // once would hold the program up for a save each (with a flush to
         // the disk), so the saves of half a second go out as one.
-        if (save && changed) knownworkstations::saveNow();
-        else if (save && touched) knownworkstations::saveSoon();
+        if (save && changed) saveNow();
+        else if (save && touched) saveSoon();
 
         // In order of lower-cased name, after the save: the stored text keeps
         // the order before this update's move.
-        if (moved > 0) knownworkstations::placeInNameOrder(moved);
+        if (moved > 0) placeInNameOrder(moved);
     });
 }
 

@@ -220,8 +220,7 @@ void onComputerName(clsWorkstation& w, const QString& payload) {
     if (w.ComputerName != previous) modFunctions::subWorkstationLockdown(w);
     if (!previousMac.isEmpty() && previousMac.compare(w.ComputerMacAddress, Qt::CaseInsensitive) != 0)
         knownworkstations::giveUp(previousMac, w);
-    if (!w.ComputerMacAddress.isEmpty())
-        modFunctions::subUpdateWksnList(w.ComputerMacAddress, w.WorkstationName, appclock::nowDay(), true, true);
+    knownworkstations::reported(w);
     if (!w.ComputerName.isEmpty()) decideAwaitedResumes(w);
 }
 

@@ -12,6 +12,7 @@
 #include "core/workstation.h"
 #include "database/db_files.h"
 #include "database/journal.h"
+#include "server/known_workstations.h"
 #include "server/link_dispatch.h"
 #include "server/link_send.h"
 #include "server/protocol.h"
@@ -107,6 +108,7 @@ void WorkstationServer::tmrStateUpdade_Timer() {
         for (const auto& w : snapshot())
             if (stillConnected(w) && sessionengine::awaitedHolderDone(*w)) modFunctions::subDecideResumesAwaitingHolder(*w);
     });
+    tickStep("KnownWorkstationsWaiting", [] { knownworkstations::placeWaiting(); });
     tickStep("HeartBeat", [] { modFunctions::subBroadcastData(heartbeat()); });
     // The write-back before the tiles and the panel: they show what it has
     // just booked (a post-paid amount, a session it closed), so that a

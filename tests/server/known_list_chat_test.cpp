@@ -91,6 +91,12 @@ TEST_F(KnownList, FullListReplacesTheOldestAbsentEntryOrAddsNothing) {
     add(QStringLiteral("02000000000F"), QStringLiteral("f"), 11, true);
     EXPECT_EQ(names(), QStringList({"a", "c", "d"}));
     EXPECT_EQ(env.logText().count(QStringLiteral("known-workstation list is full; address not added")), 1);
+
+    // An entry not connected gives its place only to a newcomer that
+    // connected later than it.
+    colKnownWorkstations.item(QStringLiteral("02000000000A"))->CurrentlyConnected = false;
+    add(QStringLiteral("020000000010"), QStringLiteral("g"), 4, true);
+    EXPECT_EQ(names(), QStringList({"a", "c", "d"}));
 }
 
 // One connection, one place: a connection that names adapter after adapter

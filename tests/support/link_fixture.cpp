@@ -91,6 +91,7 @@ void LinkTest::SetUp() {
     colWorkstations.clear();
     colKnownWorkstations.clear();
     knownworkstations::forgetPendingSave();
+    knownworkstations::forgetRun();
     colStatusBarMessages.clear();
     trafficboxes::clear();
     filetransfer::resetReports();
