@@ -324,7 +324,7 @@ void giveUp(const QString& macAddress, const clsWorkstation& workstation) {
 }
 
 void reported(const clsWorkstation& workstation) {
-    if (workstation.ComputerMacAddress.isEmpty()) return;
+    if (workstation.ComputerMacAddress.isEmpty() || !sessionengine::isConnected(workstation)) return;
     update(workstation, false);
 }
 

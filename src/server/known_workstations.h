@@ -50,7 +50,9 @@ constexpr double kSeenLatelyDays = 30;
 constexpr qint64 kStayMs = 5 * 60 * 1000;
 
 // The connected `workstation` reported its names: its adapter's entry is
-// updated as that connection's report (connected, now).
+// updated as that connection's report (connected, now). A connection gone
+// while a box about it was open changes nothing: its close has said that it
+// is gone.
 void reported(const clsWorkstation& workstation);
 // The connection of `workstation` reported `macAddress` and reports another
 // adapter now: unless another connection reports that address, its entry is

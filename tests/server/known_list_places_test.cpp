@@ -7,6 +7,7 @@
 #include "core/clock.h"
 #include "core/settings.h"
 #include "server/known_workstations.h"
+#include "server/lockdown.h"
 
 using namespace protocol;
 
@@ -195,4 +196,49 @@ TEST_F(KnownPlaces, NamesRemoveTheCafesWorkstationsOnlyFromAWorkstationBackOnALa
     sendAndWait(*back, names(QStringLiteral("PC-03"), peerMac(1)));
     EXPECT_TRUE(colKnownWorkstations.item(cafeMac(3)));
     EXPECT_TRUE(colKnownWorkstations.item(cafeMac(1)));
+}
+
+// A workstation that leaves while the box its names raised is open (this
+// computer cannot lock it) is not put back in the list as connected when
+// the box is answered: its close said it was gone. The box once marked it
+// connected for good, and with every place taken the next workstation got
+// none, its tile with it, until a restart.
+TEST_F(KnownPlaces, AWorkstationGoneWhileItsBoxIsOpenIsNotMarkedConnected) {
+    const struct {
+        const char* what;
+        bool known;
+    } cases[] = {{"a new workstation", false}, {"one of the café's", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        lngWorkstationCount = 2;
+        colKnownWorkstations.clear();
+        knownworkstations::forgetRun();
+        if (c.known) loadCafe(1, 1);
+        lockdown::resetRunWarnings();
+        auto staying = newcomer("127.0.0.5", QStringLiteral("STAY"), QStringLiteral("0200000000E1"));
+        ASSERT_TRUE(staying);
+
+        auto leaving = connectFrom("127.0.0.6");
+        ASSERT_TRUE(leaving);
+        env.presenter.whileOpen = [&](const modMessageManager::MessageBoxSpec&) {
+            leaving->close();
+            ASSERT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.count() == 1; }));
+        };
+        leaving->sendRaw(names(QStringLiteral("PC-01"), cafeMac(1), "1"));
+        ASSERT_TRUE(FakeWorkstation::waitUntil([&] { return env.presenter.count(1) == 1; }));
+        FakeWorkstation::settle(50);
+        env.presenter.whileOpen = nullptr;
+        const auto gone = colKnownWorkstations.item(cafeMac(1));
+        EXPECT_EQ(gone != nullptr, c.known);
+        if (gone) EXPECT_FALSE(gone->CurrentlyConnected);
+
+        if (!c.known) {
+            auto next = newcomer("127.0.0.7", QStringLiteral("NEXT"), QStringLiteral("0200000000E3"));
+            ASSERT_TRUE(next);
+            EXPECT_TRUE(connectedEntry(QStringLiteral("0200000000E3")));
+            next->close();
+        }
+        staying->close();
+        ASSERT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.count() == 0; }));
+    }
 }
