@@ -388,6 +388,16 @@ void check(const DatabaseFile& f, const Told& told, const std::vector<Group>& al
     out() << "  every session's row under the workstation told its id: " << verdict(elsewhere == 0) << " ("
           << elsewhere << " under another)" << Qt::endl;
     out() << "  integrity: " << integrity << Qt::endl;
+    // What the database keeps for resumes: the counts and adapters of the
+    // sessions that may still be resumed, the ends of those over in runs.
+    const auto rowsOf = [&](const char* table) {
+        const bool there = db.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = ?"),
+                                     QString::fromLatin1(table))
+                               .toInt() > 0;
+        return there ? db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).toInt() : -1;
+    };
+    out() << "  kept for resumes: " << rowsOf("session_counts") << " counts, " << rowsOf("session_adapters")
+          << " adapters, " << rowsOf("sessions_over") << " runs of sessions over" << Qt::endl;
     figures.emptySessions = empty;
     figures.namelessRows = nameless;
     figures.elsewhereRows = elsewhere;

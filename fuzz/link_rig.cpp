@@ -720,7 +720,7 @@ void Run::keepAwaited(const Actor& actor, const Books& before, const Books& afte
     };
     for (const Actor::Resume& r : actor.resumes) {
         const bool ended = after.sessions.value(r.row).end != before.sessions.value(r.row).end ||
-                           after.counts.value(r.row).ended != before.counts.value(r.row).ended;
+                           after.endOf(r.row) != before.endOf(r.row);
         if (r.ended ? !ended : !taken(r)) awaited_.resumes << r;
     }
     if (!awaited_.resumes.isEmpty()) awaited_.computerNames = actor.computerNames;

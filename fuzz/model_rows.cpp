@@ -147,6 +147,22 @@ void MoneyModel::endByWorkstation(Record& r) {
     r.live.reset();
 }
 
+void MoneyModel::dropOver() {
+    for (auto it = books_.counts.begin(); it != books_.counts.end();) {
+        const qint16 kind = books_.sessions.value(it.key()).type;
+        if (it->ended == None || (kind != 1 && kind != 2 && kind != 4)) {
+            ++it;
+            continue;
+        }
+        const qint32 session = it.key();
+        books_.over.insert(session, it->ended);
+        if (kind != 1) adapters_.remove(session);
+        for (auto sale = books_.sales.begin(); sale != books_.sales.end();)
+            sale = sale->session == session ? books_.sales.erase(sale) : std::next(sale);
+        it = books_.counts.erase(it);
+    }
+}
+
 void MoneyModel::markEnded(qint32 session, End how) {
     if (!books_.counts.contains(session)) {
         Books::CountRow k;

@@ -110,7 +110,7 @@ void MoneyModel::countResumableSessions() {
     for (const qint32 id : latest) {
         const Books::SessionRow& row = books_.sessions[id];
         const Account a = row.account();
-        if (a.isEmpty() || !books_.credits.contains(a) || books_.counts.contains(id)) continue;
+        if (a.isEmpty() || !books_.credits.contains(a) || books_.counts.contains(id) || books_.over.contains(id)) continue;
         Books::CountRow k;
         k.count = std::clamp(books_.credits.value(a), 0.0, kLastDay);
         k.countedAt = now();
@@ -354,9 +354,11 @@ void MoneyModel::kill() {
         if (row.end.isNull())
             row.end = std::min(now(), row.start + std::max(0.0, row.connected + row.offPeak + row.disconnected));
     countResumableSessions();
+    dropOver();
 }
 
 void MoneyModel::tick() {
+    dropOver();
     for (Record& r : records_)
         if (r.connected && r.lastStateMs + livenessMs_ < ms_) closeConnection(r);
     // Resumes whose name did not come in time are decided (and refused).
@@ -423,6 +425,13 @@ QStringList MoneyModel::differences(const Books& actual) const {
         }
     };
     rows(QStringLiteral("the count of session %1"), books_.counts, actual.counts);
+    for (auto it = actual.over.cbegin(); it != actual.over.cend(); ++it)
+        if (books_.over.value(it.key()) != *it)
+            differ(QStringLiteral("the end kept of session %1").arg(it.key()), QString::number(books_.over.value(it.key())),
+                   QString::number(*it));
+    for (auto it = books_.over.cbegin(); it != books_.over.cend(); ++it)
+        if (!actual.over.contains(it.key()))
+            differ(QStringLiteral("the end kept of session %1").arg(it.key()), QString::number(*it), QStringLiteral("none"));
     rows(QStringLiteral("handed sale %1"), books_.sales, actual.sales);
     for (auto it = actual.sessions.cbegin(); it != actual.sessions.cend(); ++it)
         if (!books_.sessions.contains(it.key())) differ(QStringLiteral("session %1").arg(it.key()), QStringLiteral("no row"), QStringLiteral("a row"));

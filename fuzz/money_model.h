@@ -236,7 +236,13 @@ private:
     // The session's count is marked ended: what was handed goes (what was
     // pending stays with the account); a session without one gets one.
     void markEnded(qint32 session, End how);
-    int ended(qint32 session) const { return books_.counts.contains(session) ? books_.counts.value(session).ended : -1; }
+    int ended(qint32 session) const {
+        return books_.counts.contains(session) ? books_.counts.value(session).ended : books_.over.value(session, -1);
+    }
+    // The counts marked ended of card, member and post-paid sessions go,
+    // their ends kept, and a card's or member's adapter with them: at each
+    // tick, before anything else, and at the opening after a kill.
+    void dropOver();
     struct Stop {};  // the server's run over the input stops here
 
     double now() const;

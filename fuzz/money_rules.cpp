@@ -447,6 +447,11 @@ Books Books::read() {
         b.counts.insert(counts->int32(0), CountRow{counts->real(1), counts->real(2), counts->int32(3), counts->real(4),
                                                    counts->value(5), counts->int64(6), counts->real(7), counts->real(8),
                                                    counts->value(9)});
+    auto over = dbMain.cached(QStringLiteral(
+        "SELECT j.ID, o.ended FROM journ_sessions j JOIN sessions_over o ON j.ID BETWEEN o.first_id AND o.last_id "
+        "WHERE j.type IN (1, 2, 4)"));
+    while (over->next())
+        if (!b.counts.contains(over->int32(0))) b.over.insert(over->int32(0), over->int32(1));
     auto sales = dbMain.cached(QStringLiteral("SELECT ID, session_id, income_id, time_sold, link, taken_in, anchor_at, "
                                               "anchor_used, anchor_still FROM session_sales"));
     while (sales->next())

@@ -112,7 +112,13 @@ struct Books {
     QHash<qint32, SessionRow> sessions;
     QHash<qint32, IncomeRow> income;  // by the income row's ID
     QHash<qint32, CountRow> counts;
+    // The card, member and post-paid sessions over whose count has gone
+    // (sessions_over), by session: how they ended, as a count's `ended`.
+    QHash<qint32, int> over;
     QMap<qint64, SaleRow> sales;
+    // How the session ended as the tables say: its count's, else its end
+    // kept once the count went (0 for neither).
+    int endOf(qint32 session) const { return counts.contains(session) ? counts.value(session).ended : over.value(session); }
 
     static Books read();
 };

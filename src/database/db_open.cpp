@@ -17,6 +17,7 @@
 #include "database/schema.h"
 #include "database/schema_editor.h"
 #include "database/session_counts.h"
+#include "database/sessions_over.h"
 #include "database/upgrade.h"
 #include "database/users.h"
 #include "platform/owner_only.h"
@@ -313,6 +314,8 @@ bool subInitDB() {
             modGlobalFunctions::subWriteLog(QStringLiteral("modFunctionsDB.subInitDB: %1 session(s) from before the counts "
                                                            "counted from their accounts, for their resume")
                                                 .arg(started));
+        // What the sessions over keep is their end.
+        sessionsover::dropOver();
     });
     return true;
 }

@@ -6,6 +6,7 @@
 #include "core/registry_settings.h"
 #include "core/resources.h"
 #include "database/db_main.h"
+#include "database/sessions_over.h"
 #include "platform/registry_store.h"
 
 #include <QLocale>
@@ -74,6 +75,7 @@ void ensureTables() {
     dbMain.exec(QStringLiteral(
         "CREATE TABLE IF NOT EXISTS session_adapters (session_id INTEGER PRIMARY KEY, adapter TEXT NOT NULL)"));
     dbMain.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS session_sales_income ON session_sales (income_id)"));
+    sessionsover::ensureTable();
 }
 
 std::optional<Read> read(qint32 session, const Account& account, double now) {
@@ -144,7 +146,11 @@ std::optional<Read> read(qint32 session, const Account& account, double now) {
 
 std::optional<End> endOf(qint32 session) {
     const QVariant ended = dbMain.scalar(QStringLiteral("SELECT ended FROM session_counts WHERE session_id = ?"), session);
-    if (!ended.isValid()) return std::nullopt;
+    if (!ended.isValid()) {
+        // Over, its count gone: its end is kept.
+        if (const int over = sessionsover::endOf(session)) return over == 2 ? End::Booked : End::Ended;
+        return std::nullopt;
+    }
     const qint64 e = ended.toLongLong();
     return e == 1 ? End::Ended : e == 2 ? End::Booked : End::None;
 }
@@ -239,6 +245,7 @@ void dropOrphans() {
         "DELETE FROM session_adapters WHERE session_id NOT IN (SELECT ID FROM journ_sessions)"));
     dbMain.run(QStringLiteral("DELETE FROM session_sales WHERE session_id NOT IN (SELECT session_id FROM session_counts) "
                               "OR (income_id IS NOT NULL AND income_id NOT IN (SELECT ID FROM journ_income))"));
+    sessionsover::dropPurged();
     tr.commit();
 }
 
@@ -248,7 +255,8 @@ int startCountsOfResumableSessions() {
     const sqlite::QueryResult rows = dbMain.query(QStringLiteral(
         "SELECT j.ID, j.type, j.card_id, j.client_login FROM journ_sessions j WHERE j.ID IN "
         "(SELECT MAX(ID) FROM journ_sessions WHERE COALESCE(computer_name, '') <> '' GROUP BY computer_name COLLATE NOCASE) "
-        "AND j.type IN (2, 4) AND j.ID NOT IN (SELECT session_id FROM session_counts)"));
+        "AND j.type IN (2, 4) AND j.ID NOT IN (SELECT session_id FROM session_counts) AND ") +
+        sessionsover::notOver(QStringLiteral("j.ID")));
     int started = 0;
     sqlite::Transaction tr(dbMain);
     for (int r = 0; r < rows.count(); ++r) {
@@ -326,7 +334,8 @@ QList<Kept> parse(const QString& text) {
 // The row is the session the hive named, and still has no count of its own.
 bool stillTheSession(const Kept& k) {
     const auto r = dbMain.query(QStringLiteral("SELECT type, card_id, client_login, date_start FROM journ_sessions "
-                                               "WHERE ID = ? AND ID NOT IN (SELECT session_id FROM session_counts)"),
+                                               "WHERE ID = ? AND ID NOT IN (SELECT session_id FROM session_counts) AND ") +
+                                    sessionsover::notOver(QStringLiteral("ID")),
                                 k.session);
     if (r.count() != 1 || r.value(0, 0).toInt() != k.type || r.value(0, 3).toDouble() != k.start) return false;
     if (k.type == 2) return r.value(0, 1).toInt() == k.card;

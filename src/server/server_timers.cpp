@@ -12,6 +12,7 @@
 #include "core/workstation.h"
 #include "database/db_files.h"
 #include "database/journal.h"
+#include "database/sessions_over.h"
 #include "server/known_workstations.h"
 #include "server/link_dispatch.h"
 #include "server/link_send.h"
@@ -78,6 +79,11 @@ bool WorkstationServer::tickStep(const char* name, const std::function<void()>& 
 }
 
 void WorkstationServer::tmrStateUpdade_Timer() {
+    // The sessions that were over before this tick keep only their end
+    // (the counts and adapters a resume reads go).
+    tickStep("SessionsOver", [] {
+        if (blnDBOpen) sessionsover::dropOver();
+    });
     QCoreApplication::processEvents();
     // Before the liveness step: a workstation back from a broken link, held
     // beyond the places from its address, takes the place of its connection

@@ -7,6 +7,7 @@
 #include "database/db_main.h"
 #include "database/row_writers.h"
 #include "database/session_counts.h"
+#include "database/sessions_over.h"
 #include "support/db_fixture.h"
 #include "support/temp_env.h"
 
@@ -209,4 +210,83 @@ TEST_F(SessionCounts, ADeletedSaleStaysPendingAsNoSaleAndAPurgedSessionLeavesNot
     EXPECT_FALSE(stored(3));
     EXPECT_EQ(pending(1), QStringLiteral("1"));
     EXPECT_TRUE(stored(1));
+}
+
+// What the tables keep of sessions that are over. Card, member and
+// post-paid sessions marked ended (by their workstation, or an ended resume)
+// keep only their end once the counts are tidied: in runs, as few as the
+// sessions between them that are not over allow (free and self-service
+// sessions, which keep their own rows, do not part them), the adapter gone
+// but a post-paid session's. A session that may still be resumed keeps its
+// count and adapter. The ends are predicted from a plain list of what was
+// marked, whatever the order of marks and tidying, also after a purge.
+TEST_F(SessionCounts, SessionsOverKeepTheirEndInRunsAndNothingElse) {
+    using sessioncounts::End;
+    dbMain.run(QStringLiteral("DELETE FROM journ_sessions"));
+    quint32 seed = 11;
+    const auto next = [&](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 8) % quint32(n));
+    };
+    constexpr int kSessions = 160;
+    QHash<int, int> kind;  // by session
+    QHash<int, End> marked;
+    for (int id = 1; id <= kSessions; ++id) {
+        kind[id] = 1 + next(5);
+        dbMain.run(QStringLiteral("INSERT INTO journ_sessions (ID, type, card_id, client_login, computer_name, date_start) "
+                                  "VALUES (?, ?, 123456, '', 'pc1', 46001)"),
+                   id, kind[id]);
+        sessioncounts::start(id, 0.25, 46001.3);
+        sessioncounts::noteAdapter(id, QStringLiteral("020000000001"), true);
+    }
+    const auto rows = [](const char* table) {
+        return dbMain.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).toInt();
+    };
+    const auto check = [&](const QList<int>& sessions) -> int {
+        // The runs a plain walk over the card, member and post-paid
+        // sessions in order finds: each stretch over alike, unbroken.
+        int runs = 0, counts = 0, adapters = 0;
+        std::optional<End> last;
+        for (const int id : sessions) {
+            SCOPED_TRACE(id);
+            const bool kept = kind[id] == 3 || kind[id] == 5;
+            EXPECT_EQ(sessioncounts::endOf(id).value_or(End(-1)), marked.value(id, End::None));
+            if (kept) {
+                ++counts;
+                ++adapters;
+                continue;
+            }
+            const bool over = marked.contains(id);
+            counts += !over;
+            adapters += !over || kind[id] == 1;
+            if (over && last != marked[id]) ++runs;
+            last = over ? std::optional<End>(marked[id]) : std::nullopt;
+        }
+        EXPECT_EQ(rows("session_counts"), counts);
+        EXPECT_EQ(rows("session_adapters"), adapters);
+        return runs;
+    };
+    QList<int> all;
+    for (int id = 1; id <= kSessions; ++id) all << id;
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        for (int i = 0; i < 20; ++i) {
+            const int id = 1 + next(kSessions);
+            if (marked.contains(id)) continue;
+            marked[id] = next(2) ? End::Ended : End::Booked;
+            sessioncounts::markEnded(id, marked[id]);
+        }
+        sessionsover::dropOver();
+        EXPECT_EQ(rows("sessions_over"), check(all));
+    }
+    // Nothing is taken for a session over: no count begun at the opening.
+    reopen();
+    EXPECT_EQ(rows("sessions_over"), check(all));
+
+    // A purge: the runs that hold no session any more go, the others keep
+    // what they say of the sessions left.
+    dbMain.run(QStringLiteral("DELETE FROM journ_sessions WHERE ID <= 60"));
+    sessioncounts::dropOrphans();
+    EXPECT_EQ(dbMain.scalar(QStringLiteral("SELECT COUNT(*) FROM sessions_over WHERE last_id <= 60")).toInt(), 0);
+    check(all.mid(60));
 }

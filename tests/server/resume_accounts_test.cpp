@@ -367,3 +367,60 @@ TEST_F(ResumeAccounts, AnEndIsBookedAsItIsReported) {
         }
     }
 }
+
+// A session's count and stored adapter stay while its workstation may
+// resume it, across a restart, and go once it cannot: at the first state
+// tick after its workstation ended it, its end kept, so that its resumes
+// are refused as before and book nothing, also after a restart. Twenty
+// sessions begun and ended on one workstation leave neither a count nor an
+// adapter, and one run of ends; the session of another workstation that
+// left keeps both, refused from another adapter and resumed from its own.
+// The two tables once gained a row each per session (24,185 after a
+// 25-minute soak with no session open).
+TEST_F(ResumeAccounts, ACountAndItsAdapterGoOnceTheirSessionCanNoLongerBeResumed) {
+    for (const bool member : {false, true}) {
+        SCOPED_TRACE(member ? "member" : "card");
+        freshAccounts(1.0);
+        dbMain.run(QStringLiteral("DELETE FROM session_counts"));
+        dbMain.run(QStringLiteral("DELETE FROM session_adapters"));
+        dbMain.run(QStringLiteral("DELETE FROM sessions_over"));
+        const Account a{member};
+        auto left = station(2);
+        const qint32 away = running(*left, a, 0.95);
+        drop(left);
+        auto w = station(1);
+        QList<qint32> ended;
+        for (int i = 0; i < 20; ++i) {
+            ended << running(*w, a, 0.9 - i * 0.01);
+            send(*w, msg(in::WorkstationState, {"2"}));
+        }
+        server->tmrStateUpdade_Timer();
+        EXPECT_EQ(count(QStringLiteral("session_counts")), 1);
+        EXPECT_EQ(count(QStringLiteral("session_adapters")), 1);
+        EXPECT_EQ(count(QStringLiteral("sessions_over")), 1);
+
+        // A restart: the database opened again.
+        closeAll({w.get()});
+        w.reset();
+        server.reset();
+        db->close();
+        ASSERT_TRUE(db->open());
+        startServer();
+        const double credit = a.credit();
+        w = station(1);
+        resumeRunning(*w, ended.last(), a);
+        EXPECT_EQ(w->count(msg(out::SessionClose)), 1);
+        EXPECT_EQ(recordOf(*w)->SessionID, -1);
+        resumeEnded(*w, ended.first(), a, 0.05);
+        EXPECT_NEAR(a.credit(), credit, 1e-12);
+
+        auto copy = connectWorkstation();
+        send(*copy, msg(in::WorkstationName, {"PC-2"}) + msg(in::ComputerName, {"pc2", "user", "0", "020000000077"}));
+        resumeRunning(*copy, away, a);
+        EXPECT_EQ(copy->count(msg(out::SessionClose)), 1);
+        auto back = station(2);
+        resumeRunning(*back, away, a);
+        EXPECT_EQ(recordOf(*back)->SessionID, away);
+        closeAll({w.get(), copy.get(), back.get()});
+    }
+}
