@@ -5,7 +5,9 @@
 
 #include "console/frm_wksn_boot.h"
 #include "console/frm_wksn_shutdown.h"
+#include "core/clock.h"
 #include "core/resources.h"
+#include "core/settings.h"
 #include "core/user.h"
 #include "support/option_sets.h"
 
@@ -40,6 +42,21 @@ struct Boot : ConsoleTest {
         ws[2]->close();
         ASSERT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.count() == 1; }));
         tick();
+    }
+};
+
+// The café's workstations, switched off since yesterday, as the start-up
+// reads them from the stored list, and a room of `places` places.
+struct BootCafe : ConsoleTest {
+    MagicPacketCatcher catcher;
+    static constexpr int kCafe = 6;
+    void SetUp() override {
+        ConsoleTest::SetUp();
+        arrMacAddresses.clear();
+        for (int n = 1; n <= kCafe; ++n)
+            arrMacAddresses << defaultMac(n) << QStringLiteral("PC-%1").arg(n)
+                            << QString::number(appclock::nowDay() - 1, 'f', 6);
+        places(kCafe + 2);
     }
 };
 
@@ -235,4 +252,29 @@ TEST_F(Boot, TheTargetsAreOneSetUnderClicks) {
     frmWksnBoot dialog(window.get());
     dialog.show();
     EXPECT_EQ(clickThroughOptionSets({optionsOf(dialog.optWho)}), QStringList());
+}
+
+// A peer that connects over and over from one address, naming a new adapter
+// each time, leaves the boot dialog listing every one of the café's
+// switched-off workstations, and "all" wakes each of them. The flood once
+// pushed them out of the known list, and the counter could wake none.
+TEST_F(BootCafe, AFloodOfAdaptersLeavesEveryWorkstationOfTheCafeToWake) {
+    for (int i = 0; i < 40; ++i) {
+        auto peer = connectFrom("127.0.0.5");
+        ASSERT_TRUE(peer) << i;
+        send(*peer, msg(in::WorkstationName, {QStringLiteral("ATK-%1").arg(i)}) +
+                        msg(in::ComputerName, {QStringLiteral("atk"), QStringLiteral("u"), QStringLiteral("0"),
+                                               QStringLiteral("0A00000000%1").arg(i, 2, 16, QLatin1Char('0'))}));
+        peer->close();
+        ASSERT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.count() == 0; })) << i;
+    }
+    tick();
+    frmWksnBoot dialog(window.get());
+    QStringList listed;
+    for (int i = 0; i < dialog.lstWksns->count(); ++i) listed << dialog.lstWksns->item(i)->text();
+    for (int n = 1; n <= kCafe; ++n) EXPECT_TRUE(listed.contains(QStringLiteral("PC-%1").arg(n))) << n;
+    EXPECT_LE(listed.size(), kCafe + 2);
+    dialog.cmdBoot_Click();
+    const QStringList woken = catcher.addresses();
+    for (int n = 1; n <= kCafe; ++n) EXPECT_TRUE(woken.contains(defaultMac(n))) << n;
 }
