@@ -76,6 +76,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <utility>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -744,8 +745,16 @@ int floodOfAdapters(int adapters, const QString& programFile) {
                     kKnown, flood, int(macs.size()));
         return std::pair{cafe, macs};
     };
-    QThread::sleep(3);  // the start-up settles
-    int next = 0;
+    // Until the program listens (its start-up takes seconds under load),
+    // then a moment for it to settle.
+    const auto started = [&] {
+        QElapsedTimer t;
+        t.start();
+        while (!listensOn(program.pid, program.port) && t.elapsed() < 120000) QThread::msleep(100);
+        QThread::sleep(1);
+    };
+    started();
+    int next = 0, connected = 0;
     const auto flood = [&] {
         QElapsedTimer t;
         t.start();
@@ -755,6 +764,7 @@ int floodOfAdapters(int adapters, const QString& programFile) {
             if (fd < 0) continue;
             if (::bind(fd, reinterpret_cast<const sockaddr*>(&from), sizeof from) == 0 &&
                 ::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0) {
+                ++connected;
                 using namespace protocol::in;
                 const QString name = QStringLiteral("ATK-%1").arg(next);
                 const QByteArray names =
@@ -770,14 +780,14 @@ int floodOfAdapters(int adapters, const QString& programFile) {
         return t.elapsed() / 1000.0;
     };
     const double first = flood();
-    std::printf("%d connections from 127.0.0.5, each naming a new adapter and closing after 30 ms, in %.1f s\n",
-                adapters, first);
+    std::printf("%d connections from 127.0.0.5 (%d made), each naming a new adapter and closing after 30 ms, in %.1f s\n",
+                adapters, std::exchange(connected, 0), first);
     const int kept = counts("after the flood").first;
     program.end();
     program.start();
-    QThread::sleep(3);
+    started();
     const double second = flood();
-    std::printf("restarted; the flood again in %.1f s\n", second);
+    std::printf("restarted; the flood again (%d made) in %.1f s\n", connected, second);
     const int keptAfterRestart = counts("after the restart and the flood").first;
     Station newcomer(1, program.port);  // 127.0.0.21, adapter 020000000001
     const bool taken = newcomer.taken();
