@@ -19,6 +19,8 @@
 #include "database/db_main.h"
 #include "database/db_open.h"
 #include "database/journal.h"
+#include "database/rates_in_force.h"
+#include "database/recharges_table.h"
 #include "platform/peer_gone.h"
 #include "platform/registry_store.h"
 #include "server/account_lookup.h"
@@ -349,6 +351,7 @@ private:
     void giveTurns();
     void kill();
     void changeSettings(const QString& what);
+    void writeTariff(float price);
     void startServer();
     QSet<qint32> heldSessions() const;
     void damageRow(const Peer& p, Damage d);
@@ -368,6 +371,7 @@ private:
     // after a step that set or read them (`checkHive_`).
     CafeValues settings_;
     bool checkHive_ = false;
+    qint32 tariff_ = 0;  // the post-paid tariff's row, once written
     int steps_ = 0;
     bool diverged_ = false;
     Outcome out_;
@@ -423,6 +427,7 @@ Outcome Run::go(const Script& script) {
                                .arg(s.offPeak)
                                .arg(s.disconnected));
             break;
+        case Step::Tariff: writeTariff(s.price); break;
         case Step::Damage: damageRow(p, damageOf(s.damage)); break;
         case Step::Kill: kill(); break;
         case Step::Drop:
@@ -823,12 +828,37 @@ void Run::changeSettings(const QString& what) {
                 platform::RegistryStore::resetAll();
                 modFunctions::subSetSystemSettings();
             });
+            // The Save sends them to every workstation connected (the rig's
+            // workstations read nothing of it).
+            ratesinforce::sentToAll(appclock::nowDay());
             return Actor{};
         },
         [&] {
             model_->keepCredit(settings_.cardKeeps, settings_.memberKeeps);
             model_->ratios(settings_.offPeak, settings_.disconnected);
+            model_->optionsSaved();
         });
+}
+
+// The café's post-paid tariff of an hour, written as the tariff editor
+// writes it (added the first time); the options are not saved.
+void Run::writeTariff(float price) {
+    step(
+        QStringLiteral("the post-paid tariff of an hour at %1").arg(price),
+        [&] {
+            allowingTheDocumentedFailure([&] {
+                RechargeRow t;
+                t.id = tariff_;
+                t.caption = QStringLiteral("1 hour");
+                t.time = 1.0 / 24;
+                t.price = price;
+                t.typePostpaidSs = true;
+                if (tariff_ == 0) tariff_ = modFunctionsDB::funDBAddRecharge(t);
+                else modFunctionsDB::funDBModifyRecharge(t);
+            });
+            return Actor{};
+        },
+        [&] { model_->tariff(price); });
 }
 
 void Run::startServer() {

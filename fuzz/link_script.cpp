@@ -71,6 +71,11 @@ Script readScript(const uint8_t* data, size_t size) {
             step.offPeak = text[at] == '%' ? 100 : text[at] == '{' ? 200 : 50;
             step.disconnected = text[at] == '%' ? 100 : text[at] == '(' ? 150 : text[at] == '{' ? 0 : 80;
             break;
+        case 't':
+        case 'T':
+            step.kind = Step::Tariff;
+            step.price = text[at] == 't' ? 60 : 30;
+            break;
         case '^': step.kind = Step::Kill; break;
         default:
             if (damageOf(text[at]) == Damage::None) continue;

@@ -54,6 +54,10 @@
 //                      time, or no faster (the largest of them, never below
 //                      100 %), and a post-paid session's off-peak and
 //                      disconnected times are billed at them
+//   "\nt"  "\nT"      the café's post-paid tariff of an hour is written at
+//                      60, or at 30 (added the first time), as the tariff
+//                      editor writes it, the options not saved: a
+//                      workstation is sent it as it connects
 //   "\n^"              the program is killed and started again: what it
 //                      held in memory goes unbooked, the database stays,
 //                      every link is gone (the workstations connect again
@@ -83,7 +87,7 @@ namespace fuzzlink {
 struct Step {
     enum Kind {
         Text, Choose, Tick, Silence, Drop, Reconnect, Address, Pay, Cancel, Sell, DeleteSale, Wait, KeepCredit, Ratios,
-        Damage, Kill
+        Tariff, Damage, Kill
     };
     Kind kind = Text;
     int peer = 0;      // Choose: 0 to 2
@@ -92,6 +96,7 @@ struct Step {
     bool confirmed = false;                          // DeleteSale: Yes to the question
     bool cardKeeps = true, memberKeeps = true;       // KeepCredit: the constants (1 or 0)
     qint16 offPeak = 100, disconnected = 100;        // Ratios: whole percents
+    float price = 0;                                 // Tariff: the price of an hour
     QByteArray text;   // Text
 };
 

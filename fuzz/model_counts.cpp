@@ -24,7 +24,7 @@ using namespace modelparts;
 MoneyModel::Live MoneyModel::take(const Record& r, double credit) const {
     Live k;
     k.count = std::clamp(credit, 0.0, kLastDay);
-    k.at = k.capFrom = k.takenAt = now();
+    k.at = k.takenAt = now();
     if (k.nothingToCount()) {
         k.still = now();
         k.stillState = r.state;
@@ -49,7 +49,6 @@ void MoneyModel::storeCount(qint32 session, const Live& k, bool seen) {
 
 void MoneyModel::takeSession(Record& r) {
     r.ran = false;
-    r.figuresAt = now();
     r.unbooked = 0;
     r.connectedTime = r.offPeak = r.disconnected = 0;
     r.balance = 0;
@@ -102,23 +101,22 @@ double MoneyModel::passed(const Live& k) const {
     return std::max(0.0, p);
 }
 
-// The fastest a count may fall against time: the café's ratios as
-// fractions (a workstation may count pre-paid time off peak, or
-// disconnected, at them), the largest, and never below 1.
-double MoneyModel::fastest() const {
-    double r = 1;
-    for (const qint16 percent : {offPeakRatio_, disconnectedRatio_}) r = std::max(r, percent / 100.0);
-    return r;
-}
-
 // What readings may still take, from the moment the record took the
-// session: the time since by the program's clock, at the fastest a count may
-// fall, 1 % on top for a clock ahead, and 5 s once for a report's way; less
+// session: the time since by the program's clock, each stretch between two
+// counts at the fastest a count may fall at the ratios in force at any
+// moment of it (a workstation may count pre-paid time off peak, or
+// disconnected, at the ratios it was last sent: the largest, never below
+// 1), 1 % on top for a clock ahead, and 5 s once for a report's way; less
 // what they took. Never below 0.
 double MoneyModel::allowance(const Live& k) const {
-    const double since = now() > k.capFrom ? now() - k.capFrom : 0.0;
-    const double most = since * fastest() * kFastest + kTiming;
+    const double since = k.capTime + (now() - k.at) * fastestSince(std::min(now(), k.at));
+    const double most = std::max(0.0, since) * kFastest + kTiming;
     return most > k.capUsed ? most - k.capUsed : 0.0;
+}
+
+void MoneyModel::countAt(Live& k, double at) const {
+    k.capTime += (at - k.at) * fastestSince(std::min(at, k.at));
+    k.at = at;
 }
 
 // A post-paid session's billed time: its connected time, its off-peak time
@@ -185,7 +183,7 @@ void MoneyModel::onCredit(Record& r, double reported) {
         k.stillState = state;
         k.stillByReport = byReport;
     }
-    k.at = now();
+    countAt(k, now());
     k.uncounted = 0;
     readAgain(r);
     settleStill(r, false);

@@ -186,23 +186,24 @@ bool MoneyModel::resumeEnded(Record& r, const QStringList& f, qint32 id) {
     if (r.session == id) endByWorkstation(r);
     if (kind == QLatin1String("1") && ended(id) > 0) return true;
     Books::SessionRow& row = books_.sessions[id];
+    // Booked once, for a session not ended yet.
+    if (account && ended(id) > 0) return true;
+    // Its times (and a post-paid amount) only as far as the time since its
+    // start allows, its end within the session.
+    Figures g{connected, offPeak, disconnected, amount};
+    g = kind == QLatin1String("1") ? bounded(id, g) : boundedTimes(id, g);
+    const double endAt = endedAt(id, end);
     if (account) {
-        // Booked once, for a session not ended yet: the count is marked
-        // booked with the debit.
-        if (ended(id) > 0) return true;
-        // No more than the time since its last stored count could take.
+        // No more than the time since its last stored count could take; the
+        // count is marked booked with the debit.
         used = endedUse(id, used);
         markEnded(id, Booked);
         debit(row.account(), used, true);
     }
-    // A post-paid session's times and amount only as far as the time since
-    // its figures were stored allows.
-    Figures g{connected, offPeak, disconnected, amount};
-    if (kind == QLatin1String("1")) g = bounded(id, g, std::max(0.0, now() - figuresAnchor(id)));
     row.connected = g.connected;
     row.offPeak = g.offPeak;
     row.disconnected = g.disconnected;
-    row.end = end;
+    row.end = endAt;
     if (kind != QLatin1String("1")) return true;
     writeAmount(id, g.amount, billed(g.connected, g.offPeak, g.disconnected));
     markEnded(id, Booked);
@@ -242,9 +243,6 @@ void MoneyModel::resumeRunning(Record& r, const QStringList& f, qint32 id) {
     r.offPeak = row.offPeak;
     r.disconnected = row.disconnected;
     if (row.type == 1) r.balance = storedAmount(id);
-    // On another connection, a post-paid workstation's next report may add
-    // what it played away: the figures hold as of the row's last write.
-    if (row.type == 1 && another) r.figuresAt = figuresAnchor(id);
 }
 
 // The count a running resume takes: as stored, when its figures (and those
@@ -301,8 +299,8 @@ MoneyModel::Live MoneyModel::storedCount(const Record& r, qint32 id, const std::
         if (stored != books_.counts.cend()) {
             if (const auto from = replacedFrom(row, stored->countedAt)) {
                 k.count = std::clamp(books_.credits.value(a) - soldAway(a, id, *from), 0.0, kLastDay);
-                k.at = k.capFrom = *from;
-                k.capUsed = 0;
+                k.at = *from;
+                k.capTime = k.capUsed = 0;
             }
         }
         for (auto it = books_.sales.begin(); it != books_.sales.end();)
@@ -315,12 +313,17 @@ MoneyModel::Live MoneyModel::storedCount(const Record& r, qint32 id, const std::
         k.usedTotal = stored->usedTotal;
         k.link = stored->link + (before ? 0 : 1);
         k.sales = sales;
+        // On another connection what it played away may be read, from the
+        // stored count's moment; on the same one what readings may take goes
+        // on.
         if (before) {
-            k.capFrom = before->capFrom;
             k.capUsed = before->capUsed;
             k.takenAt = before->takenAt;
+            k.capTime = before->capTime;
+            const double stored = k.at;
+            k.at = before->at;
+            countAt(k, stored);
         } else {
-            k.capFrom = k.at;
             k.takenAt = now();
         }
         if (!stored->stillSince.isNull()) {

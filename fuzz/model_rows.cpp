@@ -23,16 +23,18 @@ void MoneyModel::writeFigures(const Record& r, bool ran) {
     if (const QString w = readers::name(r.workstation); !w.isEmpty()) row.workstation = w;
     if (!ran) return;
     Figures f{r.connectedTime, r.offPeak, r.disconnected, r.balance};
-    if (row.type == 1) f = bounded(r.session, f, std::max(0.0, now() - r.figuresAt));
+    if (row.type == 1) f = bounded(r.session, f);
     row.connected = f.connected;
     row.offPeak = f.offPeak;
     row.disconnected = f.disconnected;
     if (row.type == 1) writeAmount(r.session, f.amount, billed(f.connected, f.offPeak, f.disconnected));
 }
 
-MoneyModel::Figures MoneyModel::bounded(qint32 session, const Figures& reported, double since) const {
+MoneyModel::Figures MoneyModel::boundedTimes(qint32 session, const Figures& reported) const {
     const Books::SessionRow& row = books_.sessions.value(session);
-    double room = since * kFastest + kTiming;
+    double room = std::max(0.0, now() - row.start) * kFastest + kTiming;
+    for (const double t : {row.connected, row.offPeak, row.disconnected}) room -= std::max(0.0, t);
+    room = std::max(0.0, room);
     const auto take = [&room](double booked, double got) {
         const double added = std::min(std::max(0.0, got - booked), room);
         room -= added;
@@ -42,19 +44,25 @@ MoneyModel::Figures MoneyModel::bounded(qint32 session, const Figures& reported,
     out.connected = take(row.connected, reported.connected);
     out.offPeak = take(row.offPeak, reported.offPeak);
     out.disconnected = take(row.disconnected, reported.disconnected);
-    if (out.amount) {
-        std::optional<float> booked;
-        for (const Books::IncomeRow& i : books_.income)
-            if (i.session == session && i.type == 1 && !i.income.isNull()) booked = static_cast<float>(i.income.toDouble());
-        out.amount = static_cast<float>(std::max<double>(*out.amount, booked.value_or(0)));
-    }
     return out;
 }
 
-double MoneyModel::figuresAnchor(qint32 session) const {
-    const Books::SessionRow& row = books_.sessions.value(session);
-    const double at = row.start + row.connected + row.offPeak + row.disconnected;
-    return std::isfinite(at) ? std::clamp(at, std::min(row.start, now()), now()) : now();
+MoneyModel::Figures MoneyModel::bounded(qint32 session, const Figures& reported) const {
+    Figures out = boundedTimes(session, reported);
+    if (!out.amount) return out;
+    std::optional<float> booked;
+    for (const Books::IncomeRow& i : books_.income)
+        if (i.session == session && i.type == 1 && !i.income.isNull()) booked = static_cast<float>(i.income.toDouble());
+    const double floor = booked.value_or(0);
+    double amount = std::max<double>(*out.amount, floor);
+    const Rates r = ratesSince(books_.sessions.value(session).start);
+    if (r.perDay) {
+        const double billed = std::max(0.0, out.connected + out.offPeak * (r.offPeak / 100.0) +
+                                                out.disconnected * (r.disconnected / 100.0));
+        amount = std::max(floor, std::min(amount, *r.perDay * billed + r.price));
+    }
+    out.amount = static_cast<float>(amount);
+    return out;
 }
 
 double MoneyModel::endedUse(qint32 session, double reported) const {
@@ -65,7 +73,20 @@ double MoneyModel::endedUse(qint32 session, double reported) const {
         c != books_.counts.cend() && std::isfinite(c->countedAt) && c->countedAt >= kFirstDay && c->countedAt <= now() + kNoise)
         from = c->countedAt;
     const double since = now() > from ? now() - from : 0.0;
-    return std::clamp(reported, 0.0, since * fastest() * kFastest + kTiming);
+    return std::clamp(reported, 0.0, since * fastestSince(from) * kFastest + kTiming);
+}
+
+double MoneyModel::endedAt(qint32 session, double reported) const {
+    const Books::SessionRow& row = books_.sessions.value(session);
+    double last = row.start;
+    if (const double written = row.start + row.connected + row.offPeak + row.disconnected; std::isfinite(written))
+        last = std::max(last, written);
+    if (const auto c = books_.counts.constFind(session);
+        (row.type == 2 || row.type == 4) && c != books_.counts.cend() && std::isfinite(c->countedAt) &&
+        c->countedAt >= kFirstDay && c->countedAt <= now() + kNoise)
+        last = std::max(last, c->countedAt);
+    last = std::min(last, now());
+    return std::clamp(reported, last, now());
 }
 
 void MoneyModel::writeAmount(qint32 session, std::optional<float> amount, double billedTime) {
@@ -124,7 +145,7 @@ void MoneyModel::endByWorkstation(Record& r) {
         if (before > 0) {
             use(r, before);
             k.count -= before;
-            k.at = *k.still;
+            countAt(k, *k.still);
             k.uncounted = 0;
             k.dirty = true;
         }

@@ -355,6 +355,9 @@ void MoneyModel::kill() {
             row.end = std::min(now(), row.start + std::max(0.0, row.connected + row.offPeak + row.disconnected));
     countResumableSessions();
     dropOver();
+    // The opening notes the rates as sent to every workstation: all connect
+    // again.
+    sentToAll();
 }
 
 void MoneyModel::tick() {
@@ -390,7 +393,6 @@ void MoneyModel::tick() {
         row.login = r.login;
         row.type = r.sessionType;
         writeFigures(r, true);
-        if (r.sessionType == 1) r.figuresAt = now();
         book(r);
         r.ran = true;
     }

@@ -129,6 +129,12 @@ public:
         offPeakRatio_ = offPeak;
         disconnectedRatio_ = disconnected;
     }
+    // The options are saved: every workstation connected is sent the rates,
+    // and those it had go out of force.
+    void optionsSaved() { sentToAll(); }
+    // The café's post-paid tariff of an hour is written at `price` (added
+    // the first time): the rates in force for the bounds.
+    void tariff(float price);
     // Where the rig damages a stored row for that connection's computer
     // (damage.h), and the damage there, in the books.
     DamageTarget damageTarget(int connection) const;
@@ -174,9 +180,11 @@ private:
         qint64 link = 1;
         double stillTotal = 0;  // still time of the stretches that ended, since the session began
         double usedTotal = 0;   // use read since the session began
-        // What readings may take: since `capFrom`, less `capUsed`; the
+        // What readings may take: `capTime` (the time from the record's
+        // take to the count's moment, each stretch between two counts at the
+        // fastest rate in force in it) and the time since, less `capUsed`; the
         // record took the session at `takenAt`.
-        double capFrom = 0, capUsed = 0, takenAt = 0;
+        double capTime = 0, capUsed = 0, takenAt = 0;
         QList<LiveSale> sales;
         bool dirty = false;  // changed since it was written
         bool nothingToCount() const;
@@ -215,9 +223,6 @@ private:
         qint32 loggedOn = -1;  // the member session a log-on on this connection opened
         quint64 taken = 0;     // sessions taken (opened or resumed)
         int resumesInTurn = 0;  // resumes whose look-up waits its turn
-        // A post-paid session's figures were last written (or, resumed, hold
-        // as of) this moment: a report adds to them only the time since.
-        double figuresAt = 0;
         // What it reported on its session, or asked of one, while a resume
         // was undecided: each message's tag and payload, in order, and the
         // moment it came.
@@ -278,24 +283,28 @@ private:
     int indexOf(const Record& r) const { return static_cast<int>(&r - records_.data()); }
     void open(Record& r, double credit);
     void takeSession(Record& r);
-    // A post-paid session's figures as its workstation reports them, bounded
-    // by those its rows hold and the time since they were written: the
-    // times together grow by the time since (1 % and 5 s more), taken in
-    // the order connected, off-peak, disconnected; the amount is never below
-    // the one booked (the rig sells no post-paid tariff, so nothing bounds
-    // it above but the ceiling).
+    // A session's figures as its workstation reports them, bounded over the
+    // whole session: the times together no more than the time since its
+    // start (1 % and 5 s more), taken in the order connected, off-peak,
+    // disconnected; a post-paid amount never below the one booked, nor above
+    // the dearest post-paid tariff in force at any moment of the session
+    // over its billed time (at the fastest ratios in force in it) and one
+    // tariff's price (no tariff at any moment of it: only the ceiling).
     struct Figures {
         double connected = 0, offPeak = 0, disconnected = 0;
         std::optional<float> amount;
     };
-    Figures bounded(qint32 session, const Figures& reported, double since) const;
-    // The moment a session's rows hold its figures as of: its start and its
-    // times; never after now.
-    double figuresAnchor(qint32 session) const;
+    Figures boundedTimes(qint32 session, const Figures& reported) const;
+    Figures bounded(qint32 session, const Figures& reported) const;
     // What an ended resume of a card or member session may book as used:
     // no more than the time since its stored count's moment (else its
-    // row's last write-back, else its start) could take at the fastest.
+    // row's last write-back, else its start) could take at the fastest
+    // ratio in force at any moment since.
     double endedUse(qint32 session, double reported) const;
+    // The end an ended resume gives its session: what it reports, between
+    // the last moment its rows show it running (its start and times, its
+    // stored count's moment) and now.
+    double endedAt(qint32 session, double reported) const;
     void onCredit(Record& r, double reported);
     void onState(Record& r, qint16 state);
     // Still time: a stretch begins or ends as the workstation becomes still
@@ -303,8 +312,10 @@ private:
     void settleStill(Record& r, bool byReport);
     void endStill(Live& k, double at) const;
     double passed(const Live& k) const;
-    double fastest() const;
     double allowance(const Live& k) const;
+    // The count's moment moves to `at`: the time since the last one joins
+    // what readings may take, at the fastest ratio in force in it.
+    void countAt(Live& k, double at) const;
     double billed(double connected, double offPeak, double disconnected) const;
     void use(Record& r, double used);
     void readAgain(Record& r);
@@ -376,6 +387,30 @@ private:
     qint64 nextSaleRow_ = 1;
     bool cardKeeps_ = true, memberKeeps_ = true;
     qint16 offPeakRatio_ = 100, disconnectedRatio_ = 100;
+    // The rates the bounds read, as the café's workstations were sent them
+    // (the table rates_in_force): each change noted as it is written (a
+    // tariff) or sent to all (the options saved, the opening), in force until
+    // every workstation has been sent the next (`until`).
+    struct Rates {
+        qint16 offPeak = 100, disconnected = 100;
+        std::optional<double> perDay;  // the dearest post-paid tariff's price a day
+        double price = 0;              // and the dearest price of one
+        bool operator==(const Rates&) const = default;
+        double fastest() const;
+    };
+    struct RateChange {
+        Rates rates;
+        std::optional<double> until;
+    };
+    std::optional<float> tariffPrice_;  // the rig's one post-paid tariff, an hour
+    std::vector<RateChange> rates_{RateChange{}};
+    Rates currentRates() const;
+    void noteRates();
+    void sentToAll();
+    // Each rate's fastest or dearest in force at any moment from `from` to
+    // now, and now.
+    Rates ratesSince(double from) const;
+    double fastestSince(double from) const { return ratesSince(from).fastest(); }
     LookupPace pace_;
     // The adapter of the workstation that opened or last resumed each
     // session (or first reported after it took the session without one),

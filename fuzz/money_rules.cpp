@@ -90,8 +90,9 @@ void closedRows(const Books& before, const Books& after, const QSet<qint32>& hel
 // the step) takes what it reports used off the session's own account,
 // unless that account is played without limit, as far as the time since
 // the session's last stored count (its moment; without one, the row's
-// start and times, or its start) could use it: that time × the fastest a
-// count may fall × 1.01 and 5 s. A row
+// start and times, or its start) could use it: that time × the slowest
+// rate in force since the last pass (the program reads the fastest in force
+// since that count, which is never slower) × 1.01 and 5 s. A row
 // another record held is left out: that record's close books the account in
 // the same step. Of several ended reports of one row in a step (a run over
 // the workstation's input that stopped leaves one waiting for the next
@@ -125,8 +126,7 @@ void endedResumes(const Books& before, const Books& after, const QSet<qint32>& h
         if (const auto c = before.counts.constFind(r.key());
             c != before.counts.cend() && std::isfinite(c->countedAt) && c->countedAt <= today + kCreditTolerance)
             from = c->countedAt;
-        const double couldPass =
-            std::max(0.0, today - from) * std::max(cafe.fastest, cafe.rate) * 1.01 + 5.0 / 86'400;
+        const double couldPass = std::max(0.0, today - from) * cafe.slowest * 1.01 + 5.0 / 86'400;
         const double expected = std::max(0.0, credit - std::min(r.value(), couldPass));
         if (after.credits.value(account) > expected + kSlack)
             broken << QStringLiteral("the ended resume of session %1 reported %2 used, and %3 went from %4 to %5")
@@ -162,6 +162,7 @@ void CafeSettings::ratios(qint16 offPeak, qint16 disconnected) {
     rate = std::max({1.0, offPeak / 100.0, disconnected / 100.0});
     fastest = std::max(fastest, rate);
     slowest = std::min(slowest, rate);
+    everFastest = std::max(everFastest, rate);
 }
 
 double UseBound::available(const Account& a, double rate) const {
@@ -248,7 +249,7 @@ void UseBound::check(const Books& before, const Books& after, const Actor& actor
         const double taken = it.value() - after_;
         if (!(taken > kCreditTolerance)) continue;
         const double beyond = std::max(0.0, taken - extra.value(a));
-        const double available = this->available(a, cafe.fastest);
+        const double available = this->available(a, cafe.everFastest);
         const double expiry = after.expiry.value(a);
         const bool expired = after_ <= sold.value(a) + kCreditTolerance && expiry != 0 && expiry < now;
         if (!expired && beyond > available + kCreditTolerance)

@@ -151,7 +151,10 @@ struct Actor {
 // A reading is held to the ratios in force when it comes, and booked by the
 // next pass (or a close) under the ratios in force then: what a step books
 // was read under the fastest and the slowest rate in force since the last
-// pass, which the rules take, each where it is the lenient one.
+// pass, which the rules take, each where it is the lenient one. A reading
+// may also be held to a ratio in force before (a workstation counts by the
+// ratios it was last sent, lowered since): the rule on debits takes the
+// fastest of the run.
 struct CafeSettings {
     bool cardKeeps = true, memberKeeps = true;
     // Whether a session of that kind (2 a card, 4 a member) keeps its
@@ -160,14 +163,14 @@ struct CafeSettings {
     // New ratios; a pass, after which what was read is booked.
     void ratios(qint16 offPeak, qint16 disconnected);
     void passed() { fastest = slowest = rate; }
-    double rate = 1, fastest = 1, slowest = 1;
+    double rate = 1, fastest = 1, slowest = 1, everFastest = 1;
 };
 
 // What the rule on debits keeps from step to step: what the holds of each
 // account's sessions may still take. Kept as the time the holds lasted
 // (with 1 % for a clock ahead) and the report slack they were given, less
-// what they took: what the time allows is counted at the rate in force,
-// which applies to the whole time since each hold began.
+// what they took: what the time allows is counted at the fastest rate of
+// the run, applied to the whole time since each hold began.
 class UseBound {
 public:
     // `ms` pass; `held` are the sessions the workstation records hold.

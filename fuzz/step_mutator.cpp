@@ -53,7 +53,7 @@ QList<QByteArray> units(const QByteArray& text) {
 }
 
 const char kSteps[] = {'1', '2', '3', '.', '.', '.', '~', '!', '+', '$', '-', '*', '*', 'q', '/', '?', '>', ',', ')', ')',
-                        ']', '0', 'c', 'm', 'k', '%', '(', '{', '<', '^', 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I',
+                        ']', '0', 'c', 'm', 'k', '%', '(', '{', '<', 't', 'T', '^', 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I',
                         'J', 'K', 'L', 'M', 'N'};
 
 bool isChoice(const QByteArray& unit) {

@@ -94,9 +94,11 @@ public:
     QList<Sale> Pending;
     double UsedTotal = 0;              // use read since the session began
     // What readings may take, since the record took the session: the time
-    // since CapFrom (a clock up to 1 % ahead, and a report's timing), less
-    // CapUsed, the use read since then.
-    double CapFrom = 0;
+    // since then (a clock up to 1 % ahead, and a report's timing), each
+    // stretch between two counts at the fastest rate in force at any moment
+    // of it, less CapUsed, the use read since then. CapTime is that time up
+    // to CountedAt, at those rates.
+    double CapTime = 0;
     double CapUsed = 0;
     double TakenAt = 0;                // when the record took the session
     double Used = 0;

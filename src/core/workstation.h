@@ -108,10 +108,6 @@ public:
     qint16 SessionType = 0;
     bool UnlimitedPlay = false;
     double StartTime = 0;
-    // A post-paid session's figures (times and amount) were last written to
-    // its rows at this moment (day number), or, resumed, as of it: what its
-    // workstation reports may add to them only the time passed since.
-    double FiguresWrittenAt = 0;
     std::shared_ptr<clsCard> CurrentCard = std::make_shared<clsCard>();
     std::shared_ptr<clsClient> CurrentClient = std::make_shared<clsClient>();
     std::shared_ptr<clsClient> SelfServicePrePaid = std::make_shared<clsClient>();

@@ -14,6 +14,7 @@
 #include "database/db_main.h"
 #include "database/db_rekey.h"
 #include "database/journal.h"
+#include "database/rates_in_force.h"
 #include "database/schema.h"
 #include "database/schema_editor.h"
 #include "database/session_counts.h"
@@ -290,6 +291,7 @@ bool subInitDB() {
         if (!funDBOpenTabUrls()) return false;
         label = QStringLiteral("table: session_counts");
         sessioncounts::ensureTables();
+        ratesinforce::ensureTable();
     } catch (...) {
         openingFailed(label);
         return false;
@@ -317,6 +319,10 @@ bool subInitDB() {
         // What the sessions over keep is their end.
         sessionsover::dropOver();
     });
+    // The rates the bounds read: as noted before, and as they are now (a
+    // change made while the program was not running counts from now).
+    guardLog(QStringLiteral("modFunctionsDB.subInitDBError(rates_in_force)"),
+             [] { ratesinforce::open(appclock::nowDay()); });
     return true;
 }
 

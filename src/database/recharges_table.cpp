@@ -1,7 +1,9 @@
 #include "database/recharges_table.h"
 
 #include "core/app_error.h"
+#include "core/clock.h"
 #include "database/db_main.h"
+#include "database/rates_in_force.h"
 #include "database/schema.h"
 
 #include <cmath>
@@ -86,7 +88,9 @@ qint32 funDBAddRecharge(const RechargeRow& r) {
                                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                    r.caption, r.time, currency(r.price), r.validity, r.validityType, r.typeCard, r.typeClient,
                    r.typePrepaidSs, r.typePostpaidSs, r.unlimitedPlay, r.usageOrder);
-        return static_cast<qint32>(dbMain.lastInsertId());
+        const auto id = static_cast<qint32>(dbMain.lastInsertId());
+        ratesinforce::written(appclock::nowDay());
+        return id;
     });
 }
 
@@ -108,6 +112,7 @@ bool funDBModifyRecharge(const RechargeRow& r) {
                    r.time, r.unlimitedPlay, currency(r.price), r.validity, r.validityType, r.caption, r.typeCard,
                    r.typeClient, r.typePrepaidSs, r.typePostpaidSs, usageOrder, r.id);
         transaction.commit();
+        ratesinforce::written(appclock::nowDay());
         return true;
     });
 }
@@ -122,6 +127,7 @@ bool funDBDeleteRecharge(qint32 id) {
         if (n > 0) closeUpBehind(n);
         dbMain.run(QStringLiteral("DELETE FROM recharges WHERE id = ?"), id);
         transaction.commit();
+        ratesinforce::written(appclock::nowDay());
         return true;
     });
 }

@@ -3,6 +3,7 @@
 // running system re-initialised. A new database password goes into the
 // database file in step with the stored one.
 #include "core/app_error.h"
+#include "core/clock.h"
 #include "core/messages.h"
 #include "core/registry_settings.h"
 #include "core/resources.h"
@@ -12,6 +13,7 @@
 #include "database/db_main.h"
 #include "database/journal.h"
 #include "database/db_rekey.h"
+#include "database/rates_in_force.h"
 #include "options/frm_options.h"
 #include "options/options_hooks.h"
 #include "server/admission.h"
@@ -119,6 +121,9 @@ void frmOptions::saveSteps() {
             modFunctions::funWorkstationInit(*next, false);
             QCoreApplication::processEvents();
         }
+        // Every workstation connected has been sent the ratios and tariffs:
+        // those it had before go out of force for the bounds of the sessions.
+        ratesinforce::sentToAll(appclock::nowDay());
     }
 
     // Step 5: the single-workstation view with tile 1 selected.

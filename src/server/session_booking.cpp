@@ -7,6 +7,7 @@
 #include "core/settings.h"
 #include "core/workstation.h"
 #include "database/db_main.h"
+#include "database/rates_in_force.h"
 #include "database/schema.h"
 #include "database/session_counts.h"
 #include "server/connection_log.h"
@@ -106,7 +107,6 @@ void booked(clsWorkstation& w, const PassWrite& done) {
 
 void takeSession(clsWorkstation& w) {
     w.SessionRan = false;
-    w.FiguresWrittenAt = appclock::nowDay();
     w.ConnectedTime = w.ConnectedTimeOffPeak = w.DisconnectedTime = 0;
     w.UserBalance = w.BookedBalance = 0;
     w.AmountsNotTaken = 0;
@@ -250,9 +250,13 @@ std::optional<float> amountDue(const clsWorkstation& w, const QString& text) {
     return amount;
 }
 
-PostPaidFigures boundedPostPaid(const PostPaidFigures& booked, const PostPaidFigures& reported, double since) {
+PostPaidFigures boundedTimes(const BookedFigures& booked, const PostPaidFigures& reported, double now) {
     PostPaidFigures out = reported;
-    double room = countreading::mostUsed(since);
+    // What the whole session may hold: the time since its start, however
+    // often it writes.
+    double room = countreading::mostUsed(now - booked.start);
+    for (const double t : {booked.connected, booked.offPeak, booked.disconnected}) room -= std::max(0.0, t);
+    room = std::max(0.0, room);
     const auto take = [&room](double bookedTime, double reportedTime) {
         const double added = std::min(std::max(0.0, reportedTime - bookedTime), room);
         room -= added;
@@ -261,15 +265,21 @@ PostPaidFigures boundedPostPaid(const PostPaidFigures& booked, const PostPaidFig
     out.connected = take(booked.connected, reported.connected);
     out.offPeak = take(booked.offPeak, reported.offPeak);
     out.disconnected = take(booked.disconnected, reported.disconnected);
+    return out;
+}
+
+PostPaidFigures boundedPostPaid(const BookedFigures& booked, const PostPaidFigures& reported, double now) {
+    PostPaidFigures out = boundedTimes(booked, reported, now);
     if (!reported.amount) return out;
     const float floor = booked.amount.value_or(0);
     double amount = std::max<double>(*reported.amount, floor);
-    const sqlite::QueryResult dearest = dbMain.query(QStringLiteral(
-        "SELECT MAX(price / time), MAX(price) FROM recharges WHERE type_postpaid_ss <> 0 AND time > 0 AND price >= 0"));
-    if (dearest.count() == 1 && !dearest.value(0, 0).isNull()) {
-        const double added = std::max(0.0, billedTime(out.connected, out.offPeak, out.disconnected) -
-                                               billedTime(booked.connected, booked.offPeak, booked.disconnected));
-        amount = std::min(amount, floor + dearest.value(0, 0).toDouble() * added + dearest.value(0, 1).toDouble());
+    // The dearest tariff and the fastest ratios in force at any moment of the
+    // session: a workstation bills its whole time by what it was last sent.
+    const ratesinforce::Rates rates = ratesinforce::since(booked.start);
+    if (rates.perDay) {
+        const double billed = std::max(0.0, out.connected + out.offPeak * (rates.offPeak / 100.0) +
+                                                out.disconnected * (rates.disconnected / 100.0));
+        amount = std::max<double>(floor, std::min(amount, *rates.perDay * billed + rates.price));
     }
     out.amount = static_cast<float>(amount);
     return out;
@@ -280,7 +290,21 @@ double endedUse(qint32 sessionId, const RowMoments& row, qint16 type, qint32 car
     const auto stored = sessioncounts::read(sessionId, {type, card, login}, now);
     double from = row.writtenBack > row.start && row.writtenBack <= now ? row.writtenBack : row.start;
     if (stored && stored->countedAt) from = *stored->countedAt;
-    return std::clamp(reported, 0.0, countreading::mostUsed(std::max(0.0, now - from) * sessioncount::fastestRate()));
+    return std::clamp(reported, 0.0,
+                      countreading::mostUsed(std::max(0.0, now - from) * ratesinforce::fastestSince(from)));
+}
+
+double endedAt(qint32 sessionId, const RowMoments& row, qint16 type, qint32 card, const QString& login,
+               double reported) {
+    const double now = appclock::nowDay();
+    double last = row.start;
+    if (std::isfinite(row.writtenBack)) last = std::max(last, row.writtenBack);
+    if (type == 2 || type == 4) {
+        if (const auto stored = sessioncounts::read(sessionId, {type, card, login}, now); stored && stored->countedAt)
+            last = std::max(last, *stored->countedAt);
+    }
+    last = std::min(last, now);
+    return std::isfinite(reported) ? std::clamp(reported, last, now) : last;
 }
 
 double billedTime(double connected, double connectedOffPeak, double disconnected) {
@@ -289,15 +313,16 @@ double billedTime(double connected, double connectedOffPeak, double disconnected
     return std::max(0.0, t);  // times reported below zero bill nothing
 }
 
-PostPaidFigures bookedFigures(qint32 sessionId) {
-    PostPaidFigures f;
+BookedFigures bookedFigures(qint32 sessionId) {
+    BookedFigures f;
     auto times = dbMain.cached(QStringLiteral(
-        "SELECT time_connected, time_connected_offpeak, time_disconnected FROM journ_sessions WHERE ID = ?"));
+        "SELECT time_connected, time_connected_offpeak, time_disconnected, date_start FROM journ_sessions WHERE ID = ?"));
     times->bindAll(sessionId);
     if (times->next()) {
         f.connected = times->real(0);
         f.offPeak = times->real(1);
         f.disconnected = times->real(2);
+        f.start = times->real(3);
     }
     times->reset();
     const QVariant income =
@@ -306,18 +331,12 @@ PostPaidFigures bookedFigures(qint32 sessionId) {
     return f;
 }
 
-double figuresAnchor(const RowMoments& row, double now) {
-    const double at = row.writtenBack;
-    return std::isfinite(at) ? std::clamp(at, std::min(row.start, now), now) : now;
-}
-
 namespace {
 // The figures the record holds of its post-paid session, as its rows may
 // take them now.
 PostPaidFigures boundedFigures(const clsWorkstation& w, double now) {
     return boundedPostPaid(bookedFigures(w.SessionID),
-                           {w.ConnectedTime, w.ConnectedTimeOffPeak, w.DisconnectedTime, w.UserBalance},
-                           std::max(0.0, now - w.FiguresWrittenAt));
+                           {w.ConnectedTime, w.ConnectedTimeOffPeak, w.DisconnectedTime, w.UserBalance}, now);
 }
 
 bool writeFigures(qint32 sessionId, const PostPaidFigures& f) {
@@ -357,13 +376,12 @@ PassWrite writeRunning(const clsWorkstation& w) {
     }
     if (w.SessionType != 1) return {true};
     // A settled row keeps its amount: that is the one shown.
-    if (writeFigures(w.SessionID, f)) return {.row = true, .figuresAt = now, .amountHeld = f.amount};
-    return {.row = true, .figuresAt = now, .amountHeld = heldAmount(w.SessionID).value_or(0), .settled = true};
+    if (writeFigures(w.SessionID, f)) return {.row = true, .amountHeld = f.amount};
+    return {.row = true, .amountHeld = heldAmount(w.SessionID).value_or(0), .settled = true};
 }
 
 void afterPass(clsWorkstation& w, const PassWrite& written) {
     w.SessionRan = true;
-    if (written.figuresAt > 0) w.FiguresWrittenAt = written.figuresAt;
     if (written.amountHeld) carryAmount(w, *written.amountHeld, written.settled);
     booked(w, written);
 }

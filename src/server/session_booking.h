@@ -101,32 +101,40 @@ std::optional<float> amountDue(const clsWorkstation& workstation, const QString&
 // "Time ratios"; never below zero.
 double billedTime(double connected, double connectedOffPeak, double disconnected);
 
-// A post-paid session's figures as its rows hold them, or as reported.
+// A session's figures (its times, and a post-paid session's amount due) as
+// its rows hold them, or as reported.
 struct PostPaidFigures {
     double connected = 0, offPeak = 0, disconnected = 0;
     std::optional<float> amount;  // none: the amount due is left as it is
 };
-// What a workstation's report may make of a post-paid session's `booked`
-// figures `since` (day fraction) they were written: its times together grow
-// by no more than the time passed since, 1 % and the report slack (taken in
-// the order connected, off-peak, disconnected; a time reported lower stays
-// lower); its amount due is never lower than the one booked, and above it
-// grows by no more than the dearest post-paid tariff charges for the billed
-// time added, with one tariff's price for the step begun (no post-paid
-// tariff: no bound above but the ceiling).
-PostPaidFigures boundedPostPaid(const PostPaidFigures& booked, const PostPaidFigures& reported, double since);
+// A session's figures as its rows hold them, and its start.
+struct BookedFigures : PostPaidFigures {
+    double start = 0;
+};
+BookedFigures bookedFigures(qint32 sessionId);
+// What a workstation's report may make of a session's `booked` times, over
+// the whole session however often it writes: together no more than the
+// time since its start, 1 % and the report slack once (taken in the order
+// connected, off-peak, disconnected; a time reported lower stays lower).
+PostPaidFigures boundedTimes(const BookedFigures& booked, const PostPaidFigures& reported, double now);
+// The same of a post-paid session's figures, with its amount due: never
+// lower than the one booked, and no higher than the dearest post-paid tariff
+// (price over time) in force at any moment of the session charges for its
+// billed time (at the fastest ratios in force at any moment of it), with the
+// price of one tariff (the dearest) for a step begun. At some moment without
+// a post-paid tariff: no bound above but the ceiling.
+PostPaidFigures boundedPostPaid(const BookedFigures& booked, const PostPaidFigures& reported, double now);
 // What an ended resume of a card or member session may book as used: what
 // it reports, but no more than its workstation could have counted since
 // the session's last stored count (or, without one, since its row's last
-// write-back), at the fastest rate, with 1 % and the report slack.
+// write-back), at the fastest rate in force at any moment since, with 1 %
+// and the report slack.
 double endedUse(qint32 sessionId, const RowMoments& row, qint16 type, qint32 card, const QString& login, double reported);
-// A post-paid session's figures as its rows hold them.
-PostPaidFigures bookedFigures(qint32 sessionId);
-// The moment a session's rows hold its figures as of: as far from its start
-// as its times reach (its workstation counts every moment in one of them,
-// but a pause), never after now. The close of a session whose link broke
-// writes the figures last reported, not those of its moment.
-double figuresAnchor(const RowMoments& row, double now);
+// The end an ended resume may give its session: what it reports (not a
+// number: none), but no earlier than the last moment its rows show it
+// running (its start and the times written back, or its stored count's
+// moment) and no later than now.
+double endedAt(qint32 sessionId, const RowMoments& row, qint16 type, qint32 card, const QString& login, double reported);
 
 // The pass, for a record whose session runs: its figures into the row, what
 // it used off the account with its count, the amount due into the income
@@ -139,7 +147,6 @@ struct PassWrite {
     qsizetype takenIn = 0;
     qsizetype dropped = 0;
     double stamped = 0;  // when a still stretch going on was written as seen
-    double figuresAt = 0;  // when a post-paid session's figures were written
     // A post-paid session's amount its income row holds after the write, and
     // whether the counter had settled that row (nothing was written to it).
     std::optional<float> amountHeld{};

@@ -1,8 +1,8 @@
 #include "server/session_count.h"
 
 #include "core/records.h"
-#include "core/settings.h"
 #include "core/workstation.h"
+#include "database/rates_in_force.h"
 #include "server/count_reading.h"
 
 #include <algorithm>
@@ -37,6 +37,15 @@ void endStill(clsSessionCount& c, double at) {
 // The still time up to now, of every stretch.
 double stillClock(const clsSessionCount& c, double now) {
     return c.StillTotal + (c.StillSince ? std::max(0.0, now - *c.StillSince) : 0.0);
+}
+
+// The count's moment moves to `at`: the time since the last one joins what
+// readings may take, at the fastest rate in force at any moment of it (a
+// workstation counts by the ratios it was last sent: lowered since, it may
+// have counted by the old ones all that time).
+void countAt(clsSessionCount& c, double at) {
+    c.CapTime += (at - c.CountedAt) * ratesinforce::fastestSince(std::min(at, c.CountedAt));
+    c.CountedAt = at;
 }
 
 // Use read now: booked with the next write, and held to the allowance.
@@ -87,12 +96,9 @@ double passed(const clsSessionCount& c, double now) {
     return std::max(0.0, p);
 }
 
-double fastestRate() {
-    return std::max({100, static_cast<int>(intRatioOffPeak), static_cast<int>(intRatioDisconnected)}) / 100.0;
-}
-
 double allowance(const clsSessionCount& c, double now) {
-    return std::max(0.0, countreading::mostUsed(std::max(0.0, now - c.CapFrom) * fastestRate()) - c.CapUsed);
+    const double since = c.CapTime + (now - c.CountedAt) * ratesinforce::fastestSince(std::min(now, c.CountedAt));
+    return std::max(0.0, countreading::mostUsed(since) - c.CapUsed);
 }
 
 void take(clsWorkstation& w, double credit, double now) {
@@ -100,7 +106,7 @@ void take(clsWorkstation& w, double credit, double now) {
     if (!hasAccount(w)) return;
     clsSessionCount& c = w.Counted;
     c.Count = std::clamp(credit, 0.0, kMostCredit);
-    c.CountedAt = c.CapFrom = c.TakenAt = now;
+    c.CountedAt = c.TakenAt = now;
     settle(w, now);
     c.Changed = false;
 }
@@ -131,12 +137,16 @@ void resume(clsWorkstation& w, const sessioncounts::Stored* st, bool anotherConn
                                       st->stillSeen.value_or(*st->stillSince)}));
             }
         }
-        if (anotherConnection || !before) {
-            c.CapFrom = c.CountedAt;  // what it played while away may be read
-        } else {
-            c.CapFrom = before->CapFrom;
+        // On another connection what it played while away may be read: from
+        // the stored count's moment. On the same one what readings may take
+        // goes on.
+        if (!anotherConnection && before) {
             c.CapUsed = before->CapUsed;
             c.TakenAt = before->TakenAt;
+            c.CapTime = before->CapTime;
+            const double stored = c.CountedAt;
+            c.CountedAt = before->CountedAt;
+            countAt(c, stored);
         }
     }
     settle(w, now);
@@ -146,8 +156,8 @@ void countFrom(clsWorkstation& w, double credit, double from, double now) {
     if (!hasAccount(w)) return;
     clsSessionCount& c = w.Counted;
     c.Count = std::clamp(credit, 0.0, kMostCredit);
-    c.CountedAt = c.CapFrom = std::min(from, now);
-    c.CapUsed = 0;
+    c.CountedAt = std::min(from, now);
+    c.CapTime = c.CapUsed = 0;
     // A still stretch begun at the resume goes on; nothing of the time away
     // is known to be still.
     settle(w, now);
@@ -202,7 +212,7 @@ bool read(clsWorkstation& w, double reported, double now) {
         endStill(c, now);
         beginStill(c, state, now, byReport);
     }
-    c.CountedAt = now;
+    countAt(c, now);
     c.Uncounted = 0;
     readAgain(c, now);
     settle(w, now);
@@ -238,7 +248,7 @@ void countToThePause(clsWorkstation& w, double now) {
     if (counted <= 0) return;
     use(c, counted);
     c.Count -= counted;
-    c.CountedAt = pause;
+    countAt(c, pause);
     c.Uncounted = 0;
     c.Changed = true;
 }

@@ -20,13 +20,12 @@ namespace sessioncount {
 bool still(const clsWorkstation& workstation);
 // The time it could count since its count was taken.
 double passed(const clsSessionCount& count, double now);
-// How much faster than time a count may fall: the workstations are sent the
-// café's ratios ("Off peak ratio", "Disconnected/connected", 0 to 200 %)
-// and may count pre-paid credit by them; the largest above 100 % counts.
-double fastestRate();
 // What a reading may still take, since the record took the session: the
 // time since at the fastest rate, 1 % and the report slack, less the use
-// read since.
+// read since. The workstations are sent the café's ratios ("Off peak
+// ratio", "Disconnected/connected", 0 to 200 %) and may count pre-paid
+// credit by them: each stretch between two counts counts at the largest
+// above 100 % in force at any moment of it (ratesinforce::fastestSince).
 double allowance(const clsSessionCount& count, double now);
 
 // The record takes a session whose workstation counts from `credit`, now.

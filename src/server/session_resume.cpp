@@ -256,9 +256,6 @@ void resumeRunning(clsWorkstation& w, const QStringList& f, SessionRow row) {
     }
     booking::takeSession(w);
     booking::resumeCount(w, !sameConnection, momentsOf(row), sameConnection ? &before : nullptr);  // as last booked
-    // A post-paid workstation's next report may add what it played while
-    // away: its figures are those its rows hold, as of their last write.
-    if (row.type == 1 && !sameConnection) w.FiguresWrittenAt = booking::figuresAnchor(momentsOf(row), appclock::nowDay());
     w.SessionRan = true;  // the workstation says it runs
     // The session's own figures, which a close before the next report writes
     // back unchanged.
@@ -269,12 +266,10 @@ void resumeRunning(clsWorkstation& w, const QStringList& f, SessionRow row) {
 }
 
 // Nothing ignored when the ended session was written, else why not.
-Ignored resumeEnded(clsWorkstation& w, const QStringList& f, const SessionRow& row) {
+Ignored resumeEnded(clsWorkstation& w, const QStringList& f, SessionRow row) {
     using protocol::readDay;
-    double connected = readDay(field(f, 5));
-    double offPeak = readDay(field(f, 6));
-    double disconnected = readDay(field(f, 7));
-    const double end = readDay(field(f, 8));
+    booking::PostPaidFigures reported{readDay(field(f, 5)), readDay(field(f, 6)), readDay(field(f, 7))};
+    const double reportedEnd = readDay(field(f, 8));
     const QString& kind = f.at(3);
 
     // Of the row's own kind only: another kind's branch would write the row's
@@ -304,37 +299,36 @@ Ignored resumeEnded(clsWorkstation& w, const QStringList& f, const SessionRow& r
     }
     // The record holds this very session: its workstation ends it here, and
     // what it reported on this connection is booked; the report adds nothing.
-    if (w.SessionID == row.id && !sessionengine::endHeldSession(w)) return {};
+    if (w.SessionID == row.id) {
+        if (!sessionengine::endHeldSession(w)) return {};
+        if (auto closed = readSession(row.id)) row = std::move(*closed);
+    }
 
     sqlite::Transaction tr(dbMain);
-    // What it used, and a post-paid session's times and amount, only as far
-    // as the time since the session's figures were last stored allows.
-    const double now = appclock::nowDay();
-    const std::optional<float> reported = amount;
-    if (kind == QLatin1String("1")) {
-        const booking::PostPaidFigures bounded = booking::boundedPostPaid(
-            booking::bookedFigures(row.id), {connected, offPeak, disconnected, amount},
-            std::max(0.0, now - booking::figuresAnchor(momentsOf(row), now)));
-        connected = bounded.connected;
-        offPeak = bounded.offPeak;
-        disconnected = bounded.disconnected;
-        amount = bounded.amount;
-    } else if (used > 0) {
-        used = booking::endedUse(row.id, momentsOf(row), row.type, row.card, row.login, used);
-    }
+    // What it used, its times, a post-paid session's amount and its end, only
+    // as far as the time the session's rows show could have passed allows.
+    reported.amount = amount;
+    const booking::BookedFigures booked = booking::bookedFigures(row.id);
+    const booking::PostPaidFigures figures = kind == QLatin1String("1")
+                                                 ? booking::boundedPostPaid(booked, reported, appclock::nowDay())
+                                                 : booking::boundedTimes(booked, reported, appclock::nowDay());
+    if (used > 0) used = booking::endedUse(row.id, momentsOf(row), row.type, row.card, row.login, used);
+    const double end = booking::endedAt(row.id, momentsOf(row), row.type, row.card, row.login, reportedEnd);
     if (!booking::bookEnded(row.id, row.type, row.card, row.login, used))
         return {QStringLiteral("the session's end is booked already")};
     dbMain.run(QStringLiteral("UPDATE journ_sessions SET time_connected = ?, time_connected_offpeak = ?, "
                               "time_disconnected = ?, date_end = ? WHERE ID = ?"),
-               connected, offPeak, disconnected, end, row.id);
+               figures.connected, figures.offPeak, figures.disconnected, end, row.id);
     if (kind == QLatin1String("1"))
-        booking::writeAmount(row.id, amount, booking::billedTime(connected, offPeak, disconnected));
+        booking::writeAmount(row.id, figures.amount,
+                             booking::billedTime(figures.connected, figures.offPeak, figures.disconnected));
     addEvent(EventTypeCode::SessionResumed, row.id, kind == QLatin1String("2") ? row.card : 0,
              kind == QLatin1String("4") ? row.login : QString(), 0, label(10683, w),
              EventTypeCode::level(EventTypeCode::SessionResumed));
     tr.commit();
     if (kind == QLatin1String("1")) {
-        if (reported && amount && *amount != *reported) booking::sayAmountNotTaken(w, row.id, *reported, *amount);
+        if (amount && figures.amount && *figures.amount != *amount)
+            booking::sayAmountNotTaken(w, row.id, *amount, *figures.amount);
         // Attached again for the payment only, so that the operator can take
         // it, and no report of the workstation's changes what was booked; a
         // session the record still holds is ended first, not left open.

@@ -299,9 +299,10 @@ TEST_F(ResumeAccounts, AnEndedResumeIsBookedOnce) {
         const qint32 id = running(*w, a, 0.75);
         drop(w);
         auto again = station(1);
-        for (int i = 0; i < 5; ++i) resumeEnded(*again, id, a, 0.05, 46000.6 + (i % 2) * 1e-9 * i);
+        const double end = appclock::nowDay() + 0.02;  // after its last count, before the resume
+        for (int i = 0; i < 5; ++i) resumeEnded(*again, id, a, 0.05, end + (i % 2) * 1e-9 * i);
         EXPECT_NEAR(a.credit(), 0.70, 1e-12);
-        EXPECT_EQ(sessionEnd(id).toDouble(), 46000.6);
+        EXPECT_EQ(sessionEnd(id).toDouble(), end);
         resumeRunning(*again, id, a);
         EXPECT_EQ(record(1)->SessionID, -1);
         EXPECT_EQ(again->count(msg(out::SessionClose)), 1);

@@ -116,8 +116,8 @@ TEST_F(ResumeAfterBreak, AResumeAfterARequestThatWaitsIsDecidedAfterIt) {
     EXPECT_TRUE(other->received().contains(refusal(4))) << other->received().constData();
 }
 
-// Two hours after the break: what the sessions report used could have
-// passed.
+// Four hours after the break: what the sessions report used, their times
+// (3.6 hours together) and their end could have passed.
 TEST_F(ResumeAfterBreak, AnEndedCardOrMemberSessionIsDebitedOnceNotBelowZero) {
     appclock::setNow(fromDayNumber(46000.5));
     addCard({111111, 0.05});
@@ -137,17 +137,19 @@ TEST_F(ResumeAfterBreak, AnEndedCardOrMemberSessionIsDebitedOnceNotBelowZero) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.account);
         const qint32 id = brokenSession(c.open);
-        appclock::advance(2 * 3600000);
+        appclock::advance(4 * 3600000);
+        const double end = appclock::nowDay() - 0.01;
         auto w = station(1);
         events.clear();
-        const QString report = QStringLiteral("2#0#%1#%2##0.1#0.02#0.03#45000.5#%3#0.08#").arg(id).arg(c.kind, c.account);
+        const QString report =
+            QStringLiteral("2#0#%1#%2##0.1#0.02#0.03#%3#%4#0.08#").arg(id).arg(c.kind, funDblToStr(end), c.account);
         send(*w, resume(report));
         send(*w, resume(report));  // repeated: applied once
         EXPECT_NEAR(c.credit(), c.expected, 1e-12);
         const auto row = dbMain.query(QStringLiteral("SELECT time_connected, time_connected_offpeak, time_disconnected, date_end "
                                                      "FROM journ_sessions WHERE ID = ?"), id);
         EXPECT_DOUBLE_EQ(row.value(0, 0).toDouble(), 0.1);
-        EXPECT_DOUBLE_EQ(row.value(0, 3).toDouble(), 45000.5);
+        EXPECT_DOUBLE_EQ(row.value(0, 3).toDouble(), end);
         EXPECT_EQ(newest()->SessionID, -1);
         ASSERT_EQ(events.size(), 1);
         EXPECT_EQ(events[0].type, 19);
@@ -167,7 +169,7 @@ TEST_F(ResumeAfterBreak, AnEndedPostPaidSessionGetsItsAmountUnlessItWasPaid) {
     const qint32 id = brokenSession([&](FakeWorkstation& w) { return openPostPaidSession(w); });
     appclock::advance(5 * 3600000);
     auto w = station(1);
-    send(*w, resume(QStringLiteral("2#0#%1#1##0.1#0.05#0.02#45000.5#42.5#").arg(id)));
+    send(*w, resume(QStringLiteral("2#0#%1#1##0.1#0.05#0.02#46000.7#42.5#").arg(id)));
     const auto income = dbMain.query(QStringLiteral("SELECT income, Time FROM journ_income WHERE session_id = ?"), id);
     EXPECT_DOUBLE_EQ(income.value(0, 0).toDouble(), 42.5);
     EXPECT_NEAR(income.value(0, 1).toDouble(), 0.145, 1e-15);
@@ -179,7 +181,7 @@ TEST_F(ResumeAfterBreak, AnEndedPostPaidSessionGetsItsAmountUnlessItWasPaid) {
     // its payment, neither reopened nor resumed a second time, and what the
     // workstation reports after is not its amount.
     events.clear();
-    send(*w, resume(QStringLiteral("2#0#%1#1##0.1#0.05#0.02#45000.5#42.5#").arg(id)) + msg(in::UserBalance, {"0.5"}));
+    send(*w, resume(QStringLiteral("2#0#%1#1##0.1#0.05#0.02#46000.7#42.5#").arg(id)) + msg(in::UserBalance, {"0.5"}));
     server->tmrStateUpdade_Timer();
     EXPECT_EQ(newest()->StickySessionID, id);
     EXPECT_DOUBLE_EQ(value("SELECT income FROM journ_income WHERE session_id = ?", id).toDouble(), 42.5);
@@ -191,7 +193,7 @@ TEST_F(ResumeAfterBreak, AnEndedPostPaidSessionGetsItsAmountUnlessItWasPaid) {
     events.clear();
     send(*w, resume(QStringLiteral("2#0#%1#1##0.2#0#0#45000.7#99#").arg(id)));
     EXPECT_DOUBLE_EQ(value("SELECT income FROM journ_income WHERE session_id = ?", id).toDouble(), 42.5);
-    EXPECT_DOUBLE_EQ(sessionEnd(id).toDouble(), 45000.5);
+    EXPECT_DOUBLE_EQ(sessionEnd(id).toDouble(), 46000.7);
     EXPECT_EQ(newest()->SessionID, -1);
     EXPECT_TRUE(events.isEmpty());
 }
@@ -626,17 +628,18 @@ TEST_F(ResumeAfterBreak, AnEndedPostPaidSessionStaysEnded) {
     EXPECT_EQ(figures(), booked);
 }
 
-// A resume books only what could have passed since the session's figures
-// were stored (the time since, at the fastest rate the café's ratios allow,
-// 1 % and 5 s more): a card's ended resume that says five days were used
-// ten minutes after its count takes ten minutes and 11 s; a post-paid
-// session's times grow no faster than the time, and its amount never falls
-// below the one booked and grows no faster than the dearest post-paid
-// tariff (2.00 an hour, a step of 2.00 begun) charges for the time added,
-// whether reported while it runs, on a running resume or on an ended one.
+// A resume books only what could have passed (the time, 1 % more for a
+// clock ahead and 5 s once for a report's way): a card's ended resume that
+// says five days were used ten minutes after its count takes ten minutes
+// and 11 s; a post-paid session's times hold together no more than the time
+// since its start, and its amount never falls below the one booked and never
+// exceeds what the dearest post-paid tariff (2.00 an hour, a step of 2.00
+// begun) charges for them, whether reported while it runs, on a running
+// resume or on an ended one.
 TEST_F(ResumeAfterBreak, AResumeBooksOnlyWhatCouldHavePassed) {
     constexpr double kMinute = 1.0 / 1440;
-    const double slack = 5.0 / 86400;
+    constexpr double kSecond = 1.0 / 86400;
+    const auto allowed = [](double since) { return since * 1.01 + 5 * kSecond; };
     appclock::setNow(fromDayNumber(46000.5));
     dbMain.run(QStringLiteral("INSERT INTO recharges (caption, time, price, type_postpaid_ss, usage_order) "
                               "VALUES ('1 h', ?, 2, -1, 1)"),
@@ -646,13 +649,14 @@ TEST_F(ResumeAfterBreak, AResumeBooksOnlyWhatCouldHavePassed) {
     appclock::advance(600000);
     auto w = station(1);
     send(*w, resume(QStringLiteral("2#0#%1#2##5#0#0#%2#111111#5#").arg(card).arg(funDblToStr(appclock::nowDay()))));
-    EXPECT_NEAR(cardCredit(111111), 0.5 - (10 * kMinute * 1.01 + slack), 1e-9);
+    EXPECT_NEAR(cardCredit(111111), 0.5 - allowed(10 * kMinute), 1e-9);
     w->close();
     FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); });
 
     // Post-paid, running: 10 minutes booked at 0.40.
     auto p = station(1);
     const qint32 id = openPostPaidSession(*p);
+    const double start = appclock::nowDay();
     send(*p, msg(in::WorkstationState, {"6"}));
     appclock::advance(600000);
     send(*p, msg(in::ConnectedTime, {funDblToStr(10 * kMinute)}) + msg(in::UserBalance, {"0.40"}));
@@ -660,39 +664,32 @@ TEST_F(ResumeAfterBreak, AResumeBooksOnlyWhatCouldHavePassed) {
     const auto amount = [&] { return value("SELECT income FROM journ_income WHERE session_id = ?", id).toDouble(); };
     const auto connected = [&] { return value("SELECT time_connected FROM journ_sessions WHERE ID = ?", id).toDouble(); };
     EXPECT_NEAR(amount(), 0.40, 1e-6);
-    // A lower amount, and a day connected a second later.
+    // A lower amount, and a day connected a second later: the time since the
+    // start.
     appclock::advance(1000);
     send(*p, msg(in::ConnectedTime, {"1"}) + msg(in::UserBalance, {"0.01"}));
     server->tmrStateUpdade_Timer();
     EXPECT_NEAR(amount(), 0.40, 1e-6);
-    const double grown = connected() - 10 * kMinute;
-    EXPECT_GT(grown, 0);
-    EXPECT_LE(grown, 1.0 / 86400 * 1.01 + slack + 1e-9);
+    EXPECT_NEAR(connected(), allowed(appclock::nowDay() - start), 1e-9);
     // The link breaks; a running resume 5 minutes later, then a report of a
-    // huge amount: what the 5 minutes away and the slack could charge.
+    // huge amount: what the whole time since the start could charge.
     p->close();
     FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); });
-    const double booked = amount(), bookedTime = connected();
     appclock::advance(300000);
     auto back = station(1);
     send(*back, resume(QStringLiteral("6#1#%1#1#").arg(id)) + msg(in::WorkstationState, {"6"}) +
-                    msg(in::ConnectedTime, {funDblToStr(bookedTime + 0.5)}) + msg(in::UserBalance, {"1000"}));
+                    msg(in::ConnectedTime, {funDblToStr(connected() + 0.5)}) + msg(in::UserBalance, {"1000"}));
     server->tmrStateUpdade_Timer();
-    const double added = connected() - bookedTime;
-    EXPECT_LE(added, 5 * kMinute * 1.01 + slack + 1e-9);
-    EXPECT_GT(added, 4.5 * kMinute);
-    EXPECT_NEAR(amount(), booked + 2 * 24 * added + 2, 1e-3);
+    EXPECT_NEAR(connected(), allowed(appclock::nowDay() - start), 1e-9);
+    EXPECT_NEAR(amount(), 2 * 24 * connected() + 2, 1e-3);
     // The link breaks again, and the session ends away: its ended resume an
-    // hour later books at most that hour.
+    // hour later books at most the whole time since the start.
     back->close();
     FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); });
-    const double booked2 = amount(), bookedTime2 = connected();
     appclock::advance(3600000);
     auto ended = station(1);
     send(*ended, resume(QStringLiteral("2#0#%1#1##2000000#0#0#%2#10000000#").arg(id).arg(funDblToStr(appclock::nowDay()))));
-    const double added2 = connected() - bookedTime2;
-    EXPECT_LE(added2, 60 * kMinute * 1.01 + slack + 1e-9);
-    EXPECT_GT(added2, 59 * kMinute);
-    EXPECT_NEAR(amount(), booked2 + 2 * 24 * added2 + 2, 1e-2);
+    EXPECT_NEAR(connected(), allowed(appclock::nowDay() - start), 1e-9);
+    EXPECT_NEAR(amount(), 2 * 24 * connected() + 2, 1e-2);
     EXPECT_NEAR(value("SELECT Time FROM journ_income WHERE session_id = ?", id).toDouble(), connected(), 1e-12);
 }

@@ -1,0 +1,71 @@
+// The rates the bounds read: the café's time ratios and its dearest
+// post-paid tariff, as its workstations were sent them over time.
+#include "money_model.h"
+#include "money_model_parts.h"
+
+#include <algorithm>
+
+namespace fuzzlink {
+
+using namespace modelparts;
+
+double MoneyModel::Rates::fastest() const { return std::max({100, int(offPeak), int(disconnected)}) / 100.0; }
+
+MoneyModel::Rates MoneyModel::currentRates() const {
+    Rates r;
+    r.offPeak = offPeakRatio_;
+    r.disconnected = disconnectedRatio_;
+    if (tariffPrice_) {
+        r.perDay = double(*tariffPrice_) / (1.0 / 24);
+        r.price = *tariffPrice_;
+    }
+    return r;
+}
+
+// The rates now, as a change, where they differ from those noted last.
+void MoneyModel::noteRates() {
+    if (!(rates_.back().rates == currentRates())) rates_.push_back({currentRates(), std::nullopt});
+}
+
+void MoneyModel::tariff(float price) {
+    tariffPrice_ = price;
+    noteRates();
+}
+
+// Every workstation has been sent the rates now: every earlier change goes
+// out of force now, and those that went out of force before the start of
+// the earliest card, member or post-paid session that has not ended and
+// that its workstation may still report on (its row open, or its
+// computer's latest) are dropped; with none, all that are out of force.
+void MoneyModel::sentToAll() {
+    noteRates();
+    for (std::size_t i = 0; i + 1 < rates_.size(); ++i)
+        if (!rates_[i].until) rates_[i].until = now();
+    std::optional<double> from;
+    for (auto it = books_.sessions.cbegin(); it != books_.sessions.cend(); ++it) {
+        if (it->type != 1 && it->type != 2 && it->type != 4) continue;
+        if (books_.counts.contains(it.key()) && books_.counts.value(it.key()).ended != 0) continue;
+        bool latest = !it->computer.isEmpty();
+        for (auto other = books_.sessions.cbegin(); latest && other != books_.sessions.cend(); ++other)
+            latest = !(other.key() > it.key() && sameAsciiText(other->computer, it->computer));
+        if (!it->end.isNull() && !latest) continue;
+        from = std::min(from.value_or(it->start), it->start);
+    }
+    std::erase_if(rates_, [&](const RateChange& c) { return c.until && (!from || *c.until < *from); });
+}
+
+MoneyModel::Rates MoneyModel::ratesSince(double from) const {
+    Rates out = currentRates();
+    for (const RateChange& c : rates_) {
+        if (c.until && *c.until < from) continue;
+        out.offPeak = std::max(out.offPeak, c.rates.offPeak);
+        out.disconnected = std::max(out.disconnected, c.rates.disconnected);
+        if (c.rates.perDay) {
+            out.perDay = std::max(out.perDay.value_or(0), *c.rates.perDay);
+            out.price = std::max(out.price, c.rates.price);
+        }
+    }
+    return out;
+}
+
+}  // namespace fuzzlink
