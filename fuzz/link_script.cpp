@@ -23,6 +23,12 @@ Script readScript(const uint8_t* data, size_t size) {
             continue;
         }
         if (++at >= size) break;
+        // The text before it, sixteen times over: a flood of reports fits
+        // in an input (twice: 256 times), up to kMostRepeated bytes.
+        if (text[at] == 'x') {
+            if (stretch.size() * kRepeats <= kMostRepeated) stretch = stretch.repeated(kRepeats);
+            continue;
+        }
         Step step;
         switch (text[at]) {
         case '1':

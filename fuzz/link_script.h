@@ -58,6 +58,10 @@
 //                      60, or at 30 (added the first time), as the tariff
 //                      editor writes it, the options not saved: a
 //                      workstation is sent it as it connects
+//   "\nx"              the text since the last step stands sixteen times
+//                      over (kRepeats, up to 64 KiB): "\nx\nx" after two
+//                      reports sends 512 (a flood past what is kept while
+//                      a resume waits)
 //   "\n^"              the program is killed and started again: what it
 //                      held in memory goes unbooked, the database stays,
 //                      every link is gone (the workstations connect again
@@ -83,6 +87,11 @@
 #include <vector>
 
 namespace fuzzlink {
+
+// How many times "\nx" repeats the text before it, while that makes no
+// more than kMostRepeated bytes (beyond, it repeats nothing).
+inline constexpr int kRepeats = 16;
+inline constexpr qsizetype kMostRepeated = 1 << 16;
 
 struct Step {
     enum Kind {

@@ -63,11 +63,14 @@ bool MoneyModel::heldUpDone(const Record& r) const {
     }
 }
 
-MoneyModel::Outcome MoneyModel::onResume(Record& r, const QStringList& f, qint64 heldUpSince, quint64 takenBefore) {
+MoneyModel::Outcome MoneyModel::onResume(Record& r, const QStringList& f, qint64 heldUpSince, quint64 takenBefore,
+                                         bool cutShort) {
     // Behind the resumes held up on this connection, in order; at most four
-    // wait.
+    // wait. One that begins to wait is stored at once.
     const auto holdUp = [&](qint64 since, quint64 before) {
-        if (r.heldUp.size() < kMostWaiting) r.heldUp << Waiting{f, since, before};
+        if (r.heldUp.size() >= kMostWaiting) return;
+        r.heldUp << Waiting{f, since, before, dayAt(since)};
+        keptChanged(r, true);
     };
     if (heldUpSince < 0 && !r.heldUp.isEmpty()) {
         holdUp(ms_, r.taken);
@@ -105,10 +108,14 @@ MoneyModel::Outcome MoneyModel::onResume(Record& r, const QStringList& f, qint64
                                                    ended(id) > 0)));
     bool refused = notIts || settledRow;
     if (!refused && books) {
-        if (liveHolder(r, id)) {
+        const Record* live = liveHolder(r, id);
+        // Its wait cut short, an earlier connection that has not reported
+        // since the resume began to wait is a link that broke.
+        if (live && cutShort && !(heldUpSince >= 0 && live->lastStateMs > heldUpSince)) live = nullptr;
+        if (live) {
             // A live workstation keeps its session: the resume waits until
             // it has gone or fallen silent, at most the liveness limit.
-            if (heldUpSince < 0 || ms_ - heldUpSince <= livenessMs_) {
+            if (!cutShort && (heldUpSince < 0 || ms_ - heldUpSince <= livenessMs_)) {
                 holdUp(heldUpSince < 0 ? ms_ : heldUpSince, heldUpSince < 0 ? r.taken : takenBefore);
                 return {true, false};
             }
@@ -406,7 +413,9 @@ void MoneyModel::tookSession(Record& r) {
     ++r.taken;
     if (!r.mac.isEmpty()) adapters_.insert(r.session, r.mac);
     else adapters_.remove(r.session);
+    if (r.heldUp.isEmpty()) return;
     r.heldUp.clear();
+    keptChanged(r, true);  // what is stored of them goes
 }
 
 float MoneyModel::storedAmount(qint32 session) const {

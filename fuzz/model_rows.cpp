@@ -109,13 +109,19 @@ void MoneyModel::closeRow(Record& r) {
     writeFigures(r, r.ran);
     book(r);
     noteRegular(r);
-    books_.sessions[r.session].end = now();
+    // As of the kept report being handled, or of the moment the connection
+    // went for a record standing for it since; never before the session
+    // began, never after now.
+    const double at = keptAt_ ? *keptAt_ : r.goneAt > 0 ? r.goneAt : now();
+    books_.sessions[r.session].end = std::clamp(at, std::min(r.startTime, now()), now());
 }
 
 // The server closes it while the workstation may go on: a still stretch
-// ends here (from now on the server sees nothing), the count stays.
+// ends here (from now on the server sees nothing), the count stays. One
+// whose workstation reported its end is ended as the pass ends it.
 void MoneyModel::closeByServer(Record& r) {
     if (!holds(r)) return;
+    if (r.ran && r.state < 5) return endByWorkstation(r);
     // A stretch of a count at 0 with nothing handed goes on: that
     // workstation has nothing to count, seen or not.
     if (r.live && r.live->still && !r.live->nothingToCount()) {

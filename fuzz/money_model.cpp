@@ -118,6 +118,8 @@ void MoneyModel::countResumableSessions() {
     }
 }
 
+double MoneyModel::dayAt(qint64 ms) const { return startDay_ + static_cast<double>(ms - startMs_) / kMsPerDay; }
+
 double MoneyModel::now() const {
     return asOf_ ? *asOf_ : startDay_ + static_cast<double>(ms_ - startMs_) / kMsPerDay;
 }
@@ -164,12 +166,59 @@ bool MoneyModel::resumeUndecided(const Record& r) {
     return !r.waiting.isEmpty() || !r.heldUp.isEmpty() || r.resumesInTurn > 0;
 }
 
+// Past the 256 reports kept, the one that gives way is one another of its
+// kind made stale within its stretch of state (from a state report to the
+// next one of another state): a state that repeats its stretch's, or a
+// report of a kind the same stretch reports again later. None: -1.
+qsizetype MoneyModel::staleKept(const QList<Record::Kept>& kept) {
+    const auto isReport = [](const QByteArray& t) { return !isKeptRequest(t); };
+    const QByteArray state = readers::tag("WorkstationState");
+    // Each report's stretch: a new one at every state other than the last.
+    std::vector<int> stretch(kept.size(), 0);
+    int current = 0;
+    std::optional<QString> last;
+    for (qsizetype i = 0; i < kept.size(); ++i) {
+        const auto& k = kept.at(i);
+        if (isReport(k.tag) && k.tag == state) {
+            const QString said = readers::text(k.bytes);
+            if (last && *last == said) {
+                // It repeats its stretch's state: stale.
+                stretch[i] = -1;
+                continue;
+            }
+            last = said;
+            ++current;
+        }
+        stretch[i] = current;
+    }
+    for (qsizetype i = 0; i < kept.size(); ++i) {
+        const auto& k = kept.at(i);
+        if (!isReport(k.tag)) continue;
+        if (stretch[i] < 0) return i;
+        if (k.tag == state) continue;
+        for (qsizetype j = i + 1; j < kept.size() && (stretch[j] < 0 || stretch[j] == stretch[i]); ++j)
+            if (kept.at(j).tag == k.tag) return i;
+    }
+    return -1;
+}
+
+bool MoneyModel::keptEnd(const Record::Kept& k) {
+    bool number = false;
+    const int state = readers::text(k.bytes).trimmed().toInt(&number);
+    return k.tag == readers::tag("WorkstationState") && number && state < 5;
+}
+
+bool MoneyModel::isKeptRequest(const QByteArray& t) {
+    return t == readers::tag("SessionOpen") || t == readers::tag("CheckCardBalance") || t == readers::tag("PasswordChange");
+}
+
 // While a resume of the connection is undecided, the session's reports
-// (states, credits, amounts, times: at most 256, the oldest giving way, each
-// of at most 128 characters) and requests (session requests, balance
-// enquiries, password changes: at most 16, a later one not kept, each of at
-// most 600 characters) are kept; a state report still says the workstation
-// is alive.
+// (states, credits, amounts, times: at most 256, past them a stale one
+// giving way, else the new one not kept; each of at most 128 characters)
+// and requests (session requests, balance enquiries, password changes: at
+// most 16, a later one not kept, each of at most 600 characters) are kept;
+// a state report still says the workstation is alive. Behind a resume
+// held up by an earlier connection an end is stored at once.
 void MoneyModel::handle(Record& r, const QByteArray& tag, const QByteArray& bytes) {
     const auto is = [&tag](const char* name) { return tag == readers::tag(name); };
     const bool report = is("WorkstationState") || is("SessionType") || is("UserID") || is("UserBalance") ||
@@ -186,8 +235,19 @@ void MoneyModel::handle(Record& r, const QByteArray& tag, const QByteArray& byte
             };
             const qsizetype kept = std::count_if(r.kept.cbegin(), r.kept.cend(), ofItsKind);
             if (readers::text(bytes).size() > (request ? 600 : 128) || (request && kept >= 16)) return;
-            if (report && kept >= 256) r.kept.removeAt(std::find_if(r.kept.cbegin(), r.kept.cend(), ofItsKind) - r.kept.cbegin());
             r.kept.push_back({tag, bytes, now()});
+            // The first end behind a waiting resume is stored at once.
+            const bool end = keptEnd(r.kept.last()) &&
+                             !(r.stored && std::any_of(r.stored->reports.cbegin(), r.stored->reports.cend(), keptEnd));
+            if (report && kept + 1 > 256) {
+                const qsizetype old = staleKept(r.kept);
+                if (old < 0) {
+                    r.kept.removeLast();
+                    return;
+                }
+                r.kept.removeAt(old);
+            }
+            keptChanged(r, end);
             return;
         }
         handleKept(r);
@@ -200,7 +260,7 @@ void MoneyModel::handle(Record& r, const QByteArray& tag, const QByteArray& byte
 // (its count, its state), and a state report said the workstation was alive
 // then, not now.
 void MoneyModel::handleKept(Record& r) {
-    while (!r.kept.isEmpty() && !resumeUndecided(r) && r.connected) {
+    while (!r.kept.isEmpty() && !resumeUndecided(r) && (r.connected || r.goneAt > 0)) {
         const auto k = r.kept.takeFirst();
         const qint64 seen = r.lastStateMs;
         keptAt_ = k.at;
@@ -211,6 +271,7 @@ void MoneyModel::handleKept(Record& r) {
         keptAt_.reset();
         r.lastStateMs = seen;
     }
+    if (r.heldUp.isEmpty()) keptChanged(r, true);  // what is stored of it goes
 }
 
 void MoneyModel::handleNow(Record& r, const QByteArray& tag, const QByteArray& bytes) {
@@ -316,10 +377,10 @@ bool MoneyModel::Live::nothingToCount() const {
 void MoneyModel::closeConnection(Record& r) {
     closeByServer(r);
     r.waiting.clear();
-    r.kept.clear();
     r.resumesInTurn = 0;
     r.connected = false;
     pace_.drop(indexOf(r));  // its look-ups are never made
+    connectionGone(r);
 }
 
 void MoneyModel::drop(int connection) {
@@ -346,7 +407,9 @@ void MoneyModel::kill() {
         r.resumesInTurn = 0;
         r.unbooked = 0;
         r.deciding = false;
+        r.goneAt = 0;
     }
+    away_.clear();
     pace_ = LookupPace{};
     // The adapters are kept with their sessions across the restart.
     // Rows left open end at their last write-back, never later than now.
@@ -358,6 +421,123 @@ void MoneyModel::kill() {
     // The opening notes the rates as sent to every workstation: all connect
     // again.
     sentToAll();
+    // What the database holds of resumes that waited is decided as the
+    // stop would have decided it, in the order their connections came
+    // (each on a record of its own, standing for its workstation, closed as
+    // of its connection's last word), before any connection is taken.
+    std::vector<Record::Stored> left;
+    for (Record& r : records_)
+        if (r.stored) left.push_back(*std::exchange(r.stored, std::nullopt));
+    for (const Record::Stored& s : left) {
+        Record w;
+        w.connected = false;
+        w.address = s.address;
+        w.computer = s.computer;
+        w.workstation = s.workstation;
+        w.mac = s.mac;
+        double last = 0;
+        for (const Waiting& h : s.heldUp) {
+            last = std::max(last, h.since);
+            if (h.holderReported) continue;  // a live workstation kept it
+            w.heldUp << Waiting{h.fields, ms_, 0, h.since, false, true};
+        }
+        for (const Record::Kept& k : s.reports) last = std::max(last, k.at);
+        w.kept = s.reports;
+        w.goneAt = s.goneAt > 0 ? s.goneAt : std::min(last > 0 ? last : now(), now());
+        records_.push_back(w);
+        Record& added = records_.back();
+        decideHeldUpNow(added, true);
+        finishAway(added);
+    }
+}
+
+bool MoneyModel::holderReportedSince(const Record& r, const Waiting& w) const {
+    qint32 id = 0;
+    try {
+        id = readers::int32(at(w.fields, 2));
+    } catch (const readers::Malformed&) {
+        return false;
+    }
+    for (const Record& other : records_)
+        if (&other != &r && other.connected && (other.session == id || other.sticky == id) && sameWorkstation(other, r) &&
+            w.arrivedMs >= 0 && other.lastStateMs > w.arrivedMs)
+            return true;
+    return false;
+}
+
+void MoneyModel::storeKept(Record& r) {
+    for (Waiting& w : r.heldUp) w.holderReported = holderReportedSince(r, w);
+    if (!r.heldUp.isEmpty()) {
+        Record::Stored s{r.heldUp, {}, r.goneAt, r.address, r.computer, r.workstation, r.mac};
+        for (const Record::Kept& k : r.kept)
+            if (!isKeptRequest(k.tag)) s.reports << k;
+        r.stored = s;
+    } else {
+        r.stored.reset();
+    }
+    r.keptChanged = false;
+}
+
+void MoneyModel::keptChanged(Record& r, bool now) {
+    if (!now) {
+        r.keptChanged = true;
+        return;
+    }
+    // Gone: stored at once (what no resume waits for any more is removed).
+    if (r.heldUp.isEmpty()) {
+        if (r.stored) storeKept(r);
+        return;
+    }
+    storeKept(r);
+}
+
+void MoneyModel::connectionGone(Record& r) {
+    if (r.heldUp.isEmpty()) {
+        r.kept.clear();
+        keptChanged(r, true);
+        return;
+    }
+    r.goneAt = now();
+    // No one waits for the answer to a request.
+    for (qsizetype i = r.kept.size() - 1; i >= 0; --i)
+        if (isKeptRequest(r.kept.at(i).tag)) r.kept.removeAt(i);
+    // At most four records of one session wait away: past them the one
+    // that went first gives way.
+    const auto sessionOf = [this](const Record& x) { return x.heldUp.isEmpty() ? 0 : x.heldUp.first().fields.value(2).toInt(); };
+    const int session = sessionOf(r);
+    int ofTheSession = 0;
+    for (const int i : away_) ofTheSession += sessionOf(records_.at(i)) == session;
+    if (ofTheSession >= kMostWaiting) {
+        const auto first = std::find_if(away_.begin(), away_.end(), [&](int i) { return sessionOf(records_.at(i)) == session; });
+        Record& gone = records_.at(*first);
+        gone.heldUp.clear();
+        gone.kept.clear();
+        keptChanged(gone, true);
+        away_.erase(first);
+    }
+    away_.push_back(indexOf(r));
+    keptChanged(r, false);
+}
+
+void MoneyModel::decideHeldUpNow(Record& r, bool cutShort) {
+    const QList<Waiting> held = std::exchange(r.heldUp, {});
+    for (const Waiting& w : held) {
+        try {
+            onResume(r, w.fields, w.arrivedMs, w.takenBefore, cutShort);
+        } catch (const readers::Malformed&) {
+        }
+    }
+    handleKept(r);
+}
+
+// Its resumes decided, a record whose connection went closes what it took
+// (as of the moment it went; ended, when its workstation reported the end),
+// and what it still holds is dropped.
+void MoneyModel::finishAway(Record& r) {
+    if (!r.heldUp.isEmpty()) return;
+    r.kept.clear();
+    closeByServer(r);
+    keptChanged(r, true);
 }
 
 void MoneyModel::tick() {
@@ -373,7 +553,15 @@ void MoneyModel::tick() {
             }
         }
     // Resumes held up by an earlier connection that has gone or fallen
-    // silent, or that waited the liveness limit, are decided in order.
+    // silent, or that waited the liveness limit, are decided in order: first
+    // those whose connection went, at once, what they took then closed.
+    for (const int i : std::vector<int>(away_)) {
+        Record& r = records_.at(i);
+        if (!heldUpDone(r)) continue;
+        decideHeldUpNow(r, false);
+        finishAway(r);
+        if (r.heldUp.isEmpty()) std::erase(away_, i);
+    }
     for (Record& r : records_)
         if (r.connected && heldUpDone(r)) {
             const QList<Waiting> kept = std::exchange(r.heldUp, {});
@@ -397,6 +585,15 @@ void MoneyModel::tick() {
         r.ran = true;
     }
     tellEmpty();
+    // What waits behind held-up resumes, as changed since the last pass.
+    const auto storeIfChanged = [&](Record& r) {
+        bool changed = r.keptChanged;
+        for (const Waiting& w : r.heldUp) changed = changed || holderReportedSince(r, w) != w.holderReported;
+        if (changed && (r.stored || !r.heldUp.isEmpty())) storeKept(r);
+    };
+    for (Record& r : records_)
+        if (r.connected) storeIfChanged(r);
+    for (const int i : away_) storeIfChanged(records_.at(i));
     releaseDue();  // as after a run over a connection's input
 }
 

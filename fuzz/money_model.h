@@ -193,6 +193,11 @@ private:
         QStringList fields;
         qint64 arrivedMs = 0;
         quint64 takenBefore = 0;  // the sessions its record had taken as it began to wait
+        double since = 0;         // the moment it began to wait
+        // As last stored: the earlier connection holding its session has
+        // reported since it began to wait.
+        bool holderReported = false;
+        bool cutShort = false;  // decided now, its wait cut short
     };
     struct Record {
         QString address;  // it came from
@@ -231,6 +236,23 @@ private:
             double at = 0;
         };
         QList<Kept> kept;
+        // Its connection went while a resume of it waited for an earlier
+        // connection: it stands for the workstation until that resume is
+        // decided, and the session it takes closes as of then.
+        double goneAt = 0;
+        // What the database holds of its waiting resumes and the reports
+        // kept behind them (written by the pass, a resume that begins to
+        // wait and the first end kept at once), decided by the next run
+        // after a kill. (The server stores at most 4,096 messages a pass,
+        // the first changed first: three workstations never reach it.)
+        struct Stored {
+            QList<Waiting> heldUp;
+            QList<Kept> reports;
+            double goneAt = 0;
+            QString address, computer, workstation, mac;
+        };
+        std::optional<Stored> stored;
+        bool keptChanged = false;
     };
     // What a look-up said of itself: whether it failed (`noted`: it said).
     struct Outcome {
@@ -332,7 +354,10 @@ private:
     // (-1: one decided as it comes), and the sessions its record had taken
     // then.
     void askResume(Record& r, const QStringList& f, qint64 heldUpSince = -1, quint64 takenBefore = 0);
-    Outcome onResume(Record& r, const QStringList& f, qint64 heldUpSince = -1, quint64 takenBefore = 0);
+    Outcome onResume(Record& r, const QStringList& f, qint64 heldUpSince = -1, quint64 takenBefore = 0,
+                     bool cutShort = false);
+    // The moment (day number) of a moment of the program's clock (ms).
+    double dayAt(qint64 ms) const;
     void decideWaiting(Record& r);
     // The earlier connection of the same workstation that holds the session
     // and still reports (within the liveness limit), if any.
@@ -366,6 +391,25 @@ private:
     void endByWorkstation(Record& r);
     void closeRow(Record& r);
     void closeConnection(Record& r);
+    // What waits behind a resume held up by an earlier connection, whatever
+    // becomes of the connection that sent it (kept_resumes in the server):
+    // `now` stores it at once (a resume that begins to wait, an end kept).
+    void keptChanged(Record& r, bool now);
+    void storeKept(Record& r);
+    bool holderReportedSince(const Record& r, const Waiting& w) const;
+    void connectionGone(Record& r);
+    // Decides the record's held-up resumes now, without a turn (`cutShort`:
+    // an earlier connection that has not reported since is taken for a
+    // broken link), handles what was kept, and, its connection gone, closes
+    // what it took.
+    void decideHeldUpNow(Record& r, bool cutShort);
+    void finishAway(Record& r);
+    // The kept report that gives way past the 256 (-1: none), an end kept,
+    // and a request (not a report).
+    static qsizetype staleKept(const QList<Record::Kept>& kept);
+    static bool keptEnd(const Record::Kept& k);
+    static bool isKeptRequest(const QByteArray& tag);
+    std::vector<int> away_;  // records whose connection went, in that order
 
     // The in-use test: the first connected record holding a session on the
     // account (one whose credit is used up, state 8, only with the flag).

@@ -43,10 +43,18 @@ public:
     struct ResumeWait {
         qint64 SinceMs = -1;  // -1: a resume decided as it comes
         quint64 SessionsTakenBefore = 0;
+        double SinceDay = 0;  // the moment it began to wait (day number)
+        // Decided now, its wait cut short (the program stops): an earlier
+        // connection that has not reported since it began to wait is taken
+        // for a link that broke, and one that has is a live workstation.
+        bool CutShort = false;
     };
     struct AwaitedResume {
         QStringList Fields;
         ResumeWait Wait;
+        // As last stored: the earlier connection holding its session has
+        // reported since it began to wait.
+        bool HolderReported = false;
     };
     QList<AwaitedResume> ResumesAwaitingHolder;
     // Resumes asked of the look-up throttle and not yet decided (their turn
@@ -68,6 +76,19 @@ public:
     // While a kept report is handled, the moment it came (day number); 0
     // otherwise: a count and a state it reports are read as of then.
     double KeptReportAt = 0;
+    // What is stored of the resumes that wait for an earlier connection and
+    // the reports kept behind them (server/kept_resumes.h): whether the
+    // database holds them, and whether they changed since it was written.
+    // Since when (monotonic ms) they changed unstored (0: not changed), and
+    // whether what is stored holds an end.
+    bool KeptStored = false;
+    qint64 KeptChangedMs = 0;
+    bool KeptEndStored = false;
+    // The moment (day number) its connection went while a resume of it
+    // waited for an earlier connection: the record then stands for the
+    // workstation, away from colWorkstations, until that resume is decided,
+    // and the session it takes is closed as of then. 0 while connected.
+    double GoneAt = 0;
     // Sessions the record has taken (opened, or resumed): a resume that has
     // waited since before the last of them is one its workstation has left.
     quint64 SessionsTaken = 0;

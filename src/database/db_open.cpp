@@ -17,6 +17,7 @@
 #include "database/rates_in_force.h"
 #include "database/schema.h"
 #include "database/schema_editor.h"
+#include "database/kept_rows.h"
 #include "database/session_counts.h"
 #include "database/sessions_over.h"
 #include "database/upgrade.h"
@@ -292,6 +293,8 @@ bool subInitDB() {
         label = QStringLiteral("table: session_counts");
         sessioncounts::ensureTables();
         ratesinforce::ensureTable();
+        label = QStringLiteral("table: kept_messages");
+        keptrows::ensureTables();
     } catch (...) {
         openingFailed(label);
         return false;

@@ -13,6 +13,7 @@
 #include "server/chat_history.h"
 #include "server/commands.h"
 #include "server/connection_log.h"
+#include "server/kept_resumes.h"
 #include "server/known_workstations.h"
 #include "server/link_send.h"
 #include "server/lockdown.h"
@@ -26,9 +27,11 @@
 #include "server/url_log.h"
 
 #include <QHash>
+#include <QSet>
 #include <QScopeGuard>
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -476,10 +479,50 @@ bool resumeUndecided(const clsWorkstation& w) {
     return !w.ResumesAwaitingName.isEmpty() || !w.ResumesAwaitingHolder.isEmpty() || w.ResumesInTurn > 0;
 }
 
+// The report that gives way when a new one takes the kept reports past
+// their bound: the oldest that another of its kind made stale within its
+// stretch of state (the kept reports from one state to the next other one):
+// a state report that repeats the stretch's state, or a count, amount,
+// time or identity that a later one of its kind in the same stretch says
+// again. So the first state of every stretch (an end among them) and the
+// last of each kind before the next state (the last count before an end)
+// never give way. -1 when none is stale.
+qsizetype staleReport(const QList<clsWorkstation::KeptReport>& kept) {
+    const auto isReport = [](const clsWorkstation::KeptReport& k) {
+        return keptAs(static_cast<In>(k.Kind)) == Kept::Report;
+    };
+    const auto isState = [](const clsWorkstation::KeptReport& k) { return static_cast<In>(k.Kind) == In::WorkstationState; };
+    // Where each stretch begins: a state other than the one before it.
+    std::vector<bool> begins(kept.size(), false);
+    const QString* state = nullptr;
+    for (qsizetype i = 0; i < kept.size(); ++i) {
+        if (!isReport(kept.at(i)) || !isState(kept.at(i))) continue;
+        begins[i] = !state || *state != kept.at(i).Payload;
+        state = &kept.at(i).Payload;
+    }
+    // Backwards: the kinds reported later in the same stretch.
+    std::vector<bool> said(kept.size(), false);
+    QSet<int> later;
+    for (qsizetype i = kept.size() - 1; i >= 0; --i) {
+        const auto& k = kept.at(i);
+        if (!isReport(k)) continue;
+        if (isState(k)) {
+            said[i] = !begins[i];  // it repeats its stretch's state
+            if (begins[i]) later.clear();
+            continue;
+        }
+        said[i] = later.contains(k.Kind);
+        later.insert(k.Kind);
+    }
+    for (qsizetype i = 0; i < kept.size(); ++i)
+        if (said[i]) return i;
+    return -1;
+}
+
 // Keeps a message while a resume of the connection is undecided, within the
-// bounds of linkdispatch (the oldest report gives way; a request past them,
-// or a message longer than any a workstation sends, is not kept). A state
-// report still tells that the workstation is alive.
+// bounds of linkdispatch (past kMostKeptReports a stale report gives way;
+// a request past them, or a message longer than any a workstation sends, is
+// not kept). A state report still tells that the workstation is alive.
 void keep(clsWorkstation& w, In kind, Kept as, const QString& payload) {
     if (kind == In::WorkstationState) {
         w.LastStateUpdateDate = appclock::nowDay();
@@ -490,20 +533,28 @@ void keep(clsWorkstation& w, In kind, Kept as, const QString& payload) {
     const auto ofItsKind = [&](const clsWorkstation::KeptReport& k) {
         return (keptAs(static_cast<In>(k.Kind)) == Kept::Request) == request;
     };
-    const QString why =
-        payload.size() > (request ? linkdispatch::kKeptRequestChars : linkdispatch::kKeptReportChars)
-            ? QStringLiteral("longer than any a workstation sends")
-        : request && std::count_if(kept.cbegin(), kept.cend(), ofItsKind) >= linkdispatch::kMostKeptRequests
-            ? QStringLiteral("%1 requests are kept already").arg(linkdispatch::kMostKeptRequests)
-            : QString();
-    if (!why.isEmpty()) {
+    const auto notKept = [&](const QString& why) {
         modGlobalFunctions::subWriteLog(QStringLiteral("modFunctions.subWorkstationProcessData: ") + connectionlog::named(w) +
                                         QStringLiteral(" sent a message while its resume was undecided; not kept: ") + why);
-        return;
-    }
-    if (!request && std::count_if(kept.cbegin(), kept.cend(), ofItsKind) >= linkdispatch::kMostKeptReports)
-        kept.removeAt(std::find_if(kept.cbegin(), kept.cend(), ofItsKind) - kept.cbegin());
+    };
+    if (payload.size() > (request ? linkdispatch::kKeptRequestChars : linkdispatch::kKeptReportChars))
+        return notKept(QStringLiteral("longer than any a workstation sends"));
+    if (request && std::count_if(kept.cbegin(), kept.cend(), ofItsKind) >= linkdispatch::kMostKeptRequests)
+        return notKept(QStringLiteral("%1 requests are kept already").arg(linkdispatch::kMostKeptRequests));
     kept.push_back({static_cast<int>(kind), payload, appclock::nowDay()});
+    // Behind a resume that waits for an earlier connection, the first end
+    // is stored at once: a kill right after it loses nothing of it.
+    const bool end = linkdispatch::isKeptEnd(kept.last()) && !w.KeptEndStored;
+    if (!request && std::count_if(kept.cbegin(), kept.cend(), ofItsKind) > linkdispatch::kMostKeptReports) {
+        if (const qsizetype stale = staleReport(kept); stale >= 0) {
+            kept.removeAt(stale);
+        } else {
+            kept.removeLast();
+            return notKept(QStringLiteral("%1 reports are kept already, none of them said again by a later one")
+                               .arg(linkdispatch::kMostKeptReports));
+        }
+    }
+    keptresumes::changed(w, end);
 }
 
 bool dispatch(clsWorkstation& w, In kind, const QString& payload);
@@ -513,7 +564,9 @@ bool dispatch(clsWorkstation& w, In kind, const QString& payload);
 // resume took (or on none, when it took none). One that fails is logged and
 // dropped, and the rest go on: it is no message of this moment.
 void handleKept(clsWorkstation& w) {
-    while (!w.ReportsAwaitingResume.isEmpty() && !resumeUndecided(w) && sessionengine::isConnected(w)) {
+    // A record whose connection has gone stands for its workstation until
+    // what it kept is handled (server/kept_resumes.h).
+    while (!w.ReportsAwaitingResume.isEmpty() && !resumeUndecided(w) && (sessionengine::isConnected(w) || w.GoneAt > 0)) {
         const clsWorkstation::KeptReport k = w.ReportsAwaitingResume.takeFirst();
         // A kept state report told that the workstation was alive when it
         // came (keep), not now: handled late, it would make a connection
@@ -536,6 +589,7 @@ void handleKept(clsWorkstation& w) {
         w.LastStateUpdateDate = seenDate;
         w.LastStateUpdateMs = seenMs;
     }
+    if (w.ResumesAwaitingHolder.isEmpty()) keptresumes::settle(w);
 }
 
 // A message that reports on a session, or asks for one, waits while a
@@ -696,6 +750,19 @@ void subDecideResumesAwaitingHolder(clsWorkstation& workstation) {
                       [](const clsWorkstation::AwaitedResume& r) { return std::pair(r.Fields, r.Wait); });
 }
 
+void subDecideHeldUpResumesNow(clsWorkstation& workstation, bool cutShort) {
+    for (clsWorkstation::AwaitedResume r : std::exchange(workstation.ResumesAwaitingHolder, {})) {
+        r.Wait.CutShort = cutShort;
+        try {
+            subSessionResume(workstation, r.Fields, r.Wait);
+        } catch (...) {
+            const logbudget::Group failure;
+            logFailure(workstation, QByteArray(in::SessionResume), r.Fields.join(u'#'));
+        }
+    }
+    handleKept(workstation);
+}
+
 }  // namespace modFunctions
 
 namespace linkdispatch {
@@ -721,6 +788,48 @@ QStringList resumeFields(const QString& payload) {
 
 QString accountField(const QString& field) {
     return field.size() > kResumeAccountChars ? field.left(kResumeAccountChars) + QStringLiteral("…") : field;
+}
+
+QByteArray keptTag(int kind) { return inboundTags().key(static_cast<In>(kind)); }
+
+std::optional<int> keptKind(const QByteArray& tag) {
+    const auto it = inboundTags().constFind(tag);
+    if (it == inboundTags().constEnd() || keptAs(*it) != Kept::Report) return std::nullopt;
+    return static_cast<int>(*it);
+}
+
+bool isKeptEnd(const clsWorkstation::KeptReport& report) {
+    bool number = false;
+    const int state = report.Payload.trimmed().toInt(&number);
+    return static_cast<In>(report.Kind) == In::WorkstationState && number && state < 5;
+}
+
+QString keptSummary(const QList<clsWorkstation::KeptReport>& kept) {
+    // Each kind once, in the order it first came, with how many and the last.
+    QList<int> kinds;
+    QHash<int, std::pair<int, QString>> seen;
+    int reports = 0;
+    const clsWorkstation::KeptReport* end = nullptr;
+    for (const auto& k : kept) {
+        if (!seen.contains(k.Kind)) kinds << k.Kind;
+        auto& [count, last] = seen[k.Kind];
+        ++count;
+        const QByteArray tag = keptTag(k.Kind);
+        last = loggablePayload(tag, k.Payload).left(50);
+        if (keptAs(static_cast<In>(k.Kind)) == Kept::Report) ++reports;
+        if (!end && isKeptEnd(k)) end = &k;
+    }
+    QStringList parts;
+    for (const int kind : kinds) {
+        QString name = QString::fromLatin1(keptTag(kind));
+        name.remove(QLatin1String("%$&")).remove(u'#');
+        const auto& [count, last] = seen.value(kind);
+        parts << QStringLiteral("%1 x%2 (the last: %3)").arg(name).arg(count).arg(last);
+    }
+    QString text = QStringLiteral("%1 report(s) and %2 request(s): ").arg(reports).arg(kept.size() - reports) +
+                   parts.join(QStringLiteral(", "));
+    if (end) text += QStringLiteral("; the end of its session (state %1) among them").arg(end->Payload.trimmed());
+    return text;
 }
 
 }  // namespace linkdispatch

@@ -2,10 +2,12 @@
 // The receive side of the link: cuts a workstation's receive buffer into
 // messages and handles each one by its tag.
 
+#include "core/workstation.h"
+
+#include <QByteArray>
 #include <QStringList>
 #include <QtGlobal>
-
-class clsWorkstation;
+#include <optional>
 
 namespace modFunctions {
 // Handles every complete message in the record's CnxIncomingBuffer. On a
@@ -21,6 +23,13 @@ void subDecideResumesAwaitingName(clsWorkstation& workstation);
 // connection of the same workstation (sessionengine::awaitedHolderDone),
 // each as a look-up of its own; a failure is handled as a failed message's.
 void subDecideResumesAwaitingHolder(clsWorkstation& workstation);
+// Decides at once, in their order, the record's resumes that wait for an
+// earlier connection (its own connection has gone and their wait is over,
+// or the wait is cut short: `cutShort`), without a look-up turn (each was
+// decided as a look-up already, and nothing of it reaches a peer), then
+// handles what was kept behind them. A failure of one is logged, and the
+// rest go on.
+void subDecideHeldUpResumesNow(clsWorkstation& workstation, bool cutShort);
 }
 
 namespace linkdispatch {
@@ -52,8 +61,20 @@ QString accountField(const QString& field);
 // enquiries, password changes: past them a new one is not kept), each of at
 // most kKeptRequestChars; a longer one, none a workstation sends, is not
 // kept (a log line).
+// Past kMostKeptReports, the report that gives way is one that another of
+// its kind made stale (link_dispatch.cpp): never an end, nor the last count
+// before it; where none is, the new one is not kept (a log line).
 inline constexpr int kMostKeptReports = 256;
 inline constexpr qsizetype kKeptReportChars = 128;
 inline constexpr int kMostKeptRequests = 16;
 inline constexpr qsizetype kKeptRequestChars = 600;
+// A kept report as the database stores it (its tag), and back (none for a
+// tag that is no report kept).
+QByteArray keptTag(int kind);
+std::optional<int> keptKind(const QByteArray& tag);
+// A kept report of a state below 5: the workstation says its session is over.
+bool isKeptEnd(const clsWorkstation::KeptReport& report);
+// What was kept, as a log line says it was dropped: how many, of what kind,
+// and the end among them.
+QString keptSummary(const QList<clsWorkstation::KeptReport>& kept);
 }

@@ -14,6 +14,7 @@
 #include "database/journal.h"
 #include "database/sessions_over.h"
 #include "server/known_workstations.h"
+#include "server/kept_resumes.h"
 #include "server/link_dispatch.h"
 #include "server/link_send.h"
 #include "server/protocol.h"
@@ -111,6 +112,8 @@ void WorkstationServer::tmrStateUpdade_Timer() {
     // After the liveness step: an earlier connection that fell silent is
     // gone by now, and the resume it held up is decided.
     tickStep("ResumesAwaitingHolder", [this] {
+        // Those whose connection has gone first: they came first.
+        keptresumes::decideDue();
         for (const auto& w : snapshot())
             if (stillConnected(w) && sessionengine::awaitedHolderDone(*w)) modFunctions::subDecideResumesAwaitingHolder(*w);
     });
@@ -120,6 +123,7 @@ void WorkstationServer::tmrStateUpdade_Timer() {
     // just booked (a post-paid amount, a session it closed), so that a
     // payment settles the amount on the screen, not one booked after it.
     tickStep("UpdateSessions", [] { modFunctionsDB::subUpdateSessions(); });
+    tickStep("KeptReports", [] { keptresumes::store(); });
     tickStep("UpdateUIWorkstations", [] { serverHooks().updateUIWorkstations(); });
     tickStep("MinimizeToSysTray", [] { serverHooks().refreshMinimizeToTray(); });
     // After the write-back, which closes the sessions that ended: once the

@@ -103,4 +103,8 @@ void tookSession(clsWorkstation& workstation);
 // still holding the session is a live workstation and the resume is
 // refused.
 bool awaitedHolderDone(const clsWorkstation& workstation);
+// An earlier connection of the same workstation that holds the session of
+// the waiting `resume` has reported since it began to wait: a live
+// workstation, not a link that broke.
+bool holderReportedSince(const clsWorkstation& workstation, const clsWorkstation::AwaitedResume& resume);
 }  // namespace sessionengine

@@ -15,6 +15,8 @@
 #include "server/session_support.h"
 #include "server/session_writeback.h"
 
+#include <algorithm>
+
 namespace {
 
 using namespace sessionsupport;
@@ -79,7 +81,13 @@ void closeSessionRow(clsWorkstation& w, const sessionwriteback::HeldRow& row) {
     // A session that ran gets what was reported since the last pass (or
     // since its open, when no pass saw it running); any row its names.
     booking::writeFinal(w, row);
-    dbMain.run(QStringLiteral("UPDATE journ_sessions SET date_end = ? WHERE ID = ?"), appclock::nowDay(), w.SessionID);
+    // It ends as of the report being handled, for one kept while a resume
+    // waited (its end came then), or as of the moment the connection went,
+    // for a record that has stood for it since; never before it began.
+    const double now = appclock::nowDay();
+    const double at = w.KeptReportAt > 0 ? w.KeptReportAt : w.GoneAt > 0 ? w.GoneAt : now;
+    dbMain.run(QStringLiteral("UPDATE journ_sessions SET date_end = ? WHERE ID = ?"),
+               std::clamp(at, std::min(w.StartTime, now), now), w.SessionID);
     addEvent(EventTypeCode::SessionClosed, w.StickySessionID, 0, QString(), 0, label(10338, w),
              EventTypeCode::level(EventTypeCode::SessionClosed));
 }
@@ -190,7 +198,14 @@ void subSessionClose(clsWorkstation& w) {
         if (!blnDBOpen || !sessionengine::holdsSession(w)) return;
         {
             sqlite::Transaction tr(dbMain);
-            if (!sessionengine::closeSessionRow(w)) return;
+            // Its workstation reported the end (a session the pass ends, not
+            // ended yet): ended as the pass would end it. Else it may go on,
+            // and may be resumed.
+            if (w.SessionRan && w.State < 5) {
+                if (!sessionwriteback::endSessionRow(w, false)) return;
+            } else if (!sessionengine::closeSessionRow(w)) {
+                return;
+            }
             tr.commit();
         }
         sessionengine::finishClose(w);

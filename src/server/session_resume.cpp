@@ -13,6 +13,8 @@
 #include "database/db_main.h"
 #include "database/journal.h"
 #include "server/connection_log.h"
+#include "server/kept_resumes.h"
+#include "server/link_dispatch.h"
 #include "server/link_send.h"
 #include "server/lookup_throttle.h"
 #include "server/protocol.h"
@@ -116,6 +118,12 @@ std::shared_ptr<clsWorkstation> liveHolder(const clsWorkstation& w, qint32 rowId
     return nullptr;
 }
 
+// The earlier connection has reported since the resume began to wait: it
+// is alive, where one whose link broke says nothing more.
+bool reportedSince(const clsWorkstation& holder, const clsWorkstation::ResumeWait& wait) {
+    return wait.SinceMs >= 0 && holder.LastStateUpdateMs > wait.SinceMs;
+}
+
 // The earlier connections of the same workstation that hold the row, none of
 // them reporting any more: each is dropped as the liveness check would drop
 // it, which closes the row, so that the resume attaches the session to the
@@ -139,7 +147,7 @@ bool dropSilentHolders(clsWorkstation& w, qint32 rowId) {
                                             .arg(connectionlog::named(w), connectionlog::named(*old)));
         server->wskServ_Close(WorkstationServer::indexOf(*old));
     }
-    return silent.empty() || sessionengine::isConnected(w);
+    return silent.empty() || sessionengine::isConnected(w) || w.GoneAt > 0;
 }
 
 // The resume waits for an earlier connection of the same workstation that
@@ -156,6 +164,7 @@ void holdUp(clsWorkstation& w, const QStringList& f, const clsWorkstation::Resum
         return;
     }
     w.ResumesAwaitingHolder.push_back({f, wait});
+    keptresumes::changed(w, true);
     if (holder)
         modGlobalFunctions::subWriteLog(QStringLiteral("modFunctions.subSessionResume: resume of session %1 by %2 waits: "
                                                        "the same workstation's earlier connection %3 holds it and still "
@@ -348,7 +357,7 @@ void subSessionResume(clsWorkstation& w, const QStringList& f, const clsWorkstat
         // Behind the resumes of this connection that wait for an earlier
         // one, in the order they came.
         if (heldUp.SinceMs < 0 && !w.ResumesAwaitingHolder.isEmpty())
-            return holdUp(w, f, {appclock::monotonicMs(), w.SessionsTaken}, nullptr);
+            return holdUp(w, f, {appclock::monotonicMs(), w.SessionsTaken, appclock::nowDay()}, nullptr);
         // The workstation has taken a session since this resume began to
         // wait: it has moved on, and the resume would end what it plays now
         // (booked on another account, or on none). Nothing is sent: a
@@ -385,14 +394,21 @@ void subSessionResume(clsWorkstation& w, const QStringList& f, const clsWorkstat
         }
         if (ignored.why.isEmpty() && books) {
             const qint64 now = appclock::monotonicMs();
-            if (const auto live = liveHolder(w, row->id, now)) {
+            auto live = liveHolder(w, row->id, now);
+            // Its wait cut short, an earlier connection that has not
+            // reported since the resume came is a link that broke.
+            if (live && heldUp.CutShort && !reportedSince(*live, heldUp)) live = nullptr;
+            if (live) {
                 // A live workstation keeps its session: the resume waits
                 // until that connection has gone or fallen silent, and is
                 // refused once it has waited as long as a live workstation
                 // takes to report at most.
-                if (heldUp.SinceMs < 0 || now - heldUp.SinceMs <= WorkstationServer::livenessLimitMs()) {
+                if (!heldUp.CutShort &&
+                    (heldUp.SinceMs < 0 || now - heldUp.SinceMs <= WorkstationServer::livenessLimitMs())) {
                     lookupthrottle::noteOutcome(false);
-                    return holdUp(w, f, heldUp.SinceMs < 0 ? clsWorkstation::ResumeWait{now, w.SessionsTaken} : heldUp,
+                    return holdUp(w, f,
+                                  heldUp.SinceMs < 0 ? clsWorkstation::ResumeWait{now, w.SessionsTaken, appclock::nowDay()}
+                                                     : heldUp,
                                   live.get());
                 }
                 ignored.why = QStringLiteral("the same workstation's earlier connection ") + connectionlog::named(*live) +
@@ -422,10 +438,17 @@ void subSessionResume(clsWorkstation& w, const QStringList& f, const clsWorkstat
         // booked nowhere.
         if (refusal.settled) modGlobalFunctions::funSendData(w.Cnx, sessionpayment::settledMessages(), true);
         else if (running && !ignored.why.isEmpty()) send(w, protocol::out::SessionClose);
-        if (!ignored.why.isEmpty())
+        if (!ignored.why.isEmpty()) {
+            // What its connection kept behind it finds no session of its own.
+            const QString kept = w.ReportsAwaitingResume.isEmpty() || !w.ResumesAwaitingHolder.isEmpty() ||
+                                         !w.ResumesAwaitingName.isEmpty() || w.ResumesInTurn > 0
+                                     ? QString()
+                                     : QStringLiteral("; what was kept behind it books nothing of the session: ") +
+                                           linkdispatch::keptSummary(w.ReportsAwaitingResume);
             modGlobalFunctions::subWriteLog(QStringLiteral("modFunctions.subSessionResume: resume of session %1 by %2 ignored: %3")
                                                 .arg(id)
-                                                .arg(connectionlog::named(w), ignored.why));
+                                                .arg(connectionlog::named(w), ignored.why + kept));
+        }
     });
 }
 
@@ -443,6 +466,22 @@ void tookSession(clsWorkstation& w) {
                                         .arg(w.SessionID)
                                         .arg(w.ResumesAwaitingHolder.size()));
     w.ResumesAwaitingHolder.clear();
+    keptresumes::settle(w);
+}
+
+bool holderReportedSince(const clsWorkstation& w, const clsWorkstation::AwaitedResume& resume) {
+    qint32 id = 0;
+    try {
+        id = protocol::readInt32(resume.Fields.value(2));
+    } catch (...) {
+        return false;
+    }
+    for (const auto& e : colWorkstations) {
+        const clsWorkstation& other = *e.item;
+        if (&other != &w && holdsRow(other, id) && sameWorkstation(other, w) && reportedSince(other, resume.Wait))
+            return true;
+    }
+    return false;
 }
 
 bool awaitedHolderDone(const clsWorkstation& w) {

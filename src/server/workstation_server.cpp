@@ -16,6 +16,7 @@
 #include "platform/udp_adapter_bind.h"
 #include "server/admission.h"
 #include "server/connection_log.h"
+#include "server/kept_resumes.h"
 #include "server/link_dispatch.h"
 #include "server/link_send.h"
 #include "server/protocol.h"
@@ -67,6 +68,7 @@ int errorNumber(QAbstractSocket::SocketError error) {
 
 WorkstationServer::WorkstationServer(QObject* parent) : QObject(parent) {
     theServer = this;
+    keptresumes::beginRun();
     // Every workstation of a café may connect in the same second (after a
     // power cut); the platform's default queue of 50 would make the rest wait
     // for their connection retries.
@@ -203,6 +205,13 @@ void WorkstationServer::subInitServer() {
         blnServerRunning = true;
         return true;
     });
+    // Before the first connection: what waited when an earlier run was
+    // killed is decided now.
+    if (ok && blnDBOpen)
+        guardLog(QStringLiteral("modFunctions.subInitServerError (kept reports)"), [] {
+            keptresumes::decideLeftByEarlierRun();
+            return true;
+        });
     if (ok) return;
 
     guardLog(QStringLiteral("modFunctions.subInitServerError"), [&] {
@@ -229,6 +238,14 @@ void WorkstationServer::subStopServer() {
     wskFindWorkstation_.close();
     const QSignalBlocker quiet(&wskCnxTest_);
     wskCnxTest_.abort();
+    // No tick decides the resumes that wait any more: their wait is cut
+    // short, so that what their connections kept is booked before the
+    // sessions close.
+    if (blnDBOpen)
+        guardLog(QStringLiteral("modFunctions.subStopServerError (kept reports)"), [] {
+            keptresumes::cutShort();
+            return true;
+        });
 }
 
 void WorkstationServer::tmrActivateServer_Timer() {
@@ -607,6 +624,12 @@ void WorkstationServer::wskServ_Close(int index) {
     if (sockets_.value(index) == socket) dropSocket(index, socket);
     if (record) {
         if (colWorkstations.item(key) == record) colWorkstations.remove(key);
+        // A resume that waits for an earlier connection stays with what was
+        // kept behind it, for the session.
+        guardLog(failText("KeptReports"), [&] {
+            keptresumes::connectionGone(record);
+            return true;
+        });
         connectionlog::noteClosed(*record);
         // A workstation that has connected again meanwhile stays connected.
         const auto reconnected = [&] {

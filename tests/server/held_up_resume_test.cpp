@@ -6,7 +6,7 @@
 // post-paid amount included, whatever the keep-credit constants say; and
 // the next customer's log-on there waits with it, so that the old session is
 // ended before a new one begins. The tests move the program's clock.
-#include "support/session_fixture.h"
+#include "support/held_up_fixture.h"
 
 #include "core/clock.h"
 #include "core/constants.h"
@@ -24,18 +24,7 @@ QByteArray resume(const QString& payload) { return QByteArray(in::SessionResume)
 QString day(double v) { return modGlobalFunctions::funDblToStr(v); }
 }  // namespace
 
-class HeldUpResume : public SessionTest {
-protected:
-    void SetUp() override {
-        SessionTest::SetUp();
-        appclock::freezeMonotonic(1000000);
-        lngWorkstationCount = 20;
-    }
-    void TearDown() override {
-        conConstRecord.srvCrdKeepCredit = conConstRecord.srvCliKeepCredit = 1;
-        SessionTest::TearDown();
-    }
-};
+class HeldUpResume : public HeldUpTest {};
 
 // Card 111111, member ann or a post-paid session on pc1, played down to
 // 0.45 (or 0.16 due) and written back; the link breaks half-open and pc1
