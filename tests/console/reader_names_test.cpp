@@ -61,8 +61,9 @@ TEST_F(ConsoleTest, EveryOptionOfTheBootAndShutdownDialogsReactsToTheKeysAndARea
     const std::pair<const char*, std::function<std::unique_ptr<QWidget>()>> windows[] = {
         {"boot", [this] { return std::unique_ptr<QWidget>(new frmWksnBoot(window.get())); }},
         {"shutdown", [this] { return std::unique_ptr<QWidget>(new frmWksnShutdown(window.get())); }}};
-    for (const auto& [what, make] : windows) {
-        SCOPED_TRACE(what);
+    for (const auto& trial : windows) {
+        SCOPED_TRACE(trial.first);
+        const auto& make = trial.second;  // a variable, not a structured binding: clang 14 cannot capture one
         const QStringList faults = waysThatDifferFromAClick({[&make] {
                                                                  std::unique_ptr<QWidget> d = make();
                                                                  d->show();
