@@ -1,6 +1,7 @@
 #include "console/tile_accessible.h"
 
 #include "console/uc_workstation.h"
+#include "core/one_column_table.h"
 #include "core/resources.h"
 
 #include <QAccessibleWidget>
@@ -63,7 +64,7 @@ private:
 
 // The list says which tile is selected as a table of one column says its
 // selected row (the interface a screen reader reads a list's selection by).
-class TileListAccessible : public QAccessibleWidget, public QAccessibleTableInterface {
+class TileListAccessible : public QAccessibleWidget, public OneColumnTable {
 public:
     explicit TileListAccessible(TileList* list) : QAccessibleWidget(list, QAccessible::List) {}
 
@@ -85,22 +86,8 @@ public:
         return QAccessibleWidget::interface_cast(type);
     }
 
-    QAccessibleInterface* caption() const override { return nullptr; }
-    QAccessibleInterface* summary() const override { return nullptr; }
-    QAccessibleInterface* cellAt(int row, int column) const override { return column == 0 ? child(row) : nullptr; }
-    int selectedCellCount() const override { return int(selectedRows().size()); }
-    QList<QAccessibleInterface*> selectedCells() const override {
-        QList<QAccessibleInterface*> cells;
-        for (int row : selectedRows()) cells << child(row);
-        return cells;
-    }
-    QString columnDescription(int) const override { return {}; }
-    QString rowDescription(int) const override { return {}; }
-    int selectedColumnCount() const override { return 0; }
-    int selectedRowCount() const override { return int(selectedRows().size()); }
-    int columnCount() const override { return 1; }
+    QAccessibleInterface* rowObject(int row) const override { return child(row); }
     int rowCount() const override { return childCount(); }
-    QList<int> selectedColumns() const override { return {}; }
     QList<int> selectedRows() const override {
         QList<int> rows;
         const QList<ucWorkstation*> all = tiles();
@@ -108,14 +95,9 @@ public:
             if (all[i]->Active()) rows << i;
         return rows;
     }
-    bool isColumnSelected(int) const override { return false; }
-    bool isRowSelected(int row) const override { return selectedRows().contains(row); }
     // The selection is the operator's: a click, F2 or an arrow key makes it.
     bool selectRow(int) override { return false; }
-    bool selectColumn(int) override { return false; }
     bool unselectRow(int) override { return false; }
-    bool unselectColumn(int) override { return false; }
-    void modelChange(QAccessibleTableModelChangeEvent*) override {}
 
 private:
     QList<ucWorkstation*> tiles() const { return tilesOf(widget()); }

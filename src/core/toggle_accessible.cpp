@@ -1,5 +1,7 @@
 #include "core/toggle_accessible.h"
 
+#include "core/list_rows.h"
+
 #include <QAccessibleWidget>
 #include <QCheckBox>
 #include <QKeySequence>
@@ -87,6 +89,7 @@ QAccessibleInterface* factory(const QString& key, QObject* object) {
 void install() {
     static const bool installed = (QAccessible::installFactory(factory), true);
     (void)installed;
+    listrows::install();  // and the rows of a list that carry a box to tick
 }
 
 }  // namespace toggleaccessible

@@ -8,6 +8,8 @@
 
 namespace toggleaccessible {
 // Installs the interface for every check box, option and button that can be
-// ticked; once is enough (each window's localisation asks for it).
+// ticked, and for every list, whose rows may carry a box to tick
+// (core/list_rows.h); once is enough (each window's localisation asks
+// for it).
 void install();
 }  // namespace toggleaccessible

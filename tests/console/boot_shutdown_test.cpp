@@ -10,6 +10,7 @@
 #include "core/settings.h"
 #include "core/user.h"
 #include "support/option_sets.h"
+#include "support/toggle_ways.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -277,4 +278,30 @@ TEST_F(BootCafe, AFloodOfAdaptersLeavesEveryWorkstationOfTheCafeToWake) {
     dialog.cmdBoot_Click();
     const QStringList woken = catcher.addresses();
     for (int n = 1; n <= kCafe; ++n) EXPECT_TRUE(woken.contains(defaultMac(n))) << n;
+}
+
+// Whatever a click ticks in the list of the workstations to wake, Space and
+// a screen reader's Toggle and Press tick; each entry tells a reader whether
+// it is ticked, and the one a reader ticks is woken. A reader's Toggle only
+// selected the entry, which said nothing of its box.
+TEST_F(Boot, EachWorkstationOfTheListTicksByEveryWayAsByAClickAndSaysWhetherItIsTicked) {
+    const auto build = [this] {
+        auto dialog = std::make_unique<frmWksnBoot>(window.get());
+        dialog->show();
+        QApplication::processEvents();
+        dialog->optWho[1]->click();  // these workstations: the list takes the ticks
+        return std::unique_ptr<QWidget>(dialog.release());
+    };
+    const QStringList faults = waysThatDifferFromAClick({build, boxesAsked(env.presenter)});
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+
+    frmWksnBoot dialog(window.get());
+    dialog.optWho[1]->click();
+    QAccessibleInterface* second = QAccessible::queryAccessibleInterface(dialog.lstWksns)->child(1);
+    EXPECT_TRUE(second->state().checkable);
+    EXPECT_FALSE(second->state().checked);
+    second->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_TRUE(second->state().checked);
+    dialog.cmdBoot->click();
+    EXPECT_EQ(catcher.addresses(), QStringList({"020000000003"}));
 }

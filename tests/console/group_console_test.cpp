@@ -4,13 +4,17 @@
 // the console.
 #include "console_fixture.h"
 
+#include "console/frm_wksn_selection_popup.h"
 #include "core/clock.h"
 #include "core/conversions.h"
 #include "core/program_switches.h"
 #include "core/resources.h"
 #include "core/user.h"
 #include "server/workstation_server.h"
+#include "support/toggle_ways.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -293,4 +297,39 @@ TEST_F(GroupConsole, TheCommandsLeaveTheFocusWhereTheyWereGiven) {
     backInTheWindow();
     ASSERT_TRUE(page.optConsoleWorkstationsAll->isChecked());
     EXPECT_EQ(QApplication::focusWidget(), page.optConsoleWorkstationsAll);
+}
+
+// Whatever a click ticks in the choice of workstations, Space and a screen
+// reader's Toggle and Press tick, with the same workstations under group
+// control; each line tells a reader whether it is ticked. A reader's Toggle
+// only selected the line, which said nothing of its box.
+TEST_F(GroupConsole, EachWorkstationOfTheChoiceTicksByEveryWayAsByAClickAndSaysWhetherItIsTicked) {
+    places(3);
+    std::vector<std::unique_ptr<FakeWorkstation>> ws;
+    for (int i = 1; i <= 3; ++i) ws.push_back(station(i));
+    record(2)->AllowGroupControl = false;
+    // Which workstations are under group control, then as they were for the next way.
+    const auto controlled = [this] {
+        QStringList seen;
+        for (int i = 1; i <= 3; ++i) seen << QStringLiteral("%1: %2").arg(i).arg(record(i)->AllowGroupControl);
+        for (int i = 1; i <= 3; ++i) record(i)->AllowGroupControl = i != 2;
+        return seen;
+    };
+    const auto build = [this] {
+        auto popup = std::make_unique<frmWksnSelectionPopup>(window.get(), [] {});
+        popup->setAttribute(Qt::WA_DeleteOnClose, false);
+        popup->show();
+        QApplication::processEvents();
+        return std::unique_ptr<QWidget>(popup.release());
+    };
+    const QStringList faults = waysThatDifferFromAClick({build, controlled});
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+
+    frmWksnSelectionPopup popup(window.get(), [] {});
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(popup.lstWorkstations);
+    EXPECT_TRUE(list->child(0)->state().checkable && list->child(0)->state().checked);
+    EXPECT_TRUE(list->child(1)->state().checkable && !list->child(1)->state().checked);
+    list->child(1)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(list->child(1)->state().checked);
+    EXPECT_TRUE(record(2)->AllowGroupControl);
 }

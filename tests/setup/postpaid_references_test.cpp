@@ -6,8 +6,10 @@
 #include "core/settings.h"
 #include "core/up_down.h"
 #include "database/db_main.h"
+#include "database/recharges_table.h"
 #include "setup/postpaid_references.h"
 #include "support/tab_walk.h"
+#include "support/toggle_ways.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -246,4 +248,43 @@ TEST_F(SetupTest, TheKeyboardChoosesAReferenceAndMovesItAsTheMouseDoes) {
     EXPECT_EQ(list->currentRow(), 1);
     EXPECT_TRUE(list->currentItem()->text().startsWith(QStringLiteral("00:15:00")));
     EXPECT_TRUE(env.presenter.boxes.isEmpty());
+}
+
+// Whatever a click on an entry's box ticks (the reference written at once,
+// the list refilled in order), Space and a screen reader's Toggle and Press
+// tick; and each entry tells a reader whether it is a reference. A reader's
+// Toggle only selected the entry, which said nothing of its box.
+TEST_F(SetupTest, EveryEntryTicksByEveryWayAsByAClickAndSaysWhetherItIsAReference) {
+    const QList<std::pair<qint32, qint16>> stored{{tariff(QStringLiteral("A"), 60, 20, true, 1), 1},
+                                                  {tariff(QStringLiteral("B"), 30, 12, true, 2), 2},
+                                                  {tariff(QStringLiteral("C"), 15, 7, true, 3), 3},
+                                                  {tariff(QStringLiteral("D"), 90, 25, true, 0), 0}};
+    // What the way wrote, then the references as they were for the next way.
+    const auto written = [&] {
+        const QStringList seen{usageOrders()};
+        for (const auto& [id, order] : stored) modFunctionsDB::funDBSetRechargeUsageOrder(id, order);
+        postpaidState = PostpaidState{};
+        return seen;
+    };
+    const auto build = [this] {
+        std::unique_ptr<frmOptions> dialog = openOptions(3);
+        dialog->optPostpaidSsMode[2]->click();  // billing by elapsed time: the references show
+        QApplication::processEvents();
+        return std::unique_ptr<QWidget>(dialog.release());
+    };
+    const QStringList faults = waysThatDifferFromAClick({build, written});
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+
+    auto dialog = openOptions(3);
+    dialog->optPostpaidSsMode[2]->click();
+    QListWidget* list = dialog->lstPostpaidSsRecharges;
+    const auto entry = [&](int row) { return QAccessible::queryAccessibleInterface(list)->child(row); };
+    EXPECT_TRUE(entry(0)->state().checkable && entry(0)->state().checked);
+    EXPECT_TRUE(entry(3)->state().checkable && !entry(3)->state().checked);
+    entry(3)->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QApplication::processEvents();
+    EXPECT_EQ(usageOrders(), QStringLiteral("A=1 B=2 C=3 D=4"));
+    EXPECT_TRUE(entry(3)->state().checked);
+    EXPECT_EQ(list->currentRow(), 3);
+    EXPECT_TRUE(dialog->udPostpaidSsRecharges->isEnabled());  // the new reference chosen, as after a click
 }

@@ -11,9 +11,12 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTest>
 #include <QTimer>
 
@@ -21,12 +24,32 @@ namespace {
 
 int tried = 0;
 
+// What is tried: a control that can be ticked, or a row of a list that
+// carries a box to tick.
+struct Target {
+    QAbstractButton* button = nullptr;
+    QListView* list = nullptr;
+    int row = -1;
+    QWidget* widget() const { return button ? static_cast<QWidget*>(button) : list; }
+    QModelIndex index() const { return list->model()->index(row, list->modelColumn(), list->rootIndex()); }
+};
+
+bool tickable(const QModelIndex& i) {
+    return (i.flags() & Qt::ItemIsUserCheckable) && (i.flags() & Qt::ItemIsEnabled) && i.data(Qt::CheckStateRole).isValid();
+}
+
 // The controls tried, in the order the window made them (the same in every
-// build): those that can be ticked, shown and enabled.
-QList<QAbstractButton*> toggles(QWidget* window) {
-    QList<QAbstractButton*> out;
+// build): those that can be ticked, shown and enabled; then the rows of its
+// lists that carry a box to tick, list by list.
+QList<Target> targets(QWidget* window) {
+    QList<Target> out;
     for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
-        if (b->window() == window && b->isCheckable() && b->isVisibleTo(window) && b->isEnabled()) out << b;
+        if (b->window() == window && b->isCheckable() && b->isVisibleTo(window) && b->isEnabled()) out << Target{b};
+    for (QListView* list : window->findChildren<QListView*>()) {
+        if (list->window() != window || !list->isVisibleTo(window) || !list->isEnabled() || !list->model()) continue;
+        for (int r = 0; r < list->model()->rowCount(list->rootIndex()); ++r)
+            if (Target t{nullptr, list, r}; tickable(t.index())) out << t;
+    }
     return out;
 }
 
@@ -35,6 +58,23 @@ QString nameOf(const QWidget* w) {
     if (name.isEmpty()) name = QString::fromLatin1(w->metaObject()->className());
     if (const auto* b = qobject_cast<const QAbstractButton*>(w); b && !b->text().isEmpty()) name += QStringLiteral(" \"") + b->text() + u'"';
     return name;
+}
+
+// A row of a list: its text, its tick, whether it is the current row and
+// whether it is selected.
+QString rowState(const QListView* list, int r) {
+    const QModelIndex i = list->model()->index(r, list->modelColumn(), list->rootIndex());
+    QString line = QStringLiteral("  row %1 \"").arg(r) + i.data().toString() + u'"';
+    if (const QVariant tick = i.data(Qt::CheckStateRole); tick.isValid())
+        line += tick.toInt() == Qt::Checked ? QStringLiteral(" ticked") : QStringLiteral(" unticked");
+    if (list->currentIndex() == i) line += QStringLiteral(" current");
+    if (list->selectionModel() && list->selectionModel()->isSelected(i)) line += QStringLiteral(" selected");
+    return line;
+}
+
+QString nameOf(const Target& t) {
+    if (t.button) return nameOf(t.button);
+    return nameOf(t.list) + QStringLiteral(" row %1 \"").arg(t.row) + t.index().data().toString() + u'"';
 }
 
 // What the window shows, a line a control, in the order it made them.
@@ -53,6 +93,8 @@ QStringList stateOf(QWidget* window) {
         else if (const auto* c = qobject_cast<const QComboBox*>(w)) line += QStringLiteral(" \"") + c->currentText() + u'"';
         else if (const auto* s = qobject_cast<const QAbstractSpinBox*>(w)) line += QStringLiteral(" \"") + s->text() + u'"';
         lines << line;
+        if (const auto* list = qobject_cast<const QListView*>(w); list && list->model())
+            for (int r = 0; r < list->model()->rowCount(list->rootIndex()); ++r) lines << rowState(list, r);
     }
     QWidget* focus = window->focusWidget();
     lines << QStringLiteral("focus: ") + (focus ? nameOf(focus) : QStringLiteral("none"));
@@ -61,19 +103,57 @@ QStringList stateOf(QWidget* window) {
     return lines;
 }
 
+// The middle of the box a row carries, where a click ticks it.
+QPoint boxOf(const Target& t) {
+    QStyleOptionViewItem option;
+    option.initFrom(t.list);
+    option.rect = t.list->visualRect(t.index());
+    option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+    option.text = t.index().data().toString();
+    option.checkState = static_cast<Qt::CheckState>(t.index().data(Qt::CheckStateRole).toInt());
+    option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    option.widget = t.list;
+    return t.list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, t.list).center();
+}
+
+QAccessibleActionInterface* readerActions(const Target& t) {
+    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(t.widget());
+    if (read && t.list) read = read->child(t.row);
+    return read ? read->actionInterface() : nullptr;
+}
+
 struct Way {
     QString name;
-    std::function<void(QAbstractButton*)> act;
+    std::function<void(const Target&)> act;
+    std::function<bool(const Target&)> offered = [](const Target&) { return true; };
 };
 
 QList<Way> ways() {
-    const auto reader = [](QAbstractButton* b) {
-        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(b);
-        if (read && read->actionInterface()) read->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    const auto reader = [](const QString& action) {
+        return [action](const Target& t) {
+            if (QAccessibleActionInterface* actions = readerActions(t)) actions->doAction(action);
+        };
     };
-    return {{QStringLiteral("a click"), [](QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2)); }},
-            {QStringLiteral("Space"), [](QAbstractButton* b) { QTest::keyClick(b, Qt::Key_Space); }},
-            {QStringLiteral("the reader's Toggle"), reader}};
+    const auto click = [](const Target& t) {
+        if (t.button) return QTest::mouseClick(t.button, Qt::LeftButton, {}, QPoint(6, t.button->height() / 2));
+        t.list->scrollTo(t.index());
+        QTest::mouseClick(t.list->viewport(), Qt::LeftButton, {}, boxOf(t));
+    };
+    const auto space = [](const Target& t) {
+        // The row the arrow keys come to first, unless the list is on it.
+        if (t.list && t.list->currentIndex() != t.index()) t.list->setCurrentIndex(t.index());
+        QTest::keyClick(t.widget(), Qt::Key_Space);
+    };
+    // A reader presses a check box and a row as it toggles them; an option
+    // has no press.
+    const auto pressOffered = [](const Target& t) {
+        QAccessibleActionInterface* actions = readerActions(t);
+        return actions && actions->actionNames().contains(QAccessibleActionInterface::pressAction());
+    };
+    return {{QStringLiteral("a click"), click},
+            {QStringLiteral("Space"), space},
+            {QStringLiteral("the reader's Toggle"), reader(QAccessibleActionInterface::toggleAction())},
+            {QStringLiteral("the reader's Press"), reader(QAccessibleActionInterface::pressAction()), pressOffered}};
 }
 
 // Closes a modal window a way opens (a file or an editor dialog), as its
@@ -112,7 +192,7 @@ QStringList waysThatDifferFromAClick(const ToggleTrial& trial) {
     int count = 0;
     {
         const std::unique_ptr<QWidget> window = trial.build();
-        count = int(toggles(window.get()).size());
+        count = int(targets(window.get()).size());
     }
     tried = count;
     if (count == 0) return {QStringLiteral("no control to try")};
@@ -122,18 +202,19 @@ QStringList waysThatDifferFromAClick(const ToggleTrial& trial) {
         for (const Way& way : ways()) {
             if (trial.observe) trial.observe();
             const std::unique_ptr<QWidget> window = trial.build();
-            const QList<QAbstractButton*> all = toggles(window.get());
+            const QList<Target> all = targets(window.get());
             if (i >= all.size()) {
                 faults << QStringLiteral("control %1 is gone in another build").arg(i);
                 break;
             }
-            QAbstractButton* b = all[i];
-            control = nameOf(b);
-            b->setFocus();  // Space needs it, and the click gives it
+            const Target& t = all[i];
+            control = nameOf(t);
+            if (!way.offered(t)) continue;
+            t.widget()->setFocus();  // Space needs it, and the click gives it
             QStringList seen;
             {
                 ModalCloser closer(window.get());
-                way.act(b);
+                way.act(t);
                 QCoreApplication::processEvents();
                 seen = closer.opened;
             }

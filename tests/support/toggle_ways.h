@@ -1,10 +1,13 @@
 #pragma once
 // Whatever a click sets, a key sets: every check box, option and button
-// that stays pressed in a window, tried in a window built anew for each way
-// an operator or a screen reader has of ticking it (a click of the mouse,
-// Space, the reader's Toggle). Each way must leave the window as the click
+// that stays pressed in a window, and every row of its lists that carries a
+// box to tick, tried in a window built anew for each way an operator or a
+// screen reader has of ticking it (a click of the mouse, on a row's box;
+// Space, on a row once it is the current one; the reader's Toggle, and its
+// Press where the control offers one). Each way must leave the window as the click
 // leaves it: every control shown or hidden, enabled or not, ticked or not,
-// with the same text, the focus on the same control, the same windows open,
+// with the same text, each row of its lists ticked or not, current or not,
+// selected or not, the focus on the same control, the same windows open,
 // and the same further effects (the boxes asked, what was sent), which the
 // caller observes.
 
