@@ -25,16 +25,62 @@ bool takesTab(const QWidget* w) { return (w->focusPolicy() & Qt::TabFocus) && !w
 // The items of a layout in the order they are read; false for a layout that
 // keeps no rows and columns of its own (the main window's bars and docks):
 // its widgets are read by their places.
+// A cell of a grid layout: its place, its extent and its item's index.
+struct Cell {
+    int row, column, rows, columns, index;
+    int lastRow() const { return row + rows - 1; }
+};
+
+// The cells of a grid in reading order: row by row, each left to right;
+// but rows that a cell stands over together are one band, read by its
+// columns where that cell's edges cut it: what stands left of the cell (a
+// name and a type box, row by row), the cell (the buttons beside both),
+// then what stands right of it.
+void readGrid(QList<Cell> cells, QList<int>& out) {
+    const auto rowByRow = [](const Cell& a, const Cell& b) { return std::pair(a.row, a.column) < std::pair(b.row, b.column); };
+    std::stable_sort(cells.begin(), cells.end(), rowByRow);
+    for (qsizetype start = 0; start < cells.size();) {
+        // The band: the rows its cells stand over together.
+        int last = cells[start].lastRow();
+        qsizetype end = start + 1;
+        for (; end < cells.size() && cells[end].row <= last; ++end) last = std::max(last, cells[end].lastRow());
+        const QList<Cell> band = cells.mid(start, end - start);
+        start = end;
+        // Where the edges of a cell over several rows cut the band: no cell
+        // of the band crosses them.
+        QList<int> cuts;
+        for (const Cell& tall : band) {
+            if (tall.rows < 2) continue;
+            for (int edge : {tall.column, tall.column + tall.columns}) {
+                const bool crossed = std::any_of(band.begin(), band.end(), [edge](const Cell& c) {
+                    return c.column < edge && edge < c.column + c.columns;
+                });
+                if (!crossed && !cuts.contains(edge)) cuts << edge;
+            }
+        }
+        std::sort(cuts.begin(), cuts.end());
+        QList<QList<Cell>> columns(cuts.size() + 1);
+        for (const Cell& c : band) columns[std::upper_bound(cuts.begin(), cuts.end(), c.column) - cuts.begin()] << c;
+        columns.removeIf([](const QList<Cell>& part) { return part.isEmpty(); });
+        if (columns.size() < 2) {
+            for (const Cell& c : band) out << c.index;
+            continue;
+        }
+        for (const QList<Cell>& part : std::as_const(columns)) readGrid(part, out);
+    }
+}
+
 bool itemsInOrder(QLayout* layout, QList<QLayoutItem*>& items) {
     if (auto* grid = qobject_cast<QGridLayout*>(layout)) {
-        QList<std::tuple<int, int, int>> at;  // row, column, index
+        QList<Cell> cells;
         for (int i = 0; i < grid->count(); ++i) {
-            int row, column, rows, columns;
-            grid->getItemPosition(i, &row, &column, &rows, &columns);
-            at.append({row, column, i});
+            Cell c{0, 0, 1, 1, i};
+            grid->getItemPosition(i, &c.row, &c.column, &c.rows, &c.columns);
+            cells << c;
         }
-        std::sort(at.begin(), at.end());
-        for (const auto& [row, column, i] : at) items << grid->itemAt(i);
+        QList<int> order;
+        readGrid(cells, order);
+        for (int i : order) items << grid->itemAt(i);
         return true;
     }
     if (auto* form = qobject_cast<QFormLayout*>(layout)) {
@@ -217,6 +263,23 @@ void oneStopPerOptionSet(QWidget* window) {
     }
 }
 
+// A control that hands the focus to one inside it (a button box to its
+// default button) stands right before that one in the chain, as Qt puts it
+// when the hand-over is set: Tab landing on it lands on the control inside,
+// Shift+Tab passes it by. The order set above moves the control inside and
+// leaves the outer one behind, where Tab met it after the window's last
+// control and went back to the control inside: from a file dialog's name
+// box Tab went round its buttons and its type box for ever.
+void standBeforeProxies(QWidget* window) {
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        QWidget* proxy = w->focusProxy();
+        if (!proxy || w->window() != window || !w->isAncestorOf(proxy)) continue;
+        // Setting the hand-over again puts the control back before it.
+        w->setFocusProxy(nullptr);
+        w->setFocusProxy(proxy);
+    }
+}
+
 QList<QWidget*> arrangeWindow(QWidget* window) {
     oneStopPerOptionSet(window);
     // Tab leaves a table: its cells are walked with the arrow keys.
@@ -224,6 +287,7 @@ QList<QWidget*> arrangeWindow(QWidget* window) {
         if (view->window() == window) view->setTabKeyNavigation(false);
     const QList<QWidget*> order = readingOrder(window);
     for (qsizetype i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
+    standBeforeProxies(window);
     return order;
 }
 

@@ -6,11 +6,16 @@
 // frames they close, came first, and a control added later came last.
 //
 // Within a widget laid out by a box, grid, form or stacked layout the order
-// is the layout's (rows, then columns, a nested layout where it stands);
+// is the layout's (rows, then columns, a nested layout where it stands; the
+// rows a grid's cell stands over together by their columns, that cell
+// after what stands left of it);
 // within one whose controls are placed by their rectangles, it is read from
 // the rectangles: bands that do not overlap one another top to bottom, the
 // columns of a band left to right, each again the same way. A frame that
 // holds controls is read whole where it stands.
+//
+// A control that hands the focus to one inside it (a button box to its
+// default button) stays right before that one, so that Tab passes through it.
 //
 // Tab moves from control to control, never within one: a table's cells are
 // walked with the arrow keys (left to Qt, Tab went from cell to cell and

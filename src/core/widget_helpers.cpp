@@ -1,6 +1,7 @@
 // The helpers that work on controls: filtering a text box, focus, a name for a
 // screen reader, grid export, the file chooser and the picture loader.
 #include "core/app_error.h"
+#include "core/file_dialogs.h"
 #include "core/helpers.h"
 
 #include <QFileDialog>
@@ -80,8 +81,14 @@ void subBrowseFile(QLineEdit* box, const QString& currentPath, const QString& de
     const QString start = !currentPath.isEmpty() && QFileInfo(currentPath).isFile() ? currentPath : defaultFolder;
     const QString qtFilter = toQtFilter(filter);
     QWidget* parent = box->window();
-    const QString chosen = fileChooser() ? fileChooser()(parent, title, start, qtFilter)
-                                         : QFileDialog::getOpenFileName(parent, title, start, qtFilter);
+    QString chosen;
+    if (fileChooser()) {
+        chosen = fileChooser()(parent, title, start, qtFilter);
+    } else {
+        QFileDialog dialog(parent, title, start, qtFilter);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        chosen = filedialogs::ask(dialog);
+    }
     if (chosen.isEmpty()) return;  // cancelled: the box keeps its text
     if (fullPath) {
         box->setText(chosen);

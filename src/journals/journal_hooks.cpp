@@ -1,5 +1,7 @@
 #include "journals/journal_hooks.h"
 
+#include "core/file_dialogs.h"
+
 #include <QFileDialog>
 
 namespace {
@@ -12,7 +14,7 @@ JournalHooks defaults() {
         dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
         dialog.setDefaultSuffix(QString());
         dialog.selectFile(initialPath);
-        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first() : QString();
+        return filedialogs::ask(dialog);
     };
     h.historyWindowOpen = [] { return false; };
     h.historyUrl = [] { return QString(); };

@@ -1,5 +1,6 @@
 #include "options/options_hooks.h"
 
+#include "core/file_dialogs.h"
 #include "core/settings.h"
 
 #include <QFileDialog>
@@ -22,8 +23,7 @@ OptionsHooks defaults() {
         dialog.setFileMode(QFileDialog::Directory);
         dialog.setOption(QFileDialog::ShowDirsOnly);
         dialog.setLabelText(QFileDialog::LookIn, prompt);
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
-        return dialog.selectedFiles().first();
+        return filedialogs::ask(dialog);
     };
     h.connectEditors = [](frmOptions&) {};
     h.disconnectEditors = [](frmOptions&) {};

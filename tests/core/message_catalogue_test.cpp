@@ -6,6 +6,7 @@
 #include "core/message_catalogue.h"
 #include "core/messages.h"
 #include "core/settings.h"
+#include "support/tab_walk.h"
 #include "support/temp_env.h"
 
 #include <QApplication>
@@ -178,4 +179,15 @@ TEST_F(Catalogue, DefaultPresenterShowsAQMessageBoxWithTheRowsDefaultButton) {
     EXPECT_EQ(shownIcon, QMessageBox::Question);
     EXPECT_EQ(shownText, QStringLiteral("Workstation lock down settings have changed\nค่าต่าง ๆจะมีผลหลังจากการรีบูทเครื่อง\n"
                                         "คุณต้องการรีบูทเครื่องลูกข่ายนี้?"));
+}
+
+// A question box of the program (Qt's): Tab and Shift+Tab walk its two
+// buttons round, its buttons named by their captions.
+TEST_F(Catalogue, TheDefaultPresentersQuestionIsWalkedByTabBothWays) {
+    setPresenter(nullptr);
+    qint16 result = 0;
+    const QStringList faults = modalWindowFaults([&] { result = funMsg(57, {}, "Options"); });
+    setPresenter(&env.presenter);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+    EXPECT_EQ(result, kNo);  // closed as by Escape
 }

@@ -6,9 +6,12 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -170,4 +173,60 @@ TEST(TabOrder, TabStopsAtTheChosenOptionOfASet) {
     EXPECT_EQ(QApplication::focusWidget(), option[0]);
     EXPECT_TRUE(option[0]->isChecked());
     expectTabWalksInReadingOrder(&w);
+}
+
+// A file dialog's foot: the name and type boxes with their labels in two
+// rows, and a button box beside them. The box hands the focus to its first
+// button; left behind in the chain when its buttons took their places, it
+// took Tab from the last control back to that button: from the name box Tab
+// went round the buttons and the type box for ever, and the controls above
+// came only by Shift+Tab. A box standing over both rows is a column read
+// after what stands left of it in those rows (the name, the type, then the
+// buttons); one beside the name row alone is read in that row.
+TEST(TabOrder, AButtonBoxBesideTheRowsIsReadInItsPlaceAndTabLeavesIt) {
+    struct Case {
+        const char* what;
+        int boxRows;
+        QStringList order, byTab, byShiftTab;  // Tab and Shift+Tab from the name box
+    };
+    const Case cases[] = {
+        {"beside both rows", 2, {"look", "name", "type", "save", "cancel"}, {"type", "save", "cancel", "look", "name"},
+         {"look", "cancel", "save", "type", "name"}},
+        {"beside the name row, made first", 1, {"look", "name", "save", "cancel", "type"}, {"save", "cancel", "type", "look", "name"},
+         {"look", "type", "cancel", "save", "name"}},
+    };
+    taborder::install();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDialog d;
+        auto* grid = new QGridLayout(&d);
+        auto* box = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel, Qt::Vertical, &d);
+        box->button(QDialogButtonBox::Save)->setObjectName(QStringLiteral("save"));
+        box->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("cancel"));
+        grid->addWidget(new QLabel(QStringLiteral("Look in:"), &d), 0, 0);
+        grid->addWidget(named<QComboBox>(&d, "look"), 0, 1, 1, 2);
+        auto* name = named<QLineEdit>(&d, "name");
+        grid->addWidget(new QLabel(QStringLiteral("File name:"), &d), 1, 0);
+        grid->addWidget(name, 1, 1);
+        grid->addWidget(box, 1, 2, c.boxRows, 1);
+        grid->addWidget(new QLabel(QStringLiteral("Files of type:"), &d), 2, 0);
+        grid->addWidget(named<QComboBox>(&d, "type"), 2, 1);
+        ASSERT_EQ(box->focusProxy(), box->button(QDialogButtonBox::Save));
+
+        EXPECT_EQ(names(taborder::readingOrder(&d)), c.order);
+        d.show();
+        d.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        const auto press = [](Qt::Key key) {
+            QTest::keyClick(QApplication::focusWidget(), key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+            return QApplication::focusWidget()->objectName();
+        };
+        name->setFocus();
+        QStringList byTab, byShiftTab;
+        for (int i = 0; i < 5; ++i) byTab << press(Qt::Key_Tab);
+        for (int i = 0; i < 5; ++i) byShiftTab << press(Qt::Key_Backtab);
+        EXPECT_EQ(byTab, c.byTab);
+        EXPECT_EQ(byShiftTab, c.byShiftTab);
+        expectTabWalksInReadingOrder(&d);
+    }
 }

@@ -1,4 +1,5 @@
 #include "core/helpers.h"
+#include "support/tab_walk.h"
 #include "support/temp_env.h"
 
 #include <QFile>
@@ -158,4 +159,18 @@ TEST(LoadImage, LoadsAPictureOnAButtonFaceBackgroundAndRaisesForBadFiles) {
 
     EXPECT_TRUE(funLoadImg(QString(), &box));  // no logo chosen: the box is cleared
     EXPECT_TRUE(box.pixmap().isNull());
+}
+
+// The file dialog itself (no chooser set): Tab and Shift+Tab walk all its
+// controls round in reading order, and its boxes are named after their
+// labels. From its name box Tab went round its buttons and its type box for
+// ever, and "Look in" and "Files of type" were said by their choice.
+TEST(BrowseFile, TheFileDialogIsWalkedByTabBothWaysAndNamesItsBoxes) {
+    TempEnv env;
+    QLineEdit box;
+    const QStringList faults = modalWindowFaults([&] {
+        subBrowseFile(&box, QString(), env.root(), QStringLiteral("HTML document (*.html;*.htm)|*.html;*.htm"), QStringLiteral("T"), true);
+    });
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+    EXPECT_TRUE(box.text().isEmpty());  // closed as by Cancel
 }

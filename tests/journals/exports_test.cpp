@@ -2,6 +2,7 @@
 // form, the default name and folder, a file that cannot be written, and what
 // may happen while an export writes its rows.
 #include "core/messages.h"
+#include "core/resources.h"
 #include "core/settings.h"
 #include "database/db_main.h"
 #include "journals/exports.h"
@@ -12,6 +13,7 @@
 #include "platform/default_printer.h"
 #include "platform/sqlite_transaction.h"
 #include "support/small_disk.h"
+#include "support/tab_walk.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -398,4 +400,20 @@ TEST_F(ExportUnderWay, AFullDiskIsNamedAndLeavesTheFormerFileWhole) {
         EXPECT_FALSE(exporting());
         EXPECT_TRUE(w->income.cmdIncomeExport->isEnabled());
     }
+}
+
+// The save dialog the exports open (Qt's): Tab and Shift+Tab walk all its
+// controls round in reading order, and its boxes are named after their
+// labels. From its name box Tab went Save, Cancel, "Files of type" and back
+// to Save for ever; "Look in" and "Files of type" were said by their choice.
+TEST_F(Exports, TheSaveDialogIsWalkedByTabBothWaysAndNamesItsBoxes) {
+    resetJournalHooks();
+    QString chosen = QStringLiteral("unset");
+    const QStringList faults = modalWindowFaults([&] {
+        chosen = journalHooks().chooseSaveFile(nullptr, modFunctions::funLoadResString(10321),
+                                               defaultExportName(strLastExportPath, QDate(2024, 1, 31), QStringLiteral("urls")),
+                                               modFunctions::funLoadResString(10322) + QStringLiteral(" (*.csv)"));
+    });
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+    EXPECT_TRUE(chosen.isEmpty());  // closed as by Cancel
 }

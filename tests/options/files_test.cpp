@@ -9,6 +9,7 @@
 #include "options/options_hooks.h"
 #include "platform/text_editor.h"
 #include "platform/wallpaper.h"
+#include "support/tab_walk.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -184,6 +185,17 @@ TEST_F(OptionsTest, TheBackupFolderBrowserStartsAtTheBoxAndACancelChangesNothing
     dialog->cmdDBBackupPath->click();
     EXPECT_EQ(dialog->txtDBBackupPath->text(), env.dataFolder());
     EXPECT_EQ(dialog->txtDBBackupPath->toolTip(), env.dataFolder());
+}
+
+// The folder dialog itself (Qt's), through the backup folder's button:
+// Tab and Shift+Tab walk all its controls round in reading order, and its
+// boxes are named after their labels (the folder box after the prompt).
+TEST_F(OptionsTest, TheFolderDialogIsWalkedByTabBothWaysAndNamesItsBoxes) {
+    auto dialog = openDialog();
+    dialog->txtDBBackupPath->setText(env.dataFolder());
+    const QStringList faults = modalWindowFaults([&] { dialog->cmdDBBackupPath->click(); });
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+    EXPECT_EQ(dialog->txtDBBackupPath->text(), env.dataFolder());  // closed as by Cancel
 }
 
 TEST_F(OptionsTest, TypingIntoTheDatabaseBoxesSetsTheirFlagsEvenWhenRestored) {

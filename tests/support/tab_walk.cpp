@@ -10,11 +10,13 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QDateTimeEdit>
+#include <QDialog>
 #include <QDebug>
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -52,13 +54,13 @@ int partsOf(const QWidget* w) {
     return 1;
 }
 
-void pressTab(QWidget* window) {
+void pressTab(QWidget* window, Qt::Key key = Qt::Key_Tab) {
     QWidget* focus = focusIn(window);
-    QTest::keyClick(focus ? focus : window, Qt::Key_Tab);
+    QTest::keyClick(focus ? focus : window, key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
 }
-}  // namespace
 
-TabWalk walkByTab(QWidget* window) {
+// Presses `key` (Tab or Shift+Tab) until the focus comes back to a control it left.
+TabWalk walkBy(QWidget* window, Qt::Key key) {
     taborder::install();
     if (!window->isVisible()) window->show();
     if (!window->isActiveWindow()) {
@@ -68,7 +70,7 @@ TabWalk walkByTab(QWidget* window) {
     QCoreApplication::processEvents();
     TabWalk walk;
     // Into the window's Tab order, wherever the focus was put by code.
-    pressTab(window);
+    pressTab(window, key);
     QList<QWidget*> met;
     int within = 1;  // presses the focus stayed in its control
     for (int press = 0; press < 1000; ++press) {
@@ -77,7 +79,7 @@ TabWalk walkByTab(QWidget* window) {
         if (const qsizetype seen = met.indexOf(focus); seen >= 0) {
             if (seen == met.size() - 1) {
                 if (within++ < partsOf(focus)) {
-                    pressTab(window);
+                    pressTab(window, key);
                     continue;
                 }
                 walk.stuck = describe(focus);
@@ -87,10 +89,26 @@ TabWalk walkByTab(QWidget* window) {
         }
         met << focus;
         within = 1;
-        pressTab(window);
+        pressTab(window, key);
     }
     return walk;
 }
+
+// `b` is the ring `a` walked the other way round.
+bool reverseRing(const QList<QWidget*>& a, const QList<QWidget*>& b) {
+    if (a.size() != b.size()) return false;
+    if (a.isEmpty()) return true;
+    const qsizetype start = b.indexOf(a.first());
+    if (start < 0) return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (a[i] != b[((start - i) % b.size() + b.size()) % b.size()]) return false;
+    return true;
+}
+}  // namespace
+
+TabWalk walkByTab(QWidget* window) { return walkBy(window, Qt::Key_Tab); }
+
+TabWalk walkByShiftTab(QWidget* window) { return walkBy(window, Qt::Key_Backtab); }
 
 bool tabTo(QWidget* window, QWidget* target) {
     for (int press = 0; press < 200 && QApplication::focusWidget() != target; ++press)
@@ -143,6 +161,16 @@ QStringList tabFaults(QWidget* window) {
     const QList<QWidget*> order = taborder::readingOrder(window);
     const auto stops = std::count_if(order.begin(), order.end(), [window](QWidget* w) { return w->isVisibleTo(window) && w->isEnabled(); });
     if (!walk.stuck.isEmpty() && stops > 1) faults << QStringLiteral("Tab stays in ") + walk.stuck;
+    // Shift+Tab walks the same round back.
+    const TabWalk shifted = walkByShiftTab(window);
+    if (!shifted.stuck.isEmpty() && stops > 1) faults << QStringLiteral("Shift+Tab stays in ") + shifted.stuck;
+    else if (!reverseRing(walk.cycle, shifted.cycle)) {
+        QStringList forth, backwards;
+        for (QWidget* w : walk.cycle) forth << describe(w);
+        for (QWidget* w : shifted.cycle) backwards << describe(w);
+        faults << QStringLiteral("Shift+Tab walks another round than Tab backwards:\n    Tab: ") + forth.join(QStringLiteral(", ")) +
+                      QStringLiteral("\n    Shift+Tab: ") + backwards.join(QStringLiteral(", "));
+    }
     if (qEnvironmentVariableIsSet("TAB_DUMP"))
         for (QWidget* w : walk.cycle) qInfo().noquote() << "  " << describe(w) << placeIn(w, window);
     // Every control the mouse reaches, once a round.
@@ -174,6 +202,25 @@ QStringList tabFaults(QWidget* window) {
 void expectTabWalksInReadingOrder(QWidget* window) {
     const QStringList faults = tabFaults(window);
     EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+}
+
+QStringList modalWindowFaults(const std::function<void()>& opens) {
+    QStringList faults;
+    bool met = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (met || !modal || !modal->isVisible()) return;
+        met = true;
+        poll.stop();
+        faults << tabFaults(modal) << unnamedControls(modal) << namesSaidTwice(modal) << comboBoxesNamedByTheirValue(modal);
+        if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+        else modal->close();
+    });
+    poll.start(10);
+    opens();
+    if (!met) faults << QStringLiteral("no modal window showed");
+    return faults;
 }
 
 QStringList menuButtonReaderFaults(QAbstractButton* button, QMenu* menu, QWidget* elsewhere) {

@@ -21,6 +21,8 @@ struct TabWalk {
 // Presses Tab from the control that has the focus (the window is shown and
 // made active first) until the focus comes back to a control it left.
 TabWalk walkByTab(QWidget* window);
+// The same with Shift+Tab: the controls it lands on, in turn.
+TabWalk walkByShiftTab(QWidget* window);
 
 // Presses Tab from wherever the focus is until it lands on `target` (a
 // round at most); whether it did.
@@ -31,7 +33,8 @@ bool tabTo(QWidget* window, QWidget* target);
 // reader sees it: readerControls; the arrows beside a text box, whose keys
 // the box takes, aside) that Tab reaches not once a round (a set of options is
 // one stop, at its chosen option), Tab
-// staying in one control, and each step against the reading order (the
+// or Shift+Tab staying in one control, a round of Shift+Tab that is not the
+// round of Tab backwards, and each step against the reading order (the
 // next control neither further right on the same line, nor on a line
 // below, nor at the top of a column to the right), where a round has one:
 // from the last control back to the first.
@@ -39,6 +42,13 @@ QStringList tabFaults(QWidget* window);
 
 // Fails the running test on every fault of tabFaults, each in its own line.
 void expectTabWalksInReadingOrder(QWidget* window);
+
+// Runs `opens`, which shows a modal window (a file dialog), and once it
+// shows, what the keyboard and a screen reader meet wrong in it, each in a
+// line: the faults of tabFaults, the controls without a name, the names
+// said twice and the combo boxes named by their value; then closes it as
+// its Cancel does. A line when no modal window showed.
+QStringList modalWindowFaults(const std::function<void()>& opens);
 
 // The ways a keyboard user and a screen reader ask a button with a menu for
 // it, each with its name: Space, Return and Enter on the button, the Menu
