@@ -218,7 +218,8 @@ private:
 
     // Follows the list's model: rows that come, go or move make every row
     // object anew (a reader keeps what it read of an object); a row whose
-    // text changes is made anew; a tick that changes is told.
+    // text changes is made anew; a tick that changes on a row a reader knows
+    // is told.
     void follow() const {
         QAbstractItemModel* m = view()->model();
         if (m == followed_) return;
@@ -242,12 +243,17 @@ private:
                              if (all || roles.contains(Qt::CheckStateRole)) tellTicks(from.row(), to.row());
                          });
     }
+    // Only a row a reader already knows is told of: a row just filled in
+    // (the list refilled, its tick set as it is added) says its tick when
+    // the reader comes to it; told, each row of a fill said "checked" of an
+    // object already gone.
     void tellTicks(int first, int last) const {
         QAccessible::State ticked;
         ticked.checked = true;
         for (int r = first; r <= last; ++r) {
-            if (!tickable(indexOf(r))) continue;
-            if (QAccessibleInterface* made = rowObject(r)) {
+            const auto known = rows_.constFind(r);
+            if (known == rows_.constEnd() || !tickable(indexOf(r))) continue;
+            if (QAccessibleInterface* made = QAccessible::accessibleInterface(*known)) {
                 QAccessibleStateChangeEvent told(made, ticked);
                 readernotices::tell(&told);
             }

@@ -2,7 +2,7 @@
 // a check box that says whether it is ticked and is told when the tick
 // changes, and the reader's Toggle and Press tick it as Space does; another
 // row is a list item that they choose as a click does; a disabled list or
-// row takes no action.
+// row takes no action. A row being filled in is not told of.
 #include "core/list_rows.h"
 #include "core/reader_notices.h"
 #include "core/toggle_accessible.h"
@@ -93,8 +93,15 @@ TEST(ListRows, ARowWithABoxIsACheckBoxThatSaysItsTickAndIsToldWhenItChanges) {
     t.list.item(1)->setCheckState(Qt::Checked);  // as the program ticks
     t.list.item(0)->setCheckState(Qt::Unchecked);
     t.list.item(2)->setText(QStringLiteral("renamed"));  // no tick: nothing told
+    // A row filled in, its tick set as it comes: nothing told (the reader
+    // knows no object of it yet); the next change of its tick is.
+    auto* added = new QListWidgetItem(QStringLiteral("added"), &t.list);
+    added->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+    added->setCheckState(Qt::Checked);
+    ASSERT_EQ(t.row(4)->text(QAccessible::Name), QStringLiteral("added"));
+    added->setCheckState(Qt::Unchecked);
     readernotices::sink() = &QAccessible::updateAccessibility;
-    EXPECT_EQ(ticksTold(), QStringList({"open: checked", "ticked: not checked"}));
+    EXPECT_EQ(ticksTold(), QStringList({"open: checked", "ticked: not checked", "added: not checked"}));
     EXPECT_FALSE(t.row(0)->state().checked);
     EXPECT_EQ(t.row(2)->text(QAccessible::Name), QStringLiteral("renamed"));
 }
