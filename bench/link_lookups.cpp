@@ -27,7 +27,8 @@
 // connection.
 //
 // attacks: the clock moved half a second at a time; 100 addresses each
-// holding one guess (a fresh address for each answered); 50 named
+// holding one guess (a fresh address for each answered), also after a copy
+// of the regular's names and adapter on the first of them failed four; 50 named
 // connections of addresses of their own guessing as they are answered,
 // beside 20 fresh addresses; 5, 20 and 40 connections of one address
 // guessing as they are answered; and 30 connections of one address guessing
@@ -340,6 +341,22 @@ bool playEleven(WorkstationServer& server, const QString& address, const QString
     return regulars::count() > before;
 }
 
+// The workstation `name` (computer name the same in lower case, adapter
+// `adapter` as namesOf gives it) on `address` is made a regular there, as a
+// session on `card` that booked ten minutes would make it.
+void earnRegular(const QString& name, int adapter, const QString& address, qint32 card) {
+    clsWorkstation w;
+    w.WorkstationName = name;
+    w.ComputerName = name.toLower();
+    w.ComputerMacAddress = QStringLiteral("02%1").arg(adapter, 10, 16, QLatin1Char('0'));
+    w.PeerAddress = address;
+    w.SessionType = 2;
+    w.CurrentCard->ID = card;
+    w.SessionID = card;
+    regulars::noteTaken(w);
+    regulars::noteBooked(w, regulars::kEarningUse);
+}
+
 // The café's regular PC-1 on 127.20.0.1: a session on its card 99999 booked
 // eleven minutes once, under its names and adapter; the connection is
 // closed.
@@ -351,9 +368,9 @@ void makeRegular(WorkstationServer& server) {
 // What a peer holding one usable card (99996) makes of it: 600 sessions
 // opened under 600 names and adapters from one connection, each ended by the
 // next, then one played eleven minutes under the first and one under the
-// second. Then `identities` - 1 more regular identities as if copied from
-// the café's own (each made by an account of its own). Returns how many the
-// card made.
+// second. Then `identities` - 1 more regular identities as if earned on its
+// address (each by an account of its own: copied from the café's own, they
+// are none there). Returns how many the card made.
 int mintIdentities(WorkstationServer& server, const QString& address, int identities) {
     dbMain.run(QStringLiteral("INSERT OR IGNORE INTO cards (ID, time_credit, active, date_expiry, date_creation, "
                               "unlimited_play, comment, type) VALUES (99996, 0.5, 1, 50000, 45000, 0, '', 'std')"));
@@ -376,16 +393,7 @@ int mintIdentities(WorkstationServer& server, const QString& address, int identi
     const bool second = playEleven(server, address, QStringLiteral("ID-2"), 7002, QStringLiteral("99996"));
     std::printf("  the card played eleven minutes under the first: %s; then under the second: %s\n",
                 first ? "a regular made" : "none made", second ? "a regular made" : "none made");
-    for (int i = 2; i <= identities; ++i) {
-        clsWorkstation copied;
-        copied.WorkstationName = QStringLiteral("ID-%1").arg(i);
-        copied.ComputerName = copied.WorkstationName.toLower();
-        copied.ComputerMacAddress = QStringLiteral("02%1").arg(7000 + i, 10, 16, QLatin1Char('0'));
-        copied.SessionType = 2;
-        copied.CurrentCard->ID = 600000 + i;
-        copied.SessionID = 600000 + i;
-        regulars::noteBooked(copied, regulars::kEarningUse);
-    }
+    for (int i = 2; i <= identities; ++i) earnRegular(QStringLiteral("ID-%1").arg(i), 7000 + i, address, 600000 + i);
     return regulars::count() - before;
 }
 
@@ -524,8 +532,11 @@ struct Attack {
     int named;   // connections of addresses of their own, named a minute before, a guess whenever answered
     int shared;  // connections of one address, a guess whenever answered
     // Regular identities the shared connections guess under in turn (the one
-    // a card earned, and the rest copied), none: their own names.
+    // a card earned, and the rest as if earned there), none: their own names.
     int identities = 0;
+    // Before it, a connection of the attacker's address names itself as the
+    // café's regular (its names and adapter) and fails four look-ups.
+    bool copiesTheRegular = false;
 };
 
 // One attack for `minutes` of the program's clock, moved half a second at a
@@ -543,6 +554,18 @@ int runAttack(const Attack& attack, int minutes) {
 
     makeRegular(server);
     std::printf("%s\n", attack.name);
+    if (attack.copiesTheRegular) {
+        auto copy = connectClient(server, home);
+        waitConnected({copy.get()});
+        for (int i = 0; i < 4; ++i) {
+            ask(*copy, (i == 0 ? namesOf(QStringLiteral("PC-1"), 1) : QByteArray()) + guess());
+            pump([&] { return !pending(*copy); }, 2000);
+        }
+        std::printf("  the copy of the regular on %s: %d failed answers\n", qPrintable(home),
+                    copy->peer.answers - copy->peer.usable);
+        copy.reset();
+        pump([] { return colWorkstations.isEmpty(); }, 5000);
+    }
     if (attack.identities > 0)
         std::printf("  regular identities the attacker holds: %d\n", mintIdentities(server, home, attack.identities));
     int named0 = 0;
@@ -1065,6 +1088,7 @@ int main(int argc, char** argv) {
     if (steps.contains(QLatin1String("attacks"))) {
         for (const Attack& attack :
              {Attack{"100 fresh addresses, a guess each", 100, 0, 0},
+              Attack{"a copy of the regular on another address failing four, then 100 fresh addresses", 100, 0, 0, 0, true},
               Attack{"50 named connections spending the trusted share, 20 fresh addresses", 20, 50, 0},
               Attack{"an address shared with 5 attackers", 0, 0, 5}, Attack{"an address shared with 20 attackers", 0, 0, 20},
               Attack{"an address shared with 40 attackers", 0, 0, 40},

@@ -25,6 +25,7 @@ MoneyModel::Live MoneyModel::take(const Record& r, double credit) const {
     Live k;
     k.count = std::clamp(credit, 0.0, kLastDay);
     k.at = k.takenAt = now();
+    k.earningFor = regularKey(r);
     if (k.nothingToCount()) {
         k.still = now();
         k.stillState = r.state;

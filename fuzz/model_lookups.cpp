@@ -16,27 +16,35 @@ namespace fuzzlink {
 
 using namespace modelparts;
 
-// A record's names and adapter as one key; empty without an adapter
-// address and a name.
-QString MoneyModel::namesAndAdapter(const Record& r) {
+// A record's names, adapter and address as one key; empty without an
+// adapter address and a name.
+QString MoneyModel::regularKey(const Record& r) {
     QString mac = r.mac;
     mac.remove(u':').remove(u'-');
-    if (mac.isEmpty() || (r.workstation.isEmpty() && r.computer.isEmpty())) return {};
-    return r.workstation.toLower() + u'\n' + r.computer.toLower() + u'\n' + mac.toUpper();
+    if (mac.isEmpty() || (r.workstation.isEmpty() && r.computer.isEmpty()) || r.address.isEmpty()) return {};
+    return r.workstation.toLower() + u'\n' + r.computer.toLower() + u'\n' + mac.toUpper() + u'\n' + r.address;
 }
 
 // A card or member session that booked ten minutes of its account's credit
-// in all makes its workstation's names and adapter a regular's: unless its
-// account made one in the last seven days, or the list is full (512) of
-// regulars whose record (their days, none once not seen for 180 days) is
-// longer than one day. A later day's session adds a day to a regular's
-// record. The row's own account only, while the record names it.
-void MoneyModel::noteRegular(const Record& r) {
+// under the names, adapter and address its workstation has makes them a
+// regular's: unless its account made one in the last seven days, or the
+// list is full (512) of regulars whose record (their days, none once not
+// seen for 180 days) is longer than one day. A later day's session adds a
+// day to a regular's record. What a session booked before its workstation
+// took other names or adapter (as last looked at, by a booking), or before
+// a resume on another connection, earns the new ones nothing. The row's
+// own account only, while the record names it.
+void MoneyModel::noteRegular(Record& r) {
     if (!holds(r) || !r.live || (r.sessionType != 2 && r.sessionType != 4)) return;
-    if (r.live->usedTotal < 10.0 / 1440) return;
     if (books_.sessions.value(r.session).account() != accountOf(r)) return;
-    const QString names = namesAndAdapter(r);
-    if (names.isEmpty()) return;
+    const QString names = regularKey(r);
+    Live& k = *r.live;
+    if (names != k.earningFor) {
+        k.earningFor = names;
+        k.earningFrom = k.earningSeen;
+    }
+    k.earningSeen = std::max(k.earningSeen, k.usedTotal);
+    if (names.isEmpty() || k.usedTotal - k.earningFrom < 10.0 / 1440) return;
     const double today = std::floor(now());
     if (const auto known = regulars_.find(names); known != regulars_.end()) {
         if (today > known->last) {
@@ -60,10 +68,10 @@ void MoneyModel::noteRegular(const Record& r) {
     regulars_.insert(names, Regular{today, today, 1, account});
 }
 
-// The record's names and adapter when the café knows them as a regular's
-// (its look-ups go first), else empty.
+// The record's names, adapter and address when the café knows them as a
+// regular's (its look-ups go first), else empty.
 QString MoneyModel::regularOf(const Record& r) const {
-    const QString names = namesAndAdapter(r);
+    const QString names = regularKey(r);
     return regulars_.contains(names) ? names : QString();
 }
 

@@ -366,6 +366,16 @@ MoneyModel::Live MoneyModel::storedCount(const Record& r, qint32 id, const std::
     }
     k.dirty = false;
     k.seenAt = now();
+    // What it used before earns the names it has nothing as a regular's,
+    // unless the same connection goes on as it was.
+    if (before) {
+        k.earningFor = before->earningFor;
+        k.earningFrom = before->earningFrom;
+        k.earningSeen = before->earningSeen;
+    } else {
+        k.earningFor = regularKey(r);
+        k.earningFrom = k.earningSeen = k.usedTotal;
+    }
     storeCount(id, k, takes);
     return k;
 }

@@ -186,6 +186,10 @@ private:
         // record took the session at `takenAt`.
         double capTime = 0, capUsed = 0, takenAt = 0;
         QList<LiveSale> sales;
+        // The regular's key its use earns for, the use booked when it
+        // began to, and when it was last looked at.
+        QString earningFor;
+        double earningFrom = 0, earningSeen = 0;
         bool dirty = false;  // changed since it was written
         bool nothingToCount() const;
     };
@@ -460,18 +464,18 @@ private:
     // session (or first reported after it took the session without one),
     // kept with the session across a restart.
     QHash<qint32, QString> adapters_;
-    // The café's regulars (kept across a kill), by their names and adapter:
-    // the day each became one, the day of its last session that booked ten
-    // minutes, its days, and the account that made it.
+    // The café's regulars (kept across a kill), by their names, adapter and
+    // address: the day each became one, the day of its last session that
+    // booked ten minutes, its days, and the account that made it.
     struct Regular {
         double since = 0, last = 0;
         int days = 0;
         QString account;
     };
     QHash<QString, Regular> regulars_;
-    static QString namesAndAdapter(const Record& r);
+    static QString regularKey(const Record& r);
     QString regularOf(const Record& r) const;
-    void noteRegular(const Record& r);
+    void noteRegular(Record& r);
 
     // The opening's count for the latest row of each computer that is a card
     // or member session without one.

@@ -3,6 +3,7 @@
 // public fields, no behaviour.
 // A look-up that finds nothing returns an empty record (ID 0, login "").
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -106,5 +107,13 @@ public:
     QList<qint64> Dropped;
     bool Changed = false;    // taken since it was last stored
     bool ToldEmpty = false;  // told to close, its account being empty
+    // The workstation whose regular's standing the session's use earns
+    // (its names, adapter and address: server/regular_workstations.h), the
+    // use booked when it began to earn for it, and the use booked when that
+    // was last looked at: what was booked under other names, or before a
+    // resume on another connection, earns it nothing.
+    QByteArray EarningFor;
+    double EarningFrom = 0;
+    double EarningSeen = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "server/connection_log.h"
 
+#include "core/ip_helper.h"
 #include "core/workstation.h"
 #include "server/session_engine.h"
 
@@ -11,6 +12,11 @@ bool namedItself(const clsWorkstation& w) {
 }
 
 logbudget::Source sourceOf(const clsWorkstation& w) { return logbudget::Source{w.PeerAddress, namedItself(w)}; }
+
+QString addressOf(const clsWorkstation& w) {
+    if (!w.PeerAddress.isEmpty() || !w.Cnx) return w.PeerAddress;
+    return modIPHelper::plainAddress(w.Cnx->peerAddress()).toString();
+}
 
 quint64 reserveOf(const clsWorkstation& w) {
     if (!namedItself(w)) return 0;

@@ -18,6 +18,9 @@ namespace connectionlog {
 // for, nor that its lines are a workstation's.
 bool namedItself(const clsWorkstation& w);
 logbudget::Source sourceOf(const clsWorkstation& w);
+// The peer's address as the accept gave it (an IPv4 peer's in its IPv4
+// form); of a record made without one, its socket's, else "".
+QString addressOf(const clsWorkstation& w);
 // The connection whose reserve of the log its customer's texts draw on
 // first (logbudget::Source::reserve): itself once it has named itself, 0
 // before. Its share of the pool fills from its naming (opened here, or by

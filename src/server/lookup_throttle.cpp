@@ -1,7 +1,6 @@
 #include "server/lookup_throttle.h"
 
 #include "core/app_error.h"
-#include "core/ip_helper.h"
 #include "core/logger.h"
 #include "core/workstation.h"
 #include "server/connection_log.h"
@@ -272,11 +271,15 @@ std::shared_ptr<clsWorkstation> recordOf(QTcpSocket* socket) {
     return nullptr;
 }
 
-// The names and adapter of a regular of the café that have failed no more
-// than a customer who mistypes; empty for any other workstation.
+// A regular of the café at the address it plays from.
+bool isRegular(const QByteArray& identity) { return regulars::standingOf(identity).since > 0; }
+
+// The names, adapter and address of a regular of the café that have failed
+// no more than a customer who mistypes; empty for any other workstation (a
+// copy of a regular's names and adapter on another address among them).
 QByteArray trustedRegular(const clsWorkstation& w, qint64 now) {
     const QByteArray identity = regulars::identityOf(w);
-    if (regulars::standingOf(identity).since <= 0) return {};
+    if (!isRegular(identity)) return {};
     const auto& failures = state().regularFailures;
     if (const auto it = failures.constFind(identity); it != failures.constEnd())
         if (std::count_if(it->begin(), it->end(), [now](qint64 at) { return at > now - kQuietMs; }) > kTrustedFailures)
@@ -284,7 +287,7 @@ QByteArray trustedRegular(const clsWorkstation& w, qint64 now) {
     return identity;
 }
 
-// A regular's failure, kept against its names and adapter.
+// A regular's failure, kept against its names, adapter and address.
 void noteRegularFailure(const QByteArray& identity, qint64 at) {
     auto& failures = state().regularFailures;
     auto& mine = failures[identity];
@@ -297,10 +300,11 @@ void noteRegularFailure(const QByteArray& identity, qint64 at) {
 
 // What a look-up said: counted against the café's share it drew on, against
 // its address's pace (a regular's too, so that the address's other look-ups
-// are slowed by it), against its connection, or for a regular (`identity`)
-// against its names and adapter and its address's regulars, and told to the
-// alarm.
-void countOutcome(const QPointer<QTcpSocket>& socket, const QString& address, qint64 at, const Outcome& o, const QByteArray& identity) {
+// are slowed by it), against its connection, or for a regular ahead of the
+// pace (`identity`) against its names, adapter and address and its
+// address's regulars, and told to the alarm.
+void countOutcome(const QPointer<QTcpSocket>& socket, const QString& address, qint64 at, const Outcome& o,
+                  const QByteArray& identity) {
     if (!o.noted) return;
     State& s = state();
     peerOf(address, at).pace.answered(at, o.failed);
@@ -322,8 +326,8 @@ void countOutcome(const QPointer<QTcpSocket>& socket, const QString& address, qi
 // it ends, however it ends.
 class Deciding {
 public:
-    Deciding(QTcpSocket* socket, QString address, qint64 at, QByteArray identity)
-        : socket_(socket), address_(std::move(address)), at_(at), identity_(std::move(identity)) {
+    Deciding(const clsWorkstation& w, QString address, qint64 at, QByteArray identity)
+        : socket_(w.Cnx.data()), address_(std::move(address)), at_(at), identity_(std::move(identity)) {
         state().deciding.push_back(&outcome_);
     }
     ~Deciding() {
@@ -344,7 +348,7 @@ private:
 // Makes the look-up now, inside the message that asked for it: a failure is
 // that message's.
 void decideNow(clsWorkstation& w, const QString& address, const Decide& decide, qint64 now, const QByteArray& identity) {
-    const Deciding deciding(w.Cnx.data(), address, now, identity);
+    const Deciding deciding(w, address, now, identity);
     decide(w, false);
 }
 
@@ -356,7 +360,7 @@ void decideLater(QTcpSocket* socket, const QString& address, const Decide& decid
                  const QByteArray& identity) {
     const std::shared_ptr<clsWorkstation> record = recordOf(socket);
     if (!record || !socket || socket->state() != QAbstractSocket::ConnectedState) return;
-    const Deciding deciding(socket, address, at, identity);
+    const Deciding deciding(*record, address, at, identity);
     const logbudget::Scope source(connectionlog::sourceOf(*record));
     if (!guardLog(kProcText, [&] {
             decide(*record, true);
@@ -554,9 +558,6 @@ void arm(qint64 now) {
     s.timer->start(static_cast<int>(at - now));
 }
 
-QString addressOf(const clsWorkstation& w) {
-    return w.PeerAddress.isEmpty() ? modIPHelper::plainAddress(w.Cnx->peerAddress()).toString() : w.PeerAddress;
-}
 }  // namespace
 
 void ask(clsWorkstation& w, Decide decide) {
@@ -567,7 +568,7 @@ void ask(clsWorkstation& w, Decide decide) {
     // Behind what the connection has waiting, in its order.
     if (const auto it = s.conns.find(socket); it != s.conns.end() && !it->waiting.empty())
         return enqueue(socket, it->address, *it->peer, std::move(decide), now);
-    const QString address = addressOf(w);
+    const QString address = connectionlog::addressOf(w);
     Peer& p = peerOf(address, now);
     // A regular goes ahead of its address's pace while the regulars' share
     // and its address's regulars have a failure for it; else it is any

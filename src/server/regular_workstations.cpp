@@ -7,9 +7,12 @@
 #include "core/registry_settings.h"
 #include "core/resources.h"
 #include "core/workstation.h"
+#include "core/ip_helper.h"
+#include "server/connection_log.h"
 
 #include <QCryptographicHash>
 #include <QHash>
+#include <QHostAddress>
 #include <QStringList>
 #include <algorithm>
 #include <optional>
@@ -26,7 +29,16 @@ struct Entry {
     int days = 0;
     QByteArray account;    // the digest of the account that made it
     qint32 lastSession = 0;  // this run: the session last counted, so that a pass costs a look
+    // Stored before regulars had an address: none goes ahead as it; the
+    // first of its names and adapter to earn at an address takes its record.
+    bool addressless = false;
 };
+
+// An entry is kept under its names' digest, "@" and its address (none for
+// one stored without).
+QByteArray keyOf(const QByteArray& names, const QString& address) { return names + '@' + address.toLatin1(); }
+QByteArray namesOf(const QByteArray& key) { return key.left(key.indexOf('@')); }
+QString addressIn(const QByteArray& key) { return QString::fromLatin1(key.mid(key.indexOf('@') + 1)); }
 
 QByteArray digest(const QString& text) {
     return QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).left(8).toHex();
@@ -44,10 +56,11 @@ std::optional<QHash<QByteArray, Entry>>& held() {
     return entries;
 }
 
-// The stored form: "digest*since*last*days*account" for each, joined with
-// "#". An entry that cannot be read is left out (so is one of the form once
-// written for any session opened, "digest*since*last": such regulars were
-// named, not earned), and no more than kMostKept are read.
+// The stored form: "digest*since*last*days*account*address" for each,
+// joined with "#"; one stored before regulars had an address lacks the
+// last field. An entry that cannot be read is left out (so is one of the
+// form once written for any session opened, "digest*since*last": such
+// regulars were named, not earned), and no more than kMostKept are read.
 QHash<QByteArray, Entry>& entries() {
     auto& h = held();
     if (h) return *h;
@@ -57,10 +70,13 @@ QHash<QByteArray, Entry>& entries() {
     for (const QString& item : text.split(u'#', Qt::SkipEmptyParts)) {
         if (h->size() >= kMostKept) break;
         const QStringList f = item.split(u'*');
-        if (f.size() != 5 || !isDigest(f.at(0)) || !isDigest(f.at(4))) continue;
+        if ((f.size() != 5 && f.size() != 6) || !isDigest(f.at(0)) || !isDigest(f.at(4))) continue;
+        const QString address = f.size() == 6 ? f.at(5) : QString();
+        if (f.size() == 6 && (address.isEmpty() || modIPHelper::plainAddress(QHostAddress(address)).toString() != address))
+            continue;
         Entry e{modGlobalFunctions::funStrToDbl(f.at(1)), modGlobalFunctions::funStrToDbl(f.at(2)),
-                std::clamp(f.at(3).toInt(), 0, kMostDays), f.at(4).toLatin1()};
-        if (e.since > 0 && e.last >= e.since && e.days > 0) h->insert(f.at(0).toLatin1(), e);
+                std::clamp(f.at(3).toInt(), 0, kMostDays), f.at(4).toLatin1(), 0, f.size() == 5};
+        if (e.since > 0 && e.last >= e.since && e.days > 0) h->insert(keyOf(f.at(0).toLatin1(), address), e);
     }
     return *h;
 }
@@ -72,9 +88,9 @@ void saveSoon() {
     QStringList items;
     items.reserve(entries().size());
     for (auto it = entries().constBegin(); it != entries().constEnd(); ++it)
-        items << QString::fromLatin1(it.key()) + u'*' + modGlobalFunctions::funDblToStr(it->since) + u'*' +
+        items << QString::fromLatin1(namesOf(it.key())) + u'*' + modGlobalFunctions::funDblToStr(it->since) + u'*' +
                      modGlobalFunctions::funDblToStr(it->last) + u'*' + QString::number(it->days) + u'*' +
-                     QString::fromLatin1(it->account);
+                     QString::fromLatin1(it->account) + (it->addressless ? QString() : u'*' + addressIn(it.key()));
     items.sort();
     guardLog(QStringLiteral("regulars.saveError"),
              [&] { regsettings::setSoon(resources::registryName(), kSection, kValue, items.join(u'#')); });
@@ -110,24 +126,50 @@ void add(const QByteArray& identity, const QByteArray& account, qint32 session, 
 QByteArray identityOf(const clsWorkstation& w) {
     QString mac = w.ComputerMacAddress;
     mac.remove(u':').remove(u'-');
-    if (mac.isEmpty() || (w.WorkstationName.isEmpty() && w.ComputerName.isEmpty())) return {};
-    return digest(w.WorkstationName.toLower() + u'\n' + w.ComputerName.toLower() + u'\n' + mac.toUpper());
+    const QString address = connectionlog::addressOf(w);
+    if (mac.isEmpty() || (w.WorkstationName.isEmpty() && w.ComputerName.isEmpty()) || address.isEmpty()) return {};
+    return keyOf(digest(w.WorkstationName.toLower() + u'\n' + w.ComputerName.toLower() + u'\n' + mac.toUpper()),
+                 address);
 }
 
 Standing standingOf(const QByteArray& identity) {
     if (identity.isEmpty()) return {};
     const auto found = entries().constFind(identity);
-    return found == entries().constEnd() ? Standing{} : Standing{found->since, found->days};
+    return found == entries().constEnd() || found->addressless ? Standing{} : Standing{found->since, found->days};
 }
 
-void noteBooked(const clsWorkstation& w, double used) {
-    if (used < kEarningUse || w.SessionID <= 0 || (w.SessionType != 2 && w.SessionType != 4)) return;
+void noteTaken(clsWorkstation& w) {
+    w.Counted.EarningFor = identityOf(w);
+    w.Counted.EarningFrom = w.Counted.EarningSeen = w.Counted.UsedTotal;
+}
+
+void noteBooked(clsWorkstation& w, double used) {
+    if (w.SessionID <= 0 || (w.SessionType != 2 && w.SessionType != 4)) return;
     const QByteArray identity = identityOf(w);
-    if (identity.isEmpty()) return;
+    clsSessionCount& c = w.Counted;
+    // Renamed (or another adapter) since it was last looked at: the new
+    // names earn what was booked since.
+    if (identity != c.EarningFor) {
+        c.EarningFor = identity;
+        c.EarningFrom = c.EarningSeen;
+    }
+    c.EarningSeen = std::max(c.EarningSeen, used);
+    if (identity.isEmpty() || used - c.EarningFrom < kEarningUse) return;
     const double today = appclock::today();
     auto& all = entries();
-    const auto found = all.find(identity);
-    if (found == all.end()) return add(identity, accountOf(w), w.SessionID, today);
+    auto found = all.find(identity);
+    if (found == all.end()) {
+        // Stored without an address: the first to earn under its names and
+        // adapter takes its record, at its address.
+        const auto addressless = all.find(keyOf(namesOf(identity), QString()));
+        if (addressless == all.end() || !addressless->addressless)
+            return add(identity, accountOf(w), w.SessionID, today);
+        Entry e = *addressless;
+        e.addressless = false;
+        all.erase(addressless);
+        found = all.insert(identity, e);
+        saveSoon();
+    }
     if (found->lastSession == w.SessionID) return;
     found->lastSession = w.SessionID;
     // A later session on a day already counted changes nothing stored.

@@ -112,6 +112,7 @@ void takeSession(clsWorkstation& w) {
     w.AmountsNotTaken = 0;
     // The credit the workstation is sent, or was last sent: what it counts from.
     sessioncount::take(w, hasAccount(w) ? shownCredit(w) : 0, appclock::nowDay());
+    regulars::noteTaken(w);
 }
 
 void startCount(clsWorkstation& w, qint32 sessionId) {
@@ -145,6 +146,15 @@ void resumeCount(clsWorkstation& w, bool anotherConnection, const RowMoments& ro
     // Not taken, or none: from the account as it stands (takeSession took its
     // stored credit), nothing handed, on link 1.
     sessioncount::resume(w, taken ? &stored->stored : nullptr, anotherConnection, row.end, before, now);
+    // What it used before the resume earns it nothing as a regular, unless
+    // the same connection goes on as it was.
+    if (before) {
+        w.Counted.EarningFor = before->EarningFor;
+        w.Counted.EarningFrom = before->EarningFrom;
+        w.Counted.EarningSeen = before->EarningSeen;
+    } else {
+        regulars::noteTaken(w);
+    }
     if (stored && stored->damaged) {
         // What the workstation played since its stored count is read from its
         // next report: the count is the account as it stands, less the time
@@ -386,7 +396,7 @@ void afterPass(clsWorkstation& w, const PassWrite& written) {
     booked(w, written);
 }
 
-void writeFinal(const clsWorkstation& w, const sessionwriteback::HeldRow& row) {
+void writeFinal(clsWorkstation& w, const sessionwriteback::HeldRow& row) {
     const QString computer = computerName(w);
     const QString workstation = workstationName(w);
     if (!row.ran) {

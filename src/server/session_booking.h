@@ -160,7 +160,7 @@ void afterPass(clsWorkstation& workstation, const PassWrite& written);
 // times; what it used, off the row's own account; the amount due unless
 // settled); for one that never ran, only its names, which tie the row to
 // its computer for a resume.
-void writeFinal(const clsWorkstation& workstation, const sessionwriteback::HeldRow& row);
+void writeFinal(clsWorkstation& workstation, const sessionwriteback::HeldRow& row);
 
 // The names the record knows, for the open's row.
 QString computerName(const clsWorkstation& workstation);

@@ -124,17 +124,17 @@ protected:
         return again;
     }
     // The names and adapter of regular identity `n` as a workstation
-    // reports them, and the identity made a regular, as a session on card
-    // `card` booking ten minutes under them would.
+    // reports them, and the identity made a regular at `address`, as a
+    // session on card `card` booking ten minutes under them there would.
     static QByteArray identity(int n) {
         return msg(in::WorkstationName, {QStringLiteral("ATK-%1").arg(n)}) +
                msg(in::ComputerName, {QStringLiteral("atk-%1").arg(n), "user", "0",
                                       QStringLiteral("0C%1").arg(n, 10, 16, QLatin1Char('0'))});
     }
-    static void makeRegular(int n, qint32 card) {
-        regulars::noteBooked(cardSessionOf(QStringLiteral("ATK-%1").arg(n),
-                                           QStringLiteral("0C%1").arg(n, 10, 16, QLatin1Char('0')), card, card),
-                             regulars::kEarningUse);
+    static void makeRegular(int n, qint32 card, const QString& address) {
+        clsWorkstation w = cardSessionOf(QStringLiteral("ATK-%1").arg(n),
+                                         QStringLiteral("0C%1").arg(n, 10, 16, QLatin1Char('0')), card, card, address);
+        regulars::noteBooked(w, regulars::kEarningUse);
     }
     // The figures of the alarm's notice when it reads as text `number` (after
     // text 10369, the figures where the text has them); none otherwise.
@@ -919,6 +919,48 @@ TEST_F(LookupThrottle, ARegularsFailuresAheadOfThePaceAreAFewFromTheRegularsShar
     EXPECT_GT(flooded(), 40);
 }
 
+// A regular's trust is its own, across a restart too: a peer on another
+// address that copies its workstation name, computer name and adapter
+// neither goes ahead as it nor strips it. While a flood keeps the others'
+// share spent, the copy's four failed look-ups wait their turn with the
+// flood's (they were once answered at once, as the regular's), and the
+// regular, mistyping twice and then logging on, is answered at once (it
+// once waited as a newcomer for the next ten minutes, 150 s while 100
+// fresh addresses held a guess each).
+TEST_F(LookupThrottle, ACopyOfARegularOnAnotherAddressNeitherGoesAheadAsItNorStripsIt) {
+    const QString at = QStringLiteral("127.0.5.1");
+    auto own = regular(1, at);
+    for (const bool restarted : {false, true}) {
+        SCOPED_TRACE(restarted ? "after a restart" : "as it earned");
+        if (restarted) {
+            own->close();
+            ASSERT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); }));
+            regsettings::flush();
+            platform::RegistryStore::resetAll();
+            lookupthrottle::reset();
+            own = stationFrom(1, at);
+        }
+        std::vector<std::unique_ptr<FakeWorkstation>> flood;
+        for (int a = 0; a < 7; ++a) {
+            flood.push_back(from(QStringLiteral("127.0.8.%1").arg(a + 1)));
+            flood.back()->sendRaw(guesses(10, 300000 + 100 * a));
+        }
+        ASSERT_TRUE(FakeWorkstation::waitUntil([] { return lookupthrottle::waiting() == 70 - 40; }));
+        auto copy = stationFrom(1, QStringLiteral("127.0.9.1"));
+        copy->sendRaw(guesses(lookupthrottle::kTrustedFailures + 1, 500000));
+        FakeWorkstation::settle(100);
+        EXPECT_EQ(answers(*copy), 0);
+        send(*own, guesses(2, 600000));
+        EXPECT_EQ(own->count(out::SessionNOK), 2);
+        send(*own, msg(in::SessionOpen, {"2", "", "990001", "2"}));
+        EXPECT_TRUE(own->received().contains(out::SessionOK));
+        send(*own, msg(in::WorkstationState, {"2"}));
+        flood.clear();
+        copy.reset();
+        ASSERT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.count() == 1; }));
+    }
+}
+
 // Six addresses that each fail six times a minute, 36 failures a minute in
 // the café, for four minutes: no look-up waits, and the operator is told all
 // the same, and the truth of it: the notice's figures brought up to date,
@@ -1051,7 +1093,7 @@ TEST_F(LookupThrottle, RegularIdentitiesGetNoMoreThanAnAddressAndStarveNoOne) {
         std::vector<Guesser> guessers;
         std::vector<int> identities;
         for (int a = 0; a < attack.addresses; ++a) {
-            for (int i = 0; i < attack.identitiesEach; ++i, ++made) makeRegular(made + 1, 700001 + made);
+            for (int i = 0; i < attack.identitiesEach; ++i, ++made) makeRegular(made + 1, 700001 + made, QStringLiteral("127.0.41.%1").arg(a + 1));
             for (int c = 0; c < attack.connectionsEach; ++c) {
                 Guesser g{from(QStringLiteral("127.0.41.%1").arg(a + 1)), a, 0, c % attack.identitiesEach};
                 ASSERT_TRUE(g.w);
@@ -1179,7 +1221,7 @@ TEST_F(LookupThrottle, TheAlarmNamesTheAddressOfTheBulkRegularIdentitiesIncluded
     send(*customer, guesses(4, 300000));
     std::vector<std::unique_ptr<FakeWorkstation>> peer;
     for (int i = 0; i < 10; ++i) {
-        makeRegular(100 + i, 710000 + i);
+        makeRegular(100 + i, 710000 + i, QStringLiteral("127.0.44.1"));
         peer.push_back(from(QStringLiteral("127.0.44.1")));
         ASSERT_TRUE(peer.back());
         peer.back()->sendRaw(identity(100 + i) + guesses(3, 500000 + 10 * i));
@@ -1192,3 +1234,4 @@ TEST_F(LookupThrottle, TheAlarmNamesTheAddressOfTheBulkRegularIdentitiesIncluded
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_TRUE(lines.last().contains(QStringLiteral("most by 127.0.44.1 ("))) << lines.last().toStdString();
 }
+

@@ -55,6 +55,8 @@ protected:
         return cardSessionOf(QStringLiteral("X-%1").arg(n), QStringLiteral("0A%1").arg(n, 10, 16, QLatin1Char('0')), card,
                              session);
     }
+    // The session of `w` books ten minutes.
+    static void earn(clsWorkstation w) { regulars::noteBooked(w, regulars::kEarningUse); }
     QString hive() const {
         return platform::RegistryStore::forApp(resources::registryName()).hivePath(platform::RegRoot::LocalMachine);
     }
@@ -113,11 +115,11 @@ TEST_F(Regulars, ARegularIsEarnedByTenMinutesBookedAndOneAccountMakesOneAWeek) {
 // every regular of the café, the one whose last session was oldest first).
 TEST_F(Regulars, TheListKeepsTheLongestRecordsAcrossARestart) {
     qint32 session = 0;
-    for (int i = 0; i < regulars::kMostKept; ++i) regulars::noteBooked(booked(i, 500000 + i, ++session), regulars::kEarningUse);
+    for (int i = 0; i < regulars::kMostKept; ++i) earn(booked(i, 500000 + i, ++session));
     appclock::advance(24LL * 3600 * 1000);
     // Every one but the first two plays a second day.
     for (int i = 2; i < regulars::kMostKept; ++i)
-        regulars::noteBooked(booked(i, 500000 + i, ++session), regulars::kEarningUse);
+        earn(booked(i, 500000 + i, ++session));
     EXPECT_EQ(regulars::count(), regulars::kMostKept);
     const auto since = [](const clsWorkstation& w) { return regulars::standingOf(regulars::identityOf(w)).since; };
     // A restart: the settings as the program left them.
@@ -128,15 +130,15 @@ TEST_F(Regulars, TheListKeepsTheLongestRecordsAcrossARestart) {
     EXPECT_EQ(regulars::standingOf(regulars::identityOf(booked(7, 0, 0))).days, 2);
 
     // Two newcomers take the places of the two with one day.
-    regulars::noteBooked(booked(1000, 600000, ++session), regulars::kEarningUse);
-    regulars::noteBooked(booked(1001, 600001, ++session), regulars::kEarningUse);
+    earn(booked(1000, 600000, ++session));
+    earn(booked(1001, 600001, ++session));
     EXPECT_GT(since(booked(1000, 0, 0)), 0);
     EXPECT_GT(since(booked(1001, 0, 0)), 0);
     EXPECT_EQ(since(booked(0, 0, 0)), 0);
     EXPECT_EQ(since(booked(1, 0, 0)), 0);
     // The newest one-day regular goes to the next newcomer rather than a
     // regular of two days.
-    regulars::noteBooked(booked(1002, 600002, ++session), regulars::kEarningUse);
+    earn(booked(1002, 600002, ++session));
     EXPECT_GT(since(booked(1002, 0, 0)), 0);
     EXPECT_NE(since(booked(1000, 0, 0)) > 0, since(booked(1001, 0, 0)) > 0);
     for (int i = 2; i < regulars::kMostKept; ++i) ASSERT_GT(since(booked(i, 0, 0)), 0) << i;
@@ -144,7 +146,7 @@ TEST_F(Regulars, TheListKeepsTheLongestRecordsAcrossARestart) {
 
     // Half a year later the two-day regulars have no record left.
     appclock::advance((regulars::kForgottenDays + 1) * 24LL * 3600 * 1000);
-    regulars::noteBooked(booked(1003, 600003, ++session), regulars::kEarningUse);
+    earn(booked(1003, 600003, ++session));
     EXPECT_GT(since(booked(1003, 0, 0)), 0);
     EXPECT_EQ(regulars::count(), regulars::kMostKept);
 }
@@ -173,4 +175,138 @@ TEST_F(Regulars, ARegularsLaterSessionsWriteNothingAndANewOneIsWrittenWithinHalf
     }
     FakeWorkstation::settle(2 * regsettings::kSoonMs + 200);
     EXPECT_EQ(hiveFile(), saved);
+}
+
+// A regular is earned by ten minutes booked under the names, adapter and
+// address it plays under: what was booked under other names or another
+// adapter, or before a resume on another connection, earns nothing for them
+// (a workstation that played nine minutes under one name and 1.7 under
+// another was once a regular under the second), while the passes between
+// change nothing. Each case plays a card of its own for `before` minutes,
+// a pass booking them, changes, plays `after` more and leaves.
+TEST_F(Regulars, ARegularIsEarnedUnderTheNamesThatBookedItsTenMinutes) {
+    enum class Change { None, Rename, Adapter, Resume };
+    struct Case {
+        const char* what;
+        Change change;
+        double before, after;
+        bool first, second;  // regulars then: the names before, and after
+    };
+    qint32 card = 300000;
+    for (const Case& c : {Case{"nine minutes and 1.7 more", Change::None, 9, 1.7, true, true},
+                          Case{"nine minutes, renamed, 1.7 more", Change::Rename, 9, 1.7, false, false},
+                          Case{"eleven minutes, renamed, one more", Change::Rename, 11, 1, true, false},
+                          Case{"two minutes, renamed, 10.5 more", Change::Rename, 2, 10.5, false, true},
+                          Case{"nine minutes, another adapter, 1.7 more", Change::Adapter, 9, 1.7, false, false},
+                          Case{"nine minutes, resumed on another connection, 1.7 more", Change::Resume, 9, 1.7, false,
+                               false}}) {
+        SCOPED_TRACE(c.what);
+        ++card;
+        addCard({card, 0.5});
+        const int n = card - 300000;
+        auto w = station(n);
+        const qint32 session = openCardSession(*w, card);
+        play(*w, c.before, 0.5 - c.before / 1440);
+        const clsWorkstation first = *recordOf(*w);
+        switch (c.change) {
+        case Change::None: break;
+        case Change::Rename: send(*w, msg(in::WorkstationName, {QStringLiteral("PC-%1-b").arg(n)})); break;
+        case Change::Adapter:
+            send(*w, msg(in::ComputerName, {QStringLiteral("pc%1").arg(n), "user", "0", QStringLiteral("0300%1").arg(card, 8, 10, QLatin1Char('0'))}));
+            break;
+        case Change::Resume:
+            w->close();
+            ASSERT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); }));
+            w = station(n);
+            send(*w, QByteArray(in::SessionResume) + QStringLiteral("6#1#%1#2#").arg(session).toLatin1() + E);
+            ASSERT_EQ(recordOf(*w)->SessionID, session);
+            break;
+        }
+        play(*w, c.after, 0.5 - (c.before + c.after) / 1440);
+        const clsWorkstation second = *recordOf(*w);
+        w->close();
+        ASSERT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); }));
+        EXPECT_EQ(standing(first).since > 0, c.first);
+        EXPECT_EQ(standing(second).since > 0, c.second);
+        // A day on: each case's card may make one.
+        appclock::advance(8LL * 24 * 3600 * 1000);
+    }
+}
+
+// A regular is its names and adapter at its address: the same names and
+// adapter on another address are another workstation (a copy, or the
+// regular given another address), a newcomer there until a session books
+// ten minutes there, which leaves the first its standing. The list keeps
+// each with its address across a restart; one kept before regulars had an
+// address goes ahead as no one, and the first of its names to earn at an
+// address takes its record there.
+TEST_F(Regulars, ARegularIsItsNamesAtItsAddressAcrossARestart) {
+    addCard({123456, 0.5});
+    addCard({234567, 0.5});
+    const clsWorkstation atFirst = playAndLeave(1, "123456", 11);
+    const double firstDay = appclock::today();
+    ASSERT_GT(standing(atFirst).since, 0);
+    const auto from = [&](const char* address) {
+        auto w = connectFrom(address);
+        EXPECT_TRUE(w);
+        send(*w, msg(in::WorkstationName, {"PC-1"}) + msg(in::ComputerName, {"pc1", "user", "0", "020000000001"}));
+        return w;
+    };
+    // PC-1 plays eleven minutes on `card` from `address` (its credit down to
+    // `credit`) and leaves: its record as it played.
+    const auto playsEleven = [&](const char* address, qint32 card, double credit) {
+        clsWorkstation played;
+        {
+            auto w = from(address);
+            openCardSession(*w, card);
+            play(*w, 11, credit);
+            played = *recordOf(*w);
+        }
+        EXPECT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); }));
+        return played;
+    };
+    {
+        auto copy = from("127.0.0.2");
+        EXPECT_EQ(standing(*recordOf(*copy)).since, 0);
+    }
+    ASSERT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); }));
+
+    // Moved to another address: earned there anew, the first kept.
+    appclock::advance(24LL * 3600 * 1000);
+    const clsWorkstation atSecond = playsEleven("127.0.0.2", 234567, 0.5 - 11.0 / 1440);
+    EXPECT_EQ(standing(atSecond).since, appclock::today());
+    EXPECT_EQ(standing(atFirst).since, firstDay);
+
+    const auto restart = [] {
+        regsettings::flush();
+        platform::RegistryStore::resetAll();
+        regulars::forget();
+    };
+    restart();
+    EXPECT_EQ(standing(atFirst).since, firstDay);
+    EXPECT_EQ(standing(atSecond).since, appclock::today());
+    EXPECT_EQ(regulars::count(), 2);
+
+    // The first as it was stored before regulars had an address.
+    const QString stored = modINIFileFunctions::GetRegSettings(resources::registryName(), QStringLiteral("Workstations"),
+                                                               QStringLiteral("Regular Workstations"), QString())
+                               .toString();
+    QStringList items = stored.split(u'#');
+    ASSERT_EQ(items.size(), 2);
+    for (QString& item : items)
+        if (item.endsWith(QStringLiteral("*127.0.0.1"))) item.chop(QStringLiteral("*127.0.0.1").size());
+    modINIFileFunctions::SetRegSettings(resources::registryName(), QStringLiteral("Workstations"),
+                                        QStringLiteral("Regular Workstations"), items.join(u'#'));
+    restart();
+    EXPECT_EQ(standing(atFirst).since, 0);
+    EXPECT_EQ(standing(atSecond).since, appclock::today());
+    // Its names earn at a third address with an account that made a
+    // regular this week: they take the record kept without an address.
+    appclock::advance(24LL * 3600 * 1000);
+    const clsWorkstation atThird = playsEleven("127.0.0.3", 234567, 0.5 - 22.0 / 1440);
+    EXPECT_EQ(standing(atThird).since, firstDay);
+    EXPECT_EQ(standing(atThird).days, 2);
+    restart();
+    EXPECT_EQ(standing(atThird).since, firstDay);
+    EXPECT_EQ(regulars::count(), 2);
 }

@@ -6,6 +6,7 @@
 #include "server/catalogue_lists.h"
 #include "server/recharge_selection.h"
 #include "server/recharges.h"
+#include "server/regular_workstations.h"
 
 void SessionTest::SetUp() {
     LinkTest::SetUp();
@@ -101,14 +102,16 @@ qint32 SessionTest::openMemberSession(FakeWorkstation& w, const QString& login, 
 }
 
 clsWorkstation SessionTest::cardSessionOf(const QString& workstation, const QString& adapter, qint32 card,
-                                          qint32 session) {
+                                          qint32 session, const QString& address) {
     clsWorkstation w;
     w.WorkstationName = workstation;
     w.ComputerName = workstation.toLower();
     w.ComputerMacAddress = adapter;
+    w.PeerAddress = address;
     w.SessionType = 2;
     w.CurrentCard->ID = card;
     w.SessionID = session;
+    regulars::noteTaken(w);
     return w;
 }
 

@@ -71,9 +71,11 @@ protected:
     void playTo(FakeWorkstation& w, double credit, const QString& state = QStringLiteral("6"));
 
     // A record standing for the workstation named `workstation` (its
-    // computer name the same in lower case) with adapter `adapter`, holding
-    // session `session` on card `card`.
-    static clsWorkstation cardSessionOf(const QString& workstation, const QString& adapter, qint32 card, qint32 session);
+    // computer name the same in lower case) with adapter `adapter`,
+    // connected from `address`, holding session `session` on card `card`
+    // (taken: what it books from now on earns it a regular's standing).
+    static clsWorkstation cardSessionOf(const QString& workstation, const QString& adapter, qint32 card, qint32 session,
+                                        const QString& address = QStringLiteral("127.0.0.1"));
 
     // One column of one row.
     static QVariant value(const QString& sql, const QVariant& key);
