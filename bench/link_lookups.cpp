@@ -40,8 +40,9 @@
 // asking once a minute.
 //
 // honest: an honest café's busiest ten minutes, the failed look-ups its
-// customers' mistakes make and whether they raise the alarm
-// (runHonest).
+// customers' mistakes make and whether they raise the alarm (runHonest);
+// and a café of regulars: 20 looking a card up once a minute, a third after
+// a mistake or two, and 30 mistyping in one minute (runHonestRegulars).
 //
 // close: the same stream (its free failures, then 799 guesses, one look-up
 // more and "ServerDate") with and without a usable card halfway: whether
@@ -771,6 +772,69 @@ int runHonest(int seeds) {
     return 0;
 }
 
+// A café whose workstations are its regulars, each at an address of its
+// own (each became one by a session of its card that booked ten minutes
+// there): for ten minutes 20 of them look their card up once a minute, a
+// third of them each minute after one or two mistyped numbers (drawn at
+// random, each wrong number one no card has); then, in a café of its own,
+// 30 customers at regulars mistype once or twice in the same minute before
+// their card. Prints, for each of `seeds` draws, the failed look-ups, the
+// most from one address, whether any look-up waited and whether the alarm
+// was raised.
+int runHonestRegulars(int seeds) {
+    bool anyAlarm = false;
+    for (int seed = 1; seed <= seeds; ++seed) {
+        for (const auto& [what, stations, minutes] :
+             {std::tuple{"20 regulars, a look-up a minute", 20, 10}, std::tuple{"30 regulars mistyping in one minute", 30, 1}}) {
+            Cafe cafe;
+            if (!cafe.open(150)) return 1;
+            WorkstationServer& server = *cafe.server;
+            QRandomGenerator draw(static_cast<quint32>(seed));
+            std::vector<std::unique_ptr<Client>> clients;
+            for (int i = 0; i < stations; ++i) {
+                const QString address = QStringLiteral("127.41.0.%1").arg(i + 1);
+                dbMain.run(QStringLiteral("INSERT OR IGNORE INTO cards (ID, time_credit, active, date_expiry, date_creation, "
+                                          "unlimited_play, comment, type) VALUES (?, 0.5, 1, 50000, 45000, 0, '', 'std')"),
+                           80000 + i);
+                earnRegular(QStringLiteral("R-%1").arg(i), 9700 + i, address, 80000 + i);
+                clients.push_back(connectClient(server, address));
+                waitConnected({clients.back().get()});
+                clients.back()->peer.socket->write(namesOf(QStringLiteral("R-%1").arg(i), 9700 + i));
+            }
+            pump([] { return false; }, 100);
+            std::vector<int> failedBy(static_cast<size_t>(stations), 0);
+            int waited = 0;
+            for (int m = 0; m < minutes; ++m) {
+                for (int i = 0; i < stations; ++i) {
+                    const int wrong = minutes == 1 ? 1 + static_cast<int>(draw.bounded(2))
+                                                   : draw.bounded(3) == 0 ? 1 + static_cast<int>(draw.bounded(2)) : 0;
+                    QByteArray bytes;
+                    for (int k = 0; k < wrong; ++k) bytes += enquiry(QString::number(10000 + static_cast<int>(draw.bounded(60000))));
+                    failedBy[static_cast<size_t>(i)] += wrong;
+                    ask(*clients[static_cast<size_t>(i)], bytes + enquiry(QString::number(80000 + i)));
+                }
+                pump([] { return false; }, 50);
+                for (int second = 0; second < 60; ++second) {
+                    waited = std::max(waited, lookupthrottle::waiting());
+                    appclock::advance(1000);
+                    lookupthrottle::releaseDue();
+                }
+            }
+            pump([] { return false; }, 50);
+            const bool alarm = colStatusBarMessages.item(QStringLiteral("LOOKUP_GUESSES")) != nullptr;
+            anyAlarm = anyAlarm || alarm;
+            std::printf("  draw %d, %s: %d failed look-ups in %d minutes, at most %d from one address; %s; %s\n", seed, what,
+                        lookupthrottle::failedInAll(), minutes, *std::max_element(failedBy.begin(), failedBy.end()),
+                        waited > 0 ? "a look-up waited" : "none waited", alarm ? "the alarm was raised" : "no alarm");
+            clients.clear();
+            lookupthrottle::reset();
+            appclock::reset();
+        }
+    }
+    std::printf("a café of regulars mistyping, %d draws: %s\n", seeds, anyAlarm ? "the alarm was raised" : "never an alarm");
+    return 0;
+}
+
 // ---------------------------------------------------------------- close
 
 // What a peer gets for the stream, a snapshot after it is handled and after
@@ -1097,7 +1161,10 @@ int main(int argc, char** argv) {
             if (!p.isSet(only) || QString::fromLatin1(attack.name).startsWith(p.value(only)))
                 result = std::max(result, runAttack(attack, m));
     }
-    if (steps.contains(QLatin1String("honest"))) result = std::max(result, runHonest(std::clamp(p.value(draws).toInt(), 1, 100)));
+    if (steps.contains(QLatin1String("honest"))) {
+        result = std::max(result, runHonest(std::clamp(p.value(draws).toInt(), 1, 100)));
+        result = std::max(result, runHonestRegulars(std::clamp(p.value(draws).toInt(), 1, 100)));
+    }
     if (steps.contains(QLatin1String("close"))) result = std::max(result, closeMode());
     if (steps.contains(QLatin1String("cost"))) result = std::max(result, cost());
     if (steps.contains(QLatin1String("resumes"))) {

@@ -7,6 +7,7 @@
 #include "server/lookup_throttle.h"
 
 #include <QHash>
+#include <QSet>
 #include <QStringList>
 #include <algorithm>
 #include <deque>
@@ -24,6 +25,7 @@ const QString kNoticeKey = QStringLiteral("LOOKUP_GUESSES");
 struct Failure {
     qint64 at;
     QString address;
+    bool own;  // a regular's at that address
 };
 
 struct Figures {
@@ -35,7 +37,7 @@ struct State {
     // The failures of the last kQuietMs: the café's bound keeps them few.
     std::deque<Failure> kept;
     bool up = false;
-    qint64 activeAt = 0;   // the last failure, or wait
+    qint64 activeAt = 0;   // the last failure that counts, or wait
     Figures peak;          // the most failures in a minute while up
     bool stopTold = false;  // the line that says they stopped is written
     qint64 noticeDueAt = 0;
@@ -51,13 +53,33 @@ void forgetOld(qint64 now) {
     while (!kept.empty() && kept.front().at <= now - kQuietMs) kept.pop_front();
 }
 
-// The failures since `since`: how many, and from how many addresses, and
-// the addresses by what failed, most first.
+// The addresses whose failures kept are spread thin over the café's own
+// workstations: every one a regular's at that address, and a few.
+QSet<QString> thinAddresses() {
+    struct Seen {
+        int failed = 0;
+        bool own = true;
+    };
+    QHash<QString, Seen> by;
+    for (const Failure& f : state().kept) {
+        Seen& e = by[f.address];
+        ++e.failed;
+        e.own = e.own && f.own;
+    }
+    QSet<QString> thin;
+    for (auto it = by.constBegin(); it != by.constEnd(); ++it)
+        if (it->own && it->failed <= kFewFailures) thin.insert(it.key());
+    return thin;
+}
+
+// The failures that count since `since`: how many, and from how many
+// addresses, and the addresses by what failed, most first.
 std::vector<std::pair<int, QString>> byAddress(qint64 since, Figures* fig) {
+    const QSet<QString> thin = thinAddresses();
     QHash<QString, int> by;
     int failed = 0;
     for (const Failure& f : state().kept)
-        if (f.at > since) {
+        if (f.at > since && !thin.contains(f.address)) {
             ++by[f.address];
             ++failed;
         }
@@ -69,18 +91,24 @@ std::vector<std::pair<int, QString>> byAddress(qint64 since, Figures* fig) {
     return most;
 }
 
-// The addresses that failed more than a customer who mistypes within
-// kQuietMs (past kTrustedFailures), the most first, with their failures.
-std::vector<std::pair<int, QString>> pastMistakes() {
-    Figures all;
-    auto most = byAddress(std::numeric_limits<qint64>::min(), &all);
+// The addresses whose failures count that failed more than a customer who
+// mistypes within kQuietMs (past kTrustedFailures), the most first, with
+// their failures of the ten minutes: the address named is the one that
+// failed most in them, whatever the last minute's.
+std::vector<std::pair<int, QString>> pastMistakes(Figures* all) {
+    auto most = byAddress(std::numeric_limits<qint64>::min(), all);
     std::erase_if(most, [](const auto& m) { return m.first <= kTrustedFailures; });
     return most;
 }
 
-int inLastMinute(qint64 now) {
-    return static_cast<int>(std::count_if(state().kept.begin(), state().kept.end(),
-                                           [now](const Failure& f) { return f.at > now - kWindowMs; }));
+// When the last failure that counts came; the last wait (or moment of one
+// waiting) when none is kept.
+qint64 lastCounted() {
+    const State& s = state();
+    const QSet<QString> thin = thinAddresses();
+    for (auto it = s.kept.rbegin(); it != s.kept.rend(); ++it)
+        if (!thin.contains(it->address)) return it->at;
+    return s.activeAt;
 }
 
 void notePeak(qint64 now) {
@@ -89,12 +117,8 @@ void notePeak(qint64 now) {
     if (fig.failed > state().peak.failed) state().peak = fig;
 }
 
-// When the last failure kept came, as the wall clock read then.
-QDateTime stoppedAt(qint64 now) {
-    const State& s = state();
-    const qint64 last = s.kept.empty() ? s.activeAt : s.kept.back().at;
-    return appclock::now().addMSecs(last - now);
-}
+// When the last failure that counts came, as the wall clock read then.
+QDateTime stoppedAt(qint64 now) { return appclock::now().addMSecs(lastCounted() - now); }
 
 void showNotice(qint64 now) {
     State& s = state();
@@ -103,7 +127,8 @@ void showNotice(qint64 now) {
     byAddress(now - kWindowMs, &fig);
     QString text;
     if (fig.failed > 0) {
-        const auto named = pastMistakes();
+        Figures all;
+        const auto named = pastMistakes(&all);
         text = named.empty()
                    ? modFunctions::funLoadResString(11048, QString::number(fig.failed), QString::number(fig.addresses))
                    : modFunctions::funLoadResString(11047, QString::number(fig.failed), QString::number(fig.addresses),
@@ -135,14 +160,16 @@ void writeLine(qint64 now) {
         s.stopTold = true;
         line += QStringLiteral("no card or member look-up failed in the last minute; the last failed %1 s ago, at most "
                                "%2 in a minute from %3 addresses")
-                    .arg((now - (s.kept.empty() ? s.activeAt : s.kept.back().at)) / 1000)
+                    .arg((now - lastCounted()) / 1000)
                     .arg(s.peak.failed)
                     .arg(s.peak.addresses);
     } else {
         s.stopTold = false;
         QStringList names;
-        int rest = static_cast<int>(s.kept.size());
-        for (const auto& [failed, address] : pastMistakes()) {
+        Figures all;
+        const auto named = pastMistakes(&all);
+        int rest = all.failed;
+        for (const auto& [failed, address] : named) {
             if (names.size() == kNamedInLine) break;
             names << QStringLiteral("%1 (%2)").arg(address).arg(failed);
             rest -= failed;
@@ -151,7 +178,7 @@ void writeLine(qint64 now) {
                                "last ten minutes, ")
                     .arg(fig.failed)
                     .arg(fig.addresses)
-                    .arg(s.kept.size());
+                    .arg(all.failed);
         if (names.isEmpty())
             line += QStringLiteral("none more than %1 times from one address").arg(kTrustedFailures);
         else
@@ -179,16 +206,20 @@ void raise(qint64 at) {
 }
 }  // namespace
 
-void failed(qint64 at, const QString& address) {
+void failed(qint64 at, const QString& address, bool own) {
     State& s = state();
     forgetOld(at);
-    s.kept.push_back({at, address});
+    s.kept.push_back({at, address, own});
+    if (own && thinAddresses().contains(address)) return;
     if (s.up) {
         s.activeAt = at;
         notePeak(at);
-    } else if (inLastMinute(at) >= kFailuresPerMinute || static_cast<int>(s.kept.size()) >= kFailuresPerTenMinutes) {
-        raise(at);
+        return;
     }
+    Figures minute, ten;
+    byAddress(at - kWindowMs, &minute);
+    byAddress(std::numeric_limits<qint64>::min(), &ten);
+    if (minute.failed >= kFailuresPerMinute || ten.failed >= kFailuresPerTenMinutes) raise(at);
 }
 
 void waited(qint64 at) {

@@ -2,12 +2,17 @@
 // The operator's alarm of guessed cards and passwords (server/lookup_throttle.h
 // feeds it). It is raised by a look-up that has to wait, by
 // kFailuresPerMinute failures in the café's last minute, or by
-// kFailuresPerTenMinutes in its last ten, whoever failed, a regular
-// workstation as any other (an attack paced under the café's bound waits for
-// nothing, and one slower than kFailuresPerMinute would find a usable card
-// unseen within hours). An honest café's busiest ten minutes of mistyped
-// cards and passwords stay below kFailuresPerTenMinutes (78 at most
-// measured, docs/link/lookups.md). While it is up:
+// kFailuresPerTenMinutes in its last ten (an attack paced under the café's
+// bound waits for nothing, and one slower than kFailuresPerMinute would find
+// a usable card unseen within hours), whoever failed, but for the failures
+// spread thin over the café's own workstations: an address whose every
+// failure in the last kQuietMs was a regular's at that address
+// (server/regular_workstations.h), and no more than kFewFailures of them,
+// is a busy café's customers mistyping, and counts for nothing, neither to
+// raise the alarm, nor to keep it up, nor in its figures. Past them, or with
+// one failure of anyone else, every failure of the address counts. An
+// honest café's busiest ten minutes stay below kFailuresPerTenMinutes
+// (docs/link/lookups.md). While it is up:
 // - a notice that stays in view (clsStatusBarMessage::StaysInView, key
 //   "LOOKUP_GUESSES"), brought up to date every kRefreshMs: first the failed
 //   look-ups of the last minute and from how many addresses (so that a
@@ -23,7 +28,7 @@
 //   then each minute that had failures (the last minute's failures, the last
 //   kQuietMs's, and the addresses past kTrustedFailures in those that failed
 //   most, by name, the most first), and one when they stopped.
-// Both go after kQuietMs with no failure and no look-up waiting.
+// Both go after kQuietMs with no failure that counts and no look-up waiting.
 
 #include <QString>
 #include <QtGlobal>
@@ -31,12 +36,16 @@
 namespace lookupalarm {
 inline constexpr int kFailuresPerMinute = 20;
 inline constexpr int kFailuresPerTenMinutes = 100;
+// An address's failures in the last kQuietMs, all of them a regular's at
+// that address, that are spread thin.
+inline constexpr int kFewFailures = 6;
 inline constexpr qint64 kRefreshMs = 10000;
 // Addresses named in the minute's log line.
 inline constexpr int kNamedInLine = 5;
 
-// A look-up from `address` failed at `at`.
-void failed(qint64 at, const QString& address);
+// A look-up from `address` failed at `at`; `own`: a regular's at that
+// address.
+void failed(qint64 at, const QString& address, bool own);
 // A look-up had to wait at `at`.
 void waited(qint64 at);
 // Brings the notice up to date and writes the line when due; `waiting`:

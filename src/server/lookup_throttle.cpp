@@ -302,9 +302,10 @@ void noteRegularFailure(const QByteArray& identity, qint64 at) {
 // its address's pace (a regular's too, so that the address's other look-ups
 // are slowed by it), against its connection, or for a regular ahead of the
 // pace (`identity`) against its names, adapter and address and its
-// address's regulars, and told to the alarm.
+// address's regulars, and told to the alarm (`own`: a regular's, at its
+// address, however it was made).
 void countOutcome(const QPointer<QTcpSocket>& socket, const QString& address, qint64 at, const Outcome& o,
-                  const QByteArray& identity) {
+                  const QByteArray& identity, bool own) {
     if (!o.noted) return;
     State& s = state();
     peerOf(address, at).pace.answered(at, o.failed);
@@ -319,7 +320,7 @@ void countOutcome(const QPointer<QTcpSocket>& socket, const QString& address, qi
         failures.insert(std::upper_bound(failures.begin(), failures.end(), at), at);
         while (failures.front() <= failures.back() - kQuietMs) failures.pop_front();
     }
-    lookupalarm::failed(at, address);
+    lookupalarm::failed(at, address, own);
 }
 
 // The look-up being made, while it is: what its check says is counted when
@@ -327,17 +328,20 @@ void countOutcome(const QPointer<QTcpSocket>& socket, const QString& address, qi
 class Deciding {
 public:
     Deciding(const clsWorkstation& w, QString address, qint64 at, QByteArray identity)
-        : socket_(w.Cnx.data()), address_(std::move(address)), at_(at), identity_(std::move(identity)) {
+        : w_(w), socket_(w.Cnx.data()), address_(std::move(address)), at_(at), identity_(std::move(identity)) {
         state().deciding.push_back(&outcome_);
     }
     ~Deciding() {
         std::erase(state().deciding, &outcome_);
-        countOutcome(socket_, address_, at_, outcome_, identity_);
+        // Whose a failure is, looked at only for a failure.
+        const bool own = outcome_.failed && (!identity_.isEmpty() || isRegular(regulars::identityOf(w_)));
+        countOutcome(socket_, address_, at_, outcome_, identity_, own);
     }
     Deciding(const Deciding&) = delete;
     Deciding& operator=(const Deciding&) = delete;
 
 private:
+    const clsWorkstation& w_;  // outlives it: the decision's own record
     QPointer<QTcpSocket> socket_;
     QString address_;
     qint64 at_;

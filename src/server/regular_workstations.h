@@ -6,10 +6,10 @@
 // workstation under those names, adapter and address (ten minutes played
 // and paid for, not a request; what it booked before it renamed itself, or
 // before a resume on another connection, earns nothing). Their card and
-// member look-ups go first (server/lookup_throttle.h), so what makes one
-// must cost a peer what it costs a customer, and be the workstation's own:
-// a copy of its names and adapter on another address is another
-// workstation.
+// member look-ups go first (server/lookup_throttle.h), and their few
+// mistakes raise no alarm (server/lookup_alarm.h), so what makes one must
+// cost a peer what it costs a customer, and be the workstation's own: a
+// copy of its names and adapter on another address is another workstation.
 // - an account makes at most one new regular in kDaysPerAccount days, so
 //   that one card (or a handful) yields a handful of regulars, not a crowd;
 // - a regular's record is the days on which it booked such a session; when

@@ -1160,51 +1160,117 @@ TEST_F(LookupThrottle, RegularIdentitiesGetNoMoreThanAnAddressAndStarveNoOne) {
     }
 }
 
-// The alarm sees an attack paced under the café's bound once its failures
-// over ten minutes pass what an honest café's busiest ten minutes of
-// mistakes make: six addresses guessing twice a minute each (12 a minute,
-// nothing waits; a usable card in about an hour) raise it within nine
-// minutes, where they were never told; the most mistakes measured in a
-// café's busiest ten minutes (78 from 53 addresses, docs/link/lookups.md)
-// raise nothing.
+// The alarm as docs/link/lookups.md tells it, for failures sent at the
+// start of each minute (`failed[m][a]`: address a's in minute m, the
+// addresses in order, each one's together) from addresses that are
+// regulars there (`own`) or not: raised by the failure that brings those
+// that count to 20 in the last minute or 100 in the last ten (an address
+// whose failures in the last ten minutes are all a regular's at that
+// address and at most six counts none; past them, or with one failure of
+// anyone else, all of them count), or by an address's eleventh in a minute,
+// which waits. The minute it is raised in, or -1. (The cases keep under the
+// café's sixty a minute.)
+static int alarmRaisedAt(const std::vector<std::vector<int>>& failed, const std::vector<bool>& own) {
+    const size_t addresses = own.size();
+    for (size_t m = 0; m < failed.size(); ++m) {
+        std::vector<int> tenBefore(addresses, 0);
+        for (size_t k = m >= 9 ? m - 9 : 0; k < m; ++k)
+            for (size_t a = 0; a < addresses; ++a) tenBefore[a] += failed[k][a];
+        std::vector<int> now(addresses, 0);
+        for (size_t a = 0; a < addresses; ++a)
+            for (int f = 0; f < failed[m][a]; ++f) {
+                ++now[a];
+                if (now[a] > 10) return static_cast<int>(m);
+                int minute = 0, ten = 0;
+                for (size_t b = 0; b < addresses; ++b) {
+                    const int n = tenBefore[b] + now[b];
+                    if (own[b] && n <= 6) continue;
+                    minute += now[b];
+                    ten += n;
+                }
+                if (minute >= 20 || ten >= 100) return static_cast<int>(m);
+            }
+    }
+    return -1;
+}
+
+// The alarm tells an attack from a busy café: failures spread thin over
+// the café's own workstations, a few each in ten minutes, raise nothing (20
+// regulars each looking a card up once a minute, two in five after a
+// mistake or two, made 120 failures in ten minutes, at most six from one,
+// and 30 customers at regulars mistyping once or twice in the same minute
+// each raised it, naming an honest workstation), while an attack paced
+// under the café's bound is seen once its failures over ten minutes pass
+// what an honest café's busiest ten minutes make: six addresses guessing
+// twice a minute each (a usable card in about an hour; once never told),
+// twelve a minute from one address, two regulars of a peer's own guessing
+// six a minute each (past their few, every failure counts), and a crowd of
+// fresh addresses, copies of the café's regulars' names among them. The
+// most mistakes measured in a café's busiest ten minutes of newcomers (78
+// from 53 addresses) raise nothing. Each case as the model predicts.
 TEST_F(LookupThrottle, TheAlarmSeesASlowAttackButNotAnHonestCafesBusiestMinutes) {
     struct Load {
         const char* what;
         int addresses;
-        int perMinuteEach;  // failures a minute of each address, for ten minutes (0: spread)
-        int failures;       // in all, when spread
-        bool raised;
+        bool own;                                // each a regular at its address
+        bool copied;                             // naming a regular of another address
+        std::function<int(int, int)> failures;   // of address a in minute m
+        int minutes;
     };
-    for (const Load& load : {Load{"six addresses guessing twice a minute", 6, 2, 0, true},
-                             Load{"an honest café's busiest ten minutes", 53, 0, 78, false}}) {
+    const std::vector<Load> loads{
+        {"six addresses guessing twice a minute", 6, false, false, [](int, int) { return 2; }, 10},
+        {"an honest café's busiest ten minutes of newcomers", 53, false, false,
+         [](int a, int m) {
+             int n = 0;
+             for (int k = m * 78 / 10; k < (m + 1) * 78 / 10; ++k) n += k % 53 == a;
+             return n;
+         },
+         10},
+        {"twenty regulars, a look-up a minute, two in five after a mistake or two", 20, true, false,
+         [](int a, int m) { return (a + m) % 5 == 0 ? 2 : (a + m) % 5 == 2 ? 1 : 0; }, 10},
+        {"thirty customers at regulars mistyping in the same minute", 30, true, false,
+         [](int a, int m) { return m == 0 ? 1 + a % 2 : 0; }, 3},
+        {"one address guessing twelve a minute", 1, false, false, [](int, int) { return 12; }, 10},
+        {"two regulars of a peer's own guessing six a minute each", 2, true, false, [](int, int) { return 6; }, 10},
+        {"a crowd of fresh addresses naming the café's regulars", 25, false, true,
+         [](int, int m) { return m == 0 ? 1 : 0; }, 3},
+    };
+    int regular = 0;
+    for (const Load& load : loads) {
         SCOPED_TRACE(load.what);
         lookupthrottle::reset();
         modFunctions::subStatusBarMessageRemove(QStringLiteral("LOOKUP_GUESSES"));
+        std::vector<std::vector<int>> failed(static_cast<size_t>(load.minutes), std::vector<int>(load.addresses));
+        for (int m = 0; m < load.minutes; ++m)
+            for (int a = 0; a < load.addresses; ++a) failed[m][a] = load.failures(a, m);
+        const int predicted = alarmRaisedAt(failed, std::vector<bool>(static_cast<size_t>(load.addresses), load.own));
         std::vector<std::unique_ptr<FakeWorkstation>> peers;
+        std::vector<QByteArray> ownCard;  // a regular's look-up of its own card
         for (int a = 0; a < load.addresses; ++a) {
-            peers.push_back(from(QStringLiteral("127.0.43.%1").arg(a + 1)));
+            const QString address = QStringLiteral("127.0.43.%1").arg(a + 1);
+            peers.push_back(from(address));
             ASSERT_TRUE(peers.back());
+            if (load.own || load.copied) {
+                ++regular;
+                const qint32 card = 720000 + regular;
+                addCard({card, 0.5});
+                makeRegular(regular, card, load.own ? address : QStringLiteral("127.0.46.%1").arg(a + 1));
+                send(*peers.back(), identity(regular));
+                if (load.own) ownCard.push_back(msg(in::CheckCardBalance, {QString::number(card)}));
+            }
         }
         int raisedAt = -1;
-        for (int minute = 0; minute < 10; ++minute) {
-            if (load.perMinuteEach > 0) {
-                for (size_t a = 0; a < peers.size(); ++a)
-                    send(*peers[a], guesses(load.perMinuteEach, 300000 + 1000 * static_cast<int>(a) + 10 * minute));
-            } else {
-                // The honest café's mistakes, spread over its ten minutes.
-                for (int k = minute * load.failures / 10; k < (minute + 1) * load.failures / 10; ++k)
-                    send(*peers[static_cast<size_t>(k) % peers.size()], guesses(1, 400000 + k));
-            }
-            EXPECT_EQ(lookupthrottle::waiting(), 0);
+        for (int m = 0; m < load.minutes; ++m) {
+            for (int a = 0; a < load.addresses; ++a)
+                if (failed[m][a] > 0 || load.own)
+                    peers[a]->sendRaw(guesses(failed[m][a], 300000 + 1000 * a + 20 * m) +
+                                      (load.own ? ownCard[static_cast<size_t>(a)] : QByteArray()));
+            FakeWorkstation::settle(20);
+            if (raisedAt < 0 && notice()) raisedAt = m;
             pass(60);
-            if (raisedAt < 0 && notice()) raisedAt = minute;
         }
-        if (load.raised) {
-            EXPECT_GE(raisedAt, 0);
-            EXPECT_LE(raisedAt, 8);
-        } else {
-            EXPECT_EQ(raisedAt, -1);
-        }
+        EXPECT_EQ(raisedAt, predicted);
+        if (predicted >= 0) EXPECT_LE(predicted, 8);
         peers.clear();
         ASSERT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); }, 20000));
     }
@@ -1235,3 +1301,41 @@ TEST_F(LookupThrottle, TheAlarmNamesTheAddressOfTheBulkRegularIdentitiesIncluded
     EXPECT_TRUE(lines.last().contains(QStringLiteral("most by 127.0.44.1 ("))) << lines.last().toStdString();
 }
 
+// The alarm names the address that failed most in the ten minutes it counts,
+// as its text says (the last minute's failures, then the address that failed
+// most in the last ten), and not the last minute's: an address that failed
+// eight times three minutes ago is named beside one that failed five times in
+// the last minute, once a crowd of fresh addresses raises it; the log names
+// both with their ten minutes' failures.
+TEST_F(LookupThrottle, TheAlarmNamesTheAddressThatFailedMostInItsTenMinutes) {
+    auto early = from(QStringLiteral("127.0.48.1"));
+    auto late = from(QStringLiteral("127.0.48.2"));
+    ASSERT_TRUE(early && late);
+    send(*early, guesses(8, 300000));
+    pass(180);
+    EXPECT_FALSE(notice());
+    send(*late, guesses(5, 400000));
+    std::vector<std::unique_ptr<FakeWorkstation>> crowd;
+    for (int a = 0; a < 20; ++a) {
+        crowd.push_back(from(QStringLiteral("127.0.49.%1").arg(a + 1)));
+        ASSERT_TRUE(crowd.back());
+        send(*crowd.back(), guesses(1, 500000 + a));
+    }
+    pass(lookupalarm::kRefreshMs / 1000);
+    const Shown shown = shownAs(11047);
+    ASSERT_TRUE(shown.matched) << (notice() ? notice()->Text.toStdString() : "no notice");
+    EXPECT_EQ(shown.first, 25);
+    EXPECT_EQ(shown.second, 21);
+    EXPECT_EQ(shown.third, QStringLiteral("127.0.48.1"));
+    // The text names the span of the address it names, ten minutes, between
+    // the last minute's figures and the address.
+    const QString text = modFunctions::funLoadResString(11047, QStringLiteral("<1>"), QStringLiteral("<2>"),
+                                                        QStringLiteral("<3>"));
+    EXPECT_TRUE(text.mid(text.indexOf(QStringLiteral("<2>")), text.indexOf(QStringLiteral("<3>")) - text.indexOf(QStringLiteral("<2>")))
+                    .contains(QStringLiteral("10")))
+        << text.toStdString();
+    pass(lookupthrottle::kWindowMs / 2000);
+    ASSERT_FALSE(alarmLines().isEmpty());
+    EXPECT_TRUE(alarmLines().last().contains(QStringLiteral("most by 127.0.48.1 (8), 127.0.48.2 (5) and 20 by other")))
+        << alarmLines().last().toStdString();
+}
