@@ -948,7 +948,9 @@ TEST_F(LookupThrottle, ACopyOfARegularOnAnotherAddressNeitherGoesAheadAsItNorStr
         ASSERT_TRUE(FakeWorkstation::waitUntil([] { return lookupthrottle::waiting() == 70 - 40; }));
         auto copy = stationFrom(1, QStringLiteral("127.0.9.1"));
         copy->sendRaw(guesses(lookupthrottle::kTrustedFailures + 1, 500000));
-        FakeWorkstation::settle(100);
+        EXPECT_TRUE(FakeWorkstation::waitUntil(
+            [] { return lookupthrottle::waiting() == 70 - 40 + lookupthrottle::kTrustedFailures + 1; }))
+            << lookupthrottle::waiting();
         EXPECT_EQ(answers(*copy), 0);
         send(*own, guesses(2, 600000));
         EXPECT_EQ(own->count(out::SessionNOK), 2);
@@ -1260,12 +1262,21 @@ TEST_F(LookupThrottle, TheAlarmSeesASlowAttackButNotAnHonestCafesBusiestMinutes)
             }
         }
         int raisedAt = -1;
+        int sent = 0;
         for (int m = 0; m < load.minutes; ++m) {
             for (int a = 0; a < load.addresses; ++a)
-                if (failed[m][a] > 0 || load.own)
+                if (failed[m][a] > 0 || load.own) {
                     peers[a]->sendRaw(guesses(failed[m][a], 300000 + 1000 * a + 20 * m) +
                                       (load.own ? ownCard[static_cast<size_t>(a)] : QByteArray()));
-            FakeWorkstation::settle(20);
+                    sent += failed[m][a] + (load.own ? 1 : 0);
+                }
+            // Every look-up of the minute made (or waiting) before the clock
+            // moves on, however slow the machine.
+            ASSERT_TRUE(FakeWorkstation::waitUntil([&] {
+                int got = 0;
+                for (const auto& p : peers) got += answers(*p);
+                return got == sent - lookupthrottle::waiting();
+            })) << "minute " << m;
             if (raisedAt < 0 && notice()) raisedAt = m;
             pass(60);
         }
