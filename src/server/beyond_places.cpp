@@ -6,16 +6,24 @@
 // kept a workstation out for as long as its old connection lasted, and
 // longer when the workstation waited between its attempts. Now it is held
 // beyond the places, unanswered (nothing is pushed to it, no record is
-// made), until it names itself with its adapter: named as the workstation
-// of a connection that holds a place and has been silent past the liveness
-// limit from the same address, it takes that connection's place (the old
-// one closed as the liveness check closes one); from another address it
-// waits for the liveness check. A silence shorter than the liveness limit
-// proves nothing: a live workstation owes no report sooner. A newcomer that names no such
-// workstation, names none in kNamingGraceMs, or waits past the liveness
-// limit while that connection still reports (a live workstation, whose name
-// it claims) is let go with a line; so is one that finds no room beyond the
-// places. A place that frees goes to those held first.
+// made), until it names itself with its adapter. One from the address of a
+// connection that holds a place waits apart from the room the others share,
+// as many from an address as the places its connections hold: named as the
+// workstation of such a connection, it takes that place once that
+// connection has been silent past the liveness limit, or as soon as it
+// goes. So however many come back at once (a switch restarted at a full
+// café), none is dropped for want of room, where the room's four once held
+// the first of them and closed every other; and a peer gains no room by
+// naming workstations, as what waits apart is bounded by the places its
+// own address holds. From another address a workstation waits in the room
+// for the liveness check. A silence shorter than the liveness limit proves
+// nothing: a live workstation owes no report sooner. A newcomer that names
+// no such workstation, names none in kNamingGraceMs, or waits past the
+// liveness limit while that connection still reports (a live workstation,
+// whose name it claims) is let go with a line; so is one that finds no
+// room beyond the places. A place that frees goes to a workstation named
+// with its adapter first, and one that holds no place takes the place of a
+// connection that has not named itself at once.
 #include "server/workstation_server.h"
 
 #include "core/clock.h"
@@ -23,11 +31,13 @@
 #include "core/settings.h"
 #include "core/workstation.h"
 #include "platform/accept_waiting.h"
+#include "platform/peer_gone.h"
 #include "server/connection_log.h"
 #include "server/known_workstations.h"
 #include "server/protocol.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace {
 const QString kProc = QStringLiteral("frmMain.wskServ_ConnectionRequest: ");
@@ -67,10 +77,40 @@ WorkstationServer::Beyond* WorkstationServer::heldOf(const QTcpSocket* socket) c
     return it == beyond_.end() ? nullptr : it->get();
 }
 
+int WorkstationServer::heldInTheRoom() const {
+    return static_cast<int>(std::count_if(beyond_.begin(), beyond_.end(), [](const auto& b) { return !b->apart; }));
+}
+
+// Whether a newcomer from `peer` waits apart: its address holds a place, and
+// fewer of its connections wait apart than it holds places (once those
+// whose peer has gone are let go). The first of them keeps its turn: a
+// newer one from that address goes to the room, so that connections of one
+// address that come over and over push out none already waiting.
+bool WorkstationServer::apartFor(const QString& peer) {
+    const auto places = std::count_if(colWorkstations.begin(), colWorkstations.end(),
+                                      [&](const auto& e) { return e.item->PeerAddress == peer; });
+    if (places == 0) return false;
+    const auto waiting = [&] {
+        std::vector<QPointer<QTcpSocket>> apart;
+        for (const auto& b : beyond_)
+            if (b->apart && b->peer == peer && b->socket) apart.push_back(b->socket);
+        return apart;
+    };
+    std::vector<QPointer<QTcpSocket>> apart = waiting();
+    if (qsizetype(apart.size()) < places) return true;
+    QList<qintptr> descriptors;
+    for (const auto& socket : apart) descriptors << socket->socketDescriptor();
+    const QSet<qintptr> gone = platform::peersGone(descriptors);
+    for (const auto& socket : apart)
+        if (Beyond* b = heldOf(socket); b && gone.contains(socket->socketDescriptor())) letGo(b, {});
+    return qsizetype(waiting().size()) < places;
+}
+
 void WorkstationServer::holdBeyond(qintptr descriptor, const QString& peer, double pace) {
     const logbudget::Scope logSource(logbudget::Source{peer, false});
     const qint64 now = appclock::monotonicMs();
-    if (beyond_.size() >= static_cast<size_t>(kBeyondPlaces)) {
+    const bool apart = apartFor(peer);
+    if (!apart && heldInTheRoom() >= kBeyondPlaces) {
         // One named as a workstation whose connection is of another address
         // gives way first, the oldest: it can take no place before the
         // liveness check drops that connection, and a peer claiming live
@@ -85,7 +125,7 @@ void WorkstationServer::holdBeyond(qintptr descriptor, const QString& peer, doub
         Beyond* chosen = nullptr;
         double chosenPace = 0;
         for (const auto& b : beyond_) {
-            if (b->namedAt < 0) continue;
+            if (b->apart || b->namedAt < 0) continue;
             const auto holder = placeOf(b->mac);
             if (holder && holder->PeerAddress == b->peer) continue;
             chosen = b.get();
@@ -93,7 +133,7 @@ void WorkstationServer::holdBeyond(qintptr descriptor, const QString& peer, doub
         }
         for (const auto& b : beyond_) {
             if (chosen && chosen->namedAt >= 0) break;
-            if (b->namedAt >= 0) continue;
+            if (b->apart || b->namedAt >= 0) continue;
             const double held = connectPace_.of(QHostAddress(b->peer));
             if (now - b->since < kNamingGraceMs && held < pace) continue;
             if (!chosen || held > chosenPace) {
@@ -126,6 +166,7 @@ void WorkstationServer::holdBeyond(qintptr descriptor, const QString& peer, doub
     held->socket = socket;
     held->peer = peer;
     held->since = now;
+    held->apart = apart;
     beyond_.push_back(std::move(held));
     const QPointer<QTcpSocket> guarded(socket);
     const auto read = [this, guarded] {
@@ -145,11 +186,36 @@ void WorkstationServer::readBeyond(Beyond* held) {
     held->bytes += held->socket->readAll();
     if (held->bytes.size() > kBeyondBytes) {
         const logbudget::Scope logSource(logbudget::Source{held->peer, false});
-        return letGo(held, QStringLiteral("sent more than %1 KiB without naming itself").arg(kBeyondBytes / 1024));
+        return letGo(held, QStringLiteral("sent more than %1 KiB %2")
+                               .arg(kBeyondBytes / 1024)
+                               .arg(held->namedAt < 0 ? QStringLiteral("without naming itself")
+                                                      : QStringLiteral("while it waited for a place")));
     }
     if (held->namedAt >= 0 || !namedAdapter(held->bytes, &held->mac)) return;
     held->namedAt = appclock::monotonicMs();
+    // The same workstation's earlier connection from this address (a link
+    // that broke again, an attempt given up) gives way, and its turn apart
+    // with it: one waits for a place.
+    std::vector<Beyond*> earlier;
+    for (const auto& b : beyond_)
+        if (b.get() != held && b->namedAt >= 0 && b->peer == held->peer && !held->mac.isEmpty() &&
+            b->mac.compare(held->mac, Qt::CaseInsensitive) == 0)
+            earlier.push_back(b.get());
+    for (Beyond* b : earlier) {
+        held->apart = held->apart || b->apart;
+        const logbudget::Scope logSource(logbudget::Source{held->peer, true});
+        letGo(b, QStringLiteral("gave way to its workstation's newer connection"));
+    }
     judgeBeyond();
+}
+
+void WorkstationServer::judgeBeyondSoon() {
+    if (judgeQueued_) return;
+    judgeQueued_ = true;
+    QMetaObject::invokeMethod(this, [this] {
+        judgeQueued_ = false;
+        if (!beyond_.empty()) judgeBeyond();
+    }, Qt::QueuedConnection);
 }
 
 void WorkstationServer::letGo(Beyond* held, const QString& why) {
@@ -188,13 +254,30 @@ bool WorkstationServer::namelessPlaceHeld() const {
 }
 
 void WorkstationServer::judgeBeyond() {
-    // Those that named themselves first, then the oldest. Admitting one, or
+    // A place that frees goes to a workstation first: to one named with its
+    // adapter that holds no place (it has no other way in), then to one
+    // whose workstation's connection holds a place, then to one named
+    // without an adapter, then to those that have not named themselves;
+    // within each, the first named, or held. A peer's nameless connection
+    // held first once took the place a workstation's reset link left, and
+    // the workstation waited its 5 s to name itself. Admitting one, or
     // closing the connection whose place it takes, lets events run: each is
     // looked for again.
-    std::vector<std::pair<std::pair<bool, qint64>, QPointer<QTcpSocket>>> order;
-    for (const auto& b : beyond_) order.push_back({{b->namedAt < 0, b->since}, b->socket});
-    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& [key, socket] : order) {
+    struct Turn {
+        int rank;
+        qint64 at;
+        QPointer<QTcpSocket> socket;
+    };
+    std::vector<Turn> order;
+    order.reserve(beyond_.size());
+    for (const auto& b : beyond_) {
+        const int rank = b->namedAt < 0 ? 3 : b->mac.isEmpty() ? 2 : placeOf(b->mac) ? 1 : 0;
+        order.push_back({rank, b->namedAt < 0 ? b->since : b->namedAt, b->socket});
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [](const Turn& a, const Turn& b) { return std::tie(a.rank, a.at) < std::tie(b.rank, b.at); });
+    for (const Turn& turn : order) {
+        const QPointer<QTcpSocket>& socket = turn.socket;
         Beyond* held = heldOf(socket);
         if (!held) continue;
         const qint64 now = appclock::monotonicMs();
@@ -211,15 +294,18 @@ void WorkstationServer::judgeBeyond() {
         const std::shared_ptr<clsWorkstation> holder = placeOf(held->mac);
         if (!holder) {
             // A place held by a connection that has not named itself is no
-            // workstation's yet: it gives way to this one as it would to a
-            // newcomer (past its time to name itself, or at once when its
-            // address connects more often), and this one waits for it
-            // meanwhile. Where a flood's connection had just taken the place
-            // a workstation's broken link left, the workstation was once let
-            // go as soon as it named itself, its line saying that every
-            // place was held by a named workstation.
+            // workstation's yet: it gives way at once to a workstation named
+            // with its adapter (one named without gives it the time a
+            // newcomer would, or takes it at once when its address connects
+            // more often), and this one waits for it meanwhile. Where a
+            // flood's connection had just taken the place a workstation's
+            // broken link left, the workstation was once let go as soon as
+            // it named itself, its line saying that every place was held by
+            // a named workstation.
             if (namelessPlaceHeld()) {
-                freeNamelessPlace(connectPace_.of(QHostAddress(held->peer)));
+                freeNamelessPlace(held->mac.isEmpty()
+                                      ? std::optional<double>(connectPace_.of(QHostAddress(held->peer)))
+                                      : std::nullopt);
                 if (Beyond* again = heldOf(socket); again && colWorkstations.count() < lngWorkstationCount)
                     admitBeyond(again);
                 continue;

@@ -376,8 +376,10 @@ void WorkstationServer::handleHeldInput(int index, const QPointer<QTcpSocket>& s
 // the moment before its names are handled, however many such peers go on
 // connecting. Of several, the one whose address connects most often gives
 // way, then the oldest. A connection that has named itself never gives its
-// place, so the limit still refuses everyone once every place is named.
-void WorkstationServer::freeNamelessPlace(double newcomerPace) {
+// place, so the limit still refuses everyone once every place is named. For
+// a workstation held beyond the places that named itself with its adapter
+// (no newcomer's pace) none keeps its place.
+void WorkstationServer::freeNamelessPlace(std::optional<double> newcomerPace) {
     const qint64 now = appclock::monotonicMs();
     const auto open = sockets_;  // handling what they hold may close some
     // Whether connection n is still that socket and has still said nothing.
@@ -399,7 +401,7 @@ void WorkstationServer::freeNamelessPlace(double newcomerPace) {
         if (!nameless(n, socket)) continue;
         const double pace = connectPace_.of(QHostAddress(peerOf(*socket)));
         const qint64 since = acceptedMs_.value(n, now);
-        if (now - since < kNamingGraceMs && pace <= newcomerPace) continue;
+        if (newcomerPace && now - since < kNamingGraceMs && pace <= *newcomerPace) continue;
         if (chosen == 0 || pace > chosenPace || (pace == chosenPace && since < chosenSince)) {
             chosen = n;
             chosenSocket = socket;
@@ -640,6 +642,9 @@ void WorkstationServer::wskServ_Close(int index) {
         if (!record->ComputerMacAddress.isEmpty() && !reconnected())
             if (auto known = colKnownWorkstations.item(record->ComputerMacAddress)) known->CurrentlyConnected = false;
     }
+    // The place it held goes to a connection held beyond the places now,
+    // not at the next tick.
+    if (!beyond_.empty()) judgeBeyondSoon();
 }
 
 void WorkstationServer::wskServ_Error(int index, int errorNumber) {

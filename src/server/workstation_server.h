@@ -68,15 +68,19 @@ public:
     // Every place held by a named connection, a newcomer is held beyond the
     // places, unanswered (no push, no record), until it names itself with
     // its adapter (a workstation sends its names as soon as it is
-    // connected): at most kBeyondPlaces at once, each at most kBeyondBytes of
-    // what it sent, and kNamingGraceMs to name itself. Named as the
-    // workstation whose connection holds a place and has sent no state report
-    // past the liveness limit, from the same address, it takes that place as
-    // the liveness check drops that connection (from another address, once
-    // it has dropped it): a workstation back from a broken link is kept out
-    // by its own dead connection no longer than that connection lives, and
-    // no one drops a live workstation by naming it. Every refusal has its
-    // line (server/beyond_places.cpp).
+    // connected): each keeps at most kBeyondBytes of what it sent, and has
+    // kNamingGraceMs to name itself. One from the address of a connection
+    // that holds a place may be that workstation back from a broken link:
+    // it waits apart, as many from an address as the places its connections
+    // hold (so the café no more than it has places), and named as that
+    // workstation it takes its place as the liveness check drops the old
+    // connection, or at once when that connection is gone; a switch
+    // restarted at a full café drops none of the workstations that come back
+    // at once. The others share a room of kBeyondPlaces: a peer claiming
+    // live workstations' names from another address, or connecting over and
+    // over, holds no more. A place that frees goes to a workstation named
+    // with its adapter first. Every refusal has its line
+    // (server/beyond_places.cpp).
     static constexpr int kBeyondPlaces = 4;
     static constexpr qsizetype kBeyondBytes = 16 * 1024;
     // The socket property holding the address a connection came from, as the
@@ -148,7 +152,8 @@ private:
     void listenOnLoopback(const QHostAddress& address);
     void acceptOne(QTcpSocket* socket, const QByteArray& alreadyRead = {});
     // A connection held beyond the places: what it sent so far, since when,
-    // and once it named itself, its adapter and when.
+    // and once it named itself, its adapter and when; whether it waits apart
+    // from the room (its address holds a place).
     struct Beyond {
         QPointer<QTcpSocket> socket;
         QString peer;
@@ -156,17 +161,23 @@ private:
         qint64 since = 0;
         QString mac;
         qint64 namedAt = -1;
+        bool apart = false;
     };
     void holdBeyond(qintptr descriptor, const QString& peer, double pace);
+    bool apartFor(const QString& peer);
     void readBeyond(Beyond* held);
     void judgeBeyond();
+    void judgeBeyondSoon();
+    int heldInTheRoom() const;
     // Whether a place is held by a connection that has not named itself.
     bool namelessPlaceHeld() const;
     void letGo(Beyond* held, const QString& why);
     void admitBeyond(Beyond* held);
     Beyond* heldOf(const QTcpSocket* socket) const;
     void freeClosedPlaces();
-    void freeNamelessPlace(double newcomerPace);
+    // std::nullopt: for a workstation named with its adapter, before which
+    // no connection that has not named itself keeps its place.
+    void freeNamelessPlace(std::optional<double> newcomerPace);
     void handleHeldInput(int index, const QPointer<QTcpSocket>& socket);
     void dropSocket(int index, QTcpSocket* socket);
     void readOnLaterTurn(int index, QTcpSocket* socket);
@@ -202,6 +213,7 @@ private:
     int tickLoopLevel_ = -1;             // event-loop level of the tick that runs, -1: none
     QuietTrim quietTrim_;                 // hands freed memory back once the café is quiet
     std::vector<std::unique_ptr<Beyond>> beyond_;  // connections held beyond the places, oldest first
+    bool judgeQueued_ = false;            // a look at those held is queued
 };
 
 namespace modFunctions {

@@ -1,6 +1,6 @@
 // The listener: admission limit, socket indexes, closes and errors, set-up
 // failures and the failed push.
-#include "support/link_fixture.h"
+#include "server/listener_fixture.h"
 
 #include "core/app_error.h"
 #include "core/clock.h"
@@ -35,13 +35,6 @@ QList<int> indexes() {
     QList<int> out;
     for (const auto& e : colWorkstations) out << WorkstationServer::indexOf(*e.item);
     return out;
-}
-
-QByteArray names(int n) {
-    const QString name = QStringLiteral("PC-%1").arg(n);
-    return protocol::encode(protocol::in::WorkstationName, {name}) +
-           protocol::encode(protocol::in::ComputerName, {name.toLower(), QStringLiteral("u"), QStringLiteral("1"),
-                                                        QStringLiteral("0200000000%1").arg(n, 2, 10, QLatin1Char('0'))});
 }
 
 // A peer that connects from a loopback address of its own over and over, as
@@ -102,47 +95,12 @@ private:
 };
 }  // namespace
 
-class Listener : public LinkTest {
-protected:
-    // A workstation that has connected and named itself (PC-n).
-    std::unique_ptr<FakeWorkstation> namedWorkstation(int n) {
-        auto w = connectWorkstation();
-        if (w) sendAndWait(*w, names(n));
-        return w;
-    }
-    // Connects w; true when the server takes it (its push comes), false when
-    // it closes it unanswered or holds it beyond the places. A connection
-    // still being made is neither: on a busy machine it may not be up after
-    // the first turn of the event loop. The answer may take seconds there:
-    // behind a flood's queued connections the sanitized server under a full
-    // machine's load took w after 6 to 9 s.
-    bool taken(FakeWorkstation& w) {
-        w.connectToServer(0);  // the wait below runs the event loop
-        FakeWorkstation::waitUntil([&] {
-            return w.received().contains(protocol::out::KorvexConstants) ||
-                   w.socket().state() == QAbstractSocket::UnconnectedState ||
-                   server->holdsBeyondPlaces(w.socket().localPort());
-        }, 60000);
-        return w.isConnected() && w.received().contains(protocol::out::KorvexConstants);
-    }
-    // The log's lines about connections held beyond the places.
-    QStringList beyondLines() const {
-        return env.logText().split(QLatin1Char('\n')).filter(QStringLiteral("frmMain.wskServ_ConnectionRequest: "));
-    }
-    // Whether the server holds a place for w's connection.
-    static bool holdsPlace(FakeWorkstation& w) {
-        return std::any_of(colWorkstations.begin(), colWorkstations.end(), [&](const auto& e) {
-            return e.item->Cnx && e.item->Cnx->peerPort() == w.socket().localPort();
-        });
-    }
-};
 
 // With every place held by a named workstation a newcomer is held beyond
 // them, unanswered, until it names itself: one that names itself as no
 // workstation holding a place, or not in its time, is let go, and one past
 // those that may be held is refused, each with a line (a connection over
-// the limit was once closed at once, unanswered and unsaid). A place that
-// frees goes to the one held longest.
+// the limit was once closed at once, unanswered and unsaid).
 TEST_F(Listener, AConnectionBeyondThePlacesIsHeldUntilItNamesItselfAndEveryRefusalIsSaid) {
     lngWorkstationCount = 2;
     appclock::freezeMonotonic(1000000);
@@ -175,18 +133,30 @@ TEST_F(Listener, AConnectionBeyondThePlacesIsHeldUntilItNamesItselfAndEveryRefus
                                                             "named workstation")))
         << beyondLines().last().toStdString();
 
-    // Named as the workstations that hold the places, which still report:
-    // they wait, and no newcomer pushes them out.
+    // Named as the workstations that hold the places, which still report,
+    // from their address: each waits apart for its own place, one a place
+    // (the same workstation's newer connection takes its turn); the room
+    // beyond the places is the others', and a newcomer past it is refused.
     for (FakeWorkstation* w : {a.get(), b.get()})
         sendAndWait(*w, protocol::encode(protocol::in::WorkstationState, {QStringLiteral("1")}));
-    std::vector<std::unique_ptr<FakeWorkstation>> held;
-    for (int i = 0; i < WorkstationServer::kBeyondPlaces; ++i) {
-        held.push_back(std::make_unique<FakeWorkstation>(port));
-        EXPECT_FALSE(taken(*held.back())) << i;
-        held.back()->sendRaw(names(1 + i % 2));
+    std::vector<std::unique_ptr<FakeWorkstation>> claims;
+    for (const int n : {1, 2, 1}) {
+        claims.push_back(std::make_unique<FakeWorkstation>(port));
+        EXPECT_FALSE(taken(*claims.back())) << n;
+        claims.back()->sendRaw(names(n));
+        FakeWorkstation::settle();
     }
-    FakeWorkstation::settle();
-    EXPECT_EQ(server->heldBeyondPlaces(), WorkstationServer::kBeyondPlaces);
+    EXPECT_TRUE(claims.front()->waitForDisconnected());
+    EXPECT_TRUE(beyondLines().last().contains(QStringLiteral("a connection from 127.0.0.1 held beyond the places gave way "
+                                                            "to its workstation's newer connection; connection closed")))
+        << beyondLines().last().toStdString();
+    std::vector<std::unique_ptr<FakeWorkstation>> nameless;
+    for (const char* from : {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"}) {
+        nameless.push_back(std::make_unique<FakeWorkstation>(port));
+        ASSERT_TRUE(nameless.back()->socket().bind(QHostAddress(QString::fromLatin1(from)), 0));
+        EXPECT_FALSE(taken(*nameless.back())) << from;
+    }
+    EXPECT_EQ(server->heldBeyondPlaces(), 2 + 4);
     FakeWorkstation over(port);
     over.connectToServer(500);
     EXPECT_TRUE(over.waitForDisconnected());
@@ -195,12 +165,12 @@ TEST_F(Listener, AConnectionBeyondThePlacesIsHeldUntilItNamesItselfAndEveryRefus
                                                             "by a named workstation, and 4 connections are held beyond them")))
         << beyondLines().last().toStdString();
 
+    // a's old connection goes: its newest one takes the place at once, ahead
+    // of those held longer.
     a->close();
-    ASSERT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.count() == 1; }));
-    server->tmrStateUpdade_Timer();
-    EXPECT_TRUE(held.front()->waitForReceived(protocol::out::KorvexConstants));
+    EXPECT_TRUE(claims.back()->waitForReceived(protocol::out::KorvexConstants));
     EXPECT_EQ(colWorkstations.count(), 2);
-    EXPECT_EQ(server->heldBeyondPlaces(), WorkstationServer::kBeyondPlaces - 1);
+    EXPECT_EQ(server->heldBeyondPlaces(), 1 + 4);
 }
 
 // A workstation whose link broke without a close connects again while its
@@ -282,38 +252,51 @@ TEST_F(Listener, AWorkstationBackFromABrokenLinkTakesThePlaceOfItsSilentConnecti
         << beyondLines().last().toStdString();
 }
 
-// A workstation held beyond the places that names itself while a place is
-// held by a connection that has not named itself waits for that place: it
-// takes it once that connection has had its time to name itself, or as soon
-// as it goes. It was once let go as soon as it named itself ("every place is
-// held by a named workstation"), where a flood's connection had just taken
-// the place its broken link left.
+// A workstation held beyond the places that names itself with its adapter
+// while a place is held by a connection that has not named itself takes
+// that place at once (a peer's nameless connection once kept it out for the
+// 5 s that connection had to name itself). One that names no adapter waits
+// for it as a newcomer would: until that connection has had its time to
+// name itself, or goes.
 TEST_F(Listener, AWorkstationHeldBeyondThePlacesTakesThePlaceOfAConnectionThatNamedNothing) {
     lngWorkstationCount = 2;
     appclock::freezeMonotonic(1000000);
     auto a = namedWorkstation(1);
     const quint16 port = server->listeningPort();
-    for (const bool goes : {false, true}) {
-        SCOPED_TRACE(goes ? "the nameless connection goes" : "the nameless connection stays");
+    const QByteArray noAdapter = protocol::encode(protocol::in::WorkstationName, {QStringLiteral("PC-2")}) +
+                                 protocol::encode(protocol::in::ComputerName, {"pc-2", "u", "1", ""});
+    struct Case {
+        const char* what;
+        QByteArray names;
+        bool atOnce;
+        bool namelessGoes;
+    };
+    for (const Case& c : {Case{"with its adapter", names(2), true, false},
+                          Case{"with no adapter, the nameless connection stays", noAdapter, false, false},
+                          Case{"with no adapter, the nameless connection goes", noAdapter, false, true}}) {
+        SCOPED_TRACE(c.what);
         FakeWorkstation nameless(port);
         nameless.connectToServer(500);
         ASSERT_TRUE(FakeWorkstation::waitUntil([&] { return holdsPlace(nameless); }));
         FakeWorkstation back(port);
         back.connectToServer(500);
         ASSERT_TRUE(FakeWorkstation::waitUntil([&] { return server->holdsBeyondPlaces(back.socket().localPort()); }));
-        back.sendRaw(names(2));
+        back.sendRaw(c.names);
         FakeWorkstation::settle();
-        EXPECT_TRUE(server->holdsBeyondPlaces(back.socket().localPort()));
-        if (goes) {
+        EXPECT_EQ(holdsPlace(back), c.atOnce);
+        if (c.namelessGoes) {
             nameless.close();
-            ASSERT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.count() == 1; }));
-        } else {
-            appclock::advance(WorkstationServer::kNamingGraceMs);
+        } else if (!c.atOnce) {
+            appclock::advance(WorkstationServer::kNamingGraceMs - 1);
+            server->tmrStateUpdade_Timer();
+            FakeWorkstation::settle();
+            EXPECT_FALSE(holdsPlace(back));
+            appclock::advance(1);
+            server->tmrStateUpdade_Timer();
         }
-        server->tmrStateUpdade_Timer();
         EXPECT_TRUE(back.waitForReceived(protocol::out::KorvexConstants));
         EXPECT_TRUE(holdsPlace(back));
-        if (!goes) EXPECT_TRUE(nameless.waitForDisconnected());
+        EXPECT_TRUE(nameless.waitForDisconnected());
         back.close();
         ASSERT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.count() == 1; }));
     }
@@ -362,11 +345,12 @@ TEST_F(Listener, APeerBehindAWorkstationsAddressDropsNoLiveWorkstationByCopyingI
         << beyondLines().join(u'\n').toStdString();
 }
 
-// Claims of live workstations' names from another address hold no room a
+// Claims of live workstations' names from other addresses hold no room a
 // workstation back from a broken link needs: with four of them held beyond
-// the places, the workstation's new connection takes the room of the
-// oldest, then its silent connection's place (it was once refused, the
-// claims holding the room until the liveness limit).
+// the places, the workstation's new connection, from an address of its own
+// now, takes the room of the oldest, then the place its silent connection
+// leaves at the liveness limit, ahead of the claims (it was once refused,
+// the claims holding the room until the liveness limit).
 TEST_F(Listener, ClaimsFromAnotherAddressGiveWayToAWorkstationBackFromABrokenLink) {
     lngWorkstationCount = 2;
     appclock::freezeMonotonic(1000000);
@@ -377,28 +361,30 @@ TEST_F(Listener, ClaimsFromAnotherAddressGiveWayToAWorkstationBackFromABrokenLin
     appclock::advance(WorkstationServer::livenessLimitMs() - 10000);
     sendAndWait(*a, protocol::encode(protocol::in::WorkstationState, {QStringLiteral("1")}));
     std::vector<std::unique_ptr<FakeWorkstation>> claims;
-    for (int i = 0; i < WorkstationServer::kBeyondPlaces; ++i) {
+    for (const char* from : {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"}) {
         claims.push_back(std::make_unique<FakeWorkstation>(port));
-        ASSERT_TRUE(claims.back()->socket().bind(QHostAddress(QStringLiteral("127.0.0.2")), 0));
-        EXPECT_FALSE(taken(*claims.back())) << i;
+        ASSERT_TRUE(claims.back()->socket().bind(QHostAddress(QString::fromLatin1(from)), 0));
+        EXPECT_FALSE(taken(*claims.back())) << from;
         claims.back()->sendRaw(names(1));
     }
     FakeWorkstation::settle();
-    ASSERT_EQ(server->heldBeyondPlaces(), WorkstationServer::kBeyondPlaces);
-    appclock::advance(10001);  // b silent past the liveness limit
-    sendAndWait(*a, protocol::encode(protocol::in::WorkstationState, {QStringLiteral("1")}));
+    ASSERT_EQ(server->heldBeyondPlaces(), 4);
     FakeWorkstation again(port);
+    ASSERT_TRUE(again.socket().bind(QHostAddress(QStringLiteral("127.0.0.6")), 0));
     again.connectToServer(500);
     again.sendRaw(names(2));
-    EXPECT_TRUE(again.waitForReceived(protocol::out::KorvexConstants));
-    EXPECT_TRUE(b->waitForDisconnected());
-    EXPECT_TRUE(a->isConnected());
-    EXPECT_EQ(colWorkstations.count(), 2);
-    EXPECT_EQ(server->heldBeyondPlaces(), WorkstationServer::kBeyondPlaces - 1);
     EXPECT_TRUE(claims.front()->waitForDisconnected());
     EXPECT_TRUE(env.logText().contains(QStringLiteral("a connection from 127.0.0.2 held beyond the places gave way to a "
                                                       "newer connection: the workstation it named is connected from "
                                                       "another address")));
+    appclock::advance(10001);  // b silent past the liveness limit
+    sendAndWait(*a, protocol::encode(protocol::in::WorkstationState, {QStringLiteral("1")}));
+    server->tmrStateUpdade_Timer();
+    EXPECT_TRUE(again.waitForReceived(protocol::out::KorvexConstants));
+    EXPECT_TRUE(b->waitForDisconnected());
+    EXPECT_TRUE(a->isConnected());
+    EXPECT_EQ(colWorkstations.count(), 2);
+    EXPECT_EQ(server->heldBeyondPlaces(), 3);
 }
 
 // Every place taken, a workstation whose link breaks connects again at once:

@@ -1,0 +1,250 @@
+// Connections that come while every place of the café is held: workstations
+// back from broken links, peers claiming their names, and the bounds of what
+// is held beyond the places.
+#include "server/listener_fixture.h"
+
+#include <map>
+#include <set>
+
+namespace {
+QByteArray stateReport() { return protocol::encode(protocol::in::WorkstationState, {QStringLiteral("6")}); }
+
+QByteArray runningResume(qint32 session) {
+    return QByteArray(protocol::in::SessionResume) + "6#1#" + QByteArray::number(session) + "#1#" + E;
+}
+
+// Workstation n's address on the café's LAN.
+QHostAddress addressOf(int n) { return QHostAddress(QStringLiteral("127.0.1.%1").arg(n)); }
+}  // namespace
+
+class BeyondPlaces : public Listener {
+protected:
+    // A connection from workstation n's address, up before the server has
+    // looked at it, having sent `bytes`: several such are taken in one run
+    // of the accept, as when workstations come back at once.
+    std::unique_ptr<FakeWorkstation> comeBack(int n, const QByteArray& bytes) {
+        auto w = std::make_unique<FakeWorkstation>(server->listeningPort());
+        EXPECT_TRUE(w->socket().bind(addressOf(n), 0));
+        w->socket().connectToHost(QHostAddress::LocalHost, server->listeningPort());
+        EXPECT_TRUE(w->socket().waitForConnected());
+        w->sendRaw(bytes);
+        return w;
+    }
+    // The place held for the connection of w, if any (connections of other
+    // addresses may have its port).
+    static std::shared_ptr<clsWorkstation> placeOf(FakeWorkstation& w) {
+        for (const auto& e : colWorkstations)
+            if (e.item->Cnx && e.item->Cnx->peerPort() == w.socket().localPort() &&
+                e.item->PeerAddress == w.socket().localAddress().toString())
+                return e.item;
+        return nullptr;
+    }
+    QStringList closedLines() const { return beyondLines().filter(QStringLiteral("connection closed")); }
+};
+
+// A switch restarts at a full café: 20 of the 145 workstations of 150 places
+// lose their links without a close, in four bursts of five within 54 s (at
+// 0, 3, 6 and 54 s), and each
+// connects again at once and resumes its session while its old connection
+// still holds its place. None is dropped: each waits beyond the places for
+// its own place, however many wait, and takes it as the liveness check
+// drops its old connection, or at once when that connection is gone (the
+// last burst's old links end with a reset a second later). The room beyond
+// the places once held 4 of them and closed every other.
+TEST_F(BeyondPlaces, TwentyWorkstationsBackFromBrokenLinksAtOnceAreAllTakenAndResumed) {
+    lngWorkstationCount = 150;
+    appclock::freezeMonotonic(1000000);
+    constexpr int kConnected = 145;
+    std::map<int, std::unique_ptr<FakeWorkstation>> live;
+    for (int n = 1; n <= kConnected; ++n) live[n] = comeBack(n, names(n));
+    ASSERT_TRUE(FakeWorkstation::waitUntil([&] {
+        return std::all_of(live.begin(), live.end(), [](const auto& w) {
+            const auto place = placeOf(*w.second);
+            return place && !place->ComputerMacAddress.isEmpty();
+        });
+    }, 30000));
+    ASSERT_EQ(colWorkstations.count(), kConnected);
+    std::map<int, qint32> sessions;  // of the workstations whose links break
+    for (int n = 7; sessions.size() < 20; n += 7) {
+        sessions[n] = openPostPaidSession(*live[n]);
+        ASSERT_GT(sessions[n], 0) << n;
+    }
+    std::map<int, std::unique_ptr<FakeWorkstation>> broken, back;
+    const auto reportAll = [&] {
+        for (auto* group : {&live, &back})
+            for (auto& [n, w] : *group) w->sendRaw(stateReport());
+        FakeWorkstation::settle(50);
+    };
+    reportAll();
+    const auto burst = [&](auto first, auto last) {
+        for (auto it = first; it != last; ++it) {
+            const int n = it->first;
+            broken[n] = std::move(live[n]);
+            live.erase(n);
+        }
+        for (auto it = first; it != last; ++it) back[it->first] = comeBack(it->first, names(it->first) + runningResume(it->second));
+    };
+    auto next = sessions.begin();
+    const std::set<int> bursts{0, 3000, 6000, 54000};
+    for (int ms = 0; ms <= 95000; ms += 500) {
+        if (bursts.count(ms)) {
+            const auto last = std::next(next, 5);
+            burst(next, last);
+            if (last == sessions.end()) {
+                // The last burst's old links end with a reset a second later.
+                FakeWorkstation::settle(50);
+                appclock::advance(1000);
+                ms += 1000;
+                for (auto it = next; it != last; ++it) broken[it->first]->reset();
+                EXPECT_TRUE(FakeWorkstation::waitUntil([&] {
+                    return std::all_of(next, last, [&](const auto& s) { return placeOf(*back[s.first]) != nullptr; });
+                })) << "at once when the old connection is gone";
+            }
+            next = last;
+        }
+        if (ms % 10000 == 0) reportAll();
+        server->tmrStateUpdade_Timer();
+        FakeWorkstation::settle(5);
+        appclock::advance(500);
+    }
+    reportAll();
+    server->tmrStateUpdade_Timer();
+    for (const auto& [n, session] : sessions) {
+        SCOPED_TRACE(n);
+        FakeWorkstation& w = *back[n];
+        EXPECT_TRUE(w.isConnected());
+        EXPECT_TRUE(w.waitForReceived(protocol::out::KorvexConstants));
+        EXPECT_TRUE(FakeWorkstation::waitUntil([&] { return placeOf(w) && placeOf(w)->SessionID == session; }));
+        EXPECT_FALSE(broken[n]->isConnected() && placeOf(*broken[n]));
+    }
+    for (const auto& [n, w] : live) EXPECT_TRUE(placeOf(*w)) << n;
+    EXPECT_EQ(colWorkstations.count(), kConnected);
+    EXPECT_EQ(server->heldBeyondPlaces(), 0);
+    const QStringList dropped = closedLines().filter(QStringLiteral("held beyond the places")) +
+                                beyondLines().filter(QStringLiteral("refused"));
+    EXPECT_TRUE(dropped.isEmpty()) << dropped.join(u'\n').toStdString();
+}
+
+// A peer keeps two connections beyond the places of a full café that never
+// name themselves, from an address that connects seldom: a workstation whose
+// link breaks (closed or reset) and that connects again at once is taken at
+// once, every time, and resumes its session. The place its old link left
+// once went to the peer's connection held first, and the workstation waited
+// that connection's 5 s to name itself.
+TEST_F(BeyondPlaces, APeersNamelessConnectionsHeldFirstDelayNoWorkstationBackFromABrokenLink) {
+    auto cafe = fullCafe(3);
+    auto& c = cafe.back();
+    const quint16 port = server->listeningPort();
+    std::vector<std::unique_ptr<FakeWorkstation>> peer;
+    for (int i = 0; i < 2; ++i) {
+        peer.push_back(std::make_unique<FakeWorkstation>(port));
+        ASSERT_TRUE(peer.back()->socket().bind(QHostAddress(QStringLiteral("127.0.0.2")), 0));
+        EXPECT_FALSE(taken(*peer.back()));
+    }
+    for (int round = 0; round < 5; ++round) {
+        const bool reset = round % 2 == 1;
+        SCOPED_TRACE(std::to_string(round) + (reset ? " reset" : " closed"));
+        const qint32 session = openPostPaidSession(*c);
+        ASSERT_GT(session, 0);
+        if (reset) c->reset();
+        else c->close();
+        FakeWorkstation::settle(20);  // the close is handled before it is back
+        auto again = std::make_unique<FakeWorkstation>(port);
+        again->connectToServer(500);
+        again->sendRaw(names(3) + runningResume(session));
+        EXPECT_TRUE(again->waitForReceived(protocol::out::KorvexConstants));
+        EXPECT_TRUE(FakeWorkstation::waitUntil([&] { return placeOf(*again) && placeOf(*again)->SessionID == session; }));
+        c = std::move(again);
+    }
+    EXPECT_TRUE(cafe[0]->isConnected());
+    EXPECT_TRUE(cafe[1]->isConnected());
+}
+
+// The room beyond the places holds 4 connections: a peer that claims the
+// names of live workstations from another address, however many, holds no
+// more (one a workstation from an address), and a newcomer past them is
+// refused with its line while none of them may give way. Connections from
+// the address of connections that hold places wait apart, as many as those
+// places, the room full or not.
+TEST_F(BeyondPlaces, TheRoomBeyondThePlacesHoldsFourAndAnAddressWaitsApartForItsPlacesOnly) {
+    const auto cafe = fullCafe(6);
+    const quint16 port = server->listeningPort();
+    std::vector<std::unique_ptr<FakeWorkstation>> claims;
+    for (int n = 1; n <= 7; ++n) {
+        claims.push_back(std::make_unique<FakeWorkstation>(port));
+        ASSERT_TRUE(claims.back()->socket().bind(QHostAddress(QStringLiteral("127.0.0.2")), 0));
+        EXPECT_FALSE(taken(*claims.back())) << n;
+        claims.back()->sendRaw(names(n == 7 ? 6 : n));
+        FakeWorkstation::settle();
+        EXPECT_LE(server->heldBeyondPlaces(), 4) << n;
+    }
+    // The seventh took the room of the oldest, then named the sixth's
+    // workstation again, which gave way to it.
+    EXPECT_EQ(server->heldBeyondPlaces(), 3);
+    EXPECT_EQ(beyondLines().filter(QStringLiteral("the workstation it named is connected from another address")).size(), 3);
+    EXPECT_EQ(beyondLines().filter(QStringLiteral("gave way to its workstation's newer connection")).size(), 1);
+    // Four nameless newcomers from addresses of their own fill the room; the
+    // fifth, from an address that connects more often, is refused.
+    std::vector<std::unique_ptr<FakeWorkstation>> nameless;
+    for (int i = 3; i <= 7; ++i) {
+        nameless.push_back(std::make_unique<FakeWorkstation>(port));
+        ASSERT_TRUE(nameless.back()->socket().bind(QHostAddress(QStringLiteral("127.0.0.%1").arg(i)), 0));
+        EXPECT_FALSE(taken(*nameless.back())) << i;
+    }
+    FakeWorkstation over(port);
+    ASSERT_TRUE(over.socket().bind(QHostAddress(QStringLiteral("127.0.0.2")), 0));
+    over.connectToServer(500);
+    EXPECT_TRUE(over.waitForDisconnected());
+    EXPECT_EQ(server->heldBeyondPlaces(), 4);
+    EXPECT_TRUE(lastBeyondLine().contains(QStringLiteral("a connection from 127.0.0.2 refused: every place is held "
+                                                            "by a named workstation, and 4 connections are held beyond them")))
+        << lastBeyondLine().toStdString();
+
+    // From the workstations' own address, which holds the six places, six
+    // wait apart, the room full or not; a seventh is the room's, and refused.
+    std::vector<std::unique_ptr<FakeWorkstation>> own;
+    for (int n = 1; n <= 6; ++n) {
+        own.push_back(std::make_unique<FakeWorkstation>(port));
+        EXPECT_FALSE(taken(*own.back())) << n;
+        own.back()->sendRaw(names(n));
+    }
+    FakeWorkstation seventh(port);
+    seventh.connectToServer(500);
+    EXPECT_TRUE(seventh.waitForDisconnected());
+    FakeWorkstation::settle();
+    EXPECT_EQ(server->heldBeyondPlaces(), 4 + 6);
+    for (const auto& w : own) EXPECT_TRUE(server->holdsBeyondPlaces(w->socket().localPort()));
+}
+
+// A connection held beyond the places keeps at most 16 KiB of what it sends:
+// one that sends a byte more before its names are whole is let go with its
+// line, one whose names end its 16 KiB is held and named (it takes the place
+// of its workstation's connection at the liveness limit).
+TEST_F(BeyondPlaces, AConnectionHeldBeyondThePlacesKeepsAtMost16KiB) {
+    const auto cafe = fullCafe(1);
+    const quint16 port = server->listeningPort();
+    // A state report ("6", zeros before it) and a's names, `size` bytes in all.
+    const auto namesAfterAReport = [](qsizetype size) {
+        const QByteArray tail = E + names(1);
+        const QByteArray tag(protocol::in::WorkstationState);
+        return tag + QByteArray(size - tag.size() - tail.size() - 1, '0') + '6' + tail;
+    };
+    FakeWorkstation over(port);
+    EXPECT_FALSE(taken(over));
+    over.sendRaw(namesAfterAReport(16 * 1024 + 1));
+    EXPECT_TRUE(over.waitForDisconnected());
+    EXPECT_TRUE(lastBeyondLine().contains(QStringLiteral("a connection from 127.0.0.1 held beyond the places sent "
+                                                            "more than 16 KiB without naming itself; connection closed")))
+        << lastBeyondLine().toStdString();
+
+    FakeWorkstation whole(port);
+    EXPECT_FALSE(taken(whole));
+    whole.sendRaw(namesAfterAReport(16 * 1024));
+    FakeWorkstation::settle(200);
+    EXPECT_TRUE(server->holdsBeyondPlaces(whole.socket().localPort()));
+    appclock::advance(WorkstationServer::livenessLimitMs() + 1);
+    server->tmrStateUpdade_Timer();
+    EXPECT_TRUE(whole.waitForReceived(protocol::out::KorvexConstants));
+    EXPECT_TRUE(cafe[0]->waitForDisconnected());
+    ASSERT_TRUE(FakeWorkstation::waitUntil([&] { return placeOf(whole) && placeOf(whole)->State == 6; }));
+}
