@@ -96,17 +96,23 @@ bool WorkstationServer::apartFor(const QString& peer) {
             if (b->apart && b->peer == peer && b->socket) apart.push_back(b->socket);
         return apart;
     };
-    std::vector<QPointer<QTcpSocket>> apart = waiting();
-    if (qsizetype(apart.size()) < places) return true;
-    QList<qintptr> descriptors;
-    for (const auto& socket : apart) descriptors << socket->socketDescriptor();
-    const QSet<qintptr> gone = platform::peersGone(descriptors);
-    for (const auto& socket : apart)
-        if (Beyond* b = heldOf(socket); b && gone.contains(socket->socketDescriptor())) letGo(b, {});
+    if (qsizetype(waiting().size()) < places) return true;
+    letGoThoseGone(waiting());
     return qsizetype(waiting().size()) < places;
 }
 
-void WorkstationServer::holdBeyond(qintptr descriptor, const QString& peer, double pace) {
+// Those whose peer has gone (a close or a reset the program has not
+// handled yet) are let go without a line: nothing was refused.
+void WorkstationServer::letGoThoseGone(const std::vector<QPointer<QTcpSocket>>& held) {
+    QList<qintptr> descriptors;
+    for (const auto& socket : held)
+        if (socket) descriptors << socket->socketDescriptor();
+    const QSet<qintptr> gone = platform::peersGone(descriptors);
+    for (const auto& socket : held)
+        if (Beyond* b = heldOf(socket); b && gone.contains(socket->socketDescriptor())) letGo(b, {});
+}
+
+void WorkstationServer::holdBeyond(qintptr descriptor, const QString& peer) {
     const logbudget::Scope logSource(logbudget::Source{peer, false});
     const qint64 now = appclock::monotonicMs();
     const bool apart = apartFor(peer);
@@ -122,6 +128,11 @@ void WorkstationServer::holdBeyond(qintptr descriptor, const QString& peer, doub
         // them); of several, the one whose address connects most, then the
         // oldest. One named as its workstation from that workstation's
         // address never gives way.
+        // Counts compared as of one instant: the newcomer's, taken as it
+        // came, once stood above its own address's a moment later, and a
+        // flood from a workstation's address then kept the room against the
+        // workstation's new connection.
+        const double pace = connectPace_.of(QHostAddress(peer), now);
         Beyond* chosen = nullptr;
         double chosenPace = 0;
         for (const auto& b : beyond_) {
@@ -134,7 +145,7 @@ void WorkstationServer::holdBeyond(qintptr descriptor, const QString& peer, doub
         for (const auto& b : beyond_) {
             if (chosen && chosen->namedAt >= 0) break;
             if (b->apart || b->namedAt >= 0) continue;
-            const double held = connectPace_.of(QHostAddress(b->peer));
+            const double held = connectPace_.of(QHostAddress(b->peer), now);
             if (now - b->since < kNamingGraceMs && held < pace) continue;
             if (!chosen || held > chosenPace) {
                 chosen = b.get();
@@ -303,9 +314,8 @@ void WorkstationServer::judgeBeyond() {
             // it named itself, its line saying that every place was held by
             // a named workstation.
             if (namelessPlaceHeld()) {
-                freeNamelessPlace(held->mac.isEmpty()
-                                      ? std::optional<double>(connectPace_.of(QHostAddress(held->peer)))
-                                      : std::nullopt);
+                freeNamelessPlace(held->mac.isEmpty() ? std::optional<QHostAddress>(QHostAddress(held->peer))
+                                                      : std::nullopt);
                 if (Beyond* again = heldOf(socket); again && colWorkstations.count() < lngWorkstationCount)
                     admitBeyond(again);
                 continue;

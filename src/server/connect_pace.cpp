@@ -45,7 +45,9 @@ double ConnectPace::note(const QHostAddress& address) {
     return e.count;
 }
 
-double ConnectPace::of(const QHostAddress& address) const {
+double ConnectPace::of(const QHostAddress& address) const { return of(address, appclock::monotonicMs()); }
+
+double ConnectPace::of(const QHostAddress& address, qint64 atMs) const {
     const auto it = entries_.constFind(key(address));
-    return it == entries_.cend() ? 0 : decayed(it.value(), appclock::monotonicMs());
+    return it == entries_.cend() ? 0 : decayed(it.value(), atMs);
 }

@@ -25,8 +25,11 @@ public:
 
     // One more connection request from the address; returns its count now.
     double note(const QHostAddress& address);
-    // The address's count now (0 when it has not connected lately).
+    // The address's count now, or as of `atMs` (monotonic; 0 when it has
+    // not connected lately). Counts compared are taken at one instant: each
+    // falls a little every millisecond.
     double of(const QHostAddress& address) const;
+    double of(const QHostAddress& address, qint64 atMs) const;
 
 private:
     struct Entry {

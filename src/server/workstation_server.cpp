@@ -298,16 +298,16 @@ void WorkstationServer::wskServ_ConnectionRequest(int index) {
             waiting = platform::acceptWaiting(listeners.at((taken + k) % listeners.size()), &refused);
         if (!waiting) break;
         const qintptr descriptor = waiting->descriptor;
-        const double pace = connectPace_.note(waiting->peer);
+        connectPace_.note(waiting->peer);
         // Connections held beyond the places take a free place first.
         if (!beyond_.empty() && colWorkstations.count() < lngWorkstationCount) judgeBeyond();
         if (colWorkstations.count() >= lngWorkstationCount) freeClosedPlaces();
         if (colWorkstations.count() >= lngWorkstationCount && platform::peersGone({descriptor}).isEmpty())
-            freeNamelessPlace(pace);
+            freeNamelessPlace(waiting->peer);
         if (colWorkstations.count() >= lngWorkstationCount) {
             // Every place held by a named connection: held beyond them
             // until it names itself (server/beyond_places.cpp), or refused.
-            holdBeyond(descriptor, modIPHelper::plainAddress(waiting->peer).toString(), pace);
+            holdBeyond(descriptor, modIPHelper::plainAddress(waiting->peer).toString());
             continue;
         }
         auto* socket = new QTcpSocket(this);
@@ -378,9 +378,8 @@ void WorkstationServer::handleHeldInput(int index, const QPointer<QTcpSocket>& s
 // way, then the oldest. A connection that has named itself never gives its
 // place, so the limit still refuses everyone once every place is named. For
 // a workstation held beyond the places that named itself with its adapter
-// (no newcomer's pace) none keeps its place.
-void WorkstationServer::freeNamelessPlace(std::optional<double> newcomerPace) {
-    const qint64 now = appclock::monotonicMs();
+// (no newcomer's address) none keeps its place.
+void WorkstationServer::freeNamelessPlace(const std::optional<QHostAddress>& newcomer) {
     const auto open = sockets_;  // handling what they hold may close some
     // Whether connection n is still that socket and has still said nothing.
     const auto nameless = [this](int n, const QPointer<QTcpSocket>& socket) {
@@ -399,9 +398,12 @@ void WorkstationServer::freeNamelessPlace(std::optional<double> newcomerPace) {
         // Its names may wait unhandled in the socket.
         handleHeldInput(n, socket);
         if (!nameless(n, socket)) continue;
-        const double pace = connectPace_.of(QHostAddress(peerOf(*socket)));
+        // Handling what a connection held may have opened a box: the time
+        // is read anew, and the counts compared as of that time.
+        const qint64 now = appclock::monotonicMs();
+        const double pace = connectPace_.of(QHostAddress(peerOf(*socket)), now);
         const qint64 since = acceptedMs_.value(n, now);
-        if (newcomerPace && now - since < kNamingGraceMs && pace <= *newcomerPace) continue;
+        if (newcomer && now - since < kNamingGraceMs && pace <= connectPace_.of(*newcomer, now)) continue;
         if (chosen == 0 || pace > chosenPace || (pace == chosenPace && since < chosenSince)) {
             chosen = n;
             chosenSocket = socket;

@@ -163,8 +163,9 @@ private:
         qint64 namedAt = -1;
         bool apart = false;
     };
-    void holdBeyond(qintptr descriptor, const QString& peer, double pace);
+    void holdBeyond(qintptr descriptor, const QString& peer);
     bool apartFor(const QString& peer);
+    void letGoThoseGone(const std::vector<QPointer<QTcpSocket>>& held);
     void readBeyond(Beyond* held);
     void judgeBeyond();
     void judgeBeyondSoon();
@@ -175,9 +176,10 @@ private:
     void admitBeyond(Beyond* held);
     Beyond* heldOf(const QTcpSocket* socket) const;
     void freeClosedPlaces();
-    // std::nullopt: for a workstation named with its adapter, before which
-    // no connection that has not named itself keeps its place.
-    void freeNamelessPlace(std::optional<double> newcomerPace);
+    // For a newcomer from `newcomer`; std::nullopt: for a workstation named
+    // with its adapter, before which no connection that has not named itself
+    // keeps its place.
+    void freeNamelessPlace(const std::optional<QHostAddress>& newcomer);
     void handleHeldInput(int index, const QPointer<QTcpSocket>& socket);
     void dropSocket(int index, QTcpSocket* socket);
     void readOnLaterTurn(int index, QTcpSocket* socket);

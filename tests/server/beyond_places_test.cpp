@@ -3,6 +3,8 @@
 // is held beyond the places.
 #include "server/listener_fixture.h"
 
+#include "core/constants.h"
+
 #include <map>
 #include <set>
 
@@ -247,4 +249,52 @@ TEST_F(BeyondPlaces, AConnectionHeldBeyondThePlacesKeepsAtMost16KiB) {
     EXPECT_TRUE(whole.waitForReceived(protocol::out::KorvexConstants));
     EXPECT_TRUE(cafe[0]->waitForDisconnected());
     ASSERT_TRUE(FakeWorkstation::waitUntil([&] { return placeOf(whole) && placeOf(whole)->State == 6; }));
+}
+
+// A newcomer that waits to be judged while a box is open (a connection's
+// request handled before it asks the operator) is counted as of the moment
+// it is judged, as the connections held beyond the places are: a held one
+// of its address, which connects as often, gives way to it. Its count, taken
+// as it came, once stood above its own address's a moment later, and it was
+// refused: so were a workstation's new connections under a flood from its
+// own address.
+TEST_F(BeyondPlaces, ANewcomerJudgedLaterIsCountedAsOfThenAgainstItsOwnAddress) {
+    lngWorkstationCount = 2;
+    conConstRecord.srvConfirmPostpaidSessions = 1;  // a post-paid request asks the operator
+    appclock::freezeMonotonic(1000000);
+    auto a = namedWorkstation(1);
+    const quint16 port = server->listeningPort();
+    QTcpSocket asking;  // holds the second place, nameless until its request is read
+    ASSERT_TRUE(asking.bind(QHostAddress(QStringLiteral("127.0.0.9")), 0));
+    asking.connectToHost(QHostAddress::LocalHost, port);
+    ASSERT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.count() == 2; }));
+    std::vector<std::unique_ptr<FakeWorkstation>> held;
+    const auto fromTheFlood = [&] {
+        auto w = std::make_unique<FakeWorkstation>(port);
+        EXPECT_TRUE(w->socket().bind(QHostAddress(QStringLiteral("127.0.0.2")), 0));
+        return w;
+    };
+    for (int i = 0; i < 4; ++i) {
+        held.push_back(fromTheFlood());
+        EXPECT_FALSE(taken(*held.back())) << i;
+    }
+    ASSERT_EQ(server->heldBeyondPlaces(), 4);
+    // The request is read as the newcomer is judged, and its box stays open
+    // a second.
+    env.presenter.whileOpen = [](const modMessageManager::MessageBoxSpec& box) {
+        if (box.number == 91) appclock::advance(1000);
+    };
+    asking.write(protocol::encode(protocol::in::SessionOpen, {"1", "", "", "2"}));
+    ASSERT_TRUE(asking.waitForBytesWritten());
+    auto newcomer = fromTheFlood();
+    newcomer->socket().connectToHost(QHostAddress::LocalHost, port);
+    ASSERT_TRUE(newcomer->socket().waitForConnected());
+    ASSERT_TRUE(FakeWorkstation::waitUntil([&] { return env.presenter.count(91) == 1; }));
+    EXPECT_TRUE(FakeWorkstation::waitUntil([&] { return server->holdsBeyondPlaces(newcomer->socket().localPort()); }))
+        << lastBeyondLine().toStdString();
+    EXPECT_TRUE(held.front()->waitForDisconnected());
+    EXPECT_EQ(server->heldBeyondPlaces(), 4);
+    EXPECT_TRUE(lastBeyondLine().contains(QStringLiteral("a connection from 127.0.0.2 held beyond the places gave way "
+                                                        "to a newer connection before naming itself")))
+        << lastBeyondLine().toStdString();
 }
