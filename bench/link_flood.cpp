@@ -1,7 +1,7 @@
 // Floods on the workstation link.
 //
 //   bench_link_flood [frames] [names] [connects] [resumes] [adapters] [--rate 600] [--sources 1] [--own]
-//                    [--rounds 10] [--waiting 30] [--adapters 300] [--program FILE]
+//                    [--holding 0] [--rounds 10] [--waiting 30] [--adapters 300] [--program FILE]
 //
 // frames: one peer floods the link with tiny frames (state reports, as fast
 // as the connection takes them) while 20 other workstations each ask the
@@ -23,7 +23,9 @@
 // fresh in a temporary home on 127.0.0.1) with five places, held by five
 // named workstations; one process connects and closes at once, --rate times
 // a second, from --sources loopback addresses (127.0.0.9 on), or with --own
-// from the address of the workstation whose link breaks. One workstation
+// from the address of the workstation whose link breaks (--rate 0: none);
+// with --holding N a peer of 127.0.0.8 keeps N connections open that never
+// name themselves, one anew as soon as one is closed. One workstation
 // then breaks its link (closes and resets in turn) and connects again at
 // once, --rounds times: prints how many were taken at their first attempt,
 // how long the others waited (a refused one tries again every second, as the
@@ -487,6 +489,51 @@ private:
     std::thread thread_;  // last: starts once the rest is set up
 };
 
+// Keeps `count` connections from `from` open that say nothing, one anew as
+// soon as the program closes one.
+class NamelessPeer {
+public:
+    NamelessPeer(quint16 port, int count, const char* from)
+        : thread_([=, this] { run(port, count, from); }) {}
+    ~NamelessPeer() {
+        stop_ = true;
+        thread_.join();
+    }
+
+private:
+    static int open(const sockaddr_in& local, const sockaddr_in& to) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (fd >= 0 && (::bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0 ||
+                        ::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0)) {
+            ::close(fd);
+            return -1;
+        }
+        return fd;
+    }
+    void run(quint16 port, int count, const char* from) {
+        const sockaddr_in to = loopback("127.0.0.1", port);
+        const sockaddr_in local = loopback(from);
+        std::vector<pollfd> held(size_t(count), pollfd{-1, POLLIN, 0});
+        char sink[4096];
+        while (!stop_) {
+            for (pollfd& p : held)
+                if (p.fd < 0) p.fd = open(local, to);
+            if (::poll(held.data(), held.size(), 20) <= 0) continue;
+            for (pollfd& p : held) {
+                if (p.fd < 0 || !(p.revents & (POLLIN | POLLHUP | POLLERR))) continue;
+                if (::recv(p.fd, sink, sizeof sink, 0) <= 0) {
+                    ::close(p.fd);
+                    p.fd = -1;
+                }
+            }
+        }
+        for (const pollfd& p : held)
+            if (p.fd >= 0) ::close(p.fd);
+    }
+    std::atomic<bool> stop_{false};
+    std::thread thread_;  // last: starts once the rest is set up
+};
+
 // The program's CPU time so far, in seconds.
 double cpuSeconds(qint64 pid) {
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
@@ -539,7 +586,8 @@ private:
     QProcess program_;
 };
 
-int floodOfConnects(int rate, int sources, bool own, int rounds, int warmSeconds, const QString& programFile) {
+int floodOfConnects(int rate, int sources, bool own, int holding, int rounds, int warmSeconds,
+                    const QString& programFile) {
     constexpr int kPlaces = 5;
     RunningProgram program(kPlaces, programFile);
     if (!program.pid) return 2;
@@ -567,9 +615,13 @@ int floodOfConnects(int rate, int sources, bool own, int rounds, int warmSeconds
     QThread::sleep(2);  // the start-up settles
 
     // The station numbered n connects from 127.0.0.(20 + n).
-    ConnectFlood flood(port, rate, own ? 20 + kPlaces : 9, own ? 1 : sources);
+    std::optional<ConnectFlood> flood;
+    if (rate > 0) flood.emplace(port, rate, own ? 20 + kPlaces : 9, own ? 1 : sources);
+    std::optional<NamelessPeer> nameless;
+    if (holding > 0) nameless.emplace(port, holding, "127.0.0.8");
+    const auto made = [&] { return flood ? flood->made() : 0; };
     QThread::sleep(static_cast<unsigned>(warmSeconds));
-    const int madeBefore = flood.made();
+    const int madeBefore = made();
     const double cpuBefore = cpuSeconds(pid);
     QElapsedTimer during;
     during.start();
@@ -600,12 +652,13 @@ int floodOfConnects(int rate, int sources, bool own, int rounds, int warmSeconds
     }
     const double seconds = during.elapsed() / 1000.0;
     const double cpu = cpuSeconds(pid) - cpuBefore;
-    const double floodRate = (flood.made() - madeBefore) / seconds;
-    std::printf("connect flood from %s at %.0f connections/s: the workstation taken at its first attempt "
-                "%d of %d (goal: all), median wait %.0f ms, longest %.0f ms; program CPU %.0f %% of a core\n",
+    const double floodRate = (made() - madeBefore) / seconds;
+    std::printf("connect flood from %s at %.0f connections/s, %d nameless connections held: the workstation taken "
+                "at its first attempt %d of %d (goal: all), median wait %.0f ms, longest %.0f ms; program CPU %.0f %% "
+                "of a core\n",
                 own ? "the workstation's own address"
                     : qPrintable(QStringLiteral("%1 address%2").arg(sources).arg(sources == 1 ? "" : "es")),
-                floodRate, taken, rounds, median(waited),
+                floodRate, holding, taken, rounds, median(waited),
                 *std::max_element(waited.begin(), waited.end()), 100 * cpu / seconds);
     stations.clear();
     end();
@@ -811,12 +864,13 @@ int main(int argc, char** argv) {
     const QCommandLineOption rate(QStringLiteral("rate"), QStringLiteral("Connections a second of the connect flood."), QStringLiteral("n"), QStringLiteral("600"));
     const QCommandLineOption sources(QStringLiteral("sources"), QStringLiteral("Addresses the connect flood comes from."), QStringLiteral("n"), QStringLiteral("1"));
     const QCommandLineOption own(QStringLiteral("own"), QStringLiteral("The connect flood comes from the address of the workstation whose link breaks."));
+    const QCommandLineOption holding(QStringLiteral("holding"), QStringLiteral("Nameless connections a peer keeps open."), QStringLiteral("n"), QStringLiteral("0"));
     const QCommandLineOption rounds(QStringLiteral("rounds"), QStringLiteral("Broken links of the connect flood."), QStringLiteral("n"), QStringLiteral("10"));
     const QCommandLineOption warm(QStringLiteral("warm"), QStringLiteral("Seconds of connect flood before the first broken link."), QStringLiteral("s"), QStringLiteral("10"));
     const QCommandLineOption program(QStringLiteral("program"), QStringLiteral("The program to start."), QStringLiteral("file"));
     const QCommandLineOption waiting(QStringLiteral("waiting"), QStringLiteral("Connections whose resumes wait for a name."), QStringLiteral("n"), QStringLiteral("30"));
     const QCommandLineOption adapters(QStringLiteral("adapters"), QStringLiteral("Connections of the adapter flood."), QStringLiteral("n"), QStringLiteral("300"));
-    p.addOptions({rate, sources, own, rounds, warm, program, waiting, adapters});
+    p.addOptions({rate, sources, own, holding, rounds, warm, program, waiting, adapters});
     p.process(app);
     QStringList steps = p.positionalArguments();
     if (steps.isEmpty()) steps = {QStringLiteral("frames"), QStringLiteral("names"), QStringLiteral("connects")};
@@ -825,8 +879,9 @@ int main(int argc, char** argv) {
     if (steps.contains(QLatin1String("names"))) result = std::max(result, floodOfNames());
     if (steps.contains(QLatin1String("connects")))
         result = std::max(result, floodOfConnects(
-                                      std::max(1, p.value(rate).toInt()), std::clamp(p.value(sources).toInt(), 1, 200),
-                                      p.isSet(own), std::max(1, p.value(rounds).toInt()), std::max(0, p.value(warm).toInt()),
+                                      std::max(0, p.value(rate).toInt()), std::clamp(p.value(sources).toInt(), 1, 200),
+                                      p.isSet(own), std::clamp(p.value(holding).toInt(), 0, 100),
+                                      std::max(1, p.value(rounds).toInt()), std::max(0, p.value(warm).toInt()),
                                       p.isSet(program) ? p.value(program)
                                                        : QCoreApplication::applicationDirPath() +
                                                              QStringLiteral("/../rorizarur")));
