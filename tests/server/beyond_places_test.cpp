@@ -259,12 +259,11 @@ TEST_F(BeyondPlaces, AConnectionHeldBeyondThePlacesKeepsAtMost16KiB) {
 // refused: so were a workstation's new connections under a flood from its
 // own address.
 TEST_F(BeyondPlaces, ANewcomerJudgedLaterIsCountedAsOfThenAgainstItsOwnAddress) {
+    const auto cafe = fullCafe(1);
     lngWorkstationCount = 2;
     conConstRecord.srvConfirmPostpaidSessions = 1;  // a post-paid request asks the operator
-    appclock::freezeMonotonic(1000000);
-    auto a = namedWorkstation(1);
     const quint16 port = server->listeningPort();
-    QTcpSocket asking;  // holds the second place, nameless until its request is read
+    QTcpSocket asking;  // takes the second place, nameless until its request is read
     ASSERT_TRUE(asking.bind(QHostAddress(QStringLiteral("127.0.0.9")), 0));
     asking.connectToHost(QHostAddress::LocalHost, port);
     ASSERT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.count() == 2; }));
