@@ -111,8 +111,9 @@ TEST_F(BeyondPlaces, TwentyWorkstationsBackFromBrokenLinksAtOnceAreAllTakenAndRe
     }
     reportAll();
     server->tmrStateUpdade_Timer();
-    for (const auto& [n, session] : sessions) {
+    for (const auto& [n, held] : sessions) {
         SCOPED_TRACE(n);
+        const auto session = held;  // a lambda may not capture a structured binding under clang 14
         FakeWorkstation& w = *back[n];
         EXPECT_TRUE(w.isConnected());
         EXPECT_TRUE(w.waitForReceived(protocol::out::KorvexConstants));
