@@ -104,9 +104,10 @@ public:
     // last wrote or read it: what the tile and the detail panel show, and
     // what a payment settles.
     float BookedBalance = 0;
-    // The kinds of difference between a report and the amount booked that
-    // the log has said for the session the record holds (once each).
-    quint8 AmountsNotTaken = 0;
+    // The kinds of difference between a report and what was booked (an
+    // amount lower or higher, times beyond the clock) that the log has said
+    // for the session the record holds (once each).
+    quint8 ReportsNotTaken = 0;
     double RemainingTimeAparent = 0;
     qint16 ConnectionForced = 0;
     // Journal row of the open session; -1 when none is open. A new record

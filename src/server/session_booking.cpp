@@ -20,6 +20,7 @@
 #include "server/session_writeback.h"
 
 #include <QLocale>
+#include <QStringList>
 #include <algorithm>
 #include <cmath>
 
@@ -109,7 +110,7 @@ void takeSession(clsWorkstation& w) {
     w.SessionRan = false;
     w.ConnectedTime = w.ConnectedTimeOffPeak = w.DisconnectedTime = 0;
     w.UserBalance = w.BookedBalance = 0;
-    w.AmountsNotTaken = 0;
+    w.ReportsNotTaken = 0;
     // The credit the workstation is sent, or was last sent: what it counts from.
     sessioncount::take(w, hasAccount(w) ? shownCredit(w) : 0, appclock::nowDay());
     regulars::noteTaken(w);
@@ -365,14 +366,38 @@ std::optional<float> heldAmount(qint32 sessionId) {
     return held;
 }
 
-// The kinds of difference between a report and the amount booked, as the
+// The kinds of difference between a report and what was booked, as the
 // record marks those said.
-enum AmountNotTaken : quint8 { kLower = 1, kHigher = 2 };
+enum ReportNotTaken : quint8 { kLower = 1, kHigher = 2, kTimes = 4 };
+
+constexpr double kMillisecond = 1.0 / 86'400'000;
+
+double timeOf(const PostPaidFigures& f) { return f.connected + f.offPeak + f.disconnected; }
+
+// A time as the log writes it: hours (not wrapped at 24), minutes, seconds.
+QString hms(double day) { return modGlobalFunctions::funFormatTime(std::max(0.0, day)); }
+
+// A moment as the log writes it (a day beyond the calendar as its number).
+QString moment(double day) {
+    const DayNumberParts p = dayNumberParts(day);
+    if (!p.date.isValid()) return QString::number(day, 'f', 6);
+    return p.date.toString(Qt::ISODate) + u' ' + p.time.toString(QStringLiteral("HH:mm:ss"));
+}
+
+// Once a session: the times a post-paid report gave that its row did not
+// take (more than the clock since could pass).
+void carryTimes(clsWorkstation& w, double reported, double held) {
+    // (a time within a millisecond of the report is the report, rounded)
+    if (held >= reported - kMillisecond || (w.ReportsNotTaken & kTimes)) return;
+    w.ReportsNotTaken |= kTimes;
+    sayTimesNotTaken(w, w.SessionID, reported, held);
+}
 }  // namespace
 
 PassWrite writeRunning(const clsWorkstation& w) {
     const double now = appclock::nowDay();
-    PostPaidFigures f{w.ConnectedTime, w.ConnectedTimeOffPeak, w.DisconnectedTime, w.UserBalance};
+    const PostPaidFigures reported{w.ConnectedTime, w.ConnectedTimeOffPeak, w.DisconnectedTime, w.UserBalance};
+    PostPaidFigures f = reported;
     if (w.SessionType == 1) f = boundedFigures(w, now);
     auto s = dbMain.cached(QStringLiteral("UPDATE journ_sessions SET card_id = ?, client_login = ?, type = ?, ") + kNames +
                            QStringLiteral(", time_connected = ?, time_connected_offpeak = ?, time_disconnected = ? WHERE ID = ?"));
@@ -385,13 +410,20 @@ PassWrite writeRunning(const clsWorkstation& w) {
         return done;
     }
     if (w.SessionType != 1) return {true};
+    PassWrite done{.row = true, .timeReported = timeOf(reported), .timeHeld = timeOf(f)};
     // A settled row keeps its amount: that is the one shown.
-    if (writeFigures(w.SessionID, f)) return {.row = true, .amountHeld = f.amount};
-    return {.row = true, .amountHeld = heldAmount(w.SessionID).value_or(0), .settled = true};
+    if (writeFigures(w.SessionID, f)) {
+        done.amountHeld = f.amount;
+    } else {
+        done.amountHeld = heldAmount(w.SessionID).value_or(0);
+        done.settled = true;
+    }
+    return done;
 }
 
 void afterPass(clsWorkstation& w, const PassWrite& written) {
     w.SessionRan = true;
+    carryTimes(w, written.timeReported, written.timeHeld);
     if (written.amountHeld) carryAmount(w, *written.amountHeld, written.settled);
     booked(w, written);
 }
@@ -403,8 +435,12 @@ void writeFinal(clsWorkstation& w, const sessionwriteback::HeldRow& row) {
         dbMain.run(QStringLiteral("UPDATE journ_sessions SET ") + kNames + QStringLiteral(" WHERE ID = ?"), computer,
                    workstation, w.SessionID);
     } else {
-        PostPaidFigures f{w.ConnectedTime, w.ConnectedTimeOffPeak, w.DisconnectedTime, w.UserBalance};
-        if (row.type == 1) f = boundedFigures(w, appclock::nowDay());
+        const PostPaidFigures reported{w.ConnectedTime, w.ConnectedTimeOffPeak, w.DisconnectedTime, w.UserBalance};
+        PostPaidFigures f = reported;
+        if (row.type == 1) {
+            f = boundedFigures(w, appclock::nowDay());
+            carryTimes(w, timeOf(reported), timeOf(f));
+        }
         dbMain.run(QStringLiteral("UPDATE journ_sessions SET ") + kNames +
                        QStringLiteral(", time_connected = ?, time_connected_offpeak = ?, time_disconnected = ? WHERE ID = ?"),
                    computer, workstation, f.connected, f.offPeak, f.disconnected, w.SessionID);
@@ -454,8 +490,8 @@ void carryAmount(clsWorkstation& w, float held, bool settled) {
     w.BookedBalance = held;
     if (settled || w.UserBalance == held) return;
     const quint8 kind = w.UserBalance < held ? kLower : kHigher;
-    if (w.AmountsNotTaken & kind) return;
-    w.AmountsNotTaken |= kind;
+    if (w.ReportsNotTaken & kind) return;
+    w.ReportsNotTaken |= kind;
     sayAmountNotTaken(w, w.StickySessionID, w.UserBalance, held);
 }
 
@@ -478,6 +514,33 @@ void sayAmountNotTaken(const clsWorkstation& w, qint32 sessionId, float reported
             .arg(connectionlog::named(w), amount(reported), amount(held),
                  reported < held ? QStringLiteral("an amount booked is never lowered")
                                  : QStringLiteral("no more than the time since could cost")));
+}
+
+void sayTimesNotTaken(const clsWorkstation& w, qint32 sessionId, double reported, double held) {
+    const logbudget::Scope counted(connectionlog::sourceOf(w));
+    modGlobalFunctions::subWriteLog(
+        QStringLiteral("booking: session %1 of %2 reported %3 of time; its row holds %4 (no more than the clock since "
+                       "could pass)")
+            .arg(sessionId)
+            .arg(connectionlog::named(w), hms(reported), hms(held)));
+}
+
+void sayEndedNotTaken(const clsWorkstation& w, qint32 sessionId, const EndedReport& reported, const EndedReport& held) {
+    QStringList cut;
+    if (held.time < reported.time - kMillisecond)
+        cut << QStringLiteral("%1 of time, booked as %2").arg(hms(reported.time), hms(held.time));
+    if (held.used < reported.used - kMillisecond)
+        cut << QStringLiteral("%1 used, taken as %2").arg(hms(reported.used), hms(held.used));
+    // An end a clock a little ahead or behind gave is the end it reported.
+    if (std::isfinite(reported.end) && std::abs(held.end - reported.end) > countreading::kReportSlack)
+        cut << QStringLiteral("its end at %1, booked at %2")
+                   .arg(moment(reported.end), moment(held.end));
+    if (cut.isEmpty()) return;
+    const logbudget::Scope counted(connectionlog::sourceOf(w));
+    modGlobalFunctions::subWriteLog(QStringLiteral("booking: the ended resume of session %1 by %2 reported %3 (no more "
+                                                   "than its session could hold)")
+                                        .arg(sessionId)
+                                        .arg(connectionlog::named(w), cut.join(QStringLiteral("; "))));
 }
 
 bool bookEnded(qint32 sessionId, qint16 type, qint32 card, const QString& login, double used) {

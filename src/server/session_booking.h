@@ -151,6 +151,9 @@ struct PassWrite {
     // whether the counter had settled that row (nothing was written to it).
     std::optional<float> amountHeld{};
     bool settled = false;
+    // A post-paid session's times together, as reported and as written (less
+    // where the report gave more than the clock since could pass).
+    double timeReported = 0, timeHeld = 0;
 };
 PassWrite writeRunning(const clsWorkstation& workstation);
 void afterPass(clsWorkstation& workstation, const PassWrite& written);
@@ -191,6 +194,17 @@ void carryStoredAmount(clsWorkstation& workstation);
 // The log line of a reported amount due that its session's row did not take
 // as it came, with both figures.
 void sayAmountNotTaken(const clsWorkstation& workstation, qint32 sessionId, float reported, float held);
+// The same of a post-paid session's times together, once a session (the
+// pass and the close say it through the record).
+void sayTimesNotTaken(const clsWorkstation& workstation, qint32 sessionId, double reported, double held);
+// What an ended resume reported and what its session's rows took: its times
+// together, what it used off its account, its end (a day number; not a
+// number: none reported). Logged, once, where any was not taken as it came.
+struct EndedReport {
+    double time = 0, used = 0, end = 0;
+};
+void sayEndedNotTaken(const clsWorkstation& workstation, qint32 sessionId, const EndedReport& reported,
+                      const EndedReport& held);
 // The ended resume of a card or member session: the credit it used off the
 // account (not below 0; an unlimited account keeps its credit) and the
 // session marked booked, once. False, booking nothing, when it had ended

@@ -277,7 +277,7 @@ void resumeRunning(clsWorkstation& w, const QStringList& f, SessionRow row) {
 // Nothing ignored when the ended session was written, else why not.
 Ignored resumeEnded(clsWorkstation& w, const QStringList& f, SessionRow row) {
     using protocol::readDay;
-    booking::PostPaidFigures reported{readDay(field(f, 5)), readDay(field(f, 6)), readDay(field(f, 7))};
+    booking::PostPaidFigures reported{readDay(field(f, 5)), readDay(field(f, 6)), readDay(field(f, 7)), std::nullopt};
     const double reportedEnd = readDay(field(f, 8));
     const QString& kind = f.at(3);
 
@@ -321,6 +321,7 @@ Ignored resumeEnded(clsWorkstation& w, const QStringList& f, SessionRow row) {
     const booking::PostPaidFigures figures = kind == QLatin1String("1")
                                                  ? booking::boundedPostPaid(booked, reported, appclock::nowDay())
                                                  : booking::boundedTimes(booked, reported, appclock::nowDay());
+    const double usedReported = used;
     if (used > 0) used = booking::endedUse(row.id, momentsOf(row), row.type, row.card, row.login, used);
     const double end = booking::endedAt(row.id, momentsOf(row), row.type, row.card, row.login, reportedEnd);
     if (!booking::bookEnded(row.id, row.type, row.card, row.login, used))
@@ -335,6 +336,9 @@ Ignored resumeEnded(clsWorkstation& w, const QStringList& f, SessionRow row) {
              kind == QLatin1String("4") ? row.login : QString(), 0, label(10683, w),
              EventTypeCode::level(EventTypeCode::SessionResumed));
     tr.commit();
+    booking::sayEndedNotTaken(w, row.id,
+                              {reported.connected + reported.offPeak + reported.disconnected, usedReported, reportedEnd},
+                              {figures.connected + figures.offPeak + figures.disconnected, used, end});
     if (kind == QLatin1String("1")) {
         if (amount && figures.amount && *figures.amount != *amount)
             booking::sayAmountNotTaken(w, row.id, *amount, *figures.amount);

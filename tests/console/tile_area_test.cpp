@@ -821,7 +821,7 @@ TEST_F(TileArea, TheMenuKeyAndShiftF10OpenTheTilesMenuAsARightPressDoes) {
         EXPECT_FALSE(menu->isVisible());
     }
     // The platform's own context-menu event made by the Menu key.
-    QContextMenuEvent byKey(QContextMenuEvent::Keyboard, QPoint(2, 2));
+    QContextMenuEvent byKey(QContextMenuEvent::Keyboard, QPoint(2, 2), tile(2)->mapToGlobal(QPoint(2, 2)));
     QCoreApplication::sendEvent(tile(2), &byKey);
     EXPECT_TRUE(menu->isVisible());
     EXPECT_TRUE(tile(2)->Active());

@@ -133,6 +133,13 @@ TEST_F(SessionBounds, APostPaidSessionGrowsNoFasterThanItsWholeTime) {
         const double connected = allowed(appclock::nowDay() - start);
         EXPECT_NEAR(timeOf("time_connected", id), connected, 1e-9);
         EXPECT_NEAR(amountOf(id), amountCap(60 * 24, 60, connected), 1e-3);
+        // The operator is told the times were cut, with both figures: once
+        // a session's record, however often it writes (the resumed one
+        // again).
+        const QString said = QStringLiteral("booking: session %1 of ").arg(id);
+        const QStringList lines = env.logText().split(u'\n').filter(said).filter(QStringLiteral(" of time; its row holds "));
+        EXPECT_EQ(lines.size(), c.broken ? 2 : 1) << lines.join(u'\n').toStdString();
+        if (!lines.isEmpty()) EXPECT_TRUE(lines.front().contains(QStringLiteral(" reported 24:00:00 of time; ")));
         breakLink(w);
     }
 }
@@ -260,6 +267,9 @@ TEST_F(SessionBounds, ARateChangedBetweenThePlayAndTheResumeCostsAnHonestCustome
         EXPECT_NEAR(amountOf(id), saved ? amountCap(30 * 24, 30, played) : 121.00, 1e-3);
         breakLink(w);
     }
+    // Nothing an honest workstation reported was cut: the log says none was.
+    EXPECT_FALSE(env.logText().contains(QStringLiteral(" of time; its row holds ")));
+    EXPECT_FALSE(env.logText().contains(QStringLiteral("booking: the ended resume of session ")));
 }
 
 // An ended resume's end lies between the last moment the session's rows
@@ -315,6 +325,16 @@ TEST_F(SessionBounds, AnEndedResumesEndAndTimesLieWithinItsSession) {
             send(*w, resume(QStringLiteral("2#0#%1#%2##5#0#0#%3#%4").arg(id).arg(kind, day(end), account)));
             EXPECT_NEAR(sessionEnd(id).toDouble(), start + c.expected * kMinute, 1e-9);
             EXPECT_NEAR(timeOf("time_connected", id), allowed(30 * kMinute), 1e-9);
+            // One line tells what the resume reported and what was booked:
+            // 5 days connected as 30 minutes × 1.01 and 5 s; an end moved,
+            // with both moments.
+            const QStringList lines = env.logText().split(u'\n').filter(
+                QStringLiteral("booking: the ended resume of session %1 by ").arg(id));
+            ASSERT_EQ(lines.size(), 1);
+            EXPECT_TRUE(lines.front().contains(QStringLiteral(" reported 120:00:00 of time, booked as 00:30:23")))
+                << lines.front().toStdString();
+            EXPECT_EQ(lines.front().contains(QStringLiteral("; its end at ")), c.expected != c.end || c.absolute)
+                << lines.front().toStdString();
             breakLink(w);
         }
     }
