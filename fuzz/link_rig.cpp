@@ -27,6 +27,7 @@
 #include "server/lookup_throttle.h"
 #include "server/recharges.h"
 #include "server/server_hooks.h"
+#include "server/session_engine.h"
 #include "server/session_payment.h"
 #include "server/session_writeback.h"
 #include "server/traffic_boxes.h"
@@ -36,6 +37,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QSignalBlocker>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -350,6 +352,8 @@ private:
     void moveClocks(qint64 ms);
     void giveTurns();
     void kill();
+    void stop();
+    void startAgain();
     void changeSettings(const QString& what);
     void writeTariff(float price);
     void startServer();
@@ -430,6 +434,7 @@ Outcome Run::go(const Script& script) {
         case Step::Tariff: writeTariff(s.price); break;
         case Step::Damage: damageRow(p, damageOf(s.damage)); break;
         case Step::Kill: kill(); break;
+        case Step::Stop: stop(); break;
         case Step::Drop:
             for (Link& link : links_)
                 if (link.socket.get() == p.link && linkOpen(p)) drop(link);
@@ -871,39 +876,75 @@ void Run::startServer() {
     if (!server_->isListening()) fatal("the server does not listen");
 }
 
-// The program killed (nothing closes, nothing is booked: what the records
-// held in memory is gone) and started again on the same database, which its
-// opening checks as after any crash; its listener on a port of its own, so
-// that each workstation connects again with its next text. It is killed
-// more than half a second after the settings it holds back were set (a
-// crash loses what came within the last half second, a regular made then
-// among it, which the model does not follow): they are in the file.
+// The program started again on the same database, which its opening checks
+// as after any crash (an orderly stop left nothing for it to mend), with the
+// café's settings as its start-up reads them, and its listener on a port of
+// its own, so that each workstation connects again with its next text.
+void Run::startAgain() {
+    server_.reset();
+    colWorkstations.clear();
+    colKnownWorkstations.clear();
+    colStatusBarMessages.clear();
+    trafficboxes::clear();
+    lookupthrottle::reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    modFunctionsDB::subDBClose();
+    conConstRecord = clsConstRecord{};
+    intRatioOffPeak = intRatioDisconnected = 100;
+    allowingTheDocumentedFailure(programReadsSettings);
+    blnDBOpen = modFunctionsDB::subInitDB();
+    if (!blnDBOpen) fatal("the database did not open again");
+    dbMain.exec(QStringLiteral("PRAGMA synchronous = OFF"));
+    startServer();
+    for (Peer& p : peers_) p.record.reset();
+}
+
+// The program killed: nothing closes, nothing is booked, what the records
+// held in memory is gone. It is killed more than half a second after the
+// settings it holds back were set (a crash loses what came within the last
+// half second, a regular made then among it, which the model does not
+// follow): they are in the file.
 void Run::kill() {
     checkHive_ = true;
     step(
         QStringLiteral("the program is killed and started again"),
         [&] {
             regsettings::flush();
-            server_.reset();
-            colWorkstations.clear();
-            colKnownWorkstations.clear();
-            colStatusBarMessages.clear();
-            trafficboxes::clear();
-            lookupthrottle::reset();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            modFunctionsDB::subDBClose();
-            // A new process: the café's settings as its start-up reads them.
-            conConstRecord = clsConstRecord{};
-            intRatioOffPeak = intRatioDisconnected = 100;
-            allowingTheDocumentedFailure(programReadsSettings);
-            blnDBOpen = modFunctionsDB::subInitDB();
-            if (!blnDBOpen) fatal("the database did not open again");
-            dbMain.exec(QStringLiteral("PRAGMA synchronous = OFF"));
-            startServer();
-            for (Peer& p : peers_) p.record.reset();
+            startAgain();
             return Actor{};
         },
         [&] { model_->kill(); });
+}
+
+// The program stopped in order, by the calls of its shutdown in their order:
+// the server stops (no tick decides a waiting resume any more: each is
+// decided now), then each workstation's session is closed and its link cut
+// without a word (its workstation only sees it close), and the settings
+// held back are written. Every connected workstation acts in the step.
+void Run::stop() {
+    checkHive_ = true;
+    step(
+        QStringLiteral("the program stops in order and starts again"),
+        [&] {
+            Actor actor;
+            server_->subStopServer();
+            QCoreApplication::processEvents();
+            std::vector<std::shared_ptr<clsWorkstation>> workstations;
+            for (const auto& e : colWorkstations) workstations.push_back(e.item);
+            for (const auto& w : workstations) {
+                actor.computerNames << w->ComputerName;
+                if (blnDBOpen) allowingTheDocumentedFailure([&] { modFunctions::subSessionClose(*w); });
+                if (QTcpSocket* socket = w->Cnx.data()) {
+                    const QSignalBlocker quiet(socket);
+                    socket->abort();
+                }
+                QCoreApplication::processEvents();
+            }
+            regsettings::flush();
+            startAgain();
+            return actor;
+        },
+        [&] { model_->stop(); });
 }
 
 void Run::tick() {

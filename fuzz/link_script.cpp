@@ -83,6 +83,7 @@ Script readScript(const uint8_t* data, size_t size) {
             step.price = text[at] == 't' ? 60 : 30;
             break;
         case '^': step.kind = Step::Kill; break;
+        case '_': step.kind = Step::Stop; break;
         default:
             if (damageOf(text[at]) == Damage::None) continue;
             step.kind = Step::Damage;

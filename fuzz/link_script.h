@@ -66,6 +66,13 @@
 //                      held in memory goes unbooked, the database stays,
 //                      every link is gone (the workstations connect again
 //                      with their next text)
+//   "\n_"              the program stops in order and is started again:
+//                      its shutdown stops the server (every resume that
+//                      waits for an earlier connection decided at once,
+//                      what was kept behind it handled), closes every
+//                      connected workstation's session and cuts its link
+//                      without a word; then it starts on the same database
+//                      as after "\n^"
 //   "\nA" … "\nN"      a stored row of the chosen workstation's newest
 //                      counted session is damaged (damage.h): its count
 //                      -0.5, 1e300, infinite, counted a day from now, its
@@ -96,7 +103,7 @@ inline constexpr qsizetype kMostRepeated = 1 << 16;
 struct Step {
     enum Kind {
         Text, Choose, Tick, Silence, Drop, Reconnect, Address, Pay, Cancel, Sell, DeleteSale, Wait, KeepCredit, Ratios,
-        Tariff, Damage, Kill
+        Tariff, Damage, Kill, Stop
     };
     Kind kind = Text;
     int peer = 0;      // Choose: 0 to 2

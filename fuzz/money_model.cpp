@@ -451,6 +451,24 @@ void MoneyModel::kill() {
     }
 }
 
+void MoneyModel::stop() {
+    for (Record& r : records_) {
+        if (!r.connected || r.heldUp.isEmpty()) continue;
+        decideHeldUpNow(r, true);
+        keptChanged(r, true);  // nothing waits: what was stored goes
+    }
+    // A decision above may drop an earlier connection whose own resume
+    // waited: it waits away, and is decided with the rest.
+    for (const int i : std::exchange(away_, {})) {
+        Record& r = records_.at(i);
+        decideHeldUpNow(r, true);
+        finishAway(r);
+    }
+    for (Record& r : records_)
+        if (r.connected) closeByServer(r);
+    kill();
+}
+
 bool MoneyModel::holderReportedSince(const Record& r, const Waiting& w) const {
     qint32 id = 0;
     try {

@@ -117,6 +117,16 @@ public:
     // at their last write-back and counts the resumable sessions without a
     // count.
     void kill();
+    // The program stops in order and starts again: no tick decides a resume
+    // that waits for an earlier connection any more, so each is decided at
+    // once, without a turn (the connected records first, in the order they
+    // connected, then those whose connection went, in the order they went),
+    // an earlier connection that has not reported since the resume began to
+    // wait taken for a broken link, what was kept behind it handled; then
+    // every connected record's session is closed as the server closes one
+    // (the count stays for a resume); then the start as after a kill, on
+    // books that the stop left with nothing open nor waiting.
+    void stop();
     // The keep-credit constants of cards and members (false: 0, a session's
     // end clears its account) from now on.
     void keepCredit(bool card, bool member) {

@@ -53,8 +53,8 @@ QList<QByteArray> units(const QByteArray& text) {
 }
 
 const char kSteps[] = {'1', '2', '3', '.', '.', '.', '~', '!', '+', '$', '-', '*', '*', 'q', '/', '?', '>', ',', ')', ')',
-                        ']', '0', 'c', 'm', 'k', '%', '(', '{', '<', 't', 'T', '^', 'x', 'A', 'B', 'C', 'D', 'E', 'F', 'G',
-                        'H', 'I', 'J', 'K', 'L', 'M', 'N'};
+                        ']', '0', 'c', 'm', 'k', '%', '(', '{', '<', 't', 'T', '^', '_', 'x', 'A', 'B', 'C', 'D', 'E', 'F',
+                        'G', 'H', 'I', 'J', 'K', 'L', 'M', 'N'};
 
 bool isChoice(const QByteArray& unit) {
     return unit.size() == 2 && unit[0] == '\n' && unit[1] >= '1' && unit[1] <= '3';
