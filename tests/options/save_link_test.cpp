@@ -4,19 +4,23 @@
 // whether to restart the workstations.
 #include "options_fixture.h"
 
+#include "core/clock.h"
 #include "core/messages.h"
 #include "core/settings.h"
 #include "core/up_down.h"
 #include "core/workstation.h"
 #include "database/db_main.h"
 #include "database/journal.h"
+#include "database/rates_in_force.h"
 #include "server/protocol.h"
 #include "server/workstation_server.h"
 #include "support/fake_workstation.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <functional>
 #include <algorithm>
@@ -177,4 +181,28 @@ TEST_F(SaveLinkTest, WithTheDatabaseClosedNoWorkstationIsPushed) {
     EXPECT_EQ(w->count(protocol::out::KorvexConstants), 0);
     EXPECT_TRUE(calls.contains(QStringLiteral("localizeAllWindows")));
     blnDBOpen = true;
+}
+
+// The Save sends every workstation connected the ratios: those they replace
+// go out of force then, so that what a session may book from the Save on is
+// bounded by the new ones (a lowered ratio would otherwise bound it at the
+// old one until the next restart).
+TEST_F(SaveLinkTest, TheSaveTakesTheRatiosItReplacesOutOfForce) {
+    const auto clock = qScopeGuard([] {
+        appclock::reset();
+        intRatioDisconnected = 100;
+    });
+    appclock::setNow(fromDayNumber(46000.5));
+    connect();
+    intRatioDisconnected = 200;
+    ratesinforce::sentToAll(appclock::nowDay());
+    appclock::advance(60000);
+    ASSERT_DOUBLE_EQ(ratesinforce::fastestSince(appclock::nowDay()), 2.0);
+    auto dialog = openDialog();
+    dialog->txtDisconConRatio->setText(QStringLiteral("100"));
+    dialog->cmdSave->click();
+    ASSERT_FALSE(dialog->isVisible());
+    EXPECT_EQ(intRatioDisconnected, 100);
+    appclock::advance(1000);
+    EXPECT_DOUBLE_EQ(ratesinforce::fastestSince(appclock::nowDay()), 1.0);
 }
