@@ -235,6 +235,10 @@ void WorkstationServer::subStopServer() {
                           &tmrAcceptWaiting_})
         timer->stop();
     closeListener();
+    // What waits beyond the places is let go: a place that frees as the
+    // shutdown closes the workstations would take one in after the waits
+    // below were decided, and leave the session it resumed open.
+    while (!beyond_.empty()) letGo(beyond_.front().get(), QString());
     wskFindWorkstation_.close();
     const QSignalBlocker quiet(&wskCnxTest_);
     wskCnxTest_.abort();

@@ -298,3 +298,23 @@ TEST_F(BeyondPlaces, ANewcomerJudgedLaterIsCountedAsOfThenAgainstItsOwnAddress) 
                                                         "to a newer connection before naming itself")))
         << lastBeyondLine().toStdString();
 }
+
+// Once the server stops, what it held beyond the places is let go: a place
+// that frees as the shutdown closes its workstations would otherwise take
+// one in after the waits were decided, and a session it resumed there would
+// be left open for the next start to find.
+TEST_F(BeyondPlaces, AStopLetsGoWhatItHeldBeyondThePlaces) {
+    auto cafe = fullCafe(1);
+    auto waiting = std::make_unique<FakeWorkstation>(server->listeningPort());
+    EXPECT_FALSE(taken(*waiting));
+    waiting->socket().write(names(2));
+    ASSERT_EQ(server->heldBeyondPlaces(), 1);
+    server->subStopServer();
+    EXPECT_EQ(server->heldBeyondPlaces(), 0);
+    cafe.front()->close();
+    EXPECT_TRUE(waiting->waitForDisconnected());
+    FakeWorkstation::settle(100);
+    EXPECT_TRUE(colWorkstations.isEmpty() ||
+                std::none_of(colWorkstations.begin(), colWorkstations.end(),
+                             [](const auto& e) { return e.item->WorkstationName == QLatin1String("PC-2"); }));
+}
