@@ -22,9 +22,6 @@ namespace {
 
 bool takesTab(const QWidget* w) { return (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy() && !w->isWindow(); }
 
-// The items of a layout in the order they are read; false for a layout that
-// keeps no rows and columns of its own (the main window's bars and docks):
-// its widgets are read by their places.
 // A cell of a grid layout: its place, its extent and its item's index.
 struct Cell {
     int row, column, rows, columns, index;
@@ -70,6 +67,9 @@ void readGrid(QList<Cell> cells, QList<int>& out) {
     }
 }
 
+// The items of a layout in the order they are read; false for a layout that
+// keeps no rows and columns of its own (the main window's bars and docks):
+// its widgets are read by their places.
 bool itemsInOrder(QLayout* layout, QList<QLayoutItem*>& items) {
     if (auto* grid = qobject_cast<QGridLayout*>(layout)) {
         QList<Cell> cells;
