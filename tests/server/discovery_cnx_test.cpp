@@ -1,5 +1,6 @@
 // UDP discovery and the Internet connection test, both on loopback.
 #include "support/link_fixture.h"
+#include "support/refused_port.h"
 
 #include "core/constants.h"
 #include "core/settings.h"
@@ -65,12 +66,8 @@ protected:
         strCnxTestPort = QString::number(port);
         server->subInitCnxTesting();
     }
-    quint16 closedPort() {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        return probe.serverPort();  // closed again when probe goes
-    }
     QTcpServer host;
+    const RefusedPort closed;
 };
 
 TEST_F(CnxTest, ReachableHostJournalsOnceNotifiesAndStopsTrying) {
@@ -92,7 +89,8 @@ TEST_F(CnxTest, ReachableHostJournalsOnceNotifiesAndStopsTrying) {
 
 TEST_F(CnxTest, UnreachableHostWarnsOnceAndNotifiesAtEveryFailure) {
     auto w = connectWorkstation();
-    pointAt(closedPort());
+    ASSERT_NE(closed.port(), 0);
+    pointAt(closed.port());
     for (int attempt = 1; attempt <= 2; ++attempt) {
         server->tmrCnxTest.stop();
         server->tmrCnxTest_Timer();

@@ -2,6 +2,7 @@
 // push byte for byte, liveness by state reports and the drop 30 s after it
 // falls silent; several simulators side by side and scripts that repeat.
 #include "support/link_fixture.h"
+#include "support/refused_port.h"
 #include "support/simulator_script.h"
 
 #include "core/clock.h"
@@ -142,12 +143,10 @@ TEST_F(SimulatorRun, NumbersFromTheFirstAndRepeatsRoundsOnConnectionsOfTheirOwn)
 TEST_F(SimulatorRun, SaysWithinSecondsThatItCannotConnectAndWhereItTried) {
     const QString tool = simulatorTool();
     if (tool.isEmpty()) GTEST_SKIP() << "simulator not built";
-    quint16 closedPort = 0;
-    {
-        QTcpServer probe;
-        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-        closedPort = probe.serverPort();
-    }
+    const RefusedPort closed;
+    ASSERT_NE(closed.port(), 0);
+    QTcpServer intruder;  // nobody else can take the port while the test waits
+    ASSERT_FALSE(intruder.listen(QHostAddress::LocalHost, closed.port()));
     // A queue of one, taken by the first connection and never accepted.
     QTcpServer full;
     full.setListenBacklogSize(0);
@@ -160,7 +159,7 @@ TEST_F(SimulatorRun, SaysWithinSecondsThatItCannotConnectAndWhereItTried) {
     struct Run {
         quint16 port;
         const char* why;
-    } runs[] = {{closedPort, "(Connection refused)"}, {full.serverPort(), "(no answer in 5 s)"}};
+    } runs[] = {{closed.port(), "(Connection refused)"}, {full.serverPort(), "(no answer in 5 s)"}};
     QProcess sims[2];
     for (int i = 0; i < 2; ++i) {
         sims[i].setProcessChannelMode(QProcess::MergedChannels);
