@@ -158,12 +158,16 @@ private:
     void connectControls();
     void connectTile(int index);
     ucWorkstation* createTile(int index);
+    // Tile `index` chosen whole (the tile, the panel, the selected record, the
+    // menus), in view; the keyboard focus on another tile goes along to it.
     void selectTile(int index);
     // After a rebuild: place `selected` again when it still exists, else the
     // console when it is shown, else tile 1 (0 stands for the console).
     void reselectAfterRebuild(int selected);
-    // Whether the main window's keyboard focus is on a tile.
+    // Whether the main window's keyboard focus is on a tile, and the tile
+    // (nullptr when it is not), also while a dialog over the window is active.
     bool tileHasFocus() const;
+    ucWorkstation* focusedTile() const;
     // After a rebuild that found the focus on a tile: the focus on the chosen
     // tile (tile 1 while none is), in view, and a reader told.
     void refocusAfterRebuild();

@@ -13,7 +13,6 @@
 #include "core/conversions.h"
 #include "core/design.h"
 #include "core/program_switches.h"
-#include "core/reader_notices.h"
 #include "core/settings.h"
 #include "core/statusbar.h"
 #include "core/twips.h"
@@ -120,15 +119,24 @@ void WorkstationConsole::subInitWorkstations() {
         // newcomer cannot take the place of one that is running.
         knownworkstations::subLoadKnownWorkstations();
         modFunctions::subResizeWorkstations();  // also the scroll bar's range
+        // The tiles hold their workstations before anything is chosen or
+        // focused: chosen and focused at once, the tile was told to a reader
+        // as "ไม่พบ" for a workstation in use, and the refresh that filled
+        // it came up to half a second later. A fill that fails was logged
+        // by the refresh; the next tick fills them.
+        step([&] { subUpdateUIWorkstations(); });
         reselectAfterRebuild(selected);
         if (focusOnTiles) refocusAfterRebuild();
     });
 }
 
-bool WorkstationConsole::tileHasFocus() const {
+bool WorkstationConsole::tileHasFocus() const { return focusedTile() != nullptr; }
+
+ucWorkstation* WorkstationConsole::focusedTile() const {
     // The main window's focus, also while a dialog over it (the options) is active.
-    const QWidget* focus = host.window ? host.window->focusWidget() : QApplication::focusWidget();
-    return qobject_cast<const ucWorkstation*>(focus) && p.fraWksn->isAncestorOf(focus);
+    QWidget* focus = host.window ? host.window->focusWidget() : QApplication::focusWidget();
+    auto* tile = qobject_cast<ucWorkstation*>(focus);
+    return tile && p.fraWksn->isAncestorOf(tile) ? tile : nullptr;
 }
 
 void WorkstationConsole::refocusAfterRebuild() {
@@ -138,8 +146,7 @@ void WorkstationConsole::refocusAfterRebuild() {
     // around it is a new one.
     focusChosenTile();
     const int chosen = std::max(1, selectedTile());
-    if (ucWorkstations.contains(chosen) && ucWorkstations[chosen]->hasFocus())
-        readernotices::focusAgain(ucWorkstations[chosen]);
+    if (ucWorkstations.contains(chosen) && ucWorkstations[chosen]->hasFocus()) ucWorkstations[chosen]->tellFocusAgain();
 }
 
 void WorkstationConsole::reselectAfterRebuild(int selected) {
@@ -396,6 +403,14 @@ void WorkstationConsole::selectTile(int index) {
                                               : modFunctions::funFindWorkstationByMac(*colKnownWorkstations.at(index));
     objSelectedWorkstation = rec;
     subUpdateUISelectedWorkstation(*rec);
+
+    // The keyboard on another tile goes along, so that a reader says, and
+    // the arrow keys go on from, the workstation the panel and the menus act
+    // on: the options' Save chose tile 1 and left the focus on the tile
+    // chosen before, at 150 places out of view. Elsewhere (a tool button,
+    // another page) it stays.
+    ucWorkstation* focused = focusedTile();
+    if (focused && focused != ucWorkstations[index]) focusTile(index);
 }
 
 void WorkstationConsole::ucWorkstations_RightClick(int index, qint16, float, float y) {

@@ -233,6 +233,7 @@ void ucWorkstation::Caption(const QString& value) {
     trap("Caption", [&] {
         caption_ = value;
         setNameText(size_ == 1 || conConstRecord.srvGuiDispWksnNameInCompactView != 0 ? value : shortName());
+        nameMayHaveChanged();
         emit PropertyChanged(QStringLiteral("Caption"));
     });
 }
@@ -245,6 +246,7 @@ void ucWorkstation::State(qint16 value) {
         if (changed) modFunctions::subStatusBarMessageRemove(connectionIndex_);
         state_ = value;
         subUpdateState(changed);
+        nameMayHaveChanged();
         emit PropertyChanged(QStringLiteral("State"));
     });
 }
@@ -291,6 +293,7 @@ void ucWorkstation::Size(qint16 value) {
         size_ = value;
         layoutFor(value);
         subUpdateState(false);
+        nameMayHaveChanged();
         emit PropertyChanged(QStringLiteral("Size"));
     });
 }
@@ -313,6 +316,7 @@ qint16 ucWorkstation::WorkstationIndex() const { return workstationIndex_; }
 void ucWorkstation::WorkstationIndex(qint16 value) {
     trap("WorkstationIndex", [&] {
         workstationIndex_ = value;
+        nameMayHaveChanged();  // the name of a place without a workstation
         emit PropertyChanged(QStringLiteral("WorkstationIndex"));
     });
 }
@@ -415,6 +419,7 @@ void ucWorkstation::Notice(const QString& value) {
         if (!value.isEmpty() || ownShown) modFunctions::subStatusBarMessageRemove(connectionIndex_);
         // Put before whatever the state announced under the key.
         if (!value.isEmpty()) announceNotice();
+        nameMayHaveChanged();
         emit PropertyChanged(QStringLiteral("Notice"));
     });
 }
@@ -434,6 +439,32 @@ QString ucWorkstation::spokenName() const {
     if (!notice_.isEmpty()) state += QStringLiteral(" - ") + notice_;
     if (!state.isEmpty()) parts << state;
     return parts.join(QStringLiteral(", "));
+}
+
+void ucWorkstation::nameMayHaveChanged() {
+    // Twice a second on every tile: nothing but the focus is asked of the others.
+    if (nameCheckDue_ || !hasFocus()) return;
+    nameCheckDue_ = true;
+    QTimer::singleShot(0, this, [this] {
+        nameCheckDue_ = false;
+        if (hasFocus()) tellNameChanged();
+    });
+}
+
+void ucWorkstation::tellNameChanged() {
+    // A reader on the tile heard its name when the focus came; the tile tells
+    // it when that name changes (the workstation, its state, its notice), or
+    // the reader goes on saying what is no longer on the screen.
+    const QString name = spokenName();
+    if (name == heardName_) return;
+    heardName_ = name;
+    QAccessibleEvent changed(this, QAccessible::NameChanged);
+    readernotices::tell(&changed);
+}
+
+void ucWorkstation::tellFocusAgain() {
+    heardName_ = spokenName();
+    readernotices::focusAgain(this);
 }
 
 QString ucWorkstation::spokenDescription() const {
@@ -651,6 +682,7 @@ void ucWorkstation::Press() { trap("UserControl_Click", [&] { emit Click(); }); 
 void ucWorkstation::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
     showFocus(true);
+    heardName_ = spokenName();  // what a reader is told with the focus
     if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason)
         trap("UserControl_GotFocus", [&] { emit EnteredByKeyboard(); });
     // Back from the tile's menu (Escape, or an item taken): the focus never

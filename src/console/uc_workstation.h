@@ -124,6 +124,9 @@ public:
     // A click made by the keyboard (Space, Return, Enter) or a reader's press.
     void Press();
     QString spokenDescription() const;
+    // The focus stays on the tile while what is around it was built anew: a
+    // reader is told again that it is here.
+    void tellFocusAgain();
 
     // A new tile: size 1, status 1, state 0 (drawn), not active, no session.
     void InitProperties();
@@ -171,6 +174,12 @@ protected:
 
 private:
     void subUpdateState(bool stateChanged);
+    // What a reader says of the tile may have changed: while the tile has
+    // the focus, a reader is told its new name once the events in hand are
+    // done (a refresh sets the name and the state one after the other, and
+    // a rebuild draws the tile empty before it fills it again).
+    void nameMayHaveChanged();
+    void tellNameChanged();
     void showFocus(bool focused);
     void layoutFor(qint16 size);
     QString shortName() const;
@@ -208,4 +217,6 @@ private:
     QString computerName_, customerId_, customerInfo_;  // the tooltips as given
     QString notice_;
     bool stateTipNoticed_ = false;  // the state label's tooltip holds the notice
+    QString heardName_;  // the name a reader was last told while the tile had the focus
+    bool nameCheckDue_ = false;
 };

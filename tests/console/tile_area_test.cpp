@@ -6,6 +6,7 @@
 #include "console/tile_accessible.h"
 #include "core/clock.h"
 #include "core/constants.h"
+#include "core/reader_notices.h"
 #include "core/conversions.h"
 #include "core/resources.h"
 #include "core/settings.h"
@@ -24,12 +25,14 @@
 #include <QMap>
 #include <QRadioButton>
 #include <QMenu>
+#include <QPointer>
 #include <QWheelEvent>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSet>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 QString res(qint32 n) { return modFunctions::funLoadResString(n); }
@@ -944,4 +947,193 @@ TEST_F(TileArea, TheFocusSurvivesARebuildOnTheChosenTileInView) {
         EXPECT_EQ(QApplication::focusWidget(), tile(next));
     }
     page.mnuWksnSize[1]->trigger();
+}
+
+namespace {
+// A screen reader on the tiles: every notice the program gives it and every
+// focus Qt gives a tile (which Qt tells a reader itself), each with the name
+// the tile says at that moment.
+class TileReader : public QObject {
+public:
+    struct Heard {
+        QAccessible::Event kind;
+        QPointer<QObject> tile;
+        QString name;
+    };
+    TileReader() {
+        current() = this;
+        readernotices::sink() = &TileReader::told;
+        qApp->installEventFilter(this);
+    }
+    ~TileReader() override {
+        qApp->removeEventFilter(this);
+        readernotices::sink() = &QAccessible::updateAccessibility;
+        current() = nullptr;
+    }
+    QList<Heard> heard;
+    // What it says of the tile now: the name read when the focus came to it
+    // or when a change of its name was told, whichever was last.
+    QString says(const QObject* tile) const {
+        QString name;
+        for (const Heard& h : heard)
+            if (h.tile == tile && (h.kind == QAccessible::Focus || h.kind == QAccessible::NameChanged)) name = h.name;
+        return name;
+    }
+    // The notices of `tile`, as "focus NAME", "name NAME", "selection NAME" or "state NAME".
+    QStringList of(const QObject* tile) const {
+        QStringList out;
+        for (const Heard& h : heard) {
+            if (h.tile != tile) continue;
+            const char* kind = h.kind == QAccessible::Focus         ? "focus"
+                               : h.kind == QAccessible::NameChanged ? "name"
+                               : h.kind == QAccessible::Selection   ? "selection"
+                                                                    : "state";
+            out << QLatin1String(kind) + u' ' + h.name;
+        }
+        return out;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::FocusIn) hear(QAccessible::Focus, watched);
+        return false;
+    }
+
+private:
+    static TileReader*& current() {
+        static TileReader* reader = nullptr;
+        return reader;
+    }
+    static void told(QAccessibleEvent* event) {
+        if (current()) current()->hear(event->type(), event->object());
+    }
+    void hear(QAccessible::Event kind, QObject* object) {
+        auto* tile = qobject_cast<ucWorkstation*>(object);
+        if (tile) heard << Heard{kind, tile, QAccessible::queryAccessibleInterface(tile)->text(QAccessible::Name)};
+    }
+};
+
+// The known workstations "PC-1" to "PC-n", each with the adapter address
+// it connects with (placeMac); the places take them in order of name.
+void knowNumberedPlaces(int count) {
+    QStringList names;
+    for (int i = 1; i <= count; ++i) names << QStringLiteral("PC-%1").arg(i);
+    knowPlaces(names);
+}
+QString placeMac(int number) { return QStringLiteral("03000000%1").arg(number, 4, 16, QLatin1Char('0')); }
+}  // namespace
+
+// After a change of the tile size the focus was put on the chosen tile before
+// the tiles were filled again (the refresh came up to half a second later):
+// a reader was told "ไม่พบ" for a workstation in use and never its name, and
+// the selection was told of tiles not yet filled. Every notice of a tile now
+// says what the tile shows once it holds its workstation.
+TEST_F(TileArea, AReaderHearsTheChosenWorkstationAfterTheTileSizeChanges) {
+    window->resize(1024, 768);
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    struct Case {
+        int places, chosen;
+    };
+    for (const Case c : {Case{20, 7}, Case{20, 1}, Case{150, 137}}) {
+        SCOPED_TRACE(QStringLiteral("tile %1 of %2").arg(c.chosen).arg(c.places).toStdString());
+        knowNumberedPlaces(c.places);
+        places(c.places);
+        // The workstations of place 1 and of the chosen place in use (the
+        // places are in the order of their names), the others known and off.
+        const auto nameAt = [](int place) { return colKnownWorkstations.at(place)->WorkstationName; };
+        const QSet<int> inUse{1, c.chosen};
+        std::vector<std::unique_ptr<FakeWorkstation>> running;
+        for (int place : inUse) {
+            const int number = nameAt(place).mid(3).toInt();
+            running.push_back(station(number, placeMac(number)));
+            report(*running.back(), 6);
+        }
+        tick();
+        console->ucWorkstations_Click(c.chosen);
+        tile(c.chosen)->setFocus(Qt::TabFocusReason);
+        // What a tile says: what its name shows, the whole name where the
+        // compact tile shows its number, and the long state.
+        const auto says = [&](int place, int size) {
+            const QString shown = size == 2 ? QStringLiteral("PC %1, ").arg(place) : QString();
+            return shown + nameAt(place) + QStringLiteral(", ") + res(inUse.contains(place) ? 10174 : 10171);
+        };
+        for (const int size : {2, 1}) {
+            SCOPED_TRACE(size);
+            TileReader reader;
+            page.mnuWksnSize[size]->trigger();
+            QApplication::processEvents();
+            tick();  // the next refresh
+            QApplication::processEvents();
+            ASSERT_EQ(QApplication::focusWidget(), tile(c.chosen));
+            EXPECT_EQ(reader.says(tile(c.chosen)), says(c.chosen, size));
+            for (int place = 1; place <= c.places; ++place)
+                for (const QString& notice : reader.of(tile(place)))
+                    EXPECT_TRUE(notice.endsWith(u' ' + says(place, size))) << notice.toStdString() << " on tile " << place;
+        }
+        running.clear();
+        ASSERT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.count() == 0; }));
+    }
+}
+
+// A reader on a tile heard its name when the focus came, and nothing when
+// the workstation's state changed under it. The tile that has the focus tells
+// a change of its name once per change; the others, and a refresh that
+// changes nothing, tell nothing.
+TEST_F(TileArea, TheFocusedTileTellsAReaderWhenWhatItSaysChanges) {
+    places(3);
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    auto a = station(1);
+    auto b = station(2);
+    report(*a, 2);
+    report(*b, 2);
+    tick();
+    console->ucWorkstations_Click(1);
+    tile(1)->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+
+    TileReader reader;
+    report(*a, 6);
+    report(*b, 6);
+    tick();
+    QApplication::processEvents();
+    EXPECT_EQ(reader.of(tile(1)), QStringList{QStringLiteral("name PC-1, ") + res(10174)});
+    EXPECT_TRUE(reader.of(tile(2)).isEmpty());
+    tick();
+    QApplication::processEvents();
+    EXPECT_EQ(reader.heard.size(), 1) << "a refresh that changed nothing told something";
+    // The workstation gone: the place says so.
+    a->close();
+    ASSERT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.count() == 1; }));
+    tick();
+    QApplication::processEvents();
+    EXPECT_EQ(reader.says(tile(1)), QStringLiteral("PC-1, ") + res(10171));
+}
+
+// The options' Save chooses tile 1 (the main window's own selection after
+// it) while the keyboard was on the tile chosen before: the panel, the menus
+// and the commands acted on tile 1 and a reader said the other, at 150
+// places out of view. A tile chosen by the program takes the focus along
+// from another tile; a focus elsewhere stays.
+TEST_F(TileArea, ATileChosenWhileTheFocusIsOnAnotherTakesTheFocusAlong) {
+    knowNumberedPlaces(150);
+    places(150);
+    window->resize(1024, 768);
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    console->ucWorkstations_Click(137);
+    tile(137)->setFocus(Qt::TabFocusReason);
+    // The options' Save: the rebuild, then tile 1.
+    console->subInitWorkstations();
+    console->ucWorkstations_Click(1);
+    QApplication::processEvents();
+    ASSERT_TRUE(QApplication::focusWidget());
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), tile(1)->objectName());
+    EXPECT_TRUE(tileaccessible::inView(tile(1)));
+    EXPECT_EQ(objSelectedWorkstation->WorkstationName, QStringLiteral("PC-1"));
+
+    tabs->setFocus();
+    console->ucWorkstations_Click(2);
+    EXPECT_EQ(QApplication::focusWidget(), tabs);
 }

@@ -2,6 +2,9 @@
 // saved placement, the minimum size and the set-up from the settings.
 #include "shell_fixture.h"
 
+#include "console/console.h"
+#include "console/tile_accessible.h"
+#include "console/uc_workstation.h"
 #include "core/constants.h"
 #include "core/program_switches.h"
 #include "core/settings.h"
@@ -10,6 +13,7 @@
 #include "operators/gating.h"
 #include "operators/logon.h"
 #include "operators/operator_hooks.h"
+#include "options/frm_options.h"
 #include "server/server_hooks.h"
 #include "server/workstation_server.h"
 #include "shell/keyed_tab_strip.h"
@@ -286,4 +290,48 @@ TEST_F(MainWindow, LogOnAndGatingFindEveryControlTheyTouchOnTheRealWindow) {
     EXPECT_FALSE(w->mnuChangePasswdUser->isEnabled());
     EXPECT_EQ(w->mnuLogoff->text(), QStringLiteral("ออกจากระบบr&&d..."));  // the "&" shown, not a mnemonic
     setMainWindowForGating(nullptr);
+}
+
+// The options' Save chooses tile 1, as the main window does after it, while
+// the keyboard was left on the tile chosen before: the panel, the menus and
+// the commands acted on tile 1 and a reader said the other, at 150 places
+// out of view. The focus is on the tile chosen, in view, once the dialog
+// has closed.
+TEST_F(MainWindow, AfterTheOptionsSaveTheFocusIsOnTheChosenTile) {
+    startup::installHooks();
+    conConstRecord.srvMaxNumWksns = 150;
+    lngWorkstationCount = 150;
+    lngWorkstationSize = 1;
+    blnConsoleActive = false;
+    arrMacAddresses.clear();
+    for (int i = 1; i <= 150; ++i)
+        arrMacAddresses << QStringLiteral("03000000%1").arg(i, 4, 16, QLatin1Char('0')) << QStringLiteral("PC-%1").arg(i)
+                        << QStringLiteral("45000");
+    w->resize(1024, 768);
+    w->show();
+    QApplication::setActiveWindow(w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    shell::calls().initWorkstations();
+    console::WorkstationConsole* console = console::WorkstationConsole::instance();
+    ASSERT_TRUE(console);
+    const auto tile = [console](int i) { return console->ucWorkstations[i]; };
+    w->ucWorkstations_Select(137);
+    tile(137)->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), tile(137));
+
+    {
+        frmOptions options(w);
+        options.show();
+        QApplication::setActiveWindow(&options);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&options));
+        options.cmdSave->click();
+        EXPECT_FALSE(options.isVisible());
+    }
+    QApplication::setActiveWindow(w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    const int chosen = console->selectedTile();
+    EXPECT_EQ(chosen, 1);
+    ASSERT_TRUE(QApplication::focusWidget());
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), tile(chosen)->objectName());
+    EXPECT_TRUE(tileaccessible::inView(tile(chosen)));
 }
