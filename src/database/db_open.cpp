@@ -322,6 +322,10 @@ bool subInitDB() {
         // What the sessions over keep is their end.
         sessionsover::dropOver();
     });
+    // And a post-paid one's adapter while its workstation may still come
+    // back to it.
+    guardLog(QStringLiteral("modFunctionsDB.subInitDBError(session_adapters)"),
+             [] { sessionsover::dropAdaptersLeftBehind(); });
     // The rates the bounds read: as noted before, and as they are now (a
     // change made while the program was not running counts from now).
     guardLog(QStringLiteral("modFunctionsDB.subInitDBError(rates_in_force)"),

@@ -3,6 +3,7 @@
 #include "core/app_error.h"
 #include "core/settings.h"
 #include "database/db_main.h"
+#include "database/sessions_over.h"
 
 #include <QVariant>
 #include <algorithm>
@@ -66,14 +67,11 @@ void noteCurrent(double now) {
 
 // The rows that went out of force before the earliest moment a session
 // reads: the start of the earliest card, member or post-paid session that
-// has not ended and that its workstation may still report on (its row is
-// open, or is its computer's latest). With none, every row out of force.
+// may still be resumed (it has not ended, and its workstation may still
+// report on it). With none, every row out of force.
 void prune() {
-    const QVariant from = dbMain.scalar(QStringLiteral(
-        "SELECT MIN(j.date_start) FROM journ_sessions j LEFT JOIN session_counts c ON c.session_id = j.ID "
-        "WHERE j.type IN (1, 2, 4) AND COALESCE(c.ended, 0) = 0 AND (j.date_end IS NULL OR j.ID IN "
-        "(SELECT MAX(ID) FROM journ_sessions WHERE COALESCE(computer_name, '') <> '' "
-        "GROUP BY computer_name COLLATE NOCASE))"));
+    const QVariant from = dbMain.scalar(QStringLiteral("SELECT MIN(j.date_start) FROM journ_sessions j WHERE ") +
+                                        sessionsover::mayBeResumed(QStringLiteral("j")));
     if (const auto start = number(from))
         dbMain.run(QStringLiteral("DELETE FROM rates_in_force WHERE until < ?"), *start);
     else

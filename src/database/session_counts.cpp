@@ -145,14 +145,9 @@ std::optional<Read> read(qint32 session, const Account& account, double now) {
 }
 
 std::optional<End> endOf(qint32 session) {
-    const QVariant ended = dbMain.scalar(QStringLiteral("SELECT ended FROM session_counts WHERE session_id = ?"), session);
-    if (!ended.isValid()) {
-        // Over, its count gone: its end is kept.
-        if (const int over = sessionsover::endOf(session)) return over == 2 ? End::Booked : End::Ended;
-        return std::nullopt;
-    }
-    const qint64 e = ended.toLongLong();
-    return e == 1 ? End::Ended : e == 2 ? End::Booked : End::None;
+    const auto end = sessionsover::endOf(session);
+    if (!end) return std::nullopt;
+    return *end == 1 ? End::Ended : *end == 2 ? End::Booked : End::None;
 }
 
 void start(qint32 session, const clsSessionCount& c) {
@@ -229,10 +224,11 @@ double soldSince(const Account& account, qint32 session, double since) {
 
 qint32 handedTo(qint32 income) {
     return dbMain
-        .scalar(QStringLiteral("SELECT s.session_id FROM session_sales s JOIN session_counts c ON c.session_id = s.session_id "
-                               "JOIN journ_sessions j ON j.ID = s.session_id WHERE s.income_id = ? AND c.ended = 0 AND "
-                               "NOT EXISTS (SELECT 1 FROM journ_sessions k WHERE k.ID > j.ID AND "
-                               "k.computer_name = j.computer_name COLLATE NOCASE) ORDER BY s.ID LIMIT 1"),
+        .scalar(QStringLiteral("SELECT s.session_id FROM session_sales s JOIN journ_sessions j ON j.ID = s.session_id "
+                               "WHERE s.income_id = ? AND ") +
+                    sessionsover::endOf(QStringLiteral("j")) +
+                    QStringLiteral(" = 0 AND NOT ") + sessionsover::goneOn(QStringLiteral("j")) +
+                    QStringLiteral(" ORDER BY s.ID LIMIT 1"),
                 income)
         .toInt();
 }
@@ -253,10 +249,9 @@ int startCountsOfResumableSessions() {
     // The latest row of each computer is the session its workstation would
     // resume; an earlier one it has left for a later session.
     const sqlite::QueryResult rows = dbMain.query(QStringLiteral(
-        "SELECT j.ID, j.type, j.card_id, j.client_login FROM journ_sessions j WHERE j.ID IN "
-        "(SELECT MAX(ID) FROM journ_sessions WHERE COALESCE(computer_name, '') <> '' GROUP BY computer_name COLLATE NOCASE) "
-        "AND j.type IN (2, 4) AND j.ID NOT IN (SELECT session_id FROM session_counts) AND ") +
-        sessionsover::notOver(QStringLiteral("j.ID")));
+        "SELECT j.ID, j.type, j.card_id, j.client_login FROM journ_sessions j WHERE j.type IN (2, 4) AND "
+        "j.ID NOT IN (SELECT session_id FROM session_counts) AND ") +
+        sessionsover::mayBeResumed(QStringLiteral("j")));
     int started = 0;
     sqlite::Transaction tr(dbMain);
     for (int r = 0; r < rows.count(); ++r) {
@@ -333,9 +328,9 @@ QList<Kept> parse(const QString& text) {
 
 // The row is the session the hive named, and still has no count of its own.
 bool stillTheSession(const Kept& k) {
-    const auto r = dbMain.query(QStringLiteral("SELECT type, card_id, client_login, date_start FROM journ_sessions "
-                                               "WHERE ID = ? AND ID NOT IN (SELECT session_id FROM session_counts) AND ") +
-                                    sessionsover::notOver(QStringLiteral("ID")),
+    const auto r = dbMain.query(QStringLiteral("SELECT j.type, j.card_id, j.client_login, j.date_start FROM journ_sessions j "
+                                               "WHERE j.ID = ? AND j.ID NOT IN (SELECT session_id FROM session_counts) AND ") +
+                                    sessionsover::endOf(QStringLiteral("j")) + QStringLiteral(" = 0"),
                                 k.session);
     if (r.count() != 1 || r.value(0, 0).toInt() != k.type || r.value(0, 3).toDouble() != k.start) return false;
     if (k.type == 2) return r.value(0, 1).toInt() == k.card;

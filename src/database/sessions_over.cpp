@@ -54,6 +54,16 @@ void add(qint64 session, int ended) {
                joined.last, joined.ended);
 }
 
+// Its workstation may still report on the session of the journal row `row`:
+// its row is open (a record holds it), or its computer has not gone on
+// (goneOn): the same rule, with the latest row of each computer taken once
+// for the whole query.
+QString mayReport(const QString& row) {
+    return QStringLiteral("(%1.date_end IS NULL OR %1.ID IN (SELECT MAX(ID) FROM journ_sessions WHERE "
+                          "COALESCE(computer_name, '') <> '' GROUP BY computer_name COLLATE NOCASE))")
+        .arg(row);
+}
+
 }  // namespace
 
 void ensureTable() {
@@ -61,15 +71,48 @@ void ensureTable() {
                                "last_id INTEGER NOT NULL, ended INTEGER NOT NULL)"));
 }
 
-int endOf(qint32 session) {
-    return dbMain
-        .scalar(QStringLiteral("SELECT o.ended FROM sessions_over o JOIN journ_sessions j ON j.ID = ? AND j.type IN ") +
-                    kKinds +
-                    QStringLiteral(" WHERE o.first_id = (SELECT MAX(first_id) FROM sessions_over WHERE first_id <= ?) "
-                                   "AND o.last_id >= ?"),
-                session, session, session)
-        .toInt();
+QString endOf(const QString& row) {
+    // The count while there is one; else, for a kind the runs keep, the run
+    // that holds the session.
+    return QStringLiteral("COALESCE((SELECT c.ended FROM session_counts c WHERE c.session_id = %1.ID), CASE WHEN "
+                          "%1.type IN %2 THEN (SELECT o.ended FROM sessions_over o WHERE o.first_id = (SELECT "
+                          "MAX(first_id) FROM sessions_over WHERE first_id <= %1.ID) AND o.last_id >= %1.ID) END, 0)")
+        .arg(row, kKinds);
 }
+
+QString goneOn(const QString& row) {
+    return QStringLiteral("(COALESCE(%1.computer_name, '') = '' OR EXISTS (SELECT 1 FROM journ_sessions k WHERE k.ID > "
+                          "%1.ID AND k.computer_name = %1.computer_name COLLATE NOCASE))")
+        .arg(row);
+}
+
+QString mayBeResumed(const QString& row) {
+    return QStringLiteral("%1.type IN ").arg(row) + kKinds + QStringLiteral(" AND ") + mayReport(row) +
+           QStringLiteral(" AND ") + endOf(row) + QStringLiteral(" = 0");
+}
+
+std::optional<int> endOf(qint32 session) {
+    const sqlite::QueryResult r = dbMain.query(
+        QStringLiteral("SELECT ") + endOf(QStringLiteral("j")) +
+            QStringLiteral(", EXISTS (SELECT 1 FROM session_counts WHERE session_id = j.ID) FROM journ_sessions j "
+                           "WHERE j.ID = ?"),
+        session);
+    if (r.count() == 0) return std::nullopt;
+    const int end = r.value(0, 0).toInt();
+    if (end == 0 && !r.value(0, 1).toBool()) return std::nullopt;
+    return end;
+}
+
+namespace {
+// Its workstation no longer reports on the session (mayReport, for one row).
+bool leftBehind(qint64 session) {
+    return dbMain
+        .scalar(QStringLiteral("SELECT 1 FROM journ_sessions j WHERE j.ID = ? AND j.date_end IS NOT NULL AND ") +
+                    goneOn(QStringLiteral("j")),
+                session)
+        .isValid();
+}
+}  // namespace
 
 int dropOver() {
     const sqlite::QueryResult over = dbMain.query(
@@ -83,23 +126,36 @@ int dropOver() {
         add(session, over.value(r, 1).toInt());
         dbMain.run(QStringLiteral("DELETE FROM session_counts WHERE session_id = ?"), session);
         dbMain.run(QStringLiteral("DELETE FROM session_sales WHERE session_id = ?"), session);
-        // A post-paid session's adapter stays: a settlement is told to its
-        // own workstation only, whenever it comes back.
-        if (over.value(r, 2).toInt() != 1)
+        // A post-paid session's adapter stays while its computer has not
+        // gone on to a later session (wentOn): the payment is attached, and
+        // a settlement told, to its own workstation only, which resumes
+        // only the session it had.
+        if (over.value(r, 2).toInt() != 1 || leftBehind(session))
             dbMain.run(QStringLiteral("DELETE FROM session_adapters WHERE session_id = ?"), session);
     }
     tr.commit();
     return over.count();
 }
 
+void wentOn(qint32 session, const QString& computer) {
+    if (computer.isEmpty()) return;
+    dbMain.run(QStringLiteral("DELETE FROM session_adapters WHERE session_id IN (SELECT j.ID FROM session_adapters a "
+                              "JOIN journ_sessions j ON j.ID = a.session_id WHERE j.type = 1 AND j.ID < ? AND "
+                              "j.date_end IS NOT NULL AND j.computer_name = ? COLLATE NOCASE AND ") +
+                   endOf(QStringLiteral("j")) + QStringLiteral(" <> 0)"),
+               session, computer);
+}
+
+void dropAdaptersLeftBehind() {
+    dbMain.run(QStringLiteral("DELETE FROM session_adapters WHERE session_id IN (SELECT j.ID FROM session_adapters a "
+                              "JOIN journ_sessions j ON j.ID = a.session_id WHERE j.type = 1 AND ") +
+               endOf(QStringLiteral("j")) + QStringLiteral(" <> 0 AND NOT ") + mayReport(QStringLiteral("j")) +
+               QStringLiteral(")"));
+}
+
 void dropPurged() {
     dbMain.run(QStringLiteral("DELETE FROM sessions_over WHERE NOT EXISTS (SELECT 1 FROM journ_sessions WHERE ID "
                               "BETWEEN first_id AND last_id)"));
-}
-
-QString notOver(const QString& column) {
-    return QStringLiteral("NOT EXISTS (SELECT 1 FROM sessions_over o WHERE %1 BETWEEN o.first_id AND o.last_id)")
-        .arg(column);
 }
 
 }  // namespace sessionsover

@@ -10,6 +10,7 @@
 #include "database/rates_in_force.h"
 #include "database/schema.h"
 #include "database/session_counts.h"
+#include "database/sessions_over.h"
 #include "server/connection_log.h"
 #include "server/count_reading.h"
 #include "server/session_count.h"
@@ -461,11 +462,12 @@ QString workstationName(const clsWorkstation& w) { return fittedName("workstatio
 void writeNames(const clsWorkstation& w) {
     if (!sessionengine::holdsSession(w)) return;
     // Nothing is written for a row that has both (a report repeated).
-    dbMain.run(QStringLiteral("UPDATE journ_sessions SET "
-                              "computer_name = COALESCE(NULLIF(computer_name, ''), NULLIF(?, '')), "
-                              "workstation_name = COALESCE(NULLIF(workstation_name, ''), NULLIF(?, '')) WHERE ID = ? AND "
-                              "(COALESCE(computer_name, '') = '' OR COALESCE(workstation_name, '') = '')"),
-               computerName(w), workstationName(w), w.SessionID);
+    if (dbMain.run(QStringLiteral("UPDATE journ_sessions SET "
+                                  "computer_name = COALESCE(NULLIF(computer_name, ''), NULLIF(?, '')), "
+                                  "workstation_name = COALESCE(NULLIF(workstation_name, ''), NULLIF(?, '')) WHERE ID = ? AND "
+                                  "(COALESCE(computer_name, '') = '' OR COALESCE(workstation_name, '') = '')"),
+                   computerName(w), workstationName(w), w.SessionID) > 0)
+        sessionsover::wentOn(w.SessionID, computerName(w));
 }
 
 void writeCreditNow(clsWorkstation& w) {
@@ -557,18 +559,30 @@ ResumeRefusal resumeRefusal(const clsWorkstation& w, const ResumedRow& row, bool
     if (row.computer.compare(w.ComputerName, Qt::CaseInsensitive) != 0)
         return {row.computer.isEmpty() ? QStringLiteral("the session names no computer")
                                        : QStringLiteral("the session ran on ") + row.computer};
-    if (row.type == 1 &&
-        dbMain.scalar(QStringLiteral("SELECT 1 FROM journ_income WHERE session_id = ? AND Type = 1 AND NOT (") + kUnsettled +
-                          QStringLiteral(")"),
-                      row.id)
-            .isValid())
-        return {QStringLiteral("the session is settled"), true};
+    const auto wentOn = [&] {
+        return dbMain
+            .scalar(QStringLiteral("SELECT 1 FROM journ_sessions j WHERE j.ID = ? AND ") +
+                        sessionsover::goneOn(QStringLiteral("j")),
+                    row.id)
+            .isValid();
+    };
+    const ResumeRefusal later{QStringLiteral("a later session ran on its computer")};
+    if (row.type == 1) {
+        const bool settled =
+            dbMain
+                .scalar(QStringLiteral("SELECT 1 FROM journ_income WHERE session_id = ? AND Type = 1 AND NOT (") +
+                            kUnsettled + QStringLiteral(")"),
+                        row.id)
+                .isValid();
+        // Over or settled, a post-paid session is its workstation's for the
+        // payment and the settlement's word only while it is its computer's
+        // latest: a workstation resumes only the session it had, and the
+        // session's adapter goes once its computer has gone on.
+        if ((settled || ended(row.id)) && wentOn()) return later;
+        if (settled) return {QStringLiteral("the session is settled"), true};
+    }
     if (!running) return {};
-    if (dbMain
-            .scalar(QStringLiteral("SELECT 1 FROM journ_sessions WHERE ID > ? AND computer_name = ? COLLATE NOCASE LIMIT 1"),
-                    row.id, row.computer)
-            .isValid())
-        return {QStringLiteral("a later session ran on its computer")};
+    if (wentOn()) return later;
     if (row.type == 1 || row.type == 2 || row.type == 4) {
         if (const auto end = sessioncounts::endOf(row.id); end && *end != sessioncounts::End::None)
             return {*end == sessioncounts::End::Booked ? QStringLiteral("its ended resume was booked")

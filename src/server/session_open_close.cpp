@@ -8,6 +8,7 @@
 #include "core/workstation.h"
 #include "database/db_main.h"
 #include "database/journal.h"
+#include "database/sessions_over.h"
 #include "server/lockdown.h"
 #include "server/protocol.h"
 #include "server/recharge_selection.h"
@@ -169,6 +170,9 @@ void subSessionOpen(clsWorkstation& w) {
             if (const qint32 event = stateEvent(w.State))
                 addEvent(event, id, card, login, 0, label(stateEventText(event), w), EventTypeCode::level(event));
             booking::startCount(w, id);
+            // Its computer has gone on: a post-paid session over that it ran
+            // before is resumed by it no more.
+            sessionsover::wentOn(id, booking::computerName(w));
             tr.commit();
         }
         w.SessionID = w.StickySessionID = id;

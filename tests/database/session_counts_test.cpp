@@ -217,8 +217,8 @@ TEST_F(SessionCounts, ADeletedSaleStaysPendingAsNoSaleAndAPurgedSessionLeavesNot
 // keep only their end once the counts are tidied: in runs, as few as the
 // sessions between them that are not over allow (free and self-service
 // sessions, which keep their own rows, do not part them), the adapter gone
-// but a post-paid session's. A session that may still be resumed keeps its
-// count and adapter. The ends are predicted from a plain list of what was
+// but a post-paid session's while it is its computer's latest. A session
+// that may still be resumed keeps its count and adapter. The ends are predicted from a plain list of what was
 // marked, whatever the order of marks and tidying, also after a purge.
 TEST_F(SessionCounts, SessionsOverKeepTheirEndInRunsAndNothingElse) {
     using sessioncounts::End;
@@ -231,11 +231,15 @@ TEST_F(SessionCounts, SessionsOverKeepTheirEndInRunsAndNothingElse) {
     constexpr int kSessions = 160;
     QHash<int, int> kind;  // by session
     QHash<int, End> marked;
+    QHash<QString, int> latest;  // each computer's latest session
+    QHash<int, QString> computer;
     for (int id = 1; id <= kSessions; ++id) {
         kind[id] = 1 + next(5);
-        dbMain.run(QStringLiteral("INSERT INTO journ_sessions (ID, type, card_id, client_login, computer_name, date_start) "
-                                  "VALUES (?, ?, 123456, '', 'pc1', 46001)"),
-                   id, kind[id]);
+        computer[id] = QStringLiteral("pc%1").arg(next(7));
+        latest[computer[id]] = id;
+        dbMain.run(QStringLiteral("INSERT INTO journ_sessions (ID, type, card_id, client_login, computer_name, date_start, "
+                                  "date_end) VALUES (?, ?, 123456, '', ?, 46001, 46001.01)"),
+                   id, kind[id], computer[id]);
         sessioncounts::start(id, 0.25, 46001.3);
         sessioncounts::noteAdapter(id, QStringLiteral("020000000001"), true);
     }
@@ -258,7 +262,9 @@ TEST_F(SessionCounts, SessionsOverKeepTheirEndInRunsAndNothingElse) {
             }
             const bool over = marked.contains(id);
             counts += !over;
-            adapters += !over || kind[id] == 1;
+            // A post-paid session's while its workstation may come back to
+            // it for the payment or the settlement: its computer's latest.
+            adapters += !over || (kind[id] == 1 && latest[computer[id]] == id);
             if (over && last != marked[id]) ++runs;
             last = over ? std::optional<End>(marked[id]) : std::nullopt;
         }

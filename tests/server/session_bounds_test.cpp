@@ -368,3 +368,75 @@ TEST_F(SessionBounds, RatesNoSessionReadsAreDropped) {
     setRatios(130, 100);
     EXPECT_EQ(kept(), 1);
 }
+
+// A session that is over reads no rate, also once a state tick has kept only
+// its end: its workstation ended it (a card or member by its report, a
+// post-paid session by the pass after) or its ended resume was booked, a
+// tick ran, and the next changes leave the one row in force now, as with no
+// session at all; after a restart too. The rows once grew by one a change
+// for ever, the session read as not ended once its count had gone.
+TEST_F(SessionBounds, ASessionOverReadsNoRatesOnceATickKeptOnlyItsEnd) {
+    const auto kept = [] { return count(QStringLiteral("rates_in_force")); };
+    setTariff(60);
+    addCard({123456, 0.5});
+    addMember({"ann", "pw", 0.5});
+    const struct {
+        const char* name;
+        const char* kind;  // as the resume names it
+        bool away;         // it ended while its link was down: its ended resume books it
+    } cases[] = {
+        {"card, ended by its workstation", "2", false},
+        {"member, ended by its workstation", "4", false},
+        {"post-paid, ended by its workstation", "1", false},
+        {"card, its ended resume booked", "2", true},
+        {"member, its ended resume booked", "4", true},
+        {"post-paid, its ended resume booked", "1", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString kind = QString::fromLatin1(c.kind);
+        auto w = station(1);
+        qint32 id = 0;
+        if (kind == QLatin1String("1")) {
+            id = openPostPaidSession(*w);
+            send(*w, msg(in::WorkstationState, {"6"}));
+            appclock::advance(60000);
+            send(*w, msg(in::ConnectedTime, {day(kMinute)}) + msg(in::UserBalance, {"1"}));
+            server->tmrStateUpdade_Timer();
+        } else if (kind == QLatin1String("2")) {
+            id = openCardSession(*w, 123456);
+            play(*w, 1, cardCredit(123456) - kMinute);
+        } else {
+            id = openMemberSession(*w, QStringLiteral("ann"));
+            play(*w, 1, memberCredit(QStringLiteral("ann")) - kMinute);
+        }
+        if (c.away) {
+            breakLink(w);
+            appclock::advance(60000);
+            w = station(1);
+            const QString account = kind == QLatin1String("2")   ? QStringLiteral("123456#0#")
+                                    : kind == QLatin1String("4") ? QStringLiteral("ann#0#")
+                                                                 : QStringLiteral("1#");
+            send(*w, resume(QStringLiteral("2#0#%1#%2##%3#0#0#%4#%5")
+                                .arg(id)
+                                .arg(kind, day(kMinute), day(appclock::nowDay()), account)));
+        } else {
+            send(*w, msg(in::WorkstationState, {"2"}));
+        }
+        server->tmrStateUpdade_Timer();  // a post-paid session's end, by the pass
+        server->tmrStateUpdade_Timer();  // the state tick after: only its end is kept
+        ASSERT_FALSE(value(QStringLiteral("SELECT 1 FROM session_counts WHERE session_id = ?"), id).isValid());
+        for (const qint16 r : {120, 150, 100}) {
+            appclock::advance(1000);
+            setTariff(70);
+            setRatios(r, 100);
+            appclock::advance(1000);
+            setTariff(60);
+            setRatios(100, 100);
+        }
+        EXPECT_EQ(kept(), 1);
+        restartProgram();
+        EXPECT_EQ(kept(), 1);
+        breakLink(w);
+    }
+}

@@ -141,3 +141,70 @@ TEST_F(Payment, ASessionPaidWhileItRanShowsThePaidAmountAfterItsClose) {
     EXPECT_EQ(record(1)->SessionID, -1);
     EXPECT_EQ(record(1)->BookedBalance, 2.0f);
 }
+
+// What a later settlement needs of a post-paid session that is over is its
+// own workstation back on it: the payment is attached, and a settlement
+// told, to the workstation of the session's adapter, and only while the
+// session is its computer's latest (a workstation resumes only the session
+// it had). So the adapter stays while the session is its computer's latest,
+// across a restart, and goes once its computer has gone on: twenty sessions
+// on one workstation, paid or owed, leave the latest one's adapter alone,
+// beside that of a workstation that left owing. The table once kept every
+// post-paid session's adapter until the journal's purge.
+TEST_F(Payment, APostPaidSessionOverKeepsItsAdapterWhileItsWorkstationMayComeBackToIt) {
+    const auto endedSession = [this](FakeWorkstation& w) {
+        const qint32 id = openPostPaidSession(w);
+        appclock::advance(60000);
+        send(w, msg(in::WorkstationState, {"6"}) + msg(in::UserBalance, {"3"}));
+        server->tmrStateUpdade_Timer();
+        send(w, msg(in::WorkstationState, {"2"}));
+        server->tmrStateUpdade_Timer();  // the pass ends it
+        return id;
+    };
+    const auto endedResume = [this](FakeWorkstation& w, qint32 id) {
+        send(w, QByteArray(in::SessionResume) +
+                    QStringLiteral("2#0#%1#1##0#0#0#%2#3#").arg(id).arg(modGlobalFunctions::funDblToStr(appclock::nowDay())).toLatin1() +
+                    E);
+    };
+    const auto gone = [] { return FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); }); };
+    auto left = station(2);
+    const qint32 owed = endedSession(*left);
+    auto w = station(1);
+    QList<qint32> sessions;
+    for (int i = 0; i < 20; ++i) {
+        sessions << endedSession(*w);
+        if (i % 2) modFunctions::subSessionPay(*recordOf(*w));
+    }
+    server->tmrStateUpdade_Timer();  // the tick after the last end
+    EXPECT_EQ(count(QStringLiteral("session_adapters")), 2);
+    left->close();
+    w->close();
+    ASSERT_TRUE(gone());
+    server.reset();
+    db->close();
+    ASSERT_TRUE(db->open());
+    startServer();
+    EXPECT_EQ(count(QStringLiteral("session_adapters")), 2);
+
+    // The workstation that left owing comes back: attached for the payment,
+    // from its own adapter only.
+    auto copy = connectWorkstation();
+    send(*copy, msg(in::WorkstationName, {"PC-2"}) + msg(in::ComputerName, {"pc2", "user", "0", "020000000077"}));
+    endedResume(*copy, owed);
+    EXPECT_NE(recordOf(*copy)->StickySessionID, owed);
+    auto back = station(2);
+    endedResume(*back, owed);
+    EXPECT_EQ(recordOf(*back)->StickySessionID, owed);
+
+    // The other, back on its earlier sessions, owed or paid: neither
+    // attached nor told a settlement, as it has gone on since; on its
+    // latest (paid), told the settlement.
+    w = station(1);
+    for (const qint32 earlier : {sessions.at(0), sessions.at(1)}) {
+        endedResume(*w, earlier);
+        EXPECT_EQ(recordOf(*w)->StickySessionID, -1);
+        EXPECT_EQ(w->count(out::EmptySerialzdUsr), 0);
+    }
+    endedResume(*w, sessions.last());
+    EXPECT_EQ(w->count(out::EmptySerialzdUsr), 1);
+}
