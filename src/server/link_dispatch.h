@@ -55,12 +55,11 @@ QStringList resumeFields(const QString& payload);
 QString accountField(const QString& field);
 // What a connection whose resume is undecided keeps of its session's
 // reports and requests (clsWorkstation::ReportsAwaitingResume): at most
-// kMostKeptReports reports (states, credits, amounts, times: past them the
-// oldest goes, a later one says more), each of at most kKeptReportChars
-// characters, and kMostKeptRequests requests (session requests, balance
-// enquiries, password changes: past them a new one is not kept), each of at
-// most kKeptRequestChars; a longer one, none a workstation sends, is not
-// kept (a log line).
+// kMostKeptReports reports (states, credits, amounts, times), each of at
+// most kKeptReportChars characters, and kMostKeptRequests requests (session
+// requests, balance enquiries, password changes: past them a new one is not
+// kept), each of at most kKeptRequestChars; a longer one, none a
+// workstation sends, is not kept (a log line).
 // Past kMostKeptReports, the report that gives way is one that another of
 // its kind made stale (link_dispatch.cpp): never an end, nor the last count
 // before it; where none is, the new one is not kept (a log line).
