@@ -137,18 +137,20 @@ int dropOver() {
     return over.count();
 }
 
+// Both walk the adapters kept (a few hundred), not the journal: CROSS JOIN
+// keeps SQLite from scanning the journal's rows before the session number.
 void wentOn(qint32 session, const QString& computer) {
     if (computer.isEmpty()) return;
     dbMain.run(QStringLiteral("DELETE FROM session_adapters WHERE session_id IN (SELECT j.ID FROM session_adapters a "
-                              "JOIN journ_sessions j ON j.ID = a.session_id WHERE j.type = 1 AND j.ID < ? AND "
-                              "j.date_end IS NOT NULL AND j.computer_name = ? COLLATE NOCASE AND ") +
+                              "CROSS JOIN journ_sessions j ON j.ID = a.session_id WHERE a.session_id < ? AND "
+                              "j.type = 1 AND j.date_end IS NOT NULL AND j.computer_name = ? COLLATE NOCASE AND ") +
                    endOf(QStringLiteral("j")) + QStringLiteral(" <> 0)"),
                session, computer);
 }
 
 void dropAdaptersLeftBehind() {
     dbMain.run(QStringLiteral("DELETE FROM session_adapters WHERE session_id IN (SELECT j.ID FROM session_adapters a "
-                              "JOIN journ_sessions j ON j.ID = a.session_id WHERE j.type = 1 AND ") +
+                              "CROSS JOIN journ_sessions j ON j.ID = a.session_id WHERE j.type = 1 AND ") +
                endOf(QStringLiteral("j")) + QStringLiteral(" <> 0 AND NOT ") + mayReport(QStringLiteral("j")) +
                QStringLiteral(")"));
 }
