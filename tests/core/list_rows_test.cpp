@@ -38,13 +38,14 @@ struct TickList {
         QApplication::processEvents();
         struct Releases : QObject {
             int* count;
-            explicit Releases(int* c) : count(c) {}
+            // Owned by the list, so that it goes with the fixture.
+            Releases(int* c, QObject* owner) : QObject(owner), count(c) {}
             bool eventFilter(QObject*, QEvent* e) override {
                 if (e->type() == QEvent::KeyRelease && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Space) ++*count;
                 return false;
             }
         };
-        list.installEventFilter(new Releases(&spaceReleases));
+        list.installEventFilter(new Releases(&spaceReleases, &list));
     }
     QAccessibleInterface* row(int r) { return QAccessible::queryAccessibleInterface(&list)->child(r); }
     void act(int r, const QString& action) { row(r)->actionInterface()->doAction(action); }
