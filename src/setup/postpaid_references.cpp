@@ -123,25 +123,34 @@ void PostpaidReferences::subFillPostpaidRecharges() {
                 shortest = references.first().time;
             }
             QListWidget* list = d.lstPostpaidSsRecharges;
-            list->clear();
-            const auto add = [list](const RechargeRow& t, bool ticked) {
-                auto* item = new QListWidgetItem(entryText(t));
-                item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+            // Written over in place: an entry that reads as before stays as
+            // it is, so that ticking an entry changes that entry and those
+            // the order moves, nothing else. Emptied and filled again, every
+            // entry was a new one to a screen reader, and the tick and the
+            // focus it had just been told were on entries already gone.
+            int row = 0;
+            const auto put = [list, &row](const RechargeRow& t, bool ticked) {
+                QListWidgetItem* item = list->item(row++);
+                if (!item) {
+                    item = new QListWidgetItem;
+                    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+                    list->addItem(item);
+                }
+                item->setText(entryText(t));
                 item->setData(kIdRole, t.id);
                 item->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
-                list->addItem(item);
             };
             for (const RechargeRow& t : references) {
-                add(t, true);
+                put(t, true);
                 shortest = std::min(shortest, t.time);
             }
             s.dtePostpaidMaxBaseIncr = shortest;
-            for (const RechargeRow& t : others) add(t, false);
-            for (int i = 0; i < list->count(); ++i)
-                if (idOf(list->item(i)) == s.lngPostpaidSelectedId) {
-                    list->setCurrentRow(i);
-                    break;
-                }
+            for (const RechargeRow& t : others) put(t, false);
+            while (list->count() > row) delete list->takeItem(list->count() - 1);
+            int chosen = -1;
+            for (int i = 0; i < list->count() && chosen < 0; ++i)
+                if (idOf(list->item(i)) == s.lngPostpaidSelectedId) chosen = i;
+            if (list->currentRow() != chosen) list->setCurrentRow(chosen);
 
             if (!bounded()) return;
             const double maxBase = s.dtePostpaidMaxBaseIncr;

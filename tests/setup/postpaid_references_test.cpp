@@ -8,19 +8,25 @@
 #include "database/db_main.h"
 #include "database/recharges_table.h"
 #include "setup/postpaid_references.h"
+#include "support/focus_notices.h"
 #include "support/tab_walk.h"
 #include "support/toggle_ways.h"
 
 #include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTest>
 #include <QTimeEdit>
 #include <QToolButton>
+#include <functional>
+#include <utility>
 
 namespace {
 QStringList entries(const QListWidget* list) {
@@ -287,4 +293,88 @@ TEST_F(SetupTest, EveryEntryTicksByEveryWayAsByAClickAndSaysWhetherItIsAReferenc
     EXPECT_TRUE(entry(3)->state().checked);
     EXPECT_EQ(list->currentRow(), 3);
     EXPECT_TRUE(dialog->udPostpaidSsRecharges->isEnabled());  // the new reference chosen, as after a click
+}
+
+// Ticking an entry changes that entry, and those the order then moves,
+// nothing else: a reader is told the entry's tick on an entry that stays,
+// and every other entry is the object it was. Ticked while another entry
+// was the current one, the list was emptied and filled again: the focus and
+// the tick were told on entries already gone (five notices), then again on
+// new ones.
+TEST_F(SetupTest, TickingAnEntryChangesThatEntryAndWhatTheOrderMovesNothingElse) {
+    strMonetaryFormat = QStringLiteral("#0");
+    strMonetarySymbol = QStringLiteral("B");
+    tariff(QStringLiteral("A"), 30, 10, true, 1);
+    tariff(QStringLiteral("B"), 45, 15, true, 0);
+    tariff(QStringLiteral("C"), 60, 20, true, 0);
+    // By a reader's Toggle, and by a click on the entry's box.
+    const auto toggle = [](QListWidget* list, int row) {
+        QAccessible::queryAccessibleInterface(list)->child(row)->actionInterface()->doAction(
+            QAccessibleActionInterface::toggleAction());
+    };
+    const auto clickBox = [](QListWidget* list, int row) {
+        QStyleOptionViewItem option;
+        option.initFrom(list);
+        option.rect = list->visualRect(list->model()->index(row, 0));
+        option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+        option.text = list->item(row)->text();
+        option.widget = list;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list).center());
+    };
+    const std::pair<const char*, std::function<void(QListWidget*, int)>> ways[] = {{"reader's toggle", toggle},
+                                                                                   {"click on the box", clickBox}};
+    for (const auto& [way, tickRow] : ways) {
+        SCOPED_TRACE(way);
+        dbMain.run(QStringLiteral("UPDATE recharges SET usage_order = CASE caption WHEN 'A' THEN 1 ELSE 0 END"));
+        postpaidState = PostpaidState{};
+        auto dialog = openOptions(3);
+        dialog->optPostpaidSsMode[2]->click();  // billing by elapsed time: the references show
+        dialog->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+        QListWidget* list = dialog->lstPostpaidSsRecharges;
+        ASSERT_TRUE(tabTo(dialog.get(), list));
+        list->setCurrentRow(0);  // A, the reference
+        QApplication::processEvents();
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(list);
+        const auto ids = [&] {
+            QList<QAccessible::Id> out;
+            for (int r = 0; r < read->childCount(); ++r) out << QAccessible::uniqueId(read->child(r));
+            return out;
+        };
+        const QList<QAccessible::Id> before = ids();
+
+        // B, next to the references: it stays where it is.
+        HeardNotices heard(list);
+        tickRow(list, 1);
+        QApplication::processEvents();
+        EXPECT_EQ(usageOrders(), QStringLiteral("A=1 B=2 C=0"));
+        EXPECT_EQ(entries(list), QStringList({"00:30:00 = 10 B [x]", "00:45:00 = 15 B [x]", "01:00:00 = 20 B"}));
+        EXPECT_EQ(list->currentRow(), 1);
+        QStringList said;
+        for (const HeardNotices::Heard& h : heard.take()) {
+            if (h.type != QAccessible::Focus && h.type != QAccessible::StateChanged) continue;
+            said << h.said();
+            EXPECT_TRUE(h.stays()) << h.said().toStdString() << ": told on an entry gone";
+        }
+        EXPECT_EQ(said, QStringList({"Focus: 00:45:00 = 15 B", "checked: 00:45:00 = 15 B"}));
+        EXPECT_EQ(ids(), before);  // every entry is the one a reader knew
+
+        // Untick A: B moves up, A goes after it; the entries that show
+        // another tariff are new, and the focus follows A to its place.
+        tickRow(list, 0);
+        QApplication::processEvents();
+        EXPECT_EQ(usageOrders(), QStringLiteral("A=0 B=1 C=0"));
+        EXPECT_EQ(entries(list), QStringList({"00:45:00 = 15 B [x]", "00:30:00 = 10 B", "01:00:00 = 20 B"}));
+        EXPECT_EQ(list->currentRow(), 1);
+        const QList<QAccessible::Id> after = ids();
+        EXPECT_NE(after[0], before[0]);
+        EXPECT_NE(after[1], before[1]);
+        EXPECT_EQ(after[2], before[2]);  // C did not move
+        said.clear();
+        for (const HeardNotices::Heard& h : heard.take())
+            if (h.type == QAccessible::Focus || h.type == QAccessible::StateChanged) said << h.said();
+        ASSERT_FALSE(said.isEmpty());
+        EXPECT_EQ(said.last(), QStringLiteral("Focus: 00:30:00 = 10 B"));
+    }
 }

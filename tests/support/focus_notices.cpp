@@ -4,6 +4,8 @@
 
 #include <QAccessible>
 #include <QHash>
+#include <QItemSelectionModel>
+#include <QListView>
 
 namespace {
 struct Reader {
@@ -74,3 +76,54 @@ QList<ToldNotices::Told> ToldNotices::take() {
 }
 
 const QList<ToldNotices::Told>& ToldNotices::told() const { return toldSoFar(); }
+
+namespace {
+QList<HeardNotices::Heard>& heardSoFar() {
+    static QList<HeardNotices::Heard> heard;
+    return heard;
+}
+void hearOf(QAccessible::Event type, QAccessibleInterface* i, bool tick) {
+    HeardNotices::Heard h{type};
+    if (i) {
+        h.id = QAccessible::uniqueId(i);
+        h.name = i->text(QAccessible::Name);
+        h.tick = tick && i->state().checked;
+    }
+    heardSoFar() << h;
+}
+void hear(QAccessibleEvent* event) {
+    const bool tick = event->type() == QAccessible::StateChanged &&
+                      static_cast<QAccessibleStateChangeEvent*>(event)->changedStates().checked;
+    hearOf(tick ? QAccessible::StateChanged : event->type(), event->accessibleInterface(), tick);
+}
+}  // namespace
+
+bool HeardNotices::Heard::stays() const { return id && QAccessible::accessibleInterface(id); }
+
+QString HeardNotices::Heard::said() const {
+    if (type == QAccessible::Focus) return QStringLiteral("Focus: ") + name;
+    if (type == QAccessible::StateChanged) return (tick ? QStringLiteral("checked: ") : QStringLiteral("unchecked: ")) + name;
+    return QStringLiteral("0x%1: ").arg(int(type), 0, 16) + name;
+}
+
+HeardNotices::HeardNotices(QListView* list) {
+    heardSoFar().clear();
+    readernotices::sink() = hear;
+    following_ = QObject::connect(list->selectionModel(), &QItemSelectionModel::currentChanged, list,
+                                  [list](const QModelIndex& now) {
+                                      if (!list->hasFocus() || !now.isValid()) return;
+                                      hearOf(QAccessible::Focus, QAccessible::queryAccessibleInterface(list)->child(now.row()), false);
+                                  });
+}
+
+HeardNotices::~HeardNotices() {
+    QObject::disconnect(following_);
+    readernotices::sink() = &QAccessible::updateAccessibility;
+    heardSoFar().clear();
+}
+
+QList<HeardNotices::Heard> HeardNotices::take() {
+    QList<Heard> heard;
+    heard.swap(heardSoFar());
+    return heard;
+}

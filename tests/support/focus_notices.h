@@ -7,9 +7,12 @@
 // notice of the same object later says the name kept.
 
 #include <QAccessible>
+#include <QMetaObject>
 #include <QList>
 #include <QStringList>
 #include <utility>
+
+class QListView;
 
 class FocusNotices {
 public:
@@ -37,4 +40,34 @@ public:
     QList<Told> take();
     // Those given since, kept for the next take.
     const QList<Told>& told() const;
+};
+
+// What a screen reader hears of a list while a HeardNotices lives: the
+// program's own notices (a row's tick changed) and the focus Qt tells on the
+// list's current row whenever it changes while the list has the focus (Qt
+// tells its own only to a reader that listens, which no offscreen test
+// has): each with its kind, the object told (its id, as a reader keeps it)
+// and what the object said of itself when told.
+class HeardNotices {
+public:
+    struct Heard {
+        QAccessible::Event type;
+        QAccessible::Id id = 0;
+        QString name;
+        bool tick = false;  // for a tick told: the object's tick then
+        // Whether the object told is there still, or was dropped since.
+        bool stays() const;
+        // "Focus: NAME", "checked: NAME", "unchecked: NAME" or "<type>: NAME".
+        QString said() const;
+    };
+    explicit HeardNotices(QListView* list);
+    ~HeardNotices();
+    HeardNotices(const HeardNotices&) = delete;
+    HeardNotices& operator=(const HeardNotices&) = delete;
+
+    // The notices given since the last take (or since it was made).
+    QList<Heard> take();
+
+private:
+    QMetaObject::Connection following_;
 };
