@@ -232,6 +232,10 @@ void frmOptions::subLocalizeInterface() {
                                          modGlobalFunctions::funNameInGroup(modGlobalFunctions::funReaderName(lbl[8]->text()), res(11105)));
         modGlobalFunctions::subNameAfter(fxgRecharges, modGlobalFunctions::funTableName(lbl[53]->text(), 11112));
         modGlobalFunctions::subNameAfter(fxgServices, lbl[1]->text());
+        // The label before the end increment names no tariff until the
+        // service page is prepared ("Beyond ,  is billed every"), nor ever
+        // without a post-paid tariff: the box says its tip until then.
+        modGlobalFunctions::subNameAfter(dtpPostpaidSsEndIncr, dtpPostpaidSsEndIncr->toolTip());
         modGlobalFunctions::subNameControls(this, 11106, 11107);
     });
 }

@@ -213,6 +213,19 @@ TEST_F(SetupTest, TheEndIncrementLabelPricesAStepAtTheLongestTariffsRate) {
     EXPECT_EQ(spoken(), QStringLiteral("Beyond 1h, 10.00 B is billed every"));
 }
 
+// Without a post-paid tariff the label before the end increment names none
+// ("Beyond ,  is billed every", as designed): the box says its tip, never a
+// sentence with empty insertions, whether or not its page was shown.
+TEST_F(SetupTest, WithoutAPostPaidTariffTheEndIncrementSaysItsTip) {
+    tariff(QStringLiteral("A"), 60, 20, false, 0);
+    for (int page : {1, 3}) {
+        SCOPED_TRACE(page);
+        auto dialog = openOptions(page);
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(dialog->dtpPostpaidSsEndIncr)->text(QAccessible::Name).toStdString(),
+                  "Billing data for sessions lasting longer than the largest recharge time (the last recharge ratio is used)");
+    }
+}
+
 // The keyboard chooses a reference and moves it as the mouse does. An entry
 // chosen with the arrow keys left the spinner as it was (only a click or
 // Space set it up for the entry), and its arrows never took the focus: no
