@@ -14,6 +14,7 @@
 #include "server/magic_packet.h"
 #include "server/workstation_server.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -125,7 +126,14 @@ void frmWksnBoot::optWho_Click(int index) {
     step([&] { lstWksns->setEnabled(index == 1); });
     step([&] {
         if (index == 1) {
-            modGlobalFunctions::funSetFocus(lstWksns);
+            // The arrow keys choose the option while the focus is still on
+            // the option they leave, and take the focus to the chosen one
+            // right after: sent to the list, the focus went there and back
+            // at once, and a reader was told both. The focus goes to the
+            // list from a click on the option or Space on it.
+            const QWidget* focus = QApplication::focusWidget();
+            const bool byArrows = focus == optWho[0] || focus == optWho[2];
+            if (!byArrows) modGlobalFunctions::funSetFocus(lstWksns);
         } else {
             for (int i = 0; i < lstWksns->count(); ++i) lstWksns->item(i)->setCheckState(Qt::Unchecked);
         }

@@ -41,8 +41,12 @@ void frmWksnSelectionPopup::Form_Load() {
             line->setCheckState(e.item->AllowGroupControl ? Qt::Checked : Qt::Unchecked);
         }
         loading_ = false;
-        // Named for a screen reader as the console's button that opens it.
-        modGlobalFunctions::subNameAfter(lstWorkstations, modFunctions::funLoadResString(10647));
+        // Named for a screen reader as the console's button that opens it,
+        // the window by its title (it shows none: a reader met an unnamed
+        // window), the list alike.
+        const QString title = modFunctions::funLoadResString(10647);
+        setWindowTitle(title);
+        modGlobalFunctions::subNameAfter(lstWorkstations, title);
     });
 }
 

@@ -20,6 +20,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -304,4 +305,35 @@ TEST_F(Boot, EachWorkstationOfTheListTicksByEveryWayAsByAClickAndSaysWhetherItIs
     EXPECT_TRUE(second->state().checked);
     dialog.cmdBoot->click();
     EXPECT_EQ(catcher.addresses(), QStringList({"020000000003"}));
+}
+
+// The arrow keys choose "these workstations" and leave the focus on that
+// option, the next arrow going on among the options: the focus went to the
+// list and back at once (four focus events within 11 ms, each told a
+// reader). A click on the option still takes the focus to the list, where
+// the ticks are.
+TEST_F(Boot, TheArrowKeysChooseTheListedWorkstationsAndTheFocusStaysOnTheOption) {
+    frmWksnBoot dialog(window.get());
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    dialog.optWho[0]->setFocus();
+    QStringList focused;
+    const QMetaObject::Connection watching = QObject::connect(qApp, &QApplication::focusChanged, [&](QWidget*, QWidget* now) {
+        focused << (now ? now->objectName() : QStringLiteral("nothing"));
+    });
+    QTest::keyClick(dialog.optWho[0], Qt::Key_Down);
+    EXPECT_TRUE(dialog.optWho[1]->isChecked());
+    EXPECT_EQ(dialog.intBootTarget, 1);
+    EXPECT_TRUE(dialog.lstWksns->isEnabled());
+    EXPECT_EQ(focused, QStringList{QStringLiteral("optWho_1")});
+    QTest::keyClick(dialog.optWho[1], Qt::Key_Up);
+    EXPECT_TRUE(dialog.optWho[0]->isChecked());
+    EXPECT_FALSE(dialog.lstWksns->isEnabled());
+    EXPECT_EQ(focused, QStringList({QStringLiteral("optWho_1"), QStringLiteral("optWho_0")}));
+    QObject::disconnect(watching);
+
+    QTest::mouseClick(dialog.optWho[1], Qt::LeftButton, {}, QPoint(6, dialog.optWho[1]->height() / 2));
+    EXPECT_TRUE(dialog.optWho[1]->isChecked());
+    EXPECT_EQ(QApplication::focusWidget(), dialog.lstWksns);
 }

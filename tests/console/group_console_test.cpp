@@ -189,6 +189,9 @@ TEST_F(GroupConsole, SomeWorkstationsAreChosenInThePopupUnderButtonEight) {
     EXPECT_EQ(page.lblConsoleWksnControl->text(), res(10635));
     ASSERT_EQ(popup->lstWorkstations->count(), 3);
     EXPECT_EQ(popup->lstWorkstations->item(2)->text(), QStringLiteral("PC-1"));
+    // A reader meets the window by its title, the tip of the button that
+    // opens it (it met an unnamed window).
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(popup)->text(QAccessible::Name), res(10647));
     QPushButton* b = page.cmdConsoleButtons[8];
     EXPECT_EQ(popup->geometry().right() + 1, b->mapToGlobal(QPoint(b->width(), 0)).x());
     EXPECT_EQ(popup->geometry().top(), b->mapToGlobal(QPoint(0, b->height())).y());
