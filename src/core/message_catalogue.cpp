@@ -126,7 +126,9 @@ const QHash<qint32, Row>& catalogue() {
         {68, {{res(10720), NL, res(10721)}, OK, WARNING, FIRST}},
         {69, {{res(10723), NL, NL, res(10724), TEXT, res(10725)}, YES_NO, WARNING, FIRST}},
         {70, {{res(10771)}, OK, WARNING, FIRST}},
-        {71, {{res(10772)}, YES_NO, WARNING, SECOND}},
+        // The operator to delete is named, in the operators' window's
+        // language (text 11150); without a name, the question as designed.
+        {71, {{res(11150, Value::Text)}, YES_NO, WARNING, SECOND, NOT_MODAL, false, {res(10772)}}},
         {72, {{res(10781)}, YES_NO, QUESTION, FIRST}},
         {73, {{res(10022)}, YES_NO, QUESTION, SECOND, NOT_MODAL, FRONT}},
         {74, {{res(10795)}, YES_NO, QUESTION, FIRST, NOT_MODAL, FRONT}},

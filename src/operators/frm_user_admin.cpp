@@ -386,9 +386,15 @@ void frmUserAdmin::cmdModify_Click() {
 void frmUserAdmin::cmdDelete_Click() {
     guardShow(QStringLiteral("frmUserAdmin.cmdDelete_ClickError"), [this] {
         if (!rowChosen()) return;
-        if (modMessageManager::funMsg(71) != modMessageManager::kYes) return;
+        // The question names the operator it deletes, as his row shows him.
+        const QString login = loginOfRow(lngSelUserRow);
+        const QTableWidgetItem* fullName = fxgUsers->item(lngSelUserRow - 1, 1);
+        const QString named = fullName && !fullName->text().trimmed().isEmpty()
+                                  ? QStringLiteral("%1 (%2)").arg(login, fullName->text().trimmed())
+                                  : login;
+        if (modMessageManager::funMsg(71, named) != modMessageManager::kYes) return;
         clsUser gone;
-        gone.login = loginOfRow(lngSelUserRow);
+        gone.login = login;
         modFunctionsDB::subDBDeleteUser(gone);
         subInitLocalUsers();
         selectRow(qMin(lngSelUserRow, fxgUsers->rowCount()));

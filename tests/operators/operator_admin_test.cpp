@@ -216,9 +216,11 @@ TEST_F(OperatorAdmin, ModifyNeverShowsTheStoredPasswordAndKeepsItUnlessTheBoxesA
     EXPECT_TRUE(passwordhash::verify(storedPassword(QStringLiteral("anna")), QString()));
 }
 
+// The question names the operator it deletes, in the window's language:
+// it asked in English to "delete the selected user", naming nobody.
 TEST_F(OperatorAdmin, DeletingAsksFirstSelectsTheNewLastRowAndRaisesTheNoticeWhenNoneIsLeft) {
     addAccount(QStringLiteral("anna"), QStringLiteral("pw"));
-    addAccount(QStringLiteral("bob"), QStringLiteral("pw"));
+    addAccount(QStringLiteral("bob"), QStringLiteral("pw"), QStringLiteral("Bob Chai"));
     frmUserAdmin w;
     w.show();
     w.fxgUsers->setCurrentCell(1, 0);
@@ -226,6 +228,8 @@ TEST_F(OperatorAdmin, DeletingAsksFirstSelectsTheNewLastRowAndRaisesTheNoticeWhe
     env.presenter.answer(modMessageManager::kNo);
     QTest::mouseClick(w.cmdDelete, Qt::LeftButton);
     EXPECT_EQ(column(w.fxgUsers, 0), (QStringList{"anna", "bob"}));
+    ASSERT_TRUE(env.presenter.last());
+    EXPECT_EQ(env.presenter.last()->text.toStdString(), "คุณแน่ใจว่าต้องการลบผู้ใช้ bob (Bob Chai)?");
 
     env.presenter.answer(kYes);
     QTest::mouseClick(w.cmdDelete, Qt::LeftButton);
@@ -235,6 +239,7 @@ TEST_F(OperatorAdmin, DeletingAsksFirstSelectsTheNewLastRowAndRaisesTheNoticeWhe
 
     env.presenter.answer(kYes);
     QTest::mouseClick(w.cmdDelete, Qt::LeftButton);
+    EXPECT_EQ(env.presenter.last()->text.toStdString(), "คุณแน่ใจว่าต้องการลบผู้ใช้ anna?");  // no full name
     EXPECT_EQ(column(w.fxgUsers, 0), QStringList{QString()});
     EXPECT_EQ(w.lngSelUserRow, 0);  // the blank row is nobody
     ASSERT_TRUE(colStatusBarMessages.contains(QStringLiteral("NO_USERS")));
