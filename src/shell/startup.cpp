@@ -4,6 +4,7 @@
 #include "core/app_error.h"
 #include "core/clock.h"
 #include "core/constants.h"
+#include "core/dialog_focus.h"
 #include "core/disk_full.h"
 #include "core/helpers.h"
 #include "core/logger.h"
@@ -229,6 +230,7 @@ int Main(int argc, char* argv[]) {
     resources::useInterfaceFont();
     taborder::install();
     toggleaccessible::install();
+    dialogfocus::install();
     auto* server = new WorkstationServer(&app);
     Q_UNUSED(server);
     startup::installHooks();

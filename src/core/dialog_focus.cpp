@@ -1,0 +1,133 @@
+#include "core/dialog_focus.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QEvent>
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+#include <algorithm>
+
+namespace dialogfocus {
+
+namespace {
+
+bool canTakeFocus(const QWidget* w) { return w && w->isEnabled() && w->isVisible(); }
+
+// A dialog, a message box or a file dialog; not a menu or a tip.
+bool modalWindow(const QWidget* w) {
+    const Qt::WindowType type = w->windowType();
+    return w->isWindow() && w->isModal() && type != Qt::Popup && type != Qt::ToolTip;
+}
+
+// What a dialog that showed noted of the window below it.
+struct Opening {
+    QPointer<QWidget> dialog;
+    QPointer<QWidget> window;  // the window below it
+    QPointer<QWidget> opener;  // the control that opened it
+    QPointer<QWidget> stray;   // where the focus went when it was pushed off the opener
+};
+
+class Keeper : public QObject {
+public:
+    explicit Keeper(QObject* parent) : QObject(parent) {
+        // What a command pushes the focus off counts until the event loop
+        // next waits: a dialog its command opens shows before that, one a
+        // timer or the workstations' traffic opens later finds it gone.
+        if (QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance())
+            connect(loop, &QAbstractEventDispatcher::aboutToBlock, this, [this] { pushedOff_.clear(); });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!watched->isWidgetType()) return false;
+        auto* w = static_cast<QWidget*>(watched);
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: operatorActs(w->window()); break;
+        case QEvent::FocusOut:
+            // Switched off or hidden while it had the focus: Qt has passed
+            // the focus on to the next control.
+            if (!w->isWindow() && !canTakeFocus(w)) pushedOff_.insert(w->window(), w);
+            break;
+        case QEvent::Show:
+            if (modalWindow(w)) opened(w);
+            else comesBack(w);
+            break;
+        case QEvent::EnabledChange: comesBack(w); break;
+        case QEvent::Hide: closed(w); break;
+        default: break;
+        }
+        return false;
+    }
+
+private:
+    // The operator's own key or click in a window: the focus is his to move.
+    void operatorActs(QWidget* window) {
+        pushedOff_.remove(window);
+        waiting_.removeIf([window](const Opening& o) { return o.window == window; });
+    }
+
+    void opened(QWidget* dialog) {
+        QWidget* below = QApplication::activeWindow();
+        if (!below || below == dialog) below = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
+        if (!below || below == dialog) return;
+        Opening o{dialog, below, below->focusWidget(), nullptr};
+        const QPointer<QWidget> pushed = pushedOff_.value(below);
+        if (pushed && pushed != o.opener) {
+            o.stray = o.opener;
+            o.opener = pushed;
+        }
+        if (o.opener) open_ << o;
+    }
+
+    void closed(QWidget* dialog) {
+        open_.removeIf([](const Opening& o) { return !o.dialog; });
+        const auto found = std::find_if(open_.begin(), open_.end(), [dialog](const Opening& o) { return o.dialog == dialog; });
+        if (found == open_.end()) return;
+        Opening o = *found;
+        open_.erase(found);
+        if (!o.window || !o.opener) return;
+        QWidget* now = o.window->focusWidget();
+        if (canTakeFocus(o.opener)) {
+            // Qt gives the window back the focus it holds; only a focus that
+            // was pushed off the opener comes back to it.
+            if (o.stray && now == o.stray) giveBack(o);
+            return;
+        }
+        // Off or hidden still: back when it can take the focus again, as
+        // long as the focus stays where Qt pushed it.
+        if (o.stray && now != o.stray) return;
+        o.stray = now;
+        waiting_ << o;
+    }
+
+    void comesBack(QWidget* control) {
+        if (waiting_.isEmpty() || !canTakeFocus(control)) return;
+        for (qsizetype i = 0; i < waiting_.size(); ++i) {
+            if (waiting_[i].opener != control) continue;
+            const Opening o = waiting_.takeAt(i);
+            if (o.window && o.window->focusWidget() == o.stray) giveBack(o);
+            return;
+        }
+    }
+
+    static void giveBack(const Opening& o) { o.opener->setFocus(Qt::OtherFocusReason); }
+
+    QHash<QWidget*, QPointer<QWidget>> pushedOff_;  // by window, until the event loop next waits
+    QList<Opening> open_;                           // the modal windows shown, not yet closed
+    QList<Opening> waiting_;                        // closed, their openers off or hidden still
+};
+
+}  // namespace
+
+void install() {
+    static Keeper* keeper = nullptr;
+    if (keeper || !qApp) return;
+    keeper = new Keeper(qApp);
+    qApp->installEventFilter(keeper);
+}
+
+}  // namespace dialogfocus
