@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QHash>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QListView>
@@ -23,15 +22,13 @@ namespace {
 // A row with a box to tick: one the operator may tick, that shows a tick.
 bool tickable(const QModelIndex& i) { return (i.flags() & Qt::ItemIsUserCheckable) && i.data(Qt::CheckStateRole).isValid(); }
 
-// One row of a list, known by its place; it reads the list when asked.
+// One row of a list, known by the model's row it stands for, which it
+// follows when the model moves it; it reads the list when asked.
 class ListRow : public QAccessibleInterface, public QAccessibleActionInterface, public QAccessibleTableCellInterface {
 public:
-    ListRow(QListView* view, int row) : view_(view), row_(row) {}
+    ListRow(QListView* view, const QModelIndex& index) : view_(view), index_(index) {}
 
-    bool isValid() const override {
-        const QAbstractItemModel* m = view_ ? view_->model() : nullptr;
-        return m && row_ < m->rowCount(view_->rootIndex());
-    }
+    bool isValid() const override { return view_ && index_.isValid() && index_.model() == view_->model(); }
     QObject* object() const override { return nullptr; }
     QWindow* window() const override {
         QAccessibleInterface* list = parent();
@@ -69,7 +66,7 @@ public:
         }
         const QModelIndex i = index();
         s.disabled = !enabled();
-        s.invisible = s.offscreen = !view_->isVisible() || view_->isRowHidden(row_) ||
+        s.invisible = s.offscreen = !view_->isVisible() || view_->isRowHidden(row()) ||
                                     !view_->visualRect(i).intersects(view_->viewport()->rect());
         s.focusable = !s.disabled;
         s.focused = view_->hasFocus() && view_->currentIndex() == i;
@@ -120,20 +117,21 @@ public:
     QList<QAccessibleInterface*> columnHeaderCells() const override { return {}; }
     QList<QAccessibleInterface*> rowHeaderCells() const override { return {}; }
     int columnIndex() const override { return 0; }
-    int rowIndex() const override { return row_; }
+    int rowIndex() const override { return row(); }
     int columnExtent() const override { return 1; }
     int rowExtent() const override { return 1; }
     QAccessibleInterface* table() const override { return parent(); }
 
     const QListView* view() const { return view_; }
-    int row() const { return row_; }
+    int row() const { return index_.row(); }
+    bool standsFor(const QModelIndex& i) const { return isValid() && index_ == i; }
 
 private:
-    QModelIndex index() const { return view_->model()->index(row_, view_->modelColumn(), view_->rootIndex()); }
+    QModelIndex index() const { return index_; }
     bool enabled() const { return view_->isEnabled() && (index().flags() & Qt::ItemIsEnabled); }
 
     QPointer<QListView> view_;
-    int row_;
+    QPersistentModelIndex index_;
 };
 
 // The list: its rows are its children, and it tells its selected rows as a
@@ -182,15 +180,13 @@ public:
     }
     bool unselectRow(int r) override { return select(r, QItemSelectionModel::Deselect); }
 
-    // The object of row `r`, made when first asked for and kept while the
-    // rows stay as they are.
+    // The object of row `r`, made when first asked for and kept while its
+    // row stays, also where the model moves it.
     QAccessibleInterface* rowObject(int r) const override {
         if (r < 0 || r >= rowCount()) return nullptr;
-        const auto found = rows_.constFind(r);
-        if (found != rows_.constEnd())
-            if (QAccessibleInterface* known = QAccessible::accessibleInterface(*found)) return known;
-        auto* made = new ListRow(view(), r);
-        rows_.insert(r, QAccessible::registerAccessibleInterface(made));
+        if (ListRow* known = knownRow(r)) return known;
+        auto* made = new ListRow(view(), indexOf(r));
+        rows_ << QAccessible::registerAccessibleInterface(made);
         return made;
     }
 
@@ -205,21 +201,31 @@ private:
         return true;
     }
 
-    void dropRows(int first = 0, int last = -1) const {
-        for (auto it = rows_.begin(); it != rows_.end();) {
-            if (it.key() >= first && (last < 0 || it.key() <= last)) {
-                QAccessible::deleteAccessibleInterface(it.value());
-                it = rows_.erase(it);
-            } else {
-                ++it;
-            }
-        }
+    // The object made for row `r` that stands for it still.
+    ListRow* knownRow(int r) const {
+        const QModelIndex i = indexOf(r);
+        for (QAccessible::Id id : rows_)
+            if (auto* known = static_cast<ListRow*>(QAccessible::accessibleInterface(id)); known && known->standsFor(i))
+                return known;
+        return nullptr;
     }
 
-    // Follows the list's model: rows that come, go or move make every row
-    // object anew (a reader keeps what it read of an object); a row whose
-    // text changes is made anew; a tick that changes on a row a reader knows
-    // is told.
+    // Drops the objects of rows `first` to `last` (every row for -1), and
+    // those whose rows are gone.
+    void dropRows(int first = 0, int last = -1) const {
+        rows_.removeIf([&](QAccessible::Id id) {
+            const auto* known = static_cast<ListRow*>(QAccessible::accessibleInterface(id));
+            const bool drop = !known || !known->isValid() || (known->row() >= first && (last < 0 || known->row() <= last));
+            if (drop && known) QAccessible::deleteAccessibleInterface(id);
+            return drop;
+        });
+    }
+
+    // Follows the list's model: rows that come or go make every row object
+    // anew (a reader keeps what it read of an object); a row the model moves
+    // keeps its object, and so do the rows it passes; a row whose text
+    // changes is made anew; a tick that changes on a row a reader knows is
+    // told.
     void follow() const {
         QAbstractItemModel* m = view()->model();
         if (m == followed_) return;
@@ -233,7 +239,6 @@ private:
         QObject::connect(m, &QAbstractItemModel::layoutChanged, context, anew);
         QObject::connect(m, &QAbstractItemModel::rowsInserted, context, anew);
         QObject::connect(m, &QAbstractItemModel::rowsRemoved, context, anew);
-        QObject::connect(m, &QAbstractItemModel::rowsMoved, context, anew);
         QObject::connect(m, &QAbstractItemModel::dataChanged, context,
                          [this](const QModelIndex& from, const QModelIndex& to, const QList<int>& roles) {
                              if (from.parent() != view()->rootIndex()) return;
@@ -251,16 +256,14 @@ private:
         QAccessible::State ticked;
         ticked.checked = true;
         for (int r = first; r <= last; ++r) {
-            const auto known = rows_.constFind(r);
-            if (known == rows_.constEnd() || !tickable(indexOf(r))) continue;
-            if (QAccessibleInterface* made = QAccessible::accessibleInterface(*known)) {
-                QAccessibleStateChangeEvent told(made, ticked);
-                readernotices::tell(&told);
-            }
+            ListRow* known = knownRow(r);
+            if (!known || !tickable(indexOf(r))) continue;
+            QAccessibleStateChangeEvent told(known, ticked);
+            readernotices::tell(&told);
         }
     }
 
-    mutable QHash<int, QAccessible::Id> rows_;
+    mutable QList<QAccessible::Id> rows_;  // the row objects made
     mutable QPointer<QAbstractItemModel> followed_;
     mutable std::unique_ptr<QObject> watching_;  // the model's signals reach the rows while it lives
 };

@@ -18,7 +18,9 @@
 // - any other row is a list item, which a reader's Press and Toggle choose
 //   as a click does.
 // To a reader the list is a list whose children are its rows, telling its
-// selected rows as a table of one column does. A combo box's list of
+// selected rows as a table of one column does. A row the list's model moves
+// (QAbstractItemModel::moveRow) stays the object a reader knows, and so do
+// the rows it passes; rows that come or go make every row anew. A combo box's list of
 // choices keeps the combo box's own interface.
 
 namespace listrows {

@@ -123,21 +123,26 @@ void PostpaidReferences::subFillPostpaidRecharges() {
                 shortest = references.first().time;
             }
             QListWidget* list = d.lstPostpaidSsRecharges;
-            // Written over in place: an entry that reads as before stays as
-            // it is, so that ticking an entry changes that entry and those
-            // the order moves, nothing else. Emptied and filled again, every
-            // entry was a new one to a screen reader, and the tick and the
-            // focus it had just been told were on entries already gone.
+            // Each tariff's entry is moved to its place, not made anew, and
+            // only what reads otherwise is written: ticking an entry changes
+            // that entry and the order, nothing else, and a screen reader
+            // keeps every entry it knows (core/list_rows.h). Emptied and
+            // filled again, every entry was a new one, and the tick and the
+            // focus a reader had just been told were on entries already gone.
             int row = 0;
             const auto put = [list, &row](const RechargeRow& t, bool ticked) {
-                QListWidgetItem* item = list->item(row++);
-                if (!item) {
-                    item = new QListWidgetItem;
+                int found = row;
+                while (found < list->count() && idOf(list->item(found)) != t.id) ++found;
+                if (found == list->count()) {
+                    auto* item = new QListWidgetItem;
                     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-                    list->addItem(item);
+                    item->setData(kIdRole, t.id);
+                    list->insertItem(row, item);
+                } else if (found != row) {
+                    list->model()->moveRow(QModelIndex(), found, QModelIndex(), row);
                 }
+                QListWidgetItem* item = list->item(row++);
                 item->setText(entryText(t));
-                item->setData(kIdRole, t.id);
                 item->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
             };
             for (const RechargeRow& t : references) {

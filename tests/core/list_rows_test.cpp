@@ -149,3 +149,29 @@ TEST(ListRows, AReadersToggleAndPressTickARowAsSpaceAndChooseAPlainRowAsAClick) 
         }
     }
 }
+
+// A row the list's model moves stays the object a reader knows, and so do
+// the rows it passes; a change of its tick is told on it there. Rows that
+// come or go make every row anew (a reader keeps what it read of an object).
+TEST(ListRows, ARowMovedStaysTheObjectAReaderKnows) {
+    TickList t;
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&t.list);
+    const auto ids = [&] {
+        QList<QAccessible::Id> out;
+        for (int r = 0; r < list->childCount(); ++r) out << QAccessible::uniqueId(list->child(r));
+        return out;
+    };
+    const QList<QAccessible::Id> before = ids();
+    ASSERT_TRUE(t.list.model()->moveRow(QModelIndex(), 1, QModelIndex(), 0));  // "open" first
+    EXPECT_EQ(ids(), (QList<QAccessible::Id>{before[1], before[0], before[2], before[3]}));
+    EXPECT_EQ(t.row(0)->text(QAccessible::Name), QStringLiteral("open"));
+
+    readernotices::sink() = hearTicks;
+    ticksTold().clear();
+    t.list.item(0)->setCheckState(Qt::Checked);
+    readernotices::sink() = &QAccessible::updateAccessibility;
+    EXPECT_EQ(ticksTold(), QStringList{QStringLiteral("open: checked")});
+
+    new QListWidgetItem(QStringLiteral("added"), &t.list);
+    EXPECT_FALSE(QAccessible::accessibleInterface(before[1]));
+}

@@ -308,13 +308,13 @@ TEST_F(SetupTest, EveryEntryTicksByEveryWayAsByAClickAndSaysWhetherItIsAReferenc
     EXPECT_TRUE(dialog->udPostpaidSsRecharges->isEnabled());  // the new reference chosen, as after a click
 }
 
-// Ticking an entry changes that entry, and those the order then moves,
-// nothing else: a reader is told the entry's tick on an entry that stays,
-// and every other entry is the object it was. Ticked while another entry
-// was the current one, the list was emptied and filled again: the focus and
-// the tick were told on entries already gone (five notices), then again on
-// new ones.
-TEST_F(SetupTest, TickingAnEntryChangesThatEntryAndWhatTheOrderMovesNothingElse) {
+// Ticking an entry changes that entry, nothing else: a reader is told the
+// entry's tick on an entry that stays, also where the order moves it, and
+// every entry is the object it was, in its new place. Ticked while another
+// entry was the current one, the list was emptied and filled again: the
+// focus and the tick were told on entries already gone (five notices), then
+// again on new ones.
+TEST_F(SetupTest, TickingAnEntryChangesThatEntryAndNothingElse) {
     strMonetaryFormat = QStringLiteral("#0");
     strMonetarySymbol = QStringLiteral("B");
     tariff(QStringLiteral("A"), 30, 10, true, 1);
@@ -357,37 +357,38 @@ TEST_F(SetupTest, TickingAnEntryChangesThatEntryAndWhatTheOrderMovesNothingElse)
         };
         const QList<QAccessible::Id> before = ids();
 
-        // B, next to the references: it stays where it is.
+        // The focus and the ticks a reader was told, each on an entry that stays.
         HeardNotices heard(list);
+        const auto told = [&heard] {
+            QStringList said;
+            for (const HeardNotices::Heard& h : heard.take()) {
+                if (h.type != QAccessible::Focus && h.type != QAccessible::StateChanged) continue;
+                said << h.said();
+                EXPECT_TRUE(h.stays()) << h.said().toStdString() << ": told on an entry gone";
+            }
+            return said;
+        };
+
+        // B, next to the references: it stays where it is.
         tickRow(list, 1);
         QApplication::processEvents();
         EXPECT_EQ(usageOrders(), QStringLiteral("A=1 B=2 C=0"));
         EXPECT_EQ(entries(list), QStringList({"00:30:00 = 10 B [x]", "00:45:00 = 15 B [x]", "01:00:00 = 20 B"}));
         EXPECT_EQ(list->currentRow(), 1);
-        QStringList said;
-        for (const HeardNotices::Heard& h : heard.take()) {
-            if (h.type != QAccessible::Focus && h.type != QAccessible::StateChanged) continue;
-            said << h.said();
-            EXPECT_TRUE(h.stays()) << h.said().toStdString() << ": told on an entry gone";
-        }
-        EXPECT_EQ(said, QStringList({"Focus: 00:45:00 = 15 B", "checked: 00:45:00 = 15 B"}));
+        EXPECT_EQ(told(), QStringList({"Focus: 00:45:00 = 15 B", "checked: 00:45:00 = 15 B"}));
         EXPECT_EQ(ids(), before);  // every entry is the one a reader knew
 
-        // Untick A: B moves up, A goes after it; the entries that show
-        // another tariff are new, and the focus follows A to its place.
+        // C, behind B and A once A is unticked: each moves to its place and
+        // stays the entry a reader knows, the focus with the entry ticked.
         tickRow(list, 0);
         QApplication::processEvents();
-        EXPECT_EQ(usageOrders(), QStringLiteral("A=0 B=1 C=0"));
-        EXPECT_EQ(entries(list), QStringList({"00:45:00 = 15 B [x]", "00:30:00 = 10 B", "01:00:00 = 20 B"}));
+        heard.take();
+        tickRow(list, 2);
+        QApplication::processEvents();
+        EXPECT_EQ(usageOrders(), QStringLiteral("A=0 B=1 C=2"));
+        EXPECT_EQ(entries(list), QStringList({"00:45:00 = 15 B [x]", "01:00:00 = 20 B [x]", "00:30:00 = 10 B"}));
         EXPECT_EQ(list->currentRow(), 1);
-        const QList<QAccessible::Id> after = ids();
-        EXPECT_NE(after[0], before[0]);
-        EXPECT_NE(after[1], before[1]);
-        EXPECT_EQ(after[2], before[2]);  // C did not move
-        said.clear();
-        for (const HeardNotices::Heard& h : heard.take())
-            if (h.type == QAccessible::Focus || h.type == QAccessible::StateChanged) said << h.said();
-        ASSERT_FALSE(said.isEmpty());
-        EXPECT_EQ(said.last(), QStringLiteral("Focus: 00:30:00 = 10 B"));
+        EXPECT_EQ(ids(), (QList<QAccessible::Id>{before[1], before[2], before[0]}));
+        EXPECT_EQ(told(), QStringList({"Focus: 01:00:00 = 20 B", "checked: 01:00:00 = 20 B"}));
     }
 }
