@@ -101,6 +101,7 @@ private:
         // long as the focus stays where Qt pushed it.
         if (o.stray && now != o.stray) return;
         o.stray = now;
+        waiting_.removeIf([](const Opening& w) { return !w.opener || !w.window; });
         waiting_ << o;
     }
 
