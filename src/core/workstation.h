@@ -159,8 +159,9 @@ public:
     // entry into the list (empty and 0 for one loaded, or added otherwise).
     QString BroughtBy;
     quint64 BroughtByConnection = 0;
-    // Brought by a workstation's report and not reported again on a later
-    // day: a newcomer's, not yet one of the café's (kept with the list).
+    // Brought by a workstation's report and not made its own by one of the
+    // café's regulars: a newcomer's, not yet one of the café's (kept with
+    // the list).
     bool Unconfirmed = false;
 };
 

@@ -15,16 +15,15 @@
 #include "server/connection_log.h"
 #include "server/link_send.h"
 #include "server/protocol.h"
+#include "server/regular_workstations.h"
 #include "server/session_engine.h"
 
 #include <QCoreApplication>
 #include <QHash>
 #include <QScopeGuard>
-#include <QSet>
 #include <QTimer>
 #include <algorithm>
 #include <cctype>
-#include <cmath>
 #include <functional>
 
 namespace knownworkstations {
@@ -40,25 +39,12 @@ const QString kUnconfirmedValue = QStringLiteral("Unconfirmed Mac Addresses");
 // The connection whose report updates the list, while it does.
 struct Reporter {
     QString address;
-    QString key;
     quint64 connection = 0;
-    bool stayed = false;  // it has stayed kStayMs since its report
+    // One of the café's regulars under the names, adapter and address it
+    // reports: it has earned what a newcomer has not.
+    bool regular = false;
 };
 const Reporter* reporter = nullptr;
-
-// The addresses that took the place of a workstation seen lately this run,
-// by taking its place or by naming it.
-QSet<QString> tookSeenPlace;
-
-// Newcomers that wait to have stayed before they take such a place: one
-// per connection.
-struct Waiting {
-    QString key;
-    quint64 connection = 0;
-    QString mac;
-    qint64 dueMs = 0;
-};
-QList<Waiting> waiting;
 }  // namespace
 
 bool isMacAddress(const QString& text) {
@@ -180,8 +166,6 @@ void forgetPendingSave() {
 
 void forgetRun() {
     fullWarned = false;
-    tookSeenPlace.clear();
-    waiting.clear();
     for (const auto& e : colKnownWorkstations) {
         e.item->BroughtBy.clear();
         e.item->BroughtByConnection = 0;
@@ -216,51 +200,46 @@ void givePlace(int position, const QString& before, const QString& why, const QS
     colKnownWorkstations.removeAt(position);
 }
 
+// Said after the name of a workstation that takes a place as the café's own.
+const QString kRegular = QStringLiteral(", a regular of the café");
+
 QString fullText() {
     return QStringLiteral("the known-workstation list is full (%1 places); ").arg(lngWorkstationCount);
 }
 
-// One of the café's own workstations it has seen lately, as of `date`:
-// confirmed, and reported within kSeenLatelyDays.
-bool seenLately(const clsMacAddress& e, double date) {
-    return !e.Unconfirmed && date - e.DateLastConnection < kSeenLatelyDays;
-}
-
-void waitToStay(const QString& macAddress, const QString& workstationName) {
-    const qint64 due = appclock::monotonicMs() + kStayMs;
-    // One per connection, and none of a connection gone.
-    waiting.removeIf([&](const Waiting& w) {
-        const auto record = colWorkstations.item(w.key);
-        return w.connection == reporter->connection || !record || record->Connection != w.connection;
-    });
-    waiting.append({reporter->key, reporter->connection, macAddress, due});
-    modGlobalFunctions::subWriteLog(
-        QStringLiteral("modFunctions.subUpdateWksnList: ") + fullText() +
-        QStringLiteral("%1 (workstation %2) takes the place of a workstation seen within %3 days once its connection "
-                       "has stayed %4 minutes")
-            .arg(macAddress, modGlobalFunctions::funLogText(workstationName))
-            .arg(kSeenLatelyDays)
-            .arg(kStayMs / 60000));
-}
-
-// A full list makes room for a new address, or says why not. A connection's
-// report gives it, first, the place of a newcomer's entry (its own
-// address's, then any other's); else, by the rule of a full list, that of
-// the entry not connected that connected longest ago, before the newcomer:
-// of a workstation the café has seen lately only to a newcomer that has
-// stayed, and once a run an address. So connections of one address, or a
-// few, push none of the café's workstations out however many adapters they
-// name, and a new workstation, or one back after months, still gets a place.
+// A full list makes room for a new adapter, or says why not. A newcomer's
+// entry gives way first: one brought this run by the reporting address,
+// whether or not its connection has been seen closing (an address that
+// connects again and again has the next connection report before the last
+// one's close is read), the oldest not connected first; then one not
+// connected of any other address. An entry of the café's gives way only to
+// one of the café's regulars (ten minutes of a card or member session booked
+// on it, one new regular an account a week): by the list's rule, that of
+// the entry not connected that connected longest ago, before it. A newcomer
+// gets no place of the café's however long it stays: emptying the list
+// takes as many regulars as it has places.
 bool makeRoom(const QString& macAddress, const QString& workstationName, double date) {
     const auto absent = [](const clsMacAddress& e) { return !e.CurrentlyConnected; };
     if (reporter) {
-        int newcomer = oldestWhere(
-            [&](const clsMacAddress& e) { return absent(e) && e.Unconfirmed && e.BroughtBy == reporter->address; });
-        if (!newcomer) newcomer = oldestWhere([&](const clsMacAddress& e) { return absent(e) && e.Unconfirmed; });
+        const auto own = [](const clsMacAddress& e) { return e.Unconfirmed && e.BroughtBy == reporter->address; };
+        QString why = QStringLiteral(", a newcomer's brought by %1,").arg(reporter->address);
+        int newcomer = oldestWhere([&](const clsMacAddress& e) { return own(e) && absent(e); });
+        if (!newcomer) newcomer = oldestWhere(own);
+        if (!newcomer) {
+            newcomer = oldestWhere([&](const clsMacAddress& e) { return absent(e) && e.Unconfirmed; });
+            why = QStringLiteral(", a newcomer's not connected,");
+        }
         if (newcomer) {
-            givePlace(newcomer, fullText(), QStringLiteral(", a newcomer's not reported since,"), macAddress,
-                      workstationName);
+            givePlace(newcomer, fullText(), why, macAddress, workstationName);
             return true;
+        }
+        if (!reporter->regular) {
+            modGlobalFunctions::subWriteLog(
+                QStringLiteral("modFunctions.subUpdateWksnList: ") + fullText() +
+                QStringLiteral("%1 (workstation %2) is not added: every other entry is connected or one of the café's, "
+                               "whose places go only to its regulars")
+                    .arg(macAddress, modGlobalFunctions::funLogText(workstationName)));
+            return false;
         }
     }
     const int oldest = oldestWhere([&](const clsMacAddress& e) { return absent(e) && e.DateLastConnection < date; });
@@ -274,42 +253,37 @@ bool makeRoom(const QString& macAddress, const QString& workstationName, double 
                 QStringLiteral("address not added: ") + macAddress);
         return false;
     }
-    if (reporter && seenLately(*colKnownWorkstations.at(oldest), date)) {
-        if (tookSeenPlace.contains(reporter->address)) {
-            modGlobalFunctions::subWriteLog(
-                QStringLiteral("modFunctions.subUpdateWksnList: ") + fullText() +
-                QStringLiteral("%1 (workstation %2) is not added: %3 has taken the place of a workstation seen lately "
-                               "once this run")
-                    .arg(macAddress, modGlobalFunctions::funLogText(workstationName), reporter->address));
-            return false;
-        }
-        if (!reporter->stayed) {
-            waitToStay(macAddress, workstationName);
-            return false;
-        }
-        tookSeenPlace.insert(reporter->address);
-    }
-    givePlace(oldest, fullText(), {}, macAddress, workstationName);
+    if (!reporter) givePlace(oldest, fullText(), {}, macAddress, workstationName);
+    else givePlace(oldest, fullText(), QStringLiteral(", one of the café's,"), macAddress, workstationName + kRegular);
     return true;
+}
+
+// A newcomer's entry is the café's from now on: said, as the entry's
+// standing changes what may take its place.
+void makeCafes(clsMacAddress& entry) {
+    entry.Unconfirmed = false;
+    modGlobalFunctions::subWriteLog(QStringLiteral("modFunctions.subUpdateWksnList: %1 (workstation %2) is one of the "
+                                                   "café's workstations from now on: a regular of the café")
+                                        .arg(entry.MacAddress, modGlobalFunctions::funLogText(entry.WorkstationName)));
 }
 
 // A report of the entry `reporting` removes the entry `e` of the same name
-// that is not connected: a newcomer's report removes none, and one of the
-// café's removes a workstation seen lately once a run an address.
-bool removesByName(const clsMacAddress& reporting, const clsMacAddress& e, double date) {
-    if (!reporter) return true;
-    if (reporting.Unconfirmed) return false;
-    if (!seenLately(e, date)) return true;
-    if (tookSeenPlace.contains(reporter->address)) return false;
-    tookSeenPlace.insert(reporter->address);
-    return true;
+// that is not connected when `e` is a newcomer's and `reporting` the café's.
+// A newcomer's report removes none, and one of the café's entries goes by its
+// name only to the workstation that earned that name (earned()).
+bool removesByName(const clsMacAddress& reporting, const clsMacAddress& e) {
+    return !reporter || (!reporting.Unconfirmed && e.Unconfirmed);
 }
 
-// The calendar day of a day number.
-double dayOf(double date) { return std::floor(date); }
+// As long as the journals keep a workstation's name: the list is written
+// into the settings hive at every report.
+QString keptName(const QString& reportedName) {
+    return dbschema::fitted(QStringLiteral("journ_sessions"), QStringLiteral("workstation_name"), reportedName);
+}
 
-void update(const clsWorkstation& w, bool stayed) {
-    const Reporter by{w.PeerAddress, w.Key, w.Connection, stayed};
+void update(const clsWorkstation& w) {
+    const Reporter by{connectionlog::addressOf(w), w.Connection,
+                      regulars::standingOf(regulars::identityOf(w)).since > 0};
     const Reporter* outer = std::exchange(reporter, &by);
     const auto restore = qScopeGuard([&] { reporter = outer; });
     modFunctions::subUpdateWksnList(w.ComputerMacAddress, w.WorkstationName, appclock::nowDay(), true, true);
@@ -325,26 +299,33 @@ void giveUp(const QString& macAddress, const clsWorkstation& workstation) {
 
 void reported(const clsWorkstation& workstation) {
     if (workstation.ComputerMacAddress.isEmpty() || !sessionengine::isConnected(workstation)) return;
-    update(workstation, false);
+    update(workstation);
 }
 
-void placeWaiting() {
-    const qint64 now = appclock::monotonicMs();
-    const QList<Waiting> due = [&] {
-        QList<Waiting> d;
-        for (const Waiting& w : std::as_const(waiting))
-            if (w.dueMs <= now) d << w;
-        return d;
-    }();
-    waiting.removeIf([&](const Waiting& w) { return w.dueMs <= now; });
-    for (const Waiting& w : due) {
-        const auto record = colWorkstations.item(w.key);
-        if (!record || record->Connection != w.connection || !sessionengine::isConnected(*record) ||
-            record->ComputerMacAddress.compare(w.mac, Qt::CaseInsensitive) != 0 || colKnownWorkstations.item(w.mac))
-            continue;
-        const logbudget::Scope source(connectionlog::sourceOf(*record));
-        update(*record, true);
-    }
+void earned(const clsWorkstation& workstation) {
+    guardLog(QStringLiteral("knownworkstations.earnedError"), [&] {
+        const QString& mac = workstation.ComputerMacAddress;
+        if (!isMacAddress(mac)) return;
+        const QString name = keptName(workstation.WorkstationName);
+        bool changed = false;
+        // Its old adapter's entry (its name, not connected) is its place now,
+        // the café's or not: a café's workstation given a new adapter.
+        for (int i = colKnownWorkstations.count(); i >= 1; --i) {
+            const auto& e = colKnownWorkstations.at(i);
+            if (e->WorkstationName == name && !e->CurrentlyConnected && e->MacAddress.compare(mac, Qt::CaseInsensitive) != 0) {
+                givePlace(i, {}, QStringLiteral(", of the same name,"), mac, name + kRegular);
+                changed = true;
+            }
+        }
+        const auto entry = colKnownWorkstations.item(mac);
+        if (entry && entry->Unconfirmed) {
+            makeCafes(*entry);
+            changed = true;
+        }
+        if (changed) saveNow();
+        // With none, a place as the café's own: its report, as a regular's.
+        if (!entry) reported(workstation);
+    });
 }
 
 void subLoadKnownWorkstations() {
@@ -383,10 +364,7 @@ void subUpdateWksnList(const QString& macAddress, const QString& reportedName, d
     guardRaise(QStringLiteral("modFunctions.subUpdateWksnListError"), [&] {
         using namespace knownworkstations;
         if (!isMacAddress(macAddress)) return;
-        // As long as the journals keep a workstation's name: the list is
-        // written into the settings hive at every report.
-        const QString workstationName =
-            dbschema::fitted(QStringLiteral("journ_sessions"), QStringLiteral("workstation_name"), reportedName);
+        const QString workstationName = keptName(reportedName);
         // What the update changed: an entry added, brought back or gone is
         // saved at once; a name or a date of the reporting entry alone soon.
         bool changed = false, touched = false;
@@ -395,21 +373,19 @@ void subUpdateWksnList(const QString& macAddress, const QString& reportedName, d
             const bool renamed = entry->WorkstationName != workstationName;
             touched = renamed || entry->DateLastConnection != dateLastConnection;
             changed = entry->CurrentlyConnected != connected;
-            // A newcomer's entry reported again on a later day is one of
-            // the café's workstations from now on.
-            if (entry->Unconfirmed && reporter && dayOf(entry->DateLastConnection) != dayOf(dateLastConnection)) {
-                entry->Unconfirmed = false;
-                touched = true;
-            }
             entry->DateLastConnection = dateLastConnection;
             entry->WorkstationName = workstationName;
             entry->CurrentlyConnected = connected;
+            // Reported by one of the café's regulars: the café's own.
+            if (entry->Unconfirmed && reporter && reporter->regular) {
+                makeCafes(*entry);
+                changed = true;
+            }
             // An address the workstation no longer uses (same name, not
             // connected) gives its place up.
             for (int i = colKnownWorkstations.count(); i >= 1; --i) {
                 const auto& e = colKnownWorkstations.at(i);
-                if (e->WorkstationName == workstationName && !e->CurrentlyConnected &&
-                    removesByName(*entry, *e, dateLastConnection)) {
+                if (e->WorkstationName == workstationName && !e->CurrentlyConnected && removesByName(*entry, *e)) {
                     colKnownWorkstations.removeAt(i);
                     changed = true;
                 }
@@ -438,7 +414,7 @@ void subUpdateWksnList(const QString& macAddress, const QString& reportedName, d
                 if (reporter) {
                     entry->BroughtBy = reporter->address;
                     entry->BroughtByConnection = reporter->connection;
-                    entry->Unconfirmed = true;
+                    entry->Unconfirmed = !reporter->regular;
                 }
                 colKnownWorkstations.add(macAddress, entry);
                 changed = true;

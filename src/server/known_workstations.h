@@ -32,22 +32,15 @@ QString storedText();
 // address is connected now (a rebuild while workstations run must not let a
 // newcomer take a running one's place). The start-up runs it before any
 // workstation reports, so that the first report stores the whole list again.
-// The entries of newcomers not reported again on a later day are read from
-// "Unconfirmed Mac Addresses"; who brought which this run is kept.
+// The newcomers' entries (those no regular of the café has made its own)
+// are read from "Unconfirmed Mac Addresses"; who brought which this run is
+// kept.
 void subLoadKnownWorkstations();
 // Drops the save that waits for a report's new name or date (tests).
 void forgetPendingSave();
 // Forgets what this run knows of the list beyond the stored form: who
-// brought which entry, the addresses that took a place, the newcomers that
-// wait for one (a new run; tests).
+// brought which entry (a new run; tests).
 void forgetRun();
-
-// What a workstation the café has seen lately is: one reported within the
-// last 30 days.
-constexpr double kSeenLatelyDays = 30;
-// A newcomer to a list full of workstations seen lately takes the place of
-// one only once its connection has stayed this long after its report.
-constexpr qint64 kStayMs = 5 * 60 * 1000;
 
 // The connected `workstation` reported its names: its adapter's entry is
 // updated as that connection's report (connected, now). A connection gone
@@ -60,7 +53,10 @@ void reported(const clsWorkstation& workstation);
 // next adapter takes (one connection holds one place however many adapters
 // it names).
 void giveUp(const QString& macAddress, const clsWorkstation& workstation);
-// The newcomers that have stayed their time take their place now (the
-// state tick).
-void placeWaiting();
+// `workstation` has just become one of the café's regulars (a card or
+// member session booked ten minutes on it, one new regular an account a
+// week): its adapter's entry is the café's from now on, taking a place in a
+// full list as the café's own, and the entries of its name that are not
+// connected give way to it.
+void earned(const clsWorkstation& workstation);
 }

@@ -9,6 +9,7 @@
 #include "core/workstation.h"
 #include "core/ip_helper.h"
 #include "server/connection_log.h"
+#include "server/known_workstations.h"
 
 #include <QCryptographicHash>
 #include <QHash>
@@ -107,19 +108,20 @@ QByteArray accountOf(const clsWorkstation& w) {
 
 // A new regular, unless its account made one in the last kDaysPerAccount
 // days, or the list is full of regulars with a longer record.
-void add(const QByteArray& identity, const QByteArray& account, qint32 session, double today) {
+bool add(const QByteArray& identity, const QByteArray& account, qint32 session, double today) {
     auto& all = entries();
     for (const Entry& e : all)
-        if (e.account == account && today - e.since < kDaysPerAccount) return;
+        if (e.account == account && today - e.since < kDaysPerAccount) return false;
     if (all.size() >= kMostKept) {
         const auto weakest = std::min_element(all.begin(), all.end(), [today](const Entry& a, const Entry& b) {
             return std::pair(record(a, today), a.last) < std::pair(record(b, today), b.last);
         });
-        if (record(*weakest, today) > 1) return;
+        if (record(*weakest, today) > 1) return false;
         all.erase(weakest);
     }
     all.insert(identity, Entry{today, today, 1, account, session});
     saveSoon();
+    return true;
 }
 }  // namespace
 
@@ -162,13 +164,18 @@ void noteBooked(clsWorkstation& w, double used) {
         // Stored without an address: the first to earn under its names and
         // adapter takes its record, at its address.
         const auto addressless = all.find(keyOf(namesOf(identity), QString()));
-        if (addressless == all.end() || !addressless->addressless)
-            return add(identity, accountOf(w), w.SessionID, today);
+        if (addressless == all.end() || !addressless->addressless) {
+            // A regular now: its place in the known-workstation list is the
+            // café's.
+            if (add(identity, accountOf(w), w.SessionID, today)) knownworkstations::earned(w);
+            return;
+        }
         Entry e = *addressless;
         e.addressless = false;
         all.erase(addressless);
         found = all.insert(identity, e);
         saveSoon();
+        knownworkstations::earned(w);
     }
     if (found->lastSession == w.SessionID) return;
     found->lastSession = w.SessionID;

@@ -13,7 +13,6 @@
 #include "database/db_files.h"
 #include "database/journal.h"
 #include "database/sessions_over.h"
-#include "server/known_workstations.h"
 #include "server/kept_resumes.h"
 #include "server/link_dispatch.h"
 #include "server/link_send.h"
@@ -117,7 +116,6 @@ void WorkstationServer::tmrStateUpdade_Timer() {
         for (const auto& w : snapshot())
             if (stillConnected(w) && sessionengine::awaitedHolderDone(*w)) modFunctions::subDecideResumesAwaitingHolder(*w);
     });
-    tickStep("KnownWorkstationsWaiting", [] { knownworkstations::placeWaiting(); });
     tickStep("HeartBeat", [] { modFunctions::subBroadcastData(heartbeat()); });
     // The write-back before the tiles and the panel: they show what it has
     // just booked (a post-paid amount, a session it closed), so that a

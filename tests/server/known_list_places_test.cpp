@@ -1,13 +1,20 @@
 // Who gets a place in the known-workstation list: the café's own
-// workstations keep theirs against connections that name adapter after
-// adapter, a newcomer still gets one, and only a connected workstation is
-// marked connected.
-#include "support/link_fixture.h"
+// workstations keep theirs against newcomers however many, however long
+// they stay and whenever they come back, a newcomer still gets a newcomer's
+// place, a place of the café's is earned as a regular is, and only a
+// connected workstation is marked connected.
+#include "support/session_fixture.h"
 
 #include "core/clock.h"
+#include "core/registry_settings.h"
+#include "core/resources.h"
 #include "core/settings.h"
+#include "platform/registry_store.h"
 #include "server/known_workstations.h"
 #include "server/lockdown.h"
+#include "server/regular_workstations.h"
+
+#include <functional>
 
 using namespace protocol;
 
@@ -17,20 +24,25 @@ QByteArray names(const QString& name, const QString& mac, const char* allowLockd
     return encode(in::WorkstationName, {name}) +
            encode(in::ComputerName, {name.toLower(), QStringLiteral("u"), QLatin1String(allowLockdown), mac});
 }
-QString cafeMac(int n) { return QStringLiteral("0200000000%1").arg(n, 2, 10, QLatin1Char('0')); }
+QString cafeMac(int n) { return QStringLiteral("0C00000000%1").arg(n, 2, 10, QLatin1Char('0')); }
 QString peerMac(int n) { return QStringLiteral("0A000000%1").arg(n, 4, 10, QLatin1Char('0')); }
 }  // namespace
 
-class KnownPlaces : public LinkTest {
+class KnownPlaces : public SessionTest {
 protected:
-    // The café's workstations PC-01… as the start-up loads them from the
-    // stored list, switched off: each last connected `daysAgo` days ago, the
-    // first one day earlier than the next.
+    // The café's workstations PC-01… as stored and as the start-up loads
+    // them, switched off: each last connected `daysAgo` days ago, the first
+    // one day earlier than the next.
     void loadCafe(int count, double daysAgo) {
         arrMacAddresses.clear();
         for (int n = 1; n <= count; ++n)
             arrMacAddresses << cafeMac(n) << QStringLiteral("PC-%1").arg(n, 2, 10, QLatin1Char('0'))
                             << QString::number(appclock::nowDay() - daysAgo - (count - n), 'f', 6);
+        const auto store = [](const QString& value, const QString& text) {
+            modINIFileFunctions::SetRegSettings(resources::registryName(), QStringLiteral("Workstations"), value, text);
+        };
+        store(QStringLiteral("Mac Addresses"), arrMacAddresses.join(u'#'));
+        store(QStringLiteral("Unconfirmed Mac Addresses"), QString());
         knownworkstations::subLoadKnownWorkstations();
         ASSERT_EQ(colKnownWorkstations.count(), count);
     }
@@ -64,10 +76,37 @@ protected:
         const auto entry = colKnownWorkstations.item(mac);
         return entry && entry->CurrentlyConnected && !modFunctions::funFindWorkstationByMac(*entry)->Key.isEmpty();
     }
-    // A new run: the list as stored, nothing remembered of the last one.
+    // A new run: the list and the regulars as stored, nothing remembered of
+    // the last run.
     static void restart() {
+        regsettings::flush();
+        platform::RegistryStore::resetAll();
+        regulars::forget();
+        arrMacAddresses = modINIFileFunctions::GetRegSettings(resources::registryName(), QStringLiteral("Workstations"),
+                                                              QStringLiteral("Mac Addresses"), QString())
+                              .toString()
+                              .split(u'#');
         knownworkstations::subLoadKnownWorkstations();
         knownworkstations::forgetRun();
+    }
+    // The adapter of workstation PC-n (`station(n)`).
+    static QString stationMac(int n) { return QStringLiteral("0200000000%1").arg(n, 2, 10, QLatin1Char('0')); }
+    // The workstation's card or member session goes on from minute `from`
+    // to minute `to` of its credit (half a day), a pass a minute.
+    void playOn(FakeWorkstation& w, double from, double to) {
+        for (double at = from; at < to;) {
+            const double next = std::min(to, at + 1);
+            play(w, next - at, 0.5 - next / 1440);
+            at = next;
+        }
+    }
+    // The server closes every connection.
+    static void closeAll() {
+        QList<QPointer<QTcpSocket>> sockets;
+        for (const auto& e : colWorkstations) sockets << e.item->Cnx;
+        for (const auto& socket : sockets)
+            if (socket) socket->disconnectFromHost();
+        ASSERT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.count() == 0; }));
     }
 };
 
@@ -113,89 +152,200 @@ TEST_F(KnownPlaces, AFloodOfAdaptersPushesOutNoneOfTheCafesWorkstations) {
     }
 }
 
-// A list full of the café's workstations: one not seen for months gives its
-// place at once (the oldest, as a full list always gave); one seen lately
-// only to a newcomer that has stayed connected five minutes, and to one a
-// run from an address; a newcomer from that address takes its own
-// address's place back at once.
-TEST_F(KnownPlaces, APlaceOfTheCafesGoesToANewcomerThatStaysOnceAnAddress) {
+// A list full of the café's workstations gives none of their places to
+// newcomers, however long they stay connected and however long ago the
+// café's were last seen: six places, the café's six listed, four addresses
+// each naming a new adapter and staying five and a half minutes. Each
+// newcomer is told why in the log. They once took four places: at once
+// those not seen for 30 days, the others after five minutes (2 of 6 left).
+TEST_F(KnownPlaces, NewcomersThatStayTakeNoPlaceOfTheCafes) {
+    const struct {
+        const char* what;
+        double daysAgo;
+    } cases[] = {{"seen yesterday", 1}, {"not seen for 31 days", 31}, {"not seen for 90 days", 90}};
     appclock::freezeMonotonic(1'000'000);
-    lngWorkstationCount = 4;
-    loadCafe(4, 1);
-    colKnownWorkstations.item(cafeMac(2))->DateLastConnection = appclock::nowDay() - 90;
-
-    auto back = newcomer("127.0.0.5", QStringLiteral("BACK"), QStringLiteral("0200000000F1"));
-    ASSERT_TRUE(back);
-    EXPECT_TRUE(connectedEntry(QStringLiteral("0200000000F1")));
-    EXPECT_FALSE(colKnownWorkstations.item(cafeMac(2)));  // not seen for 90 days
-
-    auto fresh = newcomer("127.0.0.6", QStringLiteral("NEW-2"), QStringLiteral("0200000000F2"));
-    ASSERT_TRUE(fresh);
-    EXPECT_FALSE(colKnownWorkstations.item(QStringLiteral("0200000000F2")));
-    for (int minute = 1; minute < 5; ++minute) {
-        appclock::advance(60'000);
-        tick({back.get(), fresh.get()});
+    lngWorkstationCount = 6;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        loadCafe(6, c.daysAgo);
+        std::vector<std::unique_ptr<FakeWorkstation>> staying;
+        for (int n = 1; n <= 4; ++n) {
+            staying.push_back(newcomer(QStringLiteral("127.0.0.%1").arg(4 + n).toLatin1().constData(),
+                                       QStringLiteral("NEW-%1").arg(n), peerMac(n)));
+            ASSERT_TRUE(staying.back());
+        }
+        for (int halfMinute = 1; halfMinute <= 11; ++halfMinute) {
+            appclock::advance(30'000);
+            for (const auto& w : staying) sendAndWait(*w, encode(in::WorkstationState, {QStringLiteral("2")}));
+            server->tmrStateUpdade_Timer();
+        }
+        EXPECT_EQ(cafeKept(6), 6);
+        for (int n = 1; n <= 4; ++n) EXPECT_FALSE(colKnownWorkstations.item(peerMac(n))) << n;
+        EXPECT_TRUE(env.logText().contains(
+            QStringLiteral("0A0000000004 (workstation NEW-4) is not added: every other entry is connected or one of the "
+                           "café's, whose places go only to its regulars")))
+            << env.logText().toStdString();
+        staying.clear();
+        ASSERT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.count() == 0; }));
+        restart();
     }
-    appclock::advance(59'000);
-    tick({back.get(), fresh.get()});
-    EXPECT_FALSE(colKnownWorkstations.item(QStringLiteral("0200000000F2")));
-    EXPECT_EQ(cafeKept(4), 3);
-    appclock::advance(1000);
-    tick({back.get(), fresh.get()});
-    EXPECT_TRUE(connectedEntry(QStringLiteral("0200000000F2")));
-    EXPECT_FALSE(colKnownWorkstations.item(cafeMac(1)));  // the oldest seen lately
-    EXPECT_EQ(cafeKept(4), 2);
-
-    // A second one from that address, however long it stays, takes none.
-    auto second = newcomer("127.0.0.6", QStringLiteral("NEW-3"), QStringLiteral("0200000000F3"));
-    ASSERT_TRUE(second);
-    for (int minute = 1; minute <= 6; ++minute) {
-        appclock::advance(60'000);
-        tick({back.get(), fresh.get(), second.get()});
-    }
-    EXPECT_FALSE(colKnownWorkstations.item(QStringLiteral("0200000000F3")));
-    EXPECT_EQ(cafeKept(4), 2);
-    EXPECT_TRUE(env.logText().contains(QStringLiteral("0200000000F3 (workstation NEW-3) is not added: 127.0.0.6 has "
-                                                      "taken the place of a workstation seen lately once this run")))
-        << env.logText().toStdString();
-
-    // Newcomers' places, left, go at once: its own address's first, not
-    // the older one of another's.
-    back->close();
-    fresh->close();
-    ASSERT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.count() == 1; }));
-    auto third = newcomer("127.0.0.6", QStringLiteral("NEW-4"), QStringLiteral("0200000000F4"));
-    ASSERT_TRUE(third);
-    EXPECT_TRUE(connectedEntry(QStringLiteral("0200000000F4")));
-    EXPECT_TRUE(colKnownWorkstations.item(QStringLiteral("0200000000F1")));
-    EXPECT_FALSE(colKnownWorkstations.item(QStringLiteral("0200000000F2")));
-    EXPECT_EQ(cafeKept(4), 2);
 }
 
-// A workstation that comes back with a new adapter has its old entry (same
-// name, not connected) removed when it reports again on a later day; a
-// newcomer naming itself after the café's workstations removes none of
-// them, and an address removes one seen lately once a run.
-TEST_F(KnownPlaces, NamesRemoveTheCafesWorkstationsOnlyFromAWorkstationBackOnALaterDay) {
-    lngWorkstationCount = 12;
-    loadCafe(3, 2);
-    auto peer = newcomer("127.0.0.5", QStringLiteral("PC-01"), peerMac(1));
-    ASSERT_TRUE(peer);
-    sendAndWait(*peer, names(QStringLiteral("PC-02"), peerMac(1)));
-    sendAndWait(*peer, names(QStringLiteral("PC-02"), peerMac(1)));
+// A newcomer's entry stays a newcomer's when it is reported again the next
+// day (just after midnight) and after a restart: it removes none of the
+// café's entries of its name, and a new workstation takes its place at once.
+// Two peers naming themselves PC-01 and PC-02 once became the café's own that
+// way, removed the café's PC-01 and PC-02, and kept the next newcomer out.
+TEST_F(KnownPlaces, ANewcomersEntryStaysANewcomersOnLaterDaysAndAfterARestart) {
+    appclock::setNow(QDateTime(QDate(2026, 12, 14), QTime(23, 50)));
+    lngWorkstationCount = 8;
+    loadCafe(6, 2);
+    const auto visit = [&](const char* address, const QString& name, const QString& mac) {
+        auto peer = newcomer(address, name, mac);
+        ASSERT_TRUE(peer);
+        peer->close();
+        ASSERT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.count() == 0; }));
+    };
+    visit("127.0.0.5", QStringLiteral("PC-01"), peerMac(1));
+    visit("127.0.0.6", QStringLiteral("PC-02"), peerMac(2));
+    appclock::setNow(QDateTime(QDate(2026, 12, 15), QTime(0, 0, 30)));
+    visit("127.0.0.5", QStringLiteral("PC-01"), peerMac(1));
+    visit("127.0.0.6", QStringLiteral("PC-02"), peerMac(2));
+    EXPECT_EQ(cafeKept(6), 6);
+    restart();
+    EXPECT_EQ(cafeKept(6), 6);
+
+    auto fresh = newcomer("127.0.0.7", QStringLiteral("NEW"), QStringLiteral("0200000000F1"));
+    ASSERT_TRUE(fresh);
+    EXPECT_TRUE(connectedEntry(QStringLiteral("0200000000F1")));
+    EXPECT_EQ(cafeKept(6), 6);
+    EXPECT_EQ(int(colKnownWorkstations.item(peerMac(1)) != nullptr) + int(colKnownWorkstations.item(peerMac(2)) != nullptr),
+              1);
+}
+
+// An address that connects again and again, each connection naming a new
+// adapter, takes its own newcomers' places first, whether or not the close
+// of its last connection has been read: with the connections left open
+// (each reads connected when the next reports) as with each closed first.
+// Neither the café's workstations, not seen for 31 days, nor the places of
+// other addresses' newcomers go. With the connections open it once took the
+// two newcomers' places, then three of the café's five.
+TEST_F(KnownPlaces, AnAddressConnectingAgainAndAgainTakesItsOwnPlacesFirst) {
+    lngWorkstationCount = 8;
+    for (const bool closed : {false, true}) {
+        SCOPED_TRACE(closed ? "each closed before the next" : "each left open");
+        loadCafe(5, 31);
+        for (const char* other : {"127.0.0.6", "127.0.0.7"}) {
+            auto w = newcomer(other, QString::fromLatin1(other), QStringLiteral("0200000000E%1").arg(other[8]));
+            ASSERT_TRUE(w);
+            w->close();
+            ASSERT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.count() == 0; }));
+        }
+        std::vector<std::unique_ptr<FakeWorkstation>> open;
+        for (int i = 0; i < 6; ++i) {
+            auto w = newcomer("127.0.0.5", QStringLiteral("ATK-%1").arg(i), peerMac(i));
+            ASSERT_TRUE(w) << i;
+            if (closed) {
+                w->close();
+                ASSERT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.count() == 0; })) << i;
+            } else {
+                open.push_back(std::move(w));
+            }
+        }
+        EXPECT_EQ(cafeKept(5), 5);
+        EXPECT_TRUE(colKnownWorkstations.item(QStringLiteral("0200000000E6")));
+        EXPECT_TRUE(colKnownWorkstations.item(QStringLiteral("0200000000E7")));
+        EXPECT_TRUE(colKnownWorkstations.item(peerMac(5)));
+        EXPECT_EQ(colKnownWorkstations.count(), 8);
+        open.clear();
+        ASSERT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.count() == 0; }));
+        colKnownWorkstations.clear();
+        knownworkstations::forgetRun();
+    }
+}
+
+// What earns a place of the café's is what a café's workstation does: ten
+// minutes of a card or member session booked on it, one new regular an
+// account a week. Then its entry is the café's (across a restart), taking
+// its old adapter's entry (its name, not connected) or else the place of
+// the café's workstation seen least lately; a regular back after losing its
+// entry takes such a place at its report. Nine minutes, a post-paid session
+// and a second workstation on the same card within the week earn nothing.
+TEST_F(KnownPlaces, APlaceOfTheCafesIsEarnedByTenMinutesOfACardOrMember) {
+    appclock::setNow(QDateTime(QDate(2026, 12, 14), QTime(9, 0)));
+    addCard({123456, 0.5});
+    addMember({"ann", "pw", 0.5});
+    lngWorkstationCount = 4;
+    // The café's PC-01 to PC-03, and PC-7 under the adapter it had.
+    loadCafe(3, 3);
+    modFunctions::subUpdateWksnList(QStringLiteral("0200000000A7"), QStringLiteral("PC-7"), appclock::nowDay() - 1,
+                                    false, true);
+    const auto card = [&](FakeWorkstation& w) { openCardSession(w, 123456); };
+    const auto member = [&](FakeWorkstation& w) { openMemberSession(w, QStringLiteral("ann")); };
+    const auto postPaid = [&](FakeWorkstation& w) { EXPECT_GT(openPostPaidSession(w), 0); };
+    // Workstation PC-n opens a session and plays `minutes`, a pass a minute.
+    const auto plays = [&](int n, const std::function<void(FakeWorkstation&)>& open, double minutes) {
+        auto w = station(n);
+        EXPECT_FALSE(colKnownWorkstations.item(stationMac(n))) << n;
+        open(*w);
+        playOn(*w, 0, minutes);
+        return w;
+    };
+
+    plays(8, postPaid, 11);
+    EXPECT_FALSE(colKnownWorkstations.item(stationMac(8)));
+    closeAll();
+    auto pc7 = plays(7, card, 9);
+    EXPECT_FALSE(colKnownWorkstations.item(stationMac(7)));
     EXPECT_EQ(cafeKept(3), 3);
 
-    // The next day it is the café's: PC-02's old entry goes, once.
-    peer->close();
-    ASSERT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.count() == 0; }));
-    appclock::setNow(appclock::now().addDays(1));
-    auto back = newcomer("127.0.0.5", QStringLiteral("PC-02"), peerMac(1));
-    ASSERT_TRUE(back);
-    EXPECT_FALSE(colKnownWorkstations.item(cafeMac(2)));
-    sendAndWait(*back, names(QStringLiteral("PC-03"), peerMac(1)));
-    sendAndWait(*back, names(QStringLiteral("PC-03"), peerMac(1)));
-    EXPECT_TRUE(colKnownWorkstations.item(cafeMac(3)));
-    EXPECT_TRUE(colKnownWorkstations.item(cafeMac(1)));
+    // PC-7's tenth minute: its old adapter's entry is its place.
+    playOn(*pc7, 9, 10.5);
+    ASSERT_TRUE(connectedEntry(stationMac(7)));
+    EXPECT_FALSE(colKnownWorkstations.item(stationMac(7))->Unconfirmed);
+    EXPECT_FALSE(colKnownWorkstations.item(QStringLiteral("0200000000A7")));
+    EXPECT_EQ(cafeKept(3), 3);
+    closeAll();
+
+    // The same card on PC-9 within the week earns nothing; a member does,
+    // in the place of the café's seen least lately (PC-01).
+    plays(9, card, 11);
+    EXPECT_FALSE(colKnownWorkstations.item(stationMac(9)));
+    closeAll();
+    plays(10, member, 11);
+    ASSERT_TRUE(connectedEntry(stationMac(10)));
+    EXPECT_FALSE(colKnownWorkstations.item(cafeMac(1)));
+    EXPECT_EQ(cafeKept(3), 2);
+    EXPECT_TRUE(env.logText().contains(QStringLiteral("(workstation PC-01, last connected 9 Dec 2026 09:00:00), one "
+                                                      "of the café's, gives its place to 020000000010 (workstation "
+                                                      "PC-10, a regular of the café)")))
+        << env.logText().toStdString();
+    closeAll();
+
+    // Across a restart both are the café's: newcomers' reports take neither.
+    restart();
+    {
+        auto a = station(11), b = station(12), c = station(13);
+        EXPECT_TRUE(colKnownWorkstations.item(stationMac(7)));
+        EXPECT_TRUE(colKnownWorkstations.item(stationMac(10)));
+        EXPECT_EQ(cafeKept(3), 2);
+    }
+    closeAll();
+
+    // PC-7 left out of the list (as a regular pushed out is), which holds
+    // PC-B, not seen for five days: back, PC-7 takes PC-B's place at its
+    // report.
+    arrMacAddresses = knownworkstations::storedText().split(u'#');
+    for (qsizetype i = 0; i + 2 < arrMacAddresses.size(); i += 3)
+        if (arrMacAddresses.at(i) == stationMac(7)) arrMacAddresses.remove(i, 3);
+    knownworkstations::subLoadKnownWorkstations();
+    modFunctions::subUpdateWksnList(QStringLiteral("0200000000B1"), QStringLiteral("PC-B"), appclock::nowDay() - 5,
+                                    false, false);
+    ASSERT_EQ(colKnownWorkstations.count(), 4);
+    auto back = station(7);
+    EXPECT_TRUE(connectedEntry(stationMac(7)));
+    EXPECT_FALSE(colKnownWorkstations.item(QStringLiteral("0200000000B1")));
+    EXPECT_EQ(cafeKept(3), 2);
 }
 
 // A workstation that leaves while the box its names raised is open (this
