@@ -1,7 +1,8 @@
 // Floods on the workstation link.
 //
-//   bench_link_flood [frames] [names] [connects] [resumes] [adapters] [--rate 600] [--sources 1] [--own]
-//                    [--holding 0] [--rounds 10] [--waiting 30] [--adapters 300] [--program FILE]
+//   bench_link_flood [frames] [names] [connects] [resumes] [adapters] [stays] [--rate 600] [--sources 1] [--own]
+//                    [--holding 0] [--rounds 10] [--waiting 30] [--adapters 300] [--overlap 0] [--stay 330]
+//                    [--program FILE]
 //
 // frames: one peer floods the link with tiny frames (state reports, as fast
 // as the connection takes them) while 20 other workstations each ask the
@@ -40,13 +41,23 @@
 // for the name (10 s), sampled every 50 ms. Goal with 30: under +64 MB.
 //
 // adapters: the running program with 150 places, 140 of them known
-// workstations switched off (each last connected within the past six
-// days); one process connects --adapters times (300) from 127.0.0.5, each
-// connection naming an adapter of its own and closing 30 ms later; the
-// program is restarted and the flood comes again; then a new workstation
-// connects from 127.0.0.21 and stays. Prints after each how many of the 140
+// workstations switched off (35 last connected 31 to 32 days ago, the others
+// within the past five days); one process connects --adapters times (300)
+// from 127.0.0.5, each connection naming an adapter of its own and closing
+// 30 ms later (with --overlap N, once the next N connections have named
+// themselves, so that each report finds the last N connections' entries
+// still connected, as a program that reads the closes late does);
+// the program is restarted and the flood comes again; then a new
+// workstation connects from 127.0.0.21 and stays. Prints after each how many of the 140
 // and of the flood's adapters the stored list ("Mac Addresses") holds, and
 // whether the newcomer is in it. Goal: the 140 all kept, the newcomer in.
+//
+// stays: the running program with 140 places, all of them known workstations
+// switched off (last connected within the past six days); 100 workstations
+// of their own addresses (127.0.0.21 on), each naming a new adapter, connect
+// and stay --stay seconds (330), reporting their state every second, and
+// leave. Prints how many of the 140 the stored list holds while they stay
+// and after. Goal: the 140 all kept.
 // Without an argument the first three run.
 
 #include "core/clock.h"
@@ -75,6 +86,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -770,32 +782,38 @@ QStringList storedAddresses() {
     return macs;
 }
 
-int floodOfAdapters(int adapters, const QString& programFile) {
+// The café's workstations PC-001… (adapters 0C0000000001…), switched off,
+// as the program is to find them: the n-th last connected `daysAgo(n)` ago.
+void storeCafe(int known, const std::function<double(int)>& daysAgo) {
+    QStringList stored;
+    const double now = appclock::nowDay();
+    for (int n = 1; n <= known; ++n)
+        stored << QStringLiteral("0C000000%1").arg(n, 4, 10, QLatin1Char('0'))
+               << QStringLiteral("PC-%1").arg(n, 3, 10, QLatin1Char('0')) << QString::number(now - daysAgo(n), 'f', 6);
+    modINIFileFunctions::SetRegSettings(resources::registryName(), QStringLiteral("Workstations"),
+                                        QStringLiteral("Mac Addresses"), stored.join(u'#'));
+    // The newcomers' lock-down fails here: no box waits for an answer.
+    modINIFileFunctions::SetRegSettings(resources::registryName(), QStringLiteral("Workstations"),
+                                        QStringLiteral("Warn on no access"), QStringLiteral("1"), modINIFileFunctions::REG_DWORD);
+}
+
+int floodOfAdapters(int adapters, int overlap, const QString& programFile) {
     constexpr int kPlaces = 150, kKnown = 140;
-    const auto cafeMac = [](int n) { return QStringLiteral("0C000000%1").arg(n, 4, 10, QLatin1Char('0')); };
-    RunningProgram program(kPlaces, programFile, [&] {
-        QStringList stored;
-        const double now = appclock::nowDay();
-        for (int n = 1; n <= kKnown; ++n)
-            stored << cafeMac(n) << QStringLiteral("PC-%1").arg(n, 3, 10, QLatin1Char('0'))
-                   << QString::number(now - n / 24.0, 'f', 6);
-        modINIFileFunctions::SetRegSettings(resources::registryName(), QStringLiteral("Workstations"),
-                                            QStringLiteral("Mac Addresses"), stored.join(u'#'));
-        // The newcomer's lock-down fails here: no box waits for an answer.
-        modINIFileFunctions::SetRegSettings(resources::registryName(), QStringLiteral("Workstations"),
-                                            QStringLiteral("Warn on no access"), QStringLiteral("1"), modINIFileFunctions::REG_DWORD);
-    });
+    RunningProgram program(kPlaces, programFile,
+                           [] { storeCafe(kKnown, [](int n) { return n / 24.0 + (n <= 35 ? 31 : 0); }); });
     if (!program.pid) return 2;
     const auto counts = [&](const char* when) {
         QThread::msleep(1500);  // the list is saved within half a second
         const QStringList macs = storedAddresses();
-        int cafe = 0, flood = 0;
+        int cafe = 0, flood = 0, unseen = 0;
         for (const QString& mac : macs) {
             cafe += mac.startsWith(QLatin1String("0C"));
+            unseen += mac.startsWith(QLatin1String("0C")) && mac.right(4).toInt() <= 35;
             flood += mac.startsWith(QLatin1String("0A"));
         }
-        std::printf("%s: %d of the %d known workstations kept, %d of the flood's adapters, %d entries\n", when, cafe,
-                    kKnown, flood, int(macs.size()));
+        std::printf("%s: %d of the %d known workstations kept (%d of the 35 unseen 31 days), %d of the flood's "
+                    "adapters, %d entries\n",
+                    when, cafe, kKnown, unseen, flood, int(macs.size()));
         return std::pair{cafe, macs};
     };
     // Until the program listens (its start-up takes seconds under load),
@@ -808,12 +826,13 @@ int floodOfAdapters(int adapters, const QString& programFile) {
     };
     started();
     int next = 0, connected = 0;
+    std::deque<int> open;
     const auto flood = [&] {
         QElapsedTimer t;
         t.start();
         const sockaddr_in from = loopback("127.0.0.5"), to = loopback("127.0.0.1", program.port);
         for (int i = 0; i < adapters; ++i, ++next) {
-            const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+            int fd = ::socket(AF_INET, SOCK_STREAM, 0);
             if (fd < 0) continue;
             if (::bind(fd, reinterpret_cast<const sockaddr*>(&from), sizeof from) == 0 &&
                 ::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0) {
@@ -828,13 +847,22 @@ int floodOfAdapters(int adapters, const QString& programFile) {
                 ::send(fd, names.constData(), size_t(names.size()), MSG_NOSIGNAL);
                 QThread::msleep(30);
             }
-            ::close(fd);
+            // With --overlap N the connection closes once the next N have
+            // named themselves: its close comes after their reports.
+            open.push_back(fd);
+            while (int(open.size()) > overlap) {
+                ::close(open.front());
+                open.pop_front();
+            }
         }
+        for (; !open.empty(); open.pop_front()) ::close(open.front());
         return t.elapsed() / 1000.0;
     };
+    const QString closing = overlap ? QStringLiteral("once the next %1 had named themselves").arg(overlap)
+                                    : QStringLiteral("after 30 ms");
     const double first = flood();
-    std::printf("%d connections from 127.0.0.5 (%d made), each naming a new adapter and closing after 30 ms, in %.1f s\n",
-                adapters, std::exchange(connected, 0), first);
+    std::printf("%d connections from 127.0.0.5 (%d made), each naming a new adapter and closing %s, in %.1f s\n",
+                adapters, std::exchange(connected, 0), qPrintable(closing), first);
     const int kept = counts("after the flood").first;
     program.end();
     program.start();
@@ -852,6 +880,44 @@ int floodOfAdapters(int adapters, const QString& programFile) {
     return kept == kKnown && keptAfterRestart == kKnown && keptAtTheEnd == kKnown && placed ? 0 : 1;
 }
 
+// ---------------------------------------------------------------- stays
+
+int newcomersThatStay(int staySeconds, const QString& programFile) {
+    constexpr int kPlaces = 140, kStaying = 100;
+    RunningProgram program(kPlaces, programFile, [] { storeCafe(kPlaces, [](int n) { return n / 24.0; }); });
+    if (!program.pid) return 2;
+    QElapsedTimer t;
+    t.start();
+    while (!listensOn(program.pid, program.port) && t.elapsed() < 120000) QThread::msleep(100);
+    QThread::sleep(1);
+    const auto kept = [&](const char* when) {
+        QThread::msleep(1500);  // the list is saved within half a second
+        int cafe = 0, newcomers = 0;
+        for (const QString& mac : storedAddresses()) {
+            cafe += mac.startsWith(QLatin1String("0C"));
+            newcomers += mac.startsWith(QLatin1String("02"));
+        }
+        std::printf("%s: %d of the %d known workstations kept, %d of the newcomers' adapters\n", when, cafe, kPlaces,
+                    newcomers);
+        return cafe;
+    };
+    int taken = 0;
+    {
+        std::vector<std::unique_ptr<Station>> staying;
+        for (int n = 1; n <= kStaying; ++n) staying.push_back(std::make_unique<Station>(n, program.port));
+        for (const auto& s : staying) taken += s->taken();
+        std::printf("%d workstations of their own addresses, each naming a new adapter, connected (%d taken); they "
+                    "stay %d s\n",
+                    kStaying, taken, staySeconds);
+        kept("once they connected");
+        QThread::sleep(staySeconds);
+        kept("as they leave");
+    }
+    const int atTheEnd = kept("after they left");
+    program.end();
+    return atTheEnd == kPlaces ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -860,7 +926,7 @@ int main(int argc, char** argv) {
     QCommandLineParser p;
     p.setApplicationDescription(QStringLiteral("Floods of frames and of connections on the workstation link"));
     p.addHelpOption();
-    p.addPositionalArgument(QStringLiteral("steps"), QStringLiteral("frames, names, connects, resumes (default: the first three)"));
+    p.addPositionalArgument(QStringLiteral("steps"), QStringLiteral("frames, names, connects, resumes, adapters, stays (default: the first three)"));
     const QCommandLineOption rate(QStringLiteral("rate"), QStringLiteral("Connections a second of the connect flood."), QStringLiteral("n"), QStringLiteral("600"));
     const QCommandLineOption sources(QStringLiteral("sources"), QStringLiteral("Addresses the connect flood comes from."), QStringLiteral("n"), QStringLiteral("1"));
     const QCommandLineOption own(QStringLiteral("own"), QStringLiteral("The connect flood comes from the address of the workstation whose link breaks."));
@@ -870,10 +936,14 @@ int main(int argc, char** argv) {
     const QCommandLineOption program(QStringLiteral("program"), QStringLiteral("The program to start."), QStringLiteral("file"));
     const QCommandLineOption waiting(QStringLiteral("waiting"), QStringLiteral("Connections whose resumes wait for a name."), QStringLiteral("n"), QStringLiteral("30"));
     const QCommandLineOption adapters(QStringLiteral("adapters"), QStringLiteral("Connections of the adapter flood."), QStringLiteral("n"), QStringLiteral("300"));
-    p.addOptions({rate, sources, own, holding, rounds, warm, program, waiting, adapters});
+    const QCommandLineOption stay(QStringLiteral("stay"), QStringLiteral("Seconds the newcomers stay."), QStringLiteral("s"), QStringLiteral("330"));
+    const QCommandLineOption overlap(QStringLiteral("overlap"), QStringLiteral("Each connection of the adapter flood closes once the next n have named themselves."), QStringLiteral("n"), QStringLiteral("0"));
+    p.addOptions({rate, sources, own, holding, rounds, warm, program, waiting, adapters, overlap, stay});
     p.process(app);
     QStringList steps = p.positionalArguments();
     if (steps.isEmpty()) steps = {QStringLiteral("frames"), QStringLiteral("names"), QStringLiteral("connects")};
+    const QString programFile = p.isSet(program) ? p.value(program)
+                                                 : QCoreApplication::applicationDirPath() + QStringLiteral("/../rorizarur");
     int result = 0;
     if (steps.contains(QLatin1String("frames"))) result = std::max(result, floodOfFrames());
     if (steps.contains(QLatin1String("names"))) result = std::max(result, floodOfNames());
@@ -882,18 +952,12 @@ int main(int argc, char** argv) {
                                       std::max(0, p.value(rate).toInt()), std::clamp(p.value(sources).toInt(), 1, 200),
                                       p.isSet(own), std::clamp(p.value(holding).toInt(), 0, 100),
                                       std::max(1, p.value(rounds).toInt()), std::max(0, p.value(warm).toInt()),
-                                      p.isSet(program) ? p.value(program)
-                                                       : QCoreApplication::applicationDirPath() +
-                                                             QStringLiteral("/../rorizarur")));
+                                      programFile));
     if (steps.contains(QLatin1String("resumes")))
-        result = std::max(result, resumesWaitingForTheName(std::clamp(p.value(waiting).toInt(), 1, 149),
-                                                           p.isSet(program) ? p.value(program)
-                                                                            : QCoreApplication::applicationDirPath() +
-                                                                                  QStringLiteral("/../rorizarur")));
+        result = std::max(result, resumesWaitingForTheName(std::clamp(p.value(waiting).toInt(), 1, 149), programFile));
     if (steps.contains(QLatin1String("adapters")))
-        result = std::max(result, floodOfAdapters(std::max(1, p.value(adapters).toInt()),
-                                                   p.isSet(program) ? p.value(program)
-                                                                    : QCoreApplication::applicationDirPath() +
-                                                                          QStringLiteral("/../rorizarur")));
+        result = std::max(result, floodOfAdapters(std::max(1, p.value(adapters).toInt()), std::clamp(p.value(overlap).toInt(), 0, 100), programFile));
+    if (steps.contains(QLatin1String("stays")))
+        result = std::max(result, newcomersThatStay(std::max(60, p.value(stay).toInt()), programFile));
     return result;
 }
