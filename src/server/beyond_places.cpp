@@ -23,7 +23,8 @@
 // whose name it claims) is let go with a line; so is one that finds no
 // room beyond the places. A place that frees goes to a workstation named
 // with its adapter first, and one that holds no place takes the place of a
-// connection that has not named itself at once.
+// connection that has not named itself at once; one named as a workstation
+// whose connection holds a place waits for that place and takes no other.
 #include "server/workstation_server.h"
 
 #include "core/clock.h"
@@ -34,6 +35,7 @@
 #include "platform/peer_gone.h"
 #include "server/connection_log.h"
 #include "server/known_workstations.h"
+#include "server/places_held.h"
 #include "server/protocol.h"
 
 #include <algorithm>
@@ -87,8 +89,7 @@ int WorkstationServer::heldInTheRoom() const {
 // newer one from that address goes to the room, so that connections of one
 // address that come over and over push out none already waiting.
 bool WorkstationServer::apartFor(const QString& peer) {
-    const auto places = std::count_if(colWorkstations.begin(), colWorkstations.end(),
-                                      [&](const auto& e) { return e.item->PeerAddress == peer; });
+    const qsizetype places = places::heldFrom(peer);
     if (places == 0) return false;
     const auto waiting = [&] {
         std::vector<QPointer<QTcpSocket>> apart;
@@ -267,11 +268,12 @@ bool WorkstationServer::namelessPlaceHeld() const {
 void WorkstationServer::judgeBeyond() {
     // A place that frees goes to a workstation first: to one named with its
     // adapter that holds no place (it has no other way in), then to one
-    // whose workstation's connection holds a place, then to one named
-    // without an adapter, then to those that have not named themselves;
-    // within each, the first named, or held. A peer's nameless connection
-    // held first once took the place a workstation's reset link left, and
-    // the workstation waited its 5 s to name itself. Admitting one, or
+    // named without an adapter, then to those that have not named
+    // themselves; within each, the first named, or held. One whose
+    // workstation's connection holds a place takes none but that one
+    // (below). A peer's nameless connection held first once took the place
+    // a workstation's reset link left, and the workstation waited its 5 s
+    // to name itself. Admitting one, or
     // closing the connection whose place it takes, lets events run: each is
     // looked for again.
     struct Turn {
@@ -293,7 +295,13 @@ void WorkstationServer::judgeBeyond() {
         if (!held) continue;
         const qint64 now = appclock::monotonicMs();
         const logbudget::Scope logSource(logbudget::Source{held->peer, held->namedAt >= 0});
-        if (colWorkstations.count() < lngWorkstationCount) {
+        // Named as a workstation whose connection holds a place, it waits
+        // for that place and takes no other, free or freed: a place freed by
+        // a workstation that closed its connection between sessions once
+        // went to it, and that workstation, back a moment later, was turned
+        // away.
+        const std::shared_ptr<clsWorkstation> holder = held->namedAt < 0 ? nullptr : placeOf(held->mac);
+        if (!holder && places::anyFree()) {
             admitBeyond(held);
             continue;
         }
@@ -302,7 +310,6 @@ void WorkstationServer::judgeBeyond() {
                 letGo(held, QStringLiteral("did not name itself within %1 s").arg(kNamingGraceMs / 1000));
             continue;
         }
-        const std::shared_ptr<clsWorkstation> holder = placeOf(held->mac);
         if (!holder) {
             // A place held by a connection that has not named itself is no
             // workstation's yet: it gives way at once to a workstation named
@@ -316,8 +323,7 @@ void WorkstationServer::judgeBeyond() {
             if (namelessPlaceHeld()) {
                 freeNamelessPlace(held->mac.isEmpty() ? std::optional<QHostAddress>(QHostAddress(held->peer))
                                                       : std::nullopt);
-                if (Beyond* again = heldOf(socket); again && colWorkstations.count() < lngWorkstationCount)
-                    admitBeyond(again);
+                if (Beyond* again = heldOf(socket); again && places::anyFree()) admitBeyond(again);
                 continue;
             }
             letGo(held, QStringLiteral("named %1, and every place is held by a named workstation")
@@ -340,8 +346,7 @@ void WorkstationServer::judgeBeyond() {
                                                            "workstation's new connection; connection closed")
                                                 .arg(silent / 1000));
             wskServ_Close(indexOf(*holder));
-            if (Beyond* again = heldOf(socket); again && colWorkstations.count() < lngWorkstationCount)
-                admitBeyond(again);
+            if (Beyond* again = heldOf(socket); again && places::anyFree()) admitBeyond(again);
             continue;
         }
         if (!dead && now - held->namedAt >= livenessLimitMs())

@@ -19,6 +19,7 @@
 #include "server/kept_resumes.h"
 #include "server/link_dispatch.h"
 #include "server/link_send.h"
+#include "server/places_held.h"
 #include "server/protocol.h"
 #include "server/server_hooks.h"
 #include "server/session_engine.h"
@@ -304,11 +305,10 @@ void WorkstationServer::wskServ_ConnectionRequest(int index) {
         const qintptr descriptor = waiting->descriptor;
         connectPace_.note(waiting->peer);
         // Connections held beyond the places take a free place first.
-        if (!beyond_.empty() && colWorkstations.count() < lngWorkstationCount) judgeBeyond();
-        if (colWorkstations.count() >= lngWorkstationCount) freeClosedPlaces();
-        if (colWorkstations.count() >= lngWorkstationCount && platform::peersGone({descriptor}).isEmpty())
-            freeNamelessPlace(waiting->peer);
-        if (colWorkstations.count() >= lngWorkstationCount) {
+        if (!beyond_.empty() && places::anyFree()) judgeBeyond();
+        if (!places::anyFree()) freeClosedPlaces();
+        if (!places::anyFree() && platform::peersGone({descriptor}).isEmpty()) freeNamelessPlace(waiting->peer);
+        if (!places::anyFree()) {
             // Every place held by a named connection: held beyond them
             // until it names itself (server/beyond_places.cpp), or refused.
             holdBeyond(descriptor, modIPHelper::plainAddress(waiting->peer).toString());
@@ -509,6 +509,7 @@ void WorkstationServer::wskServ_DataArrival(int index) {
     // Every line the handling of this input writes (a failure, a text past a
     // full box, an event) counts against the connection's share of the log.
     std::shared_ptr<clsWorkstation> record = colWorkstations.item(keyOf(index));
+    const QString adapterBefore = record ? record->ComputerMacAddress : QString();
     const logbudget::Scope logSource(record ? connectionlog::sourceOf(*record)
                                             : logbudget::Source{handled ? peerOf(*handled) : QString(), false});
     const bool ok = guardLog(procText, [&] {
@@ -520,6 +521,10 @@ void WorkstationServer::wskServ_DataArrival(int index) {
         return true;
     });
     if (record) connectionlog::noteNamed(*record);
+    // Named as the workstation of an earlier connection from its address,
+    // it shares that connection's place (server/places_held.h): the place it
+    // held goes to a connection held beyond the places now.
+    if (record && !beyond_.empty() && record->ComputerMacAddress != adapterBefore) judgeBeyondSoon();
     if (!ok)
         reportTraffic(procText, record ? trafficboxes::ownerOf(*record)
                                        : trafficboxes::Owner{keyOf(index), 0, logbudget::current().address, {}, false, 0});

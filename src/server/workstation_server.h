@@ -79,8 +79,10 @@ public:
     // at once. The others share a room of kBeyondPlaces: a peer claiming
     // live workstations' names from another address, or connecting over and
     // over, holds no more. A place that frees goes to a workstation named
-    // with its adapter first. Every refusal has its line
-    // (server/beyond_places.cpp).
+    // with its adapter that holds none first; one whose workstation's
+    // connection holds a place takes no other (taken while places were
+    // free, it shares that place: server/places_held.h). Every refusal has
+    // its line (server/beyond_places.cpp).
     static constexpr int kBeyondPlaces = 4;
     static constexpr qsizetype kBeyondBytes = 16 * 1024;
     // The socket property holding the address a connection came from, as the

@@ -42,6 +42,31 @@ protected:
         return nullptr;
     }
     QStringList closedLines() const { return beyondLines().filter(QStringLiteral("connection closed")); }
+    // The lines of a connection let go beyond the places, or refused.
+    QStringList droppedLines() const {
+        return closedLines().filter(QStringLiteral("held beyond the places")) +
+               beyondLines().filter(QStringLiteral("refused"));
+    }
+    using Cafe = std::map<int, std::unique_ptr<FakeWorkstation>>;
+    // Waits until each connection of `cafe` holds a place and has named its adapter.
+    static bool allNamed(const Cafe& cafe) {
+        return FakeWorkstation::waitUntil([&] {
+            return std::all_of(cafe.begin(), cafe.end(), [](const auto& w) {
+                const auto place = placeOf(*w.second);
+                return place && !place->ComputerMacAddress.isEmpty();
+            });
+        }, 30000);
+    }
+    // A post-paid session on each of 20 workstations of `cafe`, the 7th, the
+    // 14th and so on: the sessions by workstation.
+    std::map<int, qint32> twentySessions(Cafe& cafe) {
+        std::map<int, qint32> sessions;
+        for (int n = 7; sessions.size() < 20; n += 7) {
+            sessions[n] = openPostPaidSession(*cafe[n]);
+            EXPECT_GT(sessions[n], 0) << n;
+        }
+        return sessions;
+    }
 };
 
 // A switch restarts at a full café: 20 of the 145 workstations of 150 places
@@ -57,21 +82,12 @@ TEST_F(BeyondPlaces, TwentyWorkstationsBackFromBrokenLinksAtOnceAreAllTakenAndRe
     lngWorkstationCount = 150;
     appclock::freezeMonotonic(1000000);
     constexpr int kConnected = 145;
-    std::map<int, std::unique_ptr<FakeWorkstation>> live;
+    Cafe live;
     for (int n = 1; n <= kConnected; ++n) live[n] = comeBack(n, names(n));
-    ASSERT_TRUE(FakeWorkstation::waitUntil([&] {
-        return std::all_of(live.begin(), live.end(), [](const auto& w) {
-            const auto place = placeOf(*w.second);
-            return place && !place->ComputerMacAddress.isEmpty();
-        });
-    }, 30000));
+    ASSERT_TRUE(allNamed(live));
     ASSERT_EQ(colWorkstations.count(), kConnected);
-    std::map<int, qint32> sessions;  // of the workstations whose links break
-    for (int n = 7; sessions.size() < 20; n += 7) {
-        sessions[n] = openPostPaidSession(*live[n]);
-        ASSERT_GT(sessions[n], 0) << n;
-    }
-    std::map<int, std::unique_ptr<FakeWorkstation>> broken, back;
+    const std::map<int, qint32> sessions = twentySessions(live);  // of the workstations whose links break
+    Cafe broken, back;
     const auto reportAll = [&] {
         for (auto* group : {&live, &back})
             for (auto& [n, w] : *group) w->sendRaw(stateReport());
@@ -123,9 +139,138 @@ TEST_F(BeyondPlaces, TwentyWorkstationsBackFromBrokenLinksAtOnceAreAllTakenAndRe
     for (const auto& [n, w] : live) EXPECT_TRUE(placeOf(*w)) << n;
     EXPECT_EQ(colWorkstations.count(), kConnected);
     EXPECT_EQ(server->heldBeyondPlaces(), 0);
-    const QStringList dropped = closedLines().filter(QStringLiteral("held beyond the places")) +
-                                beyondLines().filter(QStringLiteral("refused"));
+    const QStringList dropped = droppedLines();
     EXPECT_TRUE(dropped.isEmpty()) << dropped.join(u'\n').toStdString();
+}
+
+// 145 of the café's 150 places are held when 20 workstations lose their
+// links without a close, in bursts of five at 0, 3, 6 and 14 s, and each
+// connects again at once with its session; five other workstations, which
+// hold no place, connect in the same seconds. Each of the 20 shares the
+// place its old connection still holds: the five others are taken at their
+// first attempt, and each of the 20 resumes its session as the liveness
+// check drops its old connection, in the first tick past the liveness
+// limit after that connection's last report; nothing is refused. The first
+// five back once took the five free places, and every other workstation
+// that connected while their old connections lasted was turned away.
+TEST_F(BeyondPlaces, WorkstationsBackFromBrokenLinksLeaveTheFreePlacesToOthers) {
+    lngWorkstationCount = 150;
+    appclock::freezeMonotonic(1000000);
+    constexpr int kConnected = 145;
+    Cafe live, broken, back, others;
+    for (int n = 1; n <= kConnected; ++n) live[n] = comeBack(n, names(n));
+    ASSERT_TRUE(allNamed(live));
+    std::map<int, qint32> sessions = twentySessions(live);  // of the workstations whose links break
+    int ms = 0;
+    std::map<int, int> lastReport, resumedAt;
+    const auto reportAll = [&] {
+        for (auto* group : {&live, &back, &others})
+            for (auto& [n, w] : *group) w->sendRaw(stateReport());
+        for (const auto& entry : live) lastReport[entry.first] = ms;
+        FakeWorkstation::settle(50);
+    };
+    const std::map<int, int> bursts{{0, 7}, {3000, 42}, {6000, 77}, {14000, 112}};  // from the nth on
+    const std::set<int> otherAt{1000, 4000, 7000, 10000, 15000};
+    for (; ms <= 46000; ms += 500) {
+        if (ms % 10000 == 0) reportAll();
+        if (const auto burst = bursts.find(ms); burst != bursts.end()) {
+            const auto first = sessions.find(burst->second), last = std::next(first, 5);
+            for (auto it = first; it != last; ++it) {
+                broken[it->first] = std::move(live[it->first]);
+                live.erase(it->first);
+            }
+            for (auto it = first; it != last; ++it)
+                back[it->first] = comeBack(it->first, names(it->first) + runningResume(it->second));
+        }
+        if (otherAt.count(ms)) {
+            const int n = kConnected + 1 + static_cast<int>(others.size());
+            SCOPED_TRACE(n);
+            FakeWorkstation& w = *(others[n] = comeBack(n, names(n)));
+            EXPECT_TRUE(FakeWorkstation::waitUntil([&] { return placeOf(w) || !w.isConnected(); }));
+            EXPECT_TRUE(placeOf(w) && w.waitForReceived(protocol::out::KorvexConstants)) << "at its first attempt";
+        }
+        server->tmrStateUpdade_Timer();
+        FakeWorkstation::settle(5);
+        for (const auto& [n, w] : back) {
+            const auto place = placeOf(*w);
+            if (!resumedAt.count(n) && place && place->SessionID == sessions[n]) resumedAt[n] = ms;
+        }
+        appclock::advance(500);
+    }
+    for (const auto& [n, session] : sessions) {
+        SCOPED_TRACE(n);
+        EXPECT_TRUE(back[n]->isConnected());
+        ASSERT_TRUE(resumedAt.count(n));
+        EXPECT_GT(resumedAt[n], lastReport[n] + 30000);
+        EXPECT_LE(resumedAt[n], lastReport[n] + 30500);
+        EXPECT_FALSE(broken[n]->isConnected() && placeOf(*broken[n]));
+    }
+    for (const auto& [n, w] : others) EXPECT_TRUE(w->isConnected() && placeOf(*w)) << n;
+    for (const auto& [n, w] : live) EXPECT_TRUE(placeOf(*w)) << n;
+    EXPECT_EQ(colWorkstations.count(), 150);
+    EXPECT_EQ(server->heldBeyondPlaces(), 0);
+    const QStringList dropped = droppedLines();
+    EXPECT_TRUE(dropped.isEmpty()) << dropped.join(u'\n').toStdString();
+}
+
+// While a workstation back from a broken link waits beyond the places of a
+// full café for its own place, another closes its connection between
+// sessions: the place it leaves is its own when it connects again a moment
+// later, and the one back from the broken link takes its own place at the
+// liveness limit and resumes its session there. The place that freed once
+// went to the one waiting, and the other was turned away.
+TEST_F(BeyondPlaces, APlaceFreedWhileAWorkstationWaitsForItsOwnIsNotItsToTake) {
+    lngWorkstationCount = 3;
+    appclock::freezeMonotonic(1000000);
+    Cafe cafe;
+    for (int n = 1; n <= 3; ++n) cafe[n] = comeBack(n, names(n) + stateReport());
+    ASSERT_TRUE(allNamed(cafe));
+    const qint32 session = openPostPaidSession(*cafe[1]);
+    ASSERT_GT(session, 0);
+    const auto broken = std::move(cafe[1]);  // the cable pulled: no close
+    const auto back = comeBack(1, names(1) + runningResume(session));
+    ASSERT_TRUE(FakeWorkstation::waitUntil([&] { return server->holdsBeyondPlaces(back->socket().localPort()); }));
+    FakeWorkstation::settle(50);
+    cafe[2]->close();
+    FakeWorkstation::settle(100);
+    cafe[2] = comeBack(2, names(2));
+    EXPECT_TRUE(FakeWorkstation::waitUntil([&] { return placeOf(*cafe[2]) || !cafe[2]->isConnected(); }));
+    EXPECT_TRUE(placeOf(*cafe[2])) << lastBeyondLine().toStdString();
+    EXPECT_TRUE(server->holdsBeyondPlaces(back->socket().localPort()));
+
+    appclock::advance(WorkstationServer::livenessLimitMs() - 1000);
+    for (int n : {2, 3}) cafe[n]->sendRaw(stateReport());
+    FakeWorkstation::settle(50);
+    appclock::advance(1500);
+    server->tmrStateUpdade_Timer();
+    EXPECT_TRUE(FakeWorkstation::waitUntil([&] { return placeOf(*back) && placeOf(*back)->SessionID == session; }));
+    EXPECT_FALSE(placeOf(*broken));
+    for (int n : {2, 3}) EXPECT_TRUE(cafe[n]->isConnected() && placeOf(*cafe[n])) << n;
+    const QStringList dropped = droppedLines();
+    EXPECT_TRUE(dropped.isEmpty()) << dropped.join(u'\n').toStdString();
+}
+
+// A connection that names the workstation of a connection from its own
+// address shares that connection's place, but one does: a peer at a
+// workstation's address that names it over and over gains one place's room
+// and no more. Of four places, two held, three connections from the first
+// workstation's address naming it leave none for a workstation that holds
+// none; the café holds one connection more than it has places.
+TEST_F(BeyondPlaces, OneConnectionSharesAWorkstationsPlaceAndNoMore) {
+    lngWorkstationCount = 4;
+    appclock::freezeMonotonic(1000000);
+    std::vector<std::unique_ptr<FakeWorkstation>> connected;
+    const auto takenNamed = [&](int n) {
+        connected.push_back(comeBack(n, names(n)));
+        FakeWorkstation& w = *connected.back();
+        return FakeWorkstation::waitUntil([&] { return placeOf(w) && !placeOf(w)->ComputerMacAddress.isEmpty(); });
+    };
+    for (int n : {1, 2}) ASSERT_TRUE(takenNamed(n)) << n;
+    for (int copy = 1; copy <= 3; ++copy) EXPECT_TRUE(takenNamed(1)) << copy;
+    const auto other = comeBack(3, names(3));
+    EXPECT_TRUE(other->waitForDisconnected());
+    EXPECT_FALSE(placeOf(*other));
+    EXPECT_EQ(colWorkstations.count(), 5);
 }
 
 // A peer keeps two connections beyond the places of a full café that never

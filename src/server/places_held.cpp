@@ -1,0 +1,67 @@
+#include "server/places_held.h"
+
+#include "core/settings.h"
+#include "core/workstation.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace {
+// An adapter as it was reported, as a number: its twelve hex digits, and the
+// separator it was written with, if any (an adapter is the same one written
+// alike, the letters' case aside). A number, so that the look below costs a
+// few microseconds at 150 places: it is made for every connection that
+// comes to a full café, a flood's too.
+quint64 adapterNumber(const QString& adapter) {
+    quint64 number = 0;
+    for (const QChar c : adapter) {
+        const char16_t lower = c.unicode() | 0x20;
+        if (c.unicode() >= u'0' && c.unicode() <= u'9') number = number << 4 | quint64(c.unicode() - u'0');
+        else if (lower >= u'a' && lower <= u'f') number = number << 4 | quint64(lower - u'a' + 10);
+    }
+    if (adapter.size() == 17) number |= quint64(adapter.at(2).unicode()) << 48;
+    return number;
+}
+
+// The connections that share a place: of those that named one adapter from
+// one address, the second (the first holds the place, a third holds one of
+// its own).
+int sharing(const QString* address) {
+    using Named = std::pair<quint64, const QString*>;
+    std::vector<Named> named;
+    named.reserve(size_t(colWorkstations.count()));
+    for (const auto& e : colWorkstations) {
+        const clsWorkstation& w = *e.item;
+        if (!w.ComputerMacAddress.isEmpty() && (!address || w.PeerAddress == *address))
+            named.emplace_back(adapterNumber(w.ComputerMacAddress), &w.PeerAddress);
+    }
+    const auto less = [](const Named& a, const Named& b) {
+        return a.first != b.first ? a.first < b.first : *a.second < *b.second;
+    };
+    const auto same = [](const Named& a, const Named& b) { return a.first == b.first && *a.second == *b.second; };
+    std::sort(named.begin(), named.end(), less);
+    int shared = 0;
+    for (size_t i = 1; i < named.size(); ++i)
+        if (same(named[i], named[i - 1]) && (i < 2 || !same(named[i - 1], named[i - 2]))) ++shared;
+    return shared;
+}
+}  // namespace
+
+namespace places {
+
+int held() { return static_cast<int>(colWorkstations.count()) - sharing(nullptr); }
+
+int heldFrom(const QString& address) {
+    int from = 0;
+    for (const auto& e : colWorkstations)
+        if (e.item->PeerAddress == address) ++from;
+    return from == 0 ? 0 : from - sharing(&address);
+}
+
+bool anyFree() {
+    // Every connection holds at most one place: most often no more is read.
+    return colWorkstations.count() < lngWorkstationCount || held() < lngWorkstationCount;
+}
+
+}  // namespace places
