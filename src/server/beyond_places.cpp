@@ -349,7 +349,11 @@ void WorkstationServer::judgeBeyond() {
             if (Beyond* again = heldOf(socket); again && places::anyFree()) admitBeyond(again);
             continue;
         }
-        if (!dead && now - held->namedAt >= livenessLimitMs())
+        // Let go once it has waited past the liveness limit, as the liveness
+        // check drops a connection: one that named itself as that
+        // connection's last report was read (the same millisecond) was once
+        // let go in the tick before that connection counted as silent.
+        if (!dead && now - held->namedAt > livenessLimitMs())
             letGo(held, QStringLiteral("named the workstation of %1, which still reports")
                             .arg(connectionlog::named(*holder)));
     }

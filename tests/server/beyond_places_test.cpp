@@ -69,19 +69,19 @@ protected:
     }
 };
 
-// A switch restarts at a full café: 20 of the 145 workstations of 150 places
-// lose their links without a close, in four bursts of five within 54 s (at
-// 0, 3, 6 and 54 s), and each
-// connects again at once and resumes its session while its old connection
-// still holds its place. None is dropped: each waits beyond the places for
-// its own place, however many wait, and takes it as the liveness check
-// drops its old connection, or at once when that connection is gone (the
-// last burst's old links end with a reset a second later). The room beyond
-// the places once held 4 of them and closed every other.
+// A switch restarts at a full café: 20 of its 150 workstations lose their
+// links without a close, in four bursts of five within 54 s (at 0, 3, 6
+// and 54 s), and each connects again at once and resumes its session while
+// its old connection still holds its place. None is dropped: each waits
+// beyond the places for its own place, however many wait, and takes it as
+// the liveness check drops its old connection, or at once when that
+// connection is gone (the last burst's old links end with a reset a second
+// later). The room beyond the places once held 4 of them and closed every
+// other. (With places free they share their old places instead: below.)
 TEST_F(BeyondPlaces, TwentyWorkstationsBackFromBrokenLinksAtOnceAreAllTakenAndResumed) {
     lngWorkstationCount = 150;
     appclock::freezeMonotonic(1000000);
-    constexpr int kConnected = 145;
+    constexpr int kConnected = 150;
     Cafe live;
     for (int n = 1; n <= kConnected; ++n) live[n] = comeBack(n, names(n));
     ASSERT_TRUE(allNamed(live));
