@@ -17,6 +17,7 @@
 #include "database/rates_in_force.h"
 #include "database/schema.h"
 #include "database/schema_editor.h"
+#include "database/carried_rows.h"
 #include "database/kept_rows.h"
 #include "database/session_counts.h"
 #include "database/sessions_over.h"
@@ -295,6 +296,8 @@ bool subInitDB() {
         ratesinforce::ensureTable();
         label = QStringLiteral("table: kept_messages");
         keptrows::ensureTables();
+        label = QStringLiteral("table: carried_commands");
+        carriedrows::ensureTable();
     } catch (...) {
         openingFailed(label);
         return false;

@@ -73,6 +73,15 @@ bool WorkstationServer::holdsBeyondPlaces(quint16 peerPort) const {
                        [peerPort](const auto& b) { return b->socket && b->socket->peerPort() == peerPort; });
 }
 
+std::optional<qint64> WorkstationServer::heldApartFor(const clsWorkstation& w) const {
+    if (w.ComputerMacAddress.isEmpty()) return std::nullopt;
+    for (const auto& b : beyond_)
+        if (b->socket && b->namedAt >= 0 && b->peer == w.PeerAddress &&
+            b->mac.compare(w.ComputerMacAddress, Qt::CaseInsensitive) == 0)
+            return b->namedAt;
+    return std::nullopt;
+}
+
 WorkstationServer::Beyond* WorkstationServer::heldOf(const QTcpSocket* socket) const {
     if (!socket) return nullptr;
     const auto it = std::find_if(beyond_.begin(), beyond_.end(), [socket](const auto& b) { return b->socket == socket; });

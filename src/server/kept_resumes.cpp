@@ -7,6 +7,7 @@
 #include "database/db_main.h"
 #include "database/journal.h"
 #include "database/kept_rows.h"
+#include "server/carried_commands.h"
 #include "server/connection_log.h"
 #include "server/link_dispatch.h"
 #include "server/protocol.h"
@@ -108,7 +109,8 @@ void finish(clsWorkstation& w) {
             linkdispatch::keptSummary(w.ReportsAwaitingResume));
     w.ReportsAwaitingResume.clear();
     guardLog(QStringLiteral("modFunctions.subSessionCloseError"), [&] {
-        modFunctions::subSessionClose(w);
+        // The operator's end of use, carried for the session, ends it.
+        if (!carriedcommands::endCarried(w)) modFunctions::subSessionClose(w);
         return true;
     });
     settle(w);
@@ -284,5 +286,7 @@ void decideLeftByEarlierRun() {
 }
 
 int waitingAway() { return static_cast<int>(run().away.size()); }
+
+const std::vector<std::shared_ptr<clsWorkstation>>& waitingAwayRecords() { return run().away; }
 
 }  // namespace keptresumes

@@ -21,6 +21,7 @@
 
 #include <QtGlobal>
 #include <memory>
+#include <vector>
 
 class clsWorkstation;
 
@@ -53,4 +54,6 @@ void cutShort();
 void decideLeftByEarlierRun();
 // Records of connections gone that wait (tests).
 int waitingAway();
+// Those records, in the order their connections went.
+const std::vector<std::shared_ptr<clsWorkstation>>& waitingAwayRecords();
 }  // namespace keptresumes

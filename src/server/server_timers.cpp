@@ -13,6 +13,7 @@
 #include "database/db_files.h"
 #include "database/journal.h"
 #include "database/sessions_over.h"
+#include "server/carried_commands.h"
 #include "server/kept_resumes.h"
 #include "server/link_dispatch.h"
 #include "server/link_send.h"
@@ -116,6 +117,9 @@ void WorkstationServer::tmrStateUpdade_Timer() {
         for (const auto& w : snapshot())
             if (stillConnected(w) && sessionengine::awaitedHolderDone(*w)) modFunctions::subDecideResumesAwaitingHolder(*w);
     });
+    // After the resumes are decided: what the operator gave a connection
+    // they have replaced is done on the one that took its session.
+    tickStep("CarriedCommands", [] { carriedcommands::deliverDue(); });
     tickStep("HeartBeat", [] { modFunctions::subBroadcastData(heartbeat()); });
     // The write-back before the tiles and the panel: they show what it has
     // just booked (a post-paid amount, a session it closed), so that a

@@ -15,6 +15,7 @@
 #include "platform/peer_gone.h"
 #include "platform/udp_adapter_bind.h"
 #include "server/admission.h"
+#include "server/carried_commands.h"
 #include "server/connection_log.h"
 #include "server/kept_resumes.h"
 #include "server/link_dispatch.h"
@@ -249,6 +250,13 @@ void WorkstationServer::subStopServer() {
     if (blnDBOpen)
         guardLog(QStringLiteral("modFunctions.subStopServerError (kept reports)"), [] {
             keptresumes::cutShort();
+            return true;
+        });
+    // Then what the operator gave a connection that a decided resume
+    // replaced is done on the one that took its session.
+    if (blnDBOpen)
+        guardLog(QStringLiteral("modFunctions.subStopServerError (carried commands)"), [] {
+            carriedcommands::atStop();
             return true;
         });
 }

@@ -124,6 +124,10 @@ public:
     // one whose peer's port is `peerPort` is one of them.
     int heldBeyondPlaces() const { return static_cast<int>(beyond_.size()); }
     bool holdsBeyondPlaces(quint16 peerPort) const;
+    // Since when (monotonic ms) a connection held beyond the places, named
+    // with the adapter of `workstation` from its address, has waited for its
+    // place: that workstation back from a broken link. None when none has.
+    std::optional<qint64> heldApartFor(const clsWorkstation& workstation) const;
 
     // Listener and discovery socket set-up; never raises.
     void subInitServer();

@@ -79,13 +79,6 @@ protected:
                                        : msg(in::RemainingTime, {day(0.45 - 20 * kSecond)}) +
                                              msg(in::WorkstationState, {"2"}));
     }
-    // The program killed and started again: its memory is gone, the
-    // database stays.
-    void killAndRestart() {
-        server.reset();
-        colWorkstations.clear();
-        startServer();
-    }
     // What the books hold of the session, against the workstation's count:
     // 20 s played on the new link, the end reported.
     void expectBooked(Kind k, qint32 id, bool keepCredit) {
@@ -130,18 +123,10 @@ TEST_F(KeptEnd, WhatBecomesOfAnEndKeptWhileTheResumeWaits) {
             switch (cut) {
             case Cut::ConnectionCloses:
                 // Switched off a second later; the old link falls silent
-                // afterwards, as a half-open one does.
-                back->close();
-                ASSERT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.count() == 1; }));
-                fallSilent(*old);
-                server->tmrStateUpdade_Timer();
+                // afterwards.
+                closeThenFallSilent(*back, *old);
                 break;
-            case Cut::ProgramStops:
-                // As the shutdown does: the server stops, then every
-                // connected workstation's session is closed.
-                server->subStopServer();
-                for (const auto& e : colWorkstations) modFunctions::subSessionClose(*e.item);
-                break;
+            case Cut::ProgramStops: stopInOrder(); break;
             case Cut::ProgramKilled: killAndRestart(); break;
             }
             expectBooked(kind, id, keepCredit);

@@ -1,0 +1,238 @@
+#include "server/carried_commands.h"
+
+#include "core/app_error.h"
+#include "core/clock.h"
+#include "core/logger.h"
+#include "core/messages.h"
+#include "core/resources.h"
+#include "core/workstation.h"
+#include "database/carried_rows.h"
+#include "database/db_main.h"
+#include "database/journal.h"
+#include "server/connection_log.h"
+#include "server/kept_resumes.h"
+#include "server/link_send.h"
+#include "server/protocol.h"
+#include "server/session_booking.h"
+#include "server/session_engine.h"
+#include "server/workstation_server.h"
+
+#include <QRandomGenerator>
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace carriedcommands {
+
+namespace {
+
+// The boxes: carried (done once the new connection takes the session), and
+// refused; the workstation's name and the seconds its old connection may
+// still hold it.
+constexpr qint32 kCarriedText = 11125, kRefusedText = 11126;
+
+const QString kLog = QStringLiteral("carriedCommands: ");
+
+// This run of the program: a connection's number is its own only in it.
+const QString& runId() {
+    static const QString id = QString::number(QRandomGenerator::global()->generate64(), 16);
+    return id;
+}
+
+bool isPauseCommand(QByteArrayView tag) {
+    using namespace protocol::out;
+    for (const char* t : {PauseWksn, PauseLocKWksn, PauseFollowWksn, UnPauseWksn, ResumeWksn})
+        if (tag == QByteArrayView(t)) return true;
+    return false;
+}
+
+// "SessionClose", as a log line names a tag.
+QString tagName(const QString& tag) {
+    QString name = tag;
+    return name.remove(QLatin1String("%$&")).remove(u'#');
+}
+
+QString carriedText(const carriedrows::Carried& c) {
+    if (c.close) return QStringLiteral("end of use");
+    return tagName(c.stateTag);
+}
+
+QString nameOf(const clsWorkstation& w) { return w.WorkstationName.isEmpty() ? w.PeerAddress : w.WorkstationName; }
+
+// How long, at most, the old connection may still hold the workstation: the
+// liveness limit from its last report (a second at least).
+QString secondsLeft(const clsWorkstation& w) {
+    const qint64 left = WorkstationServer::livenessLimitMs() - (appclock::monotonicMs() - w.LastStateUpdateMs);
+    return QString::number(std::max<qint64>(1, (left + 999) / 1000));
+}
+
+void tell(qint32 text, const clsWorkstation& w) {
+    modMessageManager::funMsg(0, modFunctions::funLoadResString(text, nameOf(w), secondsLeft(w)));
+}
+
+void send(const clsWorkstation& w, const QString& tag) {
+    modGlobalFunctions::funSendData(w.Cnx, protocol::encode(tag.toLatin1()), true);
+}
+
+bool resumeUndecided(const clsWorkstation& w) {
+    return !w.ResumesAwaitingName.isEmpty() || !w.ResumesAwaitingHolder.isEmpty() || w.ResumesInTurn > 0 ||
+           !w.ReportsAwaitingResume.isEmpty();
+}
+
+// Why a session no record holds can be resumed no more (empty: it may be).
+QString overBecause(qint32 session) {
+    const QVariant computer =
+        dbMain.scalar(QStringLiteral("SELECT COALESCE(computer_name, '') FROM journ_sessions WHERE ID = ?"), session);
+    if (!computer.isValid()) return QStringLiteral("its row is gone");
+    if (booking::ended(session)) return QStringLiteral("its workstation ended it");
+    if (dbMain
+            .scalar(QStringLiteral("SELECT 1 FROM journ_sessions WHERE ID > ? AND computer_name = ? COLLATE NOCASE LIMIT 1"),
+                    session, computer.toString())
+            .isValid())
+        return QStringLiteral("a later session ran on its computer");
+    return {};
+}
+
+void forget(const carriedrows::Carried& c, const QString& why) {
+    carriedrows::remove(c.session);
+    modGlobalFunctions::subWriteLog(kLog + QStringLiteral("session %1: the operator's %2, given to %3 while a newer "
+                                                          "connection of its workstation waited, %4")
+                                               .arg(c.session)
+                                               .arg(carriedText(c), modGlobalFunctions::funLogText(c.workstation), why));
+}
+
+// Does what is carried for each session a newer connection has taken (or
+// lets it go), as the tick, or the stop, finds them.
+void deliver(bool stopping) {
+    if (!blnDBOpen) return;
+    for (const carriedrows::Carried& c : carriedrows::all()) {
+        std::shared_ptr<clsWorkstation> holder;
+        for (const auto& e : colWorkstations)
+            if (e.item->SessionID == c.session) holder = e.item;
+        if (holder && c.run == runId() && holder->Connection == c.connection) {
+            // Still on the connection it was given to: done there once that
+            // connection shows it is alive.
+            if (holder->LastStateUpdateMs > c.givenMs)
+                forget(c, QStringLiteral("reached it: that connection has reported since"));
+            continue;
+        }
+        if (holder) {
+            // Once the connection that took the session has handled what it
+            // kept, and while it plays it: a workstation reporting its end
+            // ends it of its own.
+            if (!sessionengine::isConnected(*holder) || resumeUndecided(*holder) || awaitedSince(*holder) ||
+                holder->State < 5)
+                continue;
+            carriedrows::remove(c.session);
+            modGlobalFunctions::subWriteLog(kLog + QStringLiteral("session %1: the operator's %2, given to %3 while "
+                                                                  "a newer connection of its workstation waited, is "
+                                                                  "done on %4")
+                                                       .arg(c.session)
+                                                       .arg(carriedText(c), modGlobalFunctions::funLogText(c.workstation),
+                                                            connectionlog::named(*holder)));
+            guardLog(QStringLiteral("carriedCommands.deliverError"), [&] {
+                send(*holder, c.close ? QString::fromLatin1(protocol::out::SessionClose) : c.stateTag);
+                return true;
+            });
+            // The program stops: the workstation's answer would find it
+            // gone; the session is ended as the close asked.
+            if (stopping && c.close) sessionengine::endHeldSession(*holder);
+            continue;
+        }
+        // Away: its workstation may resume it yet, on this run or the next.
+        if (stopping) continue;
+        if (const QString why = overBecause(c.session); !why.isEmpty())
+            forget(c, QStringLiteral("is not done: ") + why);
+    }
+}
+
+}  // namespace
+
+std::optional<qint64> awaitedSince(const clsWorkstation& r) {
+    std::optional<qint64> since;
+    const auto consider = [&](qint64 s) {
+        // The record has reported since the newer connection began to wait:
+        // a live workstation.
+        if (s >= r.LastStateUpdateMs && (!since || s < *since)) since = s;
+    };
+    if (sessionengine::holdsSession(r)) {
+        const auto resumesOf = [&](const clsWorkstation& other) {
+            if (&other == &r) return;
+            for (const auto& resume : other.ResumesAwaitingHolder)
+                if (resume.Fields.value(2).toInt() == r.SessionID) consider(resume.Wait.SinceMs);
+        };
+        for (const auto& e : colWorkstations) resumesOf(*e.item);
+        for (const auto& w : keptresumes::waitingAwayRecords()) resumesOf(*w);
+    }
+    if (const WorkstationServer* server = WorkstationServer::instance())
+        if (const auto held = server->heldApartFor(r)) consider(*held);
+    return since;
+}
+
+bool refusedWhileAwaited(const clsWorkstation& r) {
+    if (!awaitedSince(r)) return false;
+    modGlobalFunctions::subWriteLog(kLog + QStringLiteral("a command to %1 refused: a newer connection of its "
+                                                          "workstation waits for this one to fall silent")
+                                               .arg(connectionlog::named(r)));
+    tell(kRefusedText, r);
+    return true;
+}
+
+void give(clsWorkstation& r, const char* tag) {
+    if (!awaitedSince(r)) return send(r, QString::fromLatin1(tag));
+    if (!sessionengine::holdsSession(r) || !blnDBOpen || (!isPauseCommand(tag) && QByteArrayView(tag) != protocol::out::SessionClose)) {
+        refusedWhileAwaited(r);
+        return;
+    }
+    carriedrows::Carried c = carriedrows::of(r.SessionID).value_or(carriedrows::Carried{});
+    if (c.session == 0) {
+        c.session = r.SessionID;
+        c.givenAt = appclock::nowDay();
+    }
+    // An end of use makes a pause moot; of the pause commands the last
+    // given says what the operator wants.
+    if (QByteArrayView(tag) == protocol::out::SessionClose) c.close = true;
+    else if (!c.close) c.stateTag = QString::fromLatin1(tag);
+    c.run = runId();
+    c.connection = r.Connection;
+    c.givenMs = appclock::monotonicMs();
+    c.workstation = r.WorkstationName;
+    carriedrows::write(c);
+    modGlobalFunctions::subWriteLog(kLog + QStringLiteral("%1 given to %2 for session %3, while a newer connection of "
+                                                          "its workstation waits for this one to fall silent: carried "
+                                                          "to the connection that takes the session")
+                                               .arg(tagName(QString::fromLatin1(tag)), connectionlog::named(r))
+                                               .arg(r.SessionID));
+    // The old connection too: it may be alive after all.
+    try {
+        send(r, QString::fromLatin1(tag));
+    } catch (...) {
+        // Its failure is logged by the send; the command is carried.
+    }
+    tell(kCarriedText, r);
+}
+
+void deliverDue() { deliver(false); }
+
+void atStop() { deliver(true); }
+
+bool endCarried(clsWorkstation& w) {
+    if (!blnDBOpen || !sessionengine::holdsSession(w)) return false;
+    const auto c = carriedrows::of(w.SessionID);
+    if (!c) return false;
+    if (!c->close) {
+        forget(*c, QStringLiteral("is not done: the connection that took the session has gone"));
+        return false;
+    }
+    carriedrows::remove(c->session);
+    modGlobalFunctions::subWriteLog(kLog + QStringLiteral("session %1: the operator's end of use, given to %2 while a "
+                                                          "newer connection of its workstation waited, ends it as that "
+                                                          "connection went (%3)")
+                                               .arg(c->session)
+                                               .arg(modGlobalFunctions::funLogText(c->workstation),
+                                                    connectionlog::named(w)));
+    sessionengine::endHeldSession(w);
+    return true;
+}
+
+}  // namespace carriedcommands

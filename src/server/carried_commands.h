@@ -1,0 +1,70 @@
+#pragma once
+// The operator's commands to a workstation whose link broke half-open and
+// that is coming back on a new connection: until its old connection falls
+// silent past the liveness limit, the tile, and every command given to it,
+// is that old connection's, which reaches no one. A command given to such a
+// record is therefore
+// - of the customer's session (end use, pause, pause and lock, follow, play,
+//   go on with new credit): sent to the old connection all the same (it may
+//   be a live workstation after all, and a peer that named it is waiting),
+//   and carried with the session: done on the connection that takes the
+//   session from it, once what that connection kept behind its resume is
+//   handled, while it still plays the session (one its workstation ended
+//   meanwhile needs none: nothing reaches the next customer). Of the pause
+//   commands the last one given is carried; an end of use makes them moot.
+//   What is carried is stored at once (carriedrows) and survives the ends a
+//   kept report survives: the new connection gone (its decided resume then
+//   ends the session as the close asked), an orderly stop (done on the new
+//   connection before the sessions close, the session ended), a kill (the
+//   next run does it as the stop would, or on the connection that resumes
+//   the session). It goes, with a log line, once done, once the old
+//   connection reports again (it is alive and was sent it), or once the
+//   session can be resumed no more;
+// - of the machine (activate, block, a free or self-service session, a
+//   recharge, a chat line, forced connection, shutdown): refused, in an
+//   information box that says why and names the workstation; nothing is
+//   sent. Carried, it would reach the next customer, or a computer the
+//   customer has left.
+// An information box tells the operator which of the two became of it.
+// A record counts as waited for only while it has not reported since the
+// newer connection began to wait: a live workstation reports within its
+// pace, and a peer naming it then holds up none of its commands.
+
+#include <QtGlobal>
+#include <optional>
+
+class clsWorkstation;
+
+namespace carriedcommands {
+
+// Since when (monotonic ms) a newer connection of the record's workstation
+// has waited for it, the record silent since: a resume of the session it
+// holds waits (on a record of its own, connected or gone), or a connection
+// is held beyond the places for its place. None when nothing waits so.
+std::optional<qint64> awaitedSince(const clsWorkstation& record);
+
+// A command of the machine: while the record is waited for, refused in an
+// information box (true; nothing sent).
+bool refusedWhileAwaited(const clsWorkstation& record);
+
+// A command of the customer's session (protocol::out::SessionClose and the
+// pause commands): sent to the record, a failed send raised as any send's;
+// while the record is waited for, carried too (a failed send to the old
+// connection then ignored), the operator told in an information box. A
+// record waited for that holds no session has nothing to carry to: refused
+// as a command of the machine.
+void give(clsWorkstation& record, const char* tag);
+
+// The tick: does what is carried for each session that a newer connection
+// has taken and plays, and lets go what is done otherwise.
+void deliverDue();
+// The program stops (the waits were cut short): what is carried for a
+// session a connected record has taken is done now, a close ending the
+// session as well (its workstation's answer would come too late).
+void atStop();
+// A record whose connection went while its resume waited, the resume
+// decided: a close carried for the session it took ends that session, as
+// of the moment the connection went (true); the rest carried goes.
+bool endCarried(clsWorkstation& record);
+
+}  // namespace carriedcommands

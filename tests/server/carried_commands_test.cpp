@@ -1,0 +1,261 @@
+// A workstation whose link broke half-open comes back on a new connection
+// while its old one, silent, still holds its session and its tile: the
+// operator's end of use or pause given to that tile meanwhile is carried
+// with the session and done on the connection that takes it, however the
+// wait ends, and never on a session its workstation has left. The figures
+// expected are the workstation's own count: it counts its credit down by
+// the seconds played. The tests move the program's clock.
+#include "support/held_up_fixture.h"
+
+#include "core/clock.h"
+#include "core/constants.h"
+#include "core/resources.h"
+#include "core/settings.h"
+#include "database/db_main.h"
+#include "database/session_counts.h"
+#include "server/carried_commands.h"
+#include "server/workstation_server.h"
+
+using namespace protocol;
+
+namespace {
+constexpr double kSecond = 1.0 / 86400;
+QString day(double v) { return modGlobalFunctions::funDblToStr(v); }
+QByteArray bare(const char* tag) { return QByteArray(tag) + E; }
+}  // namespace
+
+class CarriedCommands : public HeldUpTest {
+protected:
+    // Card 111111 (0.5) on pc1, played down to 0.45 and written back.
+    qint32 playing(std::unique_ptr<FakeWorkstation>& old) {
+        addCard({111111, 0.5});
+        addCard({222222, 0.5});
+        old = station(1);
+        const qint32 id = openCardSession(*old, 111111);
+        playTo(*old, 0.45);
+        send(*old, msg(in::WorkstationState, {"6"}));
+        server->tmrStateUpdade_Timer();
+        return id;
+    }
+    // ... whose link breaks half-open: pc1 is back at once on `back`, and
+    // its resume waits for the old connection to fall silent.
+    qint32 breakHalfOpen(std::unique_ptr<FakeWorkstation>& old, std::unique_ptr<FakeWorkstation>& back) {
+        const qint32 id = playing(old);
+        back = station(1);
+        send(*back, resumeOf(id) + msg(in::WorkstationState, {"6"}));
+        return id;
+    }
+    static QByteArray resumeOf(qint32 id) {
+        return QByteArray(in::SessionResume) + QStringLiteral("6#1#%1#2#").arg(id).toLatin1() + E;
+    }
+    // The workstation's report `s` seconds into its play on the new link.
+    static QByteArray countAfter(int s, const char* state = "6") {
+        return msg(in::RemainingTime, {day(0.45 - s * kSecond)}) + msg(in::WorkstationState, {state});
+    }
+    // Ten seconds of play on the new link, a report every five, a pass after each.
+    void playTen(FakeWorkstation& back) {
+        for (int s = 5; s <= 10; s += 5) {
+            appclock::advance(5000);
+            send(back, countAfter(s));
+            server->tmrStateUpdade_Timer();
+        }
+    }
+    void give(FakeWorkstation& old, const char* tag) {
+        const auto r = recordOf(old);
+        ASSERT_TRUE(r);
+        carriedcommands::give(*r, tag);
+    }
+    // The next row of a table: a fresh listener, an empty café.
+    void nextRow(std::unique_ptr<FakeWorkstation>& old, std::unique_ptr<FakeWorkstation>& back) {
+        old.reset();
+        back.reset();
+        killAndRestart();
+        for (const char* table : {"cards", "journ_sessions", "session_counts", "sessions_over", "carried_commands"})
+            dbMain.run(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+    }
+    QString lastBox() const { return env.presenter.last() ? env.presenter.last()->text : QString(); }
+    static QString carriedBox() { return modFunctions::funLoadResString(11125, QStringLiteral("PC-1"), QStringLiteral("X")); }
+    // The box that says the command is carried, whatever its seconds.
+    bool saidCarried() const {
+        const QString expected = carriedBox();
+        return lastBox().startsWith(expected.left(expected.indexOf(u'X')));
+    }
+};
+
+// {the new connection takes the session, it closes before, the program
+// stops, the program is killed and started again, the new connection held
+// beyond the places of a full café}: the end of use given to the old
+// connection's tile while the resume waits is done: the new connection is
+// told where it is still there, the session is ended with what its
+// workstation reported (10 s on the new link) and, under a keep-credit
+// constant of 0, the card cleared. Before, the close went to the old
+// connection only: the customer played on, the card kept 0.45 less 10 s
+// and more, the count stayed "not ended", and nothing in the log said.
+TEST_F(CarriedCommands, AnEndOfUseGivenWhileTheResumeWaitsIsDoneHoweverTheWaitEnds) {
+    enum class Cut { Taken, ConnectionCloses, ProgramStops, ProgramKilled, HeldBeyondThePlaces };
+    const std::pair<Cut, const char*> cuts[] = {{Cut::Taken, "the new connection takes the session"},
+                                                {Cut::ConnectionCloses, "the new connection closes first"},
+                                                {Cut::ProgramStops, "the program stops in order"},
+                                                {Cut::ProgramKilled, "the program is killed and started again"},
+                                                {Cut::HeldBeyondThePlaces, "the new connection waits beyond the places"}};
+    conConstRecord.srvCrdKeepCredit = 0;
+    for (const auto& [cut, name] : cuts) {
+        SCOPED_TRACE(name);
+        lngWorkstationCount = cut == Cut::HeldBeyondThePlaces ? 1 : 20;
+        std::unique_ptr<FakeWorkstation> old, back;
+        qint32 id = 0;
+        if (cut == Cut::HeldBeyondThePlaces) {
+            id = playing(old);
+            // Every place held: the new connection waits apart, unanswered,
+            // keeping what it sends.
+            back = std::make_unique<FakeWorkstation>(server->listeningPort());
+            ASSERT_TRUE(back->connectToServer());
+            back->sendRaw(msg(in::WorkstationName, {"PC-1"}) +
+                          msg(in::ComputerName, {"pc1", "user", "0", "020000000001"}) + resumeOf(id) +
+                          msg(in::WorkstationState, {"6"}));
+            ASSERT_TRUE(FakeWorkstation::waitUntil([&] { return server->heldApartFor(*recordOf(*old)).has_value(); }));
+        } else {
+            id = breakHalfOpen(old, back);
+        }
+        give(*old, out::SessionClose);
+        EXPECT_TRUE(saidCarried()) << lastBox().toStdString();
+        EXPECT_TRUE(old->waitForReceived(bare(out::SessionClose))) << "the old connection is sent it all the same";
+        if (cut == Cut::HeldBeyondThePlaces) {
+            for (int s = 5; s <= 10; s += 5) {
+                appclock::advance(5000);
+                back->sendRaw(countAfter(s));
+            }
+            FakeWorkstation::settle(50);
+        } else {
+            playTen(*back);
+        }
+        appclock::advance(1000);
+        switch (cut) {
+        case Cut::Taken:
+        case Cut::HeldBeyondThePlaces:
+            fallSilent(*old);
+            server->tmrStateUpdade_Timer();
+            ASSERT_TRUE(recordOf(*back));
+            EXPECT_EQ(recordOf(*back)->SessionID, id);
+            // Told, the workstation ends with its last count; else it plays on.
+            if (back->waitForReceived(bare(out::SessionClose))) send(*back, countAfter(10, "2"));
+            else ADD_FAILURE() << "the new connection is not told";
+            break;
+        case Cut::ConnectionCloses: closeThenFallSilent(*back, *old); break;
+        case Cut::ProgramStops:
+            stopInOrder();
+            EXPECT_TRUE(back->waitForReceived(bare(out::SessionClose))) << "the new connection is told";
+            break;
+        case Cut::ProgramKilled: killAndRestart(); break;
+        }
+        EXPECT_FALSE(value(QStringLiteral("SELECT date_end FROM journ_sessions WHERE ID = ?"), id).isNull());
+        EXPECT_EQ(sessioncounts::endOf(id), sessioncounts::End::Ended) << "closed as one that may go on";
+        EXPECT_NEAR(cardCredit(111111), 0.0, 1e-9) << "the keep-credit constant of 0 not applied: "
+                                                     << (0.45 - cardCredit(111111)) / kSecond << " s taken off";
+        EXPECT_EQ(count(QStringLiteral("carried_commands")), 0);
+        EXPECT_TRUE(env.logText().contains(QStringLiteral("carriedCommands: session %1: the operator's end of use").arg(id)));
+        nextRow(old, back);
+    }
+}
+
+// Under a keep-credit constant of 1 the close books what the workstation
+// counted, no more: 10 s on the new link.
+TEST_F(CarriedCommands, ACarriedEndOfUseBooksWhatTheWorkstationCounted) {
+    std::unique_ptr<FakeWorkstation> old, back;
+    const qint32 id = breakHalfOpen(old, back);
+    give(*old, out::SessionClose);
+    playTen(*back);
+    fallSilent(*old);
+    server->tmrStateUpdade_Timer();
+    ASSERT_TRUE(back->waitForReceived(bare(out::SessionClose)));
+    send(*back, countAfter(10, "2"));
+    EXPECT_EQ(sessioncounts::endOf(id), sessioncounts::End::Ended);
+    EXPECT_NEAR(cardCredit(111111), 0.45 - 10 * kSecond, 1e-9);
+}
+
+// What is carried is done only on the session it was given for, while it
+// plays: a customer who ends while the resume waits, the next one logging
+// on at once with card 222222, gets neither the close nor the pause the
+// operator gave the old tile; they go with a log line.
+TEST_F(CarriedCommands, NothingCarriedReachesTheNextCustomer) {
+    for (const char* tag : {out::SessionClose, out::PauseWksn}) {
+        SCOPED_TRACE(tag);
+        std::unique_ptr<FakeWorkstation> old, back;
+        const qint32 id = breakHalfOpen(old, back);
+        give(*old, tag);
+        appclock::advance(5000);
+        send(*back, countAfter(5, "2") + msg(in::SessionOpen, {"2", "", "222222", "2"}));
+        fallSilent(*old);
+        server->tmrStateUpdade_Timer();
+        server->tmrStateUpdade_Timer();
+        ASSERT_TRUE(recordOf(*back));
+        EXPECT_GT(recordOf(*back)->SessionID, id) << "the next customer's session";
+        EXPECT_EQ(back->count(bare(tag)), 0);
+        EXPECT_EQ(count(QStringLiteral("carried_commands")), 0);
+        EXPECT_TRUE(env.logText().contains(QStringLiteral("session %1: the operator's").arg(id)));
+        EXPECT_NEAR(cardCredit(111111), 0.45 - 5 * kSecond, 1e-9);
+        nextRow(old, back);
+    }
+}
+
+// Of the pause commands the last one given is carried, and an end of use
+// makes them moot: after the decision the new connection gets exactly one.
+TEST_F(CarriedCommands, TheLastPauseCommandIsCarriedAndAnEndOfUseOutweighsThem) {
+    const struct {
+        std::vector<const char*> given;
+        const char* done;
+    } cases[] = {{{out::PauseWksn}, out::PauseWksn},
+                 {{out::PauseWksn, out::UnPauseWksn}, out::UnPauseWksn},
+                 {{out::PauseFollowWksn, out::SessionClose}, out::SessionClose},
+                 {{out::SessionClose, out::PauseLocKWksn}, out::SessionClose}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.done);
+        std::unique_ptr<FakeWorkstation> old, back;
+        breakHalfOpen(old, back);
+        for (const char* tag : c.given) give(*old, tag);
+        fallSilent(*old);
+        send(*back, msg(in::WorkstationState, {"6"}));
+        server->tmrStateUpdade_Timer();
+        EXPECT_TRUE(back->waitForReceived(bare(c.done)));
+        for (const char* tag : {out::PauseWksn, out::UnPauseWksn, out::PauseFollowWksn, out::PauseLocKWksn, out::SessionClose})
+            EXPECT_EQ(back->count(bare(tag)), tag == c.done ? 1 : 0) << tag;
+        nextRow(old, back);
+    }
+}
+
+// A peer naming the workstation connects while the workstation itself is
+// alive: a command given before the old connection's next report is sent
+// to it and carried; its report shows it alive, and what was carried goes
+// (it reached it). The peer's resume is refused at the liveness limit and
+// gets nothing carried. A command given after the report goes straight to
+// the workstation, no box, nothing carried.
+TEST_F(CarriedCommands, AWorkstationAliveAfterAllGetsItsCommandsAndNothingIsCarried) {
+    std::unique_ptr<FakeWorkstation> old, peer;
+    breakHalfOpen(old, peer);
+    give(*old, out::PauseWksn);
+    ASSERT_EQ(count(QStringLiteral("carried_commands")), 1);
+    EXPECT_TRUE(old->waitForReceived(bare(out::PauseWksn)));
+    appclock::advance(5000);
+    send(*old, msg(in::WorkstationState, {"9"}));
+    server->tmrStateUpdade_Timer();
+    EXPECT_EQ(count(QStringLiteral("carried_commands")), 0);
+    EXPECT_TRUE(env.logText().contains(QStringLiteral("reached it: that connection has reported since")));
+
+    const qsizetype boxes = env.presenter.boxes.size();
+    give(*old, out::UnPauseWksn);
+    EXPECT_TRUE(old->waitForReceived(bare(out::UnPauseWksn)));
+    EXPECT_EQ(env.presenter.boxes.size(), boxes);
+    EXPECT_EQ(count(QStringLiteral("carried_commands")), 0);
+
+    // Both report on; the peer's resume is refused at the liveness limit.
+    for (int s = 0; s < 7; ++s) {
+        appclock::advance(5000);
+        send(*old, msg(in::WorkstationState, {"6"}));
+        peer->sendRaw(msg(in::WorkstationState, {"6"}));
+        FakeWorkstation::settle(20);
+        server->tmrStateUpdade_Timer();
+    }
+    ASSERT_TRUE(recordOf(*peer));
+    EXPECT_TRUE(recordOf(*peer)->ResumesAwaitingHolder.isEmpty());
+    EXPECT_EQ(peer->count(bare(out::PauseWksn)) + peer->count(bare(out::UnPauseWksn)), 0);
+}
