@@ -12,6 +12,7 @@
 #include "core/user.h"
 #include "core/workstation.h"
 #include "operators/dialog_common.h"
+#include "server/carried_commands.h"
 #include "server/commands.h"
 #include "server/session_engine.h"
 
@@ -212,7 +213,8 @@ void frmWksnShutdown::cmdQuit_Click() {
             if (!sessionengine::isConnected(*target_))
                 throw AppError(kRaisedErrorNumber, QStringLiteral("The workstation \"%1\" is no longer connected")
                                                        .arg(target_->WorkstationName));
-            modFunctions::subWorkstationShutdown(*target_, intShutdownMode);
+            if (!carriedcommands::refusedWhileAwaited(*target_))
+                modFunctions::subWorkstationShutdown(*target_, intShutdownMode);
             break;
         case 1: modFunctions::subWorkstationShutdownAll(intShutdownMode); break;
         case 2: modFunctions::subWorkstationShutdownUnused(intShutdownMode); break;

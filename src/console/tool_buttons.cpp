@@ -15,6 +15,7 @@
 #include "database/db_main.h"
 #include "database/journal.h"
 #include "dialogs/dialog_openers.h"
+#include "server/carried_commands.h"
 #include "server/catalogue_lists.h"
 #include "server/commands.h"
 #include "server/known_workstations.h"
@@ -64,7 +65,7 @@ void WorkstationConsole::cmdWksnButtons_Click(int index) {
     try {
         switch (index) {
         case 0:
-            sendTag(R, protocol::out::ActivateWksn);
+            if (!carriedcommands::refusedWhileAwaited(R)) sendTag(R, protocol::out::ActivateWksn);
             focusChosenTile();
             break;
         case 1:
@@ -78,13 +79,13 @@ void WorkstationConsole::cmdWksnButtons_Click(int index) {
         case 2:
             if (funMsg(29, R.WorkstationName) == kYes) {
                 requireConnected(R);
-                sendTag(R, protocol::out::LockWksn);
+                if (!carriedcommands::refusedWhileAwaited(R)) sendTag(R, protocol::out::LockWksn);
             }
             focusChosenTile();
             break;
         case 3:
             // The free session: state 7 and its journal row at once.
-            modFunctions::subSessionOpenFree(R);
+            if (!carriedcommands::refusedWhileAwaited(R)) modFunctions::subSessionOpenFree(R);
             // The button goes with state 7: the focus must not pass on to
             // whichever button comes next.
             focusChosenTile();
@@ -92,26 +93,28 @@ void WorkstationConsole::cmdWksnButtons_Click(int index) {
         case 4:
             if (funMsg(31, R.WorkstationName) == kYes) {
                 requireConnected(R);
-                sendTag(R, protocol::out::SessionClose);
+                carriedcommands::give(R, protocol::out::SessionClose);
             }
             focusChosenTile();
             break;
         case 5:
-            sendTag(R, protocol::out::PauseWksn);
+            carriedcommands::give(R, protocol::out::PauseWksn);
             focusChosenTile();
             break;
         case 6: break;
         case 7:
-            sendTag(R, protocol::out::ResumeWksn);
+            carriedcommands::give(R, protocol::out::ResumeWksn);
             p.cmdWksnButtons[7]->setEnabled(false);
             focusChosenTile();
             break;
         case 8:
-            sendTag(R, protocol::out::UnPauseWksn);
+            carriedcommands::give(R, protocol::out::UnPauseWksn);
             focusChosenTile();
             break;
         case 9: {
             focusChosenTile();
+            // No time is sold for a session that nothing would hand it to.
+            if (carriedcommands::refusedWhileAwaited(R)) break;
             const WhileOpen open(p.cmdWksnButtons[9], p.mnuWksnCrdRecharge);
             onFailure = [open] { open.restore(); };
             // A session of another kind has no account to recharge: no dialog.
@@ -150,7 +153,7 @@ void WorkstationConsole::cmdWksnButtons_Click(int index) {
             }
             if (funMsg(31, R.WorkstationName) == kYes) {
                 requireConnected(R);
-                sendTag(R, protocol::out::SessionClose);
+                carriedcommands::give(R, protocol::out::SessionClose);
             }
             focusChosenTile();
             break;
@@ -171,14 +174,21 @@ void WorkstationConsole::cmdWksnButtons_Click(int index) {
             break;
         }
         case 13: {
-            modFunctions::subWorkstationChat(R, p.txtWksnChat->text());
-            p.txtWksnChat->clear();
+            // Refused, the line keeps what the operator typed.
+            if (!carriedcommands::refusedWhileAwaited(R)) {
+                modFunctions::subWorkstationChat(R, p.txtWksnChat->text());
+                p.txtWksnChat->clear();
+            }
             modGlobalFunctions::funSetFocus(p.txtWksnChat);
             break;
         }
         case 14: {
             const WhileOpen open(p.cmdWksnButtons[14], p.mnuWksnStartSelfServPrePaid);
             onFailure = [open] { open.restore(); };
+            if (carriedcommands::refusedWhileAwaited(R)) {
+                open.restore();
+                break;
+            }
             sendTag(R, protocol::out::LockWksn);
             QApplication::processEvents();
             auto balance = std::make_shared<clsClient>();

@@ -15,6 +15,7 @@
 #include "core/settings.h"
 #include "core/user.h"
 #include "core/workstation.h"
+#include "server/carried_commands.h"
 #include "server/commands.h"
 #include "server/lockdown.h"
 #include "server/magic_packet.h"
@@ -101,7 +102,7 @@ void WorkstationConsole::mnuWksnLockOne_Click() {
     guardShow(procedure("mnuWksnLockOne_Click"), [&] {
         const auto r = objSelectedWorkstation;
         if (!r->Cnx) throw AppError(91, QStringLiteral("The workstation has no connection"));
-        sendTag(*r, protocol::out::PauseLocKWksn);
+        carriedcommands::give(*r, protocol::out::PauseLocKWksn);
         focusChosenTile();
     });
 }
@@ -110,7 +111,7 @@ void WorkstationConsole::mnuWksnFollowOne_Click() {
     guardShow(procedure("mnuWksnFollowOne_Click"), [&] {
         const auto r = objSelectedWorkstation;
         if (!r->Cnx) throw AppError(91, QStringLiteral("The workstation has no connection"));
-        sendTag(*r, protocol::out::PauseFollowWksn);
+        carriedcommands::give(*r, protocol::out::PauseFollowWksn);
         focusChosenTile();
     });
 }

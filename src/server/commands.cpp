@@ -3,6 +3,7 @@
 #include "core/app_error.h"
 #include "core/messages.h"
 #include "core/workstation.h"
+#include "server/carried_commands.h"
 #include "server/link_send.h"
 #include "server/protocol.h"
 #include "server/server_hooks.h"
@@ -19,6 +20,10 @@ void subToggleForceConnected() {
     guardRaise(QStringLiteral("modFunctions.subToggleForceConnectedError"), [&] {
         const auto w = serverHooks().selectedWorkstation();
         if (!w) return;
+        if (carriedcommands::refusedWhileAwaited(*w)) {
+            serverHooks().showForceConnected(w->ConnectionForced);
+            return;
+        }
         if (w->ConnectionForced == 0) {
             if (modMessageManager::funMsg(32, w->WorkstationName) == modMessageManager::kYes) {
                 modGlobalFunctions::funSendData(w->Cnx, protocol::encode(protocol::out::ForceConnected, {QStringLiteral("1")}), true);
