@@ -19,8 +19,6 @@
 
 #include <QRandomGenerator>
 #include <algorithm>
-#include <cmath>
-#include <vector>
 
 namespace carriedcommands {
 
@@ -84,6 +82,7 @@ QString overBecause(qint32 session) {
     const QVariant computer =
         dbMain.scalar(QStringLiteral("SELECT COALESCE(computer_name, '') FROM journ_sessions WHERE ID = ?"), session);
     if (!computer.isValid()) return QStringLiteral("its row is gone");
+    if (computer.toString().isEmpty()) return QStringLiteral("its row names no computer, which nothing resumes");
     if (booking::ended(session)) return QStringLiteral("its workstation ended it");
     if (dbMain
             .scalar(QStringLiteral("SELECT 1 FROM journ_sessions WHERE ID > ? AND computer_name = ? COLLATE NOCASE LIMIT 1"),

@@ -8,6 +8,7 @@
 #include "core/clock.h"
 #include "database/db_main.h"
 #include "server/account_lookup.h"
+#include "server/carried_commands.h"
 #include "server/link_send.h"
 #include "server/operator_sessions.h"
 #include "server/recharges.h"
@@ -19,9 +20,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QScopeGuard>
 
-using SimulatorSessions = SessionTest;
 
 namespace {
 std::shared_ptr<clsWorkstation> named(const QString& name) {
@@ -29,7 +28,51 @@ std::shared_ptr<clsWorkstation> named(const QString& name) {
         if (e.item->WorkstationName == name) return e.item;
     return nullptr;
 }
+
+// The simulator playing a script against the test's server, reporting every
+// 100 ms; what it says is read as it comes, and it is killed at the end.
+class Simulated {
+public:
+    Simulated(const QString& tool, quint16 port, const QString& script) {
+        process_.setProcessChannelMode(QProcess::MergedChannels);
+        process_.start(tool, {"--server", "127.0.0.1", "--port", QString::number(port), "--state-interval", "100",
+                              "--script", script});
+    }
+    ~Simulated() {
+        process_.kill();
+        process_.waitForFinished();
+    }
+    bool started() { return process_.waitForStarted(); }
+    // Whether it has said `text` within `ms`.
+    bool said(const char* text, int ms = 15000) {
+        return FakeWorkstation::waitUntil([&] {
+            output_ += process_.readAll();
+            return output_.contains(text);
+        }, ms);
+    }
+    const char* output() const { return output_.constData(); }
+
+private:
+    QProcess process_;
+    QByteArray output_;
+};
 }  // namespace
+
+class SimulatorSessions : public SessionTest {
+protected:
+    // Card 123456 (0.5) and the simulator playing `lines` on it, started;
+    // null when the simulator was not built.
+    std::unique_ptr<Simulated> playingOnACard(const QByteArray& lines) {
+        const QString tool = simulatorTool();
+        if (tool.isEmpty()) return nullptr;
+        addCard({123456, 0.5});
+        const QString script = writeSimulatorScript(env.root(), lines);
+        EXPECT_FALSE(script.isEmpty());
+        auto sim = std::make_unique<Simulated>(tool, server->listeningPort(), script);
+        EXPECT_TRUE(sim->started());
+        return sim;
+    }
+};
 
 TEST_F(SimulatorSessions, EachKindRunsFromRequestToClose) {
     const QString tool = simulatorTool();
@@ -135,31 +178,12 @@ TEST_F(SimulatorSessions, EachKindRunsFromRequestToClose) {
 // once the old connection is found silent the session is resumed and ended
 // with what the workstation counted.
 TEST_F(SimulatorSessions, UnplugLeavesTheOldConnectionHalfOpenAndResumesOnANewOne) {
-    const QString tool = simulatorTool();
-    if (tool.isEmpty()) GTEST_SKIP() << "simulator not built";
-    addCard({123456, 0.5});
-    const QString script = writeSimulatorScript(
-        env.root(), "session card 123456\nawait session\nwait 400\nunplug\nwait 600\nend\nwait 600000\n");
-    ASSERT_FALSE(script.isEmpty());
-    QProcess sim;
-    sim.setProcessChannelMode(QProcess::MergedChannels);
-    sim.start(tool, {"--server", "127.0.0.1", "--port", QString::number(server->listeningPort()), "--state-interval",
-                     "100", "--script", script});
-    ASSERT_TRUE(sim.waitForStarted());
-    const auto stop = qScopeGuard([&] {
-        sim.kill();
-        sim.waitForFinished();
-    });
-    QByteArray output;
-    const auto said = [&](const char* text) {
-        return FakeWorkstation::waitUntil([&] {
-            output += sim.readAll();
-            return output.contains(text);
-        }, 15000);
-    };
-    ASSERT_TRUE(said("session ended")) << output.constData();
-    EXPECT_TRUE(output.contains("SIM-01: pulls its cable")) << output.constData();
-    ASSERT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.count() == 2; })) << output.constData();
+    const auto played = playingOnACard("session card 123456\nawait session\nwait 400\nunplug\nwait 600\nend\nwait 600000\n");
+    if (!played) GTEST_SKIP() << "simulator not built";
+    Simulated& sim = *played;
+    ASSERT_TRUE(sim.said("session ended")) << sim.output();
+    EXPECT_TRUE(sim.said("SIM-01: pulls its cable", 0)) << sim.output();
+    ASSERT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.count() == 2; })) << sim.output();
     const auto old = record(1);
     const auto back = record(2);
     ASSERT_NE(old, back);
@@ -189,4 +213,34 @@ TEST_F(SimulatorSessions, UnplugLeavesTheOldConnectionHalfOpenAndResumesOnANewOn
     EXPECT_FALSE(value("SELECT date_end FROM journ_sessions WHERE ID = ?", session).isNull());
     EXPECT_LT(cardCredit(123456), 0.5);
     EXPECT_NEAR(cardCredit(123456), back->CurrentCard->TimeCredit, 1e-9);
+}
+
+// The operator ends the use while the resume waits: the close, given to the
+// old connection's record, is carried, and the simulated workstation, told
+// once its new connection has taken the session, ends with what it counted,
+// which the card then holds. Before, it was never told and played on.
+TEST_F(SimulatorSessions, AnEndOfUseGivenWhileTheResumeWaitsReachesTheWorkstation) {
+    const auto played = playingOnACard("session card 123456\nawait session\nwait 400\nunplug\nawait end\nwait 600000\n");
+    if (!played) GTEST_SKIP() << "simulator not built";
+    Simulated& sim = *played;
+    ASSERT_TRUE(FakeWorkstation::waitUntil(
+        [this] { return colWorkstations.count() == 2 && record(2) && !record(2)->ResumesAwaitingHolder.isEmpty(); },
+        15000))
+        << sim.output();
+    const auto old = record(1);
+    const qint32 session = old->SessionID;
+    ASSERT_GT(session, 0);
+    carriedcommands::give(*old, protocol::out::SessionClose);
+    EXPECT_FALSE(sim.said("session ended", 500)) << "nothing reaches the workstation before its new connection takes over";
+
+    old->LastStateUpdateMs = appclock::monotonicMs() - WorkstationServer::livenessLimitMs() - 1;
+    server->tmrStateUpdade_Timer();
+    ASSERT_TRUE(sim.said("session ended")) << sim.output();
+    const QRegularExpressionMatch left =
+        QRegularExpression(QStringLiteral("credit left (\\d+):(\\d\\d):(\\d\\d)")).match(QString::fromLatin1(sim.output()));
+    ASSERT_TRUE(left.hasMatch()) << sim.output();
+    const double seconds = left.captured(1).toInt() * 3600 + left.captured(2).toInt() * 60 + left.captured(3).toInt();
+    ASSERT_TRUE(FakeWorkstation::waitUntil(
+        [&] { return !value("SELECT date_end FROM journ_sessions WHERE ID = ?", session).isNull(); }));
+    EXPECT_NEAR(cardCredit(123456) * 86400, seconds, 1.0);
 }
