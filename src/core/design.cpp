@@ -39,6 +39,11 @@ QLabel* titleLabel(QWidget* parent, const QString& name, int left, int top, int 
 
 QPushButton* button(QWidget* parent, const QString& name, int left, int top, int width, int height) {
     auto* b = make<QPushButton>(parent, name, left, top, width, height);
+    // The default stays the one the window sets by hand. Qt's "auto
+    // default" would make a focused button the dialog's default and, as the
+    // focus left it, put back a default the window had since replaced (a
+    // hidden one: Enter then pressed nothing). Enter presses a focused
+    // button all the same (core/button_keys.h).
     b->setAutoDefault(false);
     return b;
 }

@@ -36,7 +36,8 @@ QFrame* shape(QWidget* parent, const QString& name, int left, int top, int width
 QLabel* label(QWidget* parent, const QString& name, int left, int top, int width, int height);
 // A detail panel's title row.
 QLabel* titleLabel(QWidget* parent, const QString& name, int left, int top, int width, int height);
-// A button that Enter presses only when it is made the default one.
+// A button that Enter presses while it has the focus (core/button_keys.h)
+// and, from a control that is no button, when it is made the default one.
 QPushButton* button(QWidget* parent, const QString& name, int left, int top, int width, int height);
 // A button that only opens a menu (core/menu_button.h).
 MenuButton* menuButton(QWidget* parent, const QString& name, int left, int top, int width, int height);

@@ -1,5 +1,6 @@
 #include "core/reader_names.h"
 
+#include "core/button_keys.h"
 #include "core/combo_accessible.h"
 #include "core/date_time_accessible.h"
 #include "core/resources.h"
@@ -340,6 +341,7 @@ void subSetReaderCaption(QWidget* control, const QString& caption) { control->se
 void subNameControls(QWidget* window, qint32 arrowUp, qint32 arrowDown) {
     if (!window) return;
     toggleaccessible::install();  // a reader's Toggle clicks the window's check boxes and options
+    buttonkeys::install();        // Return presses the focused button
     arrowWords = {arrowUp, arrowDown};
     struct Named {
         QWidget* control;

@@ -30,7 +30,8 @@ void selectAllOnFocus(QLineEdit* box);
 void selectSectionOnClick(QDateTimeEdit* box);
 // A label that shows its text as plain text.
 QLabel* plainLabel(QWidget* parent);
-// A button that is never the default merely because it has the focus: only
-// the button made default presses on Enter.
+// A button that is never the default merely because it has the focus (see
+// design::button): from a control that is no button, Enter presses the one
+// made default; on a focused button, that button (core/button_keys.h).
 QPushButton* button(QWidget* parent);
 }  // namespace dialogcommon

@@ -1,6 +1,7 @@
 #include "shell/frm_main.h"
 
 #include "console/console.h"
+#include "core/button_keys.h"
 #include "core/statusbar.h"
 #include "shell/keyed_tab_strip.h"
 #include "shell/status_bar.h"
@@ -178,9 +179,9 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     // Enter presses the page's default button, except in a multi-line box and
-    // on a focused button (which takes its own Enter).
+    // on a focused button (which takes its own Enter: core/button_keys.h).
     if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier &&
-        defaultButton_ && !qobject_cast<QPlainTextEdit*>(widget) && !qobject_cast<QPushButton*>(widget) &&
+        defaultButton_ && !qobject_cast<QPlainTextEdit*>(widget) && !buttonkeys::takesReturn(widget) &&
         !qobject_cast<QAbstractItemView*>(widget->parentWidget()) && defaultButton_->isVisible() && defaultButton_->isEnabled()) {
         defaultButton_->click();
         return true;

@@ -2,6 +2,7 @@
 
 #include "console/frm_wksn_shutdown.h"
 #include "core/app_error.h"
+#include "core/button_keys.h"
 #include "core/clock.h"
 #include "core/constants.h"
 #include "core/dialog_focus.h"
@@ -231,6 +232,7 @@ int Main(int argc, char* argv[]) {
     taborder::install();
     toggleaccessible::install();
     dialogfocus::install();
+    buttonkeys::install();
     auto* server = new WorkstationServer(&app);
     Q_UNUSED(server);
     startup::installHooks();

@@ -226,3 +226,22 @@ TEST_F(MaintenanceWindow, EachOptionAndCheckBoxReactsToTheKeysAndAReaderAsToACli
         EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
     }
 }
+
+// Whatever a click on Apply or Cancel does, Return, Enter and Space on it do,
+// with either option chosen and the password typed (each question answered
+// No): Return on Cancel never applies.
+TEST_F(MaintenanceWindow, EachButtonIsPressedByItsKeysAsByAClick) {
+    for (bool restore : {false, true}) {
+        SCOPED_TRACE(restore ? "restore chosen" : "purge chosen");
+        const auto build = [this, restore] {
+            env.presenter.answer(kNo);
+            auto w = std::make_unique<frmDBMaintenance>();
+            w->show();
+            choose(restore ? w->optRestore : w->optPurge);
+            w->txtPassword->setText(strAdminPassword);
+            return std::unique_ptr<QWidget>(w.release());
+        };
+        const QStringList faults = keysThatDifferFromAClick({build, boxesAsked(env.presenter)});
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+    }
+}

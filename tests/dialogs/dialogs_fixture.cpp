@@ -32,6 +32,12 @@ void DialogTest::addTariff(const Tariff& t) {
                t.caption, t.time, t.price, t.validity, t.validityType, t.unlimited, t.card, t.member, t.prepaid);
 }
 
+void DialogTest::addCardMemberAndTariff() {
+    addCard({500001});
+    addMember({QStringLiteral("ann")});
+    addTariff({QStringLiteral("One hour"), 1.0 / 24, 25});
+}
+
 qint32 DialogTest::addIncome(qint32 type, double amount, double time, const QString& label, qint32 card,
                              const QString& login, double stamp, bool unlimited) {
     dbMain.run(QStringLiteral("INSERT INTO journ_income (Type, card_id, client_login, income, date_stamp, Time, Label, paid, "

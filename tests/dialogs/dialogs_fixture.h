@@ -27,6 +27,8 @@ protected:
         bool card = true, member = true, prepaid = false;
     };
     void addTariff(const Tariff& t);
+    // The card 500001, the member ann and a tariff of one hour for 25.
+    void addCardMemberAndTariff();
     // An income row (type 2 card, 4 member, 5 self-service).
     qint32 addIncome(qint32 type, double amount, double time, const QString& label, qint32 card = 0,
                      const QString& login = {}, double stamp = 46000, bool unlimited = false);

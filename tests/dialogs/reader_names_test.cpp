@@ -26,9 +26,7 @@ class ReaderNames : public DialogTest {
 protected:
     void SetUp() override {
         DialogTest::SetUp();
-        addCard({500001});
-        addMember({QStringLiteral("ann")});
-        addTariff({QStringLiteral("One hour"), 1.0 / 24, 25});
+        addCardMemberAndTariff();
     }
 };
 

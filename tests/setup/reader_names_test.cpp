@@ -87,16 +87,7 @@ TEST_F(SetupTest, EveryCheckBoxAndOptionOfTheWizardAndTheEditorsReactsToTheKeysA
     objCurrentUser.login = QStringLiteral("admin");
     for (int step = 0; step <= 5; ++step) {
         SCOPED_TRACE(step);
-        const auto build = [step] {
-            auto w = std::make_unique<frmSetupWizard>();
-            w->show();
-            QApplication::processEvents();
-            while (w->intCurrentStep < step) {
-                if (w->intCurrentStep == 2) w->dtpRechargeTime->setTime(QTime(1, 0));
-                w->cmdNext->click();
-            }
-            return std::unique_ptr<QWidget>(w.release());
-        };
+        const auto build = [step] { return std::unique_ptr<QWidget>(wizardAt(step).release()); };
         const QStringList faults = waysThatDifferFromAClick({build, boxesAsked(env.presenter)});
         // A step without a check box or option has nothing to try.
         if (togglesTried() > 0) EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();

@@ -8,13 +8,16 @@
 #include "database/db_main.h"
 #include "database/row_writers.h"
 #include "options/options_hooks.h"
+#include "setup/frm_setup_wizard.h"
 #include "setup/postpaid_references.h"
 #include "setup/setup_hooks.h"
 #include "setup/tariff_editor.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTableWidget>
+#include <QTimeEdit>
 
 void SetupTest::SetUp() {
     conConstRecord = clsConstRecord{};
@@ -51,6 +54,17 @@ std::unique_ptr<frmOptions> SetupTest::openOptions(int page) {
     dialog->tbsTabs->setCurrentIndex(page - 1);
     QApplication::processEvents();
     return dialog;
+}
+
+std::unique_ptr<frmSetupWizard> SetupTest::wizardAt(int step) {
+    auto w = std::make_unique<frmSetupWizard>();
+    w->show();
+    QApplication::processEvents();
+    while (w->intCurrentStep < step) {
+        if (w->intCurrentStep == 2) w->dtpRechargeTime->setTime(QTime(1, 0));
+        w->cmdNext->click();
+    }
+    return w;
 }
 
 qint32 SetupTest::tariff(const QString& caption, int minutes, float price, bool postpaid, qint16 usageOrder) {

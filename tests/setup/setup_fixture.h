@@ -13,6 +13,7 @@
 #include <memory>
 
 class QTableWidget;
+class frmSetupWizard;
 
 class SetupTest : public ::testing::Test {
 protected:
@@ -22,6 +23,9 @@ protected:
     // The options dialog, loaded, shown and unlocked (no administrator
     // password), on the page given (1 to 7).
     std::unique_ptr<frmOptions> openOptions(int page = 1);
+    // The first-run wizard, shown, gone on by Next to the step given (0 to
+    // 5), a recharge time set on the tariff step.
+    static std::unique_ptr<frmSetupWizard> wizardAt(int step);
 
     // A tariff row; returns its id.
     static qint32 tariff(const QString& caption, int minutes, float price, bool postpaid = false, qint16 usageOrder = 0);

@@ -1,6 +1,7 @@
 // Enter on the cards page: the pending card's sale answers Enter only where
 // the operator works on pending cards (their number box and list); once the
-// focus has left them, Enter runs the card find as it did before.
+// focus has left them, Enter runs the card find as it did before. On a
+// focused button of any page, Return, Enter and Space press that button.
 #include "shell_fixture.h"
 
 #include "catalogue/catalogue.h"
@@ -16,10 +17,13 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -89,4 +93,48 @@ TEST_F(DefaultButton, EnterOutsideThePendingCardsNeverOffersTheirSale) {
     QTest::keyClick(w->fxgCrdPending, Qt::Key_Return);
     EXPECT_EQ(env.presenter.numbers(), QList<qint32>{88});
     EXPECT_EQ(pendingLeft(), 2);
+}
+
+// Return on a focused button of a page pressed nothing (only the page's
+// default button took it): each key on each button shown and enabled, of
+// every page, presses that button once and no other, the page's default
+// (the find) included.
+TEST_F(DefaultButton, ReturnEnterAndSpaceOnAFocusedButtonPressThatButtonAlone) {
+    const std::pair<const char*, std::pair<Qt::Key, Qt::KeyboardModifiers>> keys[] = {
+        {"Return", {Qt::Key_Return, {}}}, {"Enter", {Qt::Key_Enter, Qt::KeypadModifier}}, {"Space", {Qt::Key_Space, {}}}};
+    // A window a command opens (the exports' file dialog) is closed as its
+    // Cancel does.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) modal->reject();
+    });
+    closer.start(10);
+    int tried = 0;
+    for (int page = 1; page <= 6; ++page) {
+        w->tbsFunctions->selectKey(QStringLiteral("k%1").arg(page));
+        QCoreApplication::processEvents();
+        for (QPushButton* button : w->findChildren<QPushButton*>()) {
+            // A button with a menu opens it on these keys (menus_by_keyboard_test).
+            if (!button->isVisible() || !button->isEnabled() || !(button->focusPolicy() & Qt::TabFocus) ||
+                button->inherits("MenuButton"))
+                continue;
+            for (const auto& [name, key] : keys) {
+                SCOPED_TRACE(QStringLiteral("page %1, %2 on %3").arg(page).arg(QLatin1String(name), button->objectName()).toStdString());
+                if (!button->isVisible() || !button->isEnabled()) continue;
+                QList<std::pair<QPushButton*, std::shared_ptr<QSignalSpy>>> spies;
+                for (QPushButton* b : w->findChildren<QPushButton*>())
+                    spies.push_back({b, std::make_shared<QSignalSpy>(b, &QPushButton::clicked)});
+                button->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(button, key.first, key.second);
+                QStringList pressed;
+                for (const auto& [b, spy] : spies)
+                    for (qsizetype i = 0; i < spy->count(); ++i) pressed << b->objectName();
+                EXPECT_EQ(pressed, QStringList{button->objectName()});
+                ++tried;
+                w->tbsFunctions->selectKey(QStringLiteral("k%1").arg(page));  // a command may have gone elsewhere
+                QCoreApplication::processEvents();
+            }
+        }
+    }
+    EXPECT_GT(tried, 0);
 }

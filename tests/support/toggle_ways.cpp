@@ -15,10 +15,13 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -41,7 +44,7 @@ bool tickable(const QModelIndex& i) {
 // The controls tried, in the order the window made them (the same in every
 // build): those that can be ticked, shown and enabled; then the rows of its
 // lists that carry a box to tick, list by list.
-QList<Target> targets(QWidget* window) {
+QList<Target> tickTargets(QWidget* window) {
     QList<Target> out;
     for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
         if (b->window() == window && b->isCheckable() && b->isVisibleTo(window) && b->isEnabled()) out << Target{b};
@@ -50,6 +53,17 @@ QList<Target> targets(QWidget* window) {
         for (int r = 0; r < list->model()->rowCount(list->rootIndex()); ++r)
             if (Target t{nullptr, list, r}; tickable(t.index())) out << t;
     }
+    return out;
+}
+
+// The buttons tried, in the order the window made them: every push and
+// tool button shown and enabled that the keyboard reaches.
+QList<Target> buttonTargets(QWidget* window) {
+    QList<Target> out;
+    for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
+        if (b->window() == window && (qobject_cast<QPushButton*>(b) || qobject_cast<QToolButton*>(b)) &&
+            b->isVisibleTo(window) && b->isEnabled() && (b->focusPolicy() & Qt::TabFocus))
+            out << Target{b};
     return out;
 }
 
@@ -80,6 +94,8 @@ QString nameOf(const Target& t) {
 // What the window shows, a line a control, in the order it made them.
 QStringList stateOf(QWidget* window) {
     QStringList lines;
+    lines << QStringLiteral("window ") + (window->isVisible() ? QStringLiteral("shown") : QStringLiteral("closed"));
+    if (const auto* dialog = qobject_cast<const QDialog*>(window)) lines.last() += QStringLiteral(", result %1").arg(dialog->result());
     int i = 0;
     for (QWidget* w : window->findChildren<QWidget*>()) {
         if (w->window() != window) continue;
@@ -128,7 +144,7 @@ struct Way {
     std::function<bool(const Target&)> offered = [](const Target&) { return true; };
 };
 
-QList<Way> ways() {
+QList<Way> toggleWays() {
     const auto reader = [](const QString& action) {
         return [action](const Target& t) {
             if (QAccessibleActionInterface* actions = readerActions(t)) actions->doAction(action);
@@ -154,6 +170,18 @@ QList<Way> ways() {
             {QStringLiteral("Space"), space},
             {QStringLiteral("the reader's Toggle"), reader(QAccessibleActionInterface::toggleAction())},
             {QStringLiteral("the reader's Press"), reader(QAccessibleActionInterface::pressAction()), pressOffered}};
+}
+
+// A button is pressed by a click, and with the focus on it by Return,
+// Enter (on the number pad) and Space.
+QList<Way> pressWays() {
+    const auto key = [](Qt::Key k, Qt::KeyboardModifiers modifiers = {}) {
+        return [k, modifiers](const Target& t) { QTest::keyClick(t.button, k, modifiers); };
+    };
+    return {{QStringLiteral("a click"), [](const Target& t) { QTest::mouseClick(t.button, Qt::LeftButton); }},
+            {QStringLiteral("Return"), key(Qt::Key_Return)},
+            {QStringLiteral("Enter"), key(Qt::Key_Enter, Qt::KeypadModifier)},
+            {QStringLiteral("Space"), key(Qt::Key_Space)}};
 }
 
 // Closes a modal window a way opens (a file or an editor dialog), as its
@@ -185,9 +213,9 @@ QString firstDifference(const QStringList& click, const QStringList& other) {
     return {};
 }
 
-}  // namespace
-
-QStringList waysThatDifferFromAClick(const ToggleTrial& trial) {
+// Each way of `ways` tried on each control `targets` finds, in a window
+// built anew, against the first way, the click.
+QStringList waysThatDiffer(const ToggleTrial& trial, QList<Target> (*targets)(QWidget*), const QList<Way>& ways) {
     QStringList faults;
     int count = 0;
     {
@@ -199,7 +227,7 @@ QStringList waysThatDifferFromAClick(const ToggleTrial& trial) {
     for (int i = 0; i < count; ++i) {
         QStringList click;
         QString control;
-        for (const Way& way : ways()) {
+        for (const Way& way : ways) {
             if (trial.observe) trial.observe();
             const std::unique_ptr<QWidget> window = trial.build();
             const QList<Target> all = targets(window.get());
@@ -210,7 +238,7 @@ QStringList waysThatDifferFromAClick(const ToggleTrial& trial) {
             const Target& t = all[i];
             control = nameOf(t);
             if (!way.offered(t)) continue;
-            t.widget()->setFocus();  // Space needs it, and the click gives it
+            t.widget()->setFocus(Qt::TabFocusReason);  // as Tab puts it; the keys need it, and the click gives it
             QStringList seen;
             {
                 ModalCloser closer(window.get());
@@ -218,13 +246,28 @@ QStringList waysThatDifferFromAClick(const ToggleTrial& trial) {
                 QCoreApplication::processEvents();
                 seen = closer.opened;
             }
-            seen += stateOf(window.get());
+            // The further effects first: they say best what ran.
             if (trial.observe) seen += trial.observe();
+            seen += stateOf(window.get());
             if (click.isEmpty()) click = seen;
             else if (seen != click) faults << control + u' ' + way.name + QStringLiteral(": ") + firstDifference(click, seen);
         }
     }
     return faults;
+}
+
+}  // namespace
+
+QStringList waysThatDifferFromAClick(const ToggleTrial& trial) { return waysThatDiffer(trial, tickTargets, toggleWays()); }
+
+QStringList keysThatDifferFromAClick(const ToggleTrial& trial) { return waysThatDiffer(trial, buttonTargets, pressWays()); }
+
+void expectKeysPressAsAClick(const std::vector<NamedTrial>& windows, const std::function<QStringList()>& observe) {
+    for (const NamedTrial& w : windows) {
+        SCOPED_TRACE(w.name);
+        const QStringList faults = keysThatDifferFromAClick({w.build, observe});
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+    }
 }
 
 int togglesTried() { return tried; }

@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QWidget;
 class ScriptedPresenter;
@@ -34,6 +35,22 @@ struct ToggleTrial {
 // window has no control to try (a trial that tries nothing proves nothing).
 // A modal window a way opens is closed (and told as open).
 QStringList waysThatDifferFromAClick(const ToggleTrial& trial);
+// Whatever a click on a button does, the keys do: every push and tool button
+// of the window that the keyboard reaches, shown and enabled, tried as above
+// (the window built anew for each way) by a click, and with the focus put on
+// it by Return, Enter and Space. Each key must leave the window as the click
+// leaves it (the window itself shown or closed, with the dialog's result, as
+// well), with the same further effects: the command of that button and no
+// other (a sale, an order sent, a save). The same lines as above.
+QStringList keysThatDifferFromAClick(const ToggleTrial& trial);
+// A window to try, named for the test's trace.
+struct NamedTrial {
+    const char* name;
+    std::function<std::unique_ptr<QWidget>()> build;
+};
+// Fails the running test with the lines of keysThatDifferFromAClick for each
+// window, under its name, `observe` taking the further effects of all.
+void expectKeysPressAsAClick(const std::vector<NamedTrial>& windows, const std::function<QStringList()>& observe);
 // How many controls the last call tried.
 int togglesTried();
 // An observer of the boxes `presenter` was asked ("box N: text"), each taken once.

@@ -1,0 +1,51 @@
+#include "core/button_keys.h"
+
+#include "core/menu_button.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace buttonkeys {
+
+namespace {
+
+bool isReturn(const QKeyEvent* key) {
+    return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !(key->modifiers() & ~Qt::KeypadModifier);
+}
+
+class Presser : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    // A key goes first to the control that has the focus; a button has no
+    // control inside it that takes one, so a button the key reaches is the
+    // focused one.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        auto* button = qobject_cast<QAbstractButton*>(watched);
+        if (!button || !isReturn(key) || !takesReturn(button) || qobject_cast<MenuButton*>(button)) return false;
+        key->accept();
+        if (!key->isAutoRepeat() && button->isEnabled()) button->click();
+        return true;
+    }
+};
+
+}  // namespace
+
+bool takesReturn(const QWidget* control) {
+    return qobject_cast<const QPushButton*>(control) || qobject_cast<const QToolButton*>(control);
+}
+
+void install() {
+    static QPointer<Presser> presser;
+    if (presser || !qApp) return;
+    presser = new Presser(qApp);
+    qApp->installEventFilter(presser);
+}
+
+}  // namespace buttonkeys
