@@ -9,8 +9,8 @@
 #include "core/menu_button.h"
 #include "core/twips.h"
 #include "core/workstation.h"
+#include "server/carried_commands.h"
 #include "server/known_workstations.h"
-#include "server/link_send.h"
 #include "server/protocol.h"
 
 #include <QAction>
@@ -79,8 +79,10 @@ void keepInView(catalogue::ListGrid* g, int row, int slack) {
     if (g->topRow() + page - slack < row) g->setTopRow(std::max(1, row - page + slack));
 }
 
-void closeSession(const clsWorkstation& w) {
-    modGlobalFunctions::funSendData(w.Cnx, protocol::encode(protocol::out::SessionClose), true);
+void closeSession(clsWorkstation& w) {
+    // Carried to the customer while the workstation is coming back on a new
+    // connection, as the tile's end of use is.
+    carriedcommands::give(w, protocol::out::SessionClose);
 }
 
 std::shared_ptr<clsWorkstation> firstAvailableWorkstation() {

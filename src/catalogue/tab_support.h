@@ -67,8 +67,9 @@ void showState(const StateControls& controls, bool active, const clsWorkstation*
 // more of the page (slack 1) than the cards grid.
 void keepInView(catalogue::ListGrid* grid, int row, int slack = 0);
 // Asks the workstation to close its session ("SessionClose"); a failing send
-// is logged and raised.
-void closeSession(const clsWorkstation& workstation);
+// is logged and raised. Carried, and told, while the workstation is coming
+// back on a new connection (server/carried_commands.h).
+void closeSession(clsWorkstation& workstation);
 // The first known workstation place, in tile order, whose workstation is
 // connected and available (state 2); nullptr when none is.
 std::shared_ptr<clsWorkstation> firstAvailableWorkstation();

@@ -14,6 +14,7 @@
 #include "core/program_switches.h"
 #include "core/user.h"
 #include "core/workstation.h"
+#include "server/carried_commands.h"
 #include "server/link_send.h"
 #include "server/protocol.h"
 #include "server/session_engine.h"
@@ -161,21 +162,28 @@ void WorkstationConsole::cmdConsoleButtons_Click(int index) {
         // workstation may connect or go meanwhile.
         std::vector<std::shared_ptr<clsWorkstation>> walk;
         for (const auto& e : colWorkstations) walk.push_back(e.item);
-        const QByteArray message = protocol::encode(c.tag);
-        const QByteArray unpause = protocol::encode(protocol::out::UnPauseWksn);
+        // A workstation coming back on a new connection, whose tile is still
+        // its old, silent one's: a command of the session is carried to the
+        // new connection, one of the machine refused, as for its tile; the
+        // others get the command, and one box names those it did not reach.
+        carriedcommands::Gathered told;
         for (const auto& w : walk) {
             if (!w->AllowGroupControl || !oneOf(w->State, c.states)) continue;
-            if (index == 2) {
+            if (index <= 2) {
+                if (carriedcommands::refusedWhileAwaited(*w)) continue;
                 // The free session: state 7 and its journal row at once.
-                modFunctions::subSessionOpenFree(*w);
+                if (index == 2) modFunctions::subSessionOpenFree(*w);
+                else modGlobalFunctions::funSendData(w->Cnx, protocol::encode(c.tag), true);
+                told.reached(*w);
                 continue;
             }
             if (oneOf(w->State, c.unpauseFirst)) {
-                modGlobalFunctions::funSendData(w->Cnx, unpause, true);
+                carriedcommands::give(*w, protocol::out::UnPauseWksn);
                 QApplication::processEvents();
             }
-            modGlobalFunctions::funSendData(w->Cnx, message, true);
+            carriedcommands::give(*w, c.tag);
         }
+        told.finish();
     });
 }
 

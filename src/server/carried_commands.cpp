@@ -18,16 +18,23 @@
 #include "server/workstation_server.h"
 
 #include <QRandomGenerator>
+#include <QSet>
+#include <QStringList>
 #include <algorithm>
+#include <functional>
+#include <memory>
+#include <vector>
 
 namespace carriedcommands {
 
 namespace {
 
 // The boxes: carried (done once the new connection takes the session), and
-// refused; the workstation's name and the seconds its old connection may
-// still hold it.
+// refused; the workstation's name (the names, gathered) and the seconds its
+// old connection may still hold it.
+enum class Kind { Carried, Refused };
 constexpr qint32 kCarriedText = 11125, kRefusedText = 11126;
+constexpr qint32 kCarriedManyText = 11127, kRefusedManyText = 11128;
 
 const QString kLog = QStringLiteral("carriedCommands: ");
 
@@ -59,13 +66,74 @@ QString nameOf(const clsWorkstation& w) { return w.WorkstationName.isEmpty() ? w
 
 // How long, at most, the old connection may still hold the workstation: the
 // liveness limit from its last report (a second at least).
-QString secondsLeft(const clsWorkstation& w) {
+qint64 secondsLeft(const clsWorkstation& w) {
     const qint64 left = WorkstationServer::livenessLimitMs() - (appclock::monotonicMs() - w.LastStateUpdateMs);
-    return QString::number(std::max<qint64>(1, (left + 999) / 1000));
+    return std::max<qint64>(1, (left + 999) / 1000);
 }
 
-void tell(qint32 text, const clsWorkstation& w) {
-    modMessageManager::funMsg(0, modFunctions::funLoadResString(text, nameOf(w), secondsLeft(w)));
+// Each wait of a newer connection of the record's workstation for the
+// record: the record of that connection (none for one held beyond the
+// places) and since when it waits.
+void eachWait(const clsWorkstation& r, const std::function<void(const clsWorkstation*, qint64)>& wait) {
+    if (sessionengine::holdsSession(r)) {
+        const auto resumesOf = [&](const clsWorkstation& other) {
+            if (&other == &r) return;
+            for (const auto& resume : other.ResumesAwaitingHolder)
+                if (resume.Fields.value(2).toInt() == r.SessionID) wait(&other, resume.Wait.SinceMs);
+        };
+        for (const auto& e : colWorkstations) resumesOf(*e.item);
+        for (const auto& w : keptresumes::waitingAwayRecords()) resumesOf(*w);
+    }
+    if (const WorkstationServer* server = WorkstationServer::instance())
+        if (const auto held = server->heldApartFor(r)) wait(nullptr, *held);
+}
+
+// The connected record of a newer connection that waits for the record,
+// the record silent since: what is sent to it reaches the workstation.
+const clsWorkstation* connectedWaiterOf(const clsWorkstation& r) {
+    const clsWorkstation* found = nullptr;
+    eachWait(r, [&](const clsWorkstation* waiter, qint64 since) {
+        if (waiter && since >= r.LastStateUpdateMs && sessionengine::isConnected(*waiter)) found = waiter;
+    });
+    return found;
+}
+
+// The boxes of a command given to many workstations, while one is gathered.
+struct Told {
+    Kind kind;
+    QString name;
+    qint64 seconds;
+    const clsWorkstation* waiter;  // compared only: the walk holds the records
+};
+struct Gathering {
+    std::vector<Told> told;
+    QSet<const clsWorkstation*> reached;
+};
+Gathering* gathering = nullptr;
+
+void tell(Kind kind, const clsWorkstation& w) {
+    if (gathering) {
+        gathering->told.push_back({kind, nameOf(w), secondsLeft(w), connectedWaiterOf(w)});
+        return;
+    }
+    const qint32 text = kind == Kind::Carried ? kCarriedText : kRefusedText;
+    modMessageManager::funMsg(0, modFunctions::funLoadResString(text, nameOf(w), QString::number(secondsLeft(w))));
+}
+
+void tellGathered(const Gathering& g) {
+    for (const Kind kind : {Kind::Carried, Kind::Refused}) {
+        QStringList names;
+        qint64 seconds = 0;
+        for (const Told& t : g.told) {
+            if (t.kind != kind || (t.waiter && g.reached.contains(t.waiter))) continue;
+            if (!names.contains(t.name)) names << t.name;
+            seconds = std::max(seconds, t.seconds);
+        }
+        if (names.isEmpty()) continue;
+        const qint32 text = kind == Kind::Carried ? kCarriedManyText : kRefusedManyText;
+        modMessageManager::funMsg(
+            0, modFunctions::funLoadResString(text, names.join(QStringLiteral(", ")), QString::number(seconds)));
+    }
 }
 
 void send(const clsWorkstation& w, const QString& tag) {
@@ -100,14 +168,45 @@ void forget(const carriedrows::Carried& c, const QString& why) {
                                                .arg(carriedText(c), modGlobalFunctions::funLogText(c.workstation), why));
 }
 
+std::shared_ptr<clsWorkstation> holderOf(qint32 session) {
+    std::shared_ptr<clsWorkstation> holder;
+    for (const auto& e : colWorkstations)
+        if (e.item->SessionID == session) holder = e.item;
+    return holder;
+}
+
+// A connection that has taken the session, handled what it kept behind its
+// resume and plays it.
+bool takenAndPlaying(const clsWorkstation& holder) {
+    return sessionengine::isConnected(holder) && !resumeUndecided(holder) && !awaitedSince(holder) && holder.State >= 5;
+}
+
+// The pause a pause command puts a workstation in (none for another).
+qint16 pausedBy(const QString& tag) {
+    using namespace protocol::out;
+    if (tag == QLatin1String(PauseWksn)) return 9;
+    if (tag == QLatin1String(PauseLocKWksn)) return 10;
+    if (tag == QLatin1String(PauseFollowWksn)) return 11;
+    return 0;
+}
+
+// As the group console gives a pause: a workstation paused another way is
+// let go on first, one paused so already is sent nothing.
+void sendCarried(const clsWorkstation& w, const carriedrows::Carried& c) {
+    if (c.close) return send(w, QString::fromLatin1(protocol::out::SessionClose));
+    if (const qint16 mode = pausedBy(c.stateTag)) {
+        if (w.State == mode) return;
+        if (w.State >= 9 && w.State <= 11) send(w, QString::fromLatin1(protocol::out::UnPauseWksn));
+    }
+    send(w, c.stateTag);
+}
+
 // Does what is carried for each session a newer connection has taken (or
 // lets it go), as the tick, or the stop, finds them.
 void deliver(bool stopping) {
     if (!blnDBOpen) return;
     for (const carriedrows::Carried& c : carriedrows::all()) {
-        std::shared_ptr<clsWorkstation> holder;
-        for (const auto& e : colWorkstations)
-            if (e.item->SessionID == c.session) holder = e.item;
+        const std::shared_ptr<clsWorkstation> holder = holderOf(c.session);
         if (holder && c.run == runId() && holder->Connection == c.connection) {
             // Still on the connection it was given to: done there once that
             // connection shows it is alive.
@@ -119,9 +218,7 @@ void deliver(bool stopping) {
             // Once the connection that took the session has handled what it
             // kept, and while it plays it: a workstation reporting its end
             // ends it of its own.
-            if (!sessionengine::isConnected(*holder) || resumeUndecided(*holder) || awaitedSince(*holder) ||
-                holder->State < 5)
-                continue;
+            if (!takenAndPlaying(*holder)) continue;
             carriedrows::remove(c.session);
             modGlobalFunctions::subWriteLog(kLog + QStringLiteral("session %1: the operator's %2, given to %3 while "
                                                                   "a newer connection of its workstation waited, is "
@@ -130,7 +227,7 @@ void deliver(bool stopping) {
                                                        .arg(carriedText(c), modGlobalFunctions::funLogText(c.workstation),
                                                             connectionlog::named(*holder)));
             guardLog(QStringLiteral("carriedCommands.deliverError"), [&] {
-                send(*holder, c.close ? QString::fromLatin1(protocol::out::SessionClose) : c.stateTag);
+                sendCarried(*holder, c);
                 return true;
             });
             // The program stops: the workstation's answer would find it
@@ -149,22 +246,11 @@ void deliver(bool stopping) {
 
 std::optional<qint64> awaitedSince(const clsWorkstation& r) {
     std::optional<qint64> since;
-    const auto consider = [&](qint64 s) {
+    eachWait(r, [&](const clsWorkstation*, qint64 s) {
         // The record has reported since the newer connection began to wait:
         // a live workstation.
         if (s >= r.LastStateUpdateMs && (!since || s < *since)) since = s;
-    };
-    if (sessionengine::holdsSession(r)) {
-        const auto resumesOf = [&](const clsWorkstation& other) {
-            if (&other == &r) return;
-            for (const auto& resume : other.ResumesAwaitingHolder)
-                if (resume.Fields.value(2).toInt() == r.SessionID) consider(resume.Wait.SinceMs);
-        };
-        for (const auto& e : colWorkstations) resumesOf(*e.item);
-        for (const auto& w : keptresumes::waitingAwayRecords()) resumesOf(*w);
-    }
-    if (const WorkstationServer* server = WorkstationServer::instance())
-        if (const auto held = server->heldApartFor(r)) consider(*held);
+    });
     return since;
 }
 
@@ -173,12 +259,16 @@ bool refusedWhileAwaited(const clsWorkstation& r) {
     modGlobalFunctions::subWriteLog(kLog + QStringLiteral("a command to %1 refused: a newer connection of its "
                                                           "workstation waits for this one to fall silent")
                                                .arg(connectionlog::named(r)));
-    tell(kRefusedText, r);
+    tell(Kind::Refused, r);
     return true;
 }
 
 void give(clsWorkstation& r, const char* tag) {
-    if (!awaitedSince(r)) return send(r, QString::fromLatin1(tag));
+    if (!awaitedSince(r)) {
+        send(r, QString::fromLatin1(tag));
+        if (gathering) gathering->reached.insert(&r);
+        return;
+    }
     if (!sessionengine::holdsSession(r) || !blnDBOpen || (!isPauseCommand(tag) && QByteArrayView(tag) != protocol::out::SessionClose)) {
         refusedWhileAwaited(r);
         return;
@@ -208,7 +298,7 @@ void give(clsWorkstation& r, const char* tag) {
     } catch (...) {
         // Its failure is logged by the send; the command is carried.
     }
-    tell(kCarriedText, r);
+    tell(Kind::Carried, r);
 }
 
 void deliverDue() { deliver(false); }
@@ -232,6 +322,32 @@ bool endCarried(clsWorkstation& w) {
                                                     connectionlog::named(w)));
     sessionengine::endHeldSession(w);
     return true;
+}
+
+Gathered::Gathered() {
+    if (gathering) return;
+    gathering = new Gathering;
+    owner_ = true;
+}
+
+Gathered::~Gathered() {
+    try {
+        finish();
+    } catch (...) {
+        // A box that could not be shown: the log has each line.
+    }
+}
+
+void Gathered::reached(const clsWorkstation& r) {
+    if (gathering) gathering->reached.insert(&r);
+}
+
+void Gathered::finish() {
+    if (!owner_) return;
+    owner_ = false;
+    const std::unique_ptr<Gathering> g(gathering);
+    gathering = nullptr;
+    tellGathered(*g);
 }
 
 }  // namespace carriedcommands

@@ -67,4 +67,27 @@ void atStop();
 // of the moment the connection went (true); the rest carried goes.
 bool endCarried(clsWorkstation& record);
 
+// A command given to many workstations at once (the group console, the
+// shutdown of all or of the unused workstations): while one lives, the
+// boxes that `give` and `refusedWhileAwaited` would show one by one are
+// gathered and shown by finish() (or at its end, when finish() was not
+// reached), one box a kind (carried, refused) naming every workstation of
+// that kind.
+// A workstation whose newer connection has a record of its own that the
+// command reached (reached(); `give` notes its own) is not named: the
+// command got to it. Inside another, one does nothing of its own.
+class Gathered {
+public:
+    Gathered();
+    ~Gathered();
+    Gathered(const Gathered&) = delete;
+    Gathered& operator=(const Gathered&) = delete;
+    // The command was sent to the record itself.
+    void reached(const clsWorkstation& record);
+    void finish();
+
+private:
+    bool owner_ = false;
+};
+
 }  // namespace carriedcommands

@@ -43,16 +43,34 @@ void subWorkstationShutdown(clsWorkstation& workstation, qint16 mode) {
     });
 }
 
+// A workstation coming back on a new connection while its old one, silent,
+// still holds its place is refused the shutdown on that old one (it reaches
+// no one), and one box names every such workstation that no connection of
+// its own got it (carried_commands.h). Sends do not yield, so the
+// collection cannot change under the walk; the box comes after it.
 void subWorkstationShutdownAll(qint16 mode) {
-    guardRaise(QStringLiteral("modFunctions.subWorkstationShutdownAllError"),
-               [&] { subBroadcastData(shutdownMessage(mode)); });
+    guardRaise(QStringLiteral("modFunctions.subWorkstationShutdownAllError"), [&] {
+        // Sent as a broadcast is: unlogged, each result ignored.
+        const QByteArray message = shutdownMessage(mode);
+        carriedcommands::Gathered told;
+        for (const auto& e : colWorkstations) {
+            if (carriedcommands::refusedWhileAwaited(*e.item)) continue;
+            modGlobalFunctions::funSendData(e.item->Cnx, message, false);
+            told.reached(*e.item);
+        }
+        told.finish();
+    });
 }
 
 void subWorkstationShutdownUnused(qint16 mode) {
     guardRaise(QStringLiteral("modFunctions.subWorkstationShutdownUnusedError"), [&] {
-        // Sends do not yield, so the collection cannot change under the walk.
-        for (const auto& e : colWorkstations)
-            if (e.item->State == 2) subWorkstationShutdown(*e.item, mode);
+        carriedcommands::Gathered told;
+        for (const auto& e : colWorkstations) {
+            if (e.item->State != 2 || carriedcommands::refusedWhileAwaited(*e.item)) continue;
+            subWorkstationShutdown(*e.item, mode);
+            told.reached(*e.item);
+        }
+        told.finish();
     });
 }
 

@@ -3,6 +3,7 @@
 #include "core/app_error.h"
 #include "core/messages.h"
 #include "core/workstation.h"
+#include "server/carried_commands.h"
 #include "server/catalogue_lists.h"
 #include "server/protocol.h"
 #include "server/session_support.h"
@@ -30,6 +31,7 @@ namespace modFunctions {
 void subWorkstationCrdSessionOpen(clsWorkstation& w, const clsCard& card) {
     guardRaise(QStringLiteral("modFunctions.subWorkstationCrdSessionOpenError"), [&] {
         requireConnected(w);
+        if (carriedcommands::refusedWhileAwaited(w)) return;
         sendAndPump(w, {QStringLiteral("2"), QString(), QString::number(card.ID)});
         catalogueHooks().updateUISelectedCard();
         modMessageManager::funMsg(59, w.WorkstationName);
@@ -39,6 +41,7 @@ void subWorkstationCrdSessionOpen(clsWorkstation& w, const clsCard& card) {
 void subWorkstationCliSessionOpen(clsWorkstation& w, const clsClient& client) {
     guardRaise(QStringLiteral("modFunctions.subWorkstationCliSessionOpenError"), [&] {
         requireConnected(w);
+        if (carriedcommands::refusedWhileAwaited(w)) return;
         sendAndPump(w, {QStringLiteral("4"), client.Password, client.login});
         catalogueHooks().updateUISelectedClient();
         modMessageManager::funMsg(59, w.WorkstationName);

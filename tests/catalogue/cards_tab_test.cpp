@@ -9,6 +9,7 @@
 #include "catalogue/list_rows.h"
 #include "core/grid_accessible.h"
 #include "core/clock.h"
+#include "core/resources.h"
 #include "core/settings.h"
 #include "core/workstation.h"
 #include "database/db_main.h"
@@ -399,6 +400,43 @@ TEST_F(CardsTab, DisablingACardInUseAsksWhetherToCloseItsSession) {
     ui().cmdCrdButtons[4]->click();
     EXPECT_EQ(pc.take(), kSessionClose);
     EXPECT_TRUE(other.take().isEmpty());
+}
+
+// The card in use is PC-1's, whose workstation is coming back on a new
+// connection while the old one, silent, still holds the session: the close
+// asked after the card's disabling is carried to the new connection (it goes
+// to the old one all the same) and the operator told so; a session started
+// from the list on PC-1's place is refused aloud, nothing sent. Before, both
+// went to the old connection only (message 59 even said PC-1 was asked).
+TEST_F(CardsTab, ACardCommandToAWorkstationComingBackIsCarriedOrRefusedAloud) {
+    fill({{100001}, {100002}});
+    Station pc(QStringLiteral("PC-1"), 6);
+    runCard(pc, 100001);
+    Station back(QStringLiteral("PC-1 again"), 0);
+    clsWorkstation::AwaitedResume resume;
+    resume.Fields = {QStringLiteral("6"), QStringLiteral("1"), QStringLiteral("77"), QStringLiteral("2")};
+    resume.Wait.SinceMs = pc.record->LastStateUpdateMs;
+    back.record->ResumesAwaitingHolder.push_back(resume);
+    const auto boxStart = [](qint32 text) {
+        const QString whole = modFunctions::funLoadResString(text, QStringLiteral("PC-1"), QStringLiteral("X"));
+        return whole.left(whole.indexOf(u'X'));
+    };
+
+    selectCard(1);
+    env.presenter.answer(modMessageManager::kYes);
+    env.presenter.answer(modMessageManager::kYes);
+    ui().cmdCrdButtons[4]->click();
+    EXPECT_EQ(env.presenter.numbers(), (QList<qint32>{65, 31, 0}));
+    EXPECT_TRUE(env.presenter.last()->text.startsWith(boxStart(11125))) << env.presenter.last()->text.toStdString();
+    EXPECT_EQ(count("carried_commands", "WHERE session_id = 77 AND close = 1"), 1);
+    EXPECT_EQ(pc.take(), kSessionClose);
+
+    selectCard(2);
+    ui().mnuCrdStartSessionWorkstation[1]->trigger();
+    EXPECT_EQ(env.presenter.numbers(), (QList<qint32>{65, 31, 0, 0}));
+    EXPECT_TRUE(env.presenter.last()->text.startsWith(boxStart(11126))) << env.presenter.last()->text.toStdString();
+    EXPECT_TRUE(pc.take(50).isEmpty());
+    EXPECT_TRUE(back.take(50).isEmpty());
 }
 
 // The list refreshes while the question is open (its timer, a workstation's

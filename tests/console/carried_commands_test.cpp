@@ -14,6 +14,7 @@
 #include "core/user.h"
 #include "database/db_main.h"
 #include "database/journal.h"
+#include "server/workstation_server.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -52,10 +53,10 @@ struct CommandsWhileAResumeWaits : ConsoleTest {
     }
     // pc1's link breaks half-open: it is back at once on a new connection,
     // whose resume waits; pc1's tile is still the old connection's.
-    void comeBack() {
+    void comeBack(const QString& state = QStringLiteral("6")) {
         back = station(1);
-        send(*back, QByteArray(in::SessionResume) + QStringLiteral("6#1#%1#2#").arg(id).toLatin1() + E +
-                        msg(in::WorkstationState, {"6"}));
+        send(*back, QByteArray(in::SessionResume) + QStringLiteral("%1#1#%2#2#").arg(state).arg(id).toLatin1() + E +
+                        msg(in::WorkstationState, {state}));
         console->ucWorkstations_Click(1);
         ASSERT_EQ(objSelectedWorkstation, recordOf(*old));
         old->clearReceived();
@@ -200,4 +201,147 @@ TEST_F(CommandsWhileAResumeWaits, APaymentWhileTheResumeWaitsIsToldToTheNewConne
     fallSilent(*old);
     server->tmrStateUpdade_Timer();
     EXPECT_TRUE(back->waitForReceived(bare(out::ActivateWksn) + bare(out::EmptySerialzdUsr)));
+}
+
+// The group console, and the shutdown of every workstation or of the unused
+// ones, while pc1 comes back on a new connection and pc2 plays on: each
+// command goes to pc2 as before, and for pc1 follows the rule of its tile,
+// one box naming pc1 (the group's text, for every workstation it did not
+// reach) and none for pc2. Before, pc1's old connection got each command as
+// if done, without a word.
+namespace {
+struct GroupCommandsWhileAResumeWaits : CommandsWhileAResumeWaits {
+    std::unique_ptr<FakeWorkstation> other;
+    void SetUp() override {
+        CommandsWhileAResumeWaits::SetUp();
+        addCard({222222, 0.5});
+        other = station(2);
+        openCardSession(*other, 222222);
+        console->fraWksnConsole_Click();
+    }
+    // Both report `state` (pc1 on its old connection, before the break).
+    void both(int state) {
+        report(*old, state);
+        report(*other, state);
+    }
+    // The boxes shown since they were last cleared, but the questions.
+    QStringList told() const {
+        QStringList out;
+        for (const auto& b : env.presenter.boxes)
+            if (b.number == 0) out << b.text;
+        return out;
+    }
+    static QString groupBox(qint32 text, const QString& names) {
+        const QString whole = modFunctions::funLoadResString(text, names, QStringLiteral("\x01"));
+        return whole.left(whole.indexOf(u'\x01'));
+    }
+    void shutDown(int target) {
+        frmWksnShutdown dialog(window.get());
+        dialog.optWho_Click(target);
+        dialog.txtPassword->setText(QStringLiteral("Secret"));
+        dialog.cmdQuit_Click();
+    }
+};
+}  // namespace
+
+TEST_F(GroupCommandsWhileAResumeWaits, ACommandOfTheSessionIsCarriedToTheNewConnection) {
+    const struct {
+        const char* what;
+        int state;
+        std::function<void()> give;
+        QList<QByteArray> sent;
+    } cases[] = {
+        {"pause", 6, [this] { console->cmdConsoleButtons_Click(5); }, {out::PauseWksn}},
+        {"pause and lock a paused session", 9, [this] { console->cmdConsoleButtons_Click(6); },
+         {out::UnPauseWksn, out::PauseLocKWksn}},
+        {"follow", 6, [this] { console->mnuWksnFollow_Click(); }, {out::PauseFollowWksn}},
+        {"play", 10, [this] { console->mnuWksnPlay_Click(); }, {out::UnPauseWksn}},
+        {"end use", 6,
+         [this] {
+             env.presenter.answer(modMessageManager::kYes);
+             console->cmdConsoleButtons_Click(3);
+         },
+         {out::SessionClose}},
+    };
+    playing();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        both(c.state);
+        comeBack(QString::number(c.state));
+        console->fraWksnConsole_Click();
+        c.give();
+        other->waitForReceived(c.sent.last());
+        EXPECT_EQ(commands(*other), c.sent) << "the others get it as before";
+        EXPECT_EQ(told().size(), 1);
+        EXPECT_TRUE(told().value(0).startsWith(groupBox(11127, QStringLiteral("PC-1")))) << told().value(0).toStdString();
+        EXPECT_EQ(commands(*old), c.sent) << "the old connection is sent it all the same";
+        EXPECT_TRUE(commands(*back).isEmpty());
+        decide();
+        EXPECT_EQ(commands(*old), c.sent) << "the new connection, once it took the session, as the group sends it";
+        other->clearReceived();
+    }
+    // Told, the workstation ends its session.
+    const qint32 session = id;
+    report(*old, 2);
+    EXPECT_FALSE(sessionEnd(session).isNull());
+}
+
+TEST_F(GroupCommandsWhileAResumeWaits, ACommandOfTheMachineIsRefusedForItAloudAndGoesToTheOthers) {
+    const auto refused = [this](const char* what, const std::function<void()>& give, const QList<QByteArray>& sent) {
+        SCOPED_TRACE(what);
+        env.presenter.boxes.clear();
+        for (FakeWorkstation* w : {old.get(), other.get(), back.get()}) w->clearReceived();
+        give();
+        other->waitForReceived(sent.last());
+        EXPECT_EQ(commands(*other), sent) << "the others get it as before";
+        EXPECT_EQ(told().size(), 1);
+        EXPECT_TRUE(told().value(0).startsWith(groupBox(11128, QStringLiteral("PC-1")))) << told().value(0).toStdString();
+        EXPECT_TRUE(commands(*old).isEmpty());
+        EXPECT_TRUE(commands(*back).isEmpty());
+    };
+    // Its resume waits: the new connection has a record of its own.
+    playing();
+    report(*other, 6);
+    comeBack();
+    refused("block", [this] {
+        env.presenter.answer(modMessageManager::kYes);
+        console->cmdConsoleButtons_Click(1);
+    }, {out::LockWksn});
+    // Every workstation's shutdown reaches pc1 through its new connection:
+    // no box.
+    env.presenter.boxes.clear();
+    other->clearReceived();
+    shutDown(1);
+    const QList<QByteArray> shutdown{out::ShutdownWksn};
+    back->waitForReceived(shutdown.last());
+    EXPECT_EQ(commands(*other), shutdown);
+    EXPECT_EQ(commands(*back), shutdown);
+    EXPECT_TRUE(commands(*old).isEmpty());
+    EXPECT_TRUE(told().isEmpty()) << told().value(0).toStdString();
+    EXPECT_EQ(recordOf(*old)->SessionID, id);
+
+    // An idle pc1 back while the café is full: its new connection waits
+    // beyond the places, with no record.
+    old.reset();
+    back.reset();
+    other.reset();
+    ASSERT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.count() == 0; }));
+    places(2);
+    old = station(1);
+    other = station(2);
+    back = std::make_unique<FakeWorkstation>(server->listeningPort());
+    ASSERT_TRUE(back->connectToServer());
+    back->sendRaw(msg(in::WorkstationName, {"PC-1"}) +
+                  msg(in::ComputerName, {"pc1", "user", "0", defaultMac(1)}) + msg(in::WorkstationState, {"2"}));
+    ASSERT_TRUE(FakeWorkstation::waitUntil([&] { return server->heldApartFor(*recordOf(*old)).has_value(); }));
+    const qint64 sessions = dbMain.scalar(QStringLiteral("SELECT COUNT(*) FROM journ_sessions")).toLongLong();
+    both(3);
+    refused("activate", [this] { console->cmdConsoleButtons_Click(0); }, {out::ActivateWksn});
+    both(2);
+    refused("free session", [this] { console->cmdConsoleButtons_Click(2); }, {out::SessionFree, out::SessionID});
+    EXPECT_EQ(dbMain.scalar(QStringLiteral("SELECT COUNT(*) FROM journ_sessions")).toLongLong(), sessions + 1);
+    EXPECT_EQ(recordOf(*old)->SessionID, -1);
+    both(2);
+    refused("shutdown of the unused", [this] { shutDown(2); }, shutdown);
+    refused("shutdown of all", [this] { shutDown(1); }, shutdown);
 }

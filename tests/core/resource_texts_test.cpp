@@ -14,14 +14,15 @@ namespace {
 // 10009, 10046 to 10100, 10102 and 10104; after them, the program's own
 // additions 11031 to 11049, 11100 to 11119 (names a screen reader says),
 // 11120 (a workstation told to close), 11121 (the workstation a question
-// on its session names), 11125 and 11126 (a command given to a workstation
-// coming back on a new connection: carried, refused), 11130 and 11131 (a sale handed to a session: the
+// on its session names), 11125 to 11128 (a command given to a workstation
+// coming back on a new connection: carried, refused, to one or to many),
+// 11130 and 11131 (a sale handed to a session: the
 // deletion's question, a workstation that never named its computer), 11140
 // (a print button's tip without a printer), 11150 (the question before
 // deleting an operator, naming him).
 bool numberMayExist(qint32 n) {
     if (n == 0 || n == 1) return true;
-    if (n < 10000 || (n > 11049 && n < 11100) || (n > 11121 && n < 11125) || (n > 11126 && n < 11130) ||
+    if (n < 10000 || (n > 11049 && n < 11100) || (n > 11121 && n < 11125) ||
         (n > 11131 && n < 11140) || (n > 11140 && n < 11150) || n > 11150)
         return false;
     return n != 10009 && !(n >= 10046 && n <= 10100) && n != 10102 && n != 10104;
