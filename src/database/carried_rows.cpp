@@ -8,6 +8,9 @@ void ensureTable() {
     dbMain.exec(QStringLiteral(
         "CREATE TABLE IF NOT EXISTS carried_commands (session_id INTEGER PRIMARY KEY, close INTEGER NOT NULL DEFAULT 0, "
         "state_tag TEXT, given_at REAL NOT NULL, run TEXT, connection INTEGER, given_ms INTEGER, workstation TEXT)"));
+    dbMain.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS carried_sales (income_id INTEGER PRIMARY KEY, "
+                               "session_id INTEGER NOT NULL, time_sold REAL NOT NULL, run TEXT, connection INTEGER, given_ms INTEGER, "
+                               "workstation TEXT)"));
 }
 
 void write(const Carried& c) {
@@ -43,5 +46,24 @@ std::optional<Carried> of(qint32 session) {
 }
 
 QList<Carried> all() { return read(QStringLiteral(" ORDER BY session_id"), {}); }
+
+void writeSale(const CarriedSale& s) {
+    dbMain.run(QStringLiteral("INSERT OR REPLACE INTO carried_sales (income_id, session_id, time_sold, run, connection, "
+                              "given_ms, workstation) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+               s.income, s.session, s.timeSold, s.run, s.connection, s.givenMs, s.workstation);
+}
+
+void removeSale(qint32 income) { dbMain.run(QStringLiteral("DELETE FROM carried_sales WHERE income_id = ?"), income); }
+
+QList<CarriedSale> sales() {
+    QList<CarriedSale> rows;
+    auto s = dbMain.cached(QStringLiteral(
+        "SELECT income_id, session_id, time_sold, COALESCE(run, ''), COALESCE(connection, 0), COALESCE(given_ms, 0), "
+        "COALESCE(workstation, '') FROM carried_sales ORDER BY income_id"));
+    while (s->next())
+        rows.push_back({s->int32(0), s->int32(1), s->real(2), s->text(3), static_cast<quint64>(s->int64(4)), s->int64(5),
+                        s->text(6)});
+    return rows;
+}
 
 }  // namespace carriedrows

@@ -4,7 +4,8 @@
 // (server/carried_commands.h), kept in the database file (a table of the
 // program's own), so that a program stopped or killed before the new
 // connection takes the session still does them, or says what became of
-// them. One row a session.
+// them. One row a session; and the sales of time carried so, one row a
+// sale.
 
 #include <QList>
 #include <QString>
@@ -26,12 +27,31 @@ struct Carried {
     QString workstation;  // its name, for the log
 };
 
-// Creates the table where it is missing (the opening of the database).
+// A sale of time to the account of such a session, booked and in the
+// account already, not yet handed to the session (server/carried_commands.h).
+struct CarriedSale {
+    qint32 income = 0;  // the sale's income row
+    qint32 session = 0;
+    double timeSold = 0;
+    // The connection it was sold while: its run, number, and the moment
+    // (monotonic ms, that run's) of the sale; as for a command.
+    QString run;
+    quint64 connection = 0;
+    qint64 givenMs = 0;
+    QString workstation;  // its name, for the log
+};
+
+// Creates the tables where they are missing (the opening of the database).
 void ensureTable();
 // Replaces the session's row, in a transaction of its own.
 void write(const Carried& carried);
 void remove(qint32 session);
 std::optional<Carried> of(qint32 session);
 QList<Carried> all();
+
+// Written in the transaction of the sale (the caller's).
+void writeSale(const CarriedSale& sale);
+void removeSale(qint32 income);
+QList<CarriedSale> sales();
 
 }  // namespace carriedrows

@@ -5,6 +5,7 @@
 #include "core/records.h"
 #include "core/resources.h"
 #include "core/user.h"
+#include "database/carried_rows.h"
 #include "database/db_main.h"
 #include "database/journal.h"
 #include "database/session_counts.h"
@@ -111,6 +112,7 @@ void subDBDeleteIncome(qint32 incomeId) {
         sqlite::Transaction tr(dbMain);
         deleteRow(rsJournIncome, "ID", incomeId);
         sessioncounts::forgetSale(incomeId);
+        carriedrows::removeSale(incomeId);
         tr.commit();
     });
 }

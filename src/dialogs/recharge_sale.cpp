@@ -11,6 +11,7 @@
 #include "dialogs/dialog_support.h"
 #include "dialogs/frm_recharge.h"
 #include "server/account_lookup.h"
+#include "server/carried_commands.h"
 #include "server/recharges.h"
 
 #include <QLabel>
@@ -85,6 +86,9 @@ void frmRecharge::sellUnits(qint32 units) {
     // their bonuses): a sale that fails half-way leaves no unpaid time.
     const double startCredit = newCredit_ - double(units) * chosen_.time;
     double bonusSoFar = 0;
+    // Units carried for a session whose workstation is coming back on a new
+    // connection are told in one box, not one a unit.
+    carriedcommands::Gathered told;
     for (qint32 u = 1; u <= units; ++u) {
         const QString head = res(10289) + u' ' + timeText(chosen_.unlimited, chosen_.time, 0) + u' ';
         const double creditAfter = startCredit + double(u) * chosen_.time;
@@ -130,4 +134,5 @@ void frmRecharge::sellUnits(qint32 units) {
                                             sessionengine::workstationAt(modFunctions::funClientInUse(*account_, true)));
         }
     }
+    told.finish();
 }

@@ -13,6 +13,7 @@
 #include "server/kept_resumes.h"
 #include "server/link_send.h"
 #include "server/protocol.h"
+#include "server/recharges.h"
 #include "server/session_booking.h"
 #include "server/session_engine.h"
 #include "server/workstation_server.h"
@@ -29,11 +30,11 @@ namespace carriedcommands {
 
 namespace {
 
-// The boxes: carried (done once the new connection takes the session), and
-// refused; the workstation's name (the names, gathered) and the seconds its
-// old connection may still hold it.
-enum class Kind { Carried, Refused };
-constexpr qint32 kCarriedText = 11125, kRefusedText = 11126;
+// The boxes: carried (done once the new connection takes the session),
+// refused, and a sale carried; the workstation's name (the names, gathered)
+// and the seconds its old connection may still hold it.
+enum class Kind { Carried, Refused, Sale };
+constexpr qint32 kCarriedText = 11125, kRefusedText = 11126, kSaleText = 11129;
 constexpr qint32 kCarriedManyText = 11127, kRefusedManyText = 11128;
 
 const QString kLog = QStringLiteral("carriedCommands: ");
@@ -116,12 +117,12 @@ void tell(Kind kind, const clsWorkstation& w) {
         gathering->told.push_back({kind, nameOf(w), secondsLeft(w), connectedWaiterOf(w)});
         return;
     }
-    const qint32 text = kind == Kind::Carried ? kCarriedText : kRefusedText;
+    const qint32 text = kind == Kind::Carried ? kCarriedText : kind == Kind::Refused ? kRefusedText : kSaleText;
     modMessageManager::funMsg(0, modFunctions::funLoadResString(text, nameOf(w), QString::number(secondsLeft(w))));
 }
 
 void tellGathered(const Gathering& g) {
-    for (const Kind kind : {Kind::Carried, Kind::Refused}) {
+    for (const Kind kind : {Kind::Carried, Kind::Refused, Kind::Sale}) {
         QStringList names;
         qint64 seconds = 0;
         for (const Told& t : g.told) {
@@ -130,7 +131,7 @@ void tellGathered(const Gathering& g) {
             seconds = std::max(seconds, t.seconds);
         }
         if (names.isEmpty()) continue;
-        const qint32 text = kind == Kind::Carried ? kCarriedManyText : kRefusedManyText;
+        const qint32 text = kind == Kind::Carried ? kCarriedManyText : kind == Kind::Refused ? kRefusedManyText : kSaleText;
         modMessageManager::funMsg(
             0, modFunctions::funLoadResString(text, names.join(QStringLiteral(", ")), QString::number(seconds)));
     }
@@ -176,7 +177,7 @@ std::shared_ptr<clsWorkstation> holderOf(qint32 session) {
 }
 
 // A connection that has taken the session, handled what it kept behind its
-// resume and plays it.
+// resume and plays it; or the old one heard from again.
 bool takenAndPlaying(const clsWorkstation& holder) {
     return sessionengine::isConnected(holder) && !resumeUndecided(holder) && !awaitedSince(holder) && holder.State >= 5;
 }
@@ -201,10 +202,50 @@ void sendCarried(const clsWorkstation& w, const carriedrows::Carried& c) {
     send(w, c.stateTag);
 }
 
+// The sales carried: handed to the connection that holds the session once
+// it is heard from; forgotten (they stay in the account) once the session
+// can be resumed no more.
+void deliverSales(bool stopping) {
+    for (const carriedrows::CarriedSale& s : carriedrows::sales()) {
+        if (const auto holder = holderOf(s.session)) {
+            // The connection it was sold while: once it is heard from.
+            const bool soldWhile = s.run == runId() && holder->Connection == s.connection;
+            if (soldWhile ? !sessionengine::isConnected(*holder) || holder->LastStateUpdateMs <= s.givenMs ||
+                                holder->State < 5
+                          : !takenAndPlaying(*holder))
+                continue;
+            guardLog(QStringLiteral("carriedCommands.deliverSaleError"), [&] {
+                const bool handed = recharges::handCarried(*holder, s.income, s.timeSold);
+                modGlobalFunctions::subWriteLog(
+                    kLog + QStringLiteral("session %1: the sale of income row %2, made while a newer connection of %3 "
+                                          "waited, %4")
+                               .arg(s.session)
+                               .arg(s.income)
+                               .arg(modGlobalFunctions::funLogText(s.workstation),
+                                    handed ? QStringLiteral("is handed to ") + connectionlog::named(*holder)
+                                           : QStringLiteral("is not handed: its row is gone")));
+                return true;
+            });
+            continue;
+        }
+        if (stopping) continue;
+        if (const QString why = overBecause(s.session); !why.isEmpty()) {
+            carriedrows::removeSale(s.income);
+            modGlobalFunctions::subWriteLog(kLog + QStringLiteral("session %1: the sale of income row %2, made while a "
+                                                                  "newer connection of %3 waited, stays in the "
+                                                                  "account, not handed: %4")
+                                                       .arg(s.session)
+                                                       .arg(s.income)
+                                                       .arg(modGlobalFunctions::funLogText(s.workstation), why));
+        }
+    }
+}
+
 // Does what is carried for each session a newer connection has taken (or
 // lets it go), as the tick, or the stop, finds them.
 void deliver(bool stopping) {
     if (!blnDBOpen) return;
+    deliverSales(stopping);
     for (const carriedrows::Carried& c : carriedrows::all()) {
         const std::shared_ptr<clsWorkstation> holder = holderOf(c.session);
         if (holder && c.run == runId() && holder->Connection == c.connection) {
@@ -322,6 +363,22 @@ bool endCarried(clsWorkstation& w) {
                                                     connectionlog::named(w)));
     sessionengine::endHeldSession(w);
     return true;
+}
+
+bool carriesSales(const clsWorkstation& r) { return blnDBOpen && awaitedSince(r).has_value(); }
+
+void carrySale(const clsWorkstation& r, qint32 income, double timeSold) {
+    carriedrows::writeSale(
+        {income, r.SessionID, timeSold, runId(), r.Connection, appclock::monotonicMs(), r.WorkstationName});
+}
+
+void tellSaleCarried(const clsWorkstation& r) {
+    modGlobalFunctions::subWriteLog(kLog + QStringLiteral("a sale for session %1 of %2, whose newer connection waits "
+                                                          "for this one to fall silent: in the account, carried to "
+                                                          "the connection that takes the session")
+                                               .arg(r.SessionID)
+                                               .arg(connectionlog::named(r)));
+    tell(Kind::Sale, r);
 }
 
 Gathered::Gathered() {

@@ -26,6 +26,13 @@
 //   sent. Carried, it would reach the next customer, or a computer the
 //   customer has left.
 // An information box tells the operator which of the two became of it.
+// A sale of time to the account of such a session is booked, and the
+// account credited, as any sale; it is handed to the session (sent
+// "RechargeCard" and pending for its count) only by a connection that holds
+// the session and is heard from: the old one once it reports again, else
+// the one that takes the session, as a carried command is done. Sent to the
+// old connection, it would be pending on a link that is gone, the customer
+// playing on without it.
 // A record counts as waited for only while it has not reported since the
 // newer connection began to wait: a live workstation reports within its
 // pace, and a peer naming it then holds up none of its commands.
@@ -67,12 +74,21 @@ void atStop();
 // of the moment the connection went (true); the rest carried goes.
 bool endCarried(clsWorkstation& record);
 
+// Whether a sale of time to the account of the session the record holds is
+// to be carried (the record is waited for).
+bool carriesSales(const clsWorkstation& record);
+// Carries the sale (its income row, the time sold) for the record's
+// session: written in the sale's transaction, the caller's.
+void carrySale(const clsWorkstation& record, qint32 income, double timeSold);
+// Then tells the operator so, once the sale is committed.
+void tellSaleCarried(const clsWorkstation& record);
+
 // A command given to many workstations at once (the group console, the
-// shutdown of all or of the unused workstations): while one lives, the
-// boxes that `give` and `refusedWhileAwaited` would show one by one are
-// gathered and shown by finish() (or at its end, when finish() was not
-// reached), one box a kind (carried, refused) naming every workstation of
-// that kind.
+// shutdown of all or of the unused workstations, a sale of several units):
+// while one lives, the boxes that `give`, `refusedWhileAwaited` and
+// `tellSaleCarried` would show one by one are gathered and shown by
+// finish() (or at its end, when finish() was not reached), one box a kind
+// (carried, refused, a sale carried) naming every workstation of that kind.
 // A workstation whose newer connection has a record of its own that the
 // command reached (reached(); `give` notes its own) is not named: the
 // command got to it. Inside another, one does nothing of its own.

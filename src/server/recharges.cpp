@@ -7,11 +7,13 @@
 #include "core/records.h"
 #include "core/resources.h"
 #include "core/workstation.h"
+#include "database/carried_rows.h"
 #include "database/db_main.h"
 #include "database/journal.h"
 #include "database/row_writers.h"
 #include "database/session_counts.h"
 #include "server/account_lookup.h"
+#include "server/carried_commands.h"
 #include "server/protocol.h"
 #include "server/session_booking.h"
 #include "server/session_engine.h"
@@ -25,11 +27,13 @@ namespace {
 
 using namespace sessionsupport;
 
-// Where the sale goes: not in use, handed to the running session, meant for
-// a session that has ended or whose workstation went away, or for a session
+// Where the sale goes: not in use, handed to the running session, carried
+// for it (its workstation is coming back on a new connection while the old
+// one, silent, still holds it: server/carried_commands.h), meant for a
+// session that has ended or whose workstation went away, or for a session
 // whose row names no computer (no resume could ever find it: a sale handed
 // to it would be held for it for ever).
-enum class Target { NotInUse, Session, Unreachable, Nameless };
+enum class Target { NotInUse, Session, Carried, Unreachable, Nameless };
 
 // What the session's journal row and record say. A session that has been
 // opened but not yet reported running still counts: the workstation takes
@@ -130,11 +134,13 @@ void rechargeAccount(const Sale& sale, const char* table, const char* key, const
         modMessageManager::funMsg(notFoundMessage);
         return;
     }
+    if (target == Target::Session && carriedcommands::carriesSales(*w)) target = Target::Carried;
     qint32 income = 0;
     qint64 pending = 0;
     {
         sqlite::Transaction tr(dbMain);
         income = bookSale(sale);
+        if (target == Target::Carried) carriedcommands::carrySale(*w, income, sale.timeSold);
         dbMain.run(QStringLiteral("UPDATE %1 SET date_expiry = ?, unlimited_play = ?, "
                                   "time_credit = MAX(0, COALESCE(time_credit, 0)) + ?")
                            .arg(QLatin1String(table)) +
@@ -146,6 +152,8 @@ void rechargeAccount(const Sale& sale, const char* table, const char* key, const
     if (target == Target::Session) {
         booking::takeSale(*w, pending, income, sale.timeSold);
         sendRecharge(*w, sale.timeSold, expiry, unlimited);
+    } else if (target == Target::Carried) {
+        carriedcommands::tellSaleCarried(*w);
     } else if (target == Target::Unreachable) {
         tellUnreachable(*w, true);
     } else if (target == Target::Nameless) {
@@ -182,8 +190,10 @@ void subClientRecharge(const clsClient& client, float price, double timeSold, co
 void subSelfservicePrePaidRecharge(const clsClient& account, float price, double timeSold, const QString& label,
                                    const std::shared_ptr<clsWorkstation>& workstation) {
     guardRaise(QStringLiteral("modFunctions.subSelfservicePrePaidRechargeError"), [&] {
-        const Target target =
-            targetOf(workstation, 5, [&](const clsWorkstation& w) { return w.Key == account.login; });
+        // A balance that lives on its workstation alone is carried nowhere:
+        // sent to an old connection that is gone, it would reach no one.
+        Target target = targetOf(workstation, 5, [&](const clsWorkstation& w) { return w.Key == account.login; });
+        if (target == Target::Session && carriedcommands::carriesSales(*workstation)) target = Target::Unreachable;
         {
             sqlite::Transaction tr(dbMain);
             bookSale(Sale{5, EventTypeCode::SelfServicePrePaidRecharge, 0, 0, QString(), std::nullopt, price, timeSold, label});
@@ -246,6 +256,35 @@ DeletedSale deleteSale(qint32 incomeId, const QString& eventLabel, bool awayConf
             tr.commit();
         }
         return done;
+    });
+}
+
+bool handCarried(clsWorkstation& w, qint32 incomeId, double timeSold) {
+    return guardRaise(QStringLiteral("recharges.handCarriedError"), [&] {
+        qint64 pending = 0;
+        double expiry = 0;
+        bool unlimited = false;
+        {
+            sqlite::Transaction tr(dbMain);
+            // The account as it stands: what the workstation is sent with the time.
+            const sqlite::QueryResult account = dbMain.query(
+                QStringLiteral("SELECT COALESCE(c.date_expiry, m.date_expiry, 0), COALESCE(c.unlimited_play, "
+                               "m.unlimited_play, 0) FROM journ_income i LEFT JOIN cards c ON i.Type = 2 AND c.ID = "
+                               "i.card_id LEFT JOIN clients m ON i.Type = 4 AND m.login = i.client_login WHERE i.ID = ?"),
+                incomeId);
+            carriedrows::removeSale(incomeId);
+            if (account.count() != 1) {
+                tr.commit();
+                return false;
+            }
+            expiry = account.value(0, 0).toDouble();
+            unlimited = account.value(0, 1).toInt() != 0;
+            pending = booking::storeSale(w, incomeId, timeSold);
+            tr.commit();
+        }
+        booking::takeSale(w, pending, incomeId, timeSold);
+        sendRecharge(w, timeSold, expiry, unlimited);
+        return true;
     });
 }
 

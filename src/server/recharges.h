@@ -58,4 +58,11 @@ struct Handed {
     bool connected = false;
 };
 std::optional<Handed> handedTo(qint32 incomeId);
+// A sale carried for the session `workstation` holds while its workstation
+// came back on a new connection (server/carried_commands.h), handed to it
+// now: pending for its count as it stands, in one transaction with the
+// carried row's removal, then sent with the account's expiry and unlimited
+// play as they stand. False, the carried row gone and nothing sent, when the
+// sale's row is gone.
+bool handCarried(clsWorkstation& workstation, qint32 incomeId, double timeSold);
 }  // namespace recharges

@@ -14,9 +14,9 @@ namespace {
 // 10009, 10046 to 10100, 10102 and 10104; after them, the program's own
 // additions 11031 to 11049, 11100 to 11119 (names a screen reader says),
 // 11120 (a workstation told to close), 11121 (the workstation a question
-// on its session names), 11125 to 11128 (a command given to a workstation
-// coming back on a new connection: carried, refused, to one or to many),
-// 11130 and 11131 (a sale handed to a session: the
+// on its session names), 11125 to 11129 (a command given to a workstation
+// coming back on a new connection: carried, refused, to one or to many; a
+// sale carried), 11130 and 11131 (a sale handed to a session: the
 // deletion's question, a workstation that never named its computer), 11140
 // (a print button's tip without a printer), 11150 (the question before
 // deleting an operator, naming him).

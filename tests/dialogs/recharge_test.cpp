@@ -4,6 +4,7 @@
 
 #include "core/clock.h"
 #include "core/conversions.h"
+#include "core/resources.h"
 #include "core/settings.h"
 #include "core/up_down.h"
 #include "core/workstation.h"
@@ -445,4 +446,39 @@ TEST_F(Recharge, CardInUseSessionEndingDuringABonusBoxClosesTheDialogAfterTheSal
     EXPECT_EQ(pc.take().count(protocol::out::RechargeCard), 2);
     EXPECT_FALSE(blnRechargeOpen);
     EXPECT_FALSE(d.isVisible());
+}
+
+// A card in use whose workstation is coming back on a new connection, the
+// old one still holding the session: each unit is in the account at once and
+// carried to the connection that takes the session (server/carried_commands.h),
+// nothing goes to the old connection, and one box tells the operator so for
+// both units. Before, each unit went to the old connection, which reaches no
+// one, and the operator was told nothing.
+TEST_F(Recharge, UnitsForAWorkstationComingBackAreCarriedAndToldOnce) {
+    addCard({500001, kHour});
+    addTariff({QStringLiteral("One hour"), kHour, 60});
+    Station pc(QStringLiteral("PC-01"), 6);
+    runCard(pc, 500001);
+    objSelectedCard = pc.record->CurrentCard;
+    // Its new connection, whose resume of the session waits for the old one.
+    Station back(QStringLiteral("PC-01 again"), 0);
+    clsWorkstation::AwaitedResume resume;
+    resume.Fields = {QStringLiteral("6"), QStringLiteral("1"), QString::number(pc.record->SessionID), QStringLiteral("2")};
+    resume.Wait.SinceMs = pc.record->LastStateUpdateMs;
+    back.record->ResumesAwaitingHolder.push_back(resume);
+
+    frmRecharge d(window.get());
+    d.subSetRechargeType(1);
+    showAndActivate(d);
+    choose(d, 1);
+    typeQuantity(d, QStringLiteral("2"));
+    d.cmdCrdRecharge->click();
+    EXPECT_EQ(pc.take().count(protocol::out::RechargeCard), 0);
+    EXPECT_TRUE(back.take().isEmpty());
+    EXPECT_TRUE(pc.record->Counted.Pending.isEmpty());
+    EXPECT_EQ(count(QStringLiteral("carried_sales")), 2);
+    EXPECT_NEAR(value(QStringLiteral("SELECT time_credit FROM cards WHERE ID = ?"), 500001).toDouble(), 3 * kHour, 1e-9);
+    ASSERT_EQ(env.presenter.numbers(), QList<qint32>{0});
+    const QString box = modFunctions::funLoadResString(11129, QStringLiteral("PC-01"), QStringLiteral("X"));
+    EXPECT_TRUE(env.presenter.last()->text.startsWith(box.left(box.indexOf(u'X')))) << env.presenter.last()->text.toStdString();
 }

@@ -70,7 +70,8 @@ protected:
         old.reset();
         back.reset();
         killAndRestart();
-        for (const char* table : {"cards", "journ_sessions", "session_counts", "sessions_over", "carried_commands"})
+        for (const char* table :
+             {"cards", "journ_sessions", "session_counts", "sessions_over", "carried_commands", "carried_sales"})
             dbMain.run(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
     }
     QString lastBox() const { return env.presenter.last() ? env.presenter.last()->text : QString(); }
@@ -258,4 +259,85 @@ TEST_F(CarriedCommands, AWorkstationAliveAfterAllGetsItsCommandsAndNothingIsCarr
     ASSERT_TRUE(recordOf(*peer));
     EXPECT_TRUE(recordOf(*peer)->ResumesAwaitingHolder.isEmpty());
     EXPECT_EQ(peer->count(bare(out::PauseWksn)) + peer->count(bare(out::UnPauseWksn)), 0);
+}
+
+// A sale to the account while the resume waits: booked and in the account at
+// once, the operator told it reaches the workstation once its new connection
+// takes the session; nothing to the old connection, whose link is gone. It
+// is handed (sent, and pending for the count) to the first connection heard
+// from that holds the session, once, however the wait ends; a session its
+// workstation ends meanwhile leaves it in the account. The card is left
+// what the workstation counted with the hour in it. Before, the hour went to
+// the old connection only: the workstation never had it, the operator was
+// not told, and it stayed in the account for the next session.
+TEST_F(CarriedCommands, ASaleWhileTheResumeWaitsReachesTheCustomerOnce) {
+    enum class End { Taken, AliveAfterAll, ProgramKilled, SessionEnds };
+    const std::pair<End, const char*> ends[] = {{End::Taken, "the new connection takes the session"},
+                                                {End::AliveAfterAll, "the old connection reports again"},
+                                                {End::ProgramKilled, "the program is killed, the workstation resumes"},
+                                                {End::SessionEnds, "the customer ends while the resume waits"}};
+    constexpr double kHour = 1.0 / 24;
+    const QByteArray recharge(out::RechargeCard);
+    for (const auto& [end, name] : ends) {
+        SCOPED_TRACE(name);
+        std::unique_ptr<FakeWorkstation> old, back;
+        const qint32 id = breakHalfOpen(old, back);
+        env.presenter.boxes.clear();
+        old->clearReceived();
+        appclock::advance(1000);
+        const qint32 income = sell(111111, {}, kHour);
+        const QString box = modFunctions::funLoadResString(11129, QStringLiteral("PC-1"), QStringLiteral("X"));
+        EXPECT_EQ(env.presenter.boxes.size(), 1);
+        EXPECT_TRUE(lastBox().startsWith(box.left(box.indexOf(u'X')))) << lastBox().toStdString();
+        EXPECT_NEAR(cardCredit(111111), 0.45 + kHour, 1e-9) << "in the account at once";
+        FakeWorkstation::settle(30);
+        EXPECT_EQ(old->count(recharge), 0) << "sent to a link that is gone";
+        std::unique_ptr<FakeWorkstation>* playsOn = &back;
+        switch (end) {
+        case End::Taken:
+            playTen(*back);
+            fallSilent(*old);
+            server->tmrStateUpdade_Timer();
+            break;
+        case End::AliveAfterAll:
+            playsOn = &old;
+            appclock::advance(5000);
+            send(*old, msg(in::RemainingTime, {day(0.45 - 10 * kSecond)}) + msg(in::WorkstationState, {"6"}));
+            server->tmrStateUpdade_Timer();
+            break;
+        case End::ProgramKilled:
+            playTen(*back);
+            killAndRestart();
+            back = station(1);
+            send(*back, resumeOf(id) + countAfter(10));
+            server->tmrStateUpdade_Timer();
+            break;
+        case End::SessionEnds:
+            appclock::advance(10000);
+            send(*back, countAfter(10, "2") + msg(in::SessionOpen, {"2", "", "222222", "2"}));
+            fallSilent(*old);
+            server->tmrStateUpdade_Timer();
+            server->tmrStateUpdade_Timer();
+            FakeWorkstation::settle(30);
+            EXPECT_EQ(back->count(recharge), 0) << "nothing reaches the next customer";
+            EXPECT_EQ(count(QStringLiteral("carried_sales")), 0);
+            EXPECT_NEAR(cardCredit(111111), 0.45 - 10 * kSecond + kHour, 1e-9) << "the hour stays in the account";
+            nextRow(old, back);
+            continue;
+        }
+        ASSERT_TRUE((*playsOn)->waitForReceived(recharge)) << "the workstation the customer sits at is sent the hour";
+        FakeWorkstation::settle(30);
+        EXPECT_EQ((*playsOn)->count(recharge), 1);
+        EXPECT_EQ(count(QStringLiteral("carried_sales")), 0);
+        server->tmrStateUpdade_Timer();
+        EXPECT_EQ((*playsOn)->count(recharge), 1) << "handed once";
+        // It counts the hour in and plays five seconds more.
+        appclock::advance(5000);
+        send(**playsOn, msg(in::RemainingTime, {day(0.45 + kHour - 15 * kSecond)}) + msg(in::WorkstationState, {"6"}));
+        server->tmrStateUpdade_Timer();
+        EXPECT_NEAR(cardCredit(111111), 0.45 + kHour - 15 * kSecond, 1e-9)
+            << (cardCredit(111111) - 0.45 - kHour) / kSecond << " s";
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM journ_income WHERE ID = ?"), income).toInt(), 1);
+        nextRow(old, back);
+    }
 }
