@@ -24,7 +24,8 @@
 // room beyond the places. A place that frees goes to a workstation named
 // with its adapter first, and one that holds no place takes the place of a
 // connection that has not named itself at once; one named as a workstation
-// whose connection holds a place waits for that place and takes no other.
+// whose connection holds a place from its address waits for that place and
+// takes no other.
 #include "server/workstation_server.h"
 
 #include "core/clock.h"
@@ -279,12 +280,12 @@ void WorkstationServer::judgeBeyond() {
     // adapter that holds no place (it has no other way in), then to one
     // named without an adapter, then to those that have not named
     // themselves; within each, the first named, or held. One whose
-    // workstation's connection holds a place takes none but that one
-    // (below). A peer's nameless connection held first once took the place
-    // a workstation's reset link left, and the workstation waited its 5 s
-    // to name itself. Admitting one, or
-    // closing the connection whose place it takes, lets events run: each is
-    // looked for again.
+    // workstation's connection holds a place from its address takes none
+    // but that one (below). A peer's nameless connection held first once
+    // took the place a workstation's reset link left, and the workstation
+    // waited its 5 s to name itself. Admitting one, or closing the
+    // connection whose place it takes, lets events run: each is looked for
+    // again.
     struct Turn {
         int rank;
         qint64 at;
@@ -304,13 +305,15 @@ void WorkstationServer::judgeBeyond() {
         if (!held) continue;
         const qint64 now = appclock::monotonicMs();
         const logbudget::Scope logSource(logbudget::Source{held->peer, held->namedAt >= 0});
-        // Named as a workstation whose connection holds a place, it waits
-        // for that place and takes no other, free or freed: a place freed by
-        // a workstation that closed its connection between sessions once
-        // went to it, and that workstation, back a moment later, was turned
-        // away.
+        // Named as a workstation whose connection holds a place from its
+        // own address, it waits for that place and takes no other, free or
+        // freed: a place freed by a workstation that closed its connection
+        // between sessions once went to it, and that workstation, back a
+        // moment later, was turned away. From another address the adapter
+        // proves nothing: a peer that copied it there once kept the
+        // workstation from every free and freed place while it reported.
         const std::shared_ptr<clsWorkstation> holder = held->namedAt < 0 ? nullptr : placeOf(held->mac);
-        if (!holder && places::anyFree()) {
+        if ((!holder || holder->PeerAddress != held->peer) && places::anyFree()) {
             admitBeyond(held);
             continue;
         }

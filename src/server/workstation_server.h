@@ -80,8 +80,8 @@ public:
     // live workstations' names from another address, or connecting over and
     // over, holds no more. A place that frees goes to a workstation named
     // with its adapter that holds none first; one whose workstation's
-    // connection holds a place takes no other (taken while places were
-    // free, it shares that place: server/places_held.h). Every refusal has
+    // connection holds a place from its address takes no other (taken
+    // while places were free, it shares that place: server/places_held.h). Every refusal has
     // its line (server/beyond_places.cpp).
     static constexpr int kBeyondPlaces = 4;
     static constexpr qsizetype kBeyondBytes = 16 * 1024;

@@ -463,3 +463,25 @@ TEST_F(BeyondPlaces, AStopLetsGoWhatItHeldBeyondThePlaces) {
                 std::none_of(colWorkstations.begin(), colWorkstations.end(),
                              [](const auto& e) { return e.item->WorkstationName == QLatin1String("PC-2"); }));
 }
+
+// A peer on another address copies the names and adapter of workstation 1,
+// switched off, and holds a place with them at a full café. The workstation,
+// switched on, is held beyond the places; a place that frees then is its to
+// take: it holds none, and the connection it names is none of its address.
+// Claimed from another address, a workstation's adapter once kept it from
+// every free and freed place for as long as the peer reported.
+TEST_F(BeyondPlaces, APeerHoldingAWorkstationsAdapterFromAnotherAddressKeepsNoFreedPlaceFromIt) {
+    lngWorkstationCount = 2;
+    appclock::freezeMonotonic(1000000);
+    Cafe cafe;
+    cafe[9] = comeBack(9, names(1) + stateReport());  // the peer, at another address
+    cafe[2] = comeBack(2, names(2) + stateReport());
+    ASSERT_TRUE(allNamed(cafe));
+    const auto workstation = comeBack(1, names(1));
+    ASSERT_TRUE(FakeWorkstation::waitUntil([&] { return server->holdsBeyondPlaces(workstation->socket().localPort()); }));
+    FakeWorkstation::settle(50);
+    cafe[2]->close();  // between sessions
+    EXPECT_TRUE(FakeWorkstation::waitUntil([&] { return placeOf(*workstation) != nullptr; }))
+        << lastBeyondLine().toStdString();
+    EXPECT_TRUE(cafe[9]->isConnected());
+}
