@@ -248,19 +248,30 @@ void deliver(bool stopping) {
     deliverSales(stopping);
     for (const carriedrows::Carried& c : carriedrows::all()) {
         const std::shared_ptr<clsWorkstation> holder = holderOf(c.session);
-        if (holder && c.run == runId() && holder->Connection == c.connection) {
-            // Still on the connection it was given to: done there once that
-            // connection shows it is alive.
-            if (holder->LastStateUpdateMs > c.givenMs)
-                forget(c, QStringLiteral("reached it: that connection has reported since"));
+        std::shared_ptr<clsWorkstation> givenTo;
+        if (c.run == runId())
+            for (const auto& e : colWorkstations)
+                if (e.item->Connection == c.connection) givenTo = e.item;
+        // The connection it was given (or sent) to has reported since: it
+        // is alive and was sent it, whatever it has done with the session.
+        if (givenTo && givenTo->LastStateUpdateMs > c.givenMs) {
+            forget(c, QStringLiteral("reached it: that connection has reported since"));
             continue;
         }
+        if (holder && holder == givenTo) continue;  // still on it, silent so far
         if (holder) {
             // Once the connection that took the session has handled what it
             // kept, and while it plays it: a workstation reporting its end
             // ends it of its own.
             if (!takenAndPlaying(*holder)) continue;
-            carriedrows::remove(c.session);
+            // Kept as given to that connection until it reports (above): a
+            // link that breaks again, or a kill before what was sent left
+            // the program, once lost it, the customer playing on.
+            carriedrows::Carried sent = c;
+            sent.run = runId();
+            sent.connection = holder->Connection;
+            sent.givenMs = appclock::monotonicMs();
+            carriedrows::write(sent);
             modGlobalFunctions::subWriteLog(kLog + QStringLiteral("session %1: the operator's %2, given to %3 while "
                                                                   "a newer connection of its workstation waited, is "
                                                                   "done on %4")
@@ -273,7 +284,10 @@ void deliver(bool stopping) {
             });
             // The program stops: the workstation's answer would find it
             // gone; the session is ended as the close asked.
-            if (stopping && c.close) sessionengine::endHeldSession(*holder);
+            if (stopping && c.close) {
+                sessionengine::endHeldSession(*holder);
+                carriedrows::remove(c.session);
+            }
             continue;
         }
         // Away: its workstation may resume it yet, on this run or the next.

@@ -17,9 +17,10 @@
 //   ends the session as the close asked), an orderly stop (done on the new
 //   connection before the sessions close, the session ended), a kill (the
 //   next run does it as the stop would, or on the connection that resumes
-//   the session). It goes, with a log line, once done, once the old
-//   connection reports again (it is alive and was sent it), or once the
-//   session can be resumed no more;
+//   the session). Done, it is kept as given to the connection that took
+//   the session, and goes, with a log line, once the connection it was
+//   given or sent to reports again (it is alive and was sent it), or once
+//   the session can be resumed no more;
 // - of the machine (activate, block, a free or self-service session, a
 //   recharge, a chat line, forced connection, shutdown): refused, in an
 //   information box that says why and names the workstation; nothing is

@@ -138,9 +138,15 @@ TEST_F(CarriedCommands, AnEndOfUseGivenWhileTheResumeWaitsIsDoneHoweverTheWaitEn
             server->tmrStateUpdade_Timer();
             ASSERT_TRUE(recordOf(*back));
             EXPECT_EQ(recordOf(*back)->SessionID, id);
-            // Told, the workstation ends with its last count; else it plays on.
-            if (back->waitForReceived(bare(out::SessionClose))) send(*back, countAfter(10, "2"));
-            else ADD_FAILURE() << "the new connection is not told";
+            // Told, the workstation ends with its last count a moment later;
+            // else it plays on. Its answer shows the close reached it.
+            if (back->waitForReceived(bare(out::SessionClose))) {
+                appclock::advance(200);
+                send(*back, countAfter(10, "2"));
+                server->tmrStateUpdade_Timer();
+            } else {
+                ADD_FAILURE() << "the new connection is not told";
+            }
             break;
         case Cut::ConnectionCloses: closeThenFallSilent(*back, *old); break;
         case Cut::ProgramStops:
@@ -338,6 +344,44 @@ TEST_F(CarriedCommands, ASaleWhileTheResumeWaitsReachesTheCustomerOnce) {
         EXPECT_NEAR(cardCredit(111111), 0.45 + kHour - 15 * kSecond, 1e-9)
             << (cardCredit(111111) - 0.45 - kHour) / kSecond << " s";
         EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM journ_income WHERE ID = ?"), income).toInt(), 1);
+        nextRow(old, back);
+    }
+}
+
+// The connection that took the session is told the carried end of use, but
+// it never reaches the customer: that link breaks half-open too (the
+// workstation comes back a third time), or the program is killed before
+// what it sent left it (its outbox goes with it) and the workstation
+// resumes on the next run. The close is done on the connection that resumes
+// the session then. Before, what was carried went as it was handed to the
+// second connection: the customer played on, and the log said it was done.
+TEST_F(CarriedCommands, AnEndOfUseThatNeverReachedTheConnectionThatTookTheSessionIsDoneOnTheNext) {
+    for (const bool killed : {false, true}) {
+        SCOPED_TRACE(killed ? "killed before it left" : "that link broke too");
+        std::unique_ptr<FakeWorkstation> old, back;
+        const qint32 id = breakHalfOpen(old, back);
+        give(*old, out::SessionClose);
+        fallSilent(*old);
+        server->tmrStateUpdade_Timer();
+        ASSERT_TRUE(recordOf(*back));
+        ASSERT_EQ(recordOf(*back)->SessionID, id);
+        std::unique_ptr<FakeWorkstation> third;
+        if (killed) {
+            killAndRestart();  // before the event loop sends what the tick queued
+            third = station(1);
+            send(*third, resumeOf(id) + msg(in::WorkstationState, {"6"}));
+        } else {
+            appclock::advance(1000);
+            third = station(1);
+            send(*third, resumeOf(id) + msg(in::WorkstationState, {"6"}));
+            fallSilent(*back);
+        }
+        server->tmrStateUpdade_Timer();
+        ASSERT_TRUE(recordOf(*third));
+        EXPECT_EQ(recordOf(*third)->SessionID, id);
+        server->tmrStateUpdade_Timer();
+        EXPECT_TRUE(third->waitForReceived(bare(out::SessionClose), 1000)) << "the customer plays on";
+        third.reset();
         nextRow(old, back);
     }
 }
