@@ -301,11 +301,16 @@ void deliver(bool stopping) {
 
 std::optional<qint64> awaitedSince(const clsWorkstation& r) {
     std::optional<qint64> since;
+    bool answered = false;
     eachWait(r, [&](const clsWorkstation*, qint64 s) {
-        // The record has reported since the newer connection began to wait:
-        // a live workstation.
-        if (s >= r.LastStateUpdateMs && (!since || s < *since)) since = s;
+        // The record has reported since a newer connection began to wait: a
+        // live workstation, as long as that claim waits. A peer that names
+        // it again after each report once held its commands up afresh each
+        // time, all the while it went on.
+        if (s < r.LastStateUpdateMs) answered = true;
+        else if (!since || s < *since) since = s;
     });
+    if (answered) return std::nullopt;
     return since;
 }
 

@@ -34,9 +34,10 @@
 // the one that takes the session, as a carried command is done. Sent to the
 // old connection, it would be pending on a link that is gone, the customer
 // playing on without it.
-// A record counts as waited for only while it has not reported since the
-// newer connection began to wait: a live workstation reports within its
-// pace, and a peer naming it then holds up none of its commands.
+// A record counts as waited for only while it has not reported since any
+// newer connection began to wait for it: a live workstation reports within
+// its pace, and a peer naming it again and again then holds up none of its
+// commands until every claim it has outlived is gone.
 
 #include <QtGlobal>
 #include <optional>

@@ -385,3 +385,31 @@ TEST_F(CarriedCommands, AnEndOfUseThatNeverReachedTheConnectionThatTookTheSessio
         nextRow(old, back);
     }
 }
+
+// A peer that copied a live workstation's names and adapter claims its
+// session again after each of its reports (every 10 s): the operator's
+// commands of the machine to it (a chat line, the shutdown, the recharge
+// dialog) are refused only while a claim that no report has yet answered
+// waits, not for as long as the peer goes on. Once the workstation has
+// reported while a claim of its session waited, it is a live workstation
+// until that claim has gone. Before, every claim held its commands up
+// afresh: refused 110 of the 120 seconds.
+TEST_F(CarriedCommands, APeerClaimingALiveWorkstationAgainAndAgainHoldsUpItsCommandsOnce) {
+    std::unique_ptr<FakeWorkstation> live;
+    const qint32 id = playing(live);
+    std::vector<std::unique_ptr<FakeWorkstation>> peer;
+    int refused = 0;
+    for (int s = 0; s < 120; ++s) {
+        if (s % 10 == 0) {
+            send(*live, msg(in::WorkstationState, {"6"}));
+            // A new connection each time: a connection keeps at most four waiting.
+            peer.push_back(station(1));
+            send(*peer.back(), resumeOf(id));
+        }
+        appclock::advance(1000);
+        server->tmrStateUpdade_Timer();
+        ASSERT_TRUE(recordOf(*live)) << s;
+        if (carriedcommands::awaitedSince(*recordOf(*live))) ++refused;
+    }
+    EXPECT_LE(refused, 10) << "seconds of 120 its commands were refused";
+}
