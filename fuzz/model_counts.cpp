@@ -257,6 +257,12 @@ void MoneyModel::debit(const Account& a, double used, bool unlimitedKeeps) {
     *credit = std::max(0.0, *credit - std::max(0.0, used));
 }
 
+// "SessionClose" goes to the record's connection: a record whose connection
+// went (its resume decided as it would have been) tells no one.
+void MoneyModel::tellToClose(Record& r) {
+    if (r.connected) ++r.closesSent;
+}
+
 // A workstation that plays (5 to 7) a card or member session counting from
 // more than 0 on an account that holds 0 and is not played without limit is
 // told to close, once for the session as it holds it.
@@ -267,7 +273,7 @@ void MoneyModel::tellEmpty() {
         const Account a = accountOf(r);
         if (!books_.credits.contains(a) || books_.unlimited.contains(a) || books_.credits.value(a) > kNoise) continue;
         r.toldEmpty = true;
-        ++r.closesSent;
+        tellToClose(r);
     }
 }
 

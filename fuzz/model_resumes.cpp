@@ -87,7 +87,7 @@ MoneyModel::Outcome MoneyModel::onResume(Record& r, const QStringList& f, qint64
     // No such session: refused as another computer's, a running one told to
     // close; a failed look-up.
     if (!books_.sessions.contains(id)) {
-        if (running) ++r.closesSent;
+        if (running) tellToClose(r);
         return {true, true};
     }
     const Books::SessionRow& row = books_.sessions[id];
@@ -144,7 +144,7 @@ MoneyModel::Outcome MoneyModel::onResume(Record& r, const QStringList& f, qint64
     }
     if (refused) {
         // Every refused running resume is told to close.
-        if (running && !settledRow) ++r.closesSent;
+        if (running && !settledRow) tellToClose(r);
         return {true, notIts || !books};
     }
     if (branch == QLatin1String("0")) return {true, !resumeEnded(r, f, id)};

@@ -363,6 +363,7 @@ private:
     void storeCount(qint32 session, const Live& k, bool seen = true);
     void writeCount(Record& r);
     void tellEmpty();
+    void tellToClose(Record& r);
     // A resume is a look-up: made at once, or at its turn (makeLater).
     // `heldUpSince`: one that waited for an earlier connection, since when
     // (-1: one decided as it comes), and the sessions its record had taken
