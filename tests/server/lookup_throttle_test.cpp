@@ -1063,6 +1063,34 @@ TEST_F(LookupThrottle, TheAlarmNamesOnlyAnAddressThatFailedMoreThanACustomer) {
     EXPECT_EQ(named.third, QStringLiteral("127.0.15.1"));
 }
 
+// A regular's mistakes at its own address are a busy café's, not an attack,
+// while they are few: its first six there count for nothing, and its
+// seventh makes every one of them count, each judged as it comes. Beside
+// fourteen failures of two other addresses, the regular's sixth leaves the
+// alarm down (had six been too many, 20 in the minute would raise it), and
+// its seventh raises it with all 21 counted, from 3 addresses (had seven
+// been few, 14 would leave it down; had only the seventh counted, 15).
+TEST_F(LookupThrottle, TheAlarmSparesARegularsSixthFailureAtItsAddressAndCountsAllFromTheSeventh) {
+    auto own = regular(1, QStringLiteral("127.0.52.1"));
+    ASSERT_TRUE(own);
+    std::vector<std::unique_ptr<FakeWorkstation>> others;
+    for (int a = 0; a < 2; ++a) {
+        others.push_back(from(QStringLiteral("127.0.53.%1").arg(a + 1)));
+        ASSERT_TRUE(others.back());
+        send(*others.back(), guesses(7, 300000 + 100 * a));
+        ASSERT_EQ(others.back()->count(out::SessionNOK), 7);
+    }
+    for (int i = 1; i <= 7; ++i) {
+        send(*own, guesses(1, 400000 + i));
+        ASSERT_EQ(own->count(out::SessionNOK), 1) << "failure " << i << " was not answered at once";
+        if (i <= 6) EXPECT_FALSE(notice()) << "raised at the regular's failure " << i;
+    }
+    const Shown shown = shownAs(11047);
+    ASSERT_TRUE(shown.matched) << (notice() ? notice()->Text.toStdString() : "no notice");
+    EXPECT_EQ(shown.first, 21);
+    EXPECT_EQ(shown.second, 3);
+}
+
 // Regular identities a peer holds, however many and however it came by
 // them, get from one address no more failed answers than one address gets
 // (at most 30 the first minute, 15 a minute after), and are given nothing
