@@ -24,6 +24,7 @@
 #include "platform/peer_gone.h"
 #include "platform/registry_store.h"
 #include "server/account_lookup.h"
+#include "server/kept_resumes.h"
 #include "server/lookup_throttle.h"
 #include "server/recharges.h"
 #include "server/server_hooks.h"
@@ -715,17 +716,31 @@ void Run::counterStep(const QString& what, const Peer& p, const std::function<vo
 
 // The sessions the workstation records hold.
 void Run::keepAwaited(const Actor& actor, const Books& before, const Books& after, const QSet<qint32>& heldAfter) {
-    const bool waits = lookupthrottle::waiting() > 0 ||
+    // Records whose connection went while a resume of theirs waited for
+    // another connection wait on, away, and are decided by a later tick.
+    const int away = keptresumes::waitingAway();
+    const bool waits = lookupthrottle::waiting() > 0 || away > 0 ||
                        std::any_of(colWorkstations.begin(), colWorkstations.end(),
                                    [](const auto& e) { return !e.item->ResumesAwaitingHolder.isEmpty(); });
     awaited_ = Actor{};
     if (!waits) return;
     // A running one is taken once the record that sent it holds its session
     // (another record, an earlier connection of that workstation, may hold
-    // it meanwhile), and goes with that record.
+    // it meanwhile) and no resume of that record is undecided any more (a
+    // record that holds the session may resume it again and wait). Its
+    // record gone, it went with it, unless records wait away: it may be one
+    // of them (the rig cannot tell which), and it acts in the tick that
+    // decides it. Both were once taken for decided, and that tick's rules
+    // took what the resume booked for the counter's, or for the old hold's:
+    // a closed row of its computer "changed by the counter", a debit where
+    // "the holds of its sessions may take 0", a count that fell 10 s where
+    // 5 s were booked (`away-resume-*` in fuzz/corpus).
     const auto taken = [&](const Actor::Resume& r) {
         for (const auto& e : colWorkstations)
-            if (e.item.get() == r.sender) return e.item->SessionID == r.row;
+            if (e.item.get() == r.sender)
+                return e.item->SessionID == r.row && e.item->ResumesAwaitingHolder.isEmpty() &&
+                       e.item->ResumesAwaitingName.isEmpty() && e.item->ResumesInTurn == 0;
+        if (away > 0 && r.sender) return false;
         return r.sender != nullptr || heldAfter.contains(r.row);
     };
     for (const Actor::Resume& r : actor.resumes) {
