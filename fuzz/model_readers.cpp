@@ -103,6 +103,20 @@ QString text(QByteArrayView bytes) {
     return out;
 }
 
+QByteArray namelessPayload(const QByteArray& payload) {
+    constexpr qsizetype kFieldBytes = 4096;
+    const QByteArray separator = QByteArray(kSeparator);
+    QList<QByteArray> fields;
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype at = payload.indexOf(separator, from);
+        fields << payload.mid(from, (at < 0 ? payload.size() : at) - from).left(kFieldBytes);
+        if (at < 0) break;
+        from = at + separator.size();
+    }
+    return fields.join(separator);
+}
+
 QString name(const QString& reported) { return reported.left(50); }
 
 QString account(const QString& field) { return field.size() > 255 ? field.left(255) + QStringLiteral("…") : field; }

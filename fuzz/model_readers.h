@@ -30,6 +30,10 @@ bool takeMessage(QByteArray& buffer, QByteArray& tag, QByteArray& payload);
 // does not define reads as "?".
 QString text(QByteArrayView bytes);
 
+// A message of a connection that has not named itself, as it is read: each
+// field (between separators) its first 4096 bytes, however it came.
+QByteArray namelessPayload(const QByteArray& payload);
+
 // A workstation or computer name as a session row keeps it: its first 50
 // characters.
 QString name(const QString& reported);

@@ -151,7 +151,8 @@ void MoneyModel::deliver(int connection, const QByteArray& bytes) {
     // A message that fails, or a refused version, stops the run: the rest
     // waits for the next arrival.
     try {
-        while (readers::takeMessage(r.buffer, tag, payload)) handle(r, tag, payload);
+        while (readers::takeMessage(r.buffer, tag, payload))
+            handle(r, tag, namedItself(r) ? payload : readers::namelessPayload(payload));
     } catch (const Stop&) {
     } catch (const readers::Malformed&) {
     }
@@ -161,6 +162,12 @@ void MoneyModel::deliver(int connection, const QByteArray& bytes) {
     releaseDue();
 }
 
+
+// It has told its workstation's or computer's name, or holds a session, or a
+// request of it is under way.
+bool MoneyModel::namedItself(const Record& r) {
+    return !r.workstation.isEmpty() || !r.computer.isEmpty() || r.session > 0 || r.deciding;
+}
 
 bool MoneyModel::resumeUndecided(const Record& r) {
     return !r.waiting.isEmpty() || !r.heldUp.isEmpty() || r.resumesInTurn > 0;

@@ -300,6 +300,9 @@ private:
     void handle(Record& r, const QByteArray& tag, const QByteArray& payload);
     void handleNow(Record& r, const QByteArray& tag, const QByteArray& payload);
     static bool resumeUndecided(const Record& r);
+    // Before it, a connection's message is read with each field cut to its
+    // first 4 KiB.
+    static bool namedItself(const Record& r);
     void handleKept(Record& r);
     void onComputerName(Record& r, const QStringList& f);
     void onSessionOpen(Record& r, const QStringList& f);

@@ -25,6 +25,7 @@
 #include "server/session_engine.h"
 #include "server/traffic_boxes.h"
 #include "server/url_log.h"
+#include "server/workstation_server.h"
 
 #include <QHash>
 #include <QSet>
@@ -710,6 +711,11 @@ void subWorkstationProcessData(clsWorkstation& workstation) {
                 workstation.CnxBufferDropped = 0;
                 const auto it = inboundTags().constFind(frame.tag);
                 if (it == inboundTags().constEnd()) continue;
+                // Before its name a connection's message is the first 4 KiB
+                // of each field, as its buffer keeps it while it comes: its
+                // meaning once hung on whether the reads had cut it.
+                if (!connectionlog::namedItself(workstation))
+                    protocol::cutFields(frame.payload, WorkstationServer::kNamelessFieldBytes);
                 payload = fromWire(frame.payload);
                 room.emplace();
                 if (!dispatchInOrder(workstation, *it, payload)) {

@@ -113,6 +113,20 @@ qsizetype cutOpenFrame(QByteArray& buffer, qsizetype keep) {
     return dropped;
 }
 
+void cutFields(QByteArray& payload, qsizetype keep) {
+    QByteArray cut;
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype next = payload.indexOf(kSeparator, from);
+        const qsizetype end = next < 0 ? payload.size() : next;
+        cut += QByteArrayView(payload).sliced(from, std::min(end - from, keep));
+        if (next < 0) break;
+        cut += kSeparator;
+        from = next + kTagLength;
+    }
+    if (cut.size() < payload.size()) payload = cut;
+}
+
 QStringList splitFields(const QString& payload) {
     return modGlobalFunctions::funSplitString(payload, QLatin1String(kSeparator));
 }

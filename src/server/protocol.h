@@ -146,6 +146,10 @@ bool takeFrame(QByteArray& buffer, Frame& frame, qsizetype* scanned = nullptr);
 // separator or the end tag may begin. Returns the bytes dropped (0: the
 // buffer is as it was).
 qsizetype cutOpenFrame(QByteArray& buffer, qsizetype keep);
+// A message's payload with each of its fields cut to its first `keep` bytes
+// (the separators kept), whatever part of it came whole: read so, a message
+// cut as it came (cutOpenFrame) means what one that came in one piece does.
+void cutFields(QByteArray& payload, qsizetype keep);
 
 // Payload fields: cut at every separator; an empty payload gives none and a
 // separator at the very end gives no empty last field.

@@ -727,6 +727,38 @@ TEST_F(LookupThrottle, ANamelessConnectionHoldsLittleOfAHugeMessageWhileItComes)
     EXPECT_EQ(r->CnxBufferDropped, 0);
 }
 
+// What a connection that has not named itself sends means the same however
+// the reads cut it: each field its first 4 KiB. A member request whose state
+// field is 5,000 spaces, "2" and 100 more is malformed whole as in two
+// writes (its first 4 KiB are spaces); sent whole, it once opened the
+// session, while cut as it came (the "2" dropped in the middle) it was
+// malformed.
+TEST_F(LookupThrottle, ANamelessConnectionsMessageMeansTheSameWholeOrCutAsItCame) {
+    addMember({"ann", "pw", 0.5});
+    const QString state = QString(5000, u' ') + QStringLiteral("2") + QString(100, u' ');
+    const QByteArray whole = msg(in::SessionOpen, {"4", "pw", "ann", state});
+    for (const bool inTwo : {false, true}) {
+        SCOPED_TRACE(inTwo ? "in two writes" : "whole");
+        auto w = connectWorkstation();
+        const auto r = recordOf(*w);
+        ASSERT_TRUE(r);
+        if (inTwo) {
+            const QByteArray open = whole.chopped(kTagLength);
+            w->sendRaw(open);
+            ASSERT_TRUE(FakeWorkstation::waitUntil(
+                [&] { return r->CnxIncomingBuffer.size() + r->CnxBufferDropped == open.size(); }));
+            w->sendRaw(QByteArray(kEndTag));
+        } else {
+            w->sendRaw(whole);
+        }
+        EXPECT_TRUE(w->waitForReceived(QByteArray(out::DisableWksn) + "1" + kEndTag));
+        EXPECT_EQ(answers(*w), 0);
+        EXPECT_LE(r->SessionID, 0);
+        w->close();
+        ASSERT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); }));
+    }
+}
+
 // The pace of one address, as a workstation that waits for each answer gets
 // it: at most twenty failed answers in the first minute, twelve a minute
 // after, the delay set by the failures before an answer only.

@@ -100,8 +100,9 @@ TEST(Protocol, TakeFrameCutsAtEachEndTagAndKeepsTheRest) {
 // The start of a message whose end has not come keeps the first bytes of
 // each field: the message it becomes once its end comes holds each field as
 // sent when it is short, else its start and at most the bytes where an end
-// was looked for and the last piece, whatever pieces it came in; while it is
-// open it holds no more than the starts.
+// was looked for and the last piece, whatever pieces it came in (read with
+// each field cut to its start, the same message); while it is open it holds
+// no more than the starts.
 TEST(Protocol, AnOpenMessageKeepsTheStartOfEachField) {
     constexpr qsizetype keep = 8;
     const QByteArray tag(in::SessionOpen);
@@ -137,6 +138,13 @@ TEST(Protocol, AnOpenMessageKeepsTheStartOfEachField) {
                 EXPECT_LE(got[i].size(), keep + kTagLength + piece) << i;
             }
             EXPECT_LE(most, tag.size() + 3 * (keep + T.size()) + piece + kTagLength);
+            // Read with each field cut to its start, it is the same message
+            // whatever pieces it came in.
+            QByteArray read = f.payload;
+            cutFields(read, keep);
+            const QList<QByteArray> cut = fieldsOf(read);
+            ASSERT_EQ(cut.size(), wanted.size());
+            for (qsizetype i = 0; i < cut.size(); ++i) EXPECT_EQ(cut[i], wanted[i].left(keep)) << i;
         }
     }
 }
