@@ -237,9 +237,8 @@ void MoneyModel::book(Record& r, bool stamp) {
 void MoneyModel::writeCount(Record& r) {
     if (!holds(r) || !r.live || !r.live->dirty) return;
     Live& k = *r.live;
-    const int ended = books_.counts.value(r.session).ended;
     storeCount(r.session, k);
-    books_.counts[r.session].ended = ended;
+    books_.counts[r.session].ended = ended(r.session);
     for (const LiveSale& sale : k.sales) {
         if (sale.dropped) books_.sales.remove(sale.row);
         else if (sale.takenIn && books_.sales.contains(sale.row)) books_.sales[sale.row].takenIn = true;

@@ -44,7 +44,7 @@ void MoneyModel::sentToAll() {
     std::optional<double> from;
     for (auto it = books_.sessions.cbegin(); it != books_.sessions.cend(); ++it) {
         if (it->type != 1 && it->type != 2 && it->type != 4) continue;
-        if (books_.counts.contains(it.key()) && books_.counts.value(it.key()).ended != 0) continue;
+        if (ended(it.key()) != None) continue;
         bool latest = !it->computer.isEmpty();
         for (auto other = books_.sessions.cbegin(); latest && other != books_.sessions.cend(); ++other)
             latest = !(other.key() > it.key() && sameAsciiText(other->computer, it->computer));

@@ -105,7 +105,7 @@ MoneyModel::Outcome MoneyModel::onResume(Record& r, const QStringList& f, qint64
     const bool settledRow = ownComputer && !otherAdapter && row.type == 1 && settled(id);
     const bool notIts = !ownComputer || otherAdapter ||
                         (!settledRow && (later || (running && (row.type == 1 || row.type == 2 || row.type == 4) &&
-                                                   ended(id) > 0)));
+                                                   ended(id) != None)));
     bool refused = notIts || settledRow;
     if (!refused && books) {
         const Record* live = liveHolder(r, id);
@@ -170,7 +170,7 @@ bool MoneyModel::resumeEnded(Record& r, const QStringList& f, qint32 id) {
         r.startTime = books_.sessions[id].start;
         r.balance = storedAmount(id);
     };
-    if (kind == QLatin1String("1") && ended(id) > 0) {
+    if (kind == QLatin1String("1") && ended(id) != None) {
         attachForPayment();
         return true;
     }
@@ -191,10 +191,10 @@ bool MoneyModel::resumeEnded(Record& r, const QStringList& f, qint32 id) {
     // The record holds this very session: its workstation ends it here, and
     // the report adds nothing.
     if (r.session == id) endByWorkstation(r);
-    if (kind == QLatin1String("1") && ended(id) > 0) return true;
+    if (kind == QLatin1String("1") && ended(id) != None) return true;
     Books::SessionRow& row = books_.sessions[id];
     // Booked once, for a session not ended yet.
-    if (account && ended(id) > 0) return true;
+    if (account && ended(id) != None) return true;
     // Its times (and a post-paid amount) only as far as the time since its
     // start allows, its end within the session.
     Figures g{connected, offPeak, disconnected, amount};

@@ -174,23 +174,21 @@ void MoneyModel::endByWorkstation(Record& r) {
     r.live.reset();
 }
 
-void MoneyModel::dropOver() {
-    for (auto it = books_.counts.begin(); it != books_.counts.end();) {
-        const qint16 kind = books_.sessions.value(it.key()).type;
-        if (it->ended == None || (kind != 1 && kind != 2 && kind != 4)) {
-            ++it;
-            continue;
-        }
+void MoneyModel::keepOnlyTheEnds() {
+    for (auto it = ends_.cbegin(); it != ends_.cend(); ++it) {
         const qint32 session = it.key();
-        books_.over.insert(session, it->ended);
+        const qint16 kind = books_.sessions.value(session).type;
+        if ((kind != 1 && kind != 2 && kind != 4) || !books_.counts.contains(session)) continue;
+        books_.counts.remove(session);
+        books_.over.insert(session, it.value());
         if (kind != 1) adapters_.remove(session);
         for (auto sale = books_.sales.begin(); sale != books_.sales.end();)
             sale = sale->session == session ? books_.sales.erase(sale) : std::next(sale);
-        it = books_.counts.erase(it);
     }
 }
 
 void MoneyModel::markEnded(qint32 session, End how) {
+    ends_.insert(session, how);
     if (!books_.counts.contains(session)) {
         Books::CountRow k;
         k.countedAt = now();

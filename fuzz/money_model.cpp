@@ -93,6 +93,7 @@ MoneyModel::MoneyModel(const Books& seeded, const QHash<Account, AccountTerms>& 
     // nothing handed.
     books_.counts.clear();
     books_.sales.clear();
+    for (auto it = books_.over.cbegin(); it != books_.over.cend(); ++it) ends_.insert(it.key(), End(*it));
     countResumableSessions();
 }
 
@@ -110,7 +111,7 @@ void MoneyModel::countResumableSessions() {
     for (const qint32 id : latest) {
         const Books::SessionRow& row = books_.sessions[id];
         const Account a = row.account();
-        if (a.isEmpty() || !books_.credits.contains(a) || books_.counts.contains(id) || books_.over.contains(id)) continue;
+        if (a.isEmpty() || !books_.credits.contains(a) || books_.counts.contains(id) || ended(id) != None) continue;
         Books::CountRow k;
         k.count = std::clamp(books_.credits.value(a), 0.0, kLastDay);
         k.countedAt = now();
@@ -424,7 +425,7 @@ void MoneyModel::kill() {
         if (row.end.isNull())
             row.end = std::min(now(), row.start + std::max(0.0, row.connected + row.offPeak + row.disconnected));
     countResumableSessions();
-    dropOver();
+    keepOnlyTheEnds();
     // The opening notes the rates as sent to every workstation: all connect
     // again.
     sentToAll();
@@ -566,7 +567,7 @@ void MoneyModel::finishAway(Record& r) {
 }
 
 void MoneyModel::tick() {
-    dropOver();
+    keepOnlyTheEnds();
     for (Record& r : records_)
         if (r.connected && r.lastStateMs + livenessMs_ < ms_) closeConnection(r);
     // Resumes whose name did not come in time are decided (and refused).

@@ -274,16 +274,22 @@ private:
         bool failed = false;
     };
     enum End { None = 0, Ended = 1, Booked = 2 };
-    // The session's count is marked ended: what was handed goes (what was
-    // pending stays with the account); a session without one gets one.
+    // How each session ended, as the model saw it end (its workstation
+    // reported the end, or an ended resume booked it), whatever the tables
+    // keep of it: a session that ended stays ended, and every rule that asks
+    // whether one may still be resumed (a resume, the deletion of a handed
+    // sale, the rates the bounds keep, the opening's counts) asks this.
+    QHash<qint32, End> ends_;
+    End ended(qint32 session) const { return ends_.value(session, None); }
+    // The session ends (`how`): its count says so, and what was handed to it
+    // goes (what was pending stays with the account); a session without a
+    // count gets one that says so.
     void markEnded(qint32 session, End how);
-    int ended(qint32 session) const {
-        return books_.counts.contains(session) ? books_.counts.value(session).ended : books_.over.value(session, -1);
-    }
-    // The counts marked ended of card, member and post-paid sessions go,
-    // their ends kept, and a card's or member's adapter with them: at each
-    // tick, before anything else, and at the opening after a kill.
-    void dropOver();
+    // What the tables keep of the card, member and post-paid sessions that
+    // ended: their end alone (sessions_over), their count, its sales and a
+    // card's or member's adapter gone, from the first state tick after the
+    // end (before anything else in it) and the opening after a kill on.
+    void keepOnlyTheEnds();
     struct Stop {};  // the server's run over the input stops here
 
     double now() const;
