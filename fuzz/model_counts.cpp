@@ -110,13 +110,13 @@ double MoneyModel::passed(const Live& k) const {
 // 1), 1 % on top for a clock ahead, and 5 s once for a report's way; less
 // what they took. Never below 0.
 double MoneyModel::allowance(const Live& k) const {
-    const double since = k.capTime + (now() - k.at) * fastestSince(std::min(now(), k.at));
+    const double since = k.capTime + (now() - k.at) * fastestIn(std::min(now(), k.at), std::max(now(), k.at));
     const double most = std::max(0.0, since) * kFastest + kTiming;
     return most > k.capUsed ? most - k.capUsed : 0.0;
 }
 
 void MoneyModel::countAt(Live& k, double at) const {
-    k.capTime += (at - k.at) * fastestSince(std::min(at, k.at));
+    k.capTime += (at - k.at) * fastestIn(std::min(at, k.at), std::max(at, k.at));
     k.at = at;
 }
 

@@ -24,7 +24,7 @@ MoneyModel::Rates MoneyModel::currentRates() const {
 
 // The rates now, as a change, where they differ from those noted last.
 void MoneyModel::noteRates() {
-    if (!(rates_.back().rates == currentRates())) rates_.push_back({currentRates(), std::nullopt});
+    if (!(rates_.back().rates == currentRates())) rates_.push_back({currentRates(), dayAt(ms_), std::nullopt});
 }
 
 void MoneyModel::tariff(float price) {
@@ -54,10 +54,11 @@ void MoneyModel::sentToAll() {
     std::erase_if(rates_, [&](const RateChange& c) { return c.until && (!from || *c.until < *from); });
 }
 
-MoneyModel::Rates MoneyModel::ratesSince(double from) const {
-    Rates out = currentRates();
+MoneyModel::Rates MoneyModel::ratesIn(double from, double to) const {
+    Rates out;
+    out.offPeak = out.disconnected = 0;
     for (const RateChange& c : rates_) {
-        if (c.until && *c.until < from) continue;
+        if (c.since > to || (c.until && *c.until < from)) continue;
         out.offPeak = std::max(out.offPeak, c.rates.offPeak);
         out.disconnected = std::max(out.disconnected, c.rates.disconnected);
         if (c.rates.perDay) {

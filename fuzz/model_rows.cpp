@@ -73,7 +73,7 @@ double MoneyModel::endedUse(qint32 session, double reported) const {
         c != books_.counts.cend() && std::isfinite(c->countedAt) && c->countedAt >= kFirstDay && c->countedAt <= now() + kNoise)
         from = c->countedAt;
     const double since = now() > from ? now() - from : 0.0;
-    return std::clamp(reported, 0.0, since * fastestSince(from) * kFastest + kTiming);
+    return std::clamp(reported, 0.0, since * fastestIn(from, now()) * kFastest + kTiming);
 }
 
 double MoneyModel::endedAt(qint32 session, double reported) const {

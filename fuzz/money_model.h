@@ -61,6 +61,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -468,6 +469,7 @@ private:
     };
     struct RateChange {
         Rates rates;
+        double since = -std::numeric_limits<double>::infinity();  // noted then
         std::optional<double> until;
     };
     std::optional<float> tariffPrice_;  // the rig's one post-paid tariff, an hour
@@ -476,9 +478,12 @@ private:
     void noteRates();
     void sentToAll();
     // Each rate's fastest or dearest in force at any moment from `from` to
-    // now, and now.
-    Rates ratesSince(double from) const;
-    double fastestSince(double from) const { return ratesSince(from).fastest(); }
+    // `to`: a stretch is bounded by what was in force in it, not after it (a
+    // report kept while a resume waited is read as of the moment it came,
+    // and a ratio saved since had not been sent to it then).
+    Rates ratesIn(double from, double to) const;
+    Rates ratesSince(double from) const { return ratesIn(from, now()); }
+    double fastestIn(double from, double to) const { return ratesIn(from, to).fastest(); }
     LookupPace pace_;
     // The adapter of the workstation that opened or last resumed each
     // session (or first reported after it took the session without one),

@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace ratesinforce {
@@ -16,6 +17,7 @@ namespace {
 
 struct Change {
     Rates rates;
+    double since = -std::numeric_limits<double>::infinity();  // noted then
     std::optional<double> until;  // none: still in force
 };
 
@@ -37,7 +39,7 @@ void load() {
     history.clear();
     lastNoted.reset();
     const sqlite::QueryResult rows = dbMain.query(QStringLiteral(
-        "SELECT off_peak, disconnected, per_day, price, until FROM rates_in_force ORDER BY ID"));
+        "SELECT off_peak, disconnected, per_day, price, until, moment FROM rates_in_force ORDER BY ID"));
     for (int r = 0; r < rows.count(); ++r) {
         // A row whose ratios are no figures (edited by hand) says nothing it
         // could be trusted for: it is passed over. Any other row counts as
@@ -51,6 +53,7 @@ void load() {
         if (c.rates.perDay && !std::isfinite(*c.rates.perDay)) c.rates.perDay.reset();  // no bound it could give
         c.rates.price = number(rows.value(r, 3)).value_or(0);
         c.until = number(rows.value(r, 4));
+        c.since = number(rows.value(r, 5)).value_or(c.since);
         history.push_back(c);
         lastNoted = c.rates;
     }
@@ -145,6 +148,21 @@ double fastestSince(double from) {
     now.disconnected = intRatioDisconnected;
     double fastest = now.fastest();
     inForceSince(from, [&](const Rates& r) { fastest = std::max(fastest, r.fastest()); });
+    return fastest;
+}
+
+double fastestBetween(double from, double to) {
+    double fastest = 1;
+    // The ratios in memory, unless a change was noted after `to` (they are
+    // that change's): also those a note failed to keep.
+    if (history.empty() || history.back().since <= to) {
+        Rates now;
+        now.offPeak = intRatioOffPeak;
+        now.disconnected = intRatioDisconnected;
+        fastest = now.fastest();
+    }
+    for (const Change& c : history)
+        if (c.since <= to && (!c.until || *c.until >= from)) fastest = std::max(fastest, c.rates.fastest());
     return fastest;
 }
 

@@ -55,6 +55,10 @@ void sentToAll(double now);
 // The fastest ratios in force at any moment from `from` to now, and now:
 // how fast a count may have fallen over that time.
 double fastestSince(double from);
+// The fastest ratios in force at any moment from `from` to `to`: a stretch
+// read as of a moment before now (a report kept while a resume waited) is
+// bounded by what was in force up to it, not by a change saved after it.
+double fastestBetween(double from, double to);
 // Each rate's fastest or dearest in force at any moment from `from` to now,
 // and now: each ratio's largest, the largest price a day and price among
 // the post-paid tariffs (no price a day when at no moment of it the café

@@ -44,7 +44,7 @@ double stillClock(const clsSessionCount& c, double now) {
 // workstation counts by the ratios it was last sent: lowered since, it may
 // have counted by the old ones all that time).
 void countAt(clsSessionCount& c, double at) {
-    c.CapTime += (at - c.CountedAt) * ratesinforce::fastestSince(std::min(at, c.CountedAt));
+    c.CapTime += (at - c.CountedAt) * ratesinforce::fastestBetween(std::min(at, c.CountedAt), std::max(at, c.CountedAt));
     c.CountedAt = at;
 }
 
@@ -97,7 +97,8 @@ double passed(const clsSessionCount& c, double now) {
 }
 
 double allowance(const clsSessionCount& c, double now) {
-    const double since = c.CapTime + (now - c.CountedAt) * ratesinforce::fastestSince(std::min(now, c.CountedAt));
+    const double since =
+        c.CapTime + (now - c.CountedAt) * ratesinforce::fastestBetween(std::min(now, c.CountedAt), std::max(now, c.CountedAt));
     return std::max(0.0, countreading::mostUsed(since) - c.CapUsed);
 }
 

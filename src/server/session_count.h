@@ -25,7 +25,9 @@ double passed(const clsSessionCount& count, double now);
 // read since. The workstations are sent the café's ratios ("Off peak
 // ratio", "Disconnected/connected", 0 to 200 %) and may count pre-paid
 // credit by them: each stretch between two counts counts at the largest
-// above 100 % in force at any moment of it (ratesinforce::fastestSince).
+// above 100 % in force at any moment of it, up to `now` (a report read as
+// of the moment it came is held to no ratio saved after it;
+// ratesinforce::fastestBetween).
 double allowance(const clsSessionCount& count, double now);
 
 // The record takes a session whose workstation counts from `credit`, now.

@@ -281,6 +281,32 @@ TEST_F(SessionBounds, ARateChangedBetweenThePlayAndTheResumeCostsAnHonestCustome
 // one: 5 days connected reported after 30 minutes are 30 minutes × 1.01 and
 // 5 s. They were once written as reported (an end in 1899, before its
 // start).
+// A report kept while its resume waits is read as of the moment it came, and
+// held to the ratios in force up to then: a ratio saved after it had not been
+// sent to the workstation when it counted. Back on a new connection while
+// the old one still holds the session, the workstation reports 40 s gone
+// 20 s after the count it resumes; a second later the café saves 200 %, and
+// the old connection falls silent: 20 s × 1.01 and 5 s are booked (the
+// whole 40 s once were, the 200 % read over a time it did not cover).
+TEST_F(SessionBounds, AReportKeptWhileItsResumeWaitsIsHeldToTheRatiosInForceWhenItCame) {
+    addCard({123456, 0.5});
+    auto old = station(1);
+    const qint32 id = openCardSession(*old, 123456);
+    play(*old, 1, 0.5 - kMinute);
+    ASSERT_NEAR(cardCredit(123456), 0.5 - kMinute, 1e-9);
+    auto back = station(1);
+    send(*back, resume(QStringLiteral("6#1#%1#2#").arg(id)) + msg(in::WorkstationState, {"6"}));
+    ASSERT_FALSE(back->received().contains(out::SessionClose)) << back->received().constData();  // it waits
+    appclock::advance(20000);
+    send(*back, msg(in::WorkstationState, {"6"}) + msg(in::RemainingTime, {day(0.5 - kMinute - 40 * kSecond)}));
+    appclock::advance(1000);
+    setRatios(100, 200);
+    fallSilent(*old);
+    server->tmrStateUpdade_Timer();
+    ASSERT_EQ(recordOf(*back)->SessionID, id);
+    EXPECT_NEAR(cardCredit(123456), 0.5 - kMinute - allowed(20 * kSecond), 1e-9);
+}
+
 TEST_F(SessionBounds, AnEndedResumesEndAndTimesLieWithinItsSession) {
     setTariff(60);
     const struct {
