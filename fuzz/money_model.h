@@ -8,7 +8,9 @@
 // of its own (model_readers.h: tags, frames, fields, numbers, the code page,
 // names as a row keeps them) and books by rules written from the sessions'
 // documentation, so that a slip in the program's code passes through
-// nothing the model uses.
+// nothing the model uses (where that documentation states a step of the
+// program, the allowance's sum and the times' room, the model takes the
+// step: docs/link/fuzz-model.md says which, and why).
 //
 // The rules it keeps:
 // - an account changes only by entries, each applied once to the account as
