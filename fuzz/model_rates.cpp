@@ -58,7 +58,9 @@ MoneyModel::Rates MoneyModel::ratesIn(double from, double to) const {
     Rates out;
     out.offPeak = out.disconnected = 0;
     for (const RateChange& c : rates_) {
-        if (c.since > to || (c.until && *c.until < from)) continue;
+        // Noted after the stretch (by now: one noted after now, the clock
+        // set back since, is not told from one before it).
+        if ((c.since > to && c.since <= dayAt(ms_)) || (c.until && *c.until < from)) continue;
         out.offPeak = std::max(out.offPeak, c.rates.offPeak);
         out.disconnected = std::max(out.disconnected, c.rates.disconnected);
         if (c.rates.perDay) {

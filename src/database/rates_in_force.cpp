@@ -1,6 +1,7 @@
 #include "database/rates_in_force.h"
 
 #include "core/app_error.h"
+#include "core/clock.h"
 #include "core/settings.h"
 #include "database/db_main.h"
 #include "database/sessions_over.h"
@@ -152,17 +153,22 @@ double fastestSince(double from) {
 }
 
 double fastestBetween(double from, double to) {
+    // A change noted after `to` and by now came after the stretch; one noted
+    // after now (the clock set back since) is not told from one before it,
+    // and counts, as every change did before stretches ended.
+    const double now = appclock::nowDay();
+    const auto after = [&](const Change& c) { return c.since > to && c.since <= now; };
     double fastest = 1;
-    // The ratios in memory, unless a change was noted after `to` (they are
-    // that change's): also those a note failed to keep.
-    if (history.empty() || history.back().since <= to) {
-        Rates now;
-        now.offPeak = intRatioOffPeak;
-        now.disconnected = intRatioDisconnected;
-        fastest = now.fastest();
+    // The ratios in memory, unless they are a change noted after `to`: also
+    // those a note failed to keep.
+    if (history.empty() || !after(history.back())) {
+        Rates current;
+        current.offPeak = intRatioOffPeak;
+        current.disconnected = intRatioDisconnected;
+        fastest = current.fastest();
     }
     for (const Change& c : history)
-        if (c.since <= to && (!c.until || *c.until >= from)) fastest = std::max(fastest, c.rates.fastest());
+        if (!after(c) && (!c.until || *c.until >= from)) fastest = std::max(fastest, c.rates.fastest());
     return fastest;
 }
 
