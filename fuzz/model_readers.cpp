@@ -110,7 +110,8 @@ QByteArray namelessPayload(const QByteArray& payload) {
     qsizetype from = 0;
     for (;;) {
         const qsizetype at = payload.indexOf(separator, from);
-        fields << payload.mid(from, (at < 0 ? payload.size() : at) - from).left(kFieldBytes);
+        const QByteArray field = payload.mid(from, (at < 0 ? payload.size() : at) - from);
+        fields << (field.size() > 2 * kFieldBytes ? field.first(kFieldBytes) + field.last(kFieldBytes) : field);
         if (at < 0) break;
         from = at + separator.size();
     }

@@ -31,7 +31,8 @@ bool takeMessage(QByteArray& buffer, QByteArray& tag, QByteArray& payload);
 QString text(QByteArrayView bytes);
 
 // A message of a connection that has not named itself, as it is read: each
-// field (between separators) its first 4096 bytes, however it came.
+// field (between separators) longer than 8 KiB its first and its last 4096
+// bytes, however it came.
 QByteArray namelessPayload(const QByteArray& payload);
 
 // A workstation or computer name as a session row keeps it: its first 50

@@ -711,9 +711,9 @@ void subWorkstationProcessData(clsWorkstation& workstation) {
                 workstation.CnxBufferDropped = 0;
                 const auto it = inboundTags().constFind(frame.tag);
                 if (it == inboundTags().constEnd()) continue;
-                // Before its name a connection's message is the first 4 KiB
-                // of each field, as its buffer keeps it while it comes: its
-                // meaning once hung on whether the reads had cut it.
+                // Before its name a connection's message is the first and
+                // the last 4 KiB of each field, as its buffer keeps it while
+                // it comes: its meaning once hung on how the reads cut it.
                 if (!connectionlog::namedItself(workstation))
                     protocol::cutFields(frame.payload, WorkstationServer::kNamelessFieldBytes);
                 payload = fromWire(frame.payload);

@@ -89,25 +89,39 @@ bool takeFrame(QByteArray& buffer, Frame& frame, qsizetype* scanned) {
     return true;
 }
 
-qsizetype cutOpenFrame(QByteArray& buffer, qsizetype keep) {
-    constexpr qsizetype kGuard = kTagLength - 1;
-    if (buffer.size() <= kTagLength + keep + kGuard) return 0;
-    QByteArray cut = buffer.left(kTagLength);
-    qsizetype from = kTagLength;
+namespace {
+// A field as a nameless connection's message keeps it: whole up to `keep`
+// and `tail` bytes, else its first `keep` and its last `tail`.
+void appendKept(QByteArray& out, QByteArrayView field, qsizetype keep, qsizetype tail) {
+    if (field.size() <= keep + tail) {
+        out += field;
+        return;
+    }
+    out += field.first(keep);
+    out += field.last(tail);
+}
+
+// Each field of `text` from `from` on kept so, the separators kept; the last
+// one with `lastTail` bytes of its end.
+void appendFieldsKept(QByteArray& out, const QByteArray& text, qsizetype from, qsizetype keep, qsizetype lastTail) {
     for (;;) {
-        const qsizetype next = buffer.indexOf(kSeparator, from);
-        if (next < 0) break;
-        cut += QByteArrayView(buffer).sliced(from, std::min(next - from, keep));
-        cut += kSeparator;
+        const qsizetype next = text.indexOf(kSeparator, from);
+        const QByteArrayView field = QByteArrayView(text).sliced(from, (next < 0 ? text.size() : next) - from);
+        if (next < 0) return appendKept(out, field, keep, lastTail);
+        appendKept(out, field, keep, keep);
+        out += kSeparator;
         from = next + kTagLength;
     }
-    const qsizetype open = buffer.size() - from;
-    if (open > keep + kGuard) {
-        cut += QByteArrayView(buffer).sliced(from, keep);
-        cut += QByteArrayView(buffer).last(kGuard);
-    } else {
-        cut += QByteArrayView(buffer).sliced(from);
-    }
+}
+}  // namespace
+
+qsizetype cutOpenFrame(QByteArray& buffer, qsizetype keep) {
+    // Of the field still open, its last `keep` bytes before where a
+    // separator or the end tag may have begun.
+    const qsizetype tail = keep + kTagLength - 1;
+    if (buffer.size() <= kTagLength + keep + tail) return 0;
+    QByteArray cut = buffer.left(kTagLength);
+    appendFieldsKept(cut, buffer, kTagLength, keep, tail);
     const qsizetype dropped = buffer.size() - cut.size();
     if (dropped > 0) buffer = cut;
     return dropped;
@@ -115,15 +129,7 @@ qsizetype cutOpenFrame(QByteArray& buffer, qsizetype keep) {
 
 void cutFields(QByteArray& payload, qsizetype keep) {
     QByteArray cut;
-    qsizetype from = 0;
-    for (;;) {
-        const qsizetype next = payload.indexOf(kSeparator, from);
-        const qsizetype end = next < 0 ? payload.size() : next;
-        cut += QByteArrayView(payload).sliced(from, std::min(end - from, keep));
-        if (next < 0) break;
-        cut += kSeparator;
-        from = next + kTagLength;
-    }
+    appendFieldsKept(cut, payload, 0, keep, keep);
     if (cut.size() < payload.size()) payload = cut;
 }
 

@@ -141,14 +141,14 @@ struct Frame {
 // message arriving byte by byte is not searched again from its start.
 bool takeFrame(QByteArray& buffer, Frame& frame, qsizetype* scanned = nullptr);
 // The start of a message whose end has not come (the buffer holds no end
-// tag), each of its fields cut to its first `keep` bytes: of the field still
-// open only its last kTagLength - 1 bytes are kept past them, where a
-// separator or the end tag may begin. Returns the bytes dropped (0: the
-// buffer is as it was).
+// tag), each of its fields longer than twice `keep` bytes cut to its first
+// and its last `keep` (of the field still open, its last `keep` before where
+// a separator or the end tag may have begun). Returns the bytes dropped (0:
+// the buffer is as it was).
 qsizetype cutOpenFrame(QByteArray& buffer, qsizetype keep);
-// A message's payload with each of its fields cut to its first `keep` bytes
-// (the separators kept), whatever part of it came whole: read so, a message
-// cut as it came (cutOpenFrame) means what one that came in one piece does.
+// A message's payload with each field cut so (the separators kept): a
+// message cut as it came (cutOpenFrame, any number of times) is the same as
+// one that came in one piece, read through this.
 void cutFields(QByteArray& payload, qsizetype keep);
 
 // Payload fields: cut at every separator; an empty payload gives none and a

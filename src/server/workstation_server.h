@@ -46,9 +46,10 @@ public:
     // A receive buffer left above this size after a run closes the connection.
     static constexpr qsizetype kMaxPendingBytes = 1 << 20;
     // Before a connection names itself, the message it has begun keeps the
-    // first kNamelessFieldBytes of each field, more than any field a
-    // workstation sends then holds (a login cut so reads as none), and is
-    // read so however it came (whole in one read or cut as it came); one whose
+    // first and the last kNamelessFieldBytes of each field, more than any
+    // field a workstation sends then holds (a login cut so reads as none),
+    // and is read so however it came (whole in one read or cut as it came,
+    // protocol::cutFields); one whose
     // start still passes kMaxNamelessPendingBytes closes the connection, and
     // one longer than kMaxPendingBytes in all does as it would have. So a
     // peer's nameless connections that each send a megabyte hold a few

@@ -728,14 +728,13 @@ TEST_F(LookupThrottle, ANamelessConnectionHoldsLittleOfAHugeMessageWhileItComes)
 }
 
 // What a connection that has not named itself sends means the same however
-// the reads cut it: each field its first 4 KiB. A member request whose state
-// field is 5,000 spaces, "2" and 100 more is malformed whole as in two
-// writes (its first 4 KiB are spaces); sent whole, it once opened the
-// session, while cut as it came (the "2" dropped in the middle) it was
-// malformed.
+// the reads cut it: each field longer than 8 KiB its first and last 4 KiB. A
+// member request whose state field is 5,000 spaces, "x", 5,000 spaces and
+// "2" opens the session whole as in two writes (the "x" is in the middle);
+// sent whole it was once malformed, while cut as it came it opened it.
 TEST_F(LookupThrottle, ANamelessConnectionsMessageMeansTheSameWholeOrCutAsItCame) {
     addMember({"ann", "pw", 0.5});
-    const QString state = QString(5000, u' ') + QStringLiteral("2") + QString(100, u' ');
+    const QString state = QString(5000, u' ') + QStringLiteral("x") + QString(5000, u' ') + QStringLiteral("2");
     const QByteArray whole = msg(in::SessionOpen, {"4", "pw", "ann", state});
     for (const bool inTwo : {false, true}) {
         SCOPED_TRACE(inTwo ? "in two writes" : "whole");
@@ -751,9 +750,9 @@ TEST_F(LookupThrottle, ANamelessConnectionsMessageMeansTheSameWholeOrCutAsItCame
         } else {
             w->sendRaw(whole);
         }
-        EXPECT_TRUE(w->waitForReceived(QByteArray(out::DisableWksn) + "1" + kEndTag));
-        EXPECT_EQ(answers(*w), 0);
-        EXPECT_LE(r->SessionID, 0);
+        EXPECT_TRUE(w->waitForReceived(out::SessionOK));
+        EXPECT_EQ(w->count(out::DisableWksn), 0);
+        EXPECT_GT(r->SessionID, 0);
         w->close();
         ASSERT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); }));
     }

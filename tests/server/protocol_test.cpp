@@ -97,31 +97,38 @@ TEST(Protocol, TakeFrameCutsAtEachEndTagAndKeepsTheRest) {
     EXPECT_EQ(payloads, QList<QByteArray>({"PC", "9"}));
 }
 
-// The start of a message whose end has not come keeps the first bytes of
-// each field: the message it becomes once its end comes holds each field as
-// sent when it is short, else its start and at most the bytes where an end
-// was looked for and the last piece, whatever pieces it came in (read with
-// each field cut to its start, the same message); while it is open it holds
-// no more than the starts.
-TEST(Protocol, AnOpenMessageKeepsTheStartOfEachField) {
+// The start of a message whose end has not come keeps each field's first
+// and last bytes: the message it becomes once its end comes holds each field
+// as sent when it is short, else its start and its end, the same whatever
+// pieces it came in and as the whole message read with its fields cut so;
+// while it is open it holds no more than those.
+TEST(Protocol, AnOpenMessageKeepsTheStartAndTheEndOfEachField) {
     constexpr qsizetype keep = 8;
     const QByteArray tag(in::SessionOpen);
     const QList<QByteArray> cases = {
         "4" + T + "pw" + T + "ann" + T + "2",
-        "4" + T + "pw" + T + QByteArray(5000, 'a') + T + "2",
-        QByteArray(900, '4') + T + QByteArray(900, 'p') + T + QByteArray(900, 'a'),
+        "4" + T + "pw" + T + QByteArray(5000, 'a') + "nn" + T + "2",
+        QByteArray(900, '0') + '4' + T + QByteArray(900, 'p') + T + QByteArray(900, 'a'),
         "123456789" + T + "x",
+        "1234567890123456" + T + "12345678901234567",
+    };
+    const auto kept = [&](const QByteArray& field) {
+        return field.size() > 2 * keep ? field.first(keep) + field.last(keep) : field;
     };
     for (const QByteArray& sent : cases) {
+        const QList<QByteArray> wanted = fieldsOf(sent);
+        QByteArray whole = sent;
+        cutFields(whole, keep);
+        EXPECT_EQ(fieldsOf(whole).size(), wanted.size());
         for (const qsizetype piece : {1, 7, 19, 20, 64, 4096}) {
             SCOPED_TRACE(testing::Message() << sent.left(40).constData() << ", pieces of " << piece);
-            const QByteArray whole = tag + sent + E;
+            const QByteArray message = tag + sent + E;
             QByteArray buffer;
             qsizetype scanned = 0, most = 0;
             Frame f;
             bool taken = false;
-            for (qsizetype at = 0; at < whole.size() && !taken; at += piece) {
-                buffer += whole.mid(at, piece);
+            for (qsizetype at = 0; at < message.size() && !taken; at += piece) {
+                buffer += message.mid(at, piece);
                 taken = takeFrame(buffer, f, &scanned);
                 if (taken) break;
                 if (cutOpenFrame(buffer, keep) > 0) scanned = 0;
@@ -129,22 +136,17 @@ TEST(Protocol, AnOpenMessageKeepsTheStartOfEachField) {
             }
             ASSERT_TRUE(taken);
             EXPECT_EQ(f.tag, tag);
-            const QList<QByteArray> wanted = fieldsOf(sent), got = fieldsOf(f.payload);
+            const QList<QByteArray> got = fieldsOf(f.payload);
             ASSERT_EQ(got.size(), wanted.size());
-            for (qsizetype i = 0; i < got.size(); ++i) {
-                if (wanted[i].size() <= keep) EXPECT_EQ(got[i], wanted[i]) << i;
-                EXPECT_TRUE(got[i].startsWith(wanted[i].left(keep))) << i;
-                EXPECT_TRUE(wanted[i].startsWith(got[i])) << i;
-                EXPECT_LE(got[i].size(), keep + kTagLength + piece) << i;
-            }
-            EXPECT_LE(most, tag.size() + 3 * (keep + T.size()) + piece + kTagLength);
-            // Read with each field cut to its start, it is the same message
-            // whatever pieces it came in.
+            // Cut as it came or not, read with its fields cut: one message.
             QByteArray read = f.payload;
             cutFields(read, keep);
-            const QList<QByteArray> cut = fieldsOf(read);
-            ASSERT_EQ(cut.size(), wanted.size());
-            for (qsizetype i = 0; i < cut.size(); ++i) EXPECT_EQ(cut[i], wanted[i].left(keep)) << i;
+            EXPECT_EQ(read, whole);
+            for (qsizetype i = 0; i < got.size(); ++i) {
+                if (wanted[i].size() <= 2 * keep) EXPECT_EQ(got[i], wanted[i]) << i;
+                EXPECT_EQ(fieldsOf(read)[i], kept(wanted[i])) << i;
+            }
+            EXPECT_LE(most, tag.size() + wanted.size() * (2 * keep + T.size()) + kTagLength + piece);  // the open field's tail
         }
     }
 }
