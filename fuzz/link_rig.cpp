@@ -655,7 +655,13 @@ bool Run::connect(Peer& p) {
 }
 
 void Run::sendText(Peer& p, const QByteArray& text, int pieceSize) {
-    const qsizetype piece = pieceSize > 0 ? pieceSize : text.size();
+    // The program reads a write longer than its read in parts, and a run a
+    // malformed message stopped goes on with the next part: a stretch goes
+    // in writes no longer than a read, each handled before the next, so that
+    // the model's arrivals are the program's (a 64 KiB flood of cut requests
+    // once went on past each stop at every 16 KiB in the program, and waited
+    // for the next step in the model).
+    const qsizetype piece = std::min<qsizetype>(pieceSize > 0 ? pieceSize : text.size(), WorkstationServer::kReadSlice);
     for (qsizetype at = 0; at < text.size() && !diverged_; at += piece) {
         // A link the server closed is made anew, as the workstation would.
         if (!linkOpen(p) && !connect(p)) return;
