@@ -7,7 +7,9 @@
 //
 // The first byte chooses how the text travels: below 0x80, in pieces of 1 to
 // 64 bytes (1 + byte % 64), each handled by the server before the next is
-// sent; from 0x80 up, every stretch of text in one write. The rest is text,
+// sent; from 0x80 up, every stretch of text in one write (of at most the
+// 16 KiB the server reads at once: a longer one in such writes, each
+// handled before the next). The rest is text,
 // in which a line feed followed by one character is a step of its own:
 //
 //   "\n1" "\n2" "\n3"  the text that follows comes from that workstation
