@@ -9,6 +9,7 @@
 #include "database/carried_rows.h"
 #include "database/db_main.h"
 #include "database/journal.h"
+#include "database/sessions_over.h"
 #include "server/connection_log.h"
 #include "server/kept_resumes.h"
 #include "server/link_send.h"
@@ -146,18 +147,18 @@ bool resumeUndecided(const clsWorkstation& w) {
            !w.ReportsAwaitingResume.isEmpty();
 }
 
-// Why a session no record holds can be resumed no more (empty: it may be).
+// Why a session no record holds can be resumed no more (empty: it may be):
+// the rule a running resume is judged by (booking::resumeRefusal), from the
+// one place that decides whether a session is over.
 QString overBecause(qint32 session) {
-    const QVariant computer =
-        dbMain.scalar(QStringLiteral("SELECT COALESCE(computer_name, '') FROM journ_sessions WHERE ID = ?"), session);
-    if (!computer.isValid()) return QStringLiteral("its row is gone");
-    if (computer.toString().isEmpty()) return QStringLiteral("its row names no computer, which nothing resumes");
+    const sqlite::QueryResult r = dbMain.query(QStringLiteral("SELECT COALESCE(j.computer_name, ''), ") +
+                                                   sessionsover::goneOn(QStringLiteral("j")) +
+                                                   QStringLiteral(" FROM journ_sessions j WHERE j.ID = ?"),
+                                               session);
+    if (r.count() == 0) return QStringLiteral("its row is gone");
+    if (r.value(0, 0).toString().isEmpty()) return QStringLiteral("its row names no computer, which nothing resumes");
     if (booking::ended(session)) return QStringLiteral("its workstation ended it");
-    if (dbMain
-            .scalar(QStringLiteral("SELECT 1 FROM journ_sessions WHERE ID > ? AND computer_name = ? COLLATE NOCASE LIMIT 1"),
-                    session, computer.toString())
-            .isValid())
-        return QStringLiteral("a later session ran on its computer");
+    if (r.value(0, 1).toBool()) return QStringLiteral("a later session ran on its computer");
     return {};
 }
 
