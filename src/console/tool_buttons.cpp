@@ -56,9 +56,12 @@ struct WhileOpen {
 }  // namespace
 
 void WorkstationConsole::cmdWksnButtons_Click(int index) {
-    // The workstation chosen now; kept whatever the tile shows meanwhile.
+    // The workstation chosen now; kept whatever the tile shows meanwhile,
+    // but for the connection that took its session while a question about
+    // it was open (the customer sits there: carriedcommands::takenOver).
     const std::shared_ptr<clsWorkstation> r = objSelectedWorkstation;
     clsWorkstation& R = *r;
+    const qint32 session = R.SessionID;
     // What a failure of a dialog command puts back before it is reported.
     std::function<void()> onFailure;
     FailureInfo failure;
@@ -78,8 +81,9 @@ void WorkstationConsole::cmdWksnButtons_Click(int index) {
         }
         case 2:
             if (funMsg(29, R.WorkstationName) == kYes) {
-                requireConnected(R);
-                if (!carriedcommands::refusedWhileAwaited(R)) sendTag(R, protocol::out::LockWksn);
+                clsWorkstation& now = *carriedcommands::takenOver(r, session);
+                requireConnected(now);
+                if (!carriedcommands::refusedWhileAwaited(now)) sendTag(now, protocol::out::LockWksn);
             }
             focusChosenTile();
             break;
@@ -92,8 +96,9 @@ void WorkstationConsole::cmdWksnButtons_Click(int index) {
             break;
         case 4:
             if (funMsg(31, R.WorkstationName) == kYes) {
-                requireConnected(R);
-                carriedcommands::give(R, protocol::out::SessionClose);
+                clsWorkstation& now = *carriedcommands::takenOver(r, session);
+                requireConnected(now);
+                carriedcommands::give(now, protocol::out::SessionClose);
             }
             focusChosenTile();
             break;
@@ -152,8 +157,9 @@ void WorkstationConsole::cmdWksnButtons_Click(int index) {
                 catalogueHooks().fillClients(true);
             }
             if (funMsg(31, R.WorkstationName) == kYes) {
-                requireConnected(R);
-                carriedcommands::give(R, protocol::out::SessionClose);
+                clsWorkstation& now = *carriedcommands::takenOver(r, session);
+                requireConnected(now);
+                carriedcommands::give(now, protocol::out::SessionClose);
             }
             focusChosenTile();
             break;

@@ -385,6 +385,15 @@ bool endCarried(clsWorkstation& w) {
     return true;
 }
 
+std::shared_ptr<clsWorkstation> takenOver(const std::shared_ptr<clsWorkstation>& r, qint32 session) {
+    if (sessionengine::isConnected(*r) || session <= 0) return r;
+    for (const auto& e : colWorkstations)
+        if (e.item->SessionID == session && sessionengine::isConnected(*e.item) &&
+            e.item->WorkstationName.compare(r->WorkstationName, Qt::CaseInsensitive) == 0)
+            return e.item;
+    return r;
+}
+
 bool carriesSales(const clsWorkstation& r) { return blnDBOpen && awaitedSince(r).has_value(); }
 
 void carrySale(const clsWorkstation& r, qint32 income, double timeSold) {

@@ -40,6 +40,7 @@
 // commands until every claim it has outlived is gone.
 
 #include <QtGlobal>
+#include <memory>
 #include <optional>
 
 class clsWorkstation;
@@ -75,6 +76,13 @@ void atStop();
 // decided: a close carried for the session it took ends that session, as
 // of the moment the connection went (true); the rest carried goes.
 bool endCarried(clsWorkstation& record);
+
+// The record the customer of `record` sits at now, `session` being the
+// session it held when the operator was asked about it: the record itself
+// while it is connected; once its connection went and a newer connection of
+// its workstation took that session (the resume decided while the question
+// was open), that connection's record. Else the record.
+std::shared_ptr<clsWorkstation> takenOver(const std::shared_ptr<clsWorkstation>& record, qint32 session);
 
 // Whether a sale of time to the account of the session the record holds is
 // to be carried (the record is waited for).

@@ -203,6 +203,38 @@ TEST_F(CommandsWhileAResumeWaits, APaymentWhileTheResumeWaitsIsToldToTheNewConne
     EXPECT_TRUE(back->waitForReceived(bare(out::ActivateWksn) + bare(out::EmptySerialzdUsr)));
 }
 
+// A question asked of the tile while the resume waits and answered after it
+// was decided (the old connection fell silent while the box was open): the
+// command goes to the connection that took the session, where the customer
+// sits. Before, the answer met the old connection gone and ended in an error
+// box; the customer played on.
+TEST_F(CommandsWhileAResumeWaits, AQuestionAnsweredOnceTheResumeIsDecidedGoesToTheConnectionThatTookTheSession) {
+    const struct {
+        const char* what;
+        int button, question;
+        const char* tag;
+    } cases[] = {{"block", 2, 29, out::LockWksn}, {"end use", 4, 31, out::SessionClose}};
+    playing();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        comeBack();
+        env.presenter.whileOpen = [this](const modMessageManager::MessageBoxSpec&) {
+            fallSilent(*old);
+            server->tmrStateUpdade_Timer();
+            FakeWorkstation::settle(30);
+            back->clearReceived();
+        };
+        env.presenter.answer(modMessageManager::kYes);
+        press(c.button);
+        env.presenter.whileOpen = nullptr;
+        EXPECT_EQ(env.presenter.numbers(), QList<qint32>{c.question}) << "no box but the question: " << lastBox().toStdString();
+        EXPECT_EQ(commands(*back), QList<QByteArray>{c.tag});
+        EXPECT_EQ(recordOf(*back)->SessionID, id);
+        old = std::move(back);
+        report(*old, 6);
+    }
+}
+
 // The group console, and the shutdown of every workstation or of the unused
 // ones, while pc1 comes back on a new connection and pc2 plays on: each
 // command goes to pc2 as before, and for pc1 follows the rule of its tile,
