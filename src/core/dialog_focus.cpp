@@ -44,13 +44,21 @@ protected:
         if (!watched->isWidgetType()) return false;
         auto* w = static_cast<QWidget*>(watched);
         switch (event->type()) {
+        // Every key the keyboard sends asks first whether it is a shortcut,
+        // whatever takes it afterwards (Return on a focused button is
+        // taken before this sees its press: core/button_keys.h).
+        case QEvent::ShortcutOverride:
         case QEvent::KeyPress:
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick: operatorActs(w->window()); break;
         case QEvent::FocusOut:
             // Switched off or hidden while it had the focus: Qt has passed
             // the focus on to the next control.
-            if (!w->isWindow() && !canTakeFocus(w)) pushedOff_.insert(w->window(), w);
+            // The first control a command pushes the focus off is the one
+            // the operator was on; a command that switches off several
+            // (the export, its button and the print beside it) pushes the
+            // focus on from each in turn.
+            if (!w->isWindow() && !canTakeFocus(w) && !pushedOff_.value(w->window())) pushedOff_.insert(w->window(), w);
             break;
         case QEvent::Show:
             if (modalWindow(w)) opened(w);

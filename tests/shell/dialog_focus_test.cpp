@@ -3,7 +3,8 @@
 // button, or for a menu item the control the operator was on; the card and
 // member commands end on their list, as designed. After the journals' save
 // dialog the focus stayed on the journal's inner tab strip: the export
-// keeps its button off until the file is written.
+// keeps its button off until the file is written; with the print beside it
+// switched off too, the focus came back to the print.
 #include "shell_fixture.h"
 
 #include "catalogue/catalogue.h"
@@ -86,11 +87,15 @@ TEST(DialogFocus, EveryDialogOfTheMainWindowGivesTheFocusBackToTheControlThatOpe
     w->show();
     QApplication::setActiveWindow(w);
     ASSERT_TRUE(QTest::qWaitForWindowActive(w));
-    // The journals run, so that their exports are offered.
+    // The journals run, so that their exports are offered; with a printer
+    // set up, the print beside each is on as well (the export switches both
+    // off while it works).
+    strDefaultPrinterName = QStringLiteral("PDF");
     w->tbsFunctions->selectKey(QStringLiteral("k6"));
     w->cmdIncomeFilter->click();
     w->tbsFunctions->selectKey(QStringLiteral("k5"));
     w->cmdSessionFilter->click();
+    ASSERT_TRUE(w->cmdIncomePrint->isEnabled() && w->cmdSessionPrint->isEnabled());
     // The card and the member chosen, as a click on their rows does.
     for (const auto& [page, grid] : {std::pair{"k2", w->fxgCards}, std::pair{"k3", w->fxgClients}}) {
         w->tbsFunctions->selectKey(QString::fromLatin1(page));
