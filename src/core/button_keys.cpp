@@ -36,12 +36,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
         auto* key = static_cast<QKeyEvent*>(event);
-        // Held down, Return acts once, where it went down: its repeats
-        // pressed a dialog's default again, and once that closed the
-        // dialog they went on to the window below or to the dialog its
-        // command opened next, and pressed the default there, a window the
-        // key never went down in.
-        if (isReturn(key) && key->isAutoRepeat() && !typesLines(watched)) {
+        // Held down, Return and Escape act once, where they went down: the
+        // repeats of Return pressed a dialog's default again, and once that
+        // closed the dialog they went on to the window below or to the
+        // dialog its command opened next, and pressed the default there, a
+        // window the key never went down in; those of Escape closed the
+        // dialog below as well.
+        const bool closes = key->key() == Qt::Key_Escape && !key->modifiers();
+        if (key->isAutoRepeat() && (closes || (isReturn(key) && !typesLines(watched)))) {
             key->accept();
             return true;
         }

@@ -12,7 +12,7 @@
 //
 // Held down, Return acts once, in the window it went down in: its repeats
 // do nothing, neither on a button nor as a window's default, but in a box
-// that writes lines (a new line each).
+// that writes lines (a new line each). Escape held closes one window.
 //
 // Space presses a focused button as Qt has it (on its release). A button
 // that opens a menu takes Return to open it (core/menu_button.h); a check

@@ -141,3 +141,25 @@ TEST(ButtonKeys, AHeldReturnActsOnlyInTheWindowItWentDownIn) {
     send(below.text, false);
     EXPECT_EQ(below.said(), "ok");
 }
+
+// Escape held in a dialog over a dialog: it closes the dialog it went down
+// in, and its repeats closed the one below as well (the operators' window
+// under the operator editor).
+TEST(ButtonKeys, AHeldEscapeClosesOnlyTheWindowItWentDownIn) {
+    buttonkeys::install();
+    Window below(new QDialog);
+    Window over(new QDialog(below.window.get()));
+    over.text->setFocus(Qt::TabFocusReason);
+    QTest::keyPress(over.text, Qt::Key_Escape);
+    ASSERT_FALSE(over.window->isVisible());
+    QApplication::setActiveWindow(below.window.get());
+    below.text->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 3; ++i) {
+        QKeyEvent again(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(QChar(0x1b)), true);
+        QApplication::sendEvent(below.text, &again);
+    }
+    QTest::keyRelease(below.text, Qt::Key_Escape);
+    EXPECT_TRUE(below.window->isVisible());
+    QTest::keyClick(below.text, Qt::Key_Escape);
+    EXPECT_FALSE(below.window->isVisible());
+}
