@@ -10,8 +10,8 @@
 //
 // So every modal window (a dialog, a message box, a file dialog) notes, as
 // it shows, the control that opened it: the control its own command has just
-// pushed the focus off, else the one that has the focus in the window below
-// it. When it closes, the focus goes back to that control as soon as the
+// pushed the focus off (the first, where it switched off several), else the
+// one that has the focus in the window below it. When it closes, the focus goes back to that control as soon as the
 // control can take it again (at once, or when its command switches it on
 // again), unless the focus was put elsewhere meanwhile: by the program (a
 // command that ends on another control on purpose) or by the operator's own
