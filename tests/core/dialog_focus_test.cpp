@@ -1,7 +1,8 @@
 // Where the focus goes when a dialog closes: back to the control that
 // opened it, also when the control's own command switched it off or hid it
-// meanwhile; not when the program or the operator has put the focus
-// elsewhere, nor to a control no dialog was opened from.
+// meanwhile (with a dialog, a progress window or nothing shown); not when
+// the program or the operator has put the focus elsewhere, nor to a control
+// no dialog was opened from.
 #include "core/dialog_focus.h"
 #include "core/button_keys.h"
 
@@ -95,6 +96,19 @@ TEST(DialogFocus, TheFocusComesBackToTheControlThatOpenedTheDialogOnceItCanTakeI
              w.opener->setEnabled(true);
              w.box->setEnabled(true);
          }},
+        {"switched off for the work, no dialog", [](Window& w) {
+             w.opener->setEnabled(false);
+             QCoreApplication::processEvents();  // the work
+             w.opener->setEnabled(true);
+         }},
+        {"switched off as a progress window shows over it", [](Window& w) {
+             QWidget progress(&w.window, Qt::Tool);
+             progress.show();
+             QApplication::setActiveWindow(&progress);  // as the desktop may make it
+             w.opener->setEnabled(false);
+             QCoreApplication::processEvents();
+             w.opener->setEnabled(true);
+         }},
         {"a dialog and nothing else", [](Window& w) { w.askSomething(); }},
     };
     for (const Case& c : cases) {
@@ -112,11 +126,12 @@ TEST(DialogFocus, TheFocusComesBackToTheControlThatOpenedTheDialogOnceItCanTakeI
 // the window while the work still runs, also in the control Qt had passed
 // the focus on to (a box he types in, a button he presses).
 TEST(DialogFocus, TheFocusPutElsewhereStaysThere) {
-    {
+    for (const bool asks : {true, false}) {
+        SCOPED_TRACE(asks ? "a dialog" : "no dialog");
         Window w;
-        w.command = [&w] {
+        w.command = [&w, asks] {
             w.opener->setEnabled(false);
-            w.askSomething();
+            if (asks) w.askSomething();
             w.next->setFocus();
             w.opener->setEnabled(true);
         };

@@ -130,6 +130,21 @@ TEST(DialogFocus, EveryDialogOfTheMainWindowGivesTheFocusBackToTheControlThatOpe
         {"frmDBMaintenance", "k1", w->tbsFunctions, choose(w->mnuDBMaintenance), w->tbsFunctions},
         {"frmAbout", "k2", w->fxgCards, choose(w->mnuAbout), w->fxgCards},
     };
+    // A journal's run keeps its button off while it runs: the session
+    // journal's shows its progress window meanwhile (no dialog), the income
+    // journal's nothing.
+    for (const auto& [page, run] : {std::pair{"k6", w->cmdIncomeFilter}, std::pair{"k5", w->cmdSessionFilter}}) {
+        SCOPED_TRACE("the run of " + named(run).toStdString());
+        w->tbsFunctions->selectKey(QString::fromLatin1(page));
+        QApplication::setActiveWindow(w);
+        QCoreApplication::processEvents();
+        run->setFocus();
+        QTest::keyClick(run, Qt::Key_Space);
+        QCoreApplication::processEvents();
+        QApplication::setActiveWindow(w);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(named(QApplication::focusWidget()), named(run));
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.dialog) + " from " + named(c.start).toStdString());
         w->tbsFunctions->selectKey(QString::fromLatin1(c.page));
