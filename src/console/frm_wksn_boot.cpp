@@ -14,12 +14,13 @@
 #include "server/magic_packet.h"
 #include "server/workstation_server.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QVBoxLayout>
 
 using namespace dialogcommon;
@@ -59,8 +60,10 @@ frmWksnBoot::frmWksnBoot(QWidget* owner) : QDialog(owner) {
     layout->addLayout(buttons);
     lstWksns->setMinimumSize(260, 140);
 
-    for (int i = 0; i <= 2; ++i)
+    for (int i = 0; i <= 2; ++i) {
         connect(optWho[i], &QRadioButton::clicked, this, [this, i] { optWho_Click(i); });
+        optWho[i]->installEventFilter(this);
+    }
     connect(cmdBoot, &QPushButton::clicked, this, &frmWksnBoot::cmdBoot_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmWksnBoot::cmdCancel_Click);
     Form_Load();
@@ -130,14 +133,24 @@ void frmWksnBoot::optWho_Click(int index) {
             // the option they leave, and take the focus to the chosen one
             // right after: sent to the list, the focus went there and back
             // at once, and a reader was told both. The focus goes to the
-            // list from a click on the option or Space on it.
-            const QWidget* focus = QApplication::focusWidget();
-            const bool byArrows = focus == optWho[0] || focus == optWho[2];
-            if (!byArrows) modGlobalFunctions::funSetFocus(lstWksns);
+            // list from a click on the option, Space on it or a reader's
+            // Toggle, wherever the keyboard is.
+            if (!arrowsChoose_) modGlobalFunctions::funSetFocus(lstWksns);
         } else {
             for (int i = 0; i < lstWksns->count(); ++i) lstWksns->item(i)->setCheckState(Qt::Unchecked);
         }
     });
+}
+
+bool frmWksnBoot::eventFilter(QObject* watched, QEvent* event) {
+    // Qt's arrow keys on an option choose the next one as their press is
+    // handled, and the focus follows to it, where the key is released: told
+    // by the key itself, not by where the focus is (a reader's Toggle
+    // leaves it on another option as well).
+    static const QSet<int> arrows = {Qt::Key_Up, Qt::Key_Down, Qt::Key_Left, Qt::Key_Right};
+    if (event->type() == QEvent::KeyPress) arrowsChoose_ = arrows.contains(static_cast<QKeyEvent*>(event)->key());
+    else if (event->type() == QEvent::KeyRelease) arrowsChoose_ = false;
+    return QDialog::eventFilter(watched, event);
 }
 
 void frmWksnBoot::cmdBoot_Click() {

@@ -34,4 +34,10 @@ public:
     void optWho_Click(int index);
     void cmdBoot_Click();
     void cmdCancel_Click();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool arrowsChoose_ = false;  // an arrow key on an option, from its press to its release
 };

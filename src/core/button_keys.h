@@ -10,6 +10,10 @@
 // Cancel, Return sold the chosen tariff, shut the chosen workstation down or
 // saved the options.
 //
+// Held down, Return acts once, in the window it went down in: its repeats
+// do nothing, neither on a button nor as a window's default, but in a box
+// that writes lines (a new line each). Escape held closes one window.
+//
 // Space presses a focused button as Qt has it (on its release). A button
 // that opens a menu takes Return to open it (core/menu_button.h); a check
 // box and an option are no buttons here: Return on them goes on as on any
@@ -23,7 +27,7 @@ namespace buttonkeys {
 // A window's own Return rule (its default button) passes over it.
 bool takesReturn(const QWidget* control);
 // Presses a focused button on Return and Enter in every window of the
-// program (a held key presses it once). Once is enough; every window's
+// program, and takes a held key's repeats. Once is enough; every window's
 // naming of its controls asks for it too (core/reader_names.h).
 void install();
 }  // namespace buttonkeys

@@ -15,10 +15,11 @@ namespace {
 
 bool canTakeFocus(const QWidget* w) { return w && w->isEnabled() && w->isVisible(); }
 
-// A dialog, a message box or a file dialog; not a menu or a tip.
-bool modalWindow(const QWidget* w) {
+// A dialog, a message box or a file dialog, or a window a command shows over
+// its own (a journal run's progress); not a menu or a tip.
+bool openedWindow(const QWidget* w) {
     const Qt::WindowType type = w->windowType();
-    return w->isWindow() && w->isModal() && type != Qt::Popup && type != Qt::ToolTip;
+    return w->isWindow() && (w->isModal() || w->parentWidget()) && type != Qt::Popup && type != Qt::ToolTip;
 }
 
 // What a dialog that showed noted of the window below it.
@@ -27,6 +28,7 @@ struct Opening {
     QPointer<QWidget> window;  // the window below it
     QPointer<QWidget> opener;  // the control that opened it
     QPointer<QWidget> stray;   // where the focus went when it was pushed off the opener
+    bool offWhileOpen = false; // the opener switched off or hidden while it was open
 };
 
 class Keeper : public QObject {
@@ -44,20 +46,40 @@ protected:
         if (!watched->isWidgetType()) return false;
         auto* w = static_cast<QWidget*>(watched);
         switch (event->type()) {
+        // Every key the keyboard sends asks first whether it is a shortcut,
+        // whatever takes it afterwards (Return on a focused button is
+        // taken before this sees its press: core/button_keys.h).
+        case QEvent::ShortcutOverride:
         case QEvent::KeyPress:
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick: operatorActs(w->window()); break;
         case QEvent::FocusOut:
             // Switched off or hidden while it had the focus: Qt has passed
             // the focus on to the next control.
-            if (!w->isWindow() && !canTakeFocus(w)) pushedOff_.insert(w->window(), w);
+            // The first control a command pushes the focus off is the one
+            // the operator was on; a command that switches off several
+            // (the export, its button and the print beside it) pushes the
+            // focus on from each in turn.
+            if (!w->isWindow() && !canTakeFocus(w) && !pushedOff_.value(w->window()).control)
+                pushedOff_.insert(w->window(), Pushed{w, nullptr});
+            break;
+        case QEvent::FocusIn:
+            // Where Qt passed it on to.
+            if (auto found = pushedOff_.find(w->window()); found != pushedOff_.end() && !found->stray && !w->isWindow())
+                found->stray = w;
             break;
         case QEvent::Show:
-            if (modalWindow(w)) opened(w);
+            if (openedWindow(w)) opened(w);
             else comesBack(w);
             break;
-        case QEvent::EnabledChange: comesBack(w); break;
-        case QEvent::Hide: closed(w); break;
+        case QEvent::EnabledChange:
+            switchedOff(w);
+            comesBack(w);
+            break;
+        case QEvent::Hide:
+            switchedOff(w);
+            closed(w);
+            break;
         default: break;
         }
         return false;
@@ -68,6 +90,16 @@ private:
     void operatorActs(QWidget* window) {
         pushedOff_.remove(window);
         waiting_.removeIf([window](const Opening& o) { return o.window == window; });
+        // A window that leaves the one below open to the keys (a progress).
+        open_.removeIf([window](const Opening& o) { return o.window == window; });
+    }
+
+    // The opener of a window still open switched off or hidden: its window's
+    // focus, which it had, was passed on.
+    void switchedOff(QWidget* control) {
+        if (canTakeFocus(control)) return;
+        for (Opening& o : open_)
+            if (o.opener == control) o.offWhileOpen = true;
     }
 
     void opened(QWidget* dialog) {
@@ -75,7 +107,7 @@ private:
         if (!below || below == dialog) below = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
         if (!below || below == dialog) return;
         Opening o{dialog, below, below->focusWidget(), nullptr};
-        const QPointer<QWidget> pushed = pushedOff_.value(below);
+        const QPointer<QWidget> pushed = pushedOff_.value(below).control;
         if (pushed && pushed != o.opener) {
             o.stray = o.opener;
             o.opener = pushed;
@@ -93,8 +125,10 @@ private:
         QWidget* now = o.window->focusWidget();
         if (canTakeFocus(o.opener)) {
             // Qt gives the window back the focus it holds; only a focus that
-            // was pushed off the opener comes back to it.
-            if (o.stray && now == o.stray) giveBack(o);
+            // was pushed off the opener comes back to it: before the window
+            // showed, or while it was open (a journal's run switches its
+            // button off as its progress shows, on again before it goes).
+            if ((o.stray && now == o.stray) || (!o.stray && o.offWhileOpen)) giveBack(o);
             return;
         }
         // Off or hidden still: back when it can take the focus again, as
@@ -106,7 +140,17 @@ private:
     }
 
     void comesBack(QWidget* control) {
-        if (waiting_.isEmpty() || !canTakeFocus(control)) return;
+        if (!canTakeFocus(control)) return;
+        // Switched off and on again by one command, with no window between
+        // (the income journal's run): back to it as well, as long as the
+        // focus stays where Qt passed it.
+        if (const auto found = pushedOff_.constFind(control->window());
+            found != pushedOff_.cend() && found->control == control && found->stray) {
+            const Pushed pushed = *found;
+            pushedOff_.remove(control->window());
+            if (control->window()->focusWidget() == pushed.stray) control->setFocus(Qt::OtherFocusReason);
+        }
+        if (waiting_.isEmpty()) return;
         for (qsizetype i = 0; i < waiting_.size(); ++i) {
             if (waiting_[i].opener != control) continue;
             const Opening o = waiting_.takeAt(i);
@@ -117,8 +161,13 @@ private:
 
     static void giveBack(const Opening& o) { o.opener->setFocus(Qt::OtherFocusReason); }
 
-    QHash<QWidget*, QPointer<QWidget>> pushedOff_;  // by window, until the event loop next waits
-    QList<Opening> open_;                           // the modal windows shown, not yet closed
+    // A control a command switched off or hid while it had the focus, and
+    // the control the focus was passed on to.
+    struct Pushed {
+        QPointer<QWidget> control, stray;
+    };
+    QHash<QWidget*, Pushed> pushedOff_;  // by window, until the event loop next waits
+    QList<Opening> open_;                           // the windows shown, not yet closed
     QList<Opening> waiting_;                        // closed, their openers off or hidden still
 };
 

@@ -179,8 +179,11 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     // Enter presses the page's default button, except in a multi-line box and
-    // on a focused button (which takes its own Enter: core/button_keys.h).
-    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier &&
+    // on a focused button (which takes its own Enter), and once however long
+    // it is held (its repeats are taken by the rule for every window:
+    // core/button_keys.h). The number pad's Enter is Enter.
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !(key->modifiers() & ~Qt::KeypadModifier) &&
+        !key->isAutoRepeat() &&
         defaultButton_ && !qobject_cast<QPlainTextEdit*>(widget) && !buttonkeys::takesReturn(widget) &&
         !qobject_cast<QAbstractItemView*>(widget->parentWidget()) && defaultButton_->isVisible() && defaultButton_->isEnabled()) {
         defaultButton_->click();

@@ -336,4 +336,13 @@ TEST_F(Boot, TheArrowKeysChooseTheListedWorkstationsAndTheFocusStaysOnTheOption)
     QTest::mouseClick(dialog.optWho[1], Qt::LeftButton, {}, QPoint(6, dialog.optWho[1]->height() / 2));
     EXPECT_TRUE(dialog.optWho[1]->isChecked());
     EXPECT_EQ(QApplication::focusWidget(), dialog.lstWksns);
+
+    // A reader's Toggle is a click, from wherever the keyboard is.
+    dialog.optWho[0]->click();
+    dialog.optWho[0]->setFocus();
+    QAccessibleInterface* option = QAccessible::queryAccessibleInterface(dialog.optWho[1]);
+    ASSERT_TRUE(option && option->actionInterface());
+    option->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_TRUE(dialog.optWho[1]->isChecked());
+    EXPECT_EQ(QApplication::focusWidget(), dialog.lstWksns);
 }

@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -103,4 +104,62 @@ TEST(ButtonKeys, AHeldReturnPressesTheFocusedButtonOnce) {
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QString(u'\r'));
     QApplication::sendEvent(w.cancel, &release);
     EXPECT_EQ(w.said(), "cancel");
+}
+
+// Return held in a dialog whose default closes it: the key went down there,
+// and its repeats reach the window below, or the next dialog the command
+// opened, as they come. There they press nothing (the default of a window
+// the key never went down in); a new press acts as ever.
+TEST(ButtonKeys, AHeldReturnActsOnlyInTheWindowItWentDownIn) {
+    buttonkeys::install();
+    const auto send = [](QWidget* to, bool repeat) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(u'\r'), repeat);
+        QApplication::sendEvent(to, &press);
+    };
+    Window below(new QDialog);
+    Window over(new QDialog(below.window.get()));
+    QObject::connect(over.ok, &QPushButton::clicked, over.window.get(), &QWidget::hide);
+    over.text->setFocus(Qt::TabFocusReason);
+    send(over.text, false);
+    ASSERT_EQ(over.said(), "ok");
+    ASSERT_FALSE(over.window->isVisible());
+    QApplication::setActiveWindow(below.window.get());
+    for (QWidget* focus : std::initializer_list<QWidget*>{below.text, below.box}) {
+        focus->setFocus(Qt::TabFocusReason);
+        send(focus, true);
+        send(focus, true);
+    }
+    EXPECT_EQ(below.said(), "");
+    // A box that writes lines takes each as a new line.
+    auto* lines = new QPlainTextEdit(below.window.get());
+    lines->show();
+    lines->setFocus(Qt::TabFocusReason);
+    send(lines, false);
+    send(lines, true);
+    EXPECT_EQ(lines->toPlainText(), QStringLiteral("\n\n"));
+    EXPECT_EQ(below.said(), "");
+    send(below.text, false);
+    EXPECT_EQ(below.said(), "ok");
+}
+
+// Escape held in a dialog over a dialog: it closes the dialog it went down
+// in, and its repeats closed the one below as well (the operators' window
+// under the operator editor).
+TEST(ButtonKeys, AHeldEscapeClosesOnlyTheWindowItWentDownIn) {
+    buttonkeys::install();
+    Window below(new QDialog);
+    Window over(new QDialog(below.window.get()));
+    over.text->setFocus(Qt::TabFocusReason);
+    QTest::keyPress(over.text, Qt::Key_Escape);
+    ASSERT_FALSE(over.window->isVisible());
+    QApplication::setActiveWindow(below.window.get());
+    below.text->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 3; ++i) {
+        QKeyEvent again(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(QChar(0x1b)), true);
+        QApplication::sendEvent(below.text, &again);
+    }
+    QTest::keyRelease(below.text, Qt::Key_Escape);
+    EXPECT_TRUE(below.window->isVisible());
+    QTest::keyClick(below.text, Qt::Key_Escape);
+    EXPECT_FALSE(below.window->isVisible());
 }

@@ -1,8 +1,10 @@
 // Where the focus goes when a dialog closes: back to the control that
 // opened it, also when the control's own command switched it off or hid it
-// meanwhile; not when the program or the operator has put the focus
-// elsewhere, nor to a control no dialog was opened from.
+// meanwhile (with a dialog, a progress window or nothing shown); not when
+// the program or the operator has put the focus elsewhere, nor to a control
+// no dialog was opened from.
 #include "core/dialog_focus.h"
+#include "core/button_keys.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -87,6 +89,26 @@ TEST(DialogFocus, TheFocusComesBackToTheControlThatOpenedTheDialogOnceItCanTakeI
              QTimer::singleShot(0, w.opener, [&w] { w.opener->setEnabled(true); });
              w.askSomething();
          }},
+        {"switched off with the box after it", [](Window& w) {
+             w.opener->setEnabled(false);
+             w.box->setEnabled(false);
+             w.askSomething();
+             w.opener->setEnabled(true);
+             w.box->setEnabled(true);
+         }},
+        {"switched off for the work, no dialog", [](Window& w) {
+             w.opener->setEnabled(false);
+             QCoreApplication::processEvents();  // the work
+             w.opener->setEnabled(true);
+         }},
+        {"switched off as a progress window shows over it", [](Window& w) {
+             QWidget progress(&w.window, Qt::Tool);
+             progress.show();
+             QApplication::setActiveWindow(&progress);  // as the desktop may make it
+             w.opener->setEnabled(false);
+             QCoreApplication::processEvents();
+             w.opener->setEnabled(true);
+         }},
         {"a dialog and nothing else", [](Window& w) { w.askSomething(); }},
     };
     for (const Case& c : cases) {
@@ -102,13 +124,14 @@ TEST(DialogFocus, TheFocusComesBackToTheControlThatOpenedTheDialogOnceItCanTakeI
 // The focus stays where it was put after the dialog: by the command itself
 // (it ends on another control on purpose), or by the operator's own keys in
 // the window while the work still runs, also in the control Qt had passed
-// the focus on to (a box he types in).
+// the focus on to (a box he types in, a button he presses).
 TEST(DialogFocus, TheFocusPutElsewhereStaysThere) {
-    {
+    for (const bool asks : {true, false}) {
+        SCOPED_TRACE(asks ? "a dialog" : "no dialog");
         Window w;
-        w.command = [&w] {
+        w.command = [&w, asks] {
             w.opener->setEnabled(false);
-            w.askSomething();
+            if (asks) w.askSomething();
             w.next->setFocus();
             w.opener->setEnabled(true);
         };
@@ -116,9 +139,29 @@ TEST(DialogFocus, TheFocusPutElsewhereStaysThere) {
         QTest::keyClick(w.opener, Qt::Key_Space);
         EXPECT_EQ(w.focusAfterwards(), "next");
     }
-    for (const bool movesOn : {false, true}) {
-        SCOPED_TRACE(movesOn ? "moves on" : "types where the focus is");
+    // Return on the button Qt passed the focus on to (the box takes none
+    // here) is his key as Space is: it was taken by the rule for buttons
+    // before the return saw it, and the focus went back to the opener.
+    struct Way {
+        const char* name;
+        const char* passedTo;
+        std::function<void(Window&)> act;
+        QString typed;
+        int printed;  // presses of the button it was passed on to
+    };
+    const Way ways[] = {
+        {"types where the focus is", "box", [](Window& w) { QTest::keyClicks(w.box, QStringLiteral("12")); }, QStringLiteral("12")},
+        {"moves on", "box", [](Window& w) { QTest::keyClick(w.box, Qt::Key_Tab); }, QString(), 0},
+        {"Space on the button", "next", [](Window& w) { QTest::keyClick(w.next, Qt::Key_Space); }, QString(), 1},
+        {"Return on the button", "next", [](Window& w) { QTest::keyClick(w.next, Qt::Key_Return); }, QString(), 1},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
         Window w;
+        buttonkeys::install();
+        int printed = 0;
+        QObject::connect(w.next, &QPushButton::clicked, [&printed] { ++printed; });
+        if (std::string(way.passedTo) == "next") w.box->setFocusPolicy(Qt::NoFocus);
         w.command = [&w] {
             w.opener->setEnabled(false);
             w.askSomething();
@@ -126,13 +169,13 @@ TEST(DialogFocus, TheFocusPutElsewhereStaysThere) {
         };
         w.opener->setFocus();
         QTest::keyClick(w.opener, Qt::Key_Space);
-        ASSERT_EQ(w.focusAfterwards(), "box");  // the work runs on, the button off
-        if (movesOn) QTest::keyClick(w.box, Qt::Key_Tab);
-        else QTest::keyClicks(w.box, QStringLiteral("12"));
+        ASSERT_EQ(w.focusAfterwards(), way.passedTo);  // the work runs on, the button off
+        way.act(w);
         const std::string there = Window::focused();
         QTest::qWait(100);
         EXPECT_EQ(Window::focused(), there);
-        EXPECT_EQ(w.box->text(), movesOn ? QString() : QStringLiteral("12"));
+        EXPECT_EQ(w.box->text(), way.typed);
+        EXPECT_EQ(printed, way.printed);
     }
 }
 

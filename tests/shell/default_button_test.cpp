@@ -138,3 +138,46 @@ TEST_F(DefaultButton, ReturnEnterAndSpaceOnAFocusedButtonPressThatButtonAlone) {
     }
     EXPECT_GT(tried, 0);
 }
+
+// Enter on the number pad is Enter: in the find boxes of the cards and the
+// members it runs the find as Return does (it ran nothing: the page took only
+// an Enter with no modifier, and the pad's Enter carries the pad's). Held
+// down, Return runs it once (it ran it again at each repeat).
+TEST_F(DefaultButton, TheNumberPadsEnterAndAHeldReturnPressThePagesDefaultOnce) {
+    const auto press = [](QWidget* box, Qt::Key key, Qt::KeyboardModifiers modifiers, int repeats) {
+        QTest::keyPress(box, key, modifiers);
+        for (int i = 0; i < repeats; ++i) {
+            QKeyEvent again(QEvent::KeyPress, key, modifiers, QString(u'\r'), true);
+            QApplication::sendEvent(box, &again);
+        }
+        QTest::keyRelease(box, key, modifiers);
+    };
+    struct Way {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int repeats;
+    };
+    const Way ways[] = {{"Return", Qt::Key_Return, {}, 0},
+                        {"the pad's Enter", Qt::Key_Enter, Qt::KeypadModifier, 0},
+                        {"Return held", Qt::Key_Return, {}, 3}};
+    const std::pair<const char*, QLineEdit*> boxes[] = {{"k2", w->txtCrdFindNum}, {"k3", w->txtCliFind}};
+    for (const auto& [page, box] : boxes) {
+        for (const Way& way : ways) {
+            SCOPED_TRACE(QStringLiteral("%1 in %2").arg(QLatin1String(way.name), box->objectName()).toStdString());
+            w->tbsFunctions->selectKey(QString::fromLatin1(page));
+            QCoreApplication::processEvents();
+            box->setFocus(Qt::TabFocusReason);
+            QCoreApplication::processEvents();
+            ASSERT_TRUE(box->hasFocus());
+            QList<std::pair<QPushButton*, std::shared_ptr<QSignalSpy>>> spies;
+            for (QPushButton* b : w->findChildren<QPushButton*>())
+                spies.push_back({b, std::make_shared<QSignalSpy>(b, &QPushButton::clicked)});
+            press(box, way.key, way.modifiers, way.repeats);
+            QStringList pressed;
+            for (const auto& [b, spy] : spies)
+                for (qsizetype i = 0; i < spy->count(); ++i) pressed << b->objectName();
+            EXPECT_EQ(pressed.size(), 1) << pressed.join(u' ').toStdString();
+        }
+    }
+}

@@ -3,7 +3,8 @@
 // button, or for a menu item the control the operator was on; the card and
 // member commands end on their list, as designed. After the journals' save
 // dialog the focus stayed on the journal's inner tab strip: the export
-// keeps its button off until the file is written.
+// keeps its button off until the file is written; with the print beside it
+// switched off too, the focus came back to the print.
 #include "shell_fixture.h"
 
 #include "catalogue/catalogue.h"
@@ -86,11 +87,15 @@ TEST(DialogFocus, EveryDialogOfTheMainWindowGivesTheFocusBackToTheControlThatOpe
     w->show();
     QApplication::setActiveWindow(w);
     ASSERT_TRUE(QTest::qWaitForWindowActive(w));
-    // The journals run, so that their exports are offered.
+    // The journals run, so that their exports are offered; with a printer
+    // set up, the print beside each is on as well (the export switches both
+    // off while it works).
+    strDefaultPrinterName = QStringLiteral("PDF");
     w->tbsFunctions->selectKey(QStringLiteral("k6"));
     w->cmdIncomeFilter->click();
     w->tbsFunctions->selectKey(QStringLiteral("k5"));
     w->cmdSessionFilter->click();
+    ASSERT_TRUE(w->cmdIncomePrint->isEnabled() && w->cmdSessionPrint->isEnabled());
     // The card and the member chosen, as a click on their rows does.
     for (const auto& [page, grid] : {std::pair{"k2", w->fxgCards}, std::pair{"k3", w->fxgClients}}) {
         w->tbsFunctions->selectKey(QString::fromLatin1(page));
@@ -125,6 +130,21 @@ TEST(DialogFocus, EveryDialogOfTheMainWindowGivesTheFocusBackToTheControlThatOpe
         {"frmDBMaintenance", "k1", w->tbsFunctions, choose(w->mnuDBMaintenance), w->tbsFunctions},
         {"frmAbout", "k2", w->fxgCards, choose(w->mnuAbout), w->fxgCards},
     };
+    // A journal's run keeps its button off while it runs: the session
+    // journal's shows its progress window meanwhile (no dialog), the income
+    // journal's nothing.
+    for (const auto& [page, run] : {std::pair{"k6", w->cmdIncomeFilter}, std::pair{"k5", w->cmdSessionFilter}}) {
+        SCOPED_TRACE("the run of " + named(run).toStdString());
+        w->tbsFunctions->selectKey(QString::fromLatin1(page));
+        QApplication::setActiveWindow(w);
+        QCoreApplication::processEvents();
+        run->setFocus();
+        QTest::keyClick(run, Qt::Key_Space);
+        QCoreApplication::processEvents();
+        QApplication::setActiveWindow(w);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(named(QApplication::focusWidget()), named(run));
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.dialog) + " from " + named(c.start).toStdString());
         w->tbsFunctions->selectKey(QString::fromLatin1(c.page));
