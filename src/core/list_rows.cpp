@@ -139,7 +139,12 @@ private:
 class ListRows : public QAccessibleWidget, public OneColumnTable {
 public:
     explicit ListRows(QListView* view) : QAccessibleWidget(view, QAccessible::List) { follow(); }
-    ~ListRows() override { dropRows(); }
+    // Called as the list goes, its own part already gone: the row objects
+    // are dropped without asking them anything of it.
+    ~ListRows() override {
+        for (QAccessible::Id id : rows_)
+            if (QAccessible::accessibleInterface(id)) QAccessible::deleteAccessibleInterface(id);
+    }
 
     void* interface_cast(QAccessible::InterfaceType t) override {
         if (t == QAccessible::TableInterface) return static_cast<QAccessibleTableInterface*>(this);
