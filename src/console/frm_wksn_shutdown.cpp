@@ -136,6 +136,7 @@ void frmWksnShutdown::subLocalizeInterface() {
 
 void frmWksnShutdown::Form_Load() {
     target_ = objSelectedWorkstation;
+    targetSession_ = target_->SessionID;
     step([&] { targetName_ = modFunctions::funAnyActiveWorkstation() ? target_->WorkstationName : QString(); });
     step([&] {
         modGlobalFunctions::subResetFonts(this);
@@ -209,13 +210,14 @@ void frmWksnShutdown::cmdQuit_Click() {
         }
         accept();
         switch (intShutdownTarget) {
-        case 0:
-            if (!sessionengine::isConnected(*target_))
+        case 0: {
+            clsWorkstation& now = *carriedcommands::takenOver(target_, targetSession_);
+            if (!sessionengine::isConnected(now))
                 throw AppError(kRaisedErrorNumber, QStringLiteral("The workstation \"%1\" is no longer connected")
-                                                       .arg(target_->WorkstationName));
-            if (!carriedcommands::refusedWhileAwaited(*target_))
-                modFunctions::subWorkstationShutdown(*target_, intShutdownMode);
+                                                       .arg(now.WorkstationName));
+            if (!carriedcommands::refusedWhileAwaited(now)) modFunctions::subWorkstationShutdown(now, intShutdownMode);
             break;
+        }
         case 1: modFunctions::subWorkstationShutdownAll(intShutdownMode); break;
         case 2: modFunctions::subWorkstationShutdownUnused(intShutdownMode); break;
         default: break;

@@ -63,5 +63,6 @@ private:
     void nameConfirmation();
 
     std::shared_ptr<clsWorkstation> target_;  // the selected workstation at load
+    qint32 targetSession_ = 0;                // the session it held then (carriedcommands::takenOver)
     QString targetName_;                      // its name while a tile was selected, else empty
 };

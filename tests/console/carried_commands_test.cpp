@@ -203,32 +203,49 @@ TEST_F(CommandsWhileAResumeWaits, APaymentWhileTheResumeWaitsIsToldToTheNewConne
     EXPECT_TRUE(back->waitForReceived(bare(out::ActivateWksn) + bare(out::EmptySerialzdUsr)));
 }
 
-// A question asked of the tile while the resume waits and answered after it
-// was decided (the old connection fell silent while the box was open): the
-// command goes to the connection that took the session, where the customer
-// sits. Before, the answer met the old connection gone and ended in an error
-// box; the customer played on.
-TEST_F(CommandsWhileAResumeWaits, AQuestionAnsweredOnceTheResumeIsDecidedGoesToTheConnectionThatTookTheSession) {
+// A question or dialog about the tile opened while the resume waits and
+// answered after it was decided (the old connection fell silent while it
+// was open): the command goes to the connection that took the session,
+// where the customer sits. Before, the answer met the old connection gone
+// and ended in an error box; the customer played on.
+TEST_F(CommandsWhileAResumeWaits, AnAnswerGivenOnceTheResumeIsDecidedGoesToTheConnectionThatTookTheSession) {
+    const auto decidedMeanwhile = [this] {
+        fallSilent(*old);
+        server->tmrStateUpdade_Timer();
+        FakeWorkstation::settle(30);
+        back->clearReceived();
+    };
     const struct {
         const char* what;
-        int button, question;
-        const char* tag;
-    } cases[] = {{"block", 2, 29, out::LockWksn}, {"end use", 4, 31, out::SessionClose}};
+        std::function<void()> give;
+        QList<qint32> boxes;
+        QByteArray tag;
+    } cases[] = {
+        {"block", [this] { press(2); }, {29}, out::LockWksn},
+        {"end use", [this] { press(4); }, {31}, out::SessionClose},
+        {"shutdown",
+         [&] {
+             frmWksnShutdown dialog(window.get());
+             ASSERT_TRUE(dialog.optWho[0]->isChecked());
+             dialog.txtPassword->setText(QStringLiteral("Secret"));
+             decidedMeanwhile();
+             dialog.cmdQuit_Click();
+         },
+         {},
+         out::ShutdownWksn},
+    };
     playing();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         comeBack();
-        env.presenter.whileOpen = [this](const modMessageManager::MessageBoxSpec&) {
-            fallSilent(*old);
-            server->tmrStateUpdade_Timer();
-            FakeWorkstation::settle(30);
-            back->clearReceived();
-        };
+        env.presenter.whileOpen = [&](const modMessageManager::MessageBoxSpec&) { decidedMeanwhile(); };
         env.presenter.answer(modMessageManager::kYes);
-        press(c.button);
+        c.give();
         env.presenter.whileOpen = nullptr;
-        EXPECT_EQ(env.presenter.numbers(), QList<qint32>{c.question}) << "no box but the question: " << lastBox().toStdString();
-        EXPECT_EQ(commands(*back), QList<QByteArray>{c.tag});
+        env.presenter.answers.clear();
+        EXPECT_EQ(env.presenter.numbers(), c.boxes) << "no box but the question: " << lastBox().toStdString();
+        const QList<QByteArray> got = commands(*back);
+        EXPECT_FALSE(got.isEmpty() || !got.first().startsWith(c.tag)) << (got.isEmpty() ? "" : got.first().constData());
         EXPECT_EQ(recordOf(*back)->SessionID, id);
         old = std::move(back);
         report(*old, 6);
