@@ -15,12 +15,10 @@
 #include "server/workstation_server.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSet>
 #include <QVBoxLayout>
 
 using namespace dialogcommon;
@@ -60,9 +58,10 @@ frmWksnBoot::frmWksnBoot(QWidget* owner) : QDialog(owner) {
     layout->addLayout(buttons);
     lstWksns->setMinimumSize(260, 140);
 
+    arrows_ = new optionarrows::Watch(this);
     for (int i = 0; i <= 2; ++i) {
         connect(optWho[i], &QRadioButton::clicked, this, [this, i] { optWho_Click(i); });
-        optWho[i]->installEventFilter(this);
+        arrows_->watch(optWho[i]);
     }
     connect(cmdBoot, &QPushButton::clicked, this, &frmWksnBoot::cmdBoot_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmWksnBoot::cmdCancel_Click);
@@ -129,28 +128,14 @@ void frmWksnBoot::optWho_Click(int index) {
     step([&] { lstWksns->setEnabled(index == 1); });
     step([&] {
         if (index == 1) {
-            // The arrow keys choose the option while the focus is still on
-            // the option they leave, and take the focus to the chosen one
-            // right after: sent to the list, the focus went there and back
-            // at once, and a reader was told both. The focus goes to the
-            // list from a click on the option, Space on it or a reader's
-            // Toggle, wherever the keyboard is.
-            if (!arrowsChoose_) modGlobalFunctions::funSetFocus(lstWksns);
+            // The focus goes to the list from a click on the option, Space
+            // on it or a reader's Toggle, wherever the keyboard is; the
+            // arrow keys leave it on the option (optionarrows).
+            if (!arrows_->chosenByArrows()) modGlobalFunctions::funSetFocus(lstWksns);
         } else {
             for (int i = 0; i < lstWksns->count(); ++i) lstWksns->item(i)->setCheckState(Qt::Unchecked);
         }
     });
-}
-
-bool frmWksnBoot::eventFilter(QObject* watched, QEvent* event) {
-    // Qt's arrow keys on an option choose the next one as their press is
-    // handled, and the focus follows to it, where the key is released: told
-    // by the key itself, not by where the focus is (a reader's Toggle
-    // leaves it on another option as well).
-    static const QSet<int> arrows = {Qt::Key_Up, Qt::Key_Down, Qt::Key_Left, Qt::Key_Right};
-    if (event->type() == QEvent::KeyPress) arrowsChoose_ = arrows.contains(static_cast<QKeyEvent*>(event)->key());
-    else if (event->type() == QEvent::KeyRelease) arrowsChoose_ = false;
-    return QDialog::eventFilter(watched, event);
 }
 
 void frmWksnBoot::cmdBoot_Click() {

@@ -5,6 +5,8 @@
 // to the Wake-on-LAN sender, one magic packet each. It writes nothing and
 // sends nothing over the workstation link.
 
+#include "core/option_arrows.h"
+
 #include <QDialog>
 #include <QMap>
 
@@ -35,9 +37,6 @@ public:
     void cmdBoot_Click();
     void cmdCancel_Click();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
-    bool arrowsChoose_ = false;  // an arrow key on an option, from its press to its release
+    optionarrows::Watch* arrows_;  // the options chosen by the arrow keys keep the focus
 };

@@ -90,8 +90,15 @@ frmWksnShutdown::frmWksnShutdown(QWidget* owner) : QDialog(owner) {
     layout->setSizeConstraint(QLayout::SetFixedSize);
     txtPassword->setMinimumWidth(200);
 
-    for (int i = 0; i <= 2; ++i) connect(optWho[i], &QRadioButton::clicked, this, [this, i] { optWho_Click(i); });
-    for (int m : kModes) connect(optShutdown[m], &QRadioButton::clicked, this, [this, m] { optShutdown_Click(m); });
+    arrows_ = new optionarrows::Watch(this);
+    for (int i = 0; i <= 2; ++i) {
+        connect(optWho[i], &QRadioButton::clicked, this, [this, i] { optWho_Click(i); });
+        arrows_->watch(optWho[i]);
+    }
+    for (int m : kModes) {
+        connect(optShutdown[m], &QRadioButton::clicked, this, [this, m] { optShutdown_Click(m); });
+        arrows_->watch(optShutdown[m]);
+    }
     connect(cmdQuit, &QPushButton::clicked, this, &frmWksnShutdown::cmdQuit_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmWksnShutdown::cmdCancel_Click);
     Form_Load();
@@ -173,7 +180,9 @@ void frmWksnShutdown::optWho_Click(int index) {
         const bool ask = index == 1 || (index == 0 && target_ && target_->State >= 4);
         fraPasswordFrame->setVisible(ask);
     });
-    step([&] { modGlobalFunctions::funSetFocus(txtPassword); });
+    step([&] {
+        if (!arrows_->chosenByArrows()) modGlobalFunctions::funSetFocus(txtPassword);
+    });
 }
 
 void frmWksnShutdown::optShutdown_Click(int index) {
@@ -186,7 +195,9 @@ void frmWksnShutdown::optShutdown_Click(int index) {
         lblHelp->setText(res(10117) + strShutdownCaption.toLower());
         nameConfirmation();
     });
-    step([&] { modGlobalFunctions::funSetFocus(txtPassword); });
+    step([&] {
+        if (!arrows_->chosenByArrows()) modGlobalFunctions::funSetFocus(txtPassword);
+    });
 }
 
 void frmWksnShutdown::nameConfirmation() {

@@ -10,6 +10,8 @@
 // when that workstation has gone by the confirmation the order fails
 // (message 44) instead of reaching another one.
 
+#include "core/option_arrows.h"
+
 #include <QDialog>
 #include <QMap>
 #include <memory>
@@ -63,6 +65,7 @@ private:
     void nameConfirmation();
 
     std::shared_ptr<clsWorkstation> target_;  // the selected workstation at load
+    optionarrows::Watch* arrows_;             // the options chosen by the arrow keys keep the focus
     qint32 targetSession_ = 0;                // the session it held then (carriedcommands::takenOver)
     QString targetName_;                      // its name while a tile was selected, else empty
 };

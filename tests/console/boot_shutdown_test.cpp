@@ -346,3 +346,29 @@ TEST_F(Boot, TheArrowKeysChooseTheListedWorkstationsAndTheFocusStaysOnTheOption)
     EXPECT_TRUE(dialog.optWho[1]->isChecked());
     EXPECT_EQ(QApplication::focusWidget(), dialog.lstWksns);
 }
+
+// The shutdown dialog's options send the focus to the password box when
+// chosen by a click; chosen by the arrow keys, the focus stays on the option
+// the arrows reach (sent to the password box, it went there and back at
+// once, and a reader was told both).
+TEST_F(Shutdown, TheArrowKeysChooseAnOptionAndTheFocusStaysOnIt) {
+    frmWksnShutdown dialog(window.get());
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    ASSERT_TRUE(asks(dialog));
+    dialog.optShutdown[8]->setFocus();
+    QStringList focused;
+    const QMetaObject::Connection watching = QObject::connect(qApp, &QApplication::focusChanged, [&](QWidget*, QWidget* now) {
+        focused << (now ? now->objectName() : QStringLiteral("nothing"));
+    });
+    QTest::keyClick(dialog.optShutdown[8], Qt::Key_Down);
+    EXPECT_TRUE(dialog.optShutdown[2]->isChecked());
+    EXPECT_EQ(dialog.intShutdownMode, 2);
+    EXPECT_EQ(focused, QStringList{QStringLiteral("optShutdown_2")});
+    QObject::disconnect(watching);
+
+    QTest::mouseClick(dialog.optShutdown[0], Qt::LeftButton, {}, QPoint(6, dialog.optShutdown[0]->height() / 2));
+    EXPECT_EQ(dialog.intShutdownMode, 0);
+    EXPECT_EQ(QApplication::focusWidget(), dialog.txtPassword);
+}
