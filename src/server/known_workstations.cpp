@@ -309,8 +309,9 @@ void earned(const clsWorkstation& workstation) {
         const QString name = keptName(workstation.WorkstationName);
         bool changed = false;
         // Its old adapter's entry (its name, not connected) is its place now,
-        // the café's or not: a café's workstation given a new adapter.
-        for (int i = colKnownWorkstations.count(); i >= 1; --i) {
+        // the café's or not: a café's workstation given a new adapter. An
+        // empty name names no one: without one, no entry is its by name.
+        for (int i = name.isEmpty() ? 0 : colKnownWorkstations.count(); i >= 1; --i) {
             const auto& e = colKnownWorkstations.at(i);
             if (e->WorkstationName == name && !e->CurrentlyConnected && e->MacAddress.compare(mac, Qt::CaseInsensitive) != 0) {
                 givePlace(i, {}, QStringLiteral(", of the same name,"), mac, name + kRegular);

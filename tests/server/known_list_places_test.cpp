@@ -392,3 +392,26 @@ TEST_F(KnownPlaces, AWorkstationGoneWhileItsBoxIsOpenIsNotMarkedConnected) {
         ASSERT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.count() == 0; }));
     }
 }
+
+// A workstation that never sent its workstation name earns as a regular
+// (its computer name and adapter are its identity) and takes no entry by
+// name: an empty name names no one. It once took every switched-off entry
+// without a name, the café's too.
+TEST_F(KnownPlaces, ARegularWithoutAWorkstationNameTakesNoEntryByName) {
+    appclock::setNow(QDateTime(QDate(2026, 12, 14), QTime(9, 0)));
+    addCard({123456, 0.5});
+    lngWorkstationCount = 6;
+    loadCafe(2, 3);
+    for (const QString mac : {QStringLiteral("0C00000000E1"), QStringLiteral("0C00000000E2")})
+        modFunctions::subUpdateWksnList(mac, QString(), appclock::nowDay() - 2, false, true);
+    ASSERT_EQ(colKnownWorkstations.count(), 4);
+    auto w = connectWorkstation();
+    send(*w, msg(in::ComputerName, {QStringLiteral("pcx"), QStringLiteral("user"), QStringLiteral("0"),
+                                    QStringLiteral("0200000000F1")}));
+    ASSERT_TRUE(recordOf(*w) && recordOf(*w)->WorkstationName.isEmpty());
+    openCardSession(*w, 123456);
+    playOn(*w, 0, 11);
+    EXPECT_TRUE(colKnownWorkstations.item(QStringLiteral("0C00000000E1")));
+    EXPECT_TRUE(colKnownWorkstations.item(QStringLiteral("0C00000000E2")));
+    EXPECT_EQ(cafeKept(2), 2);
+}
