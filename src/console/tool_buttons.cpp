@@ -189,12 +189,12 @@ void WorkstationConsole::cmdWksnButtons_Click(int index) {
             break;
         }
         case 14: {
-            const WhileOpen open(p.cmdWksnButtons[14], p.mnuWksnStartSelfServPrePaid);
-            onFailure = [open] { open.restore(); };
             if (carriedcommands::refusedWhileAwaited(R)) {
-                open.restore();
+                focusChosenTile();
                 break;
             }
+            const WhileOpen open(p.cmdWksnButtons[14], p.mnuWksnStartSelfServPrePaid);
+            onFailure = [open] { open.restore(); };
             sendTag(R, protocol::out::LockWksn);
             QApplication::processEvents();
             auto balance = std::make_shared<clsClient>();

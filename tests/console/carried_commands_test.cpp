@@ -17,6 +17,7 @@
 #include "server/workstation_server.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <gtest/gtest.h>
@@ -180,6 +181,11 @@ TEST_F(CommandsWhileAResumeWaits, ACommandOfTheMachineIsRefusedAloud) {
     EXPECT_EQ(dbMain.scalar(QStringLiteral("SELECT COUNT(*) FROM journ_sessions")).toLongLong(), sessions);
     EXPECT_EQ(dbMain.scalar(QStringLiteral("SELECT COUNT(*) FROM journ_income")).toLongLong(), sales);
     EXPECT_EQ(recordOf(*old)->SessionID, id);
+    // Refused, a command leaves the focus on the chosen tile, as done.
+    page.txtWksnChat->setFocus();
+    press(14);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->focusWidget(), tile(1));
     // Once the new connection has taken the session, they go to it.
     decide();
     press(0);
