@@ -387,6 +387,11 @@ private:
     // cannot tell, so they are the actor's in every step while anything
     // waits, until their session is taken (running) or ended (ended).
     Actor awaited_;
+    // Of each record keeping reports behind an undecided resume: how many,
+    // and the moment the earliest came.
+    using KeptSince = QHash<const clsWorkstation*, std::pair<qsizetype, double>>;
+    static KeptSince keptSince();
+    static void readKept(const KeptSince& before, Actor& actor);
     void keepAwaited(const Actor& actor, const Books& before, const Books& after, const QSet<qint32>& heldAfter);
 };
 
@@ -499,12 +504,14 @@ Outcome Run::go(const Script& script) {
 void Run::step(const QString& what, const std::function<Actor()>& body, const std::function<void()>& predict) {
     ++steps_;
     const QSet<qint32> held = heldSessions();
+    const KeptSince kept = keptSince();
     const Actor own = body();
     settle();
     if (lookupthrottle::waiting() > 0) out_.lookupsWaited = true;
     if (predict && !diverged_) predict();
     Books after = Books::read();
     Actor actor = own;
+    readKept(kept, actor);
     actor.computerNames += awaited_.computerNames;
     actor.resumes += awaited_.resumes;
     QStringList broken = brokenRules(books_, after, held, actor, appclock::nowDay(), cafe_);
@@ -718,6 +725,30 @@ void Run::counterStep(const QString& what, const Peer& p, const std::function<vo
         [&] {
             if (p.modelled >= 0) predict(p.modelled);
         });
+}
+
+// The moment the earliest report kept behind an undecided resume came, of
+// each connected record that keeps one.
+Run::KeptSince Run::keptSince() {
+    KeptSince since;
+    for (const auto& e : colWorkstations)
+        if (!e.item->ReportsAwaitingResume.isEmpty())
+            since.insert(e.item.get(), {e.item->ReportsAwaitingResume.size(), e.item->ReportsAwaitingResume.first().At});
+    return since;
+}
+
+// The records that read some of what they kept in the step: the session
+// each holds after it was read as of the moment the earliest came.
+void Run::readKept(const KeptSince& before, Actor& actor) {
+    for (const auto& e : colWorkstations) {
+        const clsWorkstation& w = *e.item;
+        const auto was = before.constFind(&w);
+        if (was == before.cend() || w.SessionID <= 0) continue;
+        const auto& now = w.ReportsAwaitingResume;
+        if (now.size() >= was->first && !now.isEmpty() && now.first().At == was->second) continue;
+        const auto at = actor.readAsOf.constFind(w.SessionID);
+        actor.readAsOf.insert(w.SessionID, at == actor.readAsOf.cend() ? was->second : std::min(*at, was->second));
+    }
 }
 
 // The sessions the workstation records hold.

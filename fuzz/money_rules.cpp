@@ -317,6 +317,14 @@ void FallBound::check(const Books& before, const Books& after, const Actor& acto
                            (resumed.contains(id) && (!heldBefore.contains(id) || countWritten(before, after, id)));
         if (budget_.contains(id) && taken) least_[id] = budget_[id].at(rate);
     }
+    // Reports kept behind a resume, read in the step as of the moment the
+    // earliest came: what the hold allowed then.
+    for (auto it = actor.readAsOf.cbegin(); it != actor.readAsOf.cend(); ++it) {
+        if (!budget_.contains(it.key())) continue;
+        Budget then = budget_[it.key()];
+        then.time = std::max(0.0, then.time - std::max(0.0, now - it.value()) * kFastest);
+        least_[it.key()] = std::min(least_.value(it.key(), then.at(rate)), then.at(rate));
+    }
     // The account's changes beyond debits of readings.
     QSet<Account> otherwise;
     const auto accountOf = [](const Books::IncomeRow& i) {

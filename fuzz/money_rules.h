@@ -141,6 +141,12 @@ struct Actor {
     // in the file would leave it): what it changed in the tables is no write
     // of the program's, and no count was booked.
     bool damage = false;
+    // Sessions whose workstation's reports, kept while a resume of its
+    // connection was undecided, were read in the step: each is read as of
+    // the moment it came, by session the moment the earliest came. Its
+    // readings could take what the time up to then allowed, not what the
+    // time up to the step's does.
+    QHash<qint32, double> readAsOf;
     QString describe() const;
 };
 
@@ -208,7 +214,12 @@ private:
 // sessions on one account, a resume of a count not taken) may take only
 // what comes after. The rig's damage of a stored count (its moment a day
 // ahead, its use in all 1e300) is no write: the readings before it are
-// still held to the allowance of their steps.
+// still held to the allowance of their steps. A report kept while its
+// resume waited is a reading of the moment it came, not of the step that
+// handles it: held to what the time up to then allowed (a report 10 s
+// below the count it came with, kept behind a resume that waited its turn
+// 10 s, is held to the 5 s of a report's way, not to the 15 s the time
+// since the count allows at the resume).
 class FallBound {
 public:
     void pass(qint64 ms, const QSet<qint32>& held);
