@@ -31,17 +31,6 @@ Account MoneyModel::accountOf(const Record& r) const {
     return {};
 }
 
-// A later session row names the same computer (letter case aside, as the
-// database compares it: ASCII letters only); a row without a name (none
-// stored) names no computer.
-bool MoneyModel::leftForALaterSession(qint32 session) const {
-    const QString computer = books_.sessions.value(session).computer;
-    if (computer.isEmpty()) return false;
-    for (auto it = books_.sessions.cbegin(); it != books_.sessions.cend(); ++it)
-        if (it.key() > session && sameAsciiText(it->computer, computer)) return true;
-    return false;
-}
-
 bool MoneyModel::settled(qint32 session) const {
     for (const auto& income : books_.income)
         if (income.session == session && income.type == 1 && income.settled()) return true;
@@ -158,12 +147,12 @@ void MoneyModel::deleteLastSale(int connection, bool confirmed) {
     const Record& p = records_.at(connection);
     const Account a = accountOf(p);
     if (holder(p.sessionType, p.card, p.login, nullptr, false)) return;
-    // Handed to a session that has not ended and that its computer has not
-    // left for a later session: refused while its workstation is connected
-    // (a record holds the session, or the row's computer is connected
-    // again), and once it has left unless the operator confirms.
+    // Handed to a session that has not ended and whose computer has not
+    // gone on to a later session: refused while its workstation is
+    // connected (a record holds the session, or the row's computer is
+    // connected again), and once it has left unless the operator confirms.
     for (const Books::SaleRow& sale : std::as_const(books_.sales)) {
-        if (sale.income != QVariant(id) || ended(sale.session) != None || leftForALaterSession(sale.session)) continue;
+        if (sale.income != QVariant(id) || hasEnded(sale.session) || goneOn(sale.session)) continue;
         const QString computer = books_.sessions.value(sale.session).computer;
         bool connected = false;
         for (const Record& r : records_)

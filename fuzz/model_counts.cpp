@@ -45,7 +45,7 @@ void MoneyModel::storeCount(qint32 session, const Live& k, bool seen) {
     stored.link = k.link;
     stored.stillTotal = k.stillTotal;
     stored.usedTotal = k.usedTotal;
-    stored.ended = None;
+    stored.ended = 0;  // a count taken is of a session not ended
 }
 
 void MoneyModel::takeSession(Record& r) {
@@ -238,7 +238,7 @@ void MoneyModel::writeCount(Record& r) {
     if (!holds(r) || !r.live || !r.live->dirty) return;
     Live& k = *r.live;
     storeCount(r.session, k);
-    books_.counts[r.session].ended = ended(r.session);
+    books_.counts[r.session].ended = endWritten(r.session);
     for (const LiveSale& sale : k.sales) {
         if (sale.dropped) books_.sales.remove(sale.row);
         else if (sale.takenIn && books_.sales.contains(sale.row)) books_.sales[sale.row].takenIn = true;

@@ -33,25 +33,18 @@ void MoneyModel::tariff(float price) {
 }
 
 // Every workstation has been sent the rates now: every earlier change goes
-// out of force now, and those that went out of force before the start of
-// the earliest card, member or post-paid session that has not ended and
-// that its workstation may still report on (its row open, or its
-// computer's latest) are dropped; with none, all that are out of force.
+// out of force now. A bound reads the rates in force over a session that may
+// still be resumed, from its start: a change out of force before the start
+// of every such session is read by none, and goes (with none, every change
+// out of force goes).
 void MoneyModel::sentToAll() {
     noteRates();
     for (std::size_t i = 0; i + 1 < rates_.size(); ++i)
         if (!rates_[i].until) rates_[i].until = now();
-    std::optional<double> from;
-    for (auto it = books_.sessions.cbegin(); it != books_.sessions.cend(); ++it) {
-        if (it->type != 1 && it->type != 2 && it->type != 4) continue;
-        if (ended(it.key()) != None) continue;
-        bool latest = !it->computer.isEmpty();
-        for (auto other = books_.sessions.cbegin(); latest && other != books_.sessions.cend(); ++other)
-            latest = !(other.key() > it.key() && sameAsciiText(other->computer, it->computer));
-        if (!it->end.isNull() && !latest) continue;
-        from = std::min(from.value_or(it->start), it->start);
-    }
-    std::erase_if(rates_, [&](const RateChange& c) { return c.until && (!from || *c.until < *from); });
+    std::optional<double> earliest;
+    for (auto it = books_.sessions.cbegin(); it != books_.sessions.cend(); ++it)
+        if (mayBeResumed(it.key())) earliest = std::min(earliest.value_or(it->start), it->start);
+    std::erase_if(rates_, [&](const RateChange& c) { return c.until && (!earliest || *c.until < *earliest); });
 }
 
 MoneyModel::Rates MoneyModel::ratesIn(double from, double to) const {

@@ -91,21 +91,21 @@ MoneyModel::Outcome MoneyModel::onResume(Record& r, const QStringList& f, qint64
         return {true, true};
     }
     const Books::SessionRow& row = books_.sessions[id];
-    // Only the row's own computer, from the adapter its workstation reported
-    // this run if one did; running, only its computer's latest session, and
-    // no card or member session that has ended: else a failed look-up. And
-    // no session the counter settled (its own computer is told the
-    // settlement instead).
+    // The workstation is the row's: its own computer, from the adapter the
+    // tables keep of the session's workstation, if any. Of a post-paid
+    // session over or settled whose computer has gone on, no resume is its
+    // workstation's (it resumes only the session it had). The counter's
+    // settlement is told to the workstation of a post-paid session it
+    // settled, its computer's latest. A running resume names only its
+    // computer's latest session, and none that is over. Else a failed
+    // look-up.
     const bool ownComputer = !r.computer.isEmpty() && sameText(row.computer, r.computer);
-    bool later = false;
-    for (auto it = books_.sessions.cbegin(); running && it != books_.sessions.cend(); ++it)
-        later = later || (it.key() > id && sameAsciiText(it->computer, row.computer));
-    const bool adapterKnown = adapters_.contains(id);
-    const bool otherAdapter = adapterKnown && !sameText(adapters_.value(id), r.mac);
-    const bool settledRow = ownComputer && !otherAdapter && row.type == 1 && settled(id);
-    const bool notIts = !ownComputer || otherAdapter ||
-                        (!settledRow && (later || (running && (row.type == 1 || row.type == 2 || row.type == 4) &&
-                                                   ended(id) != None)));
+    const std::optional<QString> adapter = adapterOf(id);
+    const bool otherAdapter = adapter && !sameText(*adapter, r.mac);
+    const bool leftBehind = row.type == 1 && (over(id) || settled(id)) && goneOn(id);
+    const bool settledRow = ownComputer && !otherAdapter && !leftBehind && row.type == 1 && settled(id);
+    const bool notIts =
+        !ownComputer || otherAdapter || leftBehind || (!settledRow && running && (goneOn(id) || over(id)));
     bool refused = notIts || settledRow;
     if (!refused && books) {
         const Record* live = liveHolder(r, id);
@@ -130,8 +130,8 @@ MoneyModel::Outcome MoneyModel::onResume(Record& r, const QStringList& f, qint64
         }
     }
     // Held by another workstation; or, where no adapter of the session's
-    // workstation is known this run, the row's computer connected before
-    // this one from another adapter (the one there first is the row's).
+    // workstation is kept, the row's computer connected before this one
+    // from another adapter (the one there first is the row's).
     bool earlier = true;
     for (const Record& other : records_) {
         if (&other == &r) {
@@ -140,7 +140,7 @@ MoneyModel::Outcome MoneyModel::onResume(Record& r, const QStringList& f, qint64
         }
         if (!other.connected) continue;
         refused = refused || other.session == id || other.sticky == id ||
-                  (!adapterKnown && earlier && sameText(other.computer, row.computer) && !sameWorkstation(other, r));
+                  (!adapter && earlier && sameText(other.computer, row.computer) && !sameWorkstation(other, r));
     }
     if (refused) {
         // Every refused running resume is told to close.
@@ -170,7 +170,7 @@ bool MoneyModel::resumeEnded(Record& r, const QStringList& f, qint32 id) {
         r.startTime = books_.sessions[id].start;
         r.balance = storedAmount(id);
     };
-    if (kind == QLatin1String("1") && ended(id) != None) {
+    if (kind == QLatin1String("1") && hasEnded(id)) {
         attachForPayment();
         return true;
     }
@@ -191,10 +191,10 @@ bool MoneyModel::resumeEnded(Record& r, const QStringList& f, qint32 id) {
     // The record holds this very session: its workstation ends it here, and
     // the report adds nothing.
     if (r.session == id) endByWorkstation(r);
-    if (kind == QLatin1String("1") && ended(id) != None) return true;
+    if (kind == QLatin1String("1") && hasEnded(id)) return true;
     Books::SessionRow& row = books_.sessions[id];
     // Booked once, for a session not ended yet.
-    if (account && ended(id) != None) return true;
+    if (account && hasEnded(id)) return true;
     // Its times (and a post-paid amount) only as far as the time since its
     // start allows, its end within the session.
     Figures g{connected, offPeak, disconnected, amount};
@@ -204,7 +204,7 @@ bool MoneyModel::resumeEnded(Record& r, const QStringList& f, qint32 id) {
         // No more than the time since its last stored count could take; the
         // count is marked booked with the debit.
         used = endedUse(id, used);
-        markEnded(id, Booked);
+        ended(id, EndedBy::AnEndedResume);
         debit(row.account(), used, true);
     }
     row.connected = g.connected;
@@ -213,7 +213,7 @@ bool MoneyModel::resumeEnded(Record& r, const QStringList& f, qint32 id) {
     row.end = endAt;
     if (kind != QLatin1String("1")) return true;
     writeAmount(id, g.amount, billed(g.connected, g.offPeak, g.disconnected));
-    markEnded(id, Booked);
+    ended(id, EndedBy::AnEndedResume);
     // Attached again for the payment only, so that the counter can take it
     // and no report changes what was booked.
     endByWorkstation(r);

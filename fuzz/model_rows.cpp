@@ -160,9 +160,9 @@ void MoneyModel::endByWorkstation(Record& r) {
     closeRow(r);
     // A post-paid session its workstation ended changes no more but at the
     // counter.
-    if (books_.sessions.value(id).type == 1) markEnded(id, Ended);
+    if (books_.sessions.value(id).type == 1) ended(id, EndedBy::ItsWorkstation);
     if (account) {
-        markEnded(id, Ended);
+        ended(id, EndedBy::ItsWorkstation);
         // The row's own kind says which constant applies.
         const qint16 kind = books_.sessions.value(id).type;
         if (!(kind == 4 ? memberKeeps_ : cardKeeps_) && r.ran) {
@@ -172,31 +172,6 @@ void MoneyModel::endByWorkstation(Record& r) {
     }
     r.session = -1;
     r.live.reset();
-}
-
-void MoneyModel::keepOnlyTheEnds() {
-    for (auto it = ends_.cbegin(); it != ends_.cend(); ++it) {
-        const qint32 session = it.key();
-        const qint16 kind = books_.sessions.value(session).type;
-        if ((kind != 1 && kind != 2 && kind != 4) || !books_.counts.contains(session)) continue;
-        books_.counts.remove(session);
-        books_.over.insert(session, it.value());
-        if (kind != 1) adapters_.remove(session);
-        for (auto sale = books_.sales.begin(); sale != books_.sales.end();)
-            sale = sale->session == session ? books_.sales.erase(sale) : std::next(sale);
-    }
-}
-
-void MoneyModel::markEnded(qint32 session, End how) {
-    ends_.insert(session, how);
-    if (!books_.counts.contains(session)) {
-        Books::CountRow k;
-        k.countedAt = now();
-        books_.counts.insert(session, k);
-    }
-    books_.counts[session].ended = how;
-    for (auto it = books_.sales.begin(); it != books_.sales.end();)
-        it = it->session == session ? books_.sales.erase(it) : std::next(it);
 }
 
 }  // namespace fuzzlink

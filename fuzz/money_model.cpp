@@ -93,25 +93,21 @@ MoneyModel::MoneyModel(const Books& seeded, const QHash<Account, AccountTerms>& 
     // nothing handed.
     books_.counts.clear();
     books_.sales.clear();
-    for (auto it = books_.over.cbegin(); it != books_.over.cend(); ++it) ends_.insert(it.key(), End(*it));
+    for (auto it = books_.over.cbegin(); it != books_.over.cend(); ++it)
+        endings_.insert(it.key(), Ending{*it == 2 ? EndedBy::AnEndedResume : EndedBy::ItsWorkstation, true});
     countResumableSessions();
 }
 
+// The session its workstation would resume, of each computer: a card or
+// member session that may still be resumed, its computer's latest, without
+// a count, whose account exists: counted from the account's credit (not
+// below 0), now, on link 1, nothing handed.
 void MoneyModel::countResumableSessions() {
-    QHash<QString, qint32> latest;
     for (auto it = books_.sessions.cbegin(); it != books_.sessions.cend(); ++it) {
-        if (it->computer.isEmpty()) continue;
-        // Grouped as the database compares names: ASCII letters without case.
-        QString key = it->computer;
-        for (QChar& c : key)
-            if (c.unicode() >= 'A' && c.unicode() <= 'Z') c = QChar(c.unicode() + 32);
-        qint32& id = latest[key];
-        id = std::max(id, it.key());
-    }
-    for (const qint32 id : latest) {
-        const Books::SessionRow& row = books_.sessions[id];
-        const Account a = row.account();
-        if (a.isEmpty() || !books_.credits.contains(a) || books_.counts.contains(id) || ended(id) != None) continue;
+        const qint32 id = it.key();
+        const Account a = it->account();
+        if (a.isEmpty() || !books_.credits.contains(a) || books_.counts.contains(id) || !mayBeResumed(id) || goneOn(id))
+            continue;
         Books::CountRow k;
         k.count = std::clamp(books_.credits.value(a), 0.0, kLastDay);
         k.countedAt = now();
@@ -425,7 +421,7 @@ void MoneyModel::kill() {
         if (row.end.isNull())
             row.end = std::min(now(), row.start + std::max(0.0, row.connected + row.offPeak + row.disconnected));
     countResumableSessions();
-    keepOnlyTheEnds();
+    onlyTheEndsOfSessionsOver();
     // The opening notes the rates as sent to every workstation: all connect
     // again.
     sentToAll();
@@ -567,7 +563,7 @@ void MoneyModel::finishAway(Record& r) {
 }
 
 void MoneyModel::tick() {
-    keepOnlyTheEnds();
+    onlyTheEndsOfSessionsOver();
     for (Record& r : records_)
         if (r.connected && r.lastStateMs + livenessMs_ < ms_) closeConnection(r);
     // Resumes whose name did not come in time are decided (and refused).

@@ -276,23 +276,59 @@ private:
         bool noted = false;
         bool failed = false;
     };
-    enum End { None = 0, Ended = 1, Booked = 2 };
-    // How each session ended, as the model saw it end (its workstation
-    // reported the end, or an ended resume booked it), whatever the tables
-    // keep of it: a session that ended stays ended, and every rule that asks
-    // whether one may still be resumed (a resume, the deletion of a handed
-    // sale, the rates the bounds keep, the opening's counts) asks this.
-    QHash<qint32, End> ends_;
-    End ended(qint32 session) const { return ends_.value(session, None); }
-    // The session ends (`how`): its count says so, and what was handed to it
-    // goes (what was pending stays with the account); a session without a
-    // count gets one that says so.
-    void markEnded(qint32 session, End how);
-    // What the tables keep of the card, member and post-paid sessions that
-    // ended: their end alone (sessions_over), their count, its sales and a
-    // card's or member's adapter gone, from the first state tick after the
-    // end (before anything else in it) and the opening after a kill on.
-    void keepOnlyTheEnds();
+    // How sessions end and what follows from it (model_ends.cpp, written
+    // from docs/sessions.md, "The ends of a session" and "Resume"): the
+    // model's own memory of each end, as it saw the session end, never
+    // forgotten; every rule that asks whether a session has ended, is over,
+    // may still be resumed or keeps its adapter reads it.
+    //
+    // A session has ended when its workstation told the server so (it
+    // reported a state below 5 after it ran, asked for another session or
+    // resumed another on the same connection, sent an ended resume on the
+    // connection that held it) or when an ended resume booked what it
+    // reported; a session whose workstation never told the server it is
+    // over (a lost link, a silence, a stop, a kill) has not ended.
+    enum class EndedBy { ItsWorkstation, AnEndedResume };
+    struct Ending {
+        EndedBy by = EndedBy::ItsWorkstation;
+        // The tables keep only its end (over, and a state tick or an opening
+        // came since).
+        bool onlyItsEnd = false;
+    };
+    QHash<qint32, Ending> endings_;
+    bool hasEnded(qint32 session) const { return endings_.contains(session); }
+    // The kinds whose end decides whether a resume is taken, and whose
+    // tables keep only their end once over: card, member and post-paid. A
+    // free or self-service session is resumed whatever its end.
+    static bool endDecidesResumes(qint16 type) { return type == 1 || type == 2 || type == 4; }
+    // A card, member or post-paid session that has ended: no running resume
+    // of it is its workstation's.
+    bool over(qint32 session) const;
+    // No later session will be resumed in its place: a later row names its
+    // computer (as the database compares names: ASCII letters without
+    // case), or it names none (no resume finds it).
+    bool goneOn(qint32 session) const;
+    // A card, member or post-paid session that has not ended and that its
+    // workstation may still report on: its row is open, or its computer has
+    // not gone on. The rates the bounds keep and the opening's counts ask it.
+    bool mayBeResumed(qint32 session) const;
+    // The adapter of the workstation that opened or last resumed the
+    // session, while the tables keep it: a card's or member's until only the
+    // end of its session is kept; a post-paid session's, once over, while
+    // its computer has not gone on (its workstation may come back for the
+    // payment or the settlement); a free or self-service session's always.
+    std::optional<QString> adapterOf(qint32 session) const;
+    // The session ends, `by` whom: its count says so (a session without a
+    // count gets one that says so), and what was handed to it goes (what
+    // was pending stays with the account).
+    void ended(qint32 session, EndedBy by);
+    // The state tick's first step, and the opening: of every session over,
+    // the tables keep only its end from now on (its count, its sales and a
+    // card's or member's adapter gone).
+    void onlyTheEndsOfSessionsOver();
+    // The end as the tables write it (docs/database.md: 1 by its
+    // workstation, 2 by a booked ended resume, 0 not ended).
+    int endWritten(qint32 session) const;
     struct Stop {};  // the server's run over the input stops here
 
     double now() const;
@@ -443,8 +479,6 @@ private:
     Record* holder(qint16 type, qint32 card, const QString& login, const Record* except, bool countUsedUp = true);
     Account accountOf(const Record& r) const;
     bool settled(qint32 session) const;
-    // Its computer started a later session: its workstation has left it.
-    bool leftForALaterSession(qint32 session) const;
     std::optional<qint32> incomeOf(qint32 session) const;
     void settle(int connection, bool paid);
     void debit(const Account& a, double used, bool unlimitedKeeps);
@@ -489,7 +523,8 @@ private:
     LookupPace pace_;
     // The adapter of the workstation that opened or last resumed each
     // session (or first reported after it took the session without one),
-    // kept with the session across a restart.
+    // kept with the session across a restart; adapterOf() says how long the
+    // tables keep it.
     QHash<qint32, QString> adapters_;
     // The café's regulars (kept across a kill), by their names, adapter and
     // address: the day each became one, the day of its last session that
