@@ -24,8 +24,10 @@
 #include "platform/peer_gone.h"
 #include "platform/registry_store.h"
 #include "server/account_lookup.h"
+#include "server/carried_commands.h"
 #include "server/kept_resumes.h"
 #include "server/lookup_throttle.h"
+#include "server/protocol.h"
 #include "server/recharges.h"
 #include "server/server_hooks.h"
 #include "server/session_engine.h"
@@ -334,6 +336,9 @@ private:
         int modelled = -1;
         QByteArray received;  // what the server sent, not yet a whole message
         int closes = 0;       // "SessionClose" it sent
+        // The other commands of a session it sent
+        // (MoneyModel::kCountedCommands), by name.
+        QHash<QString, int> commands;
         QList<Answer> answers;  // "SessionOK" and "SessionNOK" it sent
     };
 
@@ -362,6 +367,7 @@ private:
     void damageRow(const Peer& p, Damage d);
     void counterStep(const QString& what, const Peer& p, const std::function<void(clsWorkstation&)>& act,
                      const std::function<void(int)>& predict);
+    void operatorCommand(const QString& what, const Peer& p, const char* tag, const std::function<void(int)>& predict);
     std::shared_ptr<clsWorkstation> recordOf(const QTcpSocket& link) const;
 
     std::unique_ptr<WorkstationServer> server_;
@@ -464,6 +470,13 @@ Outcome Run::go(const Script& script) {
                         [this, sold](int c) { model_->sell(c, sold); });
             break;
         }
+        case Step::EndUse:
+            operatorCommand(QStringLiteral("the end of use"), p, protocol::out::SessionClose,
+                            [this](int c) { model_->endUse(c); });
+            break;
+        case Step::Pause:
+            operatorCommand(QStringLiteral("the pause"), p, protocol::out::PauseWksn, [this](int c) { model_->pauseSession(c); });
+            break;
         case Step::DeleteSale: {
             const bool confirmed = s.confirmed;
             counterStep(QStringLiteral("the deletion of the last sale") + (confirmed ? QStringLiteral(", confirmed") : QString()),
@@ -544,6 +557,13 @@ void Run::compare(const QString& what) {
                           .arg(link.modelled + 1)
                           .arg(link.closes)
                           .arg(model_->closesSent(link.modelled));
+        for (const char* name : MoneyModel::kCountedCommands)
+            if (link.commands.value(QLatin1String(name)) != model_->sent(link.modelled, name))
+                differ << QStringLiteral("connection %1: \"%2\" sent %3 times, the model says %4")
+                              .arg(link.modelled + 1)
+                              .arg(QLatin1String(name))
+                              .arg(link.commands.value(QLatin1String(name)))
+                              .arg(model_->sent(link.modelled, name));
         for (const QString& d : answersDiffer(model_->answers(link.modelled), link.answers))
             differ << QStringLiteral("connection %1: ").arg(link.modelled + 1) + d;
     }
@@ -581,6 +601,8 @@ void Run::take(Link& link) {
         if (tag == readers::tag("SessionClose")) ++link.closes;
         else if (tag == readers::tag("SessionOK") || tag == readers::tag("SessionNOK"))
             link.answers << Answer{tag == readers::tag("SessionOK"), readers::fields(readers::text(payload))};
+        for (const char* name : MoneyModel::kCountedCommands)
+            if (tag == readers::tag(name)) ++link.commands[QLatin1String(name)];
     }
 }
 
@@ -749,6 +771,21 @@ void Run::readKept(const KeptSince& before, Actor& actor) {
         const auto at = actor.readAsOf.constFind(w.SessionID);
         actor.readAsOf.insert(w.SessionID, at == actor.readAsOf.cend() ? was->second : std::min(*at, was->second));
     }
+}
+
+// A command of the session the operator gives the chosen workstation's
+// record from its tile, as the console gives it: to a record still
+// connected (the tile of one gone takes no command).
+void Run::operatorCommand(const QString& what, const Peer& p, const char* tag, const std::function<void(int)>& predict) {
+    step(
+        what + QStringLiteral(" for workstation %1").arg(&p - peers_.data() + 1),
+        [&] {
+            if (linkOpen(p)) allowingTheDocumentedFailure([&] { carriedcommands::give(*p.record, tag); });
+            return Actor{};
+        },
+        [&] {
+            if (p.modelled >= 0) predict(p.modelled);
+        });
 }
 
 // The sessions the workstation records hold.

@@ -49,6 +49,8 @@ Script readScript(const uint8_t* data, size_t size) {
             step.kind = Step::Sell;
             step.ms = text[at] == '*' ? 60 * 60'000 : 15 * 60'000;
             break;
+        case 'e': step.kind = Step::EndUse; break;
+        case 'p': step.kind = Step::Pause; break;
         case '/':
         case '?':
             step.kind = Step::DeleteSale;

@@ -34,6 +34,11 @@
 //                      self-service balance, as the recharge dialog does
 //                      (to the session while it runs)
 //   "\nq"              the same with a quarter of an hour
+//   "\ne"              the operator ends the use of the chosen workstation's
+//                      record, as the console's end of use does once he
+//                      answered Yes (a workstation coming back on a newer
+//                      connection has it carried to that one)
+//   "\np"              the operator pauses it, as the console's pause does
 //   "\n/"              the operator deletes the last sale to that card or
 //                      member, as the history window does, answering No
 //                      to its question about a sale handed to a session
@@ -104,8 +109,8 @@ inline constexpr qsizetype kMostRepeated = 1 << 16;
 
 struct Step {
     enum Kind {
-        Text, Choose, Tick, Silence, Drop, Reconnect, Address, Pay, Cancel, Sell, DeleteSale, Wait, KeepCredit, Ratios,
-        Tariff, Damage, Kill, Stop
+        Text, Choose, Tick, Silence, Drop, Reconnect, Address, Pay, Cancel, Sell, DeleteSale, EndUse, Pause, Wait,
+        KeepCredit, Ratios, Tariff, Damage, Kill, Stop
     };
     Kind kind = Text;
     int peer = 0;      // Choose: 0 to 2

@@ -80,6 +80,9 @@ void MoneyModel::sell(int connection, const Sale& sold) {
         income.label = kSettled;
         income.date = now();
         books_.income.insert(nextIncome_++, income);
+        // Sent to its session while it holds one, unless a newer connection
+        // waits for this one: carried nowhere, it is booked only.
+        if (p.connected && holds(p) && !p.deciding && !waitedFor(p)) ++p.sent[QStringLiteral("RechargeCard")];
         return;
     }
     const Account a = accountOf(p);
@@ -105,21 +108,20 @@ void MoneyModel::sell(int connection, const Sale& sold) {
     books_.income.insert(id, income);
     double& credit = books_.credits[a];
     credit = std::max(0.0, credit) + sold.time;
-    if (!h || !h->live) return;
+    if (!h) return;
     // A session whose row names no computer is handed nothing: no resume
     // could find it; the sale stays in the account.
     if (books_.sessions.value(h->session).computer.isEmpty()) return;
+    // Its record waited for by a newer connection of its workstation: in
+    // the account, carried to the connection that takes the session.
+    if (waitedFor(*h)) {
+        carriedSales_.push_back({id, h->session, sold.time, indexOf(*h), ms_});
+        return;
+    }
     // Handed to the session, on its link, against its count as it stands,
     // pending until a count shows it taken in; the workstation may be told
     // again of an empty account, and it has something to count.
-    Live& k = *h->live;
-    const qint64 row = nextSaleRow_++;
-    const LiveSale handed{row, id, sold.time, k.link, false, false, k.at, k.usedTotal, k.stillTotal - k.uncounted};
-    books_.sales.insert(row, Books::SaleRow{h->session, QVariant(id), sold.time, k.link, false, QVariant(handed.anchorAt),
-                                            handed.anchorUsed, handed.anchorStill});
-    k.sales << handed;
-    h->toldEmpty = false;
-    settleStill(*h, false);
+    handSale(*h, id, sold.time);
 }
 
 qint32 MoneyModel::lastSale(int connection) const {
@@ -169,6 +171,8 @@ void MoneyModel::deleteLastSale(int connection, bool confirmed) {
         credit = std::max(0.0, credit - sale.time);
     }
     books_.income.remove(id);
+    // Carried and not handed yet: it goes with its income row.
+    std::erase_if(carriedSales_, [id](const CarriedSale& s) { return s.income == id; });
     // Pending, it may be in the workstation's count: it stays, a sale of
     // nothing, so that what the workstation plays of it is read against the
     // count and booked; one a count showed taken in goes.

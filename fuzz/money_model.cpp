@@ -415,6 +415,9 @@ void MoneyModel::kill() {
     }
     away_.clear();
     pace_ = LookupPace{};
+    // What is carried stays, given to no connection of the next run.
+    for (Carried& c : carried_) c.givenTo = -1;
+    for (CarriedSale& s : carriedSales_) s.soldWhile = -1;
     // The adapters are kept with their sessions across the restart.
     // Rows left open end at their last write-back, never later than now.
     for (Books::SessionRow& row : books_.sessions)
@@ -468,6 +471,9 @@ void MoneyModel::stop() {
         decideHeldUpNow(r, true);
         finishAway(r);
     }
+    // What was carried for a session a connected record has taken is done
+    // on it now; nothing else is let go.
+    deliverCarried(true);
     for (Record& r : records_)
         if (r.connected) closeByServer(r);
     kill();
@@ -558,7 +564,9 @@ void MoneyModel::decideHeldUpNow(Record& r, bool cutShort) {
 void MoneyModel::finishAway(Record& r) {
     if (!r.heldUp.isEmpty()) return;
     r.kept.clear();
-    closeByServer(r);
+    carriedAway(r);
+    const bool closeCarried = holds(r) && carried_.value(r.session).close;
+    if (!closeCarried || !closeCarriedUndelivered(r)) closeByServer(r);
     keptChanged(r, true);
 }
 
@@ -592,6 +600,10 @@ void MoneyModel::tick() {
             } catch (const readers::Malformed&) {
             }
         }
+    // Then what the operator gave a record the resumes replaced is done on
+    // the connection that took its session (before the pass, as the
+    // program's tick orders its steps).
+    deliverCarried(false);
     for (Record& r : records_) {
         if (!r.connected || !holds(r)) continue;
         if (r.state < 5) {

@@ -61,8 +61,10 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QSet>
 #include <QString>
+#include <array>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -153,8 +155,19 @@ public:
     DamageTarget damageTarget(int connection) const;
     void damage(Damage d, const DamageTarget& at);
 
+    // The operator's end of use and pause, given from its tile to the record
+    // of that connection while it is connected (model_carried.cpp).
+    void endUse(int connection);
+    void pauseSession(int connection);
+
     // "SessionClose" the server should have sent on that connection.
     int closesSent(int connection) const { return records_.at(connection).closesSent; }
+    // The other commands of a session the rig counts on each connection, and
+    // how many of one the server should have sent on it.
+    static constexpr std::array<const char*, 3> kCountedCommands{"PauseWksn", "UnPauseWksn", "RechargeCard"};
+    int sent(int connection, const char* command) const {
+        return records_.at(connection).sent.value(QLatin1String(command));
+    }
     // The answers to its requests and enquiries, in their order.
     const QList<Answer>& answers(int connection) const { return records_.at(connection).answers; }
     // Whether the server should still hold the connection.
@@ -237,6 +250,7 @@ private:
         std::optional<Live> live;
         bool toldEmpty = false;  // told to close for an empty account
         int closesSent = 0;
+        QHash<QString, int> sent;  // the counted commands (kCountedCommands)
         QList<Answer> answers;
         QList<Waiting> waiting;  // resumes waiting for the computer's name
         // Resumes waiting for an earlier connection of the same workstation
@@ -542,6 +556,65 @@ private:
     // The opening's count for the latest row of each computer that is a card
     // or member session without one.
     void countResumableSessions();
+
+    // The operator's commands while a resume waits (model_carried.cpp,
+    // written from docs/sessions.md, "The operator's commands while a
+    // resume waits"). A record is waited for while a resume of the session
+    // it holds, sent by another connection of its workstation (connected,
+    // or gone with its connection), waits for it, and it has not reported
+    // since any such wait began.
+    bool waitedFor(const Record& r) const;
+    // An end of use or a pause given to a record waited for is carried for
+    // its session (the end of use, else the last pause given), stored at
+    // once and kept across a kill; kept as given to the record it was given
+    // or last sent to (`givenTo`, of this run; -1 none), since `givenMs`.
+    struct Carried {
+        bool close = false;
+        QString pause;  // the last pause command given
+        int givenTo = -1;
+        qint64 givenMs = 0;
+    };
+    QMap<qint32, Carried> carried_;  // by session
+    // A sale to the account of a session whose record is waited for: in
+    // the account at once, handed to the session later (`soldWhile`: the
+    // record waited for, this run; -1 none).
+    struct CarriedSale {
+        qint32 income = 0, session = 0;
+        double time = 0;
+        int soldWhile = -1;
+        qint64 givenMs = 0;
+    };
+    std::vector<CarriedSale> carriedSales_;  // in the order sold
+    void give(Record& r, const char* command);
+    // The record that holds the session on a connection (none: away).
+    Record* holderOf(qint32 session);
+    // It has taken the session, handled what it kept, is waited for by no
+    // one and plays it (5 or more): what is carried is done on it.
+    bool takenAndPlaying(const Record& r) const;
+    // A session its workstation may still come back to: not ended, its
+    // computer not gone on.
+    bool resumableAway(qint32 session) const;
+    // The state tick (after the resumes it decides), and the stop (once the
+    // waits are cut short: nothing it cannot do yet is let go): what is
+    // carried is done on the connection that holds the session and is
+    // heard from, or let go once the session can be resumed no more.
+    void deliverCarried(bool stopping);
+    void sendCarried(Record& h, const Carried& c);
+    // A sale handed to the session the record holds: pending for its count,
+    // against the count as it stands, on its link; "RechargeCard" sent.
+    void handSale(Record& h, qint32 income, double time);
+    // A record whose connection went while its resume waited, its resume
+    // decided: the pause carried for the session it took goes with it; the
+    // end of use carried for it is left to closeCarriedUndelivered.
+    void carriedAway(Record& r);
+    // What becomes of an end of use carried for the session the record
+    // holds that its workstation cannot have answered: the record is one
+    // whose connection went while its resume waited (its resume decided
+    // now, after a kill too), or the connection that took the session at
+    // an orderly stop. The one part of the model that follows the rule of
+    // a carried close as it is being changed (model_carried.cpp says how).
+    // True when it ended the session.
+    bool closeCarriedUndelivered(Record& r);
 };
 
 }  // namespace fuzzlink
