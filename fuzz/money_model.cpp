@@ -565,8 +565,10 @@ void MoneyModel::finishAway(Record& r) {
     if (!r.heldUp.isEmpty()) return;
     r.kept.clear();
     carriedAway(r);
-    const bool closeCarried = holds(r) && carried_.value(r.session).close;
-    if (!closeCarried || !closeCarriedUndelivered(r)) closeByServer(r);
+    const qint32 session = r.session;
+    const bool closeCarried = holds(r) && carried_.value(session).close;
+    if (closeCarried && closeCarriedUndelivered(r)) carried_.remove(session);
+    else closeByServer(r);
     keptChanged(r, true);
 }
 

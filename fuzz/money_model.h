@@ -613,7 +613,8 @@ private:
     // now, after a kill too), or the connection that took the session at
     // an orderly stop. The one part of the model that follows the rule of
     // a carried close as it is being changed (model_carried.cpp says how).
-    // True when it ended the session.
+    // True when it ended the session: the close is done, and its caller
+    // lets it go.
     bool closeCarriedUndelivered(Record& r);
 };
 
