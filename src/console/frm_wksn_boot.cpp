@@ -76,7 +76,7 @@ void frmWksnBoot::showOver(QWidget* owner) {
 void frmWksnBoot::subLocalizeInterface() {
     guardShow(QStringLiteral("frmWksnBoot.subLocalizeInterfaceError"), [&] {
         modGlobalFunctions::subSetCharset(this, intInterfaceLanguageCharset);
-        setWindowTitle(res(10853));
+        setWindowTitle(res(11169));  // Thai, as the dialog (10853 is English)
         lbl[0]->setText(res(10855));
         optWho[0]->setText(res(10856));
         optWho[1]->setText(res(10857));

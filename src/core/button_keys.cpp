@@ -1,5 +1,6 @@
 #include "core/button_keys.h"
 
+#include "core/held_keys.h"
 #include "core/menu_button.h"
 
 #include <QApplication>
@@ -64,6 +65,7 @@ bool takesReturn(const QWidget* control) {
 void install() {
     static QPointer<Presser> presser;
     if (presser || !qApp) return;
+    heldkeys::install();  // repeats known as such, whatever the platform marks
     presser = new Presser(qApp);
     qApp->installEventFilter(presser);
 }

@@ -3,9 +3,11 @@
 #include "core/app_error.h"
 #include "core/logger.h"
 #include "core/message_catalogue.h"
+#include "core/resources.h"
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 
 namespace modMessageManager {
@@ -14,6 +16,19 @@ namespace {
 // The answer of a box closed without a button.
 qint16 wayOut(const MessageBoxSpec& box) {
     return box.buttons == Buttons::YesNo ? kNo : (box.buttons == Buttons::OKCancel ? kCancel : kOK);
+}
+
+constexpr const char* kLanguage = "boxLanguage";
+
+// The texts of Yes, No, OK and Cancel: Thai from 11160, English from 11164.
+QString buttonText(Language language, QMessageBox::StandardButton button) {
+    const qint32 first = language == Language::English ? 11164 : 11160;
+    switch (button) {
+    case QMessageBox::Yes: return modFunctions::funLoadResString(first);
+    case QMessageBox::No: return modFunctions::funLoadResString(first + 1);
+    case QMessageBox::Cancel: return modFunctions::funLoadResString(first + 3);
+    default: return modFunctions::funLoadResString(first + 2);
+    }
 }
 
 // Every box is modal to the application; its event loop keeps timers and
@@ -41,6 +56,14 @@ public:
         if (box.buttons == Buttons::YesNo) { first = QMessageBox::Yes; second = QMessageBox::No; }
         m.setStandardButtons(second == QMessageBox::NoButton ? first : (first | second));
         m.setDefaultButton(box.defaultButton == 2 && second != QMessageBox::NoButton ? second : first);
+        // A reader that speaks only the focus hears the text with the button.
+        const QString text = m.text();
+        m.setAccessibleDescription(text);
+        const Language language = windowLanguage(m.parentWidget());
+        for (QAbstractButton* b : m.buttons()) {
+            b->setText(buttonText(language, m.standardButton(b)));
+            b->setAccessibleDescription(text);
+        }
         if (box.systemModal) m.setWindowFlag(Qt::WindowStaysOnTopHint, true);
         if (box.foreground) {
             QTimer::singleShot(0, &m, [&m] {
@@ -62,6 +85,16 @@ public:
 Presenter* current = nullptr;
 bool logBoxes = false;
 }  // namespace
+
+void setWindowLanguage(QWidget* window, Language language) { window->setProperty(kLanguage, int(language)); }
+
+Language windowLanguage(const QWidget* window) {
+    for (const QWidget* w = window ? window->window() : nullptr; w; w = w->parentWidget() ? w->parentWidget()->window() : nullptr) {
+        const QVariant said = w->property(kLanguage);
+        if (said.isValid()) return Language(said.toInt());
+    }
+    return Language::Thai;
+}
 
 void setPresenter(Presenter* presenter) { current = presenter; }
 

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVariant>
 
+class QWidget;
+
 namespace modMessageManager {
 
 enum class Buttons { OK, OKCancel, YesNo };
@@ -31,7 +33,18 @@ public:
     virtual qint16 show(const MessageBoxSpec& box) = 0;
 };
 
-// nullptr restores the default presenter (QMessageBox owned by the active window).
+// The language of a window's texts, which the buttons of a box shown over it
+// speak: Thai, unless the window or one that owns it says otherwise (the
+// options are English).
+enum class Language { Thai, English };
+void setWindowLanguage(QWidget* window, Language language);
+Language windowLanguage(const QWidget* window);
+
+// nullptr restores the default presenter (QMessageBox owned by the active
+// window): its buttons say the program's own texts in that window's
+// language, with their keys (Qt's are English), the default is the row's,
+// and a screen reader that speaks only the focus hears the box's text with
+// each button.
 void setPresenter(Presenter* presenter);
 Presenter& presenter();
 

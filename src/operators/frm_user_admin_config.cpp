@@ -157,7 +157,8 @@ void frmUserAdminConfig::Form_Activate() {
     cmdAdd->setDefault(add);
     cmdModify->setDefault(!cmdModify->isHidden());
     txtLogin->setEnabled(add);
-    setWindowTitle(res(add ? 10764 : 10770));
+    // Both titles Thai, as the editor (text 10770 says "Modify user").
+    setWindowTitle(res(add ? 10764 : 11168));
     // In modify mode the login cannot take the focus; the full name does.
     if (!modGlobalFunctions::funSetFocus(txtLogin)) modGlobalFunctions::funSetFocus(txtFullName);
 }

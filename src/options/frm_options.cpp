@@ -37,6 +37,9 @@ bool blnOptionsOpen = false;
 qint32 lngLockedDrivesPending = 0;
 
 frmOptions::frmOptions(QWidget* owner) : QDialog(owner) {
+    // English, as its texts: so are the buttons of its boxes and of the
+    // windows it opens.
+    modMessageManager::setWindowLanguage(this, modMessageManager::Language::English);
     designFrame();
     connectHandlers();
     table_ = optionsmodel::buildTable(*this);

@@ -91,7 +91,9 @@ QString frmAbout::creditsText() {
 }
 
 void frmAbout::Form_Load() {
-    setWindowTitle(modFunctions::funLoadResString(10000) + QStringLiteral(" - "));
+    // What the menu item that opens it says, without its "...": the title
+    // and " - " alone ended in a dash with nothing after it.
+    setWindowTitle(modFunctions::funLoadResString(10153) + modFunctions::funLoadResString(10000));
     tmrQuit.start();
     Picture1_Click();
 }

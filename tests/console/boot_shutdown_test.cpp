@@ -80,7 +80,7 @@ struct Shutdown : ConsoleTest {
 
 TEST_F(Boot, ListsTheKnownDisconnectedWorkstationsThatCanBeWokenAndAllWakesEveryValidOne) {
     frmWksnBoot dialog(window.get());
-    EXPECT_EQ(dialog.windowTitle(), res(10853));
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("บูตเครื่องลูกข่าย"));  // Thai as the dialog; it was English
     ASSERT_EQ(dialog.lstWksns->count(), 2);
     EXPECT_EQ(dialog.lstWksns->item(0)->text(), QStringLiteral("PC-2"));
     EXPECT_EQ(dialog.lstWksns->item(1)->data(Qt::UserRole).toInt(), 3);

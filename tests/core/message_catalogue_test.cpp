@@ -10,11 +10,14 @@
 #include "support/temp_env.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSet>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace modMessageManager;
@@ -190,4 +193,73 @@ TEST_F(Catalogue, TheDefaultPresentersQuestionIsWalkedByTabBothWays) {
     setPresenter(&env.presenter);
     EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
     EXPECT_EQ(result, kNo);  // closed as by Escape
+}
+
+// The buttons of every kind of box say the program's own texts in the
+// language of the window the box shows over, with their keys; the default
+// is the row's; a reader that speaks only the focus hears the box's text
+// with each button. Qt's were English under Thai questions ("Yes", "No",
+// "OK", "Cancel"), and no Thai translation of them ships.
+TEST_F(Catalogue, TheDefaultPresentersButtonsSpeakTheWindowsLanguageWithTheirKeys) {
+    struct Case {
+        qint32 number;
+        bool english;  // shown over the options, or a window they opened
+        bool owned;    // over a window another one owns
+        std::vector<QString> buttons;  // in the order Yes, No, OK, Cancel that it has
+        QString defaultButton;
+        Qt::Key key;
+        qint16 result;
+    };
+    const QString yes = QStringLiteral("ใช่ (&Y)"), no = QStringLiteral("ไม่ใช่ (&N)"), ok = QStringLiteral("ตกลง (&O)"),
+                  cancel = QStringLiteral("ยกเลิก (&C)");
+    const Case cases[] = {
+        {72, false, false, {yes, no}, yes, Qt::Key_N, kNo},             // a question, Yes the default
+        {71, false, true, {yes, no}, no, Qt::Key_Y, kYes},              // a warning, No the default
+        {55, false, false, {ok}, ok, Qt::Key_O, kOK},                   // information
+        {88, false, false, {ok, cancel}, ok, Qt::Key_C, kCancel},       // OK and Cancel
+        {1, false, false, {ok}, ok, Qt::Key_Return, kOK},               // an error
+        {5, true, false, {"&Yes", "&No"}, "&No", Qt::Key_Y, kYes},      // the options' question
+        {86, true, true, {"&OK", "&Cancel"}, "&Cancel", Qt::Key_O, kOK},
+        {17, true, true, {"&OK"}, "&OK", Qt::Key_O, kOK},               // a warning
+    };
+    setPresenter(nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("message %1 %2").arg(c.number).arg(c.english ? "English" : "Thai").toStdString());
+        QDialog owner;
+        if (c.english) setWindowLanguage(&owner, Language::English);
+        QDialog over(&owner);
+        QDialog& window = c.owned ? over : owner;
+        owner.show();
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }));
+        std::vector<QString> texts;
+        QString defaultText;
+        QStringList descriptions;
+        QString text;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            text = box->text();
+            descriptions << box->accessibleDescription();
+            for (const auto b : {QMessageBox::Yes, QMessageBox::No, QMessageBox::Ok, QMessageBox::Cancel})
+                if (QAbstractButton* button = box->button(b)) {
+                    texts.push_back(button->text());
+                    descriptions << button->accessibleDescription();
+                }
+            if (box->defaultButton()) defaultText = box->defaultButton()->text();
+            QTest::keyClick(box, c.key);
+            // A key that pressed nothing leaves the box open: closed then.
+            const QList<QAbstractButton*> buttons = box->buttons();
+            if (box->isVisible() && std::none_of(buttons.begin(), buttons.end(), [](auto* b) { return b->isDown(); }))
+                box->reject();
+        });
+        const qint16 result = funMsg(c.number, QStringLiteral("x"));
+        EXPECT_EQ(texts, c.buttons);
+        EXPECT_EQ(defaultText, c.defaultButton);
+        EXPECT_FALSE(text.isEmpty());
+        EXPECT_EQ(descriptions, QStringList(int(c.buttons.size()) + 1, text));
+        EXPECT_EQ(result, c.result);
+    }
+    setPresenter(&env.presenter);
 }

@@ -189,7 +189,7 @@ TEST_F(OperatorAdmin, ModifyNeverShowsTheStoredPasswordAndKeepsItUnlessTheBoxesA
     frmUserAdmin w;
     w.show();
     whenModal<frmUserAdminConfig>([](frmUserAdminConfig& e) {
-        EXPECT_EQ(e.windowTitle(), QStringLiteral("Modify user"));
+        EXPECT_EQ(e.windowTitle(), QStringLiteral("แก้ไขเจ้าหน้าที่"));  // Thai as the editor; it was English
         EXPECT_EQ(e.txtLogin->text(), QStringLiteral("anna"));
         EXPECT_FALSE(e.txtLogin->isEnabled());
         EXPECT_NE(e.txtNewPassword->text(), QStringLiteral("secret"));

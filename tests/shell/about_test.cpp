@@ -7,10 +7,12 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-TEST(AboutBox, CaptionEndsWithADashAndTheCreditsStartWithTheVersion) {
+// The caption says what the menu item that opens it says; it was the title
+// and " - " with nothing after the dash.
+TEST(AboutBox, CaptionIsTheMenuItemsAndTheCreditsStartWithTheVersion) {
     ShellEnv env;
     frmAbout about;
-    EXPECT_EQ(about.windowTitle(), QStringLiteral("RorizArur -Derava & Dovera - "));
+    EXPECT_EQ(about.windowTitle(), QStringLiteral("About RorizArur -Derava & Dovera"));
     const QStringList lines = frmAbout::creditsText().split(QStringLiteral("\r\n"));
     ASSERT_EQ(lines.size(), 8);  // seven lines, each ended
     EXPECT_EQ(lines[0], QStringLiteral("RorizArur-Servers1.9.300"));

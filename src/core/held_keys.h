@@ -1,0 +1,66 @@
+#pragma once
+// A key held down acts once, in the window it went down in. Its repeats are
+// told apart by the program itself, not by the toolkit's repeat mark: Qt's
+// X11 plugin marks a repeat only where the X server's release and press of
+// it come with nothing between, and a window shown or closed by the first
+// press puts the window manager's events between them. Unmarked, the
+// repeats of Return held on a delete button answered the question it opened
+// with its default, then pressed the buttons of the window below.
+//
+// Every key event of the platform is judged once, as it reaches its window:
+// - a press of a key with no release of the user's since its last press is
+//   a repeat (the X server sends a held key's repeats as presses alone where
+//   it is asked to: platform/key_repeat.h), and so is a press with the
+//   timestamp of the key's last release (the server's release and press of a
+//   repeat carry one timestamp);
+// - a repeat goes on with the repeat mark, whatever the platform said, so
+//   that every control takes it as a repeat (a button is not pressed again,
+//   Return presses no default: core/button_keys.h);
+// - a repeat that reaches another window than the one its key went down in
+//   is dropped, and so is the release there, and a shortcut it would press:
+//   the window it reaches never saw the key go down. Focus moves and windows
+//   shown or closed between the press and its repeats do not end the hold.
+// When the program loses the keyboard to another one, keys held are
+// forgotten: their releases go to that program.
+
+#include <QHash>
+#include <QPointer>
+#include <QWindow>
+
+namespace heldkeys {
+
+enum class Press {
+    First,      // the user's press
+    Repeat,     // a repeat, in the window the key went down in
+    Elsewhere,  // a repeat that reached another window
+};
+
+// What the presses and releases of the platform's keys are. `code` tells a
+// key (its scan code, or its key where the platform gives none); `time` is
+// the event's timestamp; `window` the window it reached.
+class Judge {
+public:
+    // Judged once: the same press seen again (the toolkit shows it to the
+    // shortcuts first, then to its window) gets the same answer.
+    Press press(quint32 code, quint64 time, QWindow* window);
+    // True when the release reached the window its key went down in (or a
+    // key whose press was never seen).
+    bool release(quint32 code, quint64 time, QWindow* window);
+    void forget();
+
+private:
+    struct Key {
+        bool down = false;
+        bool released = false;  // a release came since the last press
+        quint64 pressedAt = 0, releasedAt = 0;
+        Press last = Press::First;
+        QPointer<QWindow> window;  // where the user's press went
+    };
+    QHash<quint32, Key> keys_;
+};
+
+// Judges the program's key events as above. Once is enough; the rule for
+// buttons installs it (core/button_keys.h).
+void install();
+
+}  // namespace heldkeys

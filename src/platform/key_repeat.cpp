@@ -1,0 +1,28 @@
+#include "platform/key_repeat.h"
+
+#include <cstdlib>
+#include <xcb/xcb.h>
+// The keyboard extension's header names a field `explicit`.
+#define explicit explicit_
+#include <xcb/xkb.h>
+#undef explicit
+
+namespace platform {
+
+bool repeatsWithoutReleases(xcb_connection_t* connection) {
+    if (!connection) return false;
+    const xcb_query_extension_reply_t* xkb = xcb_get_extension_data(connection, &xcb_xkb_id);
+    if (!xkb || !xkb->present) return false;
+    // The toolkit took the extension into use on its connection (the server
+    // refuses the request to a connection that has not).
+    const auto flag = XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT;
+    xcb_generic_error_t* error = nullptr;
+    xcb_xkb_per_client_flags_reply_t* reply = xcb_xkb_per_client_flags_reply(
+        connection, xcb_xkb_per_client_flags(connection, XCB_XKB_ID_USE_CORE_KBD, flag, flag, 0, 0, 0), &error);
+    const bool done = reply && !error && (reply->value & flag);
+    free(reply);
+    free(error);
+    return done;
+}
+
+}  // namespace platform

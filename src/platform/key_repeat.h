@@ -1,0 +1,18 @@
+#pragma once
+// A key held down, as the X server reports it. By default the server sends a
+// release and a new press for every repeat of a held key, with one
+// timestamp, and a program tells them from the user's own by looking at what
+// follows the release. Qt's X11 plugin looks only at the next event queued:
+// where a window manager's events come between (a window shown or closed by
+// the first press), or the press is not read yet, the repeat reads as a
+// release and a new press. Asked, the server sends no releases while the key
+// is held, only its presses, and the one release when the user lets go.
+
+struct xcb_connection_t;
+
+namespace platform {
+// Asks the X server on `connection` for the repeats of a held key without
+// releases between them. False where it cannot (no keyboard extension):
+// the repeats then come as releases and presses with one timestamp.
+bool repeatsWithoutReleases(xcb_connection_t* connection);
+}  // namespace platform
