@@ -64,6 +64,7 @@
 // own) and a workstation on the attacker's first address resuming its own
 // session each minute: the seconds of the program's clock each waited.
 
+#include "core/adapter_address.h"
 #include "core/clock.h"
 #include "core/statusbar.h"
 #include "core/workstation.h"
@@ -349,7 +350,7 @@ void earnRegular(const QString& name, int adapter, const QString& address, qint3
     clsWorkstation w;
     w.WorkstationName = name;
     w.ComputerName = name.toLower();
-    w.ComputerMacAddress = QStringLiteral("02%1").arg(adapter, 10, 16, QLatin1Char('0'));
+    w.ComputerMacAddress = adapteraddress::canonical(QStringLiteral("02%1").arg(adapter, 10, 16, QLatin1Char('0')));
     w.PeerAddress = address;
     w.SessionType = 2;
     w.CurrentCard->ID = card;

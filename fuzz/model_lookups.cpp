@@ -19,10 +19,9 @@ using namespace modelparts;
 // A record's names, adapter and address as one key; empty without an
 // adapter address and a name.
 QString MoneyModel::regularKey(const Record& r) {
-    QString mac = r.mac;
-    mac.remove(u':').remove(u'-');
+    const QString& mac = r.mac;  // in its one form
     if (mac.isEmpty() || (r.workstation.isEmpty() && r.computer.isEmpty()) || r.address.isEmpty()) return {};
-    return r.workstation.toLower() + u'\n' + r.computer.toLower() + u'\n' + mac.toUpper() + u'\n' + r.address;
+    return r.workstation.toLower() + u'\n' + r.computer.toLower() + u'\n' + mac + u'\n' + r.address;
 }
 
 // A card or member session that booked ten minutes of its account's credit

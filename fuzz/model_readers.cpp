@@ -196,19 +196,23 @@ bool truth(const QString& text) {
     return *v != 0;
 }
 
-bool adapterAddress(const QString& text) {
+QString adapterAddress(const QString& text) {
     const auto hex = [](QChar c) { return std::isxdigit(c.unicode()) && c.unicode() < 128; };
+    QString digits;
     if (text.size() == 12) {
         for (QChar c : text)
-            if (!hex(c)) return false;
-        return true;
+            if (!hex(c)) return {};
+        digits = text;
+    } else {
+        if (text.size() != 17) return {};
+        const QChar sep = text.at(2);
+        if (sep != u':' && sep != u'-') return {};
+        for (qsizetype i = 0; i < 17; ++i) {
+            if (i % 3 == 2 ? text.at(i) != sep : !hex(text.at(i))) return {};
+            if (i % 3 != 2) digits += text.at(i);
+        }
     }
-    if (text.size() != 17) return false;
-    const QChar sep = text.at(2);
-    if (sep != u':' && sep != u'-') return false;
-    for (qsizetype i = 0; i < 17; ++i)
-        if (i % 3 == 2 ? text.at(i) != sep : !hex(text.at(i))) return false;
-    return true;
+    return digits.toUpper();
 }
 
 }  // namespace fuzzlink::readers

@@ -73,8 +73,9 @@ double day(const QString& text);
 // "0" false, any other number true, and the words True and False.
 bool truth(const QString& text);
 
-// A network adapter's address: twelve hexadecimal digits, alone or in pairs
-// with ":" or "-" between them.
-bool adapterAddress(const QString& text);
+// A network adapter's address (twelve hexadecimal digits, alone or in pairs
+// with one of ":" or "-" between them) in its one form: the twelve digits in
+// upper case. Empty for a text that is none.
+QString adapterAddress(const QString& text);
 
 }  // namespace fuzzlink::readers

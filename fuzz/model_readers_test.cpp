@@ -141,11 +141,11 @@ TEST(ModelReaders, AmountsDue) {
 }
 
 TEST(ModelReaders, AdapterAddresses) {
-    for (const char* good : {"001122334455", "aaBBccDDeeFF", "00:11:22:33:44:55", "00-11-22-33-44-55"})
-        EXPECT_TRUE(adapterAddress(QString::fromUtf8(good))) << good;
+    for (const char* good : {"001122AABBCC", "001122aaBBcc", "00:11:22:aa:BB:cc", "00-11-22-AA-BB-CC"})
+        EXPECT_EQ(adapterAddress(QString::fromUtf8(good)), QStringLiteral("001122AABBCC")) << good;
     for (const char* bad : {"", "0011223344", "00112233445566", "00:11-22:33:44:55", "00:11:22:33:44:5G",
                             " 001122334455", "0011.2233.4455"})
-        EXPECT_FALSE(adapterAddress(QString::fromUtf8(bad))) << bad;
+        EXPECT_TRUE(adapterAddress(QString::fromUtf8(bad)).isEmpty()) << bad;
 }
 
 }  // namespace

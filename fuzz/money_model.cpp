@@ -363,7 +363,7 @@ void MoneyModel::onComputerName(Record& r, const QStringList& f) {
     at(f, 1);
     readers::int16(at(f, 2));
     const QString& mac = at(f, 3);
-    r.mac = readers::adapterAddress(mac) ? mac : QString();
+    r.mac = readers::adapterAddress(mac);
     writeNamesIfNone(r);
     // An adapter reported after the session was taken without one is the
     // session's.

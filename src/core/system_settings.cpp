@@ -1,5 +1,6 @@
 #include "core/system_settings.h"
 
+#include "core/adapter_address.h"
 #include "core/app_error.h"
 #include "core/constants.h"
 #include "core/conversions.h"
@@ -200,7 +201,14 @@ std::vector<Binding> systemBindings(const QString& appKey) {
         step([] { strServerComputerName = computerName(); }),
         textValue(S, QStringLiteral("Mac address"), strServerMacAddress)
             .withDefault([] { return QVariant(serverMacDefault(modIPHelper::funGetIPAdapters())); })
-            .then([] { strServerIPAddress = modIPHelper::funGetIPfromMac(strServerMacAddress); }),
+            .then([] {
+                // Compared with the adapters as listed (twelve upper-case
+                // digits): an address stored in another form is the same
+                // adapter. An adapter of another length is kept as stored.
+                if (const QString mac = adapteraddress::canonical(strServerMacAddress); !mac.isEmpty())
+                    strServerMacAddress = mac;
+                strServerIPAddress = modIPHelper::funGetIPfromMac(strServerMacAddress);
+            }),
         intValue(S, QStringLiteral("Port"), SZ, lngServerPort, 4646),
         flagValue(S, QStringLiteral("Automatic workstation connection"), blnAutoWksnConnection, 1),
 

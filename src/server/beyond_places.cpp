@@ -28,6 +28,7 @@
 // takes no other.
 #include "server/workstation_server.h"
 
+#include "core/adapter_address.h"
 #include "core/clock.h"
 #include "core/logger.h"
 #include "core/settings.h"
@@ -35,7 +36,6 @@
 #include "platform/accept_waiting.h"
 #include "platform/peer_gone.h"
 #include "server/connection_log.h"
-#include "server/known_workstations.h"
 #include "server/places_held.h"
 #include "server/protocol.h"
 
@@ -54,7 +54,7 @@ bool namedAdapter(const QByteArray& bytes, QString* adapter) {
     while (protocol::takeFrame(rest, frame)) {
         if (frame.tag != QByteArrayView(protocol::in::ComputerName)) continue;
         const QString mac = protocol::splitFields(protocol::fromWire(frame.payload)).value(3);
-        *adapter = knownworkstations::isMacAddress(mac) ? mac : QString();
+        *adapter = adapteraddress::canonical(mac);
         named = true;
     }
     return named;
@@ -64,7 +64,7 @@ bool namedAdapter(const QByteArray& bytes, QString* adapter) {
 std::shared_ptr<clsWorkstation> placeOf(const QString& adapter) {
     if (adapter.isEmpty()) return nullptr;
     for (const auto& e : colWorkstations)
-        if (e.item->ComputerMacAddress.compare(adapter, Qt::CaseInsensitive) == 0) return e.item;
+        if (e.item->ComputerMacAddress == adapter) return e.item;
     return nullptr;
 }
 }  // namespace
@@ -78,7 +78,7 @@ std::optional<qint64> WorkstationServer::heldApartFor(const clsWorkstation& w) c
     if (w.ComputerMacAddress.isEmpty()) return std::nullopt;
     for (const auto& b : beyond_)
         if (b->socket && b->namedAt >= 0 && b->peer == w.PeerAddress &&
-            b->mac.compare(w.ComputerMacAddress, Qt::CaseInsensitive) == 0)
+            b->mac == w.ComputerMacAddress)
             return b->namedAt;
     return std::nullopt;
 }
@@ -221,7 +221,7 @@ void WorkstationServer::readBeyond(Beyond* held) {
     std::vector<Beyond*> earlier;
     for (const auto& b : beyond_)
         if (b.get() != held && b->namedAt >= 0 && b->peer == held->peer && !held->mac.isEmpty() &&
-            b->mac.compare(held->mac, Qt::CaseInsensitive) == 0)
+            b->mac == held->mac)
             earlier.push_back(b.get());
     for (Beyond* b : earlier) {
         held->apart = held->apart || b->apart;

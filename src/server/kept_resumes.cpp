@@ -1,5 +1,6 @@
 #include "server/kept_resumes.h"
 
+#include "core/adapter_address.h"
 #include "core/app_error.h"
 #include "core/clock.h"
 #include "core/logger.h"
@@ -248,7 +249,7 @@ void decideLeftByEarlierRun() {
         clsWorkstation w;
         w.Key = c.key;
         w.ComputerName = c.computer;
-        w.ComputerMacAddress = c.adapter;
+        w.ComputerMacAddress = adapteraddress::canonical(c.adapter);  // kept by an earlier version as written
         w.WorkstationName = c.workstation;
         w.PeerAddress = c.address;
         w.State = 0;

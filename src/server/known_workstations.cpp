@@ -1,5 +1,6 @@
 #include "server/known_workstations.h"
 
+#include "core/adapter_address.h"
 #include "core/app_error.h"
 #include "core/clock.h"
 #include "core/conversions.h"
@@ -21,10 +22,11 @@
 #include <QCoreApplication>
 #include <QHash>
 #include <QScopeGuard>
+#include <QSet>
 #include <QTimer>
 #include <algorithm>
-#include <cctype>
 #include <functional>
+#include <vector>
 
 namespace knownworkstations {
 namespace {
@@ -46,20 +48,6 @@ struct Reporter {
 };
 const Reporter* reporter = nullptr;
 }  // namespace
-
-bool isMacAddress(const QString& text) {
-    if (text.size() != 12 && text.size() != 17) return false;
-    const bool separated = text.size() == 17;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (separated && i % 3 == 2) {
-            if (c != text.at(2) || (c != u':' && c != u'-')) return false;
-        } else if (c.unicode() > 0x7F || !std::isxdigit(c.unicode())) {
-            return false;
-        }
-    }
-    return true;
-}
 
 namespace {
 // The fields of the stored form, in list order. A date's text is kept once
@@ -292,8 +280,7 @@ void update(const clsWorkstation& w) {
 
 void giveUp(const QString& macAddress, const clsWorkstation& workstation) {
     for (const auto& e : colWorkstations)
-        if (e.item.get() != &workstation && e.item->ComputerMacAddress.compare(macAddress, Qt::CaseInsensitive) == 0)
-            return;
+        if (e.item.get() != &workstation && e.item->ComputerMacAddress == macAddress) return;
     if (auto entry = colKnownWorkstations.item(macAddress)) entry->CurrentlyConnected = false;
 }
 
@@ -305,7 +292,7 @@ void reported(const clsWorkstation& workstation) {
 void earned(const clsWorkstation& workstation) {
     guardLog(QStringLiteral("knownworkstations.earnedError"), [&] {
         const QString& mac = workstation.ComputerMacAddress;
-        if (!isMacAddress(mac)) return;
+        if (mac.isEmpty()) return;
         const QString name = keptName(workstation.WorkstationName);
         bool changed = false;
         // Its old adapter's entry (its name, not connected) is its place now,
@@ -313,7 +300,7 @@ void earned(const clsWorkstation& workstation) {
         // empty name names no one: without one, no entry is its by name.
         for (int i = name.isEmpty() ? 0 : colKnownWorkstations.count(); i >= 1; --i) {
             const auto& e = colKnownWorkstations.at(i);
-            if (e->WorkstationName == name && !e->CurrentlyConnected && e->MacAddress.compare(mac, Qt::CaseInsensitive) != 0) {
+            if (e->WorkstationName == name && !e->CurrentlyConnected && e->MacAddress != mac) {
                 givePlace(i, {}, QStringLiteral(", of the same name,"), mac, name + kRegular);
                 changed = true;
             }
@@ -336,35 +323,66 @@ void subLoadKnownWorkstations() {
     QHash<QString, std::pair<QString, quint64>> brought;
     for (const auto& e : colKnownWorkstations)
         if (e.item->BroughtByConnection != 0)
-            brought.insert(e.item->MacAddress.toUpper(), {e.item->BroughtBy, e.item->BroughtByConnection});
+            brought.insert(e.item->MacAddress, {e.item->BroughtBy, e.item->BroughtByConnection});
     colKnownWorkstations.clear();
+    QSet<QString> newcomers;
+    for (const QString& mac : modINIFileFunctions::GetRegSettings(resources::registryName(), QStringLiteral("Workstations"),
+                                                                  kUnconfirmedValue, QString())
+                                  .toString()
+                                  .split(u'#', Qt::SkipEmptyParts))
+        newcomers.insert(mac.toUpper());
+    // The stored entries, each adapter once in its one form: an earlier
+    // version kept an adapter as its workstation wrote it, and one written
+    // three ways held three places.
+    struct Stored {
+        QString mac, name;
+        double date;
+        bool cafes;
+    };
+    std::vector<Stored> stored;
+    QHash<QString, size_t> storedAt;
+    bool rewrite = false;
     const QStringList& f = arrMacAddresses;
+    for (qsizetype i = 0; i + 2 < f.size() && stored.size() < size_t(std::max(lngWorkstationCount, 0)); i += 3) {
+        const QString mac = adapteraddress::canonical(f.at(i));
+        if (mac.isEmpty()) continue;
+        rewrite = rewrite || mac != f.at(i);
+        const double date = modGlobalFunctions::funStrToDbl(f.at(i + 2));
+        const bool cafes = !newcomers.contains(f.at(i).toUpper());
+        if (const auto known = storedAt.constFind(mac); known != storedAt.constEnd()) {
+            Stored& s = stored[*known];
+            if (date > s.date) std::tie(s.name, s.date) = std::pair(f.at(i + 1), date);
+            s.cafes = s.cafes || cafes;
+            rewrite = true;
+            continue;
+        }
+        storedAt.insert(mac, stored.size());
+        stored.push_back({mac, f.at(i + 1), date, cafes});
+    }
     const auto connectedNow = [](const QString& mac) {
         for (const auto& e : colWorkstations)
             if (e.item->ComputerMacAddress == mac) return true;
         return false;
     };
-    for (qsizetype i = 0, triples = 0; i + 2 < f.size() && triples < lngWorkstationCount; i += 3, ++triples)
-        modFunctions::subUpdateWksnList(f.at(i), f.at(i + 1), modGlobalFunctions::funStrToDbl(f.at(i + 2)),
-                                        connectedNow(f.at(i)), false);
-    const QString unconfirmed = modINIFileFunctions::GetRegSettings(resources::registryName(), QStringLiteral("Workstations"),
-                                                                    kUnconfirmedValue, QString())
-                                    .toString();
-    for (const QString& mac : unconfirmed.split(u'#', Qt::SkipEmptyParts))
-        if (auto entry = colKnownWorkstations.item(mac)) entry->Unconfirmed = true;
+    for (const Stored& s : stored) {
+        modFunctions::subUpdateWksnList(s.mac, s.name, s.date, connectedNow(s.mac), false);
+        if (auto entry = colKnownWorkstations.item(s.mac)) entry->Unconfirmed = !s.cafes;
+    }
     for (const auto& e : colKnownWorkstations)
-        if (const auto b = brought.constFind(e.item->MacAddress.toUpper()); b != brought.constEnd())
+        if (const auto b = brought.constFind(e.item->MacAddress); b != brought.constEnd())
             std::tie(e.item->BroughtBy, e.item->BroughtByConnection) = *b;
+    if (rewrite) saveNow();
 }
 }  // namespace knownworkstations
 
 namespace modFunctions {
 
-void subUpdateWksnList(const QString& macAddress, const QString& reportedName, double dateLastConnection,
+void subUpdateWksnList(const QString& reportedMac, const QString& reportedName, double dateLastConnection,
                        bool connected, bool save) {
     guardRaise(QStringLiteral("modFunctions.subUpdateWksnListError"), [&] {
         using namespace knownworkstations;
-        if (!isMacAddress(macAddress)) return;
+        const QString macAddress = adapteraddress::canonical(reportedMac);
+        if (macAddress.isEmpty()) return;
         const QString workstationName = keptName(reportedName);
         // What the update changed: an entry added, brought back or gone is
         // saved at once; a name or a date of the reporting entry alone soon.

@@ -9,8 +9,9 @@ class clsWorkstation;
 class clsMacAddress;
 
 namespace modFunctions {
-// An address that is no adapter address (isMacAddress) is neither added nor
-// stored; the name is kept as long as the journals keep it (50 characters).
+// The address is taken in its one form (core/adapter_address.h); a text that
+// is no adapter address is neither added nor stored. The name is kept as long
+// as the journals keep it (50 characters).
 void subUpdateWksnList(const QString& macAddress, const QString& reportedName, double dateLastConnection,
                        bool connected, bool save);
 // The connected workstation with the entry's address, else a record that
@@ -20,11 +21,8 @@ void subWorkstationChat(clsWorkstation& workstation, const QString& text);
 }  // namespace modFunctions
 
 namespace knownworkstations {
-// An adapter address: twelve hexadecimal digits, alone or in pairs with ":"
-// or "-" between them (at most 17 characters). Nothing else is an address a
-// workstation may report, and the list stores nothing else.
-bool isMacAddress(const QString& text);
-// The stored form: address, name and date of every entry joined with "#".
+// The stored form: address (in its one form), name and date of every entry
+// joined with "#".
 QString storedText();
 // Rebuilds the list from the stored form as the settings loaded it
 // (arrMacAddresses): at most "Number of workstations" triples from the
@@ -32,6 +30,10 @@ QString storedText();
 // address is connected now (a rebuild while workstations run must not let a
 // newcomer take a running one's place). The start-up runs it before any
 // workstation reports, so that the first report stores the whole list again.
+// An address stored in another form (by an earlier version) is read in its
+// one form, and the entries of one adapter stored in several forms are one
+// entry (its latest name and date, the café's if any of them was); the list
+// is then written back at once in the one form.
 // The newcomers' entries (those no regular of the café has made its own)
 // are read from "Unconfirmed Mac Addresses"; who brought which this run is
 // kept.

@@ -1,5 +1,6 @@
 #include "server/link_dispatch.h"
 
+#include "core/adapter_address.h"
 #include "core/app_error.h"
 #include "core/clock.h"
 #include "core/conversions.h"
@@ -201,18 +202,16 @@ void onComputerName(clsWorkstation& w, const QString& payload) {
     w.ComputerName = reportedName("computer_name", field(f, 0));
     w.UserName = field(f, 1);
     w.AllowLockdown = readInt16(field(f, 2));
-    // An address that is none is refused: it would be kept in the settings
-    // (a peer could fill them with megabytes) and names no adapter anyway.
+    // The adapter in its one form, however the workstation wrote it: one
+    // adapter is one place, one regular, one session's workstation. An
+    // address that is none is refused: it would be kept in the settings (a
+    // peer could fill them with megabytes) and names no adapter anyway.
     const QString& mac = field(f, 3);
-    if (knownworkstations::isMacAddress(mac)) {
-        w.ComputerMacAddress = mac;
-    } else {
-        w.ComputerMacAddress.clear();
-        if (!mac.isEmpty())
-            modGlobalFunctions::subWriteLog(QStringLiteral("modFunctions.subWorkstationProcessData: ") +
-                                            connectionlog::named(w) + QStringLiteral(" reported no adapter address: ") +
-                                            modGlobalFunctions::funLogText(mac));
-    }
+    w.ComputerMacAddress = adapteraddress::canonical(mac);
+    if (w.ComputerMacAddress.isEmpty() && !mac.isEmpty())
+        modGlobalFunctions::subWriteLog(QStringLiteral("modFunctions.subWorkstationProcessData: ") +
+                                        connectionlog::named(w) + QStringLiteral(" reported no adapter address: ") +
+                                        modGlobalFunctions::funLogText(mac));
     // The row of a session held takes the names it lacks, also from a report
     // that names the computer as before (the row may have none yet: a resume
     // took it, or a report failed before it got here). A report that changes
@@ -222,7 +221,7 @@ void onComputerName(clsWorkstation& w, const QString& payload) {
     // the session's: a resume from another one is not its workstation's.
     if (sessionengine::holdsSession(w)) sessionadapters::reported(w.SessionID, w.ComputerMacAddress);
     if (w.ComputerName != previous) modFunctions::subWorkstationLockdown(w);
-    if (!previousMac.isEmpty() && previousMac.compare(w.ComputerMacAddress, Qt::CaseInsensitive) != 0)
+    if (!previousMac.isEmpty() && previousMac != w.ComputerMacAddress)
         knownworkstations::giveUp(previousMac, w);
     knownworkstations::reported(w);
     if (!w.ComputerName.isEmpty()) decideAwaitedResumes(w);

@@ -23,9 +23,16 @@ using lookupthrottle::kWindowMs;
 const QString kNoticeKey = QStringLiteral("LOOKUP_GUESSES");
 
 struct Failure {
+    qint64 at;  // when it was judged
+    QString address;
+    bool own;  // a regular's at that address, its workstation's success after it
+};
+
+// A regular's failure waiting for its workstation's success.
+struct Waiting {
     qint64 at;
     QString address;
-    bool own;  // a regular's at that address
+    QByteArray regular;
 };
 
 struct Figures {
@@ -36,6 +43,9 @@ struct Figures {
 struct State {
     // The failures of the last kQuietMs: the café's bound keeps them few.
     std::deque<Failure> kept;
+    // The regulars' failures of the last kSparedWithinMs not yet followed by
+    // a success, in their order: as few.
+    std::deque<Waiting> waiting;
     bool up = false;
     qint64 activeAt = 0;   // the last failure that counts, or wait
     Figures peak;          // the most failures in a minute while up
@@ -204,9 +214,10 @@ void raise(qint64 at) {
     showNotice(at);
     s.lineDueAt = at + kWindowMs / 2;
 }
-}  // namespace
 
-void failed(qint64 at, const QString& address, bool own) {
+// A failure judged at `at`: `own`, a regular's that its workstation's
+// success followed.
+void judge(qint64 at, const QString& address, bool own) {
     State& s = state();
     forgetOld(at);
     s.kept.push_back({at, address, own});
@@ -222,6 +233,44 @@ void failed(qint64 at, const QString& address, bool own) {
     if (minute.failed >= kFailuresPerMinute || ten.failed >= kFailuresPerTenMinutes) raise(at);
 }
 
+// The regulars' failures that no success followed within kSparedWithinMs
+// count, each from the moment its time ran out.
+void judgeUnspared(qint64 now) {
+    auto& waiting = state().waiting;
+    while (!waiting.empty() && waiting.front().at + kSparedWithinMs <= now) {
+        const Waiting w = std::move(waiting.front());
+        waiting.pop_front();
+        judge(w.at + kSparedWithinMs, w.address, false);
+    }
+}
+}  // namespace
+
+void failed(qint64 at, const QString& address, const QByteArray& regular) {
+    judgeUnspared(at);
+    if (regular.isEmpty()) return judge(at, address, false);
+    // In the order of their moments: a turn made late is told at its own.
+    auto& waiting = state().waiting;
+    const auto later = std::upper_bound(waiting.begin(), waiting.end(), at,
+                                        [](qint64 moment, const Waiting& w) { return moment < w.at; });
+    waiting.insert(later, {at, address, regular});
+}
+
+void succeeded(qint64 at, const QByteArray& workstation) {
+    judgeUnspared(at);
+    auto& waiting = state().waiting;
+    for (auto it = waiting.begin(); it != waiting.end();) {
+        if (it->regular != workstation) {
+            ++it;
+            continue;
+        }
+        const QString address = it->address;
+        it = waiting.erase(it);
+        judge(at, address, true);
+    }
+}
+
+bool awaitsSuccess() { return !state().waiting.empty(); }
+
 void waited(qint64 at) {
     State& s = state();
     if (s.up) s.activeAt = at;
@@ -230,6 +279,7 @@ void waited(qint64 at) {
 
 void tick(qint64 now, bool waiting) {
     State& s = state();
+    judgeUnspared(now);
     if (!s.up) return;
     forgetOld(now);
     if (waiting) s.activeAt = std::max(s.activeAt, now);
@@ -248,10 +298,13 @@ void tick(qint64 now, bool waiting) {
 
 qint64 dueAt() {
     const State& s = state();
-    return s.up ? std::min({s.noticeDueAt, s.lineDueAt, s.activeAt + kQuietMs}) : -1;
+    const qint64 judged = s.waiting.empty() ? -1 : s.waiting.front().at + kSparedWithinMs;
+    if (!s.up) return judged;
+    const qint64 due = std::min({s.noticeDueAt, s.lineDueAt, s.activeAt + kQuietMs});
+    return judged < 0 ? due : std::min(due, judged);
 }
 
-int failuresKept() { return static_cast<int>(state().kept.size()); }
+int failuresKept() { return static_cast<int>(state().kept.size() + state().waiting.size()); }
 
 void reset() { state() = State{}; }
 }  // namespace lookupalarm

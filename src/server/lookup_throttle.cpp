@@ -302,14 +302,19 @@ void noteRegularFailure(const QByteArray& identity, qint64 at) {
 // its address's pace (a regular's too, so that the address's other look-ups
 // are slowed by it), against its connection, or for a regular ahead of the
 // pace (`identity`) against its names, adapter and address and its
-// address's regulars, and told to the alarm (`own`: a regular's, at its
-// address, however it was made).
+// address's regulars, and told to the alarm (`workstation`: the names,
+// adapter and address of a regular at its address, however its look-up was
+// made, whose failure its success may spare; of any workstation for a
+// success while a failure waits for one).
 void countOutcome(const QPointer<QTcpSocket>& socket, const QString& address, qint64 at, const Outcome& o,
-                  const QByteArray& identity, bool own) {
+                  const QByteArray& identity, const QByteArray& workstation) {
     if (!o.noted) return;
     State& s = state();
     peerOf(address, at).pace.answered(at, o.failed);
-    if (!o.failed) return;
+    if (!o.failed) {
+        if (!workstation.isEmpty()) lookupalarm::succeeded(at, workstation);
+        return;
+    }
     ++s.failedInAll;
     if (!identity.isEmpty()) {
         s.regularsShare.spend(at);
@@ -320,7 +325,7 @@ void countOutcome(const QPointer<QTcpSocket>& socket, const QString& address, qi
         failures.insert(std::upper_bound(failures.begin(), failures.end(), at), at);
         while (failures.front() <= failures.back() - kQuietMs) failures.pop_front();
     }
-    lookupalarm::failed(at, address, own);
+    lookupalarm::failed(at, address, workstation);
 }
 
 // The look-up being made, while it is: what its check says is counted when
@@ -333,9 +338,13 @@ public:
     }
     ~Deciding() {
         std::erase(state().deciding, &outcome_);
-        // Whose a failure is, looked at only for a failure.
-        const bool own = outcome_.failed && (!identity_.isEmpty() || isRegular(regulars::identityOf(w_)));
-        countOutcome(socket_, address_, at_, outcome_, identity_, own);
+        // Whose a failure is, and a success while a failure waits for one.
+        QByteArray workstation;
+        if (outcome_.noted && (outcome_.failed || lookupalarm::awaitsSuccess())) {
+            workstation = identity_.isEmpty() ? regulars::identityOf(w_) : identity_;
+            if (outcome_.failed && identity_.isEmpty() && !isRegular(workstation)) workstation.clear();
+        }
+        countOutcome(socket_, address_, at_, outcome_, identity_, workstation);
     }
     Deciding(const Deciding&) = delete;
     Deciding& operator=(const Deciding&) = delete;

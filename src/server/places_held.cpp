@@ -8,19 +8,15 @@
 #include <vector>
 
 namespace {
-// An adapter as it was reported, as a number: its twelve hex digits, and the
-// separator it was written with, if any (an adapter is the same one written
-// alike, the letters' case aside). A number, so that the look below costs a
-// few microseconds at 150 places: it is made for every connection that
-// comes to a full café, a flood's too.
+// An adapter (in its one form, twelve hex digits) as a number, so that the
+// look below costs a few microseconds at 150 places: it is made for every
+// connection that comes to a full café, a flood's too.
 quint64 adapterNumber(const QString& adapter) {
     quint64 number = 0;
     for (const QChar c : adapter) {
-        const char16_t lower = c.unicode() | 0x20;
-        if (c.unicode() >= u'0' && c.unicode() <= u'9') number = number << 4 | quint64(c.unicode() - u'0');
-        else if (lower >= u'a' && lower <= u'f') number = number << 4 | quint64(lower - u'a' + 10);
+        const char16_t d = c.unicode();
+        number = number << 4 | quint64(d <= u'9' ? d - u'0' : d - u'A' + 10);
     }
-    if (adapter.size() == 17) number |= quint64(adapter.at(2).unicode()) << 48;
     return number;
 }
 

@@ -126,12 +126,12 @@ bool add(const QByteArray& identity, const QByteArray& account, qint32 session, 
 }  // namespace
 
 QByteArray identityOf(const clsWorkstation& w) {
-    QString mac = w.ComputerMacAddress;
-    mac.remove(u':').remove(u'-');
+    // The adapter in its one form (as a workstation's report gives it), as
+    // the regulars have always been kept: a stored regular's digest holds it.
+    const QString& mac = w.ComputerMacAddress;
     const QString address = connectionlog::addressOf(w);
     if (mac.isEmpty() || (w.WorkstationName.isEmpty() && w.ComputerName.isEmpty()) || address.isEmpty()) return {};
-    return keyOf(digest(w.WorkstationName.toLower() + u'\n' + w.ComputerName.toLower() + u'\n' + mac.toUpper()),
-                 address);
+    return keyOf(digest(w.WorkstationName.toLower() + u'\n' + w.ComputerName.toLower() + u'\n' + mac), address);
 }
 
 Standing standingOf(const QByteArray& identity) {

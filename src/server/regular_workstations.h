@@ -7,7 +7,8 @@
 // and paid for, not a request; what it booked before it renamed itself, or
 // before a resume on another connection, earns nothing). Their card and
 // member look-ups go first (server/lookup_throttle.h), and their few
-// mistakes raise no alarm (server/lookup_alarm.h), so what makes one must
+// mistakes that their success soon follows raise no alarm
+// (server/lookup_alarm.h), so what makes one must
 // cost a peer what it costs a customer, and be the workstation's own: a
 // copy of its names and adapter on another address is another workstation.
 // - an account makes at most one new regular in kDaysPerAccount days, so

@@ -46,6 +46,14 @@ const QByteArray& heartbeat() {
     static const QByteArray bytes = protocol::encode(protocol::out::ServerHeartBeat);
     return bytes;
 }
+
+// One of the café's workstations: its adapter's entry in the known list is
+// the café's, not a newcomer's (server/known_workstations.h).
+bool oneOfTheCafes(const clsWorkstation& w) {
+    if (w.ComputerMacAddress.isEmpty()) return false;
+    const auto entry = colKnownWorkstations.item(w.ComputerMacAddress);
+    return entry && !entry->Unconfirmed;
+}
 }  // namespace
 
 // One failing step must not stop the others, nor the tick for the rest of
@@ -167,16 +175,21 @@ void WorkstationServer::tmrScreenCapture_Timer() {
 void WorkstationServer::tmrBackupDBToWorkstation_Timer() {
     const QString procText = QStringLiteral("frmMain.tmrBackupDBToWorkstation_TimerError");
     const bool ok = guardLog(procText, [&] {
-        if (colWorkstations.isEmpty()) return true;  // waits for the first workstation
+        // The copy goes only to one of the café's own workstations: the
+        // café's copy away from the counter belongs on its own disk, not on a
+        // newcomer's. It waits for the first of them.
+        std::vector<std::shared_ptr<clsWorkstation>> cafes;
+        for (const auto& e : colWorkstations)
+            if (oneOfTheCafes(*e.item)) cafes.push_back(e.item);
+        if (cafes.empty()) return true;
         // The newest copy of the backup rotation, in the backup folder, which
         // need not be the database's own.
         const QString backup = dbfiles::backupPath(1);
         if (QFileInfo(backup).isFile() && blnDBOpen) {
-            // The first workstation that holds no copy, else the oldest copy
-            // (the first one on a tie).
+            // The first of them that holds no copy, else the oldest copy (the
+            // first one on a tie).
             std::shared_ptr<clsWorkstation> target;
-            for (const auto& e : colWorkstations) {
-                const auto& w = e.item;
+            for (const auto& w : cafes) {
                 if (w->LastDBBackupDate == 0) {
                     target = w;
                     break;

@@ -1,5 +1,6 @@
 #include "server/session_adapters.h"
 
+#include "core/adapter_address.h"
 #include "database/journal.h"
 #include "database/session_counts.h"
 
@@ -15,7 +16,10 @@ void reported(qint32 session, const QString& mac) {
 
 std::optional<QString> of(qint32 session) {
     if (!blnDBOpen) return std::nullopt;
-    return sessioncounts::adapterOf(session);
+    // An earlier version kept the adapter as the workstation wrote it.
+    const std::optional<QString> kept = sessioncounts::adapterOf(session);
+    if (!kept) return kept;
+    return adapteraddress::canonical(*kept);
 }
 
 }  // namespace sessionadapters

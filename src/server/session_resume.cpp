@@ -86,7 +86,7 @@ struct Ignored {
 // name is all it proves.
 bool sameWorkstation(const clsWorkstation& earlier, const clsWorkstation& newcomer) {
     if (!earlier.ComputerMacAddress.isEmpty())
-        return earlier.ComputerMacAddress.compare(newcomer.ComputerMacAddress, Qt::CaseInsensitive) == 0;
+        return earlier.ComputerMacAddress == newcomer.ComputerMacAddress;
     return !earlier.ComputerName.isEmpty() && earlier.ComputerName.compare(newcomer.ComputerName, Qt::CaseInsensitive) == 0;
 }
 
@@ -95,7 +95,7 @@ bool sameWorkstation(const clsWorkstation& earlier, const clsWorkstation& newcom
 // workstation's: an empty text when it may be.
 QString otherAdapter(const clsWorkstation& w, qint32 rowId) {
     const std::optional<QString> known = sessionadapters::of(rowId);
-    if (!known || known->compare(w.ComputerMacAddress, Qt::CaseInsensitive) == 0) return {};
+    if (!known || *known == w.ComputerMacAddress) return {};
     return w.ComputerMacAddress.isEmpty() ? QStringLiteral("the session's workstation reported an adapter, this one none")
                                           : QStringLiteral("the session's workstation reported another adapter");
 }

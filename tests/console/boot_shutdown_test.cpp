@@ -281,6 +281,25 @@ TEST_F(BootCafe, AFloodOfAdaptersLeavesEveryWorkstationOfTheCafeToWake) {
     for (int n = 1; n <= kCafe; ++n) EXPECT_TRUE(woken.contains(defaultMac(n))) << n;
 }
 
+// One adapter is one workstation to wake however it was written: PC-1,
+// stored with ":" as an earlier version kept it and connected now writing
+// it plain, is not offered (it is on), and "all" wakes it once. It was once
+// listed under its stored form beside its connected entry, and woken twice.
+TEST_F(BootCafe, AWorkstationWritingItsAdapterAnotherWayIsOneToWake) {
+    arrMacAddresses[0] = QStringLiteral("02:00:00:00:00:01");
+    places(kCafe + 2);
+    auto pc1 = station(1);
+    tick();
+    frmWksnBoot dialog(window.get());
+    QStringList listed;
+    for (int i = 0; i < dialog.lstWksns->count(); ++i) listed << dialog.lstWksns->item(i)->text();
+    EXPECT_FALSE(listed.contains(QStringLiteral("PC-1")));
+    EXPECT_EQ(listed.size(), kCafe - 1);
+    dialog.cmdBoot_Click();
+    EXPECT_EQ(catcher.addresses().count(defaultMac(1)), 1);
+    EXPECT_EQ(catcher.addresses().size(), kCafe);
+}
+
 // Whatever a click ticks in the list of the workstations to wake, Space and
 // a screen reader's Toggle and Press tick; each entry tells a reader whether
 // it is ticked, and the one a reader ticks is woken. A reader's Toggle only

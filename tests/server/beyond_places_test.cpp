@@ -273,6 +273,30 @@ TEST_F(BeyondPlaces, OneConnectionSharesAWorkstationsPlaceAndNoMore) {
     EXPECT_EQ(colWorkstations.count(), 5);
 }
 
+// A workstation back from a broken link is its adapter however it writes
+// it: naming it with ":" where its earlier connection wrote it plain, it
+// shares that connection's place, and the place left free goes to a
+// workstation that holds none. Written another way, it once held a place
+// of its own, and that workstation was kept beyond the places.
+TEST_F(BeyondPlaces, AWorkstationBackWritingItsAdapterAnotherWaySharesItsPlace) {
+    lngWorkstationCount = 3;
+    appclock::freezeMonotonic(1000000);
+    const auto named = [](FakeWorkstation& w) {
+        return FakeWorkstation::waitUntil([&] { return placeOf(w) && !placeOf(w)->ComputerMacAddress.isEmpty(); });
+    };
+    auto one = comeBack(1, names(1));
+    auto two = comeBack(2, names(2));
+    ASSERT_TRUE(named(*one) && named(*two));
+    QByteArray written = names(1);
+    written.replace("020000000001", "02:00:00:00:00:01");
+    auto back = comeBack(1, written);  // its link broke without a close
+    ASSERT_TRUE(named(*back));
+    EXPECT_EQ(placeOf(*back)->ComputerMacAddress, placeOf(*one)->ComputerMacAddress);
+    auto three = comeBack(3, names(3));
+    EXPECT_TRUE(named(*three));
+    EXPECT_EQ(colWorkstations.count(), 4);
+}
+
 // A peer keeps two connections beyond the places of a full café that never
 // name themselves, from an address that connects seldom: a workstation whose
 // link breaks (closed or reset) and that connects again at once is taken at

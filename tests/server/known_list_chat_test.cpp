@@ -48,20 +48,22 @@ TEST_F(KnownList, EntriesAreKeptInNameOrderAndStoredAsTriples) {
     EXPECT_EQ(arrMacAddresses.size(), 9);
 }
 
-TEST_F(KnownList, AddressLookUpIgnoresCaseAndSameNameEntriesThatAreGoneGiveWay) {
+// An adapter is one however it is written: the list and the workstation's
+// record hold it in its one form, so that the look-up from an entry to the
+// connected workstation finds it whatever case or separators its report had.
+TEST_F(KnownList, OneAdapterHoweverWrittenAndSameNameEntriesThatAreGoneGiveWay) {
     add(QStringLiteral("0200000000AA"), QStringLiteral("PC1"), 1, false);
-    add(QStringLiteral("0200000000BB"), QStringLiteral("PC1"), 2, false);  // same name, new adapter: added
+    add(QStringLiteral("02:00:00:00:00:BB"), QStringLiteral("PC1"), 2, false);  // same name, new adapter: added
     EXPECT_EQ(colKnownWorkstations.count(), 2);
     add(QStringLiteral("0200000000bb"), QStringLiteral("PC1"), 3, true);   // reported again: the old entry goes
     ASSERT_EQ(colKnownWorkstations.count(), 1);
     EXPECT_EQ(colKnownWorkstations.at(1)->MacAddress, QStringLiteral("0200000000BB"));
     EXPECT_EQ(colKnownWorkstations.at(1)->DateLastConnection, 3);
 
-    // The look-up from an entry to the connected workstation is exact.
     auto w = connectWorkstation();
-    record(1)->ComputerMacAddress = QStringLiteral("0200000000bb");
-    EXPECT_EQ(modFunctions::funFindWorkstationByMac(*colKnownWorkstations.at(1))->Key, QString());
-    record(1)->ComputerMacAddress = QStringLiteral("0200000000BB");
+    sendAndWait(*w, encode(in::ComputerName, {QStringLiteral("pc1"), QStringLiteral("u"), QStringLiteral("0"),
+                                              QStringLiteral("02-00-00-00-00-bb")}));
+    EXPECT_EQ(record(1)->ComputerMacAddress, QStringLiteral("0200000000BB"));
     EXPECT_EQ(modFunctions::funFindWorkstationByMac(*colKnownWorkstations.at(1)), record(1));
 }
 
@@ -156,19 +158,25 @@ TEST_F(KnownList, HashInAReportedNameCannotShiftTheStoredFields) {
 
 // Only adapter addresses are kept: anything else a workstation reports as
 // one is refused, never stored, and logged cut short. Twelve hexadecimal
-// digits, alone or in pairs with ":" or "-" between them, are addresses.
+// digits, alone or in pairs with ":" or "-" between them, are addresses,
+// kept and stored in their one form.
 TEST_F(KnownList, WhatIsNoAdapterAddressIsRefusedAndNeverStored) {
     const QString huge(1000000, u'A');  // a megabyte, under the receive limit
     const struct {
         QString reported;
-        bool kept;
+        QString kept;  // empty: refused
     } cases[] = {
-        {QStringLiteral("0200000000A1"), true},      {QStringLiteral("02:00:00:00:00:a2"), true},
-        {QStringLiteral("02-00-00-00-00-A3"), true}, {QStringLiteral("MAC9"), false},
-        {QStringLiteral("0200000000A"), false},
-        {QStringLiteral("0200000000A1G"), false},    {QStringLiteral("02:00-00:00:00:A4"), false},
-        {QStringLiteral("02 00 00 00 00 A5"), false}, {QStringLiteral("0200000000A1#x"), false},
-        {QStringLiteral("０200000000A6"), false},     {huge, false},
+        {QStringLiteral("0200000000A1"), QStringLiteral("0200000000A1")},
+        {QStringLiteral("02:00:00:00:00:a2"), QStringLiteral("0200000000A2")},
+        {QStringLiteral("02-00-00-00-00-A3"), QStringLiteral("0200000000A3")},
+        {QStringLiteral("MAC9"), {}},
+        {QStringLiteral("0200000000A"), {}},
+        {QStringLiteral("0200000000A1G"), {}},
+        {QStringLiteral("02:00-00:00:00:A4"), {}},
+        {QStringLiteral("02 00 00 00 00 A5"), {}},
+        {QStringLiteral("0200000000A1#x"), {}},
+        {QStringLiteral("０200000000A6"), {}},
+        {huge, {}},
     };
     auto w = connectWorkstation();
     for (const auto& c : cases) {
@@ -177,9 +185,9 @@ TEST_F(KnownList, WhatIsNoAdapterAddressIsRefusedAndNeverStored) {
         modINIFileFunctions::SetRegSettings(resources::registryName(), QStringLiteral("Workstations"),
                                             QStringLiteral("Mac Addresses"), QStringLiteral("0"));
         sendAndWait(*w, protocol::encode(in::ComputerName, {"pc9", "u", "0", c.reported}));
-        EXPECT_EQ(record(1)->ComputerMacAddress, c.kept ? c.reported : QString());
-        EXPECT_EQ(colKnownWorkstations.count(), c.kept ? 1 : 0);
-        EXPECT_EQ(stored().startsWith(c.reported + u'#') && !c.reported.isEmpty(), c.kept);
+        EXPECT_EQ(record(1)->ComputerMacAddress, c.kept);
+        EXPECT_EQ(colKnownWorkstations.count(), c.kept.isEmpty() ? 0 : 1);
+        EXPECT_EQ(stored().startsWith(c.kept + u'#') && !c.kept.isEmpty(), !c.kept.isEmpty());
     }
     EXPECT_LT(QFileInfo(env.machineHive()).size(), 4096);
     EXPECT_TRUE(env.logText().contains(QStringLiteral("reported no adapter address: MAC9")));

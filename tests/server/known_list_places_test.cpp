@@ -415,3 +415,86 @@ TEST_F(KnownPlaces, ARegularWithoutAWorkstationNameTakesNoEntryByName) {
     EXPECT_TRUE(colKnownWorkstations.item(QStringLiteral("0C00000000E2")));
     EXPECT_EQ(cafeKept(2), 2);
 }
+
+// An adapter is one however its workstation writes it. A regular of the café
+// that connects again and again, writing its adapter plain, with ":" and
+// with "-", holds one place of the café's list: the list once kept each form
+// as a key of its own while the regulars compared them without separators,
+// and one card so bought three of the café's places.
+TEST_F(KnownPlaces, ARegularWritingItsAdapterThreeWaysHoldsOnePlace) {
+    appclock::setNow(QDateTime(QDate(2026, 12, 14), QTime(9, 0)));
+    lngWorkstationCount = 6;
+    loadCafe(6, 3);
+    clsWorkstation earning = cardSessionOf(QStringLiteral("PC-7"), QStringLiteral("0A0400000001"), 123456, 1);
+    regulars::noteBooked(earning, regulars::kEarningUse);
+    for (const QString form : {QStringLiteral("0A0400000001"), QStringLiteral("0A:04:00:00:00:01"),
+                               QStringLiteral("0a-04-00-00-00-01")}) {
+        SCOPED_TRACE(form.toStdString());
+        auto w = newcomer("127.0.0.1", QStringLiteral("PC-7"), form);
+        ASSERT_TRUE(w);
+        EXPECT_TRUE(connectedEntry(QStringLiteral("0A0400000001")));
+        w->close();
+        ASSERT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.count() == 0; }));
+    }
+    EXPECT_EQ(colKnownWorkstations.count(), 6);
+    EXPECT_EQ(cafeKept(6), 5);
+    const auto entry = colKnownWorkstations.item(QStringLiteral("0A0400000001"));
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->MacAddress, QStringLiteral("0A0400000001"));
+    EXPECT_FALSE(entry->Unconfirmed);
+    EXPECT_FALSE(knownworkstations::storedText().contains(u':'));
+}
+
+// The list an earlier version stored holds an adapter as each report wrote
+// it: its forms of one adapter are read as one entry in the one form (the
+// latest name and date, the café's when any form was), the list is written
+// back so at once, and an address that is no adapter is left out as ever.
+// The three forms once loaded as three places, and the boot dialog offered
+// to wake the connected workstation under its other forms.
+TEST_F(KnownPlaces, StoredFormsOfOneAdapterAreReadAsOneEntry) {
+    lngWorkstationCount = 4;
+    arrMacAddresses = QStringList{
+        QStringLiteral("0A:04:00:00:00:01"), QStringLiteral("PC-7"),   QStringLiteral("45000"),
+        QStringLiteral("0C0000000001"),      QStringLiteral("PC-01"),  QStringLiteral("45000"),
+        QStringLiteral("0a0400000001"),      QStringLiteral("PC-7b"),  QStringLiteral("45002"),
+        QStringLiteral("0A-04-00-00-00-01"), QStringLiteral("PC-7"),   QStringLiteral("45001"),
+        QStringLiteral("0C:00:00:00:00:2"),  QStringLiteral("BAD"),    QStringLiteral("45000"),
+        QStringLiteral("0c-00-00-00-00-03"), QStringLiteral("PC-03"),  QStringLiteral("45000"),
+    };
+    modINIFileFunctions::SetRegSettings(resources::registryName(), QStringLiteral("Workstations"),
+                                        QStringLiteral("Mac Addresses"), arrMacAddresses.join(u'#'));
+    // Two of the three forms a newcomer's, one the café's; PC-03 a newcomer's.
+    modINIFileFunctions::SetRegSettings(resources::registryName(), QStringLiteral("Workstations"),
+                                        QStringLiteral("Unconfirmed Mac Addresses"),
+                                        QStringLiteral("0A:04:00:00:00:01#0a0400000001#0c-00-00-00-00-03"));
+    knownworkstations::subLoadKnownWorkstations();
+    ASSERT_EQ(colKnownWorkstations.count(), 3);
+    const auto pc7 = colKnownWorkstations.item(QStringLiteral("0A0400000001"));
+    ASSERT_TRUE(pc7);
+    EXPECT_EQ(pc7->MacAddress, QStringLiteral("0A0400000001"));
+    EXPECT_EQ(pc7->WorkstationName, QStringLiteral("PC-7b"));
+    EXPECT_EQ(pc7->DateLastConnection, 45002);
+    EXPECT_FALSE(pc7->Unconfirmed);
+    const auto pc03 = colKnownWorkstations.item(QStringLiteral("0C0000000003"));
+    ASSERT_TRUE(pc03);
+    EXPECT_TRUE(pc03->Unconfirmed);
+
+    regsettings::flush();
+    const auto stored = [](const QString& value) {
+        return modINIFileFunctions::GetRegSettings(resources::registryName(), QStringLiteral("Workstations"), value,
+                                                   QString())
+            .toString();
+    };
+    const QStringList fields = stored(QStringLiteral("Mac Addresses")).split(u'#');
+    ASSERT_EQ(fields.size(), 9);
+    QStringList macs{fields[0], fields[3], fields[6]};
+    macs.sort();
+    EXPECT_EQ(macs, QStringList({"0A0400000001", "0C0000000001", "0C0000000003"}));
+    EXPECT_EQ(stored(QStringLiteral("Unconfirmed Mac Addresses")), QStringLiteral("0C0000000003"));
+
+    // Its workstation back, writing it another way, is that entry.
+    auto w = newcomer("127.0.0.1", QStringLiteral("PC-7"), QStringLiteral("0A:04:00:00:00:01"));
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(connectedEntry(QStringLiteral("0A0400000001")));
+    EXPECT_EQ(colKnownWorkstations.count(), 3);
+}

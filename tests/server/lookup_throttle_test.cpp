@@ -1094,13 +1094,14 @@ TEST_F(LookupThrottle, TheAlarmNamesOnlyAnAddressThatFailedMoreThanACustomer) {
     EXPECT_EQ(named.third, QStringLiteral("127.0.15.1"));
 }
 
-// A regular's mistakes at its own address are a busy café's, not an attack,
-// while they are few: its first six there count for nothing, and its
-// seventh makes every one of them count, each judged as it comes. Beside
-// fourteen failures of two other addresses, the regular's sixth leaves the
-// alarm down (had six been too many, 20 in the minute would raise it), and
-// its seventh raises it with all 21 counted, from 3 addresses (had seven
-// been few, 14 would leave it down; had only the seventh counted, 15).
+// A regular's mistakes at its own address, each followed by its own card
+// (typed again right), are a busy café's, not an attack, while they are
+// few: its first six there count for nothing, and its seventh makes every
+// one of them count, each judged as it comes. Beside fourteen failures of
+// two other addresses, the regular's sixth leaves the alarm down (had six
+// been too many, 20 in the minute would raise it), and its seventh raises
+// it with all 21 counted, from 3 addresses (had seven been few, 14 would
+// leave it down; had only the seventh counted, 15).
 TEST_F(LookupThrottle, TheAlarmSparesARegularsSixthFailureAtItsAddressAndCountsAllFromTheSeventh) {
     auto own = regular(1, QStringLiteral("127.0.52.1"));
     ASSERT_TRUE(own);
@@ -1111,15 +1112,93 @@ TEST_F(LookupThrottle, TheAlarmSparesARegularsSixthFailureAtItsAddressAndCountsA
         send(*others.back(), guesses(7, 300000 + 100 * a));
         ASSERT_EQ(others.back()->count(out::SessionNOK), 7);
     }
+    const QByteArray ownCard = msg(in::CheckCardBalance, {QString::number(990001)});
     for (int i = 1; i <= 7; ++i) {
-        send(*own, guesses(1, 400000 + i));
+        send(*own, guesses(1, 400000 + i) + ownCard);
         ASSERT_EQ(own->count(out::SessionNOK), 1) << "failure " << i << " was not answered at once";
+        ASSERT_EQ(own->count(out::SessionOK), 1) << i;
         if (i <= 6) EXPECT_FALSE(notice()) << "raised at the regular's failure " << i;
     }
     const Shown shown = shownAs(11047);
     ASSERT_TRUE(shown.matched) << (notice() ? notice()->Text.toStdString() : "no notice");
     EXPECT_EQ(shown.first, 21);
     EXPECT_EQ(shown.second, 3);
+}
+
+// Only a success soon after spares a regular's failure: a mistyped card is
+// typed again right within a minute or two, a guess is not. A regular fails
+// six at its address; half a minute later two other addresses fail fourteen.
+// Its card looked up 40 s after its failures spares them (the alarm stays
+// down); looked up 70 s after, or never, they count from the minute's end,
+// and with the fourteen make the twenty of a minute. A regular's few
+// failures were once spared whatever followed them.
+TEST_F(LookupThrottle, ARegularsFailureIsSparedOnlyByItsWorkstationsSuccessWithinAMinute) {
+    const struct {
+        const char* what;
+        int successAt;  // seconds after its failures; -1: none
+        bool raised;
+    } cases[] = {{"its card after 40 s", 40, false}, {"its card after 70 s", 70, true}, {"no success", -1, true}};
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++round;
+        lookupthrottle::reset();
+        modFunctions::subStatusBarMessageRemove(QStringLiteral("LOOKUP_GUESSES"));
+        auto own = regular(round, QStringLiteral("127.0.55.%1").arg(round));
+        ASSERT_TRUE(own);
+        send(*own, guesses(6, 400000));
+        ASSERT_EQ(own->count(out::SessionNOK), 6);
+        pass(30);
+        std::vector<std::unique_ptr<FakeWorkstation>> others;
+        for (int a = 0; a < 2; ++a) {
+            others.push_back(from(QStringLiteral("127.0.56.%1").arg(2 * round + a)));
+            ASSERT_TRUE(others.back());
+            send(*others.back(), guesses(7, 300000 + 100 * a));
+        }
+        bool raised = false;
+        for (int second = 30; second < 80; ++second) {
+            if (second == c.successAt) {
+                send(*own, msg(in::CheckCardBalance, {QString::number(990000 + round)}));
+                ASSERT_EQ(own->count(out::SessionOK), 1);
+            }
+            raised = raised || notice();
+            pass(1);
+        }
+        EXPECT_EQ(raised, c.raised);
+        own.reset();
+        others.clear();
+        ASSERT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); }));
+    }
+}
+
+// Twenty regulars of a peer's own, each earned with a card of its own at an
+// address of its own, guess six card numbers each in ten minutes and never
+// look up a card of theirs: 120 failures, each a regular's at its address,
+// told within the ten minutes. A regular's few failures were once spared
+// whatever followed: such regulars made 1,168 failed look-ups an hour, and
+// the alarm never rose.
+TEST_F(LookupThrottle, TwentyRegularsGuessingSixEachInTenMinutesAreToldWithinThem) {
+    std::vector<std::unique_ptr<FakeWorkstation>> peers;
+    for (int a = 0; a < 20; ++a) {
+        const QString address = QStringLiteral("127.0.54.%1").arg(a + 1);
+        makeRegular(200 + a, 730000 + a, address);
+        peers.push_back(from(address));
+        ASSERT_TRUE(peers.back());
+        send(*peers.back(), identity(200 + a));
+        ASSERT_GT(regulars::standingOf(regulars::identityOf(*recordOf(*peers.back()))).since, 0) << a;
+    }
+    int raisedAt = -1;
+    for (int second = 0; second < 600 && raisedAt < 0; ++second) {
+        for (int a = 0; a < 20; ++a)
+            if (second >= a * 5 && (second - a * 5) % 100 == 0) {
+                send(*peers[a], guesses(1, 300000 + 1000 * a + second));
+                ASSERT_EQ(peers[a]->count(out::SessionNOK), 1) << a << " at " << second;
+            }
+        if (notice()) raisedAt = second;
+        pass(1);
+    }
+    EXPECT_GE(raisedAt, 0) << "not told within ten minutes";
+    EXPECT_EQ(lookupthrottle::waiting(), 0);
 }
 
 // Regular identities a peer holds, however many and however it came by
@@ -1350,7 +1429,9 @@ TEST_F(LookupThrottle, TheAlarmSeesASlowAttackButNotAnHonestCafesBusiestMinutes)
 // identities' included, and never the bystander with a few: a peer's
 // regular identities failing from one address beside a customer who
 // mistyped four times on another once had the log say "most by" the
-// customer, the peer's address named nowhere.
+// customer, the peer's address named nowhere. (No success of theirs follows
+// their failures: they count a minute after they came, and the log's line
+// comes half a minute after that.)
 TEST_F(LookupThrottle, TheAlarmNamesTheAddressOfTheBulkRegularIdentitiesIncluded) {
     auto customer = from(QStringLiteral("127.0.44.2"));
     ASSERT_TRUE(customer);
@@ -1362,7 +1443,7 @@ TEST_F(LookupThrottle, TheAlarmNamesTheAddressOfTheBulkRegularIdentitiesIncluded
         ASSERT_TRUE(peer.back());
         peer.back()->sendRaw(identity(100 + i) + guesses(3, 500000 + 10 * i));
     }
-    pass(lookupthrottle::kWindowMs / 1000);
+    pass((lookupalarm::kSparedWithinMs + lookupthrottle::kWindowMs / 2) / 1000);
     const Shown shown = shownAs(11047);
     ASSERT_TRUE(shown.matched) << (notice() ? notice()->Text.toStdString() : "no notice");
     EXPECT_EQ(shown.third, QStringLiteral("127.0.44.1"));

@@ -10,6 +10,7 @@
 #include "core/settings.h"
 #include "database/db_main.h"
 #include "database/row_writers.h"
+#include "database/session_counts.h"
 #include "server/lookup_throttle.h"
 #include "server/server_hooks.h"
 
@@ -210,6 +211,33 @@ TEST_F(ResumeAttacks, ASessionKeepsItsWorkstationsAdapterAcrossARestart) {
         waitClosed(0);
 
         auto back = station(1);
+        send(*back, running(id, "2"));
+        EXPECT_EQ(recordOf(*back)->SessionID, id);
+        EXPECT_EQ(back->count(msg(out::SessionClose)), 0);
+        back->close();
+        waitClosed(0);
+    }
+}
+
+// pc1's session keeps its adapter, which pc1 may write any way: back from a
+// broken link writing it with "-", pc1 resumes its session, after a restart
+// whose stored row an earlier version wrote as pc1 wrote it then (with ":"),
+// and without a restart (the row in the one form). It was once refused as
+// another adapter, its customer's session left behind.
+TEST_F(ResumeAttacks, ASessionsWorkstationWritingItsAdapterAnotherWayResumesIt) {
+    for (const bool restart : {true, false}) {
+        SCOPED_TRACE(restart ? "an earlier version's row, restart" : "no restart");
+        auto [pc1, id] = pc1PlayingCard(true);
+        pc1->close();  // its link broke
+        waitClosed(0);
+        if (restart) {
+            sessioncounts::noteAdapter(id, QStringLiteral("02:00:00:00:00:01"), true);
+            server.reset();
+            colWorkstations.clear();
+            startServer();
+        }
+        auto back = connectWorkstation();
+        send(*back, msg(in::WorkstationName, {"PC-1"}) + msg(in::ComputerName, {"pc1", "user", "0", "02-00-00-00-00-01"}));
         send(*back, running(id, "2"));
         EXPECT_EQ(recordOf(*back)->SessionID, id);
         EXPECT_EQ(back->count(msg(out::SessionClose)), 0);

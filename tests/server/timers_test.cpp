@@ -10,6 +10,7 @@
 #include "core/settings.h"
 #include "database/db_files.h"
 #include "database/journal.h"
+#include "server/known_workstations.h"
 #include "server/quiet_trim.h"
 #include "server/server_hooks.h"
 #include "support/fake_remote_registry.h"
@@ -328,8 +329,22 @@ protected:
         backup.close();
         ASSERT_TRUE(backup.open(QIODevice::ReadWrite));
         ASSERT_TRUE(backup.setFileTime(QDateTime(QDate(2024, 5, 5), QTime(19, 6, 21)), QFileDevice::FileModificationTime));
+        // The café's workstations pc1 to pc3, as the start-up reads them.
+        lngWorkstationCount = 10;
+        arrMacAddresses.clear();
+        for (int n = 1; n <= 3; ++n) arrMacAddresses << cafeMac(n) << QStringLiteral("PC-%1").arg(n) << QStringLiteral("45000");
+        knownworkstations::subLoadKnownWorkstations();
     }
     static double day(int month, int dayOfMonth) { return toDayNumber(QDateTime(QDate(2024, month, dayOfMonth), {})); }
+    static QString cafeMac(int n) { return QStringLiteral("0C000000000%1").arg(n); }
+    // A connection that names itself as computer `computer` with `mac`.
+    std::unique_ptr<FakeWorkstation> named(const QString& computer, const QString& mac) {
+        auto w = connectWorkstation();
+        sendAndWait(*w, encode(in::ComputerName, {computer, QStringLiteral("u"), QStringLiteral("0"), mac}));
+        w->clearReceived();
+        return w;
+    }
+    std::unique_ptr<FakeWorkstation> cafes(int n) { return named(QStringLiteral("pc%1").arg(n), cafeMac(n)); }
 };
 
 TEST_F(BackupTick, WaitsForAWorkstationThenSendsToTheOldestCopyOnce) {
@@ -340,12 +355,11 @@ TEST_F(BackupTick, WaitsForAWorkstationThenSendsToTheOldestCopyOnce) {
     server->tmrBackupDBToWorkstation_Timer();
     EXPECT_TRUE(server->tmrBackupDBToWorkstation.isActive());
 
-    auto a = connectWorkstation();
-    auto b = connectWorkstation();
-    auto c = connectWorkstation();
+    auto a = cafes(1);
+    auto b = cafes(2);
+    auto c = cafes(3);
     record(1)->LastDBBackupDate = day(5, 5);
     record(2)->LastDBBackupDate = 0;
-    record(2)->ComputerName = QStringLiteral("pc2");
     record(3)->LastDBBackupDate = day(5, 1);
     server->tmrBackupDBToWorkstation_Timer();
     EXPECT_FALSE(server->tmrBackupDBToWorkstation.isActive());
@@ -374,9 +388,9 @@ TEST_F(BackupTick, WaitsForAWorkstationThenSendsToTheOldestCopyOnce) {
 }
 
 TEST_F(BackupTick, OldestDateWinsAndTheFirstOnATie) {
-    auto a = connectWorkstation();
-    auto b = connectWorkstation();
-    auto c = connectWorkstation();
+    auto a = cafes(1);
+    auto b = cafes(2);
+    auto c = cafes(3);
     record(1)->LastDBBackupDate = day(5, 1);
     record(2)->LastDBBackupDate = day(5, 1);
     record(3)->LastDBBackupDate = day(5, 3);
@@ -397,18 +411,48 @@ TEST_F(BackupTick, TheNewestCopyIsTakenFromTheBackupFolder) {
     ASSERT_TRUE(newest.open(QIODevice::WriteOnly));
     newest.write("newest copy");
     newest.close();
-    auto a = connectWorkstation();
+    auto a = cafes(1);
     server->tmrBackupDBToWorkstation_Timer();
     EXPECT_TRUE(a->waitForReceived(QByteArray(out::FileSend) + "8" + T + "newest copy" + E));
 }
 
 TEST_F(BackupTick, MissingBackupStopsTheTimerWithoutSending) {
     QFile::remove(strDBPath + QStringLiteral(".bak1"));
-    auto a = connectWorkstation();
+    auto a = cafes(1);
     server->tmrBackupDBToWorkstation.start();
     server->tmrBackupDBToWorkstation_Timer();
     EXPECT_FALSE(server->tmrBackupDBToWorkstation.isActive());
     FakeWorkstation::settle(20);
     EXPECT_TRUE(a->received().isEmpty());
     EXPECT_TRUE(events.isEmpty());
+}
+
+// The backup goes only to one of the café's own workstations: a newcomer
+// holding no copy (its adapter's entry a newcomer's) and a workstation that
+// names no adapter get nothing, and the timer waits for one of the café's,
+// which gets it though it holds a copy already. It once went to the first
+// connected workstation that held no copy, a stranger's disk.
+TEST_F(BackupTick, TheCopyGoesOnlyToOneOfTheCafesWorkstationsAndWaitsForOne) {
+    server->tmrBackupDBToWorkstation.start();
+    auto newcomer = named(QStringLiteral("visitor"), QStringLiteral("0A0000000001"));
+    auto nameless = connectWorkstation();
+    ASSERT_TRUE(colKnownWorkstations.item(QStringLiteral("0A0000000001")));
+    ASSERT_TRUE(colKnownWorkstations.item(QStringLiteral("0A0000000001"))->Unconfirmed);
+    server->tmrBackupDBToWorkstation_Timer();
+    EXPECT_TRUE(server->tmrBackupDBToWorkstation.isActive());
+    FakeWorkstation::settle(20);
+    EXPECT_FALSE(newcomer->received().contains(out::FileSend));
+    EXPECT_FALSE(nameless->received().contains(out::FileSend));
+    EXPECT_TRUE(events.isEmpty());
+
+    auto pc2 = named(QStringLiteral("pc2"), QStringLiteral("0c:00:00:00:00:02"));
+    record(3)->LastDBBackupDate = day(5, 1);  // pc2 holds a copy, the others none
+    server->tmrBackupDBToWorkstation_Timer();
+    EXPECT_FALSE(server->tmrBackupDBToWorkstation.isActive());
+    ASSERT_TRUE(pc2->waitForReceived(QByteArray(out::FileSend) + "8" + T + "backup bytes" + E));
+    FakeWorkstation::settle(20);
+    EXPECT_FALSE(newcomer->received().contains(out::FileSend));
+    EXPECT_FALSE(nameless->received().contains(out::FileSend));
+    ASSERT_EQ(events.size(), 1);
+    EXPECT_TRUE(events[0].label.endsWith(QStringLiteral("\\\\pc2"))) << events[0].label.toStdString();
 }

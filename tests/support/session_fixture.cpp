@@ -1,5 +1,6 @@
 #include "support/session_fixture.h"
 
+#include "core/adapter_address.h"
 #include "core/clock.h"
 #include "database/db_main.h"
 #include "server/account_lookup.h"
@@ -106,7 +107,7 @@ clsWorkstation SessionTest::cardSessionOf(const QString& workstation, const QStr
     clsWorkstation w;
     w.WorkstationName = workstation;
     w.ComputerName = workstation.toLower();
-    w.ComputerMacAddress = adapter;
+    w.ComputerMacAddress = adapteraddress::canonical(adapter);  // as its report gives it
     w.PeerAddress = address;
     w.SessionType = 2;
     w.CurrentCard->ID = card;
