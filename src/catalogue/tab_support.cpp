@@ -92,10 +92,7 @@ std::shared_ptr<clsWorkstation> firstAvailableWorkstation() {
     // workstation may connect or drop while the places are read).
     const std::vector<shownplaces::Place> places = shownplaces::arrange(lngWorkstationCount);
     for (const shownplaces::Place& place : places) {
-        auto w = place.visitor ? place.visitor
-                 : place.entry ? modFunctions::funFindWorkstationByMac(*place.entry)
-                               : nullptr;
-        if (w && w->State == 2) return w;
+        if (place.workstation && place.workstation->State == 2) return place.workstation;
     }
     return nullptr;
 }

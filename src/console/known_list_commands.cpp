@@ -76,10 +76,8 @@ void WorkstationConsole::mnuWksnUnpaid_Click() {
 void WorkstationConsole::chooseTileOf(const clsWorkstation& record, int fallback) {
     int chosen = 0;
     const std::vector<shownplaces::Place>& places = shownplaces::arrange(ucWorkstations.size());
-    for (size_t i = 0; i < places.size() && !record.Key.isEmpty(); ++i)
-        if (places[i].visitor.get() == &record ||
-            (!places[i].visitor && places[i].entry && places[i].entry->MacAddress == record.ComputerMacAddress))
-            chosen = int(i) + 1;
+    for (size_t i = 0; i < places.size(); ++i)
+        if (places[i].workstation.get() == &record) chosen = int(i) + 1;
     if (chosen == 0) chosen = std::clamp(fallback, 1, ucWorkstations.upperBound());
     selectTile(chosen);
     focusChosenTile();

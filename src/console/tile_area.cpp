@@ -172,13 +172,6 @@ void WorkstationConsole::subUpdateUIWorkstations() {
         bool available = false;
         bool selected = false;
 
-        // The connected workstation of each address (the first one, as the
-        // look-up by address finds it), once for all places.
-        QHash<QString, std::shared_ptr<clsWorkstation>> byAddress;
-        byAddress.reserve(colWorkstations.count());
-        for (const auto& e : colWorkstations)
-            if (!byAddress.contains(e.item->ComputerMacAddress)) byAddress.insert(e.item->ComputerMacAddress, e.item);
-
         for (int i = 1; i <= tiles; ++i) {
             const shownplaces::Place& place = shown[size_t(i - 1)];
             ucWorkstation* tile = ucWorkstations[i];
@@ -202,11 +195,8 @@ void WorkstationConsole::subUpdateUIWorkstations() {
                 }
                 continue;
             }
-            std::shared_ptr<clsWorkstation> rec = place.visitor;
-            if (!rec) {
-                const auto found = byAddress.constFind(place.entry->MacAddress);
-                rec = found != byAddress.constEnd() ? *found : modFunctions::funFindWorkstationByMac(*place.entry);
-            }
+            const std::shared_ptr<clsWorkstation> rec =
+                place.workstation ? place.workstation : modFunctions::funFindWorkstationByMac(*place.entry);
             if (!rec->AuthenticationInProgress) {
                 tile->WorkstationIndex(static_cast<qint16>(i));
                 QString caption = rec->WorkstationName;

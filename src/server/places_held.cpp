@@ -8,22 +8,6 @@
 #include <vector>
 
 namespace {
-// An adapter as it was reported, as a number: its twelve hex digits, and the
-// separator it was written with, if any (an adapter is the same one written
-// alike, the letters' case aside). A number, so that the look below costs a
-// few microseconds at 150 places: it is made for every connection that
-// comes to a full café, a flood's too.
-quint64 adapterNumber(const QString& adapter) {
-    quint64 number = 0;
-    for (const QChar c : adapter) {
-        const char16_t lower = c.unicode() | 0x20;
-        if (c.unicode() >= u'0' && c.unicode() <= u'9') number = number << 4 | quint64(c.unicode() - u'0');
-        else if (lower >= u'a' && lower <= u'f') number = number << 4 | quint64(lower - u'a' + 10);
-    }
-    if (adapter.size() == 17) number |= quint64(adapter.at(2).unicode()) << 48;
-    return number;
-}
-
 // The connections that share a place: of those that named one adapter from
 // one address, the second (the first holds the place, a third holds one of
 // its own).
@@ -34,7 +18,7 @@ int sharing(const QString* address) {
     for (const auto& e : colWorkstations) {
         const clsWorkstation& w = *e.item;
         if (!w.ComputerMacAddress.isEmpty() && (!address || w.PeerAddress == *address))
-            named.emplace_back(adapterNumber(w.ComputerMacAddress), &w.PeerAddress);
+            named.emplace_back(places::adapterNumber(w.ComputerMacAddress), &w.PeerAddress);
     }
     const auto less = [](const Named& a, const Named& b) {
         return a.first != b.first ? a.first < b.first : *a.second < *b.second;
@@ -49,6 +33,19 @@ int sharing(const QString* address) {
 }  // namespace
 
 namespace places {
+
+quint64 adapterNumber(const QString& adapter) {
+    quint64 number = 0;
+    const char16_t* c = reinterpret_cast<const char16_t*>(adapter.constData());
+    const qsizetype size = adapter.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t lower = c[i] | 0x20;
+        if (c[i] >= u'0' && c[i] <= u'9') number = number << 4 | quint64(c[i] - u'0');
+        else if (lower >= u'a' && lower <= u'f') number = number << 4 | quint64(lower - u'a' + 10);
+    }
+    if (size == 17) number |= quint64(c[2]) << 48;
+    return number;
+}
 
 int held() { return static_cast<int>(colWorkstations.count()) - sharing(nullptr); }
 

@@ -5,6 +5,7 @@
 #include "core/workstation.h"
 #include "server/connection_log.h"
 #include "server/known_workstations.h"
+#include "server/places_held.h"
 
 #include <QHash>
 #include <QSet>
@@ -15,87 +16,99 @@ namespace shownplaces {
 namespace {
 std::vector<Place> arranged;
 int arrangedCount = -1;  // the places last arranged; -1: none yet
-// What each visitor borrowed at the last arrangement, by its identity: the
-// entry's address in capitals, or "" for a place beyond the entries.
-QHash<QString, QString> borrowed;
-// The visitors said in the log for finding no place.
-QSet<QString> saidPlaceless;
-
 // One workstation however many of its connections are there: its adapter
-// (its letters' case aside), else the connection itself.
-QString identityOf(const clsWorkstation& w) {
-    return w.ComputerMacAddress.isEmpty() ? QStringLiteral("#") + QString::number(w.Connection)
-                                          : w.ComputerMacAddress.toUpper();
+// (places::adapterNumber, its letters' case aside), else the connection
+// itself (the top bit set: no adapter's number has it).
+using Identity = quint64;
+constexpr Identity kConnection = Identity(1) << 63;
+Identity identityOf(const clsWorkstation& w) {
+    return w.ComputerMacAddress.isEmpty() ? kConnection | w.Connection : places::adapterNumber(w.ComputerMacAddress);
 }
+// What each visitor borrowed at the last arrangement, by its identity: the
+// entry's adapter, or 0 for a place beyond the entries.
+QHash<Identity, Identity> borrowed;
+// The visitors said in the log for finding no place.
+QSet<Identity> saidPlaceless;
 }  // namespace
 
 const std::vector<Place>& arrange(int count) {
     count = std::max(count, 0);
     arrangedCount = count;
     const int entries = std::min(count, colKnownWorkstations.count());
-
-    // The connected workstation of each adapter, the first one, as the
-    // look-up from an entry finds it (the address written alike).
-    QHash<QString, std::shared_ptr<clsWorkstation>> byAddress;
-    byAddress.reserve(colWorkstations.count());
-    for (const auto& e : colWorkstations)
-        if (!e.item->ComputerMacAddress.isEmpty() && !byAddress.contains(e.item->ComputerMacAddress))
-            byAddress.insert(e.item->ComputerMacAddress, e.item);
-
-    // The places each entry's own workstation shows on, and the free ones.
-    QSet<QString> shown;
-    std::vector<bool> taken(size_t(count) + 1, false);
+    std::vector<Place> places(static_cast<size_t>(count));
+    // The entries by adapter: a number each, not a look-up of the list by
+    // its text (the list's keys fold their case, and folding them for every
+    // connection was three quarters of a refresh's arrangement).
+    QHash<Identity, int> entryOf;
+    entryOf.reserve(entries);
+    std::vector<Identity> adapterOf(size_t(entries) + 1, 0);
     for (int i = 1; i <= entries; ++i) {
-        const auto found = byAddress.constFind(colKnownWorkstations.at(i)->MacAddress);
-        if (found == byAddress.constEnd()) continue;
-        shown.insert(identityOf(**found));
-        taken[size_t(i)] = true;
+        places[size_t(i - 1)].entry = colKnownWorkstations.at(i);
+        adapterOf[size_t(i)] = places::adapterNumber(places[size_t(i - 1)].entry->MacAddress);
+        entryOf.insert(adapterOf[size_t(i)], i);
     }
+    const auto entryAt = [&](Identity adapter) { return entryOf.value(adapter, 0); };
 
-    // The visitors: named, and no entry of the list shows them.
-    std::vector<std::shared_ptr<clsWorkstation>> visitors;
-    QSet<QString> seen;
+    // Each entry shows the first connection of its adapter written alike, as
+    // the look-up from an entry finds it; the others that have named
+    // themselves are the visitors, with their own adapter's entry written
+    // otherwise, if any.
+    struct Visitor {
+        std::shared_ptr<clsWorkstation> record;
+        Identity id = 0;
+        int own = 0;  // its adapter's entry, written otherwise; 0 for none
+    };
+    std::vector<Visitor> candidates;
+    candidates.reserve(size_t(colWorkstations.count()));
     for (const auto& e : colWorkstations) {
         const clsWorkstation& w = *e.item;
-        if (!connectionlog::namedItself(w)) continue;
-        if (!w.ComputerMacAddress.isEmpty() && colKnownWorkstations.indexOf(w.ComputerMacAddress) > entries) continue;
-        if (colKnownWorkstations.contains(w.ComputerMacAddress) &&
-            colKnownWorkstations.item(w.ComputerMacAddress)->MacAddress == w.ComputerMacAddress)
+        const Identity id = identityOf(w);
+        const int i = entryAt(id);
+        if (i > 0 && places[size_t(i - 1)].entry->MacAddress == w.ComputerMacAddress) {
+            if (!places[size_t(i - 1)].workstation) places[size_t(i - 1)].workstation = e.item;
             continue;
-        const QString id = identityOf(w);
-        if (shown.contains(id) || seen.contains(id)) continue;
-        seen.insert(id);
-        visitors.push_back(e.item);
+        }
+        // An adapter whose entry lies beyond the tiles (the places were
+        // lowered, the area not rebuilt yet) waits for the rebuild.
+        if (i == 0 && !w.ComputerMacAddress.isEmpty() && entries < colKnownWorkstations.count() &&
+            colKnownWorkstations.contains(w.ComputerMacAddress))
+            continue;
+        if (connectionlog::namedItself(w)) candidates.push_back({e.item, id, i});
+    }
+    // One place an adapter: not again beside its entry's own workstation,
+    // nor beside another visitor of it.
+    std::vector<Visitor> visitors;
+    QSet<Identity> seen;
+    std::vector<bool> taken(size_t(count) + 1, false);
+    for (int i = 1; i <= entries; ++i) taken[size_t(i)] = places[size_t(i - 1)].workstation != nullptr;
+    for (Visitor& v : candidates) {
+        if ((v.own > 0 && taken[size_t(v.own)]) || seen.contains(v.id)) continue;
+        seen.insert(v.id);
+        visitors.push_back(std::move(v));
     }
 
-    std::vector<Place> places(static_cast<size_t>(count));
-    for (int i = 1; i <= entries; ++i) places[size_t(i - 1)].entry = colKnownWorkstations.at(i);
     int nextEmpty = entries + 1;
-    const auto entryPlace = [&](const QString& address) {
-        const int i = address.isEmpty() ? 0 : colKnownWorkstations.indexOf(address);
-        return i >= 1 && i <= entries && !taken[size_t(i)] ? i : 0;
-    };
-    QHash<QString, QString> now;
+    QHash<Identity, Identity> now;
     std::vector<size_t> waiting;
     const auto give = [&](size_t v, int i) {
         taken[size_t(i)] = true;
-        places[size_t(i - 1)].visitor = visitors[v];
-        now.insert(identityOf(*visitors[v]), i > entries ? QString() : colKnownWorkstations.at(i)->MacAddress.toUpper());
+        places[size_t(i - 1)].visitor = places[size_t(i - 1)].workstation = visitors[v].record;
+        now.insert(visitors[v].id, i > entries ? 0 : adapterOf[size_t(i)]);
     };
     // Its own adapter's entry, written otherwise, first; then the place it
     // had, while it is free.
     for (size_t v = 0; v < visitors.size(); ++v)
-        if (const int own = entryPlace(visitors[v]->ComputerMacAddress)) give(v, own);
+        if (visitors[v].own > 0 && !taken[size_t(visitors[v].own)]) give(v, visitors[v].own);
     for (size_t v = 0; v < visitors.size(); ++v) {
-        const QString id = identityOf(*visitors[v]);
-        if (now.contains(id)) continue;
-        const auto had = borrowed.constFind(id);
+        if (now.contains(visitors[v].id)) continue;
+        const auto had = borrowed.constFind(visitors[v].id);
         if (had != borrowed.constEnd()) {
-            if (had->isEmpty() && nextEmpty <= count) {
+            if (*had == 0 && nextEmpty <= count) {
                 give(v, nextEmpty++);
                 continue;
             }
-            if (const int i = entryPlace(*had)) {
+            const int i = *had == 0 ? 0 : entryAt(*had);
+            if (i > 0 && !taken[size_t(i)]) {
                 give(v, i);
                 continue;
             }
@@ -121,12 +134,11 @@ const std::vector<Place>& arrange(int count) {
             give(v, *nextFree++);
             continue;
         }
-        const QString id = identityOf(*visitors[v]);
         if (saidPlaceless.size() > 1024) saidPlaceless.clear();
-        if (!saidPlaceless.contains(id)) {
-            saidPlaceless.insert(id);
+        if (!saidPlaceless.contains(visitors[v].id)) {
+            saidPlaceless.insert(visitors[v].id);
             modGlobalFunctions::subWriteLog(QStringLiteral("modFunctions.subUpdateUIWorkstations: ") +
-                                            connectionlog::named(*visitors[v]) +
+                                            connectionlog::named(*visitors[v].record) +
                                             QStringLiteral(" has no tile: every place shows a connected workstation"));
         }
     }
@@ -144,7 +156,7 @@ Place at(int index) {
 
 std::shared_ptr<clsWorkstation> workstationAt(int index) {
     const Place place = at(index);
-    if (place.visitor) return place.visitor;
+    if (place.workstation) return place.workstation;
     if (place.entry) return modFunctions::funFindWorkstationByMac(*place.entry);
     return std::make_shared<clsWorkstation>();
 }

@@ -37,6 +37,10 @@ struct Place {
     // The connected workstation shown in the entry's stead; null when the
     // place shows its entry (or nothing).
     std::shared_ptr<clsWorkstation> visitor;
+    // The connected workstation the place shows: the visitor, else the
+    // entry's own (the first connection that reports its adapter written
+    // alike, as funFindWorkstationByMac finds it); null when none is.
+    std::shared_ptr<clsWorkstation> workstation;
 };
 
 // Arranges the places 1 to `count` as they are to be shown now and keeps
