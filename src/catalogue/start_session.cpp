@@ -14,17 +14,20 @@
 #include "server/account_lookup.h"
 #include "server/catalogue_lists.h"
 #include "server/known_workstations.h"
+#include "server/shown_places.h"
 #include "server/operator_sessions.h"
 
 
 using namespace catalogue;
 
 namespace {
-// The workstation of place `index` as it is now: the connected one, or a
-// record that stands for no connection (the session-open then fails).
+// The workstation place `index` shows (its menu item names it): the
+// connected one, a visitor on it among them, or a record that stands for no
+// connection (the session-open then fails).
 std::shared_ptr<clsWorkstation> workstationOfPlace(int index) {
-    if (index < 1 || index > colKnownWorkstations.count()) throw AppError(9, QStringLiteral("Subscript out of range"));
-    return modFunctions::funFindWorkstationByMac(*colKnownWorkstations.at(index));
+    const shownplaces::Place place = shownplaces::at(index);
+    if (!place.entry && !place.visitor) throw AppError(9, QStringLiteral("Subscript out of range"));
+    return shownplaces::workstationAt(index);
 }
 }  // namespace
 

@@ -7,11 +7,13 @@
 #include "core/context_keys.h"
 #include "core/helpers.h"
 #include "core/menu_button.h"
+#include "core/settings.h"
 #include "core/twips.h"
 #include "core/workstation.h"
 #include "server/carried_commands.h"
 #include "server/known_workstations.h"
 #include "server/protocol.h"
+#include "server/shown_places.h"
 
 #include <QAction>
 #include <QCursor>
@@ -86,12 +88,11 @@ void closeSession(clsWorkstation& w) {
 }
 
 std::shared_ptr<clsWorkstation> firstAvailableWorkstation() {
-    // A copy: a workstation may connect or drop while the places are read.
-    std::vector<std::shared_ptr<clsMacAddress>> places;
-    for (const auto& e : colKnownWorkstations) places.push_back(e.item);
-    for (const auto& place : places) {
-        auto w = modFunctions::funFindWorkstationByMac(*place);
-        if (w && w->State == 2) return w;
+    // The places as the tiles show them, visitors among them (a copy: a
+    // workstation may connect or drop while the places are read).
+    const std::vector<shownplaces::Place> places = shownplaces::arrange(lngWorkstationCount);
+    for (const shownplaces::Place& place : places) {
+        if (place.workstation && place.workstation->State == 2) return place.workstation;
     }
     return nullptr;
 }

@@ -9,13 +9,16 @@
 #include "core/settings.h"
 #include "core/user.h"
 #include "core/workstation.h"
+#include "server/known_workstations.h"
 #include "server/magic_packet.h"
+#include "server/shown_places.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QIcon>
 #include <QLineEdit>
 #include <QPushButton>
+#include <tuple>
 #include <utility>
 
 namespace console {
@@ -33,7 +36,8 @@ std::array<QAction*, static_cast<size_t>(Menu::Count)> menuItems(const Workstati
             p.mnuWksnUnblock,     p.mnuWksnClose,    p.mnuWksnConnect,              p.mnuWksnPaySession,
             p.mnuWksnCancelPaySession, p.mnuWksnPause, p.mnuWksnLock,               p.mnuWksnFollow,
             p.mnuWksnPauseOne,    p.mnuWksnLockOne,  p.mnuWksnPlay,                 p.mnuWksnCrdDisable,
-            p.mnuWksnCrdHistory,  p.mnuWksnUserRelease, p.mnuWksnKillConnect};
+            p.mnuWksnCrdHistory,  p.mnuWksnUserRelease, p.mnuWksnKillConnect, p.mnuWksnMakeCafes,
+            p.mnuWksnRemoveKnown};
 }
 
 std::array<QAction*, static_cast<size_t>(DropDown::Count)> dropDownItems(const WorkstationPage& p) {
@@ -41,7 +45,7 @@ std::array<QAction*, static_cast<size_t>(DropDown::Count)> dropDownItems(const W
             p.mnuWksnCrdHistoryDD, p.mnuWksnCloseDD,   p.mnuWksnFollowDD,      p.mnuWksnLockDD,
             p.mnuWksnPauseDD,     p.mnuWksnPaySessionDD, p.mnuWksnPlayDD,      p.mnuWksnUnblockDD,
             p.mnuWksnStartSelfServPrePaidDD, p.mnuWksnUserReleaseDD, p.mnuWksnKillConnectDD,
-            p.mnuWksnBootDD,      p.mnuWksnShutdownDD};
+            p.mnuWksnBootDD,      p.mnuWksnShutdownDD,   p.mnuWksnMakeCafesDD,   p.mnuWksnRemoveKnownDD};
 }
 }  // namespace
 
@@ -62,6 +66,12 @@ AvailabilityInputs availabilityInputs(const clsWorkstation& r) {
     in.accessCards = objCurrentUser.AccessCards;
     in.accessClients = objCurrentUser.AccessClients;
     in.accessUnblock = objCurrentUser.AccessUnblock;
+    const auto entry = r.ComputerMacAddress.isEmpty() ? nullptr : colKnownWorkstations.item(r.ComputerMacAddress);
+    if (!r.Key.isEmpty())
+        in.mayMakeCafes = !r.ComputerMacAddress.isEmpty() &&
+                          (entry ? entry->Unconfirmed : shownplaces::isVisitor(r));
+    else
+        in.mayRemoveKnown = entry && !knownworkstations::connectedNow(r.ComputerMacAddress);
     return in;
 }
 
@@ -220,6 +230,13 @@ Availability funStepC(const AvailabilityInputs& in, Availability a) {
     // 6.
     a.dropDown(DropDown::UserRelease).shown = a.menu(Menu::UserRelease).shown && a.menu(Menu::UserRelease).enabled;
     a.dropDown(DropDown::KillConnect).shown = a.menu(Menu::KillConnect).shown && a.menu(Menu::KillConnect).enabled;
+    // The café's list is the administrator's, as the options that set its
+    // number of places are.
+    for (const auto& [m, d, may] : {std::tuple{Menu::MakeCafes, DropDown::MakeCafes, in.mayMakeCafes},
+                                    std::tuple{Menu::RemoveKnown, DropDown::RemoveKnown, in.mayRemoveKnown}}) {
+        a.menu(m) = {administrator, may};
+        a.dropDown(d).shown = administrator && may;
+    }
 
     // 7 and 8: boot for a workstation that is not there, shut down otherwise;
     // the item that ends up shown is set first.
@@ -276,9 +293,12 @@ void applyAvailability(WorkstationPage& p, const Availability& a) {
         if (ownEnabled(w) != f.enabled) w->setEnabled(f.enabled);
         if (ownShown(w) != f.shown) w->setVisible(f.shown);
     };
+    // Shown first: a hidden item reads disabled, and one never disabled by
+    // name comes back enabled when shown (an item hidden for an operator and
+    // shown for the administrator was enabled whatever the rule said).
     const auto action = [](QAction* item, const ControlFlags& f) {
-        if (item->isEnabled() != f.enabled) item->setEnabled(f.enabled);
         if (item->isVisible() != f.shown) item->setVisible(f.shown);
+        if (item->isEnabled() != f.enabled) item->setEnabled(f.enabled);
     };
     bool moved = false;
     for (int i = 0; i <= 15; ++i) {

@@ -26,12 +26,13 @@ struct ControlFlags {
 // Workstations menu items that the rules set.
 enum class Menu {
     Activate, Bloc, StartSelfServPrePaid, CrdRecharge, Unblock, Close, Connect, PaySession, CancelPaySession,
-    Pause, Lock, Follow, PauseOne, LockOne, Play, CrdDisable, CrdHistory, UserRelease, KillConnect, Count
+    Pause, Lock, Follow, PauseOne, LockOne, Play, CrdDisable, CrdHistory, UserRelease, KillConnect, MakeCafes,
+    RemoveKnown, Count
 };
 // Drop-down items.
 enum class DropDown {
     Activate, Bloc, CrdRecharge, CrdDisable, CrdHistory, Close, Follow, Lock, Pause, PaySession, Play, Unblock,
-    StartSelfServPrePaid, UserRelease, KillConnect, Boot, Shutdown, Count
+    StartSelfServPrePaid, UserRelease, KillConnect, Boot, Shutdown, MakeCafes, RemoveKnown, Count
 };
 
 struct Availability {
@@ -73,6 +74,10 @@ struct AvailabilityInputs {
     // The logged-on operator.
     QString login;
     bool accessCards = false, accessClients = false, accessUnblock = false;
+    // The café's list: the connected workstation may be made one of the
+    // café's (a visitor with an adapter, or a newcomer's entry), or the
+    // place is an entry that no connection reports (it may be removed).
+    bool mayMakeCafes = false, mayRemoveKnown = false;
 };
 
 // The inputs from a record, the settings in memory and objCurrentUser.

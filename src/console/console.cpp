@@ -185,6 +185,9 @@ void WorkstationConsole::connectControls() {
     on(p.mnuWknControlValue, &WorkstationConsole::mnuWknControlValue_Click);
     on(p.mnuWksnUserRelease, &WorkstationConsole::mnuWksnUserRelease_Click);
     on(p.mnuWksnKillConnect, &WorkstationConsole::mnuWksnKillConnect_Click);
+    on(p.mnuWksnMakeCafes, &WorkstationConsole::mnuWksnMakeCafes_Click);
+    on(p.mnuWksnRemoveKnown, &WorkstationConsole::mnuWksnRemoveKnown_Click);
+    on(p.mnuWksnUnpaid, &WorkstationConsole::mnuWksnUnpaid_Click);
     on(p.mnuWksnPauseOne, &WorkstationConsole::mnuWksnPauseOne_Click);
     on(p.mnuWksnLockOne, &WorkstationConsole::mnuWksnLockOne_Click);
     on(p.mnuWksnFollowOne, &WorkstationConsole::mnuWksnFollowOne_Click);
@@ -217,6 +220,9 @@ void WorkstationConsole::connectControls() {
     twin(p.mnuWksnShutdownDD, &WorkstationConsole::mnuWksnShutdown_Click);
     twin(p.mnuWksnUserReleaseDD, &WorkstationConsole::mnuWksnUserRelease_Click);
     twin(p.mnuWksnKillConnectDD, &WorkstationConsole::mnuWksnKillConnect_Click);
+    twin(p.mnuWksnMakeCafesDD, &WorkstationConsole::mnuWksnMakeCafes_Click);
+    twin(p.mnuWksnRemoveKnownDD, &WorkstationConsole::mnuWksnRemoveKnown_Click);
+    twin(p.mnuWksnUnpaidDD, &WorkstationConsole::mnuWksnUnpaid_Click);
     on(p.mnuWksnBootDD, &WorkstationConsole::mnuWksnBootDD_Click);
 
     // Any mouse button, the keyboard or a reader opens the pause choices; a

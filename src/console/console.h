@@ -142,6 +142,16 @@ public:
     void mnuWksnSize_Click(int index);
     void mnuWknControlValue_Click();
     void mnuWksnBootDD_Click();
+    // The café's list, the administrator's: the selected connected
+    // workstation made one of the café's (asking, in a full list, which
+    // workstation that is off it replaces), the selected workstation that is
+    // off removed from the list (asked first). The tile then chosen is the
+    // one that shows the workstation acted on, or the same place.
+    void mnuWksnMakeCafes_Click();
+    void mnuWksnRemoveKnown_Click();
+    // The post-paid sessions the counter has not settled, paid or their
+    // charge cancelled.
+    void mnuWksnUnpaid_Click();
 
     // ------------------------------------------------------------ layout
     void subResizeWorkstations();
@@ -161,6 +171,12 @@ private:
     // Tile `index` chosen whole (the tile, the panel, the selected record, the
     // menus), in view; the keyboard focus on another tile goes along to it.
     void selectTile(int index);
+    // Whether place `index` shows a workstation: a known one, or a visitor.
+    static bool showsWorkstation(int index);
+    // After the tiles were refreshed: the tile that shows `record` chosen
+    // (else place `fallback`, or the last), the focus going along as a
+    // command leaves it.
+    void chooseTileOf(const clsWorkstation& record, int fallback);
     // After a rebuild: place `selected` again when it still exists, else the
     // console when it is shown, else tile 1 (0 stands for the console).
     void reselectAfterRebuild(int selected);

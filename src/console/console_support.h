@@ -36,6 +36,9 @@ void packToolButtons(WorkstationPage& page);
 
 // A text of the string table.
 QString res(qint32 number, const QString& insert = {});
+// What a tile says of a workstation shown on a place it borrowed, having
+// none of its own in the café's list: that, its adapter and its address.
+QString visitorNotice(const clsWorkstation& workstation);
 // A value label's text: one blank, then the value.
 inline QString valueText(const QString& value) { return u' ' + value; }
 

@@ -81,7 +81,7 @@ void WorkstationConsole::fraWksnConsole_Click() {
         // The workstation menus for group use.
         for (QAction* item : {p.mnuWksnCrdRecharge, p.mnuWksnConnect, p.mnuWksnPaySession, p.mnuWksnCancelPaySession,
                               p.mnuWksnCrdDisable, p.mnuWksnCrdHistory, p.mnuWksnStartSelfServPrePaid,
-                              p.mnuWksnUserRelease, p.mnuWksnKillConnect})
+                              p.mnuWksnUserRelease, p.mnuWksnKillConnect, p.mnuWksnMakeCafes, p.mnuWksnRemoveKnown})
             item->setVisible(false);
         for (QAction* item : {p.mnuWksnClose, p.mnuWksnPause, p.mnuWksnLock, p.mnuWksnFollow, p.mnuWksnPlay,
                               p.mnuWksnActivate, p.mnuWksnBloc})
@@ -95,7 +95,8 @@ void WorkstationConsole::fraWksnConsole_Click() {
             {p.mnuWksnPauseDD, p.mnuWksnPause},           {p.mnuWksnPaySessionDD, p.mnuWksnPaySession},
             {p.mnuWksnPlayDD, p.mnuWksnPlay},             {p.mnuWksnShutdownDD, p.mnuWksnShutdown},
             {p.mnuWksnUnblockDD, p.mnuWksnUnblock},       {p.mnuWksnStartSelfServPrePaidDD, p.mnuWksnStartSelfServPrePaid},
-            {p.mnuWksnUserReleaseDD, p.mnuWksnUserRelease}, {p.mnuWksnKillConnectDD, p.mnuWksnKillConnect}};
+            {p.mnuWksnUserReleaseDD, p.mnuWksnUserRelease}, {p.mnuWksnKillConnectDD, p.mnuWksnKillConnect},
+            {p.mnuWksnMakeCafesDD, p.mnuWksnMakeCafes},   {p.mnuWksnRemoveKnownDD, p.mnuWksnRemoveKnown}};
         for (const auto& [twin, item] : twins) twin->setVisible(item->isVisible());
         p.mnuWksnBootDD->setVisible(p.mnuWksnBootDD->isEnabled());
         bool any = false;

@@ -13,12 +13,15 @@
 #include "core/conversions.h"
 #include "core/design.h"
 #include "core/program_switches.h"
+#include "core/resources.h"
 #include "core/settings.h"
 #include "core/statusbar.h"
 #include "core/twips.h"
 #include "core/user.h"
 #include "core/workstation.h"
+#include "server/connection_log.h"
 #include "server/known_workstations.h"
+#include "server/shown_places.h"
 #include "server/workstation_server.h"
 
 #include <QAction>
@@ -162,27 +165,38 @@ void WorkstationConsole::subUpdateUIWorkstations() {
     guardRaise(QStringLiteral("modFunctions.subUpdateUIWorkstationsError"), [&] {
         const RefreshTexts t;
         const int tiles = ucWorkstations.size();
-        // A place beyond the tiles (the number of places was raised and the
-        // area not rebuilt yet) waits for the rebuild.
-        const int places = std::min(colKnownWorkstations.count(), tiles);
+        // What each tile shows: the list's entries, and every connected
+        // workstation without an entry of its own on a place it borrows.
+        const std::vector<shownplaces::Place>& shown = shownplaces::arrange(tiles);
         const bool onWorkstationsPage = !host.mnuFunctions1 || host.mnuFunctions1->isChecked();
         bool available = false;
         bool selected = false;
 
-        // The connected workstation of each address (the first one, as the
-        // look-up by address finds it), once for all places.
-        QHash<QString, std::shared_ptr<clsWorkstation>> byAddress;
-        byAddress.reserve(colWorkstations.count());
-        for (const auto& e : colWorkstations)
-            if (!byAddress.contains(e.item->ComputerMacAddress)) byAddress.insert(e.item->ComputerMacAddress, e.item);
-
-        for (int i = 1; i <= places; ++i) {
-            const auto& entry = *colKnownWorkstations.at(i);
-            const auto found = byAddress.constFind(entry.MacAddress);
-            const std::shared_ptr<clsWorkstation> rec =
-                found != byAddress.constEnd() ? *found : modFunctions::funFindWorkstationByMac(entry);
+        for (int i = 1; i <= tiles; ++i) {
+            const shownplaces::Place& place = shown[size_t(i - 1)];
             ucWorkstation* tile = ucWorkstations[i];
             QAction* item = i <= kMenuPlaces ? host.mnuCrdStartSessionWorkstation.value(i) : nullptr;
+            if (!place.entry && !place.visitor) {
+                // A place without a workstation.
+                if (item) {
+                    item->setEnabled(false);
+                    const QString text = design::shown(t.on + res(10589) + QString::number(i));
+                    if (item->text() != text) item->setText(text);
+                }
+                tile->WorkstationIndex(static_cast<qint16>(i));  // a reader says the place's number
+                tile->State(0);
+                tile->Caption(QString());
+                tile->ComputerName(QString());
+                tile->Notice(QString());
+                if (tile->Active()) {
+                    objSelectedWorkstation = std::make_shared<clsWorkstation>();
+                    subUpdateUISelectedWorkstation(*objSelectedWorkstation);
+                    selected = true;
+                }
+                continue;
+            }
+            const std::shared_ptr<clsWorkstation> rec =
+                place.workstation ? place.workstation : modFunctions::funFindWorkstationByMac(*place.entry);
             if (!rec->AuthenticationInProgress) {
                 tile->WorkstationIndex(static_cast<qint16>(i));
                 QString caption = rec->WorkstationName;
@@ -250,8 +264,12 @@ void WorkstationConsole::subUpdateUIWorkstations() {
                     if (rec->State == 2) available = true;
                 }
                 // Told to close because its account is empty: said until
-                // the workstation takes a session again.
-                tile->Notice(rec->Counted.ToldEmpty ? t.closedEmpty : QString());
+                // the workstation takes a session again. A visitor is said
+                // to have no place of its own, with its adapter and address.
+                QStringList notices;
+                if (rec->Counted.ToldEmpty) notices << t.closedEmpty;
+                if (place.visitor) notices << visitorNotice(*rec);
+                tile->Notice(notices.join(QStringLiteral(" - ")));
             }
             if (tile->Active()) {
                 if (onWorkstationsPage) {
@@ -279,29 +297,15 @@ void WorkstationConsole::subUpdateUIWorkstations() {
         else
             modFunctions::subStatusBarMessageRemove(QStringLiteral("NO_WORKSTATION"));
 
-        // Places without a known workstation.
-        for (int i = places + 1; i <= tiles; ++i) {
-            if (QAction* item = i <= kMenuPlaces ? host.mnuCrdStartSessionWorkstation.value(i) : nullptr) {
-                item->setEnabled(false);
-                const QString text = design::shown(t.on + res(10589) + QString::number(i));
-                if (item->text() != text) item->setText(text);
-            }
-            ucWorkstation* tile = ucWorkstations[i];
-            tile->WorkstationIndex(static_cast<qint16>(i));  // a reader says the place's number
-            tile->State(0);
-            tile->Caption(QString());
-            tile->ComputerName(QString());
-            tile->Notice(QString());
-            if (tile->Active()) {
-                objSelectedWorkstation = std::make_shared<clsWorkstation>();
-                subUpdateUISelectedWorkstation(*objSelectedWorkstation);
-                selected = true;
-            }
-        }
-
         shareNames();
         if (!selected) subUpdateUIConsole();
     });
+}
+
+QString visitorNotice(const clsWorkstation& w) {
+    const QString address = connectionlog::addressOf(w);
+    return w.ComputerMacAddress.isEmpty() ? res(11171, address)
+                                          : modFunctions::funLoadResString(11170, w.ComputerMacAddress, address);
 }
 
 void WorkstationConsole::shareNames() {
@@ -367,11 +371,16 @@ void WorkstationConsole::showTile(int index) {
 
 void WorkstationConsole::ucWorkstations_MenuKey(int index) {
     guardShow(QStringLiteral("frmMain.ucWorkstations_MenuKeyError"), [&] {
-        if (index > colKnownWorkstations.count()) return;
+        if (!showsWorkstation(index)) return;
         ucWorkstation* tile = ucWorkstations[index];
         if (!tile->Active()) selectTile(index);
         contextkeys::popUp(p.mnuWksnDropDown, tile->mapToGlobal(QPoint(0, tile->height())));
     });
+}
+
+bool WorkstationConsole::showsWorkstation(int index) {
+    const shownplaces::Place place = shownplaces::at(index);
+    return place.entry || place.visitor;
 }
 
 void WorkstationConsole::ucWorkstations_Click(int index) {
@@ -398,9 +407,7 @@ void WorkstationConsole::selectTile(int index) {
 
     // The record becomes the selected one now, not at the next refresh, so
     // that a command given before that refresh reaches this workstation.
-    std::shared_ptr<clsWorkstation> rec = colKnownWorkstations.count() < index
-                                              ? std::make_shared<clsWorkstation>()
-                                              : modFunctions::funFindWorkstationByMac(*colKnownWorkstations.at(index));
+    std::shared_ptr<clsWorkstation> rec = shownplaces::workstationAt(index);
     objSelectedWorkstation = rec;
     subUpdateUISelectedWorkstation(*rec);
 
@@ -415,7 +422,7 @@ void WorkstationConsole::selectTile(int index) {
 
 void WorkstationConsole::ucWorkstations_RightClick(int index, qint16, float, float y) {
     guardShow(QStringLiteral("frmMain.ucWorkstations_RightClickError"), [&] {
-        if (index > colKnownWorkstations.count()) return;
+        if (!showsWorkstation(index)) return;
         ucWorkstation* tile = ucWorkstations[index];
         if (!tile->Active()) selectTile(index);
         const int top = tile->mapToGlobal(QPoint(0, twips::toPixelsY(y))).y();

@@ -169,6 +169,7 @@ void designWorkstationMenus(WorkstationPage& p, QMenu* w, QWidget* owner) {
     menuSeparator(w, QStringLiteral("mnu0"));
     p.mnuWksnPaySession = menuItem(w, QStringLiteral("mnuWksnPaySession"));
     p.mnuWksnCancelPaySession = menuItem(w, QStringLiteral("mnuWksnCancelPaySession"));
+    p.mnuWksnUnpaid = menuItem(w, QStringLiteral("mnuWksnUnpaid"));
     p.mnuWksnUnblock = menuItem(w, QStringLiteral("mnuWksnUnblock"));
     p.mnuWksnStartSelfServPrePaid = menuItem(w, QStringLiteral("mnuWksnStartSelfServPrePaid"));
     p.mnuWksnClose = menuItem(w, QStringLiteral("mnuWksnClose"));
@@ -203,6 +204,8 @@ void designWorkstationMenus(WorkstationPage& p, QMenu* w, QWidget* owner) {
     p.mnuWknControlValue->setShortcut(QKeySequence(Qt::Key_F12));
     p.mnuWksnUserRelease = menuItem(w, QStringLiteral("mnuWksnUserRelease"));
     p.mnuWksnKillConnect = menuItem(w, QStringLiteral("mnuWksnKillConnect"));
+    p.mnuWksnMakeCafes = menuItem(w, QStringLiteral("mnuWksnMakeCafes"));
+    p.mnuWksnRemoveKnown = menuItem(w, QStringLiteral("mnuWksnRemoveKnown"));
 
     p.mnuWksnDropDown = design::popupMenu(owner, QStringLiteral("mnuWksnDropDown"));
     QMenu* d = p.mnuWksnDropDown;
@@ -225,6 +228,12 @@ void designWorkstationMenus(WorkstationPage& p, QMenu* w, QWidget* owner) {
     p.mnuWksnShutdownDD = menuItem(d, QStringLiteral("mnuWksnShutdownDD"));
     p.mnuWksnUserReleaseDD = menuItem(d, QStringLiteral("mnuWksnUserReleaseDD"));
     p.mnuWksnKillConnectDD = menuItem(d, QStringLiteral("mnuWksnKillConnectDD"));
+    p.mnuWksnMakeCafesDD = menuItem(d, QStringLiteral("mnuWksnMakeCafesDD"));
+    p.mnuWksnRemoveKnownDD = menuItem(d, QStringLiteral("mnuWksnRemoveKnownDD"));
+    p.mnuWksnUnpaidDD = menuItem(d, QStringLiteral("mnuWksnUnpaidDD"));
+    // The administrator's, shown by the selected tile's command availability.
+    for (QAction* item : {p.mnuWksnMakeCafes, p.mnuWksnRemoveKnown, p.mnuWksnMakeCafesDD, p.mnuWksnRemoveKnownDD})
+        item->setVisible(false);
 
     p.mnuWksnPauseDropDown = design::popupMenu(owner, QStringLiteral("mnuWksnPauseDropDown"));
     p.mnuWksnPauseOne = menuItem(p.mnuWksnPauseDropDown, QStringLiteral("mnuWksnPauseOne"));

@@ -63,6 +63,8 @@ struct WorkstationPage {
             *mnuWksnCrdHistory = nullptr, *mnuWksnConnect = nullptr, *mnuWksnActivateConsole = nullptr,
             *mnuWksnShutdown = nullptr, *mnuWksnBoot = nullptr, *mnuWknControlValue = nullptr,
             *mnuWksnUserRelease = nullptr, *mnuWksnKillConnect = nullptr;
+    // The café's list (the administrator's) and the unpaid post-paid sessions.
+    QAction *mnuWksnMakeCafes = nullptr, *mnuWksnRemoveKnown = nullptr, *mnuWksnUnpaid = nullptr;
     QMenu* mnuWksnSetSize = nullptr;
     ControlArray<QAction> mnuWksnSize;
     // The drop-down of the tiles and the console panel.
@@ -72,7 +74,8 @@ struct WorkstationPage {
             *mnuWksnPauseDD = nullptr, *mnuWksnLockDD = nullptr, *mnuWksnFollowDD = nullptr,
             *mnuWksnPlayDD = nullptr, *mnuWksnCrdRechargeDD = nullptr, *mnuWksnCrdDisableDD = nullptr,
             *mnuWksnCrdHistoryDD = nullptr, *mnuWksnBootDD = nullptr, *mnuWksnShutdownDD = nullptr,
-            *mnuWksnUserReleaseDD = nullptr, *mnuWksnKillConnectDD = nullptr;
+            *mnuWksnUserReleaseDD = nullptr, *mnuWksnKillConnectDD = nullptr, *mnuWksnMakeCafesDD = nullptr,
+            *mnuWksnRemoveKnownDD = nullptr, *mnuWksnUnpaidDD = nullptr;
     QAction *mnu9 = nullptr, *mnu10 = nullptr;  // its separators
     // The pause choices under tool button 6.
     QMenu* mnuWksnPauseDropDown = nullptr;

@@ -152,6 +152,10 @@ const QHash<qint32, Row>& catalogue() {
         {92, {{res(11037, Value::Text, Value::Fourth), DAMAGED_HIVE}, YES_NO, WARNING, SECOND, MODAL, FRONT}},
         {93, {{res(11039, Value::Text)}, OK, WARNING, FIRST}},
         {94, {{res(11130, Value::Text)}, YES_NO, QUESTION, SECOND}},
+        // Boxes added with texts after the numbered ones carry the number of
+        // their text. The removal of a workstation from the café's list: text
+        // 11177 with its three inserts, composed by the caller.
+        {11177, {{TEXT}, YES_NO, QUESTION, SECOND}},
     };
     return rows;
 }

@@ -188,9 +188,6 @@ void givePlace(int position, const QString& before, const QString& why, const QS
     colKnownWorkstations.removeAt(position);
 }
 
-// Said after the name of a workstation that takes a place as the café's own.
-const QString kRegular = QStringLiteral(", a regular of the café");
-
 QString fullText() {
     return QStringLiteral("the known-workstation list is full (%1 places); ").arg(lngWorkstationCount);
 }
@@ -200,12 +197,10 @@ QString fullText() {
 // whether or not its connection has been seen closing (an address that
 // connects again and again has the next connection report before the last
 // one's close is read), the oldest not connected first; then one not
-// connected of any other address. An entry of the café's gives way only to
-// one of the café's regulars (ten minutes of a card or member session booked
-// on it, one new regular an account a week): by the list's rule, that of
-// the entry not connected that connected longest ago, before it. A newcomer
-// gets no place of the café's however long it stays: emptying the list
-// takes as many regulars as it has places.
+// connected of any other address. An entry of the café's gives way to no
+// report, however long it was last seen: the operator decides which of the
+// café's workstations a new one replaces (makeCafes()), and the workstation
+// without a place meanwhile shows on a tile all the same (shownplaces).
 bool makeRoom(const QString& macAddress, const QString& workstationName, double date) {
     const auto absent = [](const clsMacAddress& e) { return !e.CurrentlyConnected; };
     if (reporter) {
@@ -221,44 +216,40 @@ bool makeRoom(const QString& macAddress, const QString& workstationName, double 
             givePlace(newcomer, fullText(), why, macAddress, workstationName);
             return true;
         }
-        if (!reporter->regular) {
-            modGlobalFunctions::subWriteLog(
-                QStringLiteral("modFunctions.subUpdateWksnList: ") + fullText() +
-                QStringLiteral("%1 (workstation %2) is not added: every other entry is connected or one of the café's, "
-                               "whose places go only to its regulars")
-                    .arg(macAddress, modGlobalFunctions::funLogText(workstationName)));
-            return false;
-        }
+        modGlobalFunctions::subWriteLog(
+            QStringLiteral("modFunctions.subUpdateWksnList: ") + fullText() +
+            QStringLiteral("%1 (workstation %2) is not added: every other entry is connected or one of the café's, "
+                           "whose places go only by the operator's choice")
+                .arg(macAddress, modGlobalFunctions::funLogText(workstationName)));
+        return false;
     }
     const int oldest = oldestWhere([&](const clsMacAddress& e) { return absent(e) && e.DateLastConnection < date; });
     if (!oldest) {
         // Every other entry connected or newer. The program's own notice,
-        // once a run (once written), whichever workstation's report found
-        // the list full.
+        // once a run (once written).
         if (!fullWarned)
             fullWarned = modGlobalFunctions::subWriteOwnLog(
                 QStringLiteral("modFunctions.subUpdateWksnList: the known-workstation list is full; ") +
                 QStringLiteral("address not added: ") + macAddress);
         return false;
     }
-    if (!reporter) givePlace(oldest, fullText(), {}, macAddress, workstationName);
-    else givePlace(oldest, fullText(), QStringLiteral(", one of the café's,"), macAddress, workstationName + kRegular);
+    givePlace(oldest, fullText(), {}, macAddress, workstationName);
     return true;
 }
 
-// A newcomer's entry is the café's from now on: said, as the entry's
-// standing changes what may take its place.
-void makeCafes(clsMacAddress& entry) {
+// A newcomer's entry is the café's from now on (`why`): said, as the
+// entry's standing changes what may take its place.
+void confirm(clsMacAddress& entry, const QString& why = QStringLiteral("a regular of the café")) {
     entry.Unconfirmed = false;
     modGlobalFunctions::subWriteLog(QStringLiteral("modFunctions.subUpdateWksnList: %1 (workstation %2) is one of the "
-                                                   "café's workstations from now on: a regular of the café")
-                                        .arg(entry.MacAddress, modGlobalFunctions::funLogText(entry.WorkstationName)));
+                                                   "café's workstations from now on: %3")
+                                        .arg(entry.MacAddress, modGlobalFunctions::funLogText(entry.WorkstationName), why));
 }
 
 // A report of the entry `reporting` removes the entry `e` of the same name
 // that is not connected when `e` is a newcomer's and `reporting` the café's.
-// A newcomer's report removes none, and one of the café's entries goes by its
-// name only to the workstation that earned that name (earned()).
+// A newcomer's report removes none, and one of the café's entries goes only
+// by the operator's choice.
 bool removesByName(const clsMacAddress& reporting, const clsMacAddress& e) {
     return !reporter || (!reporting.Unconfirmed && e.Unconfirmed);
 }
@@ -293,26 +284,83 @@ void earned(const clsWorkstation& workstation) {
     guardLog(QStringLiteral("knownworkstations.earnedError"), [&] {
         const QString& mac = workstation.ComputerMacAddress;
         if (mac.isEmpty()) return;
-        const QString name = keptName(workstation.WorkstationName);
-        bool changed = false;
-        // Its old adapter's entry (its name, not connected) is its place now,
-        // the café's or not: a café's workstation given a new adapter. An
-        // empty name names no one: without one, no entry is its by name.
-        for (int i = name.isEmpty() ? 0 : colKnownWorkstations.count(); i >= 1; --i) {
-            const auto& e = colKnownWorkstations.at(i);
-            if (e->WorkstationName == name && !e->CurrentlyConnected && e->MacAddress != mac) {
-                givePlace(i, {}, QStringLiteral(", of the same name,"), mac, name + kRegular);
-                changed = true;
-            }
-        }
         const auto entry = colKnownWorkstations.item(mac);
         if (entry && entry->Unconfirmed) {
-            makeCafes(*entry);
-            changed = true;
+            confirm(*entry);
+            saveNow();
         }
-        if (changed) saveNow();
-        // With none, a place as the café's own: its report, as a regular's.
+        // With none, a place as the café's own where a newcomer's gives way.
         if (!entry) reported(workstation);
+    });
+}
+
+bool connectedNow(const QString& mac) {
+    for (const auto& e : colWorkstations)
+        if (e.item->ComputerMacAddress == mac) return true;
+    return false;
+}
+
+namespace {
+QString byOperator() { return QStringLiteral("the operator ") + modGlobalFunctions::funLogText(objCurrentUser.login); }
+}  // namespace
+
+QList<std::shared_ptr<clsMacAddress>> switchedOff() {
+    QList<std::shared_ptr<clsMacAddress>> off;
+    for (const auto& e : colKnownWorkstations)
+        if (!connectedNow(e.item->MacAddress)) off << e.item;
+    std::stable_sort(off.begin(), off.end(),
+                     [](const auto& a, const auto& b) { return a->DateLastConnection < b->DateLastConnection; });
+    return off;
+}
+
+bool makeCafes(const clsWorkstation& workstation, const QString& replaced) {
+    return guardRaise(QStringLiteral("knownworkstations.makeCafesError"), [&] {
+        const QString& mac = workstation.ComputerMacAddress;
+        if (mac.isEmpty() || !sessionengine::isConnected(workstation)) return false;
+        const QString why = QStringLiteral("the choice of ") + byOperator();
+        if (const auto entry = colKnownWorkstations.item(mac)) {
+            if (entry->Unconfirmed) {
+                confirm(*entry, why);
+                saveNow();
+            }
+            return true;
+        }
+        const QString name = keptName(workstation.WorkstationName);
+        if (colKnownWorkstations.count() >= lngWorkstationCount) {
+            const int position = colKnownWorkstations.indexOf(replaced);
+            if (position == 0 || connectedNow(replaced)) return false;
+            givePlace(position, {}, QStringLiteral(", chosen by %1,").arg(byOperator()), mac, name);
+        }
+        // Brought by no connection: no adapter its connection names later
+        // takes this place (a connection's own entries give way to it).
+        auto entry = std::make_shared<clsMacAddress>();
+        entry->MacAddress = mac;
+        entry->WorkstationName = name;
+        entry->DateLastConnection = appclock::nowDay();
+        entry->CurrentlyConnected = true;
+        colKnownWorkstations.add(mac, entry);
+        modGlobalFunctions::subWriteLog(QStringLiteral("modFunctions.subUpdateWksnList: %1 (workstation %2) is one of the "
+                                                       "café's workstations from now on: %3")
+                                            .arg(mac, modGlobalFunctions::funLogText(name), why));
+        saveNow();
+        placeInNameOrder(colKnownWorkstations.count());
+        return true;
+    });
+}
+
+bool remove(const QString& macAddress) {
+    return guardRaise(QStringLiteral("knownworkstations.removeError"), [&] {
+        const int position = colKnownWorkstations.indexOf(macAddress);
+        if (position == 0 || connectedNow(macAddress)) return false;
+        const auto& gone = colKnownWorkstations.at(position);
+        modGlobalFunctions::subWriteLog(
+            QStringLiteral("modFunctions.subUpdateWksnList: %1 (workstation %2, last connected %3) is removed from the "
+                           "list by %4")
+                .arg(gone->MacAddress, modGlobalFunctions::funLogText(gone->WorkstationName),
+                     datetexts::generalDate(fromDayNumber(gone->DateLastConnection)), byOperator()));
+        colKnownWorkstations.removeAt(position);
+        saveNow();
+        return true;
     });
 }
 
@@ -359,11 +407,6 @@ void subLoadKnownWorkstations() {
         storedAt.insert(mac, stored.size());
         stored.push_back({mac, f.at(i + 1), date, cafes});
     }
-    const auto connectedNow = [](const QString& mac) {
-        for (const auto& e : colWorkstations)
-            if (e.item->ComputerMacAddress == mac) return true;
-        return false;
-    };
     for (const Stored& s : stored) {
         modFunctions::subUpdateWksnList(s.mac, s.name, s.date, connectedNow(s.mac), false);
         if (auto entry = colKnownWorkstations.item(s.mac)) entry->Unconfirmed = !s.cafes;
@@ -397,7 +440,7 @@ void subUpdateWksnList(const QString& reportedMac, const QString& reportedName, 
             entry->CurrentlyConnected = connected;
             // Reported by one of the café's regulars: the café's own.
             if (entry->Unconfirmed && reporter && reporter->regular) {
-                makeCafes(*entry);
+                confirm(*entry);
                 changed = true;
             }
             // An address the workstation no longer uses (same name, not

@@ -2,6 +2,7 @@
 // The list of known workstations (one place per adapter address, in order of
 // workstation name, stored in the settings) and the operator's chat.
 
+#include <QList>
 #include <QString>
 #include <memory>
 
@@ -57,8 +58,25 @@ void reported(const clsWorkstation& workstation);
 void giveUp(const QString& macAddress, const clsWorkstation& workstation);
 // `workstation` has just become one of the café's regulars (a card or
 // member session booked ten minutes on it, one new regular an account a
-// week): its adapter's entry is the café's from now on, taking a place in a
-// full list as the café's own, and the entries of its name that are not
-// connected give way to it.
+// week): its adapter's newcomer's entry is the café's from now on; without
+// one, it takes room or a newcomer's place as the café's own. It takes no
+// entry of the café's: those go only by the operator's choice (below).
 void earned(const clsWorkstation& workstation);
+
+// The operator's commands on the list.
+// Whether a connection reports the adapter now (its letters' case aside).
+bool connectedNow(const QString& macAddress);
+// The entries no connection reports now (an adapter's letters' case
+// aside), the one last connected longest ago first: those the operator may
+// replace or remove.
+QList<std::shared_ptr<clsMacAddress>> switchedOff();
+// Makes the connected `workstation` one of the café's: its adapter's entry,
+// when it has one, is the café's from now on; else it takes the room of a
+// list that has some, or the place of `replaced`, an entry no connection
+// reports. False, and nothing changed, when it has no adapter address or is
+// no longer connected, or the list is full and `replaced` is no such entry.
+bool makeCafes(const clsWorkstation& workstation, const QString& replaced);
+// Removes the entry of `macAddress` from the list; false, and nothing
+// changed, when there is none or a connection reports that adapter.
+bool remove(const QString& macAddress);
 }

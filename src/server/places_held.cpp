@@ -8,18 +8,6 @@
 #include <vector>
 
 namespace {
-// An adapter (in its one form, twelve hex digits) as a number, so that the
-// look below costs a few microseconds at 150 places: it is made for every
-// connection that comes to a full café, a flood's too.
-quint64 adapterNumber(const QString& adapter) {
-    quint64 number = 0;
-    for (const QChar c : adapter) {
-        const char16_t d = c.unicode();
-        number = number << 4 | quint64(d <= u'9' ? d - u'0' : d - u'A' + 10);
-    }
-    return number;
-}
-
 // The connections that share a place: of those that named one adapter from
 // one address, the second (the first holds the place, a third holds one of
 // its own).
@@ -30,7 +18,7 @@ int sharing(const QString* address) {
     for (const auto& e : colWorkstations) {
         const clsWorkstation& w = *e.item;
         if (!w.ComputerMacAddress.isEmpty() && (!address || w.PeerAddress == *address))
-            named.emplace_back(adapterNumber(w.ComputerMacAddress), &w.PeerAddress);
+            named.emplace_back(places::adapterNumber(w.ComputerMacAddress), &w.PeerAddress);
     }
     const auto less = [](const Named& a, const Named& b) {
         return a.first != b.first ? a.first < b.first : *a.second < *b.second;
@@ -45,6 +33,16 @@ int sharing(const QString* address) {
 }  // namespace
 
 namespace places {
+
+quint64 adapterNumber(const QString& adapter) {
+    // The one form (core/adapter_address): twelve upper-case hex digits.
+    quint64 number = 0;
+    for (const QChar c : adapter) {
+        const char16_t d = c.unicode();
+        number = number << 4 | quint64(d <= u'9' ? d - u'0' : d - u'A' + 10);
+    }
+    return number;
+}
 
 int held() { return static_cast<int>(colWorkstations.count()) - sharing(nullptr); }
 

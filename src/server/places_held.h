@@ -13,8 +13,16 @@
 // café holds at most twice as many connections as it has places.
 
 #include <QString>
+#include <QtGlobal>
 
 namespace places {
+// An adapter as it was reported, as a number: its twelve hex digits, and
+// the separator it was written with, if any (an adapter is the same one
+// written alike, the letters' case aside). A number, so that counting the
+// places costs a few microseconds at 150 places: it is made for every
+// connection that comes to a full café, a flood's too, and for every
+// connection at every refresh of the tiles.
+quint64 adapterNumber(const QString& adapter);
 // The places held by the connections (colWorkstations).
 int held();
 // Those held by the connections from `address`.

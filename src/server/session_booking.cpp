@@ -17,6 +17,7 @@
 #include "server/protocol.h"
 #include "server/regular_workstations.h"
 #include "server/session_engine.h"
+#include "server/session_payment.h"
 #include "server/session_support.h"
 #include "server/session_writeback.h"
 
@@ -47,9 +48,7 @@ double& shownCredit(clsWorkstation& w) {
     return w.SessionType == 2 ? w.CurrentCard->TimeCredit : w.CurrentClient->TimeCredit;
 }
 
-// A row the counter settled: paid, or cancelled (which labels it and sets
-// it unpaid); a row of an open or ended session holds neither.
-const QString kUnsettled = QStringLiteral("COALESCE(paid, 0) = 0 AND COALESCE(Label, '') = ''");
+const QString kUnsettled = sessionpayment::unsettled();
 
 QString fittedName(const char* field, const QString& name) {
     return dbschema::fitted(QStringLiteral("journ_sessions"), QLatin1String(field), name);

@@ -4,8 +4,10 @@
 
 #include "catalogue/catalogue.h"
 #include "catalogue/catalogue_globals.h"
+#include "core/settings.h"
 #include "core/workstation.h"
 #include "server/protocol.h"
+#include "server/shown_places.h"
 
 #include <QAction>
 #include <QApplication>
@@ -77,4 +79,31 @@ TEST_F(StartSession, TheFirstAvailableItemIsTheStartButtonOfTheTabInFront) {
     ui().mnuCrdStartSessionFirstCilent->trigger();
     EXPECT_EQ(free.take(), protocol::encode(protocol::out::SessionOpen, {"4", "pw", "ann"}));
     EXPECT_TRUE(busy.take(50).isEmpty());
+}
+
+// A connected workstation that has no place of its own in the café's list
+// is on the place it borrows (that of the café's workstation that is off):
+// the place's item, which names it, starts the session on it, and the first
+// available workstation may be it. The item reached the workstation that is
+// off, and failed.
+TEST_F(StartSession, AWorkstationOnABorrowedPlaceGetsTheSessionOfThatPlace) {
+    shownplaces::forget();
+    const qint32 places = std::exchange(lngWorkstationCount, 1);
+    addCard({100001});
+    modFunctions::subFillCards(false);
+    auto off = std::make_shared<clsMacAddress>();
+    off->MacAddress = QStringLiteral("MAC-PC-0");
+    off->WorkstationName = QStringLiteral("PC-0");
+    Station visitor(QStringLiteral("NEW"), 2);
+    colKnownWorkstations.remove(visitor.record->ComputerMacAddress);
+    colKnownWorkstations.add(off->MacAddress, off);
+    selectCard(1);
+    ui().mnuCrdStartSessionWorkstation[1]->trigger();
+    EXPECT_EQ(visitor.take(), protocol::encode(protocol::out::SessionOpen, {"2", "", "100001"}));
+    EXPECT_EQ(env.presenter.numbers(), QList<qint32>{59});
+    visitor.record->State = 2;
+    ui().mnuCrdStartSessionFirstCilent->trigger();
+    EXPECT_EQ(visitor.take(), protocol::encode(protocol::out::SessionOpen, {"2", "", "100001"}));
+    colKnownWorkstations.remove(off->MacAddress);
+    lngWorkstationCount = places;
 }

@@ -1,8 +1,10 @@
 // Who gets a place in the known-workstation list: the café's own
 // workstations keep theirs against newcomers however many, however long
-// they stay and whenever they come back, a newcomer still gets a newcomer's
-// place, a place of the café's is earned as a regular is, and only a
-// connected workstation is marked connected.
+// they stay and whenever they come back (each newcomer shown on a place it
+// borrows meanwhile), a newcomer still gets a newcomer's place, a regular
+// makes its own entry the café's and takes none of the café's, the
+// operator's choice alone gives a café's place away, and only a connected
+// workstation is marked connected.
 #include "support/session_fixture.h"
 
 #include "core/clock.h"
@@ -13,6 +15,10 @@
 #include "server/known_workstations.h"
 #include "server/lockdown.h"
 #include "server/regular_workstations.h"
+#include "server/shown_places.h"
+
+#include <QRegularExpression>
+#include <QSet>
 
 #include <functional>
 
@@ -156,8 +162,9 @@ TEST_F(KnownPlaces, AFloodOfAdaptersPushesOutNoneOfTheCafesWorkstations) {
 // newcomers, however long they stay connected and however long ago the
 // café's were last seen: six places, the café's six listed, four addresses
 // each naming a new adapter and staying five and a half minutes. Each
-// newcomer is told why in the log. They once took four places: at once
-// those not seen for 30 days, the others after five minutes (2 of 6 left).
+// newcomer is told why in the log, and each is shown all the while on a
+// place it borrows. They once took four places: at once those not seen for
+// 30 days, the others after five minutes (2 of 6 left).
 TEST_F(KnownPlaces, NewcomersThatStayTakeNoPlaceOfTheCafes) {
     const struct {
         const char* what;
@@ -183,8 +190,12 @@ TEST_F(KnownPlaces, NewcomersThatStayTakeNoPlaceOfTheCafes) {
         for (int n = 1; n <= 4; ++n) EXPECT_FALSE(colKnownWorkstations.item(peerMac(n))) << n;
         EXPECT_TRUE(env.logText().contains(
             QStringLiteral("0A0000000004 (workstation NEW-4) is not added: every other entry is connected or one of the "
-                           "café's, whose places go only to its regulars")))
+                           "café's, whose places go only by the operator's choice")))
             << env.logText().toStdString();
+        QSet<const clsWorkstation*> onATile;
+        for (const auto& place : shownplaces::arrange(6))
+            if (place.visitor) onATile.insert(place.visitor.get());
+        for (const auto& w : staying) EXPECT_TRUE(onATile.contains(recordOf(*w).get()));
         staying.clear();
         ASSERT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.count() == 0; }));
         restart();
@@ -264,19 +275,21 @@ TEST_F(KnownPlaces, AnAddressConnectingAgainAndAgainTakesItsOwnPlacesFirst) {
     }
 }
 
-// What earns a place of the café's is what a café's workstation does: ten
-// minutes of a card or member session booked on it, one new regular an
-// account a week. Then its entry is the café's (across a restart), taking
-// its old adapter's entry (its name, not connected) or else the place of
-// the café's workstation seen least lately; a regular back after losing its
-// entry takes such a place at its report. Nine minutes, a post-paid session
-// and a second workstation on the same card within the week earn nothing.
-TEST_F(KnownPlaces, APlaceOfTheCafesIsEarnedByTenMinutesOfACardOrMember) {
+// Ten minutes of a card or member session booked on a newcomer's entry make
+// it one of the café's (it then keeps its place against newcomers, across a
+// restart); a post-paid session earns nothing. A regular takes none of the
+// café's places, neither by the list's rule nor by its name: in a list full
+// of the café's it is shown on a place it borrows, until the operator
+// chooses. PC-7 back with a new adapter once took its old adapter's entry,
+// and a regular the place of the café's workstation seen least lately,
+// without a word in the window.
+TEST_F(KnownPlaces, ARegularMakesItsOwnEntryTheCafesAndTakesNoneOfTheCafes) {
     appclock::setNow(QDateTime(QDate(2026, 12, 14), QTime(9, 0)));
     addCard({123456, 0.5});
     addMember({"ann", "pw", 0.5});
-    lngWorkstationCount = 4;
-    // The café's PC-01 to PC-03, and PC-7 under the adapter it had.
+    lngWorkstationCount = 5;
+    // The café's PC-01 to PC-03, and PC-7 under the adapter it had; room
+    // for one.
     loadCafe(3, 3);
     modFunctions::subUpdateWksnList(QStringLiteral("0200000000A7"), QStringLiteral("PC-7"), appclock::nowDay() - 1,
                                     false, true);
@@ -286,66 +299,73 @@ TEST_F(KnownPlaces, APlaceOfTheCafesIsEarnedByTenMinutesOfACardOrMember) {
     // Workstation PC-n opens a session and plays `minutes`, a pass a minute.
     const auto plays = [&](int n, const std::function<void(FakeWorkstation&)>& open, double minutes) {
         auto w = station(n);
-        EXPECT_FALSE(colKnownWorkstations.item(stationMac(n))) << n;
         open(*w);
         playOn(*w, 0, minutes);
         return w;
     };
+    const auto regular = [&](const FakeWorkstation& w) {
+        return regulars::standingOf(regulars::identityOf(*recordOf(w))).since > 0;
+    };
 
     plays(8, postPaid, 11);
-    EXPECT_FALSE(colKnownWorkstations.item(stationMac(8)));
+    ASSERT_TRUE(colKnownWorkstations.item(stationMac(8)));
+    EXPECT_TRUE(colKnownWorkstations.item(stationMac(8))->Unconfirmed);
     closeAll();
-    auto pc7 = plays(7, card, 9);
-    EXPECT_FALSE(colKnownWorkstations.item(stationMac(7)));
-    EXPECT_EQ(cafeKept(3), 3);
-
-    // PC-7's tenth minute: its old adapter's entry is its place.
-    playOn(*pc7, 9, 10.5);
-    ASSERT_TRUE(connectedEntry(stationMac(7)));
-    EXPECT_FALSE(colKnownWorkstations.item(stationMac(7))->Unconfirmed);
-    EXPECT_FALSE(colKnownWorkstations.item(QStringLiteral("0200000000A7")));
-    EXPECT_EQ(cafeKept(3), 3);
-    closeAll();
-
-    // The same card on PC-9 within the week earns nothing; a member does,
-    // in the place of the café's seen least lately (PC-01).
-    plays(9, card, 11);
-    EXPECT_FALSE(colKnownWorkstations.item(stationMac(9)));
-    closeAll();
-    plays(10, member, 11);
-    ASSERT_TRUE(connectedEntry(stationMac(10)));
-    EXPECT_FALSE(colKnownWorkstations.item(cafeMac(1)));
-    EXPECT_EQ(cafeKept(3), 2);
-    EXPECT_TRUE(env.logText().contains(QStringLiteral("(workstation PC-01, last connected 9 Dec 2026 09:00:00), one "
-                                                      "of the café's, gives its place to 020000000010 (workstation "
-                                                      "PC-10, a regular of the café)")))
-        << env.logText().toStdString();
-    closeAll();
-
-    // Across a restart both are the café's: newcomers' reports take neither.
-    restart();
     {
-        auto a = station(11), b = station(12), c = station(13);
-        EXPECT_TRUE(colKnownWorkstations.item(stationMac(7)));
-        EXPECT_TRUE(colKnownWorkstations.item(stationMac(10)));
-        EXPECT_EQ(cafeKept(3), 2);
+        auto pc9 = plays(9, card, 11);
+        EXPECT_TRUE(regular(*pc9));
     }
+    EXPECT_FALSE(colKnownWorkstations.item(stationMac(8)));
+    ASSERT_TRUE(colKnownWorkstations.item(stationMac(9)));
+    EXPECT_FALSE(colKnownWorkstations.item(stationMac(9))->Unconfirmed);
     closeAll();
+    restart();
+    ASSERT_TRUE(colKnownWorkstations.item(stationMac(9)));
+    EXPECT_FALSE(colKnownWorkstations.item(stationMac(9))->Unconfirmed);
 
-    // PC-7 left out of the list (as a regular pushed out is), which holds
-    // PC-B, not seen for five days: back, PC-7 takes PC-B's place at its
-    // report.
-    arrMacAddresses = knownworkstations::storedText().split(u'#');
-    for (qsizetype i = 0; i + 2 < arrMacAddresses.size(); i += 3)
-        if (arrMacAddresses.at(i) == stationMac(7)) arrMacAddresses.remove(i, 3);
-    knownworkstations::subLoadKnownWorkstations();
-    modFunctions::subUpdateWksnList(QStringLiteral("0200000000B1"), QStringLiteral("PC-B"), appclock::nowDay() - 5,
-                                    false, false);
-    ASSERT_EQ(colKnownWorkstations.count(), 4);
-    auto back = station(7);
-    EXPECT_TRUE(connectedEntry(stationMac(7)));
-    EXPECT_FALSE(colKnownWorkstations.item(QStringLiteral("0200000000B1")));
-    EXPECT_EQ(cafeKept(3), 2);
+    // Full of the café's: PC-7 with its new adapter earns, and takes nothing.
+    auto pc7 = plays(7, member, 11);
+    EXPECT_TRUE(regular(*pc7));
+    EXPECT_FALSE(colKnownWorkstations.item(stationMac(7)));
+    EXPECT_TRUE(colKnownWorkstations.item(QStringLiteral("0200000000A7")));
+    EXPECT_EQ(cafeKept(3), 3);
+    shownplaces::arrange(lngWorkstationCount);
+    EXPECT_TRUE(shownplaces::isVisitor(*recordOf(*pc7)));
+}
+
+// The operator's choice is the one way to a place of the café's, and it
+// changes the list only as he chose: the workstation still connected, with
+// an adapter, the place it takes that of a workstation no connection
+// reports; the removal, of a workstation no connection reports.
+TEST_F(KnownPlaces, TheOperatorsChoiceChangesTheListOnlyAsChosen) {
+    lngWorkstationCount = 3;
+    loadCafe(3, 3);
+    auto on = newcomer("127.0.0.5", QStringLiteral("PC-03"), cafeMac(3));
+    auto visitor = newcomer("127.0.0.6", QStringLiteral("NEW"), peerMac(1));
+    auto bare = connectWorkstation();
+    send(*bare, encode(in::ComputerName, {QStringLiteral("bare"), QStringLiteral("u"), QStringLiteral("0"), QStringLiteral("none")}));
+    ASSERT_TRUE(on && visitor && recordOf(*bare));
+    EXPECT_EQ(knownworkstations::switchedOff().size(), 2);
+    EXPECT_EQ(knownworkstations::switchedOff().front()->MacAddress, cafeMac(1));
+
+    EXPECT_FALSE(knownworkstations::makeCafes(*recordOf(*visitor), cafeMac(3)));   // connected
+    EXPECT_FALSE(knownworkstations::makeCafes(*recordOf(*visitor), peerMac(9)));  // no entry
+    EXPECT_FALSE(knownworkstations::makeCafes(*recordOf(*bare), cafeMac(1)));     // no adapter
+    EXPECT_FALSE(knownworkstations::remove(cafeMac(3)));
+    EXPECT_EQ(cafeKept(3), 3);
+    EXPECT_FALSE(colKnownWorkstations.item(peerMac(1)));
+
+    const auto left = recordOf(*visitor);
+    visitor->close();
+    ASSERT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.count() == 2; }));
+    EXPECT_FALSE(knownworkstations::makeCafes(*left, cafeMac(2)));
+    EXPECT_EQ(cafeKept(3), 3);
+
+    EXPECT_TRUE(knownworkstations::remove(cafeMac(2)));
+    EXPECT_FALSE(colKnownWorkstations.item(cafeMac(2)));
+    EXPECT_TRUE(env.logText().contains(QRegularExpression(
+        cafeMac(2) + QStringLiteral(" \\(workstation PC-02, last connected [^)]*\\) is removed from the list by the operator"))))
+        << env.logText().toStdString();
 }
 
 // A workstation that leaves while the box its names raised is open (this
@@ -420,10 +440,10 @@ TEST_F(KnownPlaces, ARegularWithoutAWorkstationNameTakesNoEntryByName) {
 // that connects again and again, writing its adapter plain, with ":" and
 // with "-", holds one place of the café's list: the list once kept each form
 // as a key of its own while the regulars compared them without separators,
-// and one card so bought three of the café's places.
+// and one card so bought three places (here the room beyond the café's six).
 TEST_F(KnownPlaces, ARegularWritingItsAdapterThreeWaysHoldsOnePlace) {
     appclock::setNow(QDateTime(QDate(2026, 12, 14), QTime(9, 0)));
-    lngWorkstationCount = 6;
+    lngWorkstationCount = 9;
     loadCafe(6, 3);
     clsWorkstation earning = cardSessionOf(QStringLiteral("PC-7"), QStringLiteral("0A0400000001"), 123456, 1);
     regulars::noteBooked(earning, regulars::kEarningUse);
@@ -436,8 +456,8 @@ TEST_F(KnownPlaces, ARegularWritingItsAdapterThreeWaysHoldsOnePlace) {
         w->close();
         ASSERT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.count() == 0; }));
     }
-    EXPECT_EQ(colKnownWorkstations.count(), 6);
-    EXPECT_EQ(cafeKept(6), 5);
+    EXPECT_EQ(colKnownWorkstations.count(), 7);
+    EXPECT_EQ(cafeKept(6), 6);
     const auto entry = colKnownWorkstations.item(QStringLiteral("0A0400000001"));
     ASSERT_TRUE(entry);
     EXPECT_EQ(entry->MacAddress, QStringLiteral("0A0400000001"));

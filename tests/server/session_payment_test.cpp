@@ -4,6 +4,7 @@
 
 #include "core/clock.h"
 #include "core/conversions.h"
+#include "core/settings.h"
 #include "core/user.h"
 #include "database/db_main.h"
 #include "server/session_payment.h"
@@ -65,6 +66,42 @@ TEST_F(PaidSession, CancellationClearsTheAmount) {
     ASSERT_EQ(events.size(), 1);
     EXPECT_EQ(events[0].label, QStringLiteral("Canceled - Session payment"));
     EXPECT_EQ(record(1)->StickySessionID, -1);
+}
+
+// The unpaid post-paid sessions: the one a workstation holds for its payment
+// is listed, and settled from the list as its tile settles it (the record
+// let go, the workstation told); a running session, however much it owes,
+// is not listed nor settled; a row settled already is settled no more, and a
+// charge beyond the grace time is not cancelled. Nothing else is sent.
+TEST_F(PaidSession, TheUnpaidSessionsAreSettledOnceAndTheirOwnWorkstationIsTold) {
+    auto other = station(2);
+    const qint32 running = openPostPaidSession(*other);
+    send(*other, msg(in::WorkstationState, {"6"}) + msg(in::UserBalance, {"12"}));
+    server->tmrStateUpdade_Timer();
+    ASSERT_EQ(recordOf(*other)->SessionID, running);
+    const auto listed = [] {
+        QList<qint32> sessions;
+        for (const auto& u : sessionpayment::unpaid(100)) sessions << u.session;
+        return sessions;
+    };
+    EXPECT_EQ(listed(), QList<qint32>{id});
+    EXPECT_DOUBLE_EQ(sessionpayment::unpaid(100).at(0).amount, 35);
+    EXPECT_FALSE(sessionpayment::settleSession(running, true));
+
+    dblPostPaidGraceTime = 0;
+    EXPECT_FALSE(sessionpayment::settleSession(id, false));
+    w->clearReceived();
+    other->clearReceived();
+    EXPECT_TRUE(sessionpayment::settleSession(id, true));
+    EXPECT_EQ(income().value(0, 1).toInt(), -1);
+    EXPECT_EQ(record(1)->StickySessionID, -1);
+    EXPECT_TRUE(w->waitForReceived(out::EmptySerialzdUsr));
+    EXPECT_FALSE(sessionpayment::settleSession(id, false));
+    EXPECT_DOUBLE_EQ(income().value(0, 0).toDouble(), 35);
+    EXPECT_TRUE(listed().isEmpty());
+    EXPECT_EQ(std::count_if(events.begin(), events.end(), [](const auto& e) { return e.type == 12; }), 1);
+    FakeWorkstation::settle(30);
+    EXPECT_EQ(other->count(out::EmptySerialzdUsr), 0);
 }
 
 TEST_F(Payment, NothingToSettleReachesNoOtherIncomeRow) {

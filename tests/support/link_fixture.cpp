@@ -8,6 +8,7 @@
 #include "database/db_main.h"
 #include "database/journal.h"
 #include "server/known_workstations.h"
+#include "server/shown_places.h"
 #include "server/link_send.h"
 #include "server/lookup_throttle.h"
 #include "server/server_hooks.h"
@@ -92,6 +93,7 @@ void LinkTest::SetUp() {
     colKnownWorkstations.clear();
     knownworkstations::forgetPendingSave();
     knownworkstations::forgetRun();
+    shownplaces::forget();
     colStatusBarMessages.clear();
     trafficboxes::clear();
     filetransfer::resetReports();
