@@ -197,9 +197,14 @@ void frmCardHistory::cmdDeleteRecharge_Click() {
         case recharges::Deletion::NotFound: return;
         case recharges::Deletion::Deleted: break;
         }
+        // The record is the list's own when the window was opened from the
+        // list: flagged, as a sale flags it, so that the refill redraws its
+        // row, which would otherwise match the record already and keep the
+        // credit from before the deletion.
         const auto takeBack = [&](auto& account) {
             if (unlimited) account.UnlimitedPlay = false;
             account.TimeCredit = done.credit;
+            account.ForceRefresh = true;
         };
         if (card) {
             takeBack(*objHistoryCard);
