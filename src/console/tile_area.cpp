@@ -13,6 +13,7 @@
 #include "core/conversions.h"
 #include "core/design.h"
 #include "core/program_switches.h"
+#include "core/reader_notices.h"
 #include "core/settings.h"
 #include "core/statusbar.h"
 #include "core/twips.h"
@@ -32,6 +33,7 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <cmath>
+#include <optional>
 
 namespace console {
 
@@ -69,6 +71,11 @@ void WorkstationConsole::subInitWorkstations() {
         for (int i : ucWorkstations.indexes())
             if (ucWorkstations[i]->Active()) selected = i;
         const bool focusOnTiles = tileHasFocus();
+        // A reader is told of the new list once it is built: told of each
+        // of its widgets as it was made, shown, named and chosen (some two
+        // thousand notices at 150 places), a reader held the window three
+        // seconds, its focus on a tile destroyed meanwhile.
+        std::optional<readernotices::Held> held(std::in_place);
         ucWorkstations[1]->State(0);
         placeItem(1);
         for (int i = 2; i <= kMenuPlaces; ++i)
@@ -126,6 +133,8 @@ void WorkstationConsole::subInitWorkstations() {
         // by the refresh; the next tick fills them.
         step([&] { subUpdateUIWorkstations(); });
         reselectAfterRebuild(selected);
+        held.reset();
+        readernotices::childrenChanged(p.fraWksn);
         if (focusOnTiles) refocusAfterRebuild();
     });
 }
