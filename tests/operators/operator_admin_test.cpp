@@ -429,3 +429,29 @@ TEST_F(OperatorAdmin, SpaceOnThePadlockLeavesTheFocusOnIt) {
         EXPECT_EQ(editingEnabled(w), password.isEmpty());
     }
 }
+
+// A reader's Press on "แก้ไข..." is a click: the focus goes to the button,
+// and cancelling "Modify user" lands there, where a click or Space leaves
+// it; pressed by the reader from the list, the focus came back to the list.
+TEST_F(OperatorAdmin, CancellingModifyPressedByAReaderLandsOnTheButton) {
+    addAccount(QStringLiteral("anna"), QStringLiteral("pw"));
+    strAdminPassword.clear();
+    taborder::install();
+    frmUserAdmin w;
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QTest::keyClick(w.fxgUsers, Qt::Key_Down);
+    ASSERT_TRUE(w.cmdModify->isEnabled());
+    ASSERT_EQ(QApplication::focusWidget(), w.fxgUsers);
+    auto cancelled = std::make_shared<bool>(false);
+    whenModal<frmUserAdminConfig>([cancelled](frmUserAdminConfig& e) {
+        *cancelled = true;
+        e.cmdCancel->click();
+    });
+    QAccessible::queryAccessibleInterface(w.cmdModify)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QTRY_VERIFY(*cancelled);
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    EXPECT_EQ(QApplication::focusWidget(), w.cmdModify);
+}
