@@ -121,12 +121,19 @@ TEST_F(Deletion, SpaceOnThePadlockLeavesTheFocusOnIt) {
         ASSERT_FALSE(d.cmdDeleteRecharge->isHidden());
         d.chkLocked->setFocus(Qt::TabFocusReason);
         ASSERT_TRUE(d.chkLocked->hasFocus());
+        // The focus moves once, straight to where it ends: unlocking without
+        // a password went by Close and back, a reader told both.
+        int moves = 0;
+        const QMetaObject::Connection watching =
+            QObject::connect(qApp, &QApplication::focusChanged, [&moves](QWidget*, QWidget*) { ++moves; });
         QTest::keyClick(d.chkLocked, Qt::Key_Space);
         EXPECT_TRUE(d.cmdDeleteRecharge->isHidden()) << "Space did not lock";
         EXPECT_TRUE(d.chkLocked->hasFocus());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QObject::disconnect(watching);
         EXPECT_TRUE(d.isVisible()) << "the second Space closed the window";
         EXPECT_TRUE(password.isEmpty() ? d.chkLocked->hasFocus() : d.txtLockedPassword->hasFocus());
+        EXPECT_EQ(moves, password.isEmpty() ? 0 : 1);
         EXPECT_EQ(d.cmdDeleteRecharge->isHidden(), !password.isEmpty());
     }
 }

@@ -420,12 +420,19 @@ TEST_F(OperatorAdmin, SpaceOnThePadlockLeavesTheFocusOnIt) {
         if (!password.isEmpty()) unlock(w, password);
         ASSERT_TRUE(editingEnabled(w));
         w.chkLocked->setFocus(Qt::TabFocusReason);
+        // The focus moves once, straight to where it ends: unlocking without
+        // a password went by the list and back, a reader told both.
+        int moves = 0;
+        const QMetaObject::Connection watching =
+            QObject::connect(qApp, &QApplication::focusChanged, [&moves](QWidget*, QWidget*) { ++moves; });
         QTest::keyClick(w.chkLocked, Qt::Key_Space);
         EXPECT_FALSE(editingEnabled(w)) << "Space did not lock";
         EXPECT_EQ(QApplication::focusWidget(), w.chkLocked);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QObject::disconnect(watching);
         EXPECT_TRUE(w.isVisible()) << "the second Space closed the window";
         EXPECT_EQ(QApplication::focusWidget(), password.isEmpty() ? static_cast<QWidget*>(w.chkLocked) : w.txtLockedPassword);
+        EXPECT_EQ(moves, password.isEmpty() ? 0 : 1);
         EXPECT_EQ(editingEnabled(w), password.isEmpty());
     }
 }
