@@ -3,11 +3,14 @@
 // press), the field rules and the closing.
 #include "setup/frm_setup_wizard.h"
 
+#include "core/time_box.h"
+
 #include "core/app_error.h"
 #include "core/helpers.h"
 #include "core/messages.h"
 #include "core/reader_names.h"
 #include "core/resources.h"
+#include "core/time_box.h"
 #include "core/settings.h"
 #include "database/db_main.h"
 #include "operators/dialog_common.h"
@@ -179,6 +182,7 @@ void frmSetupWizard::design() {
     dtpRechargeTime->setObjectName(QStringLiteral("dtpRechargeTime"));
     dtpRechargeTime->setDisplayFormat(QStringLiteral("HH:mm:ss"));
     dialogcommon::selectSectionOnClick(dtpRechargeTime);
+    timebox::adopt(dtpRechargeTime);
     imgRechargeTimeReq = picture(fraStep[2], QStyle::SP_MessageBoxWarning, 16);
     imgRechargeTimeReq->setObjectName(QStringLiteral("imgRechargeTimeReq"));
     QSizePolicy keep = imgRechargeTimeReq->sizePolicy();
