@@ -325,8 +325,10 @@ int main(int argc, char** argv) {
     };
     std::vector<double> sizeQuiet, sizeRead;
     sizeChanges(sizeQuiet);
+    // Qt tells a reader nothing while no accessibility bridge is active
+    // (offscreen): the reader's figures need Qt's bridge to the bus.
     pump([] { return QAccessible::isActive(); }, 5000);
-    std::printf("accessibility %s\n", QAccessible::isActive() ? "active" : "off");
+    const bool accessibilityOn = QAccessible::isActive();
     QAccessible::installUpdateHandler(reader::listen);
     sizeChanges(sizeRead);
     QAccessible::installUpdateHandler(nullptr);
@@ -336,7 +338,7 @@ int main(int argc, char** argv) {
     std::vector<double> sizeBus;
     int busNotices = 0;
     QProcess busReader;
-    if (QAccessible::isActive()) {
+    if (accessibilityOn) {
         // The system's Python, which has its GObject bindings.
         const QString python = QFileInfo::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
                                                                                      : QStringLiteral("python3");
@@ -352,9 +354,12 @@ int main(int argc, char** argv) {
             said.remove(0, end + 1);
             return true;
         };
-        pump([&] { return line("ready"); }, 10000);
-        pump([] { return false; }, 500);  // the bridge hears of the reader
-        for (int i = 0; i < 6; ++i) {
+        const bool ready = [&] {
+            pump([&] { return line("ready") || busReader.state() == QProcess::NotRunning; }, 10000);
+            return busReader.state() == QProcess::Running;
+        }();
+        if (ready) pump([] { return false; }, 500);  // the bridge hears of the reader
+        for (int i = 0; ready && i < 6; ++i) {
             console->focusTile(console->selectedTile());
             pump([] { return false; }, 300);
             said += busReader.readAllStandardOutput();
@@ -379,14 +384,16 @@ int main(int argc, char** argv) {
     print("refresh, 150 tiles + console lines (99th pct)", bench::percentile(refreshConsole, 99), bench::percentile(bare, 99), "< 15 ms");
     print("rebuild of the tile area, 24 to 150 places", median(rebuild), 0, "< 300 ms");
     print("console command to 150 workstations", median(command), median(commandBare), "< 20 ms");
-    print("tile size changed at 150 places, no screen reader", median(sizeQuiet), 0, "");
-    print("tile size changed at 150 places, a screen reader listening", median(sizeRead), median(sizeQuiet),
-          "near the rebuild's own cost");
-    std::printf("  notices a reader got a change: %d (%s); focus on tile 137 after: %s\n", reader::notices / 6,
-                qPrintable(reader::byKind()), focusKept ? "yes" : "no");
+    print("tile size changed at 150 places, no screen reader", median(sizeQuiet), 0, "< 300 ms");
+    if (accessibilityOn) {
+        print("tile size changed at 150 places, a screen reader listening", median(sizeRead), median(sizeQuiet),
+              "near the rebuild's own cost");
+        std::printf("  notices a reader got a change: %d (%s); focus on tile 137 after: %s\n", reader::notices / 6,
+                    qPrintable(reader::byKind()), focusKept ? "yes" : "no");
+    }
     if (sizeBus.empty())
-        std::printf("tile size changed, a screen reader on the bus: skipped (no accessibility bus: run under "
-                    "xvfb-run dbus-run-session with QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1)\n");
+        std::printf("tile size changed with a screen reader: skipped (%s: see docs/console.md, \"Benchmark\")\n",
+                    accessibilityOn ? "no Python with its GObject bindings" : "no accessibility bridge");
     else
         print("tile size changed, a screen reader on the bus", median(sizeBus), median(sizeQuiet), "near the rebuild's own cost"),
             std::printf("  notices the reader read in the last change: %d\n", busNotices);
