@@ -8,7 +8,15 @@
 //   - a console command reaching the 150 workstations,
 // each beside a bare baseline from the same run: the same texts, pictures
 // and tooltips set on 150 plain label sets; the same bytes written to the
-// same sockets by a plain loop.
+// same sockets by a plain loop; and
+//   - a change of the tile size at 150 places, tile 137 chosen and focused:
+//     without a screen reader; with one listening in the program (each
+//     notice read as the accessibility bridge reads it, the notices counted
+//     by kind); and, where Qt's bridge to the accessibility bus is active
+//     (under xvfb-run dbus-run-session, QT_QPA_PLATFORM=xcb and
+//     QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1), with a reader on that bus
+//     (screen_reader.py, the system's Python with its GObject bindings):
+//     from the change until the reader has read what every notice names.
 
 #include "bench_support.h"
 #include "console/console.h"
@@ -28,12 +36,16 @@
 #include "support/link_fixture.h"
 #include "support/temp_env.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLabel>
+#include <QMap>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 #include <QPushButton>
 #include <QTcpSocket>
 #include <QThread>
@@ -124,10 +136,37 @@ struct PlainTile {
     QLabel *name, *state, *picture, *mark, *badge;
 };
 
+// A screen reader listening: each notice read as the accessibility bridge
+// reads it (the object told, its name, role and state, its place in its
+// parent), and counted by kind.
+namespace reader {
+int notices = 0;
+QMap<int, int> kinds;
+void listen(QAccessibleEvent* event) {
+    ++notices;
+    ++kinds[int(event->type())];
+    QAccessibleInterface* told = event->accessibleInterface();
+    if (!told) return;
+    (void)told->text(QAccessible::Name);
+    (void)told->role();
+    (void)told->state();
+    if (QAccessibleInterface* parent = told->parent()) {
+        (void)parent->indexOfChild(told);
+        (void)parent->childCount();
+    }
+}
+QString byKind() {
+    QStringList parts;
+    for (auto it = kinds.cbegin(); it != kinds.cend(); ++it)
+        parts << QStringLiteral("0x%1: %2").arg(it.key(), 0, 16).arg(it.value() / 6);
+    return parts.join(QStringLiteral(", "));
+}
+}  // namespace reader
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     TempEnv env;
     TestDatabase db(env);
@@ -267,6 +306,77 @@ int main(int argc, char** argv) {
         pump([] { return false; }, 5);
     }
 
+    // 4. The tile size changed by the menu at 150 places, tile 137 chosen
+    // and focused: without a screen reader, and with one listening (Qt's
+    // accessibility on, every notice read as a reader's bridge reads it).
+    console->mnuWksnSize_Click(1);
+    console->ucWorkstations_Click(137);
+    QApplication::setActiveWindow(&window);
+    pump([&] { return window.isActiveWindow(); }, 2000);
+    const auto sizeChanges = [&](std::vector<double>& into) {
+        for (int i = 0; i < 6; ++i) {
+            console->focusTile(console->selectedTile());
+            QElapsedTimer t;
+            t.start();
+            console->mnuWksnSize_Click(i % 2 == 0 ? 2 : 1);
+            QCoreApplication::processEvents();
+            into.push_back(t.nsecsElapsed() / 1e6);
+        }
+    };
+    std::vector<double> sizeQuiet, sizeRead;
+    sizeChanges(sizeQuiet);
+    // Qt tells a reader nothing while no accessibility bridge is active
+    // (offscreen): the reader's figures need Qt's bridge to the bus.
+    pump([] { return QAccessible::isActive(); }, 5000);
+    const bool accessibilityOn = QAccessible::isActive();
+    QAccessible::installUpdateHandler(reader::listen);
+    sizeChanges(sizeRead);
+    QAccessible::installUpdateHandler(nullptr);
+    // A screen reader on the accessibility bus (Qt's bridge to it active:
+    // Xvfb, D-Bus and the bus's launcher): from the change until the reader
+    // has read what every notice names.
+    std::vector<double> sizeBus;
+    int busNotices = 0;
+    QProcess busReader;
+    if (accessibilityOn) {
+        // The system's Python, which has its GObject bindings.
+        const QString python = QFileInfo::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
+                                                                                     : QStringLiteral("python3");
+        busReader.start(python, {QStringLiteral(BENCH_DIR "/screen_reader.py")});
+        QByteArray said;
+        const auto line = [&](const char* start) {
+            said += busReader.readAllStandardOutput();
+            const qsizetype at = said.indexOf(start);
+            if (at < 0) return false;
+            const qsizetype end = said.indexOf('\n', at);
+            if (end < 0) return false;
+            busNotices = said.mid(at).split(' ').value(1).trimmed().toInt();
+            said.remove(0, end + 1);
+            return true;
+        };
+        const bool ready = [&] {
+            pump([&] { return line("ready") || busReader.state() == QProcess::NotRunning; }, 10000);
+            return busReader.state() == QProcess::Running;
+        }();
+        if (ready) pump([] { return false; }, 500);  // the bridge hears of the reader
+        for (int i = 0; ready && i < 6; ++i) {
+            console->focusTile(console->selectedTile());
+            pump([] { return false; }, 300);
+            said += busReader.readAllStandardOutput();
+            said.clear();
+            const int before = busNotices;
+            QElapsedTimer t;
+            t.start();
+            console->mnuWksnSize_Click(i % 2 == 0 ? 2 : 1);
+            pump([&] { return line("quiet"); }, 60000);
+            sizeBus.push_back(t.nsecsElapsed() / 1e6 - 100);
+            if (i == 5) busNotices -= before;
+        }
+        busReader.kill();
+        busReader.waitForFinished();
+    }
+    const bool focusKept = QApplication::focusWidget() == console->ucWorkstations[137];
+
     print("refresh, 150 tiles + detail panel (median)", median(refreshPanel), median(bare), "< 5 ms, 2x");
     print("refresh, 150 tiles + detail panel (99th pct)", bench::percentile(refreshPanel, 99), bench::percentile(bare, 99), "< 15 ms");
     print("refresh, 150 tiles + panel with a 600-line chat (median)", median(refreshChat), median(bare), "< 5 ms, 2x");
@@ -274,6 +384,19 @@ int main(int argc, char** argv) {
     print("refresh, 150 tiles + console lines (99th pct)", bench::percentile(refreshConsole, 99), bench::percentile(bare, 99), "< 15 ms");
     print("rebuild of the tile area, 24 to 150 places", median(rebuild), 0, "< 300 ms");
     print("console command to 150 workstations", median(command), median(commandBare), "< 20 ms");
+    print("tile size changed at 150 places, no screen reader", median(sizeQuiet), 0, "< 300 ms");
+    if (accessibilityOn) {
+        print("tile size changed at 150 places, a screen reader listening", median(sizeRead), median(sizeQuiet),
+              "near the rebuild's own cost");
+        std::printf("  notices a reader got a change: %d (%s); focus on tile 137 after: %s\n", reader::notices / 6,
+                    qPrintable(reader::byKind()), focusKept ? "yes" : "no");
+    }
+    if (sizeBus.empty())
+        std::printf("tile size changed with a screen reader: skipped (%s: see docs/console.md, \"Benchmark\")\n",
+                    accessibilityOn ? "no Python with its GObject bindings" : "no accessibility bridge");
+    else
+        print("tile size changed, a screen reader on the bus", median(sizeBus), median(sizeQuiet), "near the rebuild's own cost"),
+            std::printf("  notices the reader read in the last change: %d\n", busNotices);
 
     delete console;
     onFarm(farm, [&] { farm.closeAll(); });

@@ -18,6 +18,7 @@
 #include "console/workstation_page.h"
 #include "core/control_array.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -107,6 +108,8 @@ public:
     void showForceConnected(qint16 forced);
     // True while the operator has this workstation's chat in front of him.
     bool isChatShown(const clsWorkstation& w) const;
+    // Whether the chat line holds what was typed for this workstation.
+    bool chatLineIsFor(const clsWorkstation& w) const;
 
     // ------------------------------------------------------------- menus
     void mnuWksnActivate_Click();
@@ -197,6 +200,10 @@ private:
     // A wheel over the tile area, handed to the tile list's scroll bar.
     void forwardWheel(QWheelEvent& wheel);
     void runMenu(const char* procedure, void (WorkstationConsole::*handler)());
+    // The chat line follows the workstation the panel shows: what was typed
+    // for the one shown before is kept for it, what was kept for this one
+    // comes back (chat_drafts.cpp).
+    void followChatDraft(const clsWorkstation& shown);
 
     QPointer<frmWksnSelectionPopup> popup_;
     bool forceReleased_ = false;  // a mouse release over "Force cnx." is toggling it
@@ -205,6 +212,10 @@ private:
     // the box), and the length of their joined text.
     QStringList chatLines_;
     qint32 chatLength_ = 0;
+    // The adapter address of the connected workstation the chat line is for
+    // ("" for none), and the lines typed and not sent for the others.
+    QString chatLineFor_;
+    QHash<QString, QString> chatDrafts_;
     // The names the shared parts were last worked out from, and those parts.
     QStringList sharedNames_;
     QHash<QString, tilenames::Shared> sharedParts_;  // by name

@@ -44,6 +44,7 @@ void WorkstationConsole::subUpdateUISelectedWorkstation(const clsWorkstation& ws
     guardRaise(QStringLiteral("modFunctions.subUpdateUISelectedWorkstationError"), [&] {
         const AvailabilityInputs inputs = availabilityInputs(ws);
         setText(p.lblWksnSel[0], valueText(ws.WorkstationName));
+        followChatDraft(ws);
 
         // 2: the state, the session frame, and step A (with step B).
         Availability flags = readAvailability(p);

@@ -14,6 +14,7 @@
 #include "core/design.h"
 #include "core/program_switches.h"
 #include "core/resources.h"
+#include "core/reader_notices.h"
 #include "core/settings.h"
 #include "core/statusbar.h"
 #include "core/twips.h"
@@ -35,6 +36,7 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <cmath>
+#include <optional>
 
 namespace console {
 
@@ -72,6 +74,11 @@ void WorkstationConsole::subInitWorkstations() {
         for (int i : ucWorkstations.indexes())
             if (ucWorkstations[i]->Active()) selected = i;
         const bool focusOnTiles = tileHasFocus();
+        // A reader is told of the new list once it is built: told of each
+        // of its widgets as it was made, shown, named and chosen (some two
+        // thousand notices at 150 places), a reader held the window three
+        // seconds, its focus on a tile destroyed meanwhile.
+        std::optional<readernotices::Held> held(std::in_place);
         ucWorkstations[1]->State(0);
         placeItem(1);
         for (int i = 2; i <= kMenuPlaces; ++i)
@@ -129,6 +136,8 @@ void WorkstationConsole::subInitWorkstations() {
         // by the refresh; the next tick fills them.
         step([&] { subUpdateUIWorkstations(); });
         reselectAfterRebuild(selected);
+        held.reset();
+        readernotices::childrenChanged(p.fraWksn);
         if (focusOnTiles) refocusAfterRebuild();
     });
 }

@@ -180,8 +180,9 @@ void WorkstationConsole::cmdWksnButtons_Click(int index) {
             break;
         }
         case 13: {
-            // Refused, the line keeps what the operator typed.
-            if (!carriedcommands::refusedWhileAwaited(R)) {
+            // Refused, the line keeps what the operator typed. A line typed
+            // for another workstation never goes to this one.
+            if (chatLineIsFor(R) && !carriedcommands::refusedWhileAwaited(R)) {
                 modFunctions::subWorkstationChat(R, p.txtWksnChat->text());
                 p.txtWksnChat->clear();
             }

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QHash>
+#include <QKeyEvent>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -38,8 +39,14 @@ public:
         // next waits: a dialog its command opens shows before that, one a
         // timer or the workstations' traffic opens later finds it gone.
         if (QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance())
-            connect(loop, &QAbstractEventDispatcher::aboutToBlock, this, [this] { pushedOff_.clear(); });
+            connect(loop, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+                pushedOff_.clear();
+                tabInHand_ = false;
+                passOnHeld();
+            });
     }
+
+    bool tabInHand() const { return tabInHand_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -51,6 +58,11 @@ protected:
         // taken before this sees its press: core/button_keys.h).
         case QEvent::ShortcutOverride:
         case QEvent::KeyPress:
+            if (const int key = static_cast<QKeyEvent*>(event)->key(); key == Qt::Key_Tab || key == Qt::Key_Backtab)
+                tabInHand_ = true;
+            operatorActs(w->window());
+            break;
+        case QEvent::KeyRelease: tabInHand_ = false; break;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick: operatorActs(w->window()); break;
         case QEvent::FocusOut:
@@ -86,6 +98,23 @@ protected:
     }
 
 private:
+    // The focus held on a control switched off that is off still, with no
+    // window its command showed over it open: on to the next control that
+    // takes Tab, as Qt would have passed it.
+    void passOnHeld() {
+        QWidget* window = QApplication::activeWindow();
+        QWidget* held = window ? window->focusWidget() : nullptr;
+        if (!held || held->isEnabled() || !held->isVisible() || QApplication::activeModalWidget()) return;
+        for (const Opening& o : open_)
+            if (o.window == window && o.dialog && o.dialog->isVisible()) return;
+        for (QWidget* next = held->nextInFocusChain(); next && next != held; next = next->nextInFocusChain())
+            if (next->window() == window && canTakeFocus(next) && (next->focusPolicy() & Qt::TabFocus)) {
+                next->setFocus(Qt::TabFocusReason);
+                return;
+            }
+        held->clearFocus();
+    }
+
     // The operator's own key or click in a window: the focus is his to move.
     void operatorActs(QWidget* window) {
         pushedOff_.remove(window);
@@ -169,15 +198,25 @@ private:
     QHash<QWidget*, Pushed> pushedOff_;  // by window, until the event loop next waits
     QList<Opening> open_;                           // the windows shown, not yet closed
     QList<Opening> waiting_;                        // closed, their openers off or hidden still
+    bool tabInHand_ = false;                        // a Tab or Shift+Tab pressed, not yet released
 };
+
+Keeper*& keeper() {
+    static Keeper* k = nullptr;
+    return k;
+}
 
 }  // namespace
 
 void install() {
-    static Keeper* keeper = nullptr;
-    if (keeper || !qApp) return;
-    keeper = new Keeper(qApp);
-    qApp->installEventFilter(keeper);
+    if (keeper() || !qApp) return;
+    keeper() = new Keeper(qApp);
+    qApp->installEventFilter(keeper());
+}
+
+bool holdsFocus(const QWidget* window) {
+    const QWidget* focus = window ? window->focusWidget() : nullptr;
+    return keeper() && focus && !focus->isEnabled() && focus->isVisible() && !keeper()->tabInHand();
 }
 
 }  // namespace dialogfocus

@@ -21,7 +21,22 @@
 // with no window between (the income journal's run) gets the focus back
 // alike.
 
+//
+// A control its command switches off while it works (a journal's run or
+// export, its button) keeps the focus meanwhile, in a window that asks
+// holdsFocus from its focusNextPrevChild: Qt passed it on at once to the
+// next control, and from each to the next as the command switched them off
+// in turn, a reader told each before the focus came back (the inner tab
+// strip, the operator box). It goes on, as Qt would have passed it, only if
+// the control is still off when the event loop next waits. Tab and
+// Shift+Tab pass it on as ever.
+
+class QWidget;
+
 namespace dialogfocus {
 // Installs it for every window; once is enough.
 void install();
+// Whether `window` keeps the focus where it is when Qt would pass it on now:
+// on a control switched off, shown still, with no Tab in hand.
+bool holdsFocus(const QWidget* window);
 }  // namespace dialogfocus

@@ -4,6 +4,7 @@
 #include "core/combo_accessible.h"
 #include "core/date_time_accessible.h"
 #include "core/resources.h"
+#include "core/time_box.h"
 #include "core/toggle_accessible.h"
 #include "core/up_down.h"
 
@@ -16,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QTimeEdit>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHash>
@@ -354,6 +356,8 @@ void subNameControls(QWidget* window, qint32 arrowUp, qint32 arrowDown) {
         if (!ownControl(control, window)) continue;
         if (auto* box = qobject_cast<QComboBox*>(control)) comboaccessible::adopt(box);
         if (auto* box = qobject_cast<QDateTimeEdit*>(control)) datetimeaccessible::adopt(box);
+        if (auto* box = qobject_cast<QTimeEdit*>(control); timebox::adopted(box))
+            box->setAccessibleDescription(modFunctions::funLoadResString(11210));
         const QString given = control->accessibleName();
         const bool ownBefore = !given.isEmpty() && control->property(kOwnName).toString() == given;
         if (!given.isEmpty() && !ownBefore) {

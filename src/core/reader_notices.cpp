@@ -19,4 +19,20 @@ void focusAgain(QWidget* widget) {
     tell(&focus);
 }
 
+namespace {
+void drop(QAccessibleEvent*) {}
+}  // namespace
+
+Held::Held() : qtNotices_(QAccessible::installUpdateHandler(drop)), programNotices_(sink()) { sink() = drop; }
+
+Held::~Held() {
+    sink() = programNotices_;
+    QAccessible::installUpdateHandler(qtNotices_);
+}
+
+void childrenChanged(QWidget* widget) {
+    QAccessibleEvent reordered(widget, QAccessible::ObjectReorder);
+    tell(&reordered);
+}
+
 }  // namespace readernotices

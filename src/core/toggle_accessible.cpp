@@ -47,23 +47,29 @@ public:
         if (const auto* box = qobject_cast<const QCheckBox*>(button()); box && box->checkState() == Qt::PartiallyChecked)
             s.checkStateMixed = true;
         s.pressed = button()->isDown();
+        if (const auto* push = qobject_cast<const QPushButton*>(button()); push && push->isDefault()) s.defaultButton = true;
         return s;
     }
 
     QStringList actionNames() const override {
         QStringList names;
         if (widget()->isEnabled()) {
-            names << toggleAction();
+            if (button()->isCheckable()) names << toggleAction();
             if (role() != QAccessible::RadioButton) names << pressAction();
         }
         return names + QAccessibleWidget::actionNames();
     }
-    // Toggle and Press are a click: the tick changes and the command that
-    // goes with it runs, as for the mouse and Space.
+    // Toggle and Press are a click: the focus goes to the control where a
+    // click gives it, the tick changes and the command that goes with it
+    // runs, as for the mouse and Space.
     void doAction(const QString& action) override {
         if (!widget()->isEnabled()) return;
-        if (action == toggleAction() || action == pressAction()) button()->click();
-        else QAccessibleWidget::doAction(action);
+        if (action == pressAction() || (action == toggleAction() && button()->isCheckable())) {
+            if (button()->focusPolicy() & Qt::ClickFocus) button()->setFocus(Qt::MouseFocusReason);
+            button()->click();
+        } else {
+            QAccessibleWidget::doAction(action);
+        }
     }
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
@@ -76,8 +82,8 @@ QAccessibleInterface* factory(const QString& key, QObject* object) {
     if (!button) return nullptr;
     if (key == QLatin1String("QCheckBox")) return new ToggleAccessible(button, QAccessible::CheckBox);
     if (key == QLatin1String("QRadioButton")) return new ToggleAccessible(button, QAccessible::RadioButton);
-    // A button that stays pressed; one with a menu keeps Qt's interface.
-    if ((key == QLatin1String("QPushButton") || key == QLatin1String("QToolButton")) && button->isCheckable() &&
+    // A button, one that stays pressed too; one with a menu keeps its own.
+    if ((key == QLatin1String("QPushButton") || key == QLatin1String("QToolButton")) &&
         !(qobject_cast<QPushButton*>(button) && static_cast<QPushButton*>(button)->menu()) &&
         !(qobject_cast<QToolButton*>(button) && static_cast<QToolButton*>(button)->menu()))
         return new ToggleAccessible(button, QAccessible::PushButton);

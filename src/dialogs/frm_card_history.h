@@ -82,6 +82,8 @@ public:
     void cmdSessionURLSearch_Click();
     void chkLocked_Click();
     void cmdUnlockOptions_Click();
+    // Unlocks with the password typed, the focus then on `focusTo`.
+    void unlock(QWidget* focusTo);
     void cmdDeleteRecharge_Click();
 
     // Window state the tests read.

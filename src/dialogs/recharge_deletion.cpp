@@ -68,8 +68,9 @@ void frmCardHistory::chkLocked_Click() {
         if (ticked) {
             txtLockedPassword->clear();
             if (unlockPassword().isEmpty()) {
-                cmdUnlockOptions_Click();
-                if (keepFocus) modGlobalFunctions::funSetFocus(chkLocked);
+                // Straight to where the focus ends: by Close first, a reader
+                // heard Close before the padlock.
+                unlock(keepFocus ? static_cast<QWidget*>(chkLocked) : cmdClose);
             } else {
                 modGlobalFunctions::funSetFocus(txtLockedPassword);
             }
@@ -81,15 +82,17 @@ void frmCardHistory::chkLocked_Click() {
     });
 }
 
-void frmCardHistory::cmdUnlockOptions_Click() {
-    guardLog(QStringLiteral("frmCardHistory.cmdUnlockOptions_ClickError"), [this] {
+void frmCardHistory::cmdUnlockOptions_Click() { unlock(cmdClose); }
+
+void frmCardHistory::unlock(QWidget* focusTo) {
+    guardLog(QStringLiteral("frmCardHistory.cmdUnlockOptions_ClickError"), [&] {
         if (txtLockedPassword->text() == unlockPassword()) {
             cmdDeleteRecharge->show();
             fraAdminPassword->hide();
             lblUnlocked->show();
             lblLocked->hide();
             setDefaultButton(cmdClose);
-            modGlobalFunctions::funSetFocus(cmdClose);
+            modGlobalFunctions::funSetFocus(focusTo);
             chkLocked->setIcon(lockpictures::picture(2));
         } else {
             chkLocked->setIcon(lockpictures::picture(1));
@@ -197,9 +200,14 @@ void frmCardHistory::cmdDeleteRecharge_Click() {
         case recharges::Deletion::NotFound: return;
         case recharges::Deletion::Deleted: break;
         }
+        // The record is the list's own when the window was opened from the
+        // list: flagged, as a sale flags it, so that the refill redraws its
+        // row, which would otherwise match the record already and keep the
+        // credit from before the deletion.
         const auto takeBack = [&](auto& account) {
             if (unlimited) account.UnlimitedPlay = false;
             account.TimeCredit = done.credit;
+            account.ForceRefresh = true;
         };
         if (card) {
             takeBack(*objHistoryCard);

@@ -221,8 +221,9 @@ void frmUserAdmin::chkLocked_Click() {
             modGlobalFunctions::funSetFocus(txtLockedPassword);
             return;
         }
-        cmdUnlockOptions_Click();
-        if (keepFocus) modGlobalFunctions::funSetFocus(chkLocked);
+        // Straight to where the focus ends: by the list first, a reader
+        // heard the list before the padlock.
+        unlock(keepFocus ? static_cast<QWidget*>(chkLocked) : fxgUsers);
         return;
     }
     setPicture(1);
@@ -239,7 +240,9 @@ void frmUserAdmin::offerEditing() {
     for (QPushButton* b : {cmdModify, cmdDelete}) b->setEnabled(chosen);
 }
 
-void frmUserAdmin::cmdUnlockOptions_Click() {
+void frmUserAdmin::cmdUnlockOptions_Click() { unlock(fxgUsers); }
+
+void frmUserAdmin::unlock(QWidget* focusTo) {
     if (txtLockedPassword->text() == strAdminPassword) {
         unlocked_ = true;
         cmdAdd->setEnabled(true);
@@ -250,7 +253,7 @@ void frmUserAdmin::cmdUnlockOptions_Click() {
         makeDefault(cmdClose, cmdUnlockOptions);
         // The list, where Return edits the chosen operator: on Close, the
         // Enter that follows an unlocking closed the window.
-        modGlobalFunctions::funSetFocus(fxgUsers);
+        modGlobalFunctions::funSetFocus(focusTo);
         setPicture(2);
         return;
     }

@@ -51,6 +51,8 @@ public:
 
     void chkLocked_Click();
     void cmdUnlockOptions_Click();
+    // Unlocks with the password typed, the focus then on `focusTo`.
+    void unlock(QWidget* focusTo);
     void fxgUsers_RowColChange();
     void fxgUsers_Click();
     void fxgUsers_DblClick();

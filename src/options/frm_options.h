@@ -270,6 +270,8 @@ public:
     // Lock (options_lock.cpp).
     void chkLocked_Click();
     void cmdUnlockOptions_Click();
+    // Unlocks with the password typed, the focus then on `focusTo`.
+    void unlockOptions(QWidget* focusTo);
     void subLockOptions();
     void subUnlockOptions();
     // The enabling rules: each dependent control follows the control that

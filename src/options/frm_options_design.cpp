@@ -3,6 +3,7 @@
 // designed and registers it with the dialog; captions start as "_" until the
 // texts are set.
 #include "core/reader_names.h"
+#include "core/time_box.h"
 #include "core/twips.h"
 #include "core/up_down.h"
 #include "operators/dialog_common.h"
@@ -111,6 +112,7 @@ void timePicker(QTimeEdit* t, int earliestSeconds = 0) {
     t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
     t->setMinimumTime(QTime::fromMSecsSinceStartOfDay(earliestSeconds * 1000));
     dialogcommon::selectSectionOnClick(t);
+    timebox::adopt(t);
 }
 
 QTableWidget* gridIn(QFrame* shape, QTableWidget* grid) {

@@ -48,8 +48,14 @@ bool tableHasRows(const TableCursor& cursor) {
 
 void frmOptions::chkLocked_Click() {
     const bool v = chkLocked->isChecked();
+    // Pressed by the keyboard (or a click, which focuses it), the padlock
+    // keeps the focus wherever nothing is to be typed: it went to the tab
+    // strip, where the next Space did nothing the operator meant. It goes
+    // there straight, not by the password box first.
+    QWidget* const after = chkLocked->hasFocus() ? static_cast<QWidget*>(chkLocked) : tbsTabs;
+    const bool ask = v && !strAdminPassword.isEmpty();
     step([&] {
-        fraAdminPassword->setVisible(v);
+        fraAdminPassword->setVisible(ask);
         fraAdminPassword->raise();
     });
     step([&] { lblUnlocked->setVisible(v); });
@@ -57,23 +63,25 @@ void frmOptions::chkLocked_Click() {
     step([&] { setDefaultButton(v ? cmdUnlockOptions : cmdSave); });
     if (v) {
         step([&] { chkLocked->setToolTip(modFunctions::funLoadResString(10525)); });
-        step([&] { modGlobalFunctions::funSetFocus(txtLockedPassword); });
+        if (ask) step([&] { modGlobalFunctions::funSetFocus(txtLockedPassword); });
     } else {
         step([&] { subLockOptions(); });
-        step([&] { modGlobalFunctions::funSetFocus(tbsTabs); });
+        step([&] { modGlobalFunctions::funSetFocus(after); });
     }
     if (v) step([&] { txtLockedPassword->clear(); });
-    if (v && strAdminPassword.isEmpty()) step([&] { cmdUnlockOptions_Click(); });
+    if (v && !ask) step([&] { unlockOptions(after); });
 }
 
-void frmOptions::cmdUnlockOptions_Click() {
+void frmOptions::cmdUnlockOptions_Click() { unlockOptions(tbsTabs); }
+
+void frmOptions::unlockOptions(QWidget* focusTo) {
     if (txtLockedPassword->text() == strAdminPassword) {
         step([&] { subUnlockOptions(); });
         step([&] { fraAdminPassword->hide(); });
         step([&] { lblUnlocked->show(); });
         step([&] { lblLocked->hide(); });
         step([&] { setDefaultButton(cmdSave); });
-        step([&] { modGlobalFunctions::funSetFocus(tbsTabs); });
+        step([&] { modGlobalFunctions::funSetFocus(focusTo); });
         return;
     }
     step([&] { modMessageManager::funMsg(3); });

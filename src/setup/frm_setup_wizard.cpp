@@ -3,11 +3,14 @@
 // press), the field rules and the closing.
 #include "setup/frm_setup_wizard.h"
 
+#include "core/time_box.h"
+
 #include "core/app_error.h"
 #include "core/helpers.h"
 #include "core/messages.h"
 #include "core/reader_names.h"
 #include "core/resources.h"
+#include "core/time_box.h"
 #include "core/settings.h"
 #include "database/db_main.h"
 #include "operators/dialog_common.h"
@@ -26,6 +29,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStyle>
+#include <QList>
 #include <QTimeEdit>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -178,6 +182,7 @@ void frmSetupWizard::design() {
     dtpRechargeTime->setObjectName(QStringLiteral("dtpRechargeTime"));
     dtpRechargeTime->setDisplayFormat(QStringLiteral("HH:mm:ss"));
     dialogcommon::selectSectionOnClick(dtpRechargeTime);
+    timebox::adopt(dtpRechargeTime);
     imgRechargeTimeReq = picture(fraStep[2], QStyle::SP_MessageBoxWarning, 16);
     imgRechargeTimeReq->setObjectName(QStringLiteral("imgRechargeTimeReq"));
     QSizePolicy keep = imgRechargeTimeReq->sizePolicy();
@@ -415,37 +420,32 @@ void frmSetupWizard::cmdBack_Click() {
 void frmSetupWizard::subUpdateSteps() {
     guardShow(QStringLiteral("frmSetupWizard.subUpdateStepsError"), [&] {
         const int page = intCurrentStep;
-        fraWelcome->setVisible(page == 0);
-        cmdBack->setVisible(page != 0);
-        cmdNext->setVisible(page != 5);
+        // What the page shows comes first, then the focus goes to where the
+        // page starts, and only then is the rest hidden or switched off:
+        // hidden or switched off with the focus on it (a field where Return
+        // pressed Next, Next itself on the last page), a control passed the
+        // focus on to the next one, "< Back" or a check box, which a reader
+        // was told before the page's own control.
+        QList<std::pair<QWidget*, bool>> parts{{fraWelcome, page == 0},         {cmdBack, page != 0},
+                                               {cmdNext, page != 5},            {cmdFinish, page == 5},
+                                               {fraWizardContainer, page != 0}};
+        for (int i = 1; i <= 5; ++i) parts.append({fraStep[i], i == page});
+        for (const auto& [part, shown] : parts)
+            if (shown) part->setVisible(true);
         cmdNext->setDefault(page != 5);
         cmdNext->setEnabled(true);
-        cmdFinish->setVisible(page == 5);
         cmdFinish->setDefault(page == 5);
-        fraWizardContainer->setVisible(page != 0);
-        for (int i = 1; i <= 5; ++i) fraStep[i]->setVisible(i == page);
 
         static const qint32 headers[][2] = {{0, 0}, {10023, 10024}, {10026, 10027}, {10029, 10030}, {10032, 10033}, {10036, 10037}};
         if (page >= 1 && page <= 5) {
             lblConfigStepTitle->setText(res(headers[page][0]));
             lblConfigStepDescription->setText(res(headers[page][1]));
         }
-        switch (page) {
-        case 0: modGlobalFunctions::funSetFocus(cmdNext); break;
-        case 1:
-            modGlobalFunctions::funSetFocus(chkWksnLockdown);
-            QCoreApplication::processEvents();
-            modGlobalFunctions::funSetFocus(dtpNumWorkstations);
-            break;
-        case 2:
-            cmdNext->setEnabled(dtpRechargeTime->time() != QTime(0, 0));
-            modGlobalFunctions::funSetFocus(dtpRechargeTime);
-            break;
-        case 3: modGlobalFunctions::funSetFocus(txtNewPassword); break;
-        case 4: modGlobalFunctions::funSetFocus(txtLogin); break;
-        case 5: modGlobalFunctions::funSetFocus(chkOptionsNow); break;
-        default: break;
-        }
+        QWidget* const starts[] = {cmdNext, dtpNumWorkstations, dtpRechargeTime, txtNewPassword, txtLogin, chkOptionsNow};
+        if (page >= 0 && page <= 5) modGlobalFunctions::funSetFocus(starts[page]);
+        if (page == 2) cmdNext->setEnabled(dtpRechargeTime->time() != QTime(0, 0));
+        for (const auto& [part, shown] : parts)
+            if (!shown) part->setVisible(false);
     });
 }
 

@@ -1,5 +1,7 @@
 #include "shell/frm_main.h"
 
+#include "core/dialog_focus.h"
+
 #include "console/console.h"
 #include "core/button_keys.h"
 #include "core/statusbar.h"
@@ -128,6 +130,10 @@ void frmMain::closeEvent(QCloseEvent* event) {
     Form_Unload(cancel);
     // The window is never unloaded this way: the process ends in the shutdown.
     event->ignore();
+}
+
+bool frmMain::focusNextPrevChild(bool next) {
+    return dialogfocus::holdsFocus(this) || QMainWindow::focusNextPrevChild(next);
 }
 
 void frmMain::changeEvent(QEvent* event) {

@@ -30,6 +30,7 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSet>
+#include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <vector>
@@ -947,6 +948,33 @@ TEST_F(TileArea, TheFocusSurvivesARebuildOnTheChosenTileInView) {
         EXPECT_EQ(QApplication::focusWidget(), tile(next));
     }
     page.mnuWksnSize[1]->trigger();
+}
+
+// A reader is told of a rebuilt tile list once it is built: that the list
+// is new, then where the focus is, when it is on a tile. Told of every
+// widget as the tiles were made, chosen and filled, some two thousand
+// notices at 150 places, a reader held the window three seconds, its focus
+// on a tile destroyed meanwhile.
+TEST_F(TileArea, ARebuildTellsAReaderOfTheNewListOnceItIsBuilt) {
+    places(150);
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    console->ucWorkstations_Click(137);
+    QLineEdit elsewhere(window.get());
+    elsewhere.show();
+    for (const bool onTile : {true, false}) {
+        SCOPED_TRACE(onTile ? "the focus on the tile" : "the focus elsewhere");
+        QWidget* focus = onTile ? static_cast<QWidget*>(tile(137)) : &elsewhere;
+        focus->setFocus();
+        ASSERT_TRUE(focus->hasFocus());
+        ToldNotices reader;
+        page.mnuWksnSize[onTile ? 2 : 1]->trigger();
+        QApplication::processEvents();
+        QList<ToldNotices::Told> expected{{QAccessible::ObjectReorder, page.fraWksn}};
+        if (onTile) expected.append({QAccessible::Focus, tile(137)});
+        EXPECT_EQ(reader.take(), expected);
+    }
 }
 
 namespace {

@@ -302,6 +302,43 @@ TEST_F(ToolButtons, TheChatLineGoesWithoutTheEndTagAndEnterSendsIt) {
     EXPECT_EQ(record(1)->ChatHistory.size(), lines);
 }
 
+// A line typed for one workstation never goes to another: one chat line
+// served every tile, and a line left in it for SIM-05 went to SIM-01 with
+// the next line typed there ("helloone"). Each workstation keeps its own
+// draft, back when its tile is chosen again, dropped once it has left.
+TEST_F(ToolButtons, ALineTypedForOneWorkstationStaysWithItAndGoesToNoOther) {
+    auto other = station(2);
+    console->ucWorkstations_Click(2);
+    page.txtWksnChat->setText(QStringLiteral("hello"));
+    console->ucWorkstations_Click(1);
+    tick();
+    EXPECT_EQ(page.txtWksnChat->text(), QString());
+    page.txtWksnChat->setText(QStringLiteral("one"));
+    press(13);
+    expectGot(encode(out::ChatMessage, {"one"}));
+    FakeWorkstation::settle(20);
+    EXPECT_FALSE(tags(*other).contains(QByteArray(out::ChatMessage)));
+
+    console->ucWorkstations_Click(2);
+    tick();
+    EXPECT_EQ(page.txtWksnChat->text(), QStringLiteral("hello"));
+    press(13);
+    const QByteArray hello = encode(out::ChatMessage, {"hello"});
+    FakeWorkstation::waitUntil([&] { return other->received().contains(hello); }, 3000);
+    EXPECT_TRUE(other->received().contains(hello));
+    EXPECT_EQ(got(), QByteArray());
+
+    // Typed for a workstation that then leaves: gone with it.
+    page.txtWksnChat->setText(QStringLiteral("bye"));
+    console->ucWorkstations_Click(1);
+    other->close();
+    FakeWorkstation::waitUntil([] { return colWorkstations.count() == 1; });
+    tick();
+    auto back = station(2);
+    console->ucWorkstations_Click(2);
+    EXPECT_EQ(page.txtWksnChat->text(), QString());
+}
+
 // "Force cnx." acted on a mouse release only: Space, or a screen reader's
 // Toggle, ticked the box, the next refresh unticked it, and nothing was
 // asked or sent. Every way forces the connection as a click does: the

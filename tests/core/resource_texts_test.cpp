@@ -22,11 +22,12 @@ namespace {
 // deleting an operator, naming him), 11160 to 11169 (the boxes' buttons in
 // Thai and English, two titles in Thai), 11170 to 11189 (a workstation
 // without a place of its own in the café's list, the café's list, the unpaid
-// post-paid sessions).
+// post-paid sessions), 11190 to 11229 (a carried command's end, how a time
+// box is typed and walked, and the like).
 bool numberMayExist(qint32 n) {
     if (n == 0 || n == 1) return true;
     if (n < 10000 || (n > 11049 && n < 11100) || (n > 11121 && n < 11125) ||
-        (n > 11131 && n < 11140) || (n > 11140 && n < 11150) || (n > 11150 && n < 11160) || n > 11189)
+        (n > 11131 && n < 11140) || (n > 11140 && n < 11150) || (n > 11150 && n < 11160) || n > 11229)
         return false;
     return n != 10009 && !(n >= 10046 && n <= 10100) && n != 10102 && n != 10104;
 }

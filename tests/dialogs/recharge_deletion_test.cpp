@@ -1,6 +1,7 @@
 // The lock of the history window's recharges and the deletion of a recharge.
 #include "dialogs_fixture.h"
 
+#include "catalogue/catalogue.h"
 #include "core/settings.h"
 #include "core/user.h"
 #include "core/workstation.h"
@@ -120,12 +121,19 @@ TEST_F(Deletion, SpaceOnThePadlockLeavesTheFocusOnIt) {
         ASSERT_FALSE(d.cmdDeleteRecharge->isHidden());
         d.chkLocked->setFocus(Qt::TabFocusReason);
         ASSERT_TRUE(d.chkLocked->hasFocus());
+        // The focus moves once, straight to where it ends: unlocking without
+        // a password went by Close and back, a reader told both.
+        int moves = 0;
+        const QMetaObject::Connection watching =
+            QObject::connect(qApp, &QApplication::focusChanged, [&moves](QWidget*, QWidget*) { ++moves; });
         QTest::keyClick(d.chkLocked, Qt::Key_Space);
         EXPECT_TRUE(d.cmdDeleteRecharge->isHidden()) << "Space did not lock";
         EXPECT_TRUE(d.chkLocked->hasFocus());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QObject::disconnect(watching);
         EXPECT_TRUE(d.isVisible()) << "the second Space closed the window";
         EXPECT_TRUE(password.isEmpty() ? d.chkLocked->hasFocus() : d.txtLockedPassword->hasFocus());
+        EXPECT_EQ(moves, password.isEmpty() ? 0 : 1);
         EXPECT_EQ(d.cmdDeleteRecharge->isHidden(), !password.isEmpty());
     }
 }
@@ -155,6 +163,39 @@ TEST_F(Deletion, TimedRechargeTakesItsTimeBack) {
     EXPECT_EQ(d.selectedRechargeRow(), 0);
     d.cmdDeleteRecharge->click();
     EXPECT_EQ(env.presenter.numbers(), (QList<qint32>{56, 20}));
+}
+
+// The list's row shows the credit the books hold after a deletion, for a
+// card and for a member: the deletion wrote the new credit into the list's
+// own record, so the refill saw no change and the row kept 05:57:55 while
+// the panel read 4h 57min 55sec.
+TEST_F(Deletion, TheListRowShowsTheCreditLeftAfterADeletion) {
+    const double credit = 5 * kHour + (57 * 60 + 55) / 86400.0;
+    for (const qint32 type : {1, 2}) {
+        SCOPED_TRACE(type);
+        catalogue::ListGrid* grid = type == 1 ? ui().fxgCards : ui().fxgClients;
+        if (type == 1) {
+            addCard({500001, credit});
+            addIncome(2, 20, kHour, QStringLiteral("L"), 500001);
+            selectCardRecord(500001);
+        } else {
+            addMember({QStringLiteral("somsak"), credit});
+            addIncome(4, 20, kHour, QStringLiteral("L"), 0, QStringLiteral("somsak"));
+            selectMemberRecord(QStringLiteral("somsak"));
+        }
+        ASSERT_EQ(grid->text(1, 1), QStringLiteral("05:57:55"));
+        frmCardHistory d(window.get());
+        open(d, type);
+        unlock(d, QStringLiteral("Secret"));
+        choose(d, 1);
+        env.presenter.answer(modMessageManager::kYes);
+        d.cmdDeleteRecharge->click();
+        ASSERT_EQ(count(QStringLiteral("journ_income")), 0);
+        EXPECT_EQ(grid->text(1, 1), QStringLiteral("04:57:55"));
+        // A later refill keeps it so.
+        type == 1 ? modFunctions::subFillCards(false) : modFunctions::subFillClients(false);
+        EXPECT_EQ(grid->text(1, 1), QStringLiteral("04:57:55"));
+    }
 }
 
 // After a deletion every tab shows the journal as it is then: the session

@@ -5,6 +5,7 @@
 #include "core/settings.h"
 #include "core/statusbar.h"
 #include "core/tab_order.h"
+#include "core/toggle_accessible.h"
 #include "database/db_main.h"
 #include "operators/frm_user_admin.h"
 #include "operators/frm_user_admin_config.h"
@@ -420,12 +421,46 @@ TEST_F(OperatorAdmin, SpaceOnThePadlockLeavesTheFocusOnIt) {
         if (!password.isEmpty()) unlock(w, password);
         ASSERT_TRUE(editingEnabled(w));
         w.chkLocked->setFocus(Qt::TabFocusReason);
+        // The focus moves once, straight to where it ends: unlocking without
+        // a password went by the list and back, a reader told both.
+        int moves = 0;
+        const QMetaObject::Connection watching =
+            QObject::connect(qApp, &QApplication::focusChanged, [&moves](QWidget*, QWidget*) { ++moves; });
         QTest::keyClick(w.chkLocked, Qt::Key_Space);
         EXPECT_FALSE(editingEnabled(w)) << "Space did not lock";
         EXPECT_EQ(QApplication::focusWidget(), w.chkLocked);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QObject::disconnect(watching);
         EXPECT_TRUE(w.isVisible()) << "the second Space closed the window";
         EXPECT_EQ(QApplication::focusWidget(), password.isEmpty() ? static_cast<QWidget*>(w.chkLocked) : w.txtLockedPassword);
+        EXPECT_EQ(moves, password.isEmpty() ? 0 : 1);
         EXPECT_EQ(editingEnabled(w), password.isEmpty());
     }
+}
+
+// A reader's Press on "แก้ไข..." is a click: the focus goes to the button,
+// and cancelling "Modify user" lands there, where a click or Space leaves
+// it; pressed by the reader from the list, the focus came back to the list.
+TEST_F(OperatorAdmin, CancellingModifyPressedByAReaderLandsOnTheButton) {
+    addAccount(QStringLiteral("anna"), QStringLiteral("pw"));
+    strAdminPassword.clear();
+    taborder::install();
+    toggleaccessible::install();  // as the program does before its first window
+    frmUserAdmin w;
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QTest::keyClick(w.fxgUsers, Qt::Key_Down);
+    ASSERT_TRUE(w.cmdModify->isEnabled());
+    ASSERT_EQ(QApplication::focusWidget(), w.fxgUsers);
+    auto cancelled = std::make_shared<bool>(false);
+    whenModal<frmUserAdminConfig>([cancelled](frmUserAdminConfig& e) {
+        *cancelled = true;
+        e.cmdCancel->click();
+    });
+    QAccessible::queryAccessibleInterface(w.cmdModify)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QTRY_VERIFY(*cancelled);
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    EXPECT_EQ(QApplication::focusWidget(), w.cmdModify);
 }

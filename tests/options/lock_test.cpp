@@ -6,6 +6,7 @@
 #include "core/up_down.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -200,4 +201,35 @@ TEST_F(OptionsTest, DrivingControlsEnableAndDisableTheirDependents) {
     EXPECT_TRUE(enabled(dialog->dtpPostpaidSsEndIncr));
     dialog->optPostpaidSsModeRechSubMode[1]->setChecked(true);
     EXPECT_FALSE(enabled(dialog->dtpPostpaidSsEndIncr));
+}
+
+// Space on the padlock moved the focus to the tab strip when it locked (the
+// operators' padlock keeps it). It keeps the focus wherever nothing is to be
+// typed, and moves it once, straight to where it ends: the password box when
+// one is asked; without a password the unlocking went by that box first.
+TEST_F(OptionsTest, SpaceOnThePadlockKeepsTheFocusWhereNothingIsToBeTyped) {
+    for (const QString& password : {QString(), QStringLiteral("Secret")}) {
+        SCOPED_TRACE(password.toStdString());
+        strAdminPassword = password;
+        auto dialog = openDialog();
+        dialog->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+        if (!password.isEmpty()) {
+            dialog->chkLocked->click();
+            dialog->txtLockedPassword->setText(password);
+            dialog->cmdUnlockOptions->click();
+        }
+        ASSERT_FALSE(dialog->isLocked());
+        dialog->chkLocked->setFocus(Qt::TabFocusReason);
+        QStringList moved;
+        const QMetaObject::Connection watching = QObject::connect(
+            qApp, &QApplication::focusChanged, [&](QWidget*, QWidget* now) { moved << (now ? now->objectName() : QStringLiteral("nothing")); });
+        QTest::keyClick(dialog->chkLocked, Qt::Key_Space);
+        EXPECT_TRUE(dialog->isLocked()) << "Space did not lock";
+        EXPECT_EQ(moved, QStringList()) << "locking moved the focus";
+        QTest::keyClick(dialog->chkLocked, Qt::Key_Space);
+        QObject::disconnect(watching);
+        EXPECT_EQ(dialog->isLocked(), !password.isEmpty());
+        EXPECT_EQ(moved, password.isEmpty() ? QStringList() : QStringList{QStringLiteral("txtLockedPassword")});
+    }
 }

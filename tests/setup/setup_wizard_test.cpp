@@ -405,3 +405,44 @@ TEST_F(WizardTest, APriceThatIsNoNumberStopsTheFinishingBeforeTheTariff) {
     EXPECT_EQ(lngWorkstationCount, 10);  // the steps before stay done
     w->blnSetupFinished = true;
 }
+
+// A change of page moves the focus once, to where the new page starts: a
+// reader was told "< Back" first when Return in a field pressed Next (the
+// page hid with the focus in it), and the lock-down box before the
+// workstation count on the first page, as the description has it.
+TEST_F(WizardTest, APageChangeMovesTheFocusOnceToWhereThePageStarts) {
+    auto w = open();
+    QApplication::setActiveWindow(w.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    QWidget* const starts[] = {w->cmdNext, w->dtpNumWorkstations, w->dtpRechargeTime, w->txtNewPassword, w->txtLogin,
+                               w->chkOptionsNow};
+    QStringList told;
+    const QMetaObject::Connection watching = QObject::connect(
+        qApp, &QApplication::focusChanged, [&](QWidget*, QWidget* now) { told << (now ? now->objectName() : QStringLiteral("nothing")); });
+    const struct {
+        const char* way;
+        int step;  // +1 forward, -1 back
+        QWidget* on;  // the control the key goes to; nullptr: where the page starts
+        Qt::Key key;
+    } ways[] = {
+        {"Return in the page's field", 1, nullptr, Qt::Key_Return},
+        {"Space on Back", -1, w->cmdBack, Qt::Key_Space},
+        {"Space on Next", 1, w->cmdNext, Qt::Key_Space},
+    };
+    for (const auto& way : ways) {
+        for (int moves = 0; moves < 5; ++moves) {
+            const int from = w->intCurrentStep;
+            SCOPED_TRACE(std::string(way.way) + ", from page " + std::to_string(from));
+            if (from == 2) w->dtpRechargeTime->setTime(QTime(1, 0));
+            QWidget* on = way.on ? way.on : starts[from];
+            on->setFocus();
+            told.clear();
+            QTest::keyClick(on, way.key);
+            QApplication::processEvents();
+            ASSERT_EQ(w->intCurrentStep, from + way.step);
+            EXPECT_EQ(told, QStringList{starts[w->intCurrentStep]->objectName()});
+        }
+    }
+    QObject::disconnect(watching);
+    w->blnSetupFinished = true;
+}

@@ -52,6 +52,20 @@ struct Closer {
 };
 
 QString named(const QWidget* w) { return w ? w->objectName() : QStringLiteral("nothing"); }
+
+// The main window shown and active, the journals set up for an operator
+// with the journal right; nullptr when the window did not become active.
+frmMain* journalsShown(ShellEnv& env) {
+    dialogfocus::install();
+    frmMain* w = env.load();
+    objCurrentUser.login = QStringLiteral("op1");
+    objCurrentUser.AccessJournals = true;
+    modFunctions::subInitViews();
+    w->resize(1024, 700);
+    w->show();
+    QApplication::setActiveWindow(w);
+    return QTest::qWaitForWindowActive(w) ? w : nullptr;
+}
 }  // namespace
 
 TEST(DialogFocus, EveryDialogOfTheMainWindowGivesTheFocusBackToTheControlThatOpenedIt) {
@@ -162,5 +176,83 @@ TEST(DialogFocus, EveryDialogOfTheMainWindowGivesTheFocusBackToTheControlThatOpe
         QApplication::setActiveWindow(w);
         QCoreApplication::processEvents();
         EXPECT_EQ(named(QApplication::focusWidget()), named(c.expected));
+    }
+}
+
+// While a journal runs or exports, its command switches its own button off
+// (and the print, the export and the options beside it): Qt passed the focus
+// on from control to control as each went off, and the reader was told the
+// inner tab strip, or the operator box, before the focus came back to the
+// button. The focus goes nowhere else meanwhile: a reader hears the
+// journal's save dialog, where there is one, and the button again.
+TEST(DialogFocus, AJournalsRunOrExportToldAReaderNoOtherControlOfTheWindow) {
+    ShellEnv env;
+    TestDatabase db(env);
+    ASSERT_TRUE(db.open());
+    dbMain.run(QStringLiteral("INSERT INTO journ_income (date_stamp, Type, income, Label, paid, Time, card_id, session_id, login, "
+                              "client_login, unlimited_play) VALUES (?, 2, 25, 'tariff', -1, 0.04, 100001, 0, 'op1', '', 0)"),
+               appclock::nowDay());
+    frmMain* w = journalsShown(env);
+    ASSERT_TRUE(w);
+    strDefaultPrinterName = QStringLiteral("PDF");
+    const struct {
+        const char* page;
+        QPushButton* button;
+    } commands[] = {{"k6", w->cmdIncomeFilter}, {"k5", w->cmdSessionFilter}, {"k6", w->cmdIncomeExport},
+                    {"k5", w->cmdSessionExport}};
+    for (const auto& c : commands) {
+        SCOPED_TRACE(named(c.button).toStdString());
+        w->tbsFunctions->selectKey(QString::fromLatin1(c.page));
+        QApplication::setActiveWindow(w);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(c.button->isEnabled());
+        c.button->setFocus();
+        QStringList told;
+        const QMetaObject::Connection watching =
+            QObject::connect(qApp, &QApplication::focusChanged, [&](QWidget*, QWidget* now) {
+                if (now && now->window() == w) told << named(now);
+            });
+        Closer closer;
+        QTest::keyClick(c.button, Qt::Key_Space);
+        QCoreApplication::processEvents();
+        closer.timer.stop();
+        QApplication::setActiveWindow(w);
+        QCoreApplication::processEvents();
+        QObject::disconnect(watching);
+        told.removeAll(named(c.button));
+        EXPECT_EQ(told, QStringList());
+        EXPECT_EQ(named(QApplication::focusWidget()), named(c.button));
+    }
+}
+
+
+// A control still off when the event loop next waits (its command left it
+// so) passes the focus on as Qt would have at once; Tab passes it on at
+// once, as ever.
+TEST(DialogFocus, AControlLeftOffPassesTheFocusOnOnceTheLoopWaits) {
+    ShellEnv env;
+    TestDatabase db(env);
+    ASSERT_TRUE(db.open());
+    frmMain* w = journalsShown(env);
+    ASSERT_TRUE(w);
+    w->tbsFunctions->selectKey(QStringLiteral("k5"));
+    QCoreApplication::processEvents();
+    for (const bool byTab : {false, true}) {
+        SCOPED_TRACE(byTab ? "Tab" : "the loop waits");
+        QPushButton* run = w->cmdSessionFilter;
+        run->setEnabled(true);
+        run->setFocus();
+        ASSERT_TRUE(run->hasFocus());
+        run->setEnabled(false);
+        EXPECT_EQ(QApplication::focusWidget(), run) << "passed on at once";
+        if (byTab) {
+            QTest::keyClick(run, Qt::Key_Tab);
+        } else {
+            QEventLoop wait;
+            QTimer::singleShot(30, &wait, &QEventLoop::quit);
+            wait.exec();
+        }
+        QWidget* now = QApplication::focusWidget();
+        EXPECT_TRUE(now && now != run && now->isEnabled() && now->window() == w) << named(now).toStdString();
     }
 }
