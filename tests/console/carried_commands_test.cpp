@@ -75,8 +75,11 @@ struct CommandsWhileAResumeWaits : ConsoleTest {
         ASSERT_EQ(objSelectedWorkstation, recordOf(*old));
     }
     QString lastBox() const { return env.presenter.last() ? env.presenter.last()->text : QString(); }
-    // The commands a connection got since it was last cleared.
-    static QList<QByteArray> commands(const FakeWorkstation& w) {
+    // The commands a connection got since it was last cleared; `expected`
+    // of them are waited for (a loaded machine delivers late), then a
+    // moment more for any beyond them.
+    static QList<QByteArray> commands(const FakeWorkstation& w, int expected = 0) {
+        FakeWorkstation::waitUntil([&] { return tags(w).size() >= expected; });
         FakeWorkstation::settle(30);
         return tags(w);
     }
@@ -116,11 +119,11 @@ TEST_F(CommandsWhileAResumeWaits, ACommandOfTheSessionIsCarriedToTheNewConnectio
         comeBack();
         c.give();
         EXPECT_TRUE(lastBox().startsWith(boxStart(11125))) << lastBox().toStdString();
-        EXPECT_EQ(commands(*old), QList<QByteArray>{c.tag}) << "the old connection is sent it all the same";
+        EXPECT_EQ(commands(*old, 1), QList<QByteArray>{c.tag}) << "the old connection is sent it all the same";
         EXPECT_TRUE(commands(*back).isEmpty()) << "nothing before the new connection has taken the session";
         const qint32 session = id;
         decide();
-        EXPECT_EQ(commands(*old), QList<QByteArray>{c.tag}) << "the new connection is told once it took the session";
+        EXPECT_EQ(commands(*old, 1), QList<QByteArray>{c.tag}) << "the new connection is told once it took the session";
         if (QByteArrayView(c.tag) == out::SessionClose) {
             // The workstation ends as told; the next case plays a new session.
             report(*old, 2);
@@ -189,7 +192,7 @@ TEST_F(CommandsWhileAResumeWaits, ACommandOfTheMachineIsRefusedAloud) {
     // Once the new connection has taken the session, they go to it.
     decide();
     press(0);
-    EXPECT_EQ(commands(*old), QList<QByteArray>{QByteArray(out::ActivateWksn)});
+    EXPECT_EQ(commands(*old, 1), QList<QByteArray>{QByteArray(out::ActivateWksn)});
 }
 
 // A post-paid session paid at the counter while its resume waits: the
@@ -250,7 +253,7 @@ TEST_F(CommandsWhileAResumeWaits, AnAnswerGivenOnceTheResumeIsDecidedGoesToTheCo
         env.presenter.whileOpen = nullptr;
         env.presenter.answers.clear();
         EXPECT_EQ(env.presenter.numbers(), c.boxes) << "no box but the question: " << lastBox().toStdString();
-        const QList<QByteArray> got = commands(*back);
+        const QList<QByteArray> got = commands(*back, 1);
         EXPECT_FALSE(got.isEmpty() || !got.first().startsWith(c.tag)) << (got.isEmpty() ? "" : got.first().constData());
         EXPECT_EQ(recordOf(*back)->SessionID, id);
         old = std::move(back);
@@ -329,10 +332,10 @@ TEST_F(GroupCommandsWhileAResumeWaits, ACommandOfTheSessionIsCarriedToTheNewConn
         EXPECT_EQ(commands(*other), c.sent) << "the others get it as before";
         EXPECT_EQ(told().size(), 1);
         EXPECT_TRUE(told().value(0).startsWith(groupBox(11127, QStringLiteral("PC-1")))) << told().value(0).toStdString();
-        EXPECT_EQ(commands(*old), c.sent) << "the old connection is sent it all the same";
+        EXPECT_EQ(commands(*old, c.sent.size()), c.sent) << "the old connection is sent it all the same";
         EXPECT_TRUE(commands(*back).isEmpty());
         decide();
-        EXPECT_EQ(commands(*old), c.sent) << "the new connection, once it took the session, as the group sends it";
+        EXPECT_EQ(commands(*old, c.sent.size()), c.sent) << "the new connection, once it took the session, as the group sends it";
         other->clearReceived();
     }
     // Told, the workstation ends its session.
@@ -370,7 +373,7 @@ TEST_F(GroupCommandsWhileAResumeWaits, ACommandOfTheMachineIsRefusedForItAloudAn
     const QList<QByteArray> shutdown{out::ShutdownWksn};
     back->waitForReceived(shutdown.last());
     EXPECT_EQ(commands(*other), shutdown);
-    EXPECT_EQ(commands(*back), shutdown);
+    EXPECT_EQ(commands(*back, 1), shutdown);
     EXPECT_TRUE(commands(*old).isEmpty());
     EXPECT_TRUE(told().isEmpty()) << told().value(0).toStdString();
     EXPECT_EQ(recordOf(*old)->SessionID, id);
