@@ -6,6 +6,7 @@
 #include "core/clock.h"
 #include "core/date_texts.h"
 #include "core/disk_full.h"
+#include "core/logger.h"
 #include "core/registry_settings.h"
 #include "core/resources.h"
 #include "core/settings.h"
@@ -14,6 +15,7 @@
 #include "database/journal.h"
 #include "database/sessions_over.h"
 #include "server/carried_commands.h"
+#include "server/connection_log.h"
 #include "server/kept_resumes.h"
 #include "server/link_dispatch.h"
 #include "server/link_send.h"
@@ -29,6 +31,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScopeGuard>
 #include <vector>
 
@@ -175,6 +178,8 @@ void WorkstationServer::tmrScreenCapture_Timer() {
 void WorkstationServer::tmrBackupDBToWorkstation_Timer() {
     const QString procText = QStringLiteral("frmMain.tmrBackupDBToWorkstation_TimerError");
     const bool ok = guardLog(procText, [&] {
+        // One copy at a time: the tick waits for the one on its way.
+        if (backupOnItsWay_) return true;
         // The copy goes only to one of the café's own workstations: the
         // café's copy away from the counter belongs on its own disk, not on a
         // newcomer's. It waits for the first of them.
@@ -196,27 +201,58 @@ void WorkstationServer::tmrBackupDBToWorkstation_Timer() {
                 }
                 if (!target || w->LastDBBackupDate < target->LastDBBackupDate) target = w;
             }
-            modGlobalFunctions::funSendFile(target->Cnx, backup, 8, true);
-
-            using modFunctions::funLoadResString;
-            const QString location = QStringLiteral("\\\\") + target->ComputerName;
+            // Said sent once its connection has taken it whole: a workstation
+            // that leaves part-way, or a shutdown that cuts it, holds no copy,
+            // and the next tick sends it again.
             const QDateTime modified = QFileInfo(backup).lastModified();
-            const QString generalDate = datetexts::generalDate(modified);
-            QFile note(strDBPath + QStringLiteral("_network_backup_location.txt"));
-            if (!note.open(QIODevice::WriteOnly | QIODevice::Truncate, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-                throw AppError(75, QStringLiteral("Path/File access error: ") + note.fileName());
-            const QString text = funLoadResString(10000) + QStringLiteral(" - ") + funLoadResString(10706) +
-                                 QStringLiteral("\r\n") + funLoadResString(10707) + location + QStringLiteral("\r\n") +
-                                 funLoadResString(10708) + generalDate + QStringLiteral("\r\n");
-            note.write(text.toUtf8());
-            note.close();
-            modINIFileFunctions::SetRegSettings(resources::registryName(), QStringLiteral("DB"),
-                                                QStringLiteral("Last workstation location"), location);
-            serverHooks().addEvent(3, 0, 0, QString(), 0,
-                                   funLoadResString(10706) + QStringLiteral(" - ") + funLoadResString(10707) + location,
-                                   10);
+            const QString computer = target->ComputerName;
+            const QString who = connectionlog::named(*target);
+            switch (filetransfer::sendFile(target->Cnx, backup, 8, true)) {
+            case filetransfer::Outcome::Sent: {
+                backupOnItsWay_ = true;
+                const QPointer<WorkstationServer> self(this);
+                linkoutput::whenAllSent(target->Cnx, [self, computer, modified, who](bool whole) {
+                    if (!self) return;
+                    self->backupOnItsWay_ = false;
+                    if (whole) return self->backupTaken(computer, modified);
+                    // The program's own line: at most one a tick.
+                    const logbudget::Own own;
+                    modGlobalFunctions::subWriteLog(QStringLiteral("frmMain.tmrBackupDBToWorkstation_Timer: ") + who +
+                                                    QStringLiteral(" did not take the database backup whole (its "
+                                                                   "connection ended first); not said sent, it goes "
+                                                                   "again at the next tick"));
+                });
+                return true;
+            }
+            case filetransfer::Outcome::NotConnected: return true;  // gone meanwhile: the next tick
+            default: break;  // refused, and said so: one attempt per run
+            }
         }
         tmrBackupDBToWorkstation.stop();  // one attempt per run
+        return true;
+    });
+    if (!ok) trafficboxes::post(44, procText);
+}
+
+void WorkstationServer::backupTaken(const QString& computerName, const QDateTime& modified) {
+    const QString procText = QStringLiteral("frmMain.tmrBackupDBToWorkstation_TimerError");
+    const bool ok = guardLog(procText, [&] {
+        tmrBackupDBToWorkstation.stop();  // one copy per run
+        using modFunctions::funLoadResString;
+        const QString location = QStringLiteral("\\\\") + computerName;
+        const QString generalDate = datetexts::generalDate(modified);
+        QFile note(strDBPath + QStringLiteral("_network_backup_location.txt"));
+        if (!note.open(QIODevice::WriteOnly | QIODevice::Truncate, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            throw AppError(75, QStringLiteral("Path/File access error: ") + note.fileName());
+        const QString text = funLoadResString(10000) + QStringLiteral(" - ") + funLoadResString(10706) +
+                             QStringLiteral("\r\n") + funLoadResString(10707) + location + QStringLiteral("\r\n") +
+                             funLoadResString(10708) + generalDate + QStringLiteral("\r\n");
+        note.write(text.toUtf8());
+        note.close();
+        modINIFileFunctions::SetRegSettings(resources::registryName(), QStringLiteral("DB"),
+                                            QStringLiteral("Last workstation location"), location);
+        serverHooks().addEvent(3, 0, 0, QString(), 0,
+                               funLoadResString(10706) + QStringLiteral(" - ") + funLoadResString(10707) + location, 10);
         return true;
     });
     if (!ok) trafficboxes::post(44, procText);
