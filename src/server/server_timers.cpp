@@ -251,8 +251,12 @@ void WorkstationServer::backupTaken(const QString& computerName, const QDateTime
         note.close();
         modINIFileFunctions::SetRegSettings(resources::registryName(), QStringLiteral("DB"),
                                             QStringLiteral("Last workstation location"), location);
-        serverHooks().addEvent(3, 0, 0, QString(), 0,
-                               funLoadResString(10706) + QStringLiteral(" - ") + funLoadResString(10707) + location, 10);
+        // The journal may have closed while the copy was on its way (a
+        // restore, the shutdown): the note and the value say it then.
+        if (blnDBOpen)
+            serverHooks().addEvent(3, 0, 0, QString(), 0,
+                                   funLoadResString(10706) + QStringLiteral(" - ") + funLoadResString(10707) + location,
+                                   10);
         return true;
     });
     if (!ok) trafficboxes::post(44, procText);
