@@ -52,6 +52,10 @@ const QByteArray& heartbeat() {
 
 // One of the café's workstations: its adapter's entry in the known list is
 // the café's, not a newcomer's (server/known_workstations.h).
+// The copies a workstation's adapter may cut in a run (it leaves part-way)
+// before it is sent no more: the whole database is read and sent each time.
+constexpr int kMostBackupCuts = 3;
+
 bool oneOfTheCafes(const clsWorkstation& w) {
     if (w.ComputerMacAddress.isEmpty()) return false;
     const auto entry = colKnownWorkstations.item(w.ComputerMacAddress);
@@ -191,36 +195,45 @@ void WorkstationServer::tmrBackupDBToWorkstation_Timer() {
         // need not be the database's own.
         const QString backup = dbfiles::backupPath(1);
         if (QFileInfo(backup).isFile() && blnDBOpen) {
-            // The first of them that holds no copy, else the oldest copy (the
-            // first one on a tie).
+            // Those that cut the copy fewest times first (one that leaves
+            // part-way each time keeps it from none of the others, and is
+            // sent it kMostBackupCuts times a run); among them the first that
+            // holds no copy, else the oldest copy (the first one on a tie).
+            const auto cuts = [this](const clsWorkstation& w) { return backupCuts_.value(w.ComputerMacAddress); };
             std::shared_ptr<clsWorkstation> target;
             for (const auto& w : cafes) {
-                if (w->LastDBBackupDate == 0) {
+                if (cuts(*w) >= kMostBackupCuts) continue;
+                if (!target || cuts(*w) < cuts(*target) ||
+                    (cuts(*w) == cuts(*target) && target->LastDBBackupDate != 0 &&
+                     (w->LastDBBackupDate == 0 || w->LastDBBackupDate < target->LastDBBackupDate)))
                     target = w;
-                    break;
-                }
-                if (!target || w->LastDBBackupDate < target->LastDBBackupDate) target = w;
             }
+            if (!target) return true;  // waits for another of the café's
             // Said sent once its connection has taken it whole: a workstation
             // that leaves part-way, or a shutdown that cuts it, holds no copy,
             // and the next tick sends it again.
             const QDateTime modified = QFileInfo(backup).lastModified();
             const QString computer = target->ComputerName;
+            const QString adapter = target->ComputerMacAddress;
             const QString who = connectionlog::named(*target);
             switch (filetransfer::sendFile(target->Cnx, backup, 8, true)) {
             case filetransfer::Outcome::Sent: {
                 backupOnItsWay_ = true;
                 const QPointer<WorkstationServer> self(this);
-                linkoutput::whenAllSent(target->Cnx, [self, computer, modified, who](bool whole) {
+                linkoutput::whenAllSent(target->Cnx, [self, computer, adapter, modified, who](bool whole) {
                     if (!self) return;
                     self->backupOnItsWay_ = false;
                     if (whole) return self->backupTaken(computer, modified);
+                    const int cut = ++self->backupCuts_[adapter];
                     // The program's own line: at most one a tick.
                     const logbudget::Own own;
-                    modGlobalFunctions::subWriteLog(QStringLiteral("frmMain.tmrBackupDBToWorkstation_Timer: ") + who +
-                                                    QStringLiteral(" did not take the database backup whole (its "
-                                                                   "connection ended first); not said sent, it goes "
-                                                                   "again at the next tick"));
+                    modGlobalFunctions::subWriteLog(
+                        QStringLiteral("frmMain.tmrBackupDBToWorkstation_Timer: ") + who +
+                        QStringLiteral(" did not take the database backup whole (its connection ended first); not "
+                                       "said sent, it goes again at the next tick") +
+                        (cut < kMostBackupCuts
+                             ? QStringLiteral(", to the café's others first")
+                             : QStringLiteral(", to the café's others only (cut %1 times by this adapter)").arg(cut)));
                 });
                 return true;
             }

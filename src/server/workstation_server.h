@@ -228,6 +228,7 @@ private:
     std::vector<std::unique_ptr<Beyond>> beyond_;  // connections held beyond the places, oldest first
     bool judgeQueued_ = false;            // a look at those held is queued
     bool backupOnItsWay_ = false;         // a backup copy goes to a workstation
+    QHash<QString, int> backupCuts_;      // copies cut this run, by the adapter they went to
 };
 
 namespace modFunctions {

@@ -361,6 +361,18 @@ protected:
         w.socket().setReadBufferSize(1);
         w.socket().setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4096);
     }
+    // pc1 connects, takes the copy's first bytes at a tick, and leaves: the
+    // `nth` copy cut.
+    void pc1CutsTheCopy(int nth) {
+        auto pc1 = cafes(1);
+        stopReading(*pc1);
+        server->tmrBackupDBToWorkstation_Timer();
+        FakeWorkstation::settle(200);
+        pc1->reset();
+        ASSERT_TRUE(FakeWorkstation::waitUntil([&] {
+            return env.logText().count(QStringLiteral("did not take the database backup whole")) == nth;
+        })) << nth;
+    }
     static QString notePath() { return strDBPath + QStringLiteral("_network_backup_location.txt"); }
     static QString location() {
         return modINIFileFunctions::GetRegSettings(resources::registryName(), QStringLiteral("DB"),
@@ -535,6 +547,43 @@ TEST_F(BackupTick, TheCopyIsSaidSentOnlyOnceItsWorkstationTookItWhole) {
     QFile note(notePath());
     ASSERT_TRUE(note.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QString::fromUtf8(note.readAll()).contains(QStringLiteral("\\\\pc2")));
+}
+
+// A café's workstation that cut the copy is sent it again only when none of
+// the café's that has not is connected, and a few times a run at most: one
+// that leaves part-way every time (a peer naming a café's adapter, or bad
+// luck) once had the whole database read and sent to it every minute, and
+// kept it from the café's others, the first holding no copy.
+TEST_F(BackupTick, AWorkstationThatCutTheCopyGoesBehindTheCafesOthers) {
+    const QByteArray bytes = largeBackup();
+    server->tmrBackupDBToWorkstation.start();
+    pc1CutsTheCopy(1);
+    // pc1 back, holding no copy still; pc3 holds one.
+    auto pc1 = cafes(1);
+    auto pc3 = cafes(3);
+    for (const auto& e : colWorkstations)
+        if (e.item->ComputerName == QStringLiteral("pc3")) e.item->LastDBBackupDate = day(5, 1);
+    server->tmrBackupDBToWorkstation_Timer();
+    ASSERT_TRUE(pc3->waitForReceived(QByteArray(out::FileSend) + "8" + T + bytes + E, 20000));
+    EXPECT_FALSE(pc1->received().contains(out::FileSend));
+    ASSERT_TRUE(FakeWorkstation::waitUntil([&] { return !sentEvents().isEmpty(); }));
+    EXPECT_EQ(location(), QStringLiteral("\\\\pc3"));
+}
+
+TEST_F(BackupTick, AWorkstationThatCutsTheCopyEveryTimeIsSentItThreeTimesARun) {
+    largeBackup();
+    server->tmrBackupDBToWorkstation.start();
+    for (int i = 1; i <= 3; ++i) pc1CutsTheCopy(i);
+    auto pc1 = cafes(1);
+    server->tmrBackupDBToWorkstation_Timer();
+    FakeWorkstation::settle(100);
+    EXPECT_FALSE(pc1->received().contains(out::FileSend));
+    EXPECT_TRUE(server->tmrBackupDBToWorkstation.isActive());  // another of the café's may come
+    noneSaidSent();
+    // Another of the café's gets it.
+    auto pc2 = cafes(2);
+    server->tmrBackupDBToWorkstation_Timer();
+    ASSERT_TRUE(pc2->waitForReceived(QByteArray(out::FileSend) + "8" + T));
 }
 
 // A program that ends while the copy is on its way says nothing of it.
