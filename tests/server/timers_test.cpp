@@ -5,6 +5,7 @@
 #include "core/app_error.h"
 #include "core/clock.h"
 #include "core/constants.h"
+#include "core/program_switches.h"
 #include "core/registry_settings.h"
 #include "core/resources.h"
 #include "core/settings.h"
@@ -584,6 +585,24 @@ TEST_F(BackupTick, AWorkstationThatCutsTheCopyEveryTimeIsSentItThreeTimesARun) {
     auto pc2 = cafes(2);
     server->tmrBackupDBToWorkstation_Timer();
     ASSERT_TRUE(pc2->waitForReceived(QByteArray(out::FileSend) + "8" + T));
+}
+
+// The database closed (a restore, the shutdown) while the copy was on its
+// way: the note and the value say where it went, and the closed journal is
+// asked for no event (it refused it, and the operator got a failure box).
+TEST_F(BackupTick, ACopyTakenWholeAfterTheDatabaseClosedIsSaidWithoutTheJournal) {
+    serverHooks().addEvent = &modFunctionsDB::subDBAddEvent;
+    intEventLevel = 10;  // the journal takes the event
+    auto pc1 = cafes(1);
+    server->tmrBackupDBToWorkstation_Timer();
+    db->close();  // as the shutdown closes it
+    blnDBOpen = false;
+    ASSERT_TRUE(pc1->waitForReceived(QByteArray(out::FileSend) + "8" + T + "backup bytes" + E));
+    ASSERT_TRUE(FakeWorkstation::waitUntil([] { return location() == QStringLiteral("\\\\pc1"); }));
+    EXPECT_TRUE(QFileInfo::exists(notePath()));
+    flushBoxes();
+    EXPECT_EQ(env.presenter.count(44), 0);
+    EXPECT_FALSE(env.logText().contains(QStringLiteral("tmrBackupDBToWorkstation_TimerError")));
 }
 
 // A program that ends while the copy is on its way says nothing of it.
