@@ -117,7 +117,7 @@ void frmWksnBoot::Form_Load() {
             auto* line = new QListWidgetItem(entry->WorkstationName, lstWksns);
             line->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
             line->setCheckState(Qt::Unchecked);
-            line->setData(Qt::UserRole, i);
+            line->setData(Qt::UserRole, entry->MacAddress);
         }
     });
     step([&] { optWho[1]->setEnabled(lstWksns->count() > 0); });
@@ -153,14 +153,14 @@ void frmWksnBoot::cmdBoot_Click() {
             for (const auto& e : colKnownWorkstations) wake(e.item->MacAddress);
             break;
         case 1:
+            // Each line keeps its adapter, not its position: the list may
+            // have changed while the dialog was open (a workstation that
+            // connected meanwhile takes its place in name order). An entry
+            // that has left the list meanwhile is passed over.
             for (int i = 0; i < lstWksns->count(); ++i) {
                 const QListWidgetItem* line = lstWksns->item(i);
-                // Positions are read again now: the list may have changed
-                // while the dialog was open.
-                const int position = line->data(Qt::UserRole).toInt();
-                if (line->checkState() != Qt::Checked || position < 1 || position > colKnownWorkstations.count())
-                    continue;
-                wake(colKnownWorkstations.at(position)->MacAddress);
+                const QString mac = line->data(Qt::UserRole).toString();
+                if (line->checkState() == Qt::Checked && colKnownWorkstations.item(mac)) wake(mac);
             }
             break;
         case 2: wake(objSelectedWorkstation->ComputerMacAddress); break;

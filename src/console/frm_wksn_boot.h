@@ -28,7 +28,7 @@ public:
     qint16 intBootTarget = 0;
     QMap<int, QLabel*> lbl;
     QMap<int, QRadioButton*> optWho;  // 0 all, 1 the listed ones, 2 the selected tile's
-    QListWidget* lstWksns;            // item data: the entry's position in the known list
+    QListWidget* lstWksns;            // item data: the entry's adapter address
     QPushButton* cmdBoot;
     QPushButton* cmdCancel;
 

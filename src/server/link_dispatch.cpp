@@ -205,8 +205,9 @@ void onComputerName(clsWorkstation& w, const QString& payload) {
     // The adapter in its one form, however the workstation wrote it: one
     // adapter is one place, one regular, one session's workstation. An
     // address that is none is refused: it would be kept in the settings (a
-    // peer could fill them with megabytes) and names no adapter anyway.
-    const QString& mac = field(f, 3);
+    // peer could fill them with megabytes) and names no adapter anyway. An
+    // empty one is none too, also where the split dropped it as the last.
+    const QString mac = f.value(3);
     w.ComputerMacAddress = adapteraddress::canonical(mac);
     if (w.ComputerMacAddress.isEmpty() && !mac.isEmpty())
         modGlobalFunctions::subWriteLog(QStringLiteral("modFunctions.subWorkstationProcessData: ") +

@@ -17,6 +17,7 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace filetransfer {
 namespace {
@@ -223,6 +224,30 @@ void sendFile(QTcpSocket* socket, const QByteArray& header, const QString& path)
     box.flow.push_back(std::move(item));
     box.bytes += header.size() + end.size();
     release(socket);
+}
+
+void whenAllSent(QTcpSocket* socket, std::function<void(bool)> done) {
+    // A child of the socket: it goes with it, and a connection destroyed
+    // before it sent everything is told as it goes.
+    auto* watch = new QObject(socket);
+    auto pending = std::make_shared<std::function<void(bool)>>(std::move(done));
+    const auto tell = [pending](bool whole) {
+        if (!*pending) return;
+        const auto told = std::exchange(*pending, nullptr);
+        told(whole);
+    };
+    const auto check = [socket, watch, tell] {
+        if (socket->state() != QAbstractSocket::ConnectedState) tell(false);
+        else if (!outboxes.contains(socket) && socket->bytesToWrite() == 0) tell(true);
+        else return;
+        watch->deleteLater();
+    };
+    // Connected after the outbox's own handler, which writes a file's next
+    // piece as the socket takes the last.
+    QObject::connect(socket, &QAbstractSocket::bytesWritten, watch, check);
+    QObject::connect(socket, &QAbstractSocket::stateChanged, watch, check);
+    QObject::connect(watch, &QObject::destroyed, [tell] { tell(false); });
+    QTimer::singleShot(0, watch, check);
 }
 
 }  // namespace linkoutput

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 
 class QTcpSocket;
 
@@ -50,6 +51,12 @@ bool send(QTcpSocket* socket, const QByteArray& data);
 // refused for the rest of the run and the connection is closed, with log
 // lines.
 void sendFile(QTcpSocket* socket, const QByteArray& header, const QString& path);
+// Calls `done(true)` once the connection has nothing left unsent (no file
+// streaming, nothing waiting behind one, nothing in its socket's buffer: all
+// of it handed to the system), `done(false)` when the connection ends
+// first; once, from the event loop. What a file sent before asks for this
+// went out whole only when it says true.
+void whenAllSent(QTcpSocket* socket, std::function<void(bool)> done);
 }  // namespace linkoutput
 
 namespace filetransfer {

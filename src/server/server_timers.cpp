@@ -6,6 +6,7 @@
 #include "core/clock.h"
 #include "core/date_texts.h"
 #include "core/disk_full.h"
+#include "core/logger.h"
 #include "core/registry_settings.h"
 #include "core/resources.h"
 #include "core/settings.h"
@@ -14,6 +15,7 @@
 #include "database/journal.h"
 #include "database/sessions_over.h"
 #include "server/carried_commands.h"
+#include "server/connection_log.h"
 #include "server/kept_resumes.h"
 #include "server/link_dispatch.h"
 #include "server/link_send.h"
@@ -29,6 +31,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScopeGuard>
 #include <vector>
 
@@ -49,6 +52,10 @@ const QByteArray& heartbeat() {
 
 // One of the café's workstations: its adapter's entry in the known list is
 // the café's, not a newcomer's (server/known_workstations.h).
+// The copies a workstation's adapter may cut in a run (it leaves part-way)
+// before it is sent no more: the whole database is read and sent each time.
+constexpr int kMostBackupCuts = 3;
+
 bool oneOfTheCafes(const clsWorkstation& w) {
     if (w.ComputerMacAddress.isEmpty()) return false;
     const auto entry = colKnownWorkstations.item(w.ComputerMacAddress);
@@ -175,6 +182,8 @@ void WorkstationServer::tmrScreenCapture_Timer() {
 void WorkstationServer::tmrBackupDBToWorkstation_Timer() {
     const QString procText = QStringLiteral("frmMain.tmrBackupDBToWorkstation_TimerError");
     const bool ok = guardLog(procText, [&] {
+        // One copy at a time: the tick waits for the one on its way.
+        if (backupOnItsWay_) return true;
         // The copy goes only to one of the café's own workstations: the
         // café's copy away from the counter belongs on its own disk, not on a
         // newcomer's. It waits for the first of them.
@@ -186,37 +195,81 @@ void WorkstationServer::tmrBackupDBToWorkstation_Timer() {
         // need not be the database's own.
         const QString backup = dbfiles::backupPath(1);
         if (QFileInfo(backup).isFile() && blnDBOpen) {
-            // The first of them that holds no copy, else the oldest copy (the
-            // first one on a tie).
+            // Those that cut the copy fewest times first (one that leaves
+            // part-way each time keeps it from none of the others, and is
+            // sent it kMostBackupCuts times a run); among them the first that
+            // holds no copy, else the oldest copy (the first one on a tie).
+            const auto cuts = [this](const clsWorkstation& w) { return backupCuts_.value(w.ComputerMacAddress); };
             std::shared_ptr<clsWorkstation> target;
             for (const auto& w : cafes) {
-                if (w->LastDBBackupDate == 0) {
+                if (cuts(*w) >= kMostBackupCuts) continue;
+                if (!target || cuts(*w) < cuts(*target) ||
+                    (cuts(*w) == cuts(*target) && target->LastDBBackupDate != 0 &&
+                     (w->LastDBBackupDate == 0 || w->LastDBBackupDate < target->LastDBBackupDate)))
                     target = w;
-                    break;
-                }
-                if (!target || w->LastDBBackupDate < target->LastDBBackupDate) target = w;
             }
-            modGlobalFunctions::funSendFile(target->Cnx, backup, 8, true);
-
-            using modFunctions::funLoadResString;
-            const QString location = QStringLiteral("\\\\") + target->ComputerName;
+            if (!target) return true;  // waits for another of the café's
+            // Said sent once its connection has taken it whole: a workstation
+            // that leaves part-way, or a shutdown that cuts it, holds no copy,
+            // and the next tick sends it again.
             const QDateTime modified = QFileInfo(backup).lastModified();
-            const QString generalDate = datetexts::generalDate(modified);
-            QFile note(strDBPath + QStringLiteral("_network_backup_location.txt"));
-            if (!note.open(QIODevice::WriteOnly | QIODevice::Truncate, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-                throw AppError(75, QStringLiteral("Path/File access error: ") + note.fileName());
-            const QString text = funLoadResString(10000) + QStringLiteral(" - ") + funLoadResString(10706) +
-                                 QStringLiteral("\r\n") + funLoadResString(10707) + location + QStringLiteral("\r\n") +
-                                 funLoadResString(10708) + generalDate + QStringLiteral("\r\n");
-            note.write(text.toUtf8());
-            note.close();
-            modINIFileFunctions::SetRegSettings(resources::registryName(), QStringLiteral("DB"),
-                                                QStringLiteral("Last workstation location"), location);
+            const QString computer = target->ComputerName;
+            const QString adapter = target->ComputerMacAddress;
+            const QString who = connectionlog::named(*target);
+            switch (filetransfer::sendFile(target->Cnx, backup, 8, true)) {
+            case filetransfer::Outcome::Sent: {
+                backupOnItsWay_ = true;
+                const QPointer<WorkstationServer> self(this);
+                linkoutput::whenAllSent(target->Cnx, [self, computer, adapter, modified, who](bool whole) {
+                    if (!self) return;
+                    self->backupOnItsWay_ = false;
+                    if (whole) return self->backupTaken(computer, modified);
+                    const int cut = ++self->backupCuts_[adapter];
+                    // The program's own line: at most one a tick.
+                    const logbudget::Own own;
+                    modGlobalFunctions::subWriteLog(
+                        QStringLiteral("frmMain.tmrBackupDBToWorkstation_Timer: ") + who +
+                        QStringLiteral(" did not take the database backup whole (its connection ended first); not "
+                                       "said sent, it goes again at the next tick") +
+                        (cut < kMostBackupCuts
+                             ? QStringLiteral(", to the café's others first")
+                             : QStringLiteral(", to the café's others only (cut %1 times by this adapter)").arg(cut)));
+                });
+                return true;
+            }
+            case filetransfer::Outcome::NotConnected: return true;  // gone meanwhile: the next tick
+            default: break;  // refused, and said so: one attempt per run
+            }
+        }
+        tmrBackupDBToWorkstation.stop();  // one attempt per run
+        return true;
+    });
+    if (!ok) trafficboxes::post(44, procText);
+}
+
+void WorkstationServer::backupTaken(const QString& computerName, const QDateTime& modified) {
+    const QString procText = QStringLiteral("frmMain.tmrBackupDBToWorkstation_TimerError");
+    const bool ok = guardLog(procText, [&] {
+        tmrBackupDBToWorkstation.stop();  // one copy per run
+        using modFunctions::funLoadResString;
+        const QString location = QStringLiteral("\\\\") + computerName;
+        const QString generalDate = datetexts::generalDate(modified);
+        QFile note(strDBPath + QStringLiteral("_network_backup_location.txt"));
+        if (!note.open(QIODevice::WriteOnly | QIODevice::Truncate, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            throw AppError(75, QStringLiteral("Path/File access error: ") + note.fileName());
+        const QString text = funLoadResString(10000) + QStringLiteral(" - ") + funLoadResString(10706) +
+                             QStringLiteral("\r\n") + funLoadResString(10707) + location + QStringLiteral("\r\n") +
+                             funLoadResString(10708) + generalDate + QStringLiteral("\r\n");
+        note.write(text.toUtf8());
+        note.close();
+        modINIFileFunctions::SetRegSettings(resources::registryName(), QStringLiteral("DB"),
+                                            QStringLiteral("Last workstation location"), location);
+        // The journal may have closed while the copy was on its way (a
+        // restore, the shutdown): the note and the value say it then.
+        if (blnDBOpen)
             serverHooks().addEvent(3, 0, 0, QString(), 0,
                                    funLoadResString(10706) + QStringLiteral(" - ") + funLoadResString(10707) + location,
                                    10);
-        }
-        tmrBackupDBToWorkstation.stop();  // one attempt per run
         return true;
     });
     if (!ok) trafficboxes::post(44, procText);

@@ -194,6 +194,9 @@ private:
     void goOnWhileWaiting(int index, QTcpSocket* socket, quint64 run);
     void setUpFailed(QAbstractSocket::SocketError error, const QString& description);
     bool tickStep(const char* name, const std::function<void()>& body);
+    // The backup copy went out whole to the workstation of that computer
+    // name: the note, "Last workstation location" and the event say so.
+    void backupTaken(const QString& computerName, const QDateTime& modified);
 
     Endpoints endpoints_;
     QTcpServer wskServ0_;
@@ -224,6 +227,8 @@ private:
     QuietTrim quietTrim_;                 // hands freed memory back once the café is quiet
     std::vector<std::unique_ptr<Beyond>> beyond_;  // connections held beyond the places, oldest first
     bool judgeQueued_ = false;            // a look at those held is queued
+    bool backupOnItsWay_ = false;         // a backup copy goes to a workstation
+    QHash<QString, int> backupCuts_;      // copies cut this run, by the adapter they went to
 };
 
 namespace modFunctions {

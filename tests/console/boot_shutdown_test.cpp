@@ -83,7 +83,6 @@ TEST_F(Boot, ListsTheKnownDisconnectedWorkstationsThatCanBeWokenAndAllWakesEvery
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("บูตเครื่องลูกข่าย"));  // Thai as the dialog; it was English
     ASSERT_EQ(dialog.lstWksns->count(), 2);
     EXPECT_EQ(dialog.lstWksns->item(0)->text(), QStringLiteral("PC-2"));
-    EXPECT_EQ(dialog.lstWksns->item(1)->data(Qt::UserRole).toInt(), 3);
     EXPECT_FALSE(dialog.lstWksns->isEnabled());
     EXPECT_TRUE(dialog.optWho[1]->isEnabled());
     EXPECT_FALSE(dialog.optWho[2]->isEnabled());  // no tile selected
@@ -117,8 +116,8 @@ TEST_F(Boot, TheSelectedPlaceOrTheMarkedEntriesAreWokenAlone) {
     EXPECT_EQ(catcher.addresses(), QStringList({"020000000002"}));  // nothing marked: nothing sent
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
 
-    // The known list shrinks while the dialog is open: the positions are read
-    // again at boot time, and a place that is gone is passed over.
+    // The known list shrinks while the dialog is open: a place that is gone
+    // is passed over.
     frmWksnBoot later(window.get());
     later.optWho_Click(1);
     for (int i = 0; i < later.lstWksns->count(); ++i) later.lstWksns->item(i)->setCheckState(Qt::Checked);
@@ -298,6 +297,23 @@ TEST_F(BootCafe, AWorkstationWritingItsAdapterAnotherWayIsOneToWake) {
     dialog.cmdBoot_Click();
     EXPECT_EQ(catcher.addresses().count(defaultMac(1)), 1);
     EXPECT_EQ(catcher.addresses().size(), kCafe);
+}
+
+// The workstation ticked is the one woken, though the list changed while the
+// dialog was open: PC-10, connecting meanwhile, takes its place in name order
+// before PC-2. The dialog once kept each line's position in the list, and
+// woke PC-2 for PC-3.
+TEST_F(BootCafe, TheWorkstationTickedIsWokenThoughTheListChangedMeanwhile) {
+    frmWksnBoot dialog(window.get());
+    dialog.optWho[1]->setChecked(true);
+    dialog.optWho_Click(1);
+    const auto lines = dialog.lstWksns->findItems(QStringLiteral("PC-3"), Qt::MatchExactly);
+    ASSERT_EQ(lines.size(), 1);
+    lines.front()->setCheckState(Qt::Checked);
+    auto pc10 = station(10);
+    ASSERT_EQ(colKnownWorkstations.at(2)->WorkstationName, QStringLiteral("PC-10"));
+    dialog.cmdBoot_Click();
+    EXPECT_EQ(catcher.addresses(), QStringList{defaultMac(3)});
 }
 
 // Whatever a click ticks in the list of the workstations to wake, Space and

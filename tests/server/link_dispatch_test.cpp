@@ -152,6 +152,28 @@ TEST_F(Dispatch, ComputerNameReportFillsIdentityAndTheKnownList) {
     EXPECT_EQ(rec->UserName, QStringLiteral("admin"));
 }
 
+// A report whose adapter field is empty or cut off (the split drops a
+// trailing empty field) or no address at all names no adapter: the
+// workstation is served without one, its place taken by nothing.
+TEST_F(Dispatch, AComputerNameWithoutAUsableAdapterIsServedWithNone) {
+    const QList<QByteArray> adapters = {T, QByteArray(), T + " ", T + "0A:04-00", T + T + T};
+    for (const QByteArray& adapter : adapters) {
+        SCOPED_TRACE(adapter.toStdString());
+        rec->ComputerMacAddress = QStringLiteral("00AA11BB22CC");
+        w->clearReceived();
+        sendAndWait(*w, msg(in::ComputerName, "pc03" + T + "guest" + T + "1" + adapter) +
+                            msg(in::WorkstationName, "PC-03"));
+        EXPECT_EQ(w->count(out::DisableWksn), 0);
+        EXPECT_EQ(rec->ComputerName, QStringLiteral("pc03"));
+        EXPECT_EQ(rec->AllowLockdown, 1);
+        EXPECT_TRUE(rec->ComputerMacAddress.isEmpty());
+        EXPECT_EQ(rec->WorkstationName, QStringLiteral("PC-03"));
+        EXPECT_EQ(colKnownWorkstations.count(), 0);
+        rec->WorkstationName.clear();
+    }
+    EXPECT_FALSE(env.logText().contains(QStringLiteral("Subscript out of range")));
+}
+
 TEST_F(Dispatch, StateChangesJournalTheirEvents) {
     rec->WorkstationName = QStringLiteral("PC");
     rec->SessionID = 41;

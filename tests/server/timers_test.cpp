@@ -5,12 +5,14 @@
 #include "core/app_error.h"
 #include "core/clock.h"
 #include "core/constants.h"
+#include "core/program_switches.h"
 #include "core/registry_settings.h"
 #include "core/resources.h"
 #include "core/settings.h"
 #include "database/db_files.h"
 #include "database/journal.h"
 #include "server/known_workstations.h"
+#include "server/link_send.h"
 #include "server/quiet_trim.h"
 #include "server/server_hooks.h"
 #include "support/fake_remote_registry.h"
@@ -345,6 +347,52 @@ protected:
         return w;
     }
     std::unique_ptr<FakeWorkstation> cafes(int n) { return named(QStringLiteral("pc%1").arg(n), cafeMac(n)); }
+    // A newest copy larger than what the system's buffers hold on the way.
+    QByteArray largeBackup() {
+        QByteArray bytes(16 * 1024 * 1024, '\0');
+        for (qsizetype i = 0; i < bytes.size(); ++i) bytes[i] = char(i * 13 % 251);
+        QFile backup(strDBPath + QStringLiteral(".bak1"));
+        EXPECT_TRUE(backup.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        backup.write(bytes);
+        return bytes;
+    }
+    // The workstation's program takes nothing more it is sent.
+    static void stopReading(FakeWorkstation& w) {
+        QObject::disconnect(&w.socket(), &QTcpSocket::readyRead, nullptr, nullptr);
+        w.socket().setReadBufferSize(1);
+        w.socket().setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4096);
+    }
+    // pc1 connects, takes the copy's first bytes at a tick, and leaves: the
+    // `nth` copy cut.
+    void pc1CutsTheCopy(int nth) {
+        auto pc1 = cafes(1);
+        stopReading(*pc1);
+        server->tmrBackupDBToWorkstation_Timer();
+        FakeWorkstation::settle(200);
+        pc1->reset();
+        ASSERT_TRUE(FakeWorkstation::waitUntil([&] {
+            return env.logText().count(QStringLiteral("did not take the database backup whole")) == nth;
+        })) << nth;
+    }
+    static QString notePath() { return strDBPath + QStringLiteral("_network_backup_location.txt"); }
+    static QString location() {
+        return modINIFileFunctions::GetRegSettings(resources::registryName(), QStringLiteral("DB"),
+                                                   QStringLiteral("Last workstation location"), QString())
+            .toString();
+    }
+    // The events that say a backup was sent (a workstation leaving has its own).
+    QStringList sentEvents() const {
+        QStringList labels;
+        for (const RecordedEvent& e : events)
+            if (e.type == 3) labels << e.label;
+        return labels;
+    }
+    // Nothing says a copy was sent.
+    void noneSaidSent() const {
+        EXPECT_FALSE(QFileInfo::exists(notePath()));
+        EXPECT_TRUE(location().isEmpty());
+        EXPECT_TRUE(sentEvents().isEmpty());
+    }
 };
 
 TEST_F(BackupTick, WaitsForAWorkstationThenSendsToTheOldestCopyOnce) {
@@ -362,8 +410,9 @@ TEST_F(BackupTick, WaitsForAWorkstationThenSendsToTheOldestCopyOnce) {
     record(2)->LastDBBackupDate = 0;
     record(3)->LastDBBackupDate = day(5, 1);
     server->tmrBackupDBToWorkstation_Timer();
-    EXPECT_FALSE(server->tmrBackupDBToWorkstation.isActive());
     ASSERT_TRUE(b->waitForReceived(QByteArray(out::FileSend) + "8" + T + "backup bytes" + E));
+    ASSERT_TRUE(FakeWorkstation::waitUntil([&] { return !events.isEmpty(); }));
+    EXPECT_FALSE(server->tmrBackupDBToWorkstation.isActive());
     FakeWorkstation::settle(20);
     EXPECT_TRUE(a->received().isEmpty());
     EXPECT_TRUE(c->received().isEmpty());
@@ -448,11 +497,124 @@ TEST_F(BackupTick, TheCopyGoesOnlyToOneOfTheCafesWorkstationsAndWaitsForOne) {
     auto pc2 = named(QStringLiteral("pc2"), QStringLiteral("0c:00:00:00:00:02"));
     record(3)->LastDBBackupDate = day(5, 1);  // pc2 holds a copy, the others none
     server->tmrBackupDBToWorkstation_Timer();
-    EXPECT_FALSE(server->tmrBackupDBToWorkstation.isActive());
     ASSERT_TRUE(pc2->waitForReceived(QByteArray(out::FileSend) + "8" + T + "backup bytes" + E));
+    ASSERT_TRUE(FakeWorkstation::waitUntil([&] { return !events.isEmpty(); }));
+    EXPECT_FALSE(server->tmrBackupDBToWorkstation.isActive());
     FakeWorkstation::settle(20);
     EXPECT_FALSE(newcomer->received().contains(out::FileSend));
     EXPECT_FALSE(nameless->received().contains(out::FileSend));
     ASSERT_EQ(events.size(), 1);
     EXPECT_TRUE(events[0].label.endsWith(QStringLiteral("\\\\pc2"))) << events[0].label.toStdString();
+}
+
+// The copy is said sent (the note, "Last workstation location", the event)
+// only once its connection has taken it whole. A café's workstation that
+// leaves while the copy is on its way has none: nothing says it has, a line
+// says it did not go, and the next tick sends it to the café's next
+// workstation, which gets the whole copy; while one copy is on its way no
+// second one goes. It was once said sent to the workstation that left
+// part-way, and the timer stopped for the run.
+TEST_F(BackupTick, TheCopyIsSaidSentOnlyOnceItsWorkstationTookItWhole) {
+    const QByteArray bytes = largeBackup();
+    server->tmrBackupDBToWorkstation.start();
+
+    // pc1 takes the first bytes, then nothing more, and leaves.
+    auto pc1 = cafes(1);
+    stopReading(*pc1);
+    server->tmrBackupDBToWorkstation_Timer();
+    FakeWorkstation::settle(200);
+    noneSaidSent();
+    EXPECT_TRUE(server->tmrBackupDBToWorkstation.isActive());
+
+    // One copy at a time: pc2, holding none, gets nothing while pc1's goes.
+    auto pc2 = cafes(2);
+    server->tmrBackupDBToWorkstation_Timer();
+    FakeWorkstation::settle(100);
+    EXPECT_FALSE(pc2->received().contains(out::FileSend));
+
+    pc1->reset();
+    ASSERT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.count() == 1; }));
+    FakeWorkstation::settle(50);
+    noneSaidSent();
+    EXPECT_TRUE(server->tmrBackupDBToWorkstation.isActive());
+    EXPECT_TRUE(env.logText().contains(QStringLiteral("did not take the database backup whole")));
+
+    server->tmrBackupDBToWorkstation_Timer();
+    ASSERT_TRUE(pc2->waitForReceived(QByteArray(out::FileSend) + "8" + T + bytes + E, 20000));
+    ASSERT_TRUE(FakeWorkstation::waitUntil([&] { return !sentEvents().isEmpty(); }));
+    EXPECT_FALSE(server->tmrBackupDBToWorkstation.isActive());
+    EXPECT_EQ(location(), QStringLiteral("\\\\pc2"));
+    EXPECT_EQ(sentEvents(), QStringList{QStringLiteral("Database network backup - Location: \\\\pc2")});
+    QFile note(notePath());
+    ASSERT_TRUE(note.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(note.readAll()).contains(QStringLiteral("\\\\pc2")));
+}
+
+// A café's workstation that cut the copy is sent it again only when none of
+// the café's that has not is connected, and a few times a run at most: one
+// that leaves part-way every time (a peer naming a café's adapter, or bad
+// luck) once had the whole database read and sent to it every minute, and
+// kept it from the café's others, the first holding no copy.
+TEST_F(BackupTick, AWorkstationThatCutTheCopyGoesBehindTheCafesOthers) {
+    const QByteArray bytes = largeBackup();
+    server->tmrBackupDBToWorkstation.start();
+    pc1CutsTheCopy(1);
+    // pc1 back, holding no copy still; pc3 holds one.
+    auto pc1 = cafes(1);
+    auto pc3 = cafes(3);
+    for (const auto& e : colWorkstations)
+        if (e.item->ComputerName == QStringLiteral("pc3")) e.item->LastDBBackupDate = day(5, 1);
+    server->tmrBackupDBToWorkstation_Timer();
+    ASSERT_TRUE(pc3->waitForReceived(QByteArray(out::FileSend) + "8" + T + bytes + E, 20000));
+    EXPECT_FALSE(pc1->received().contains(out::FileSend));
+    ASSERT_TRUE(FakeWorkstation::waitUntil([&] { return !sentEvents().isEmpty(); }));
+    EXPECT_EQ(location(), QStringLiteral("\\\\pc3"));
+}
+
+TEST_F(BackupTick, AWorkstationThatCutsTheCopyEveryTimeIsSentItThreeTimesARun) {
+    largeBackup();
+    server->tmrBackupDBToWorkstation.start();
+    for (int i = 1; i <= 3; ++i) pc1CutsTheCopy(i);
+    auto pc1 = cafes(1);
+    server->tmrBackupDBToWorkstation_Timer();
+    FakeWorkstation::settle(100);
+    EXPECT_FALSE(pc1->received().contains(out::FileSend));
+    EXPECT_TRUE(server->tmrBackupDBToWorkstation.isActive());  // another of the café's may come
+    noneSaidSent();
+    // Another of the café's gets it.
+    auto pc2 = cafes(2);
+    server->tmrBackupDBToWorkstation_Timer();
+    ASSERT_TRUE(pc2->waitForReceived(QByteArray(out::FileSend) + "8" + T));
+}
+
+// The database closed (a restore, the shutdown) while the copy was on its
+// way: the note and the value say where it went, and the closed journal is
+// asked for no event (it refused it, and the operator got a failure box).
+TEST_F(BackupTick, ACopyTakenWholeAfterTheDatabaseClosedIsSaidWithoutTheJournal) {
+    serverHooks().addEvent = &modFunctionsDB::subDBAddEvent;
+    intEventLevel = 10;  // the journal takes the event
+    auto pc1 = cafes(1);
+    server->tmrBackupDBToWorkstation_Timer();
+    db->close();  // as the shutdown closes it
+    blnDBOpen = false;
+    ASSERT_TRUE(pc1->waitForReceived(QByteArray(out::FileSend) + "8" + T + "backup bytes" + E));
+    ASSERT_TRUE(FakeWorkstation::waitUntil([] { return location() == QStringLiteral("\\\\pc1"); }));
+    EXPECT_TRUE(QFileInfo::exists(notePath()));
+    flushBoxes();
+    EXPECT_EQ(env.presenter.count(44), 0);
+    EXPECT_FALSE(env.logText().contains(QStringLiteral("tmrBackupDBToWorkstation_TimerError")));
+}
+
+// A program that ends while the copy is on its way says nothing of it.
+TEST_F(BackupTick, AStopWhileTheCopyIsOnItsWaySaysItSentNowhere) {
+    largeBackup();
+    auto pc1 = cafes(1);
+    stopReading(*pc1);
+    server->tmrBackupDBToWorkstation_Timer();
+    FakeWorkstation::settle(100);
+    server->subStopServer();
+    server.reset();
+    colWorkstations.clear();
+    FakeWorkstation::settle(50);
+    noneSaidSent();
 }
