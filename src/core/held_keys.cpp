@@ -4,6 +4,8 @@
 
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QTimer>
+#include <memory>
 
 namespace heldkeys {
 
@@ -40,9 +42,22 @@ namespace {
 
 quint32 codeOf(const QKeyEvent* key) { return key->nativeScanCode() ? key->nativeScanCode() : quint32(key->key()); }
 
+// How long a release of the user's waits for a press with its timestamp,
+// which tells it was a repeat's: the X server sends the two at once.
+constexpr int kReleaseWait = 30;
+
 class Filter : public QObject {
 public:
-    using QObject::QObject;
+    explicit Filter(QObject* parent) : QObject(parent) {
+        releaseWait_.setSingleShot(true);
+        releaseWait_.setInterval(kReleaseWait);
+        connect(&releaseWait_, &QTimer::timeout, this, [this] { letGo(); });
+    }
+
+    void setPairs(bool pairs) {
+        if (!pairs) letGo();
+        pairs_ = pairs;
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -50,8 +65,10 @@ protected:
         case QEvent::ApplicationStateChange:
             // The keyboard went to another program: so do the releases.
             if (watched == qApp &&
-                static_cast<QApplicationStateChangeEvent*>(event)->applicationState() != Qt::ApplicationActive)
+                static_cast<QApplicationStateChangeEvent*>(event)->applicationState() != Qt::ApplicationActive) {
+                letGo();
                 judge_.forget();
+            }
             return false;
         case QEvent::ShortcutOverride: {
             // The toolkit shows a press to its window's shortcuts first; one
@@ -59,6 +76,7 @@ protected:
             // none there.
             if (!event->spontaneous() || !watched->isWindowType()) return false;
             auto* key = static_cast<QKeyEvent*>(event);
+            settle(key);
             if (judge_.press(codeOf(key), key->timestamp(), static_cast<QWindow*>(watched)) != Press::Elsewhere)
                 return false;
             key->accept();
@@ -67,16 +85,28 @@ protected:
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
             if (!event->spontaneous() || !watched->isWindowType()) return false;
+            settle(static_cast<QKeyEvent*>(event));
             return judged(static_cast<QWindow*>(watched), static_cast<QKeyEvent*>(event));
         default: return false;
         }
     }
 
 private:
-    // True when the event is dropped or went on in a copy marked as a repeat.
+    // True when the event is dropped, held back or went on in a copy marked
+    // as a repeat.
     bool judged(QWindow* window, QKeyEvent* key) {
         if (key->type() == QEvent::KeyRelease) {
-            if (judge_.release(codeOf(key), key->timestamp(), window)) return false;
+            if (!judge_.release(codeOf(key), key->timestamp(), window)) {
+                key->accept();
+                return true;
+            }
+            // Marked, the platform saw its press; with presses alone, every
+            // release is the user's. Else it may be a repeat's: held back
+            // until the next key event shows, or the wait ends.
+            if (key->isAutoRepeat() || !pairs_) return false;
+            held_.reset(key->clone());
+            heldIn_ = window;
+            releaseWait_.start();
             key->accept();
             return true;
         }
@@ -94,18 +124,55 @@ private:
         return true;
     }
 
+    // A key event came while a release was held back: a press of its key
+    // with its timestamp shows it was a repeat's, and it is dropped; any
+    // other event lets it go first, so that the window sees the keys in
+    // their order.
+    void settle(const QKeyEvent* next) {
+        if (!held_) return;
+        if (next->type() != QEvent::KeyRelease && codeOf(next) == codeOf(held_.get()) &&
+            next->timestamp() == held_->timestamp()) {
+            releaseWait_.stop();
+            held_.reset();
+            return;
+        }
+        letGo();
+    }
+
+    // The release held back was the user's: it goes on to its window.
+    void letGo() {
+        releaseWait_.stop();
+        const std::unique_ptr<QKeyEvent> release = std::move(held_);
+        if (release && heldIn_) QCoreApplication::sendEvent(heldIn_, release.get());
+    }
+
     Judge judge_;
+    bool pairs_ = false;  // the platform sends a repeat as a release and a press
+    std::unique_ptr<QKeyEvent> held_;
+    QPointer<QWindow> heldIn_;
+    QTimer releaseWait_;
 };
+
+QPointer<Filter>& filter() {
+    static QPointer<Filter> installed;
+    return installed;
+}
 
 }  // namespace
 
 void install() {
-    static QPointer<Filter> filter;
-    if (filter || !qApp) return;
-    filter = new Filter(qApp);
-    qApp->installEventFilter(filter);
-    if (auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>())
-        platform::repeatsWithoutReleases(x11->connection());
+    if (filter() || !qApp) return;
+    filter() = new Filter(qApp);
+    qApp->installEventFilter(filter());
+    // On X (the offscreen platform answers too, with no connection), asked
+    // for presses alone; the server may refuse.
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 && x11->connection()) filter()->setPairs(!platform::repeatsWithoutReleases(x11->connection()));
+}
+
+void setRepeatsInPairs(bool pairs) {
+    install();
+    if (filter()) filter()->setPairs(pairs);
 }
 
 }  // namespace heldkeys

@@ -20,6 +20,8 @@
 //   is dropped, and so is the release there, and a shortcut it would press:
 //   the window it reaches never saw the key go down. Focus moves and windows
 //   shown or closed between the press and its repeats do not end the hold.
+// - where the platform sends a repeat as a release and a press (below), a
+//   release waits to show whether a press of the repeat follows it.
 // When the program loses the keyboard to another one, keys held are
 // forgotten: their releases go to that program.
 
@@ -62,5 +64,14 @@ private:
 // Judges the program's key events as above. Once is enough; the rule for
 // buttons installs it (core/button_keys.h).
 void install();
+// Whether the platform sends a held key's repeats as a release and a press
+// each (an X server that refused presses alone). Then a release that the
+// platform did not mark as a repeat's waits, before it reaches its window,
+// for the next key event or 30 ms: a press of its key with its timestamp
+// shows it was a repeat's, and it is dropped. Left to Qt's mark, what acts
+// on a release (Space on a button, the page keys) acted at each repeat Qt
+// left unmarked, most of them. install() sets it from the server's answer;
+// tests set it.
+void setRepeatsInPairs(bool pairs);
 
 }  // namespace heldkeys

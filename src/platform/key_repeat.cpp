@@ -9,7 +9,7 @@
 
 namespace platform {
 
-bool repeatsWithoutReleases(xcb_connection_t* connection) {
+bool repeatsWithoutReleases(xcb_connection_t* connection, bool without) {
     if (!connection) return false;
     const xcb_query_extension_reply_t* xkb = xcb_get_extension_data(connection, &xcb_xkb_id);
     if (!xkb || !xkb->present) return false;
@@ -18,8 +18,8 @@ bool repeatsWithoutReleases(xcb_connection_t* connection) {
     const auto flag = XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT;
     xcb_generic_error_t* error = nullptr;
     xcb_xkb_per_client_flags_reply_t* reply = xcb_xkb_per_client_flags_reply(
-        connection, xcb_xkb_per_client_flags(connection, XCB_XKB_ID_USE_CORE_KBD, flag, flag, 0, 0, 0), &error);
-    const bool done = reply && !error && (reply->value & flag);
+        connection, xcb_xkb_per_client_flags(connection, XCB_XKB_ID_USE_CORE_KBD, flag, without ? flag : 0, 0, 0, 0), &error);
+    const bool done = reply && !error && bool(reply->value & flag) == without;
     free(reply);
     free(error);
     return done;

@@ -12,7 +12,8 @@ struct xcb_connection_t;
 
 namespace platform {
 // Asks the X server on `connection` for the repeats of a held key without
-// releases between them. False where it cannot (no keyboard extension):
+// releases between them (`without` false: with them again, as a server
+// that refuses sends them). False where it cannot (no keyboard extension):
 // the repeats then come as releases and presses with one timestamp.
-bool repeatsWithoutReleases(xcb_connection_t* connection);
+bool repeatsWithoutReleases(xcb_connection_t* connection, bool without = true);
 }  // namespace platform

@@ -5,6 +5,7 @@
 // the window the key went down in.
 #include "core/button_keys.h"
 #include "core/design.h"
+#include "core/held_keys.h"
 
 #include <QApplication>
 #include <QApplicationStateChangeEvent>
@@ -29,6 +30,7 @@ void platform(QEvent::Type type, int key, quint64 time, Qt::KeyboardModifiers mo
     ASSERT_NE(window, nullptr);
     const QString text = key == Qt::Key_Return ? QStringLiteral("\r")
                          : key == Qt::Key_Escape ? QString(QChar(0x1b))
+                         : key == Qt::Key_Space ? QStringLiteral(" ")
                          : key >= Qt::Key_A && key <= Qt::Key_Z ? QString(QChar(key - Qt::Key_A + 'a'))
                                                                 : QString();
     if (type == QEvent::KeyPress) {
@@ -75,11 +77,12 @@ struct Window {
     QStringList pressed;
 };
 
-// Counts the releases a control is given.
+// Counts the releases of the user's a control is given (not marked as a
+// repeat's): what acts on a release (the page keys) acts on each.
 struct Releases : QObject {
     int count = 0;
     bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::KeyRelease) ++count;
+        if (e->type() == QEvent::KeyRelease && !static_cast<QKeyEvent*>(e)->isAutoRepeat()) ++count;
         return false;
     }
 };
@@ -151,6 +154,45 @@ TEST(HeldKeys, EscapeHeldClosesTheOneWindowItWentDownIn) {
         release(Qt::Key_Escape, t + 430);
         EXPECT_TRUE(main.window->isVisible());
     }
+}
+
+// Space held on a button presses it once, when it is let go. Where the
+// platform sends each repeat as a release and a press with one timestamp,
+// unmarked, a release waits for the press that shows it a repeat's: each
+// repeat's release pressed the button (it acts on a release) and reached
+// what acts on one as the user's. A release the press of another key
+// follows goes on first.
+TEST(HeldKeys, SpaceHeldOnAButtonPressesItOnceWhenLetGo) {
+    buttonkeys::install();
+    for (const bool pairs : {false, true}) {
+        SCOPED_TRACE(pairs ? "a release and a press each" : "presses alone");
+        heldkeys::setRepeatsInPairs(pairs);
+        Window w;
+        w.activate();
+        w.cancel->setFocus(Qt::TabFocusReason);
+        Releases releases;
+        w.cancel->installEventFilter(&releases);
+        quint64 t = pairs ? 55000 : 50000;
+        press(Qt::Key_Space, t);
+        for (int i = 0; i < 4; ++i) {
+            t += i ? 40 : 660;
+            if (pairs) release(Qt::Key_Space, t);
+            press(Qt::Key_Space, t);
+        }
+        EXPECT_EQ(w.said(), "");
+        EXPECT_EQ(releases.count, 0);
+        release(Qt::Key_Space, t + 30);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !w.said().empty(); }, 1000));
+        EXPECT_EQ(w.said(), "cancel");
+        EXPECT_EQ(releases.count, 1);
+        // Let go and at once another key pressed: the release first.
+        press(Qt::Key_Space, t + 500);
+        release(Qt::Key_Space, t + 530);
+        press(Qt::Key_A, t + 535);
+        EXPECT_EQ(w.said(), "cancel cancel");
+        release(Qt::Key_A, t + 560);
+    }
+    heldkeys::setRepeatsInPairs(false);
 }
 
 // A letter held in a box types again and again there; once its first press
