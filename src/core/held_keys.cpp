@@ -5,17 +5,38 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QTimer>
+#include <algorithm>
 #include <memory>
 
 namespace heldkeys {
 
+bool Judge::Hold::pressed(quint64 time) {
+    const bool repeat = down || (released && releasedAt == time);
+    down = true;
+    released = false;
+    return repeat;
+}
+
+void Judge::Hold::let(quint64 time) {
+    down = false;
+    released = true;
+    releasedAt = time;
+}
+
 Press Judge::press(quint32 code, quint64 time, QWindow* window) {
     Key& key = keys_[code];
-    if (key.down && key.pressedAt == time) return key.last;  // the same press, seen again
-    const bool repeat = key.down || (key.released && key.releasedAt == time);
-    key.down = true;
-    key.released = false;
+    if (key.hold.down && key.pressedAt == time) return key.last;  // the same press, seen again
+    bool repeat = key.hold.pressed(time);
     key.pressedAt = time;
+    // What the platform sent says it better, where it said it.
+    if (const auto it = sent_.find(code); it != sent_.end()) {
+        auto& presses = it->presses;
+        const auto at = std::find_if(presses.begin(), presses.end(), [time](const auto& p) { return p.first == time; });
+        if (at != presses.end()) {
+            repeat = at->second;
+            presses.erase(presses.begin(), at + 1);
+        }
+    }
     if (!repeat) {
         key.window = window;
         key.last = Press::First;
@@ -28,15 +49,26 @@ Press Judge::press(quint32 code, quint64 time, QWindow* window) {
 bool Judge::release(quint32 code, quint64 time, QWindow* window) {
     const auto it = keys_.find(code);
     if (it == keys_.end()) return true;
-    Key& key = *it;
-    const bool here = key.window == window;
-    key.down = false;
-    key.released = true;
-    key.releasedAt = time;
+    const bool here = it->window == window;
+    it->hold.let(time);
     return here;
 }
 
-void Judge::forget() { keys_.clear(); }
+void Judge::sent(bool press, quint32 code, quint64 time) {
+    Sent& key = sent_[code];
+    if (!press) {
+        key.hold.let(time);
+        return;
+    }
+    // Those the toolkit dropped are never judged: only the last few kept.
+    if (key.presses.size() >= 16) key.presses.removeFirst();
+    key.presses.append({time, key.hold.pressed(time)});
+}
+
+void Judge::forget() {
+    keys_.clear();
+    sent_.clear();
+}
 
 namespace {
 
@@ -53,6 +85,8 @@ public:
         releaseWait_.setInterval(kReleaseWait);
         connect(&releaseWait_, &QTimer::timeout, this, [this] { letGo(); });
     }
+
+    void seen(bool press, quint32 code, quint64 time) { judge_.sent(press, code, time); }
 
     void setPairs(bool pairs) {
         if (!pairs) letGo();
@@ -167,7 +201,14 @@ void install() {
     // On X (the offscreen platform answers too, with no connection), asked
     // for presses alone; the server may refuse.
     auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (x11 && x11->connection()) filter()->setPairs(!platform::repeatsWithoutReleases(x11->connection()));
+    if (!x11 || !x11->connection()) return;
+    filter()->setPairs(!platform::repeatsWithoutReleases(x11->connection()));
+    platform::watchKeys([](bool press, quint32 code, quint64 time) { seen(press, code, time); });
+}
+
+void seen(bool press, quint32 code, quint64 time) {
+    install();
+    if (filter()) filter()->seen(press, code, time);
 }
 
 void setRepeatsInPairs(bool pairs) {

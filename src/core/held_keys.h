@@ -26,6 +26,7 @@
 // forgotten: their releases go to that program.
 
 #include <QHash>
+#include <QList>
 #include <QPointer>
 #include <QWindow>
 
@@ -48,17 +49,38 @@ public:
     // True when the release reached the window its key went down in (or a
     // key whose press was never seen).
     bool release(quint32 code, quint64 time, QWindow* window);
+    // A press or release as the platform sent it, in its order, before the
+    // toolkit hands it on (where the platform reports them: X). Whether a
+    // press is a repeat is then told by what the platform sent, not by what
+    // reached the windows: the toolkit drops an event that reaches a window
+    // a modal one blocks, and a release dropped so left its key down.
+    void sent(bool press, quint32 code, quint64 time);
     void forget();
 
 private:
-    struct Key {
+    // A key down or let go: the rule for a repeat.
+    struct Hold {
         bool down = false;
         bool released = false;  // a release came since the last press
-        quint64 pressedAt = 0, releasedAt = 0;
+        quint64 releasedAt = 0;
+        // Whether a press at `time` is a repeat; the key is down after it.
+        bool pressed(quint64 time);
+        void let(quint64 time);
+    };
+    struct Key {
+        Hold hold;
+        quint64 pressedAt = 0;
         Press last = Press::First;
         QPointer<QWindow> window;  // where the user's press went
     };
+    // The platform's presses of a key not yet judged, each with whether it
+    // was a repeat (a few: the toolkit hands them on soon after).
+    struct Sent {
+        Hold hold;
+        QList<std::pair<quint64, bool>> presses;
+    };
     QHash<quint32, Key> keys_;
+    QHash<quint32, Sent> sent_;
 };
 
 // Judges the program's key events as above. Once is enough; the rule for
@@ -73,5 +95,8 @@ void install();
 // left unmarked, most of them. install() sets it from the server's answer;
 // tests set it.
 void setRepeatsInPairs(bool pairs);
+// The platform's report of a key event, as Judge::sent takes it: on X each
+// one the server sends (platform/key_repeat.h); tests play it.
+void seen(bool press, quint32 code, quint64 time);
 
 }  // namespace heldkeys

@@ -22,10 +22,15 @@
 
 namespace {
 
+// Whether the platform reports every key event as it sends it, before the
+// toolkit hands it on (X does).
+bool reported = false;
+
 // What the platform sends: each event spontaneous, shown first to the
 // shortcuts of the focus window, then to the window, with the server's
 // timestamp and never marked as a repeat.
 void platform(QEvent::Type type, int key, quint64 time, Qt::KeyboardModifiers modifiers = {}) {
+    if (reported) heldkeys::seen(type == QEvent::KeyPress, quint32(key), time);
     QWindow* window = QGuiApplication::focusWindow();
     ASSERT_NE(window, nullptr);
     const QString text = key == Qt::Key_Return ? QStringLiteral("\r")
@@ -193,6 +198,33 @@ TEST(HeldKeys, SpaceHeldOnAButtonPressesItOnceWhenLetGo) {
         release(Qt::Key_A, t + 560);
     }
     heldkeys::setRepeatsInPairs(false);
+}
+
+// Return on a button that asks a question, let go at once: the question's
+// window blocks the one the key went down in before its release comes, and
+// Qt drops a key event that reaches a blocked window before any filter sees
+// it. The platform's own report of the release (X reports every key event
+// as the server sends it) tells the key was let go: the next press, on the
+// question, is the user's and answers it. Taken for a repeat that reached
+// another window, it was dropped there: Return pressed again on the
+// question answered nothing.
+TEST(HeldKeys, APressAfterAReleaseQtDroppedIsTheUsers) {
+    buttonkeys::install();
+    reported = true;
+    Window history;
+    Window question(history.window.get());
+    QObject::connect(history.cancel, &QPushButton::clicked, [&] { question.activate(); });
+    history.activate();
+    history.cancel->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Return, 70000);
+    ASSERT_EQ(QGuiApplication::focusWindow(), question.window->windowHandle());
+    question.text->setFocus(Qt::TabFocusReason);
+    heldkeys::seen(false, Qt::Key_Return, 70012);  // reported, and dropped by Qt
+    press(Qt::Key_Return, 70500);
+    release(Qt::Key_Return, 70512);
+    EXPECT_EQ(question.said(), "ok");
+    EXPECT_EQ(history.said(), "cancel");
+    reported = false;
 }
 
 // A letter held in a box types again and again there; once its first press

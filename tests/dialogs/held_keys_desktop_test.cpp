@@ -111,3 +111,19 @@ TEST(HeldOnADesktop, KeysOnTheDialogsButtonsActOnceAndPressNothingTheyOpen) {
         }
     }
 }
+
+// Return pressed and let go at once on the history's delete button asks the
+// question, and pressed again answers it (Yes, its default): the question
+// showed before the first release came, which Qt dropped, and the second
+// press was taken for a repeat that reached another window and dropped.
+TEST(HeldOnADesktop, ReturnPressedAgainAnswersTheQuestionItsFirstPressAsked) {
+    RealDesktop desktop;
+    if (!desktop.failure().isEmpty()) GTEST_SKIP() << desktop.failure().toStdString();
+    QProcess child;
+    ASSERT_TRUE(desktop.start(child, QStringLiteral("DialogsOnADesktop.DISABLED_HistoryDeleteFocused")))
+        << desktop.failure().toStdString();
+    ASSERT_TRUE(desktop.tap(QStringLiteral("Return")));
+    ASSERT_TRUE(desktop.tap(QStringLiteral("Return")));
+    const QString said = desktop.report(child);
+    EXPECT_TRUE(said.contains(QLatin1String("boxes 56=6\nopen frmCardHistory\ncredit 6\n"))) << said.toStdString();
+}

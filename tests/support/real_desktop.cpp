@@ -129,6 +129,12 @@ bool RealDesktop::hold(const QString& key, int ms) {
     return true;
 }
 
+bool RealDesktop::tap(const QString& key) {
+    if (!run(QStringLiteral("xdotool"), {QStringLiteral("key"), key})) return false;
+    QThread::msleep(500);
+    return true;
+}
+
 QString RealDesktop::report(QProcess& child) {
     child.write("REPORT\n");
     child.closeWriteChannel();

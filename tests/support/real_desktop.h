@@ -35,6 +35,9 @@ public:
     // down for `ms` milliseconds, then lets it go, and waits half a second
     // for what that does.
     bool hold(const QString& key, int ms);
+    // Presses the key and lets it go at once, as a quick finger does, and
+    // waits half a second for what that does.
+    bool tap(const QString& key);
     // Asks the child for its findings and returns what it printed after
     // "READY" until it ended (within 60 s).
     QString report(QProcess& child);
