@@ -20,10 +20,13 @@
 //   is dropped, and so is the release there, and a shortcut it would press:
 //   the window it reaches never saw the key go down. Focus moves and windows
 //   shown or closed between the press and its repeats do not end the hold.
+// - where the platform sends a repeat as a release and a press (below), a
+//   release waits to show whether a press of the repeat follows it.
 // When the program loses the keyboard to another one, keys held are
 // forgotten: their releases go to that program.
 
 #include <QHash>
+#include <QList>
 #include <QPointer>
 #include <QWindow>
 
@@ -46,21 +49,54 @@ public:
     // True when the release reached the window its key went down in (or a
     // key whose press was never seen).
     bool release(quint32 code, quint64 time, QWindow* window);
+    // A press or release as the platform sent it, in its order, before the
+    // toolkit hands it on (where the platform reports them: X). Whether a
+    // press is a repeat is then told by what the platform sent, not by what
+    // reached the windows: the toolkit drops an event that reaches a window
+    // a modal one blocks, and a release dropped so left its key down.
+    void sent(bool press, quint32 code, quint64 time);
     void forget();
 
 private:
-    struct Key {
+    // A key down or let go: the rule for a repeat.
+    struct Hold {
         bool down = false;
         bool released = false;  // a release came since the last press
-        quint64 pressedAt = 0, releasedAt = 0;
+        quint64 releasedAt = 0;
+        // Whether a press at `time` is a repeat; the key is down after it.
+        bool pressed(quint64 time);
+        void let(quint64 time);
+    };
+    struct Key {
+        Hold hold;
+        quint64 pressedAt = 0;
         Press last = Press::First;
         QPointer<QWindow> window;  // where the user's press went
     };
+    // The platform's presses of a key not yet judged, each with whether it
+    // was a repeat (a few: the toolkit hands them on soon after).
+    struct Sent {
+        Hold hold;
+        QList<std::pair<quint64, bool>> presses;
+    };
     QHash<quint32, Key> keys_;
+    QHash<quint32, Sent> sent_;
 };
 
 // Judges the program's key events as above. Once is enough; the rule for
 // buttons installs it (core/button_keys.h).
 void install();
+// Whether the platform sends a held key's repeats as a release and a press
+// each (an X server that refused presses alone). Then a release that the
+// platform did not mark as a repeat's waits, before it reaches its window,
+// for the next key event or 30 ms: a press of its key with its timestamp
+// shows it was a repeat's, and it is dropped. Left to Qt's mark, what acts
+// on a release (Space on a button, the page keys) acted at each repeat Qt
+// left unmarked, most of them. install() sets it from the server's answer;
+// tests set it.
+void setRepeatsInPairs(bool pairs);
+// The platform's report of a key event, as Judge::sent takes it: on X each
+// one the server sends (platform/key_repeat.h); tests play it.
+void seen(bool press, quint32 code, quint64 time);
 
 }  // namespace heldkeys

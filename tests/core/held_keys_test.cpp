@@ -5,6 +5,7 @@
 // the window the key went down in.
 #include "core/button_keys.h"
 #include "core/design.h"
+#include "core/held_keys.h"
 
 #include <QApplication>
 #include <QApplicationStateChangeEvent>
@@ -21,14 +22,20 @@
 
 namespace {
 
+// Whether the platform reports every key event as it sends it, before the
+// toolkit hands it on (X does).
+bool reported = false;
+
 // What the platform sends: each event spontaneous, shown first to the
 // shortcuts of the focus window, then to the window, with the server's
 // timestamp and never marked as a repeat.
 void platform(QEvent::Type type, int key, quint64 time, Qt::KeyboardModifiers modifiers = {}) {
+    if (reported) heldkeys::seen(type == QEvent::KeyPress, quint32(key), time);
     QWindow* window = QGuiApplication::focusWindow();
     ASSERT_NE(window, nullptr);
     const QString text = key == Qt::Key_Return ? QStringLiteral("\r")
                          : key == Qt::Key_Escape ? QString(QChar(0x1b))
+                         : key == Qt::Key_Space ? QStringLiteral(" ")
                          : key >= Qt::Key_A && key <= Qt::Key_Z ? QString(QChar(key - Qt::Key_A + 'a'))
                                                                 : QString();
     if (type == QEvent::KeyPress) {
@@ -75,11 +82,12 @@ struct Window {
     QStringList pressed;
 };
 
-// Counts the releases a control is given.
+// Counts the releases of the user's a control is given (not marked as a
+// repeat's): what acts on a release (the page keys) acts on each.
 struct Releases : QObject {
     int count = 0;
     bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::KeyRelease) ++count;
+        if (e->type() == QEvent::KeyRelease && !static_cast<QKeyEvent*>(e)->isAutoRepeat()) ++count;
         return false;
     }
 };
@@ -151,6 +159,72 @@ TEST(HeldKeys, EscapeHeldClosesTheOneWindowItWentDownIn) {
         release(Qt::Key_Escape, t + 430);
         EXPECT_TRUE(main.window->isVisible());
     }
+}
+
+// Space held on a button presses it once, when it is let go. Where the
+// platform sends each repeat as a release and a press with one timestamp,
+// unmarked, a release waits for the press that shows it a repeat's: each
+// repeat's release pressed the button (it acts on a release) and reached
+// what acts on one as the user's. A release the press of another key
+// follows goes on first.
+TEST(HeldKeys, SpaceHeldOnAButtonPressesItOnceWhenLetGo) {
+    buttonkeys::install();
+    for (const bool pairs : {false, true}) {
+        SCOPED_TRACE(pairs ? "a release and a press each" : "presses alone");
+        heldkeys::setRepeatsInPairs(pairs);
+        Window w;
+        w.activate();
+        w.cancel->setFocus(Qt::TabFocusReason);
+        Releases releases;
+        w.cancel->installEventFilter(&releases);
+        quint64 t = pairs ? 55000 : 50000;
+        press(Qt::Key_Space, t);
+        for (int i = 0; i < 4; ++i) {
+            t += i ? 40 : 660;
+            if (pairs) release(Qt::Key_Space, t);
+            press(Qt::Key_Space, t);
+        }
+        EXPECT_EQ(w.said(), "");
+        EXPECT_EQ(releases.count, 0);
+        release(Qt::Key_Space, t + 30);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !w.said().empty(); }, 1000));
+        EXPECT_EQ(w.said(), "cancel");
+        EXPECT_EQ(releases.count, 1);
+        // Let go and at once another key pressed: the release first.
+        press(Qt::Key_Space, t + 500);
+        release(Qt::Key_Space, t + 530);
+        press(Qt::Key_A, t + 535);
+        EXPECT_EQ(w.said(), "cancel cancel");
+        release(Qt::Key_A, t + 560);
+    }
+    heldkeys::setRepeatsInPairs(false);
+}
+
+// Return on a button that asks a question, let go at once: the question's
+// window blocks the one the key went down in before its release comes, and
+// Qt drops a key event that reaches a blocked window before any filter sees
+// it. The platform's own report of the release (X reports every key event
+// as the server sends it) tells the key was let go: the next press, on the
+// question, is the user's and answers it. Taken for a repeat that reached
+// another window, it was dropped there: Return pressed again on the
+// question answered nothing.
+TEST(HeldKeys, APressAfterAReleaseQtDroppedIsTheUsers) {
+    buttonkeys::install();
+    reported = true;
+    Window history;
+    Window question(history.window.get());
+    QObject::connect(history.cancel, &QPushButton::clicked, [&] { question.activate(); });
+    history.activate();
+    history.cancel->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Return, 70000);
+    ASSERT_EQ(QGuiApplication::focusWindow(), question.window->windowHandle());
+    question.text->setFocus(Qt::TabFocusReason);
+    heldkeys::seen(false, Qt::Key_Return, 70012);  // reported, and dropped by Qt
+    press(Qt::Key_Return, 70500);
+    release(Qt::Key_Return, 70512);
+    EXPECT_EQ(question.said(), "ok");
+    EXPECT_EQ(history.said(), "cancel");
+    reported = false;
 }
 
 // A letter held in a box types again and again there; once its first press

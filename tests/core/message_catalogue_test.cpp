@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLocale>
+#include <QMap>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSet>
@@ -134,6 +135,36 @@ TEST_F(Catalogue, EveryRowFindsItsTextsAndOtherNumbersAreEmpty) {
         const MessageBoxSpec box = composeMessage(n, "x", "", "y");
         EXPECT_EQ(!box.text.isEmpty(), rows.contains(n)) << n;
         if (!rows.contains(n)) EXPECT_TRUE(box.buttons == Buttons::OK && box.icon == Icon::None) << n;
+    }
+}
+
+// Every question asks with the buttons and the default button its row
+// gives; every other box has OK alone.
+TEST_F(Catalogue, EveryQuestionHasTheButtonsAndTheDefaultOfItsRow) {
+    constexpr int first = 1, second = 2;
+    const QMap<qint32, std::pair<Buttons, int>> questions = {
+        {5, {Buttons::YesNo, second}},     {16, {Buttons::YesNo, first}},     {18, {Buttons::YesNo, first}},
+        {21, {Buttons::YesNo, first}},     {23, {Buttons::YesNo, first}},     {24, {Buttons::YesNo, first}},
+        {29, {Buttons::YesNo, second}},    {31, {Buttons::YesNo, second}},    {32, {Buttons::YesNo, second}},
+        {37, {Buttons::YesNo, first}},     {39, {Buttons::YesNo, first}},     {43, {Buttons::YesNo, first}},
+        {45, {Buttons::YesNo, first}},     {46, {Buttons::YesNo, first}},     {49, {Buttons::YesNo, first}},
+        {54, {Buttons::YesNo, second}},    {56, {Buttons::YesNo, first}},     {57, {Buttons::YesNo, second}},
+        {60, {Buttons::YesNo, second}},    {61, {Buttons::YesNo, second}},    {65, {Buttons::YesNo, second}},
+        {66, {Buttons::YesNo, second}},    {69, {Buttons::YesNo, first}},     {71, {Buttons::YesNo, second}},
+        {72, {Buttons::YesNo, first}},     {73, {Buttons::YesNo, second}},    {74, {Buttons::YesNo, first}},
+        {75, {Buttons::YesNo, second}},    {76, {Buttons::YesNo, second}},    {80, {Buttons::YesNo, first}},
+        {84, {Buttons::YesNo, first}},     {85, {Buttons::YesNo, second}},    {86, {Buttons::OKCancel, second}},
+        {88, {Buttons::OKCancel, first}},  {89, {Buttons::OKCancel, first}},  {90, {Buttons::YesNo, second}},
+        {91, {Buttons::YesNo, second}},    {92, {Buttons::YesNo, second}},    {94, {Buttons::YesNo, second}},
+    };
+    for (qint32 n = -2; n <= 95; ++n) {
+        // The named forms of 29 to 32 and 71 ask as their plain ones do.
+        for (const QVariant& text : {QVariant(), QVariant(QStringLiteral("x"))}) {
+            const MessageBoxSpec box = composeMessage(n, text, "", "y");
+            const auto [buttons, defaultButton] = questions.value(n, {Buttons::OK, first});
+            EXPECT_EQ(box.buttons, buttons) << n;
+            EXPECT_EQ(box.defaultButton, defaultButton) << n;
+        }
     }
 }
 

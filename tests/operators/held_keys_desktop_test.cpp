@@ -43,11 +43,11 @@ TEST_F(OperatorsOnADesktop, DISABLED_EditorOverTheOperators) {
 TEST(HeldOnADesktop, EscapeInTheOperatorEditorClosesItAlone) {
     RealDesktop desktop;
     if (!desktop.failure().isEmpty()) GTEST_SKIP() << desktop.failure().toStdString();
-    QProcess child;
-    ASSERT_TRUE(desktop.start(child, QStringLiteral("OperatorsOnADesktop.DISABLED_EditorOverTheOperators")))
-        << desktop.failure().toStdString();
-    ASSERT_TRUE(desktop.hold(QStringLiteral("Escape"), 2000));
-    const QString said = desktop.report(child);
-    EXPECT_TRUE(said.contains(QLatin1String("operators open\n"))) << said.toStdString();
-    EXPECT_TRUE(said.contains(QLatin1String("editor closed\n"))) << said.toStdString();
+    for (const auto& [repeats, said] :
+         desktop.heldOver(QStringLiteral("OperatorsOnADesktop.DISABLED_EditorOverTheOperators"), QStringLiteral("Escape"))) {
+        SCOPED_TRACE(repeats);
+        ASSERT_FALSE(said.isEmpty()) << desktop.failure().toStdString();
+        EXPECT_TRUE(said.contains(QLatin1String("operators open\n"))) << said.toStdString();
+        EXPECT_TRUE(said.contains(QLatin1String("editor closed\n"))) << said.toStdString();
+    }
 }

@@ -1,15 +1,24 @@
 #include "support/real_desktop.h"
 
+#include "core/held_keys.h"
+#include "platform/key_repeat.h"
+
 #include <QApplication>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QDeadlineTimer>
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QThread>
 #include <cstdio>
+#include <cstdlib>
 #include <unistd.h>
+#include <utility>
+#include <xcb/xcb.h>
 
 namespace {
+constexpr char kRepeatsVariable[] = "REAL_DESKTOP_REPEATS";
+
 bool installed(const QString& program) { return !QStandardPaths::findExecutable(program).isEmpty(); }
 
 void stop(QProcess& process) {
@@ -88,8 +97,10 @@ bool RealDesktop::run(const QString& program, const QStringList& arguments, QStr
     return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
-bool RealDesktop::start(QProcess& child, const QString& test) {
-    child.setProcessEnvironment(environment());
+bool RealDesktop::start(QProcess& child, const QString& test, Repeats repeats) {
+    QProcessEnvironment e = environment();
+    if (repeats == Repeats::Pairs) e.insert(QLatin1String(kRepeatsVariable), QStringLiteral("pairs"));
+    child.setProcessEnvironment(e);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=") + test});
@@ -112,7 +123,16 @@ bool RealDesktop::start(QProcess& child, const QString& test) {
 bool RealDesktop::hold(const QString& key, int ms) {
     if (!run(QStringLiteral("xdotool"), {QStringLiteral("keydown"), key})) return false;
     QThread::msleep(ms);
-    return run(QStringLiteral("xdotool"), {QStringLiteral("keyup"), key});
+    if (!run(QStringLiteral("xdotool"), {QStringLiteral("keyup"), key})) return false;
+    // What the key's release does is done before the child is asked.
+    QThread::msleep(500);
+    return true;
+}
+
+bool RealDesktop::tap(const QString& key) {
+    if (!run(QStringLiteral("xdotool"), {QStringLiteral("key"), key})) return false;
+    QThread::msleep(500);
+    return true;
 }
 
 QString RealDesktop::report(QProcess& child) {
@@ -122,7 +142,37 @@ QString RealDesktop::report(QProcess& child) {
     return QString::fromLocal8Bit(child.readAllStandardOutput());
 }
 
+QList<RealDesktop::Said> RealDesktop::heldOver(const QString& test, const QString& key) {
+    QList<Said> said;
+    for (const auto& [repeats, named] : {std::pair{Repeats::PressesAlone, "presses alone"},
+                                         std::pair{Repeats::Pairs, "a release and a press each"}}) {
+        QProcess child;
+        QString text;
+        if (start(child, test, repeats)) {
+            const bool held = hold(key, 2000);
+            text = report(child);
+            if (!held) {
+                failure_ = QStringLiteral("xdotool could not hold ") + key;
+                text.clear();
+            }
+        }
+        said << Said{named, text};
+    }
+    return said;
+}
+
 void childReady() {
+    // The program asked for presses alone as its first window showed: the
+    // server goes back to pairs, and the program takes them as it does from
+    // a server that refused.
+    if (qgetenv(kRepeatsVariable) == "pairs") {
+        auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+        if (!x11 || !platform::repeatsWithoutReleases(x11->connection(), false)) {
+            std::fputs("the X server's repeats could not be set back to pairs\n", stdout);
+            std::exit(1);
+        }
+        heldkeys::setRepeatsInPairs(true);
+    }
     std::fputs("READY\n", stdout);
     std::fflush(stdout);
 }
@@ -130,6 +180,16 @@ void childReady() {
 void childSays(const QString& line) {
     std::fputs(qPrintable(line + u'\n'), stdout);
     std::fflush(stdout);
+}
+
+bool childKeyHeld() {
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11) return false;
+    xcb_query_keymap_reply_t* keymap = xcb_query_keymap_reply(x11->connection(), xcb_query_keymap(x11->connection()), nullptr);
+    bool held = false;
+    for (int i = 0; keymap && i < 32; ++i) held = held || keymap->keys[i];
+    free(keymap);
+    return held;
 }
 
 void childOnReport(std::function<void()> report) {
@@ -148,4 +208,20 @@ void childClosesAll() {
         dialog->reject();
         QCoreApplication::processEvents();
     }
+}
+
+ChildBoxes::ChildBoxes() : before_(&modMessageManager::presenter()) {
+    modMessageManager::setPresenter(nullptr);
+    boxes_ = &modMessageManager::presenter();
+    modMessageManager::setPresenter(this);
+}
+
+ChildBoxes::~ChildBoxes() { modMessageManager::setPresenter(before_); }
+
+qint16 ChildBoxes::show(const modMessageManager::MessageBoxSpec& box) {
+    noted_ << QString::number(box.number);
+    const qsizetype at = noted_.size() - 1;
+    const qint16 answer = boxes_->show(box);
+    noted_[at] += u'=' + QString::number(answer);
+    return answer;
 }
