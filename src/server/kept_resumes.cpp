@@ -109,8 +109,10 @@ void finish(clsWorkstation& w) {
             linkdispatch::keptSummary(w.ReportsAwaitingResume));
     w.ReportsAwaitingResume.clear();
     guardLog(QStringLiteral("modFunctions.subSessionCloseError"), [&] {
-        // The operator's end of use, carried for the session, ends it.
-        if (!carriedcommands::endCarried(w)) modFunctions::subSessionClose(w);
+        // Its workstation may play on, never told of what the operator
+        // gave meanwhile: a close carried waits for its next connection.
+        carriedcommands::connectionWent(w);
+        modFunctions::subSessionClose(w);
         return true;
     });
     settle(w);

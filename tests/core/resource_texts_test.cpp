@@ -19,11 +19,12 @@ namespace {
 // sale carried), 11130 and 11131 (a sale handed to a session: the
 // deletion's question, a workstation that never named its computer), 11140
 // (a print button's tip without a printer), 11150 (the question before
-// deleting an operator, naming him).
+// deleting an operator, naming him), 11190 to 11199 (the status bar's
+// notices of a command carried for a workstation coming back).
 bool numberMayExist(qint32 n) {
     if (n == 0 || n == 1) return true;
     if (n < 10000 || (n > 11049 && n < 11100) || (n > 11121 && n < 11125) ||
-        (n > 11131 && n < 11140) || (n > 11140 && n < 11150) || n > 11150)
+        (n > 11131 && n < 11140) || (n > 11140 && n < 11150) || (n > 11150 && n < 11190) || n > 11199)
         return false;
     return n != 10009 && !(n >= 10046 && n <= 10100) && n != 10102 && n != 10104;
 }
