@@ -15,6 +15,7 @@
 #include "server/workstation_server.h"
 
 #include <QRandomGenerator>
+#include <QSet>
 #include <algorithm>
 #include <vector>
 
@@ -43,12 +44,12 @@ keptrows::Connection rowsOf(const clsWorkstation& w) {
     keptrows::Connection c{run().id, w.Connection, w.Key, w.ComputerName, w.ComputerMacAddress, w.WorkstationName,
                            w.PeerAddress, w.GoneAt, {}};
     for (const auto& r : w.ResumesAwaitingHolder)
-        c.messages.push_back({true, {}, r.Fields.join(u'#'), r.Wait.SinceDay, r.HolderReported});
+        c.messages.push_back({true, {}, r.Fields.join(u'#'), r.Wait.SinceDay, r.HolderReported, r.Wait.HolderAddress});
     // The reports only: no one waits for the answer to a request once the
     // program has stopped.
     for (const auto& k : w.ReportsAwaitingResume)
         if (const QByteArray tag = linkdispatch::keptTag(k.Kind); linkdispatch::keptKind(tag))
-            c.messages.push_back({false, QString::fromLatin1(tag), k.Payload, k.At, false});
+            c.messages.push_back({false, QString::fromLatin1(tag), k.Payload, k.At, false, {}});
     return c;
 }
 
@@ -246,6 +247,16 @@ void decideLeftByEarlierRun() {
     if (r.leftDecided) return;
     r.leftDecided = true;
     const QList<keptrows::Connection> left = keptrows::leftByOtherRuns(r.id);
+    // The sessions that a resume from its earlier connection's own address
+    // claims: one from another address is not that workstation's, the
+    // workstation back from its own address having come within the wait.
+    const auto claimsFromHome = [](const keptrows::Connection& c, const keptrows::Message& m) {
+        return m.resume && !m.holderReported && (m.holderAddress.isEmpty() || m.holderAddress == c.address);
+    };
+    QSet<QString> claimedFromHome;
+    for (const keptrows::Connection& c : left)
+        for (const keptrows::Message& m : c.messages)
+            if (claimsFromHome(c, m)) claimedFromHome.insert(m.text.split(u'#').value(2));
     for (const keptrows::Connection& c : left) {
         clsWorkstation w;
         w.Key = c.key;
@@ -266,9 +277,17 @@ void decideLeftByEarlierRun() {
                             .arg(m.text.split(u'#').value(2), connectionlog::named(c.key, c.workstation, c.address)));
                     continue;
                 }
+                if (!claimsFromHome(c, m) && claimedFromHome.contains(m.text.split(u'#').value(2))) {
+                    log(QStringLiteral("a resume of session %1 by %2 left waiting by the last run is refused: it "
+                                       "came from another address than the earlier connection it waited for (%3), "
+                                       "and one from that address came too")
+                            .arg(m.text.split(u'#').value(2), connectionlog::named(c.key, c.workstation, c.address),
+                                 m.holderAddress));
+                    continue;
+                }
                 clsWorkstation::AwaitedResume resume;
                 resume.Fields = m.text.split(u'#');
-                resume.Wait = {appclock::monotonicMs(), 0, m.at, true};
+                resume.Wait = {appclock::monotonicMs(), 0, m.at, true, m.holderAddress};
                 w.ResumesAwaitingHolder << resume;
             } else if (const auto kind = linkdispatch::keptKind(m.tag.toLatin1())) {
                 w.ReportsAwaitingResume.push_back({*kind, m.text, m.at});
