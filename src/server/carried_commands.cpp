@@ -313,7 +313,7 @@ void deliver(bool stopping) {
             // gone; the session is ended as the close asked.
             if (stopping && c.close) {
                 sessionengine::endHeldSession(*holder);
-                carriedrows::remove(c.session);
+                forget(c, QStringLiteral("ended the session: the program stops"));
             }
             continue;
         }

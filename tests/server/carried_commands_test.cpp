@@ -46,9 +46,6 @@ protected:
         send(*back, resumeOf(id) + msg(in::WorkstationState, {"6"}));
         return id;
     }
-    static QByteArray resumeOf(qint32 id) {
-        return QByteArray(in::SessionResume) + QStringLiteral("6#1#%1#2#").arg(id).toLatin1() + E;
-    }
     // The workstation's report `s` seconds into its play on the new link.
     static QByteArray countAfter(int s, const char* state = "6") {
         return msg(in::RemainingTime, {day(0.45 - s * kSecond)}) + msg(in::WorkstationState, {state});
@@ -72,8 +69,61 @@ protected:
         back.reset();
         killAndRestart();
         for (const char* table :
-             {"cards", "journ_sessions", "session_counts", "sessions_over", "carried_commands", "carried_sales"})
+             {"cards", "journ_sessions", "journ_income", "session_counts", "sessions_over", "carried_commands", "carried_sales"})
             dbMain.run(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+    }
+    // What pc1 reports `s` seconds after the resume it waited with: a card
+    // counted down from 0.45, or post-paid a minute in. Its count first: a
+    // state below 5 ends the reading of counts.
+    static QByteArray report(bool postPaid, double s, const char* state = "6") {
+        const QByteArray st = msg(in::WorkstationState, {state});
+        if (!postPaid) return msg(in::RemainingTime, {day(0.45 - s * kSecond)}) + st;
+        return msg(in::ConnectedTime, {day((60 + s) * kSecond)}) +
+               msg(in::UserBalance, {QString::number((60 + s) / 60, 'f', 2)}) + st;
+    }
+    static QByteArray resumeOf(qint32 id, bool postPaid = false) {
+        return QByteArray(in::SessionResume) + QStringLiteral("6#1#%1#%2#").arg(id).arg(postPaid ? 1 : 2).toLatin1() + E;
+    }
+    // pc1 plays card 111111 or post-paid; its link breaks half-open, it is
+    // back at once on `back`, its resume waiting, and the operator ends its
+    // use on the old tile; it plays 10 s on the new link.
+    qint32 closedWhileComingBack(bool postPaid, std::unique_ptr<FakeWorkstation>& old,
+                                 std::unique_ptr<FakeWorkstation>& back) {
+        addCard({111111, 0.5});
+        old = station(1);
+        const qint32 id = postPaid ? openPostPaidSession(*old) : openCardSession(*old, 111111);
+        if (postPaid) {
+            send(*old, msg(in::WorkstationState, {"6"}));
+            appclock::advance(60000);
+            send(*old, report(true, 0));
+        } else {
+            playTo(*old, 0.45);
+            send(*old, msg(in::WorkstationState, {"6"}));
+        }
+        server->tmrStateUpdade_Timer();
+        back = station(1);
+        send(*back, resumeOf(id, postPaid) + msg(in::WorkstationState, {"6"}));
+        give(*old, out::SessionClose);
+        for (int s = 5; s <= 10; s += 5) {
+            appclock::advance(5000);
+            send(*back, report(postPaid, s));
+            server->tmrStateUpdade_Timer();
+        }
+        return id;
+    }
+    // The session is over, the card or the income row holding what pc1
+    // counted in `played` seconds, and the close done and said so.
+    void expectEndedAsCounted(bool postPaid, qint32 id, double played) {
+        EXPECT_EQ(sessioncounts::endOf(id), sessioncounts::End::Ended);
+        if (postPaid) {
+            EXPECT_NEAR(value(QStringLiteral("SELECT income FROM journ_income WHERE session_id = ?"), id).toDouble(),
+                        QString::number((60 + played) / 60, 'f', 2).toDouble(), 1e-4);
+        } else {
+            EXPECT_NEAR(cardCredit(111111), 0.45 - played * kSecond, 1e-9)
+                << (0.45 - cardCredit(111111)) / kSecond << " s booked of " << played;
+        }
+        EXPECT_EQ(count(QStringLiteral("carried_commands")), 0);
+        EXPECT_EQ(notice(id), modFunctions::funLoadResString(11191, QStringLiteral("PC-1"))) << "the close is done";
     }
     QString lastBox() const { return env.presenter.last() ? env.presenter.last()->text : QString(); }
     // What the status bar says of the session's carried commands.
@@ -456,37 +506,8 @@ TEST_F(CarriedCommands, ACloseTheCustomerWasNeverToldOfBooksHisPlayUntilHeIsTold
     for (const bool postPaid : {false, true}) {
         for (const auto& w : ways) {
             SCOPED_TRACE(std::string(w.name) + (postPaid ? ", post-paid" : ", card"));
-            // What pc1 shows `s` seconds after the resume it waited with.
-            // Its count first: a state below 5 ends the reading of counts.
-            const auto report = [&](double s, const char* state = "6") {
-                const QByteArray st = msg(in::WorkstationState, {state});
-                if (!postPaid) return msg(in::RemainingTime, {day(0.45 - s * kSecond)}) + st;
-                return msg(in::ConnectedTime, {day((60 + s) * kSecond)}) +
-                       msg(in::UserBalance, {QString::number((60 + s) / 60, 'f', 2)}) + st;
-            };
             std::unique_ptr<FakeWorkstation> old, back;
-            addCard({111111, 0.5});
-            old = station(1);
-            const qint32 id = postPaid ? openPostPaidSession(*old) : openCardSession(*old, 111111);
-            if (postPaid) {
-                send(*old, msg(in::WorkstationState, {"6"}));
-                appclock::advance(60000);
-                send(*old, report(0));
-            } else {
-                playTo(*old, 0.45);
-                send(*old, msg(in::WorkstationState, {"6"}));
-            }
-            server->tmrStateUpdade_Timer();
-            back = station(1);
-            const QByteArray resume = QByteArray(in::SessionResume) +
-                                      QStringLiteral("6#1#%1#%2#").arg(id).arg(postPaid ? 1 : 2).toLatin1() + E;
-            send(*back, resume + msg(in::WorkstationState, {"6"}));
-            give(*old, out::SessionClose);
-            for (int s = 5; s <= 10; s += 5) {
-                appclock::advance(5000);
-                send(*back, report(s));
-                server->tmrStateUpdade_Timer();
-            }
+            const qint32 id = closedWhileComingBack(postPaid, old, back);
             appclock::advance(1000);
             switch (w.way) {
             case Way::Closes: closeThenFallSilent(*back, *old); break;
@@ -506,29 +527,35 @@ TEST_F(CarriedCommands, ACloseTheCustomerWasNeverToldOfBooksHisPlayUntilHeIsTold
             // pc1 has played on all the while.
             const double played = 11 + w.gapMs / 1000.0;
             auto again = station(1);
-            send(*again, resume + report(played));
+            send(*again, resumeOf(id, postPaid) + report(postPaid, played));
             server->tmrStateUpdade_Timer();
             ASSERT_TRUE(recordOf(*again));
             EXPECT_EQ(recordOf(*again)->SessionID, id) << "its resume is refused";
             ASSERT_TRUE(again->waitForReceived(bare(out::SessionClose))) << "it is not told";
             // Told, it ends with its count a moment later.
             appclock::advance(200);
-            send(*again, report(played + 0.2, postPaid ? "4" : "2"));
+            send(*again, report(postPaid, played + 0.2, postPaid ? "4" : "2"));
             server->tmrStateUpdade_Timer();
-            EXPECT_EQ(sessioncounts::endOf(id), sessioncounts::End::Ended);
-            if (postPaid) {
-                EXPECT_NEAR(value(QStringLiteral("SELECT income FROM journ_income WHERE session_id = ?"), id).toDouble(),
-                            QString::number((60 + played + 0.2) / 60, 'f', 2).toDouble(), 1e-4);
-            } else {
-                EXPECT_NEAR(cardCredit(111111), 0.45 - (played + 0.2) * kSecond, 1e-9)
-                    << (0.45 - cardCredit(111111)) / kSecond << " s booked of " << played + 0.2;
-            }
-            EXPECT_EQ(count(QStringLiteral("carried_commands")), 0);
-            EXPECT_EQ(notice(id), modFunctions::funLoadResString(11191, QStringLiteral("PC-1"))) << "the close is done";
+            expectEndedAsCounted(postPaid, id, played + 0.2);
             again.reset();
             nextRow(old, back);
-            dbMain.run(QStringLiteral("DELETE FROM journ_income"));
         }
+    }
+}
+
+// The program stops in order while pc1's new connection waits, a close
+// carried: that connection is told at once and the session ends with what
+// pc1 counted when told (the stop comes as its count does), card and
+// post-paid.
+TEST_F(CarriedCommands, AStopWhileTheNewConnectionWaitsTellsItAndBooksWhatItCounted) {
+    for (const bool postPaid : {false, true}) {
+        SCOPED_TRACE(postPaid ? "post-paid" : "card");
+        std::unique_ptr<FakeWorkstation> old, back;
+        const qint32 id = closedWhileComingBack(postPaid, old, back);
+        stopInOrder();
+        EXPECT_TRUE(back->waitForReceived(bare(out::SessionClose))) << "the new connection is not told";
+        expectEndedAsCounted(postPaid, id, 10);
+        nextRow(old, back);
     }
 }
 
