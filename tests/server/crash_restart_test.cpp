@@ -8,17 +8,14 @@
 // free TCP port, no discovery, no Internet connection test. Its first start
 // creates the database, which the test fills with cards and members through
 // the key the program stored; the test then plays the workstations.
-#include "platform/registry_store.h"
-#include "platform/sqlite_database.h"
 #include "server/protocol.h"
 #include "support/fake_workstation.h"
-#include "support/loopback_program.h"
+#include "support/program_process.h"
 #include "support/temp_env.h"
 
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
-#include <QProcess>
 
 using namespace protocol;
 
@@ -80,93 +77,26 @@ void runFor(int ms, std::vector<Customer>& customers) {
     }
 }
 
-class Program {
-public:
-    explicit Program(quint16 port) : port_(port) {
-        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();  // the test's XDG_* and HOME
-        e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        process_.setProcessEnvironment(e);
-        process_.setProcessChannelMode(QProcess::ForwardedChannels);
-    }
-    ~Program() {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.kill();
-            process_.waitForFinished(5000);
-        }
-    }
-    // Starts the program and waits until its listener takes connections
-    // (two seconds after the start-up). A port that another process took
-    // while the program was down (or starting) is given up for a new one:
-    // the workstations then connect to that.
-    bool start() {
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            process_.start(QStringLiteral(RORIZARUR_PROGRAM_FILE), {QStringLiteral("-m")});
-            if (!process_.waitForStarted()) return false;
-            if (FakeWorkstation::waitUntil([&] {
-                    FakeWorkstation probe(port_);
-                    return process_.state() == QProcess::Running && listensOn(process_.processId(), port_) &&
-                           probe.connectToServer(500);
-                }, 30000))
-                return true;
-            if (process_.state() == QProcess::NotRunning) return false;
-            process_.kill();
-            ended();
-            port_ = freeLoopbackPort();
-            platform::RegistryStore::resetAll();  // the hive as the program left it, its database key with it
-            keepTheProgramOnLoopback(port_);
-        }
-        return false;
-    }
-    quint16 port() const { return port_; }
-    bool kill() {
-        process_.kill();
-        return ended() && process_.exitStatus() == QProcess::CrashExit;
-    }
-    // SIGTERM: the orderly shutdown, without questions.
-    bool terminate() {
-        process_.terminate();
-        return ended() && process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0;
-    }
-
-private:
-    bool ended() {
-        return FakeWorkstation::waitUntil([&] { return process_.state() == QProcess::NotRunning; }, 30000);
-    }
-    quint16 port_;
-    QProcess process_;
-};
-
 }  // namespace
 
 TEST(CrashRestart, SessionsSurviveAKillOfTheProgram) {
     TempEnv env;
-    const quint16 port = freeLoopbackPort();
-    ASSERT_NE(port, 0);
-    keepTheProgramOnLoopback(port);
-    Program program(port);
+    ProgramProcess program(QStringLiteral(RORIZARUR_PROGRAM_FILE));
+    ASSERT_NE(program.port(), 0);
 
     // The first start makes the database; the café's cards and members go in.
-    ASSERT_TRUE(program.start());
-    ASSERT_TRUE(program.terminate());
-    const QString file = env.dataFolder() + QStringLiteral("/rorizarur.mdb");
-    const QString key = databaseKey();
-    ASSERT_FALSE(key.isEmpty());
+    ASSERT_TRUE(program.makeDatabase(env.dataFolder()));
     {
-        sqlite::Database db;
-        db.open(file, key);
-        db.run(QStringLiteral("INSERT INTO cards (ID, time_credit, active, date_expiry, unlimited_play) VALUES "
-                              "(100001, ?1, -1, 50000, 0), (100002, ?1, -1, 50000, 0), (100003, ?1, -1, 50000, 0), "
-                              "(100004, ?1, -1, 50000, 0)"),
-               3600 * kSecond);
-        db.run(QStringLiteral("INSERT INTO clients (login, passwd, time_credit, active, date_expiry, unlimited_play) "
-                              "VALUES ('ann', 'pw', ?1, -1, 50000, 0), ('bob', 'pw', ?1, -1, 50000, 0)"),
-               3600 * kSecond);
+        const auto db = program.database();
+        db->run(QStringLiteral("INSERT INTO cards (ID, time_credit, active, date_expiry, unlimited_play) VALUES "
+                               "(100001, ?1, -1, 50000, 0), (100002, ?1, -1, 50000, 0), (100003, ?1, -1, 50000, 0), "
+                               "(100004, ?1, -1, 50000, 0)"),
+                3600 * kSecond);
+        db->run(QStringLiteral("INSERT INTO clients (login, passwd, time_credit, active, date_expiry, unlimited_play) "
+                               "VALUES ('ann', 'pw', ?1, -1, 50000, 0), ('bob', 'pw', ?1, -1, 50000, 0)"),
+                3600 * kSecond);
     }
-    const auto scalar = [&](const QString& sql, const QVariant& arg = {}) {
-        sqlite::Database db;
-        db.open(file, key);
-        return arg.isValid() ? db.scalar(sql, arg) : db.scalar(sql);
-    };
+    const auto scalar = [&](const QString& sql, const auto&... args) { return program.scalar(sql, args...); };
 
     ASSERT_TRUE(program.start());
     std::vector<Customer> customers;
