@@ -53,8 +53,9 @@
 // made, the program sent two state ticks more than 0.75 s apart (a gap the
 // workstations only read late is printed, not judged), a workstation never
 // finished its round, a simulator died or the program did not exit with 0,
-// and, for a load of 20 minutes or more, when a memory goal was missed or open
-// files stayed above their level before the load.
+// and, for a load of 20 minutes or more, when the memory fell too little at
+// rest or open files stayed above their level before the load; for a load of
+// an hour or more, when the memory grew over its last 20 minutes.
 #include "core/registry_settings.h"
 #include "core/resources.h"
 #include "platform/registry_store.h"
@@ -688,6 +689,9 @@ int main(int argc, char* argv[]) {
     if (loadMinutes < soak::kLongRunMinutes)
         out() << "(a load under " << soak::kLongRunMinutes << " minutes is not held to the memory and open-file goals)"
               << Qt::endl;
+    else if (loadMinutes < soak::kGrowthRunMinutes)
+        out() << "(a load under " << soak::kGrowthRunMinutes
+              << " minutes is not held to the growth goal: the database's cache still fills in it)" << Qt::endl;
     for (const QString& m : missed) out() << "FAILED: " << m << Qt::endl;
     out() << (missed.isEmpty() ? "all checks passed" : "CHECKS FAILED") << Qt::endl;
     return missed.isEmpty() ? 0 : 1;
