@@ -2,6 +2,7 @@
 //
 //   bench_link_soak [--minutes 60] [--after 10] [--stations 150]
 //   bench_link_soak --pid PID --port PORT --data DIR [...]   (a program already running)
+//   bench_link_soak --stations 130 --lookups 20 [...]      (and honest look-ups timed)
 //
 // Without --pid it starts a fresh program (build/rorizarur, or --program) in
 // a temporary home, on the offscreen platform unless
@@ -19,6 +20,11 @@
 //   - one fifth churn: they connect for one card session at a time.
 // The stations start spread over one such cycle of eight seconds, so that
 // some session always runs.
+// With --lookups N, N more workstations of the café (at places of their
+// own) look their valid card up once a minute (--lookup-every), a third of
+// them each time after one or two mistyped numbers (honest_lookups.h);
+// each minute's row and the end say the wall time from the valid card's
+// enquiry to its answer.
 // The stations are numbered from 101 (SIM-101 …), each group a simulator of
 // its own; a link the server drops is connected again a second later (and
 // counted). The load ends as each station finishes its round after the time;
@@ -47,14 +53,17 @@
 // made, the program sent two state ticks more than 0.75 s apart (a gap the
 // workstations only read late is printed, not judged), a workstation never
 // finished its round, a simulator died or the program did not exit with 0,
-// and, for a load of 20 minutes or more, when a memory goal was missed or open
-// files stayed above their level before the load.
+// and, for a load of 20 minutes or more, when the memory fell too little at
+// rest or open files stayed above their level before the load; for a load of
+// an hour or more, when the memory grew over its last 20 minutes.
 #include "core/registry_settings.h"
 #include "core/resources.h"
 #include "platform/registry_store.h"
 #include "platform/sqlite_database.h"
 #include "support/loopback_program.h"
 #include "support/soak_verdict.h"
+#include "bench_support.h"
+#include "honest_lookups.h"
 #include "watched_end.h"
 
 #include <QCommandLineParser>
@@ -194,10 +203,17 @@ DatabaseFile databaseOf(const QString& dataFolder) {
     return f;
 }
 
-void seedAccounts(const DatabaseFile& f, const std::vector<Group>& all) {
+// The cards of the honest look-ups: 800001 on.
+constexpr qint32 kFirstLookupCard = 800001;
+
+void seedAccounts(const DatabaseFile& f, const std::vector<Group>& all, int lookups) {
     sqlite::Database db;
     db.open(f.path, f.key);
     db.exec(QStringLiteral("BEGIN"));
+    for (int i = 0; i < lookups; ++i)
+        db.run(QStringLiteral("INSERT OR REPLACE INTO cards (ID, time_credit, active, date_expiry, unlimited_play) "
+                              "VALUES (?, ?, -1, 80000, 0)"),
+               kFirstLookupCard + i, kCredit);
     for (const Group& g : all) {
         for (int n = g.first; n < g.first + g.count; ++n) {
             if (g.kind == Kind::Member)
@@ -302,17 +318,26 @@ struct Row {
     Sample s;
     int sessions = 0;
     qsizetype total = 0;
+    std::vector<double> lookupMs;  // the honest look-ups' answer times
 };
 
-void print(const Row& r) {
+// "median/95th percentile" of the answer times, ms.
+QString answerTimes(const std::vector<double>& ms) {
+    if (ms.empty()) return QStringLiteral("-");
+    return QStringLiteral("%1/%2").arg(bench::median(ms), 0, 'f', 1).arg(bench::percentile(ms, 95), 0, 'f', 1);
+}
+
+void print(const Row& r, bool lookups) {
     out() << QStringLiteral("%1 %2 %3 %4 %5 %6")
                  .arg(r.label, 8)
                  .arg(r.s.rssMb, 8, 'f', 1)
                  .arg(r.s.anonMb, 8, 'f', 1)
                  .arg(r.s.openFiles, 6)
                  .arg(r.sessions, 8)
-                 .arg(r.total, 8)
-          << Qt::endl;
+                 .arg(r.total, 8);
+    if (lookups)
+        out() << QStringLiteral(" %1 %2").arg(static_cast<int>(r.lookupMs.size()), 7).arg(answerTimes(r.lookupMs), 13);
+    out() << Qt::endl;
 }
 
 // The database against what the workstations were told, into the verdict's figures.
@@ -424,12 +449,19 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("A running program: its port."), QStringLiteral("port"));
     const QCommandLineOption data(QStringLiteral("data"), QStringLiteral("A running program: its data folder."), QStringLiteral("dir"));
     const QCommandLineOption keep(QStringLiteral("keep"), QStringLiteral("Keep the temporary home and the simulators' output."));
-    p.addOptions({minutes, after, stations, program, simulator, pid, port, data, keep});
+    const QCommandLineOption lookups(QStringLiteral("lookups"),
+                                     QStringLiteral("Workstations that look a valid card up once a minute, timed."),
+                                     QStringLiteral("n"), QStringLiteral("0"));
+    const QCommandLineOption lookupEvery(QStringLiteral("lookup-every"),
+                                         QStringLiteral("Seconds between a look-up workstation's look-ups."),
+                                         QStringLiteral("s"), QStringLiteral("60"));
+    p.addOptions({minutes, after, stations, program, simulator, pid, port, data, keep, lookups, lookupEvery});
     p.process(app);
 
     const int loadMinutes = std::max(1, p.value(minutes).toInt());
     const int restMinutes = std::max(0, p.value(after).toInt());
     const int stationCount = std::clamp(p.value(stations).toInt(), 5, 150);
+    const int lookupCount = std::clamp(p.value(lookups).toInt(), 0, 150 - stationCount);
     const QString build = QCoreApplication::applicationDirPath() + QStringLiteral("/..");
     const QString simTool = p.isSet(simulator) ? p.value(simulator) : build + QStringLiteral("/tools/wksn_simulator");
     const bool fresh = !p.isSet(pid);
@@ -461,7 +493,7 @@ int main(int argc, char* argv[]) {
         serverPort = freeLoopbackPort();
         // A café of as many places as stations (a connection beyond them is
         // refused at once).
-        keepTheProgramOnLoopback(serverPort, stationCount);
+        keepTheProgramOnLoopback(serverPort, stationCount + lookupCount);
         QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
         if (!e.contains(QStringLiteral("QT_QPA_PLATFORM"))) e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         server.setProcessEnvironment(e);
@@ -490,7 +522,7 @@ int main(int argc, char* argv[]) {
     const DatabaseFile db = databaseOf(dataFolder);
     qint32 idBefore = 0;
     try {
-        seedAccounts(db, all);
+        seedAccounts(db, all, lookupCount);
         sqlite::Database d;
         d.open(db.path, db.key);
         idBefore = d.scalar(QStringLiteral("SELECT COALESCE(MAX(ID), 0) FROM journ_sessions")).toInt();
@@ -500,19 +532,22 @@ int main(int argc, char* argv[]) {
     }
     pause(fresh ? 10000 : 1000);  // let the start-up settle
 
-    out() << "  minute   RSS MB  anon MB  files sessions    total" << Qt::endl;
+    out() << "  minute   RSS MB  anon MB  files sessions    total"
+          << (lookupCount > 0 ? " look-ups  ms (median/95%)" : "") << Qt::endl;
     std::vector<Row> rows;
     Told told;
+    std::unique_ptr<bench::HonestLookups> honest;
     bool gone = false;  // the program under load has ended
     const auto row = [&](const QString& label) {
-        Row r{label, sample(serverPid), told.thisMinute, static_cast<qsizetype>(told.sessions.size())};
+        Row r{label, sample(serverPid), told.thisMinute, static_cast<qsizetype>(told.sessions.size()),
+              honest ? honest->take() : std::vector<double>{}};
         if (!r.s.ok && !gone) {
             gone = true;
             out() << "the program " << serverPid << " is gone" << Qt::endl;
         }
         told.thisMinute = 0;
         rows.push_back(r);
-        print(r);
+        print(r, lookupCount > 0);
         return r;
     };
     const Row before = row(QStringLiteral("before"));
@@ -532,6 +567,8 @@ int main(int argc, char* argv[]) {
         f.close();
         sims.push_back(std::make_unique<Simulator>(simTool, g, serverPort, f.fileName(), name + QStringLiteral(".out"), told));
     }
+    if (lookupCount > 0) honest = std::make_unique<bench::HonestLookups>(lookupCount, serverPort, kFirstLookupCard,
+                                                                      p.value(lookupEvery).toInt());
     const auto anyRunning = [&] {
         return std::any_of(sims.begin(), sims.end(), [](const auto& s) { return s->running(); });
     };
@@ -559,6 +596,15 @@ int main(int argc, char* argv[]) {
     }
     if (clock.elapsed() - qint64(minute) * 60000 > 5000) row(QStringLiteral("end"));
     const double peakOfLoad = peak;
+    if (honest) {
+        honest->stop();
+        const std::vector<double>& ms = honest->all();
+        out() << "honest look-ups: " << ms.size() << " valid cards answered (" << honest->refusedValid()
+              << " refused), the wall time from the enquiry to its answer: median "
+              << QString::number(bench::median(ms), 'f', 1) << " ms, 95th percentile "
+              << QString::number(bench::percentile(ms, 95), 'f', 1) << " ms, longest "
+              << QString::number(ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end()), 'f', 1) << " ms" << Qt::endl;
+    }
 
     // At rest.
     clock.restart();
@@ -643,6 +689,9 @@ int main(int argc, char* argv[]) {
     if (loadMinutes < soak::kLongRunMinutes)
         out() << "(a load under " << soak::kLongRunMinutes << " minutes is not held to the memory and open-file goals)"
               << Qt::endl;
+    else if (loadMinutes < soak::kGrowthRunMinutes)
+        out() << "(a load under " << soak::kGrowthRunMinutes
+              << " minutes is not held to the growth goal: the database's cache still fills in it)" << Qt::endl;
     for (const QString& m : missed) out() << "FAILED: " << m << Qt::endl;
     out() << (missed.isEmpty() ? "all checks passed" : "CHECKS FAILED") << Qt::endl;
     return missed.isEmpty() ? 0 : 1;

@@ -571,6 +571,11 @@ void WorkstationServer::wskServ_DataArrival(int index) {
                                                                   "naming itself; connection closed")));
         wskServ_Close(index);
     }
+    // What the handling answered leaves now. Qt writes a socket's bytes from
+    // a call it posts, which runs at the event loop's next turn, after
+    // everything read in that turn and a state tick due in it: an honest
+    // look-up's answer waited behind them.
+    if (handled && sockets_.value(index) == handled && handled->bytesToWrite() > 0) handled->flush();
     if (handled && sockets_.value(index) == handled && handled->bytesAvailable() > 0) readOnLaterTurn(index, handled);
 }
 

@@ -274,6 +274,27 @@ TEST_F(Dispatch, SessionRequestIsStoredJournalledAndHandedToTheEngine) {
     EXPECT_EQ(rec->SessionType, 4);
 }
 
+// An answer leaves as the input that asked for it is handled. Qt writes a
+// socket's bytes from a call it posts, which ran only at the event loop's
+// next turn, after everything read in that turn and a state tick due in
+// it: an honest look-up's answer waited behind them.
+TEST_F(Dispatch, AnAnswerLeavesAsTheRequestIsHandled) {
+    dbMain.run(QStringLiteral("INSERT INTO cards (ID, time_credit, active, date_expiry, date_creation, unlimited_play) "
+                              "VALUES (123456, 0.5, -1, 80000, 45000, 0)"));
+    sendAndWait(*w, msg(in::SessionType, "2"));
+    w->clearReceived();
+    w->socket().write(msg(in::CheckCardBalance, "123456"));
+    ASSERT_TRUE(w->socket().waitForBytesWritten(5000));
+    // The server's socket reads the enquiry; its handler is run here, and
+    // the event loop is not turned again until the answer has come.
+    QTcpSocket* cnx = rec->Cnx.data();
+    ASSERT_TRUE(cnx->waitForReadyRead(5000));
+    server->wskServ_DataArrival(WorkstationServer::indexOf(*rec));
+    EXPECT_EQ(cnx->bytesToWrite(), 0);
+    ASSERT_TRUE(w->socket().waitForReadyRead(2000));
+    EXPECT_TRUE(w->received().startsWith(out::SessionOK));
+}
+
 TEST_F(Dispatch, IncompleteSessionRequestFailsWithoutLeakingThePassword) {
     w->sendRaw(msg(in::SessionOpen, "4" + T + "s3cret" + T + "bob"));
     ASSERT_TRUE(w->waitForReceived(msg(out::DisableWksn, "1")));

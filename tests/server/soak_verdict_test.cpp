@@ -26,8 +26,9 @@ TEST(SoakVerdict, EachFigureFailsTheRunAndTheLongRunGoalsOnlyALongRun) {
     struct Case {
         const char* what;
         std::function<void(soak::Figures&)> change;
-        bool failsShort, failsLong;  // a run of 5 minutes, of 20
+        bool failsShort, failsLong;  // a run of 5 minutes, of 20 and of an hour
         const char* says;
+        bool growth = false;  // judged from an hour on only
     };
     const Case cases[] = {
         {"every goal met", [](soak::Figures&) {}, false, false, ""},
@@ -59,9 +60,11 @@ TEST(SoakVerdict, EachFigureFailsTheRunAndTheLongRunGoalsOnlyALongRun) {
          false, false, ""},
         {"an unclean end", [](soak::Figures& f) { f.endFault = QStringLiteral("it ended with code 3"); }, true, true,
          "SIGTERM: it ended with code 3"},
-        {"growth of 2 MB", [](soak::Figures& f) { f.growthMb = 2.0; }, false, true, "RSS grew 2.00 MB"},
+        {"growth of 2 MB", [](soak::Figures& f) { f.growthMb = 2.0; }, false, true, "RSS grew 2.00 MB", true},
+        {"growth of 5 MB, as while the database's cache fills", [](soak::Figures& f) { f.growthMb = 5.0; }, false,
+         true, "RSS grew 5.00 MB", true},
         {"growth just under 2 MB", [](soak::Figures& f) { f.growthMb = 1.99; }, false, false, ""},
-        {"no growth figure", [](soak::Figures& f) { f.growthMb.reset(); }, false, true, "RSS grew ?"},
+        {"no growth figure", [](soak::Figures& f) { f.growthMb.reset(); }, false, true, "RSS grew ?", true},
         {"0.2 MB below the peak after the rest", [](soak::Figures& f) { f.afterRestMb = f.peakMb - 0.2; }, false,
          true, "0.2 MB below the peak"},
         {"8 MB below the peak", [](soak::Figures& f) { f.afterRestMb = f.peakMb - 8; }, false, false, ""},
@@ -71,12 +74,14 @@ TEST(SoakVerdict, EachFigureFailsTheRunAndTheLongRunGoalsOnlyALongRun) {
          ""},
     };
     for (const Case& c : cases) {
-        for (const int minutes : {5, soak::kLongRunMinutes}) {
+        for (const int minutes : {5, soak::kLongRunMinutes, soak::kGrowthRunMinutes}) {
             SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(minutes) + " minutes");
             soak::Figures f = passing(minutes);
             c.change(f);
             const QStringList missed = soak::missed(f);
-            const bool fails = minutes < soak::kLongRunMinutes ? c.failsShort : c.failsLong;
+            const bool fails = minutes < soak::kLongRunMinutes                 ? c.failsShort
+                               : c.growth && minutes < soak::kGrowthRunMinutes ? false
+                                                                                : c.failsLong;
             EXPECT_EQ(!missed.isEmpty(), fails) << missed.join(u'|').toStdString();
             if (fails && !missed.isEmpty()) {
                 EXPECT_EQ(missed.size(), 1) << missed.join(u'|').toStdString();

@@ -84,11 +84,12 @@ QStringList missed(const Figures& f) {
                                   .arg(f.tickGaps.longestS, 0, 'f', 2));
     miss(!f.integrityOk, QStringLiteral("the database's integrity check failed"));
     miss(!f.endFault.isEmpty(), QStringLiteral("the program did not end cleanly on SIGTERM: ") + f.endFault);
-    if (f.loadMinutes >= kLongRunMinutes) {
+    if (f.loadMinutes >= kGrowthRunMinutes)
         miss(!f.growthMb || *f.growthMb >= kMaxGrowthMb,
              QStringLiteral("RSS grew %1 MB over the last minutes of the load (goal: under %2 MB)")
                  .arg(f.growthMb ? QString::number(*f.growthMb, 'f', 2) : QStringLiteral("?"))
                  .arg(kMaxGrowthMb));
+    if (f.loadMinutes >= kLongRunMinutes) {
         const double fall = f.peakMb - f.afterRestMb;
         miss(fall < kMinFallMb, QStringLiteral("RSS %1 MB below the peak after the rest (goal: at least %2 MB)")
                                     .arg(fall, 0, 'f', 1)

@@ -12,6 +12,11 @@ namespace soak {
 // open-file goals too; a shorter one says too little about them.
 inline constexpr int kLongRunMinutes = 20;
 inline constexpr double kMaxGrowthMb = 2;  // RSS growth over the last minutes of the load
+// The growth is judged from a load of an hour on: the database's page cache
+// (`cache_size`, 16 MB) fills with the growing journals over the first forty
+// minutes or so of a café's load, and a shorter load's last minutes see it
+// fill, however flat the rest of the memory is.
+inline constexpr int kGrowthRunMinutes = 60;
 inline constexpr int kGrowthWindowMinutes = 20;  // those last minutes (of a shorter load: its last half)
 inline constexpr double kMinFallMb = 8;    // RSS below the load's peak at the end of the rest
 inline constexpr double kMaxTickGapS = 0.75;  // between two state ticks (500 ms apart), seen as heartbeats
