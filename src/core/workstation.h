@@ -48,6 +48,10 @@ public:
         // connection that has not reported since it began to wait is taken
         // for a link that broke, and one that has is a live workstation.
         bool CutShort = false;
+        // The address of the earlier connection it waits for: one from
+        // another address takes the session only when none from that one
+        // comes (sessionengine::awaitedHolderDone).
+        QString HolderAddress;
     };
     struct AwaitedResume {
         QStringList Fields;
@@ -55,6 +59,9 @@ public:
         // As last stored: the earlier connection holding its session has
         // reported since it began to wait.
         bool HolderReported = false;
+        // When its earlier connection was first found gone or silent
+        // (monotonic; -1 not yet).
+        qint64 HolderDoneMs = -1;
     };
     QList<AwaitedResume> ResumesAwaitingHolder;
     // Resumes asked of the look-up throttle and not yet decided (their turn

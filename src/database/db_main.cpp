@@ -32,6 +32,13 @@ std::function<void()> closeMainWindow = [] {};
 }  // namespace dbhooks
 
 namespace dbdetail {
+void addColumnIfMissing(const QString& table, const QString& column, const QString& definition) {
+    const sqlite::QueryResult info = dbMain.query(QStringLiteral("PRAGMA table_info(%1)").arg(table));
+    for (int r = 0; r < info.count(); ++r)
+        if (info.value(r, QStringLiteral("name")).toString().compare(column, Qt::CaseInsensitive) == 0) return;
+    dbMain.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(table, column, definition));
+}
+
 void requireOpen(const TableCursor& cursor) {
     if (!cursor.open || !dbMain.isOpen())
         sqlite::raise(sqlite::kOtherEngineErrorBase + 21, QStringLiteral("The table '%1' is not open.").arg(cursor.name()));

@@ -58,6 +58,10 @@ QList<TableCursor*> allCursors();
 // index), adds the query indexes it lacks and marks the cursor open.
 void openCursor(TableCursor& cursor);
 
+// A table of the program's own kept from an earlier build: the column it
+// lacks is added (with its definition's default for the rows it holds).
+void addColumnIfMissing(const QString& table, const QString& column, const QString& definition);
+
 // The error being handled; call only inside a catch block.
 struct PendingError {
     qint32 number = 0;

@@ -12,7 +12,8 @@ void ensureTables() {
     dbMain.exec(QStringLiteral(
         "CREATE TABLE IF NOT EXISTS kept_messages (run TEXT NOT NULL, connection INTEGER NOT NULL, "
         "position INTEGER NOT NULL, resume INTEGER NOT NULL, tag TEXT, text TEXT, at REAL NOT NULL, "
-        "holder_reported INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (run, connection, position))"));
+        "holder_reported INTEGER NOT NULL DEFAULT 0, holder_address TEXT, PRIMARY KEY (run, connection, position))"));
+    dbdetail::addColumnIfMissing(QStringLiteral("kept_messages"), QStringLiteral("holder_address"), QStringLiteral("TEXT"));
 }
 
 void remove(const QString& run, quint64 connection) {
@@ -28,8 +29,9 @@ void write(const Connection& c) {
     qint64 position = 0;
     for (const Message& m : c.messages)
         dbMain.run(QStringLiteral("INSERT INTO kept_messages (run, connection, position, resume, tag, text, at, "
-                                  "holder_reported) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-                   c.run, c.connection, ++position, m.resume ? 1 : 0, m.tag, m.text, m.at, m.holderReported ? 1 : 0);
+                                  "holder_reported, holder_address) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                   c.run, c.connection, ++position, m.resume ? 1 : 0, m.tag, m.text, m.at, m.holderReported ? 1 : 0,
+                   m.holderAddress);
 }
 
 QList<Connection> leftByOtherRuns(const QString& run) {
@@ -43,10 +45,12 @@ QList<Connection> leftByOtherRuns(const QString& run) {
                             s->text(5), s->text(6), s->real(7), {}});
     }
     for (Connection& c : left) {
-        auto s = dbMain.cached(QStringLiteral("SELECT resume, tag, text, at, holder_reported FROM kept_messages "
-                                              "WHERE run = ? AND connection = ? ORDER BY position"));
+        auto s = dbMain.cached(QStringLiteral("SELECT resume, tag, text, at, holder_reported, holder_address FROM "
+                                              "kept_messages WHERE run = ? AND connection = ? ORDER BY position"));
         s->bindAll(c.run, c.connection);
-        while (s->next()) c.messages.push_back({s->int64(0) != 0, s->text(1), s->text(2), s->real(3), s->int64(4) != 0});
+        while (s->next())
+            c.messages.push_back(
+                {s->int64(0) != 0, s->text(1), s->text(2), s->real(3), s->int64(4) != 0, s->text(5)});
     }
     return left;
 }

@@ -18,8 +18,9 @@ struct Message {
     QString text;
     double at = 0;        // day number: when it came, or began to wait
     // A resume: the earlier connection that held its session has reported
-    // since it began to wait.
+    // since it began to wait; and that connection's address.
     bool holderReported = false;
+    QString holderAddress;
 };
 
 struct Connection {

@@ -37,13 +37,6 @@ bool isMoment(const std::optional<double>& v, double now) {
     return v && *v >= -657434.0 && *v <= now + kCreditTolerance;
 }
 
-void addColumnIfMissing(const QString& table, const QString& column, const QString& definition) {
-    const sqlite::QueryResult info = dbMain.query(QStringLiteral("PRAGMA table_info(%1)").arg(table));
-    for (int r = 0; r < info.count(); ++r)
-        if (info.value(r, QStringLiteral("name")).toString().compare(column, Qt::CaseInsensitive) == 0) return;
-    dbMain.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(table, column, definition));
-}
-
 }  // namespace
 
 void ensureTables() {
@@ -59,18 +52,18 @@ void ensureTables() {
         "anchor_still REAL NOT NULL DEFAULT 0, address TEXT)"));
     // The tables of the version before still time, links and sales read again.
     const QString real = QStringLiteral("REAL NOT NULL DEFAULT 0"), one = QStringLiteral("INTEGER NOT NULL DEFAULT 1");
-    addColumnIfMissing(QStringLiteral("session_counts"), QStringLiteral("uncounted"), real);
-    addColumnIfMissing(QStringLiteral("session_counts"), QStringLiteral("still_since"), QStringLiteral("REAL"));
-    addColumnIfMissing(QStringLiteral("session_counts"), QStringLiteral("link"), one);
-    addColumnIfMissing(QStringLiteral("session_counts"), QStringLiteral("still_total"), real);
-    addColumnIfMissing(QStringLiteral("session_counts"), QStringLiteral("used_total"), real);
-    addColumnIfMissing(QStringLiteral("session_counts"), QStringLiteral("still_seen"), QStringLiteral("REAL"));
-    addColumnIfMissing(QStringLiteral("session_sales"), QStringLiteral("link"), one);
-    addColumnIfMissing(QStringLiteral("session_sales"), QStringLiteral("taken_in"), QStringLiteral("INTEGER NOT NULL DEFAULT 0"));
-    addColumnIfMissing(QStringLiteral("session_sales"), QStringLiteral("anchor_at"), QStringLiteral("REAL"));
-    addColumnIfMissing(QStringLiteral("session_sales"), QStringLiteral("anchor_used"), real);
-    addColumnIfMissing(QStringLiteral("session_sales"), QStringLiteral("anchor_still"), real);
-    addColumnIfMissing(QStringLiteral("session_sales"), QStringLiteral("address"), QStringLiteral("TEXT"));
+    dbdetail::addColumnIfMissing(QStringLiteral("session_counts"), QStringLiteral("uncounted"), real);
+    dbdetail::addColumnIfMissing(QStringLiteral("session_counts"), QStringLiteral("still_since"), QStringLiteral("REAL"));
+    dbdetail::addColumnIfMissing(QStringLiteral("session_counts"), QStringLiteral("link"), one);
+    dbdetail::addColumnIfMissing(QStringLiteral("session_counts"), QStringLiteral("still_total"), real);
+    dbdetail::addColumnIfMissing(QStringLiteral("session_counts"), QStringLiteral("used_total"), real);
+    dbdetail::addColumnIfMissing(QStringLiteral("session_counts"), QStringLiteral("still_seen"), QStringLiteral("REAL"));
+    dbdetail::addColumnIfMissing(QStringLiteral("session_sales"), QStringLiteral("link"), one);
+    dbdetail::addColumnIfMissing(QStringLiteral("session_sales"), QStringLiteral("taken_in"), QStringLiteral("INTEGER NOT NULL DEFAULT 0"));
+    dbdetail::addColumnIfMissing(QStringLiteral("session_sales"), QStringLiteral("anchor_at"), QStringLiteral("REAL"));
+    dbdetail::addColumnIfMissing(QStringLiteral("session_sales"), QStringLiteral("anchor_used"), real);
+    dbdetail::addColumnIfMissing(QStringLiteral("session_sales"), QStringLiteral("anchor_still"), real);
+    dbdetail::addColumnIfMissing(QStringLiteral("session_sales"), QStringLiteral("address"), QStringLiteral("TEXT"));
     dbMain.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS session_sales_session ON session_sales (session_id)"));
     dbMain.exec(QStringLiteral(
         "CREATE TABLE IF NOT EXISTS session_adapters (session_id INTEGER PRIMARY KEY, adapter TEXT NOT NULL)"));

@@ -5,6 +5,7 @@
 #include "core/logger.h"
 #include "core/messages.h"
 #include "core/resources.h"
+#include "core/statusbar.h"
 #include "core/workstation.h"
 #include "database/carried_rows.h"
 #include "database/db_main.h"
@@ -13,6 +14,7 @@
 #include "server/connection_log.h"
 #include "server/kept_resumes.h"
 #include "server/link_send.h"
+#include "server/passing_notices.h"
 #include "server/protocol.h"
 #include "server/recharges.h"
 #include "server/session_booking.h"
@@ -65,6 +67,27 @@ QString carriedText(const carriedrows::Carried& c) {
 }
 
 QString nameOf(const clsWorkstation& w) { return w.WorkstationName.isEmpty() ? w.PeerAddress : w.WorkstationName; }
+
+// The status bar, under a key of the session: a close carried waits (for as
+// long as it does), then the session is over; a pause carried that was
+// never done. What passes is shown for a while.
+constexpr qint32 kWaitingText = 11190, kOverText = 11191, kPauseDroppedText = 11192;
+
+QString noticeKey(qint32 session) { return QStringLiteral("CARRIED_") + QString::number(session); }
+
+// A notice that cannot be shown is logged: what it tells goes on.
+void showNotice(const carriedrows::Carried& c, qint32 text, qint16 image, bool passes) {
+    guardLog(QStringLiteral("carriedCommands.noticeError"), [&] {
+        const QString name = c.workstation.isEmpty() ? QStringLiteral("?") : c.workstation;
+        passingnotices::show(noticeKey(c.session), modFunctions::funLoadResString(text, name), image, passes);
+        return true;
+    });
+}
+
+void noticeWaiting(const carriedrows::Carried& c) {
+    const QString key = noticeKey(c.session);
+    if (c.close && (!colStatusBarMessages.item(key) || passingnotices::passes(key))) showNotice(c, kWaitingText, 3, false);
+}
 
 // How long, at most, the old connection may still hold the workstation: the
 // liveness limit from its last report (a second at least).
@@ -164,6 +187,8 @@ QString overBecause(qint32 session) {
 
 void forget(const carriedrows::Carried& c, const QString& why) {
     carriedrows::remove(c.session);
+    // A close no longer waits: told to the workstation, or the session over.
+    if (c.close) showNotice(c, kOverText, 2, true);
     modGlobalFunctions::subWriteLog(kLog + QStringLiteral("session %1: the operator's %2, given to %3 while a newer "
                                                           "connection of its workstation waited, %4")
                                                .arg(c.session)
@@ -248,6 +273,7 @@ void deliver(bool stopping) {
     if (!blnDBOpen) return;
     deliverSales(stopping);
     for (const carriedrows::Carried& c : carriedrows::all()) {
+        noticeWaiting(c);
         const std::shared_ptr<clsWorkstation> holder = holderOf(c.session);
         std::shared_ptr<clsWorkstation> givenTo;
         if (c.run == runId())
@@ -366,23 +392,26 @@ void deliverDue() { deliver(false); }
 
 void atStop() { deliver(true); }
 
-bool endCarried(clsWorkstation& w) {
-    if (!blnDBOpen || !sessionengine::holdsSession(w)) return false;
+void connectionWent(const clsWorkstation& w) {
+    if (!blnDBOpen || !sessionengine::holdsSession(w)) return;
     const auto c = carriedrows::of(w.SessionID);
-    if (!c) return false;
+    if (!c) return;
     if (!c->close) {
+        // Its customer plays on: the operator gives it again.
         forget(*c, QStringLiteral("is not done: the connection that took the session has gone"));
-        return false;
+        showNotice(*c, kPauseDroppedText, 3, true);
+        return;
     }
-    carriedrows::remove(c->session);
+    // Its workstation was never told: ended here, the session would be
+    // refused to it as ended when it comes back, and what it played until
+    // then booked nowhere.
     modGlobalFunctions::subWriteLog(kLog + QStringLiteral("session %1: the operator's end of use, given to %2 while a "
-                                                          "newer connection of its workstation waited, ends it as that "
-                                                          "connection went (%3)")
+                                                          "newer connection of its workstation waited, waits for the "
+                                                          "connection that resumes the session next: %3 went before it "
+                                                          "was told")
                                                .arg(c->session)
                                                .arg(modGlobalFunctions::funLogText(c->workstation),
                                                     connectionlog::named(w)));
-    sessionengine::endHeldSession(w);
-    return true;
 }
 
 std::shared_ptr<clsWorkstation> takenOver(const std::shared_ptr<clsWorkstation>& r, qint32 session) {

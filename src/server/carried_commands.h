@@ -13,14 +13,19 @@
 //   meanwhile needs none: nothing reaches the next customer). Of the pause
 //   commands the last one given is carried; an end of use makes them moot.
 //   What is carried is stored at once (carriedrows) and survives the ends a
-//   kept report survives: the new connection gone (its decided resume then
-//   ends the session as the close asked), an orderly stop (done on the new
-//   connection before the sessions close, the session ended), a kill (the
-//   next run does it as the stop would, or on the connection that resumes
-//   the session). Done, it is kept as given to the connection that took
-//   the session, and goes, with a log line, once the connection it was
-//   given or sent to reports again (it is alive and was sent it), or once
-//   the session can be resumed no more;
+//   kept report survives. A close stays with the session until a connection
+//   of its workstation takes the session and is told: the new connection
+//   gone before its resume was decided (its own close, or a kill) leaves the
+//   session closed as one its workstation plays on with, never told, and
+//   the connection that resumes it next is told, what it played meanwhile
+//   booked as any resume books it; an orderly stop tells the new connection
+//   that took the session and ends it. A pause is done only on the
+//   connection that took the session: one whose new connection went first
+//   goes, told in the window. Done, it is kept as given to the connection
+//   that took the session, and goes, with a log line, once the connection
+//   it was given or sent to reports again (it is alive and was sent it), or
+//   once the session can be resumed no more. The status bar says a close
+//   waits while it does, and then that the session is over;
 // - of the machine (activate, block, a free or self-service session, a
 //   recharge, a chat line, forced connection, shutdown): refused, in an
 //   information box that says why and names the workstation; nothing is
@@ -73,9 +78,10 @@ void deliverDue();
 // session as well (its workstation's answer would come too late).
 void atStop();
 // A record whose connection went while its resume waited, the resume
-// decided: a close carried for the session it took ends that session, as
-// of the moment the connection went (true); the rest carried goes.
-bool endCarried(clsWorkstation& record);
+// decided, before the session it took is closed (as one its workstation may
+// go on with): a close carried for that session stays with it, as its
+// workstation was never told; a pause carried goes, told in the window.
+void connectionWent(const clsWorkstation& record);
 
 // The record the customer of `record` sits at now, `session` being the
 // session it held when the operator was asked about it: the record itself

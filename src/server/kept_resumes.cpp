@@ -16,6 +16,7 @@
 #include "server/workstation_server.h"
 
 #include <QRandomGenerator>
+#include <QSet>
 #include <algorithm>
 #include <vector>
 
@@ -44,12 +45,12 @@ keptrows::Connection rowsOf(const clsWorkstation& w) {
     keptrows::Connection c{run().id, w.Connection, w.Key, w.ComputerName, w.ComputerMacAddress, w.WorkstationName,
                            w.PeerAddress, w.GoneAt, {}};
     for (const auto& r : w.ResumesAwaitingHolder)
-        c.messages.push_back({true, {}, r.Fields.join(u'#'), r.Wait.SinceDay, r.HolderReported});
+        c.messages.push_back({true, {}, r.Fields.join(u'#'), r.Wait.SinceDay, r.HolderReported, r.Wait.HolderAddress});
     // The reports only: no one waits for the answer to a request once the
     // program has stopped.
     for (const auto& k : w.ReportsAwaitingResume)
         if (const QByteArray tag = linkdispatch::keptTag(k.Kind); linkdispatch::keptKind(tag))
-            c.messages.push_back({false, QString::fromLatin1(tag), k.Payload, k.At, false});
+            c.messages.push_back({false, QString::fromLatin1(tag), k.Payload, k.At, false, {}});
     return c;
 }
 
@@ -110,8 +111,10 @@ void finish(clsWorkstation& w) {
             linkdispatch::keptSummary(w.ReportsAwaitingResume));
     w.ReportsAwaitingResume.clear();
     guardLog(QStringLiteral("modFunctions.subSessionCloseError"), [&] {
-        // The operator's end of use, carried for the session, ends it.
-        if (!carriedcommands::endCarried(w)) modFunctions::subSessionClose(w);
+        // Its workstation may play on, never told of what the operator
+        // gave meanwhile: a close carried waits for its next connection.
+        carriedcommands::connectionWent(w);
+        modFunctions::subSessionClose(w);
         return true;
     });
     settle(w);
@@ -245,6 +248,16 @@ void decideLeftByEarlierRun() {
     if (r.leftDecided) return;
     r.leftDecided = true;
     const QList<keptrows::Connection> left = keptrows::leftByOtherRuns(r.id);
+    // The sessions that a resume from its earlier connection's own address
+    // claims: one from another address is not that workstation's, the
+    // workstation back from its own address having come within the wait.
+    const auto claimsFromHome = [](const keptrows::Connection& c, const keptrows::Message& m) {
+        return m.resume && !m.holderReported && (m.holderAddress.isEmpty() || m.holderAddress == c.address);
+    };
+    QSet<QString> claimedFromHome;
+    for (const keptrows::Connection& c : left)
+        for (const keptrows::Message& m : c.messages)
+            if (claimsFromHome(c, m)) claimedFromHome.insert(m.text.split(u'#').value(2));
     for (const keptrows::Connection& c : left) {
         clsWorkstation w;
         w.Key = c.key;
@@ -265,9 +278,17 @@ void decideLeftByEarlierRun() {
                             .arg(m.text.split(u'#').value(2), connectionlog::named(c.key, c.workstation, c.address)));
                     continue;
                 }
+                if (!claimsFromHome(c, m) && claimedFromHome.contains(m.text.split(u'#').value(2))) {
+                    log(QStringLiteral("a resume of session %1 by %2 left waiting by the last run is refused: it "
+                                       "came from another address than the earlier connection it waited for (%3), "
+                                       "and one from that address came too")
+                            .arg(m.text.split(u'#').value(2), connectionlog::named(c.key, c.workstation, c.address),
+                                 m.holderAddress));
+                    continue;
+                }
                 clsWorkstation::AwaitedResume resume;
                 resume.Fields = m.text.split(u'#');
-                resume.Wait = {appclock::monotonicMs(), 0, m.at, true};
+                resume.Wait = {appclock::monotonicMs(), 0, m.at, true, m.holderAddress};
                 w.ResumesAwaitingHolder << resume;
             } else if (const auto kind = linkdispatch::keptKind(m.tag.toLatin1())) {
                 w.ReportsAwaitingResume.push_back({*kind, m.text, m.at});

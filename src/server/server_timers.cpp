@@ -17,6 +17,7 @@
 #include "server/kept_resumes.h"
 #include "server/link_dispatch.h"
 #include "server/link_send.h"
+#include "server/passing_notices.h"
 #include "server/protocol.h"
 #include "server/screen_capture.h"
 #include "server/server_hooks.h"
@@ -128,6 +129,7 @@ void WorkstationServer::tmrStateUpdade_Timer() {
     // After the resumes are decided: what the operator gave a connection
     // they have replaced is done on the one that took its session.
     tickStep("CarriedCommands", [] { carriedcommands::deliverDue(); });
+    tickStep("PassingNotices", [] { passingnotices::expire(); });
     tickStep("HeartBeat", [] { modFunctions::subBroadcastData(heartbeat()); });
     // The write-back before the tiles and the panel: they show what it has
     // just booked (a post-paid amount, a session it closed), so that a

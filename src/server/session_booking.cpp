@@ -147,6 +147,11 @@ void resumeCount(clsWorkstation& w, bool anotherConnection, const RowMoments& ro
     // Not taken, or none: from the account as it stands (takeSession took its
     // stored credit), nothing handed, on link 1.
     sessioncount::resume(w, taken ? &stored->stored : nullptr, anotherConnection, row.end, before, now);
+    // What this connection reported while its resume waited came on it, after
+    // the break: a count read from it is this connection's, so that a pause
+    // it reports after it books the play up to the pause.
+    if (anotherConnection && !w.ReportsAwaitingResume.isEmpty())
+        w.Counted.TakenAt = std::min(w.Counted.TakenAt, w.ReportsAwaitingResume.first().At);
     // What it used before the resume earns it nothing as a regular, unless
     // the same connection goes on as it was.
     if (before) {

@@ -101,8 +101,15 @@ void tookSession(clsWorkstation& workstation);
 // that still reports holds its session any more (it closed, or fell silent
 // past the liveness limit), or it has waited that limit, so that the one
 // still holding the session is a live workstation and the resume is
-// refused.
-bool awaitedHolderDone(const clsWorkstation& workstation);
+// refused. One from another address than that connection's waits a further
+// liveness limit from the moment it was found gone or silent (noted on the
+// resume), unless a connection took the session meanwhile: a workstation
+// back from its own address comes first, and one given a new address takes
+// its session after that wait.
+bool awaitedHolderDone(clsWorkstation& workstation);
+// The resume comes from another address than the earlier connection it
+// waited for.
+bool fromAnotherAddress(const clsWorkstation& workstation, const clsWorkstation::ResumeWait& wait);
 // An earlier connection of the same workstation that holds the session of
 // the waiting `resume` has reported since it began to wait: a live
 // workstation, not a link that broke.

@@ -9,6 +9,7 @@
 #include "core/conversions.h"
 #include "core/logger.h"
 #include "core/records.h"
+#include "core/resources.h"
 #include "core/workstation.h"
 #include "database/db_main.h"
 #include "database/journal.h"
@@ -17,6 +18,7 @@
 #include "server/link_dispatch.h"
 #include "server/link_send.h"
 #include "server/lookup_throttle.h"
+#include "server/passing_notices.h"
 #include "server/protocol.h"
 #include "server/session_adapters.h"
 #include "server/session_booking.h"
@@ -155,7 +157,8 @@ bool dropSilentHolders(clsWorkstation& w, qint32 rowId) {
 // connection's resumes that wait so). Nothing is sent: the peer learns
 // nothing of the session or its account meanwhile. One past those that may
 // wait is ignored, as the waiting ones may still take the session.
-void holdUp(clsWorkstation& w, const QStringList& f, const clsWorkstation::ResumeWait& wait, const clsWorkstation* holder) {
+void holdUp(clsWorkstation& w, const QStringList& f, clsWorkstation::ResumeWait wait, const clsWorkstation* holder) {
+    if (holder && wait.HolderAddress.isEmpty()) wait.HolderAddress = holder->PeerAddress;
     if (w.ResumesAwaitingHolder.size() >= sessionengine::kMostResumesAwaitingHolder) {
         modGlobalFunctions::subWriteLog(QStringLiteral("modFunctions.subSessionResume: a resume by %1 ignored: %2 resumes "
                                                        "wait for an earlier connection of the same workstation already")
@@ -188,6 +191,27 @@ QString heldElsewhere(const clsWorkstation& w, const SessionRow& row) {
             return QStringLiteral("its computer is connected as ") + connectionlog::named(other);
     }
     return {};
+}
+
+// Another record, connected or gone with its connection, has a resume of
+// the session waiting that comes from the address of the earlier connection
+// it waits for: the workstation back from its own address, whose resume
+// goes first (a wait cut short decides the records in the order they
+// came).
+bool homeResumeWaits(const clsWorkstation& w, qint32 rowId) {
+    const auto waits = [&](const clsWorkstation& other) {
+        if (&other == &w) return false;
+        for (const auto& r : other.ResumesAwaitingHolder)
+            if (r.Fields.value(2).toInt() == rowId && !sessionengine::fromAnotherAddress(other, r.Wait) &&
+                !r.Wait.HolderAddress.isEmpty())
+                return true;
+        return false;
+    };
+    for (const auto& e : colWorkstations)
+        if (waits(*e.item)) return true;
+    for (const auto& gone : keptresumes::waitingAwayRecords())
+        if (waits(*gone)) return true;
+    return false;
 }
 
 // The record names the row's session again: its kind, start and account as
@@ -272,6 +296,23 @@ void resumeRunning(clsWorkstation& w, const QStringList& f, SessionRow row) {
     w.ConnectedTimeOffPeak = row.connectedOffPeak;
     w.DisconnectedTime = row.disconnected;
     if (row.type == 1) w.UserBalance = w.BookedBalance = storedAmount(row.id);
+}
+
+// A running session that a resume from another address than its earlier
+// connection's took, none from that address having come within the further
+// wait: a workstation given a new address, or one that named it from
+// elsewhere. The operator is told, in the log and the status bar.
+void sayMoved(const clsWorkstation& w, qint32 session, const QString& from) {
+    modGlobalFunctions::subWriteLog(QStringLiteral("modFunctions.subSessionResume: session %1 moves from %2 to %3: no "
+                                                   "connection from its earlier connection's address resumed it")
+                                        .arg(session)
+                                        .arg(from, connectionlog::named(w)));
+    guardLog(QStringLiteral("modFunctions.subSessionResume (moved notice)"), [&] {
+        const QString name = w.WorkstationName.isEmpty() ? w.ComputerName : w.WorkstationName;
+        passingnotices::show(QStringLiteral("MOVED_") + QString::number(session),
+                             modFunctions::funLoadResString(11193, name, from, w.PeerAddress), 3, true);
+        return true;
+    });
 }
 
 // Nothing ignored when the ended session was written, else why not.
@@ -423,11 +464,18 @@ void subSessionResume(clsWorkstation& w, const QStringList& f, const clsWorkstat
                 if (!row) return;
             }
         }
+        if (ignored.why.isEmpty() && sessionengine::fromAnotherAddress(w, heldUp) && homeResumeWaits(w, row->id))
+            ignored.why = QStringLiteral("it came from another address than the earlier connection it waited for (") +
+                          heldUp.HolderAddress + QStringLiteral("), and a resume from that address waits as well");
         if (ignored.why.isEmpty()) ignored.why = heldElsewhere(w, *row);
         if (ignored.why.isEmpty() && branch == QLatin1String("0")) {
             ignored = resumeEnded(w, f, *row);  // journals with its rows
         } else if (ignored.why.isEmpty()) {
-            if (running) resumeRunning(w, f, *row);
+            if (running) {
+                resumeRunning(w, f, *row);
+                if (sessionengine::holdsSession(w) && sessionengine::fromAnotherAddress(w, heldUp))
+                    sayMoved(w, row->id, heldUp.HolderAddress);
+            }
             addEvent(EventTypeCode::SessionResumed, row->id, kindNumber == 2 ? row->card : 0,
                      kindNumber == 4 ? row->login : QString(), 0, label(10683, w),
                      EventTypeCode::level(EventTypeCode::SessionResumed));
@@ -488,18 +536,37 @@ bool holderReportedSince(const clsWorkstation& w, const clsWorkstation::AwaitedR
     return false;
 }
 
-bool awaitedHolderDone(const clsWorkstation& w) {
+bool fromAnotherAddress(const clsWorkstation& w, const clsWorkstation::ResumeWait& wait) {
+    return !wait.HolderAddress.isEmpty() && w.PeerAddress != wait.HolderAddress;
+}
+
+bool awaitedHolderDone(clsWorkstation& w) {
     if (w.ResumesAwaitingHolder.isEmpty()) return false;
-    const clsWorkstation::AwaitedResume& first = w.ResumesAwaitingHolder.first();
+    clsWorkstation::AwaitedResume& first = w.ResumesAwaitingHolder.first();
     const qint64 now = appclock::monotonicMs();
-    if (now - first.Wait.SinceMs > WorkstationServer::livenessLimitMs()) return true;
+    const qint64 limit = WorkstationServer::livenessLimitMs();
     qint32 id = 0;
     try {
         id = protocol::readInt32(first.Fields.value(2));
     } catch (...) {
         return true;  // its decision tells what is wrong with it
     }
-    return !liveHolder(w, id, now);
+    if (liveHolder(w, id, now)) return now - first.Wait.SinceMs > limit;
+    // The earlier connection has gone or fallen silent. The workstation back
+    // from that connection's address goes first: a copy that names it from
+    // elsewhere and resumed first once took the customer's session, his own
+    // resume half a second later refused. One from another address waits a
+    // further limit for it, and no more: an honest workstation given a new
+    // address takes its session then.
+    if (!fromAnotherAddress(w, first.Wait)) return true;
+    if (first.HolderDoneMs < 0) first.HolderDoneMs = now;
+    if (now - first.HolderDoneMs > limit) return true;
+    // Taken meanwhile by another connection that reports: decided now
+    // (refused).
+    for (const auto& e : colWorkstations)
+        if (e.item.get() != &w && e.item->SessionID == id && !WorkstationServer::silentPastLiveness(*e.item, now))
+            return true;
+    return false;
 }
 
 }  // namespace sessionengine

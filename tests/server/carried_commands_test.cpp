@@ -11,6 +11,7 @@
 #include "core/constants.h"
 #include "core/resources.h"
 #include "core/settings.h"
+#include "core/statusbar.h"
 #include "database/db_main.h"
 #include "database/session_counts.h"
 #include "server/carried_commands.h"
@@ -75,6 +76,11 @@ protected:
             dbMain.run(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
     }
     QString lastBox() const { return env.presenter.last() ? env.presenter.last()->text : QString(); }
+    // What the status bar says of the session's carried commands.
+    static QString notice(qint32 session) {
+        const auto n = colStatusBarMessages.item(QStringLiteral("CARRIED_") + QString::number(session));
+        return n ? n->Text : QString();
+    }
     static QString carriedBox() { return modFunctions::funLoadResString(11125, QStringLiteral("PC-1"), QStringLiteral("X")); }
     // The box that says the command is carried, whatever its seconds.
     bool saidCarried() const {
@@ -86,12 +92,13 @@ protected:
 // {the new connection takes the session, it closes before, the program
 // stops, the program is killed and started again, the new connection held
 // beyond the places of a full café}: the end of use given to the old
-// connection's tile while the resume waits is done: the new connection is
-// told where it is still there, the session is ended with what its
-// workstation reported (10 s on the new link) and, under a keep-credit
-// constant of 0, the card cleared. Before, the close went to the old
-// connection only: the customer played on, the card kept 0.45 less 10 s
-// and more, the count stayed "not ended", and nothing in the log said.
+// connection's tile while the resume waits is done: the connection that
+// takes the session is told (the new one, or, where it went first, the one
+// the workstation comes back on), the session is ended with what its
+// workstation reported and, under a keep-credit constant of 0, the card
+// cleared. Before, the close went to the old connection only: the customer
+// played on, the card kept 0.45 less 10 s and more, the count stayed "not
+// ended", and nothing in the log said.
 TEST_F(CarriedCommands, AnEndOfUseGivenWhileTheResumeWaitsIsDoneHoweverTheWaitEnds) {
     enum class Cut { Taken, ConnectionCloses, ProgramStops, ProgramKilled, HeldBeyondThePlaces };
     const std::pair<Cut, const char*> cuts[] = {{Cut::Taken, "the new connection takes the session"},
@@ -131,29 +138,41 @@ TEST_F(CarriedCommands, AnEndOfUseGivenWhileTheResumeWaitsIsDoneHoweverTheWaitEn
             playTen(*back);
         }
         appclock::advance(1000);
+        // The connection that takes the session is told, and the workstation
+        // ends with its last count a moment later; else it plays on. Its
+        // answer shows the close reached it.
+        const auto told = [&](FakeWorkstation& taker) {
+            server->tmrStateUpdade_Timer();
+            ASSERT_TRUE(recordOf(taker));
+            EXPECT_EQ(recordOf(taker)->SessionID, id);
+            if (taker.waitForReceived(bare(out::SessionClose))) {
+                appclock::advance(200);
+                send(taker, countAfter(11, "2"));
+                server->tmrStateUpdade_Timer();
+            } else {
+                ADD_FAILURE() << "the connection that took the session is not told";
+            }
+        };
         switch (cut) {
         case Cut::Taken:
         case Cut::HeldBeyondThePlaces:
             fallSilent(*old);
-            server->tmrStateUpdade_Timer();
-            ASSERT_TRUE(recordOf(*back));
-            EXPECT_EQ(recordOf(*back)->SessionID, id);
-            // Told, the workstation ends with its last count a moment later;
-            // else it plays on. Its answer shows the close reached it.
-            if (back->waitForReceived(bare(out::SessionClose))) {
-                appclock::advance(200);
-                send(*back, countAfter(10, "2"));
-                server->tmrStateUpdade_Timer();
-            } else {
-                ADD_FAILURE() << "the new connection is not told";
-            }
+            told(*back);
             break;
-        case Cut::ConnectionCloses: closeThenFallSilent(*back, *old); break;
+        case Cut::ConnectionCloses:
+        case Cut::ProgramKilled:
+            // Gone before it took the session, never told: the workstation
+            // plays on and comes back once more, and is told there.
+            if (cut == Cut::ConnectionCloses) closeThenFallSilent(*back, *old);
+            else killAndRestart();
+            back = station(1);
+            send(*back, resumeOf(id) + countAfter(11));
+            told(*back);
+            break;
         case Cut::ProgramStops:
             stopInOrder();
             EXPECT_TRUE(back->waitForReceived(bare(out::SessionClose))) << "the new connection is told";
             break;
-        case Cut::ProgramKilled: killAndRestart(); break;
         }
         EXPECT_FALSE(value(QStringLiteral("SELECT date_end FROM journ_sessions WHERE ID = ?"), id).isNull());
         EXPECT_EQ(sessioncounts::endOf(id), sessioncounts::End::Ended) << "closed as one that may go on";
@@ -174,7 +193,7 @@ TEST_F(CarriedCommands, ACarriedEndOfUseBooksWhatTheWorkstationCounted) {
     playTen(*back);
     fallSilent(*old);
     server->tmrStateUpdade_Timer();
-    ASSERT_TRUE(back->waitForReceived(bare(out::SessionClose)));
+    ASSERT_TRUE(back->waitForReceived(bare(out::SessionClose))) << env.logText().toStdString();
     send(*back, countAfter(10, "2"));
     EXPECT_EQ(sessioncounts::endOf(id), sessioncounts::End::Ended);
     EXPECT_NEAR(cardCredit(111111), 0.45 - 10 * kSecond, 1e-9);
@@ -412,4 +431,139 @@ TEST_F(CarriedCommands, APeerClaimingALiveWorkstationAgainAndAgainHoldsUpItsComm
         if (carriedcommands::awaitedSince(*recordOf(*live))) ++refused;
     }
     EXPECT_LE(refused, 10) << "seconds of 120 its commands were refused";
+}
+
+
+// The end of use given while pc1 comes back, its new connection gone before
+// its resume was decided: its own close (the link broke once more), then the
+// wait decided by the tick or cut short by an orderly stop; or the program
+// killed and started 10 s or 2 hours later. pc1 was never told: it plays
+// on and comes back once more. That connection takes the session and is
+// told; what pc1 played until then is booked, card and post-paid, as it
+// counted it. Before, the session was ended as the new connection went:
+// pc1's next resume was refused as ended, and what it played in between
+// (the gap, and a moment more) was booked nowhere.
+TEST_F(CarriedCommands, ACloseTheCustomerWasNeverToldOfBooksHisPlayUntilHeIsTold) {
+    enum class Way { Closes, ClosesThenStop, Killed };
+    const struct {
+        Way way;
+        qint64 gapMs;  // from the cut to pc1 back
+        const char* name;
+    } ways[] = {{Way::Closes, 2000, "the new connection closes, the tick decides"},
+                {Way::ClosesThenStop, 10000, "the new connection closes, the program stops"},
+                {Way::Killed, 10000, "the program is killed and started 10 s later"},
+                {Way::Killed, 2 * 3600 * 1000, "the program is killed and started 2 hours later"}};
+    for (const bool postPaid : {false, true}) {
+        for (const auto& w : ways) {
+            SCOPED_TRACE(std::string(w.name) + (postPaid ? ", post-paid" : ", card"));
+            // What pc1 shows `s` seconds after the resume it waited with.
+            // Its count first: a state below 5 ends the reading of counts.
+            const auto report = [&](double s, const char* state = "6") {
+                const QByteArray st = msg(in::WorkstationState, {state});
+                if (!postPaid) return msg(in::RemainingTime, {day(0.45 - s * kSecond)}) + st;
+                return msg(in::ConnectedTime, {day((60 + s) * kSecond)}) +
+                       msg(in::UserBalance, {QString::number((60 + s) / 60, 'f', 2)}) + st;
+            };
+            std::unique_ptr<FakeWorkstation> old, back;
+            addCard({111111, 0.5});
+            old = station(1);
+            const qint32 id = postPaid ? openPostPaidSession(*old) : openCardSession(*old, 111111);
+            if (postPaid) {
+                send(*old, msg(in::WorkstationState, {"6"}));
+                appclock::advance(60000);
+                send(*old, report(0));
+            } else {
+                playTo(*old, 0.45);
+                send(*old, msg(in::WorkstationState, {"6"}));
+            }
+            server->tmrStateUpdade_Timer();
+            back = station(1);
+            const QByteArray resume = QByteArray(in::SessionResume) +
+                                      QStringLiteral("6#1#%1#%2#").arg(id).arg(postPaid ? 1 : 2).toLatin1() + E;
+            send(*back, resume + msg(in::WorkstationState, {"6"}));
+            give(*old, out::SessionClose);
+            for (int s = 5; s <= 10; s += 5) {
+                appclock::advance(5000);
+                send(*back, report(s));
+                server->tmrStateUpdade_Timer();
+            }
+            appclock::advance(1000);
+            switch (w.way) {
+            case Way::Closes: closeThenFallSilent(*back, *old); break;
+            case Way::ClosesThenStop:
+                back->close();
+                ASSERT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.count() == 1; }));
+                stopInOrder();
+                old.reset();
+                killAndRestart();  // started again
+                break;
+            case Way::Killed: killAndRestart(); break;
+            }
+            EXPECT_FALSE(sessioncounts::endOf(id) == sessioncounts::End::Ended) << "ended, its workstation never told";
+            server->tmrStateUpdade_Timer();
+            EXPECT_EQ(notice(id), modFunctions::funLoadResString(11190, QStringLiteral("PC-1"))) << "the close waits";
+            appclock::advance(w.gapMs);
+            // pc1 has played on all the while.
+            const double played = 11 + w.gapMs / 1000.0;
+            auto again = station(1);
+            send(*again, resume + report(played));
+            server->tmrStateUpdade_Timer();
+            ASSERT_TRUE(recordOf(*again));
+            EXPECT_EQ(recordOf(*again)->SessionID, id) << "its resume is refused";
+            ASSERT_TRUE(again->waitForReceived(bare(out::SessionClose))) << "it is not told";
+            // Told, it ends with its count a moment later.
+            appclock::advance(200);
+            send(*again, report(played + 0.2, postPaid ? "4" : "2"));
+            server->tmrStateUpdade_Timer();
+            EXPECT_EQ(sessioncounts::endOf(id), sessioncounts::End::Ended);
+            if (postPaid) {
+                EXPECT_NEAR(value(QStringLiteral("SELECT income FROM journ_income WHERE session_id = ?"), id).toDouble(),
+                            QString::number((60 + played + 0.2) / 60, 'f', 2).toDouble(), 1e-4);
+            } else {
+                EXPECT_NEAR(cardCredit(111111), 0.45 - (played + 0.2) * kSecond, 1e-9)
+                    << (0.45 - cardCredit(111111)) / kSecond << " s booked of " << played + 0.2;
+            }
+            EXPECT_EQ(count(QStringLiteral("carried_commands")), 0);
+            EXPECT_EQ(notice(id), modFunctions::funLoadResString(11191, QStringLiteral("PC-1"))) << "the close is done";
+            again.reset();
+            nextRow(old, back);
+            dbMain.run(QStringLiteral("DELETE FROM journ_income"));
+        }
+    }
+}
+
+// A pause given while pc1 comes back is done on the connection that takes
+// the session: pc1 pauses a second after its last count, stays paused 20 s
+// and ends there. The second it played before the pause is booked; before,
+// it was lost: the count its new connection sent while its resume waited
+// was read as one from before the break, which books nothing up to a pause.
+// A pause whose new connection goes first (the program killed) is never
+// done: pc1 plays on, and the status bar says so (before, only the log).
+TEST_F(CarriedCommands, ACarriedPauseBooksThePlayUpToItAndOneNeverDoneIsTold) {
+    std::unique_ptr<FakeWorkstation> old, back;
+    qint32 id = breakHalfOpen(old, back);
+    give(*old, out::PauseWksn);
+    playTen(*back);
+    appclock::advance(1000);
+    fallSilent(*old);
+    server->tmrStateUpdade_Timer();
+    ASSERT_TRUE(back->waitForReceived(bare(out::PauseWksn)));
+    send(*back, msg(in::WorkstationState, {"9"}) + msg(in::RemainingTime, {day(0.45 - 11 * kSecond)}));
+    server->tmrStateUpdade_Timer();
+    appclock::advance(20000);
+    send(*back, msg(in::WorkstationState, {"9"}) + msg(in::RemainingTime, {day(0.45 - 11 * kSecond)}));
+    server->tmrStateUpdade_Timer();
+    send(*back, msg(in::WorkstationState, {"2"}));
+    EXPECT_EQ(sessioncounts::endOf(id), sessioncounts::End::Ended);
+    EXPECT_NEAR(cardCredit(111111), 0.45 - 11 * kSecond, 1e-9) << (0.45 - cardCredit(111111)) / kSecond << " s";
+    EXPECT_TRUE(notice(id).isEmpty()) << notice(id).toStdString();
+
+    nextRow(old, back);
+    id = breakHalfOpen(old, back);
+    give(*old, out::PauseWksn);
+    playTen(*back);
+    killAndRestart();
+    server->tmrStateUpdade_Timer();
+    EXPECT_EQ(count(QStringLiteral("carried_commands")), 0);
+    EXPECT_EQ(notice(id), modFunctions::funLoadResString(11192, QStringLiteral("PC-1")));
 }

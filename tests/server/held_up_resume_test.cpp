@@ -276,3 +276,49 @@ TEST_F(HeldUpResume, RandomSessionsBrokenHalfOpenAreLeftWhatTheirWorkstationCoun
         EXPECT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); }));
     }
 }
+
+// A copy on another address names pc1, its computer and adapter, and sends
+// its running resume first, with a count far below the customer's; pc1 itself,
+// back from its own address, half a second later, with 20 s of play. Then the
+// wait is cut short before the old connection falls silent: the program
+// stops in order, or is killed and started again. The session goes to pc1's
+// own address: the copy is refused (told to close, where it is still
+// there), and the card holds what pc1 counted. Before, the wait cut short
+// decided the copy first: it took the session and its count, and pc1 was
+// refused.
+TEST_F(HeldUpResume, ACopyOnAnotherAddressTakesNoSessionWhenTheWaitIsCutShort) {
+    for (const bool killed : {false, true}) {
+        SCOPED_TRACE(killed ? "the program is killed" : "the program stops");
+        dbMain.run(QStringLiteral("DELETE FROM cards"));
+        addCard({111111, 0.5});
+        auto old = station(1);
+        const qint32 id = openCardSession(*old, 111111);
+        playTo(*old, 0.45);
+        send(*old, msg(in::WorkstationState, {"6"}));
+        server->tmrStateUpdade_Timer();
+        const QByteArray running = resume(QStringLiteral("6#1#%1#2#").arg(id));
+
+        auto copy = connectFrom("127.0.0.9");
+        ASSERT_TRUE(copy);
+        send(*copy, msg(in::WorkstationName, {"PC-1"}) + msg(in::ComputerName, {"pc1", "user", "0", "020000000001"}) +
+                        running + msg(in::RemainingTime, {day(0.30)}) + msg(in::WorkstationState, {"6"}));
+        appclock::advance(500);
+        auto own = station(1);
+        send(*own, running + msg(in::WorkstationState, {"6"}));
+        appclock::advance(20000);
+        send(*own, msg(in::RemainingTime, {day(0.45 - 20 * kSecond)}) + msg(in::WorkstationState, {"6"}));
+        server->tmrStateUpdade_Timer();  // a pass stores what is kept
+        if (killed) {
+            killAndRestart();
+        } else {
+            stopInOrder();
+            EXPECT_TRUE(copy->waitForReceived(msg(out::SessionClose))) << "the copy is not told to close";
+        }
+        EXPECT_NEAR(cardCredit(111111), 0.45 - 20 * kSecond, 1e-9)
+            << (0.45 - cardCredit(111111)) / kSecond << " s taken off where pc1 counted 20";
+        old.reset();
+        copy.reset();
+        own.reset();
+        killAndRestart();  // a fresh listener for the next row
+    }
+}

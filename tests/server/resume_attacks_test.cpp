@@ -7,7 +7,9 @@
 #include "support/session_fixture.h"
 
 #include "core/clock.h"
+#include "core/resources.h"
 #include "core/settings.h"
+#include "core/statusbar.h"
 #include "database/db_main.h"
 #include "database/row_writers.h"
 #include "database/session_counts.h"
@@ -385,4 +387,76 @@ TEST_F(ResumeAttacks, ALogOnBehindAResumeThatWaitsItsTurnWaitsWithIt) {
     EXPECT_EQ(back->count(msg(out::SessionClose)), 0);
     EXPECT_FALSE(value(QStringLiteral("SELECT date_end FROM journ_sessions WHERE ID = ?"), first).isNull());
     EXPECT_NEAR(cardCredit(111111), 0.45, 1e-9);
+}
+
+// pc1's link breaks half-open while its customer plays card 111111. A copy
+// on another address names pc1, its computer and adapter, and sends its
+// running resume first, with a report of its own; pc1 itself, back from its
+// own address, sends its resume half a second later. The old connection
+// falls silent: pc1 takes its session, and the copy, which waits a further
+// liveness limit for the workstation's own address, is then refused and
+// told to close; nothing it reported is booked (its end among it). Before,
+// the copy's resume came first and took the session: pc1 was told to close,
+// and the copy played on the customer's card. An honest pc1 that comes back
+// from a new address (given by DHCP), none coming from its old one, takes
+// its session one liveness limit after the old connection fell silent,
+// never refused, and the operator is told that the session moved.
+TEST_F(ResumeAttacks, ACopysEarlierResumeDoesNotTakeTheCustomersSession) {
+    const QString card = QStringLiteral("020000000001");
+    const auto count = [](double left) { return msg(in::RemainingTime, {modGlobalFunctions::funDblToStr(left)}); };
+    auto old = station(1);
+    qint32 id = firstCustomerPlaying(*old);
+
+    auto copy = impostor("127.0.0.9", card);
+    ASSERT_TRUE(copy);
+    send(*copy, running(id, "2") + count(0.30));
+    appclock::advance(500);
+    auto own = station(1);
+    send(*own, running(id, "2") + msg(in::WorkstationState, {"6"}));
+    fallSilent(*old);
+    server->tmrStateUpdade_Timer();
+    ASSERT_TRUE(recordOf(*own));
+    EXPECT_EQ(recordOf(*own)->SessionID, id) << "the customer's own resume is not taken";
+    EXPECT_NE(recordOf(*copy)->SessionID, id);
+    send(*copy, count(0.30) + msg(in::WorkstationState, {"2"}));
+    for (int s = 5; s <= 40; s += 5) {
+        appclock::advance(5000);
+        send(*own, count(0.45 - s / 86400.0) + msg(in::WorkstationState, {"6"}));
+        copy->sendRaw(msg(in::WorkstationState, {"2"}));  // what it is told stays in received()
+        FakeWorkstation::settle(20);
+        server->tmrStateUpdade_Timer();
+    }
+    ASSERT_TRUE(recordOf(*own));
+    ASSERT_TRUE(recordOf(*copy));
+    EXPECT_EQ(recordOf(*own)->SessionID, id);
+    EXPECT_EQ(own->count(msg(out::SessionClose)), 0) << "the customer is told to close";
+    EXPECT_TRUE(copy->waitForReceived(msg(out::SessionClose))) << "the copy is not told to close";
+    EXPECT_NE(recordOf(*copy)->SessionID, id);
+    EXPECT_NEAR(cardCredit(111111), 0.45 - 40 / 86400.0, 1e-9);
+
+    // pc1 given a new address: it alone comes back.
+    own.reset();
+    copy.reset();
+    old.reset();
+    waitClosed(0);
+    dbMain.run(QStringLiteral("DELETE FROM cards"));
+    old = station(1);
+    id = firstCustomerPlaying(*old);
+    auto moved = impostor("127.0.0.7", card);
+    ASSERT_TRUE(moved);
+    send(*moved, running(id, "2"));
+    fallSilent(*old);
+    server->tmrStateUpdade_Timer();
+    EXPECT_NE(recordOf(*moved)->SessionID, id) << "taken before the further wait";
+    for (int s = 0; s < 31; ++s) {
+        appclock::advance(1000);
+        send(*moved, msg(in::WorkstationState, {"6"}));
+        server->tmrStateUpdade_Timer();
+    }
+    EXPECT_EQ(recordOf(*moved)->SessionID, id) << "the session is not taken after one liveness limit more";
+    EXPECT_EQ(moved->count(msg(out::SessionClose)), 0);
+    const auto notice = colStatusBarMessages.item(QStringLiteral("MOVED_") + QString::number(id));
+    ASSERT_TRUE(notice) << "the operator is not told";
+    EXPECT_EQ(notice->Text, modFunctions::funLoadResString(11193, QStringLiteral("PC-1"), QStringLiteral("127.0.0.1"),
+                                                           QStringLiteral("127.0.0.7")));
 }
