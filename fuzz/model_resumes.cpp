@@ -326,6 +326,7 @@ MoneyModel::Live MoneyModel::storedCount(const Record& r, qint32 id, const std::
         if (before) {
             k.capUsed = before->capUsed;
             k.takenAt = before->takenAt;
+            k.countedHere = before->countedHere;
             k.capTime = before->capTime;
             const double stored = k.at;
             k.at = before->at;

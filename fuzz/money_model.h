@@ -211,6 +211,10 @@ private:
         // fastest rate in force in it) and the time since, less `capUsed`; the
         // record took the session at `takenAt`.
         double capTime = 0, capUsed = 0, takenAt = 0;
+        // A reading on this record's connection took the count (one it
+        // kept while its resume waited among them: it came after the
+        // break), not only the count it resumed from.
+        bool countedHere = false;
         QList<LiveSale> sales;
         // The regular's key its use earns for, the use booked when it
         // began to, and when it was last looked at.
@@ -611,10 +615,8 @@ private:
     // holds that its workstation cannot have answered: the record is one
     // whose connection went while its resume waited (its resume decided
     // now, after a kill too), or the connection that took the session at
-    // an orderly stop. The one part of the model that follows the rule of
-    // a carried close as it is being changed (model_carried.cpp says how).
-    // True when it ended the session: the close is done, and its caller
-    // lets it go.
+    // an orderly stop (model_carried.cpp says what each does). True when it
+    // ended the session: the close is done, and its caller lets it go.
     bool closeCarriedUndelivered(Record& r);
 };
 
