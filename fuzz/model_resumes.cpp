@@ -144,6 +144,9 @@ MoneyModel::Outcome MoneyModel::onResume(Record& r, const QStringList& f, qint64
     const bool notIts =
         !ownComputer || otherAdapter || leftBehind || (!settledRow && running && (goneOn(id) || over(id)));
     bool refused = notIts || settledRow;
+    // The address of the earlier connection it waited for, or of the one
+    // holding the session that it finds silent.
+    QString earlierAddress = holderAddress;
     if (!refused && books) {
         const Record* live = liveHolder(r, id);
         // Its wait cut short, an earlier connection that has not reported
@@ -163,13 +166,17 @@ MoneyModel::Outcome MoneyModel::onResume(Record& r, const QStringList& f, qint64
             // not yet seen dead, is dropped.
             for (Record& other : records_)
                 if (&other != &r && other.connected && (other.session == id || other.sticky == id) &&
-                    sameWorkstation(other, r))
+                    sameWorkstation(other, r)) {
+                    if (earlierAddress.isEmpty()) earlierAddress = other.address;
                     closeConnection(other);
+                }
         }
     }
-    // From another address than the earlier connection it waited for, while
-    // one from that address waits as well: the workstation's own goes first.
-    if (!refused && books && fromAnotherAddress(r, holderAddress) && homeResumeWaits(r, id)) refused = true;
+    // From another address than the earlier connection's, while one from
+    // that address waits for it: the workstation's own goes first, whenever
+    // this one is decided (also as it comes, the earlier connection found
+    // silent).
+    if (!refused && books && fromAnotherAddress(r, earlierAddress) && homeResumeWaits(r, id)) refused = true;
     // Held by another workstation; or, where no adapter of the session's
     // workstation is kept, the row's computer connected before this one
     // from another adapter (the one there first is the row's).
