@@ -160,16 +160,19 @@ void MoneyModel::carriedAway(Record& r) {
     if (c != carried_.cend() && !c->close) carried_.erase(c);
 }
 
-// The rule of a carried close that no workstation has answered, as it is
-// being changed: the close stays with its session (stored, across a stop and
-// a kill) until a connection of that workstation takes the session and it is
-// done there, the resume booking what the workstation reports within the
-// bounds. So nothing ends here: the record that took the session closes it
-// as the server closes one (the count stays), and the close, kept as given
-// to a connection that has gone, is done on the next one that takes the
-// session and plays it. (The rule it replaces ended the session here: as of
-// the moment the connection went, or at once at the stop, its count ended and
-// a keep-credit constant applied.)
-bool MoneyModel::closeCarriedUndelivered(Record&) { return false; }
+// A carried close that no workstation has answered. A record whose
+// connection went while its resume waited (its resume decided in a tick, at
+// an orderly stop or at the next start after a kill) was never told: the
+// close stays with the session, which that record closes as the server
+// closes one (its count kept), and it is done on the next connection of the
+// workstation that takes the session and plays it. The connection that took
+// the session and is still there when the program stops in order is sent
+// the close, and the session ends at once, as its workstation's end would
+// end it (its answer would find the program gone).
+bool MoneyModel::closeCarriedUndelivered(Record& r) {
+    if (!r.connected) return false;
+    endByWorkstation(r);
+    return true;
+}
 
 }  // namespace fuzzlink

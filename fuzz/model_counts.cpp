@@ -185,6 +185,7 @@ void MoneyModel::onCredit(Record& r, double reported) {
         k.stillByReport = byReport;
     }
     countAt(k, now());
+    k.countedHere = true;
     k.uncounted = 0;
     readAgain(r);
     settleStill(r, false);

@@ -145,7 +145,7 @@ MoneyModel::Outcome MoneyModel::makeLater(Record& r, const Lookup& asked) {
     if (asked.kind == Lookup::Enquiry) return enquire(r, asked);
     if (asked.kind == Lookup::Resume) {
         --r.resumesInTurn;
-        return onResume(r, asked.fields, asked.heldUpSince, asked.takenBefore);
+        return onResume(r, asked.fields, asked.heldUpSince, asked.takenBefore, false, asked.holderAddress);
     }
     // A session attached while it waited (a resume the workstation sent
     // before it, which waited its turn too) stands: the request opens

@@ -76,6 +76,7 @@ struct Lookup {
     QStringList fields;
     qint64 heldUpSince = -1;
     quint64 takenBefore = 0;
+    QString holderAddress;
 };
 
 class LookupPace {

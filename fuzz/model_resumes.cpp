@@ -21,18 +21,20 @@ void MoneyModel::decideWaiting(Record& r) {
     for (const Waiting& w : waiting) askResume(r, w.fields);
 }
 
-void MoneyModel::askResume(Record& r, const QStringList& f, qint64 heldUpSince, quint64 takenBefore) {
+void MoneyModel::askResume(Record& r, const QStringList& f, qint64 heldUpSince, quint64 takenBefore,
+                           const QString& holderAddress) {
     Lookup asked;
     asked.kind = Lookup::Resume;
     asked.fields = f;
     asked.heldUpSince = heldUpSince;
     asked.takenBefore = takenBefore;
+    asked.holderAddress = holderAddress;
     const auto atOnce = pace_.ask(indexOf(r), r.address, asked, ms_, regularOf(r));
     if (!atOnce) {
         ++r.resumesInTurn;  // it waits its turn
         return;
     }
-    const Outcome said = onResume(r, f, heldUpSince, takenBefore);
+    const Outcome said = onResume(r, f, heldUpSince, takenBefore, false, holderAddress);
     // What was kept is handled inside the resume's decision, before the
     // throttle counts its outcome, as the server's decision runs it.
     handleKept(r);
@@ -52,28 +54,63 @@ const MoneyModel::Record* MoneyModel::liveHolder(const Record& r, qint32 session
     return nullptr;
 }
 
-bool MoneyModel::heldUpDone(const Record& r) const {
+bool MoneyModel::heldUpDone(Record& r) {
     if (r.heldUp.isEmpty()) return false;
-    const Waiting& first = r.heldUp.first();
-    if (ms_ - first.arrivedMs > livenessMs_) return true;
+    Waiting& first = r.heldUp.first();
+    qint32 id = 0;
     try {
-        return !liveHolder(r, readers::int32(at(first.fields, 2)));
+        id = readers::int32(at(first.fields, 2));
     } catch (const readers::Malformed&) {
         return true;
     }
+    if (liveHolder(r, id)) return ms_ - first.arrivedMs > livenessMs_;
+    // The earlier connection has gone or fallen silent: the workstation back
+    // from its address goes on at once; one from another address waits one
+    // liveness limit more, from the first tick that finds it so, or until a
+    // connection that reports has taken the session (then refused).
+    if (!fromAnotherAddress(r, first.holderAddress)) return true;
+    if (first.holderDoneMs < 0) first.holderDoneMs = ms_;
+    if (ms_ - first.holderDoneMs > livenessMs_) return true;
+    for (const Record& other : records_)
+        if (&other != &r && other.connected && other.session == id && other.lastStateMs + livenessMs_ >= ms_)
+            return true;
+    return false;
+}
+
+bool MoneyModel::fromAnotherAddress(const Record& r, const QString& holderAddress) {
+    return !holderAddress.isEmpty() && r.address != holderAddress;
+}
+
+bool MoneyModel::homeResumeWaits(const Record& r, qint32 session) const {
+    for (const Record& other : records_) {
+        if (&other == &r) continue;
+        for (const Waiting& w : other.heldUp) {
+            qint32 id = 0;
+            try {
+                id = readers::int32(at(w.fields, 2));
+            } catch (const readers::Malformed&) {
+                continue;
+            }
+            if (id == session && !w.holderAddress.isEmpty() && !fromAnotherAddress(other, w.holderAddress)) return true;
+        }
+    }
+    return false;
 }
 
 MoneyModel::Outcome MoneyModel::onResume(Record& r, const QStringList& f, qint64 heldUpSince, quint64 takenBefore,
-                                         bool cutShort) {
+                                         bool cutShort, const QString& holderAddress) {
     // Behind the resumes held up on this connection, in order; at most four
-    // wait. One that begins to wait is stored at once.
-    const auto holdUp = [&](qint64 since, quint64 before) {
+    // wait, each knowing the address of the earlier connection it waits for
+    // (none behind another). One that begins to wait is stored at once.
+    const auto holdUp = [&](qint64 since, quint64 before, const QString& address) {
         if (r.heldUp.size() >= kMostWaiting) return;
-        r.heldUp << Waiting{f, since, before, dayAt(since)};
+        Waiting w{f, since, before, dayAt(since)};
+        w.holderAddress = address;
+        r.heldUp << w;
         keptChanged(r, true);
     };
     if (heldUpSince < 0 && !r.heldUp.isEmpty()) {
-        holdUp(ms_, r.taken);
+        holdUp(ms_, r.taken, {});
         return {};
     }
     // One that waited while its record took a session: ignored, unsaid.
@@ -107,6 +144,9 @@ MoneyModel::Outcome MoneyModel::onResume(Record& r, const QStringList& f, qint64
     const bool notIts =
         !ownComputer || otherAdapter || leftBehind || (!settledRow && running && (goneOn(id) || over(id)));
     bool refused = notIts || settledRow;
+    // The address of the earlier connection it waited for, or of the one
+    // holding the session that it finds silent.
+    QString earlierAddress = holderAddress;
     if (!refused && books) {
         const Record* live = liveHolder(r, id);
         // Its wait cut short, an earlier connection that has not reported
@@ -116,7 +156,8 @@ MoneyModel::Outcome MoneyModel::onResume(Record& r, const QStringList& f, qint64
             // A live workstation keeps its session: the resume waits until
             // it has gone or fallen silent, at most the liveness limit.
             if (!cutShort && (heldUpSince < 0 || ms_ - heldUpSince <= livenessMs_)) {
-                holdUp(heldUpSince < 0 ? ms_ : heldUpSince, heldUpSince < 0 ? r.taken : takenBefore);
+                holdUp(heldUpSince < 0 ? ms_ : heldUpSince, heldUpSince < 0 ? r.taken : takenBefore,
+                       holderAddress.isEmpty() ? live->address : holderAddress);
                 return {true, false};
             }
             refused = true;
@@ -125,10 +166,17 @@ MoneyModel::Outcome MoneyModel::onResume(Record& r, const QStringList& f, qint64
             // not yet seen dead, is dropped.
             for (Record& other : records_)
                 if (&other != &r && other.connected && (other.session == id || other.sticky == id) &&
-                    sameWorkstation(other, r))
+                    sameWorkstation(other, r)) {
+                    if (earlierAddress.isEmpty()) earlierAddress = other.address;
                     closeConnection(other);
+                }
         }
     }
+    // From another address than the earlier connection's, while one from
+    // that address waits for it: the workstation's own goes first, whenever
+    // this one is decided (also as it comes, the earlier connection found
+    // silent).
+    if (!refused && books && fromAnotherAddress(r, earlierAddress) && homeResumeWaits(r, id)) refused = true;
     // Held by another workstation; or, where no adapter of the session's
     // workstation is kept, the row's computer connected before this one
     // from another adapter (the one there first is the row's).
@@ -326,6 +374,7 @@ MoneyModel::Live MoneyModel::storedCount(const Record& r, qint32 id, const std::
         if (before) {
             k.capUsed = before->capUsed;
             k.takenAt = before->takenAt;
+            k.countedHere = before->countedHere;
             k.capTime = before->capTime;
             const double stored = k.at;
             k.at = before->at;

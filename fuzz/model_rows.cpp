@@ -137,13 +137,16 @@ void MoneyModel::closeByServer(Record& r) {
 // counted before the pause (the time passed at the pause's start, never
 // more than the count nor the allowance: the count as read at that moment)
 // when a state report on this connection began the pause and the count was
-// taken on it; the count is marked ended; under a keep-credit constant of 0
-// what it left, its count, is then taken off the account.
+// taken on it (at the open, or by a reading on it: a count it reported
+// while its resume waited is its own; the count a resume took from before a
+// break is not); the count is marked ended; under a keep-credit constant of
+// 0 what it left, its count, is then taken off the account.
 void MoneyModel::endByWorkstation(Record& r) {
     if (!holds(r)) return;
     const qint32 id = r.session;
     const bool account = r.sessionType == 2 || r.sessionType == 4;
-    if (r.live && r.live->still && r.live->stillByReport && pause(r.live->stillState) && r.live->at >= r.live->takenAt) {
+    if (r.live && r.live->still && r.live->stillByReport && pause(r.live->stillState) &&
+        (r.live->countedHere || r.live->at >= r.live->takenAt)) {
         Live& k = *r.live;
         const double before = std::min({k.count, std::max(0.0, (*k.still - k.at) - k.uncounted), allowance(k)});
         // Read as a count at the pause's start: what it counted before it

@@ -3,6 +3,8 @@
 
 #include "model_readers.h"
 
+#include <QSet>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -435,6 +437,16 @@ void MoneyModel::kill() {
     std::vector<Record::Stored> left;
     for (Record& r : records_)
         if (r.stored) left.push_back(*std::exchange(r.stored, std::nullopt));
+    // The sessions a resume from its earlier connection's own address was
+    // left waiting for: one from another address left waiting for the same
+    // is refused (the workstation back from its own address came too).
+    const auto fromHome = [](const Record::Stored& s, const Waiting& h) {
+        return !h.holderReported && (h.holderAddress.isEmpty() || h.holderAddress == s.address);
+    };
+    QSet<QString> claimedFromHome;
+    for (const Record::Stored& s : left)
+        for (const Waiting& h : s.heldUp)
+            if (fromHome(s, h)) claimedFromHome.insert(h.fields.value(2));
     for (const Record::Stored& s : left) {
         Record w;
         w.connected = false;
@@ -446,7 +458,10 @@ void MoneyModel::kill() {
         for (const Waiting& h : s.heldUp) {
             last = std::max(last, h.since);
             if (h.holderReported) continue;  // a live workstation kept it
-            w.heldUp << Waiting{h.fields, ms_, 0, h.since, false, true};
+            if (!fromHome(s, h) && claimedFromHome.contains(h.fields.value(2))) continue;
+            Waiting kept{h.fields, ms_, 0, h.since, false, true};
+            kept.holderAddress = h.holderAddress;
+            w.heldUp << kept;
         }
         for (const Record::Kept& k : s.reports) last = std::max(last, k.at);
         w.kept = s.reports;
@@ -551,7 +566,7 @@ void MoneyModel::decideHeldUpNow(Record& r, bool cutShort) {
     const QList<Waiting> held = std::exchange(r.heldUp, {});
     for (const Waiting& w : held) {
         try {
-            onResume(r, w.fields, w.arrivedMs, w.takenBefore, cutShort);
+            onResume(r, w.fields, w.arrivedMs, w.takenBefore, cutShort, w.holderAddress);
         } catch (const readers::Malformed&) {
         }
     }
@@ -598,7 +613,7 @@ void MoneyModel::tick() {
         if (r.connected && heldUpDone(r)) {
             const QList<Waiting> kept = std::exchange(r.heldUp, {});
             try {
-                for (const Waiting& w : kept) askResume(r, w.fields, w.arrivedMs, w.takenBefore);
+                for (const Waiting& w : kept) askResume(r, w.fields, w.arrivedMs, w.takenBefore, w.holderAddress);
             } catch (const readers::Malformed&) {
             }
         }

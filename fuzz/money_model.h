@@ -211,6 +211,10 @@ private:
         // fastest rate in force in it) and the time since, less `capUsed`; the
         // record took the session at `takenAt`.
         double capTime = 0, capUsed = 0, takenAt = 0;
+        // A reading on this record's connection took the count (one it
+        // kept while its resume waited among them: it came after the
+        // break), not only the count it resumed from.
+        bool countedHere = false;
         QList<LiveSale> sales;
         // The regular's key its use earns for, the use booked when it
         // began to, and when it was last looked at.
@@ -228,6 +232,11 @@ private:
         // reported since it began to wait.
         bool holderReported = false;
         bool cutShort = false;  // decided now, its wait cut short
+        // The address of the earlier connection it waits for (none: it has
+        // waited behind another resume only), and when that connection was
+        // first found gone or silent (-1: not yet).
+        QString holderAddress;
+        qint64 holderDoneMs = -1;
     };
     struct Record {
         QString address;  // it came from
@@ -430,16 +439,30 @@ private:
     // `heldUpSince`: one that waited for an earlier connection, since when
     // (-1: one decided as it comes), and the sessions its record had taken
     // then.
-    void askResume(Record& r, const QStringList& f, qint64 heldUpSince = -1, quint64 takenBefore = 0);
+    // `holderAddress`: the address of the earlier connection it waited for.
+    void askResume(Record& r, const QStringList& f, qint64 heldUpSince = -1, quint64 takenBefore = 0,
+                   const QString& holderAddress = {});
     Outcome onResume(Record& r, const QStringList& f, qint64 heldUpSince = -1, quint64 takenBefore = 0,
-                     bool cutShort = false);
+                     bool cutShort = false, const QString& holderAddress = {});
     // The moment (day number) of a moment of the program's clock (ms).
     double dayAt(qint64 ms) const;
     void decideWaiting(Record& r);
     // The earlier connection of the same workstation that holds the session
     // and still reports (within the liveness limit), if any.
     const Record* liveHolder(const Record& r, qint32 session) const;
-    bool heldUpDone(const Record& r) const;
+    // Its first resume held up is due: its earlier connection has gone or
+    // fallen silent (one from another address than that connection's a
+    // liveness limit after that was first found, or at once when a
+    // connection that reports took the session meanwhile), or it has waited
+    // the limit while that connection reports.
+    bool heldUpDone(Record& r);
+    // The resume came from another address than the earlier connection it
+    // waited for.
+    static bool fromAnotherAddress(const Record& r, const QString& holderAddress);
+    // Another record, connected or gone with its connection, has a resume of
+    // the session waiting that comes from the address of the earlier
+    // connection it waits for: the workstation back from its own address.
+    bool homeResumeWaits(const Record& r, qint32 session) const;
     // False when the report names another kind or account than the row's
     // (a failed look-up).
     bool resumeEnded(Record& r, const QStringList& f, qint32 row);
@@ -611,10 +634,8 @@ private:
     // holds that its workstation cannot have answered: the record is one
     // whose connection went while its resume waited (its resume decided
     // now, after a kill too), or the connection that took the session at
-    // an orderly stop. The one part of the model that follows the rule of
-    // a carried close as it is being changed (model_carried.cpp says how).
-    // True when it ended the session: the close is done, and its caller
-    // lets it go.
+    // an orderly stop (model_carried.cpp says what each does). True when it
+    // ended the session: the close is done, and its caller lets it go.
     bool closeCarriedUndelivered(Record& r);
 };
 

@@ -132,7 +132,7 @@ bool reportedSince(const clsWorkstation& holder, const clsWorkstation::ResumeWai
 // new record instead of leaving the customer's session unbilled. False when
 // the resuming record is gone afterwards (the close may let other handlers
 // run).
-bool dropSilentHolders(clsWorkstation& w, qint32 rowId) {
+bool dropSilentHolders(clsWorkstation& w, qint32 rowId, QString& earlierAddress) {
     WorkstationServer* server = WorkstationServer::instance();
     if (!server) return true;
     std::vector<std::shared_ptr<clsWorkstation>> silent;
@@ -140,6 +140,7 @@ bool dropSilentHolders(clsWorkstation& w, qint32 rowId) {
         const clsWorkstation& other = *e.item;
         if (&other != &w && holdsRow(other, rowId) && sameWorkstation(other, w)) silent.push_back(e.item);
     }
+    if (earlierAddress.isEmpty() && !silent.empty()) earlierAddress = silent.front()->PeerAddress;
     for (const auto& old : silent) {
         if (colWorkstations.item(old->Key) != old) continue;  // gone meanwhile
         modGlobalFunctions::subWriteLog(QStringLiteral("modFunctions.subSessionResume: session %1 resumed by %2; the same "
@@ -428,6 +429,8 @@ void subSessionResume(clsWorkstation& w, const QStringList& f, const clsWorkstat
         // drops nothing.
         booking::ResumeRefusal refusal;
         Ignored ignored;
+        // The wait, with the address of the earlier connection it was for.
+        clsWorkstation::ResumeWait wait = heldUp;
         if (!row) {
             ignored = {QStringLiteral("no such session"), true};
         } else {
@@ -459,22 +462,27 @@ void subSessionResume(clsWorkstation& w, const QStringList& f, const clsWorkstat
                 ignored.why = QStringLiteral("the same workstation's earlier connection ") + connectionlog::named(*live) +
                               QStringLiteral(" holds the session and still reports");
             } else {
-                if (!dropSilentHolders(w, row->id)) return;
+                // Decided as it comes, the earlier connection found silent,
+                // it is held to that connection's address as one that waited
+                // for it: a copy on another address resuming in the moment
+                // before the tick once took the session from the
+                // workstation's own resume waiting for it.
+                if (!dropSilentHolders(w, row->id, wait.HolderAddress)) return;
                 row = readSession(id);  // the drop has closed it
                 if (!row) return;
             }
         }
-        if (ignored.why.isEmpty() && sessionengine::fromAnotherAddress(w, heldUp) && homeResumeWaits(w, row->id))
+        if (ignored.why.isEmpty() && sessionengine::fromAnotherAddress(w, wait) && homeResumeWaits(w, row->id))
             ignored.why = QStringLiteral("it came from another address than the earlier connection it waited for (") +
-                          heldUp.HolderAddress + QStringLiteral("), and a resume from that address waits as well");
+                          wait.HolderAddress + QStringLiteral("), and a resume from that address waits as well");
         if (ignored.why.isEmpty()) ignored.why = heldElsewhere(w, *row);
         if (ignored.why.isEmpty() && branch == QLatin1String("0")) {
             ignored = resumeEnded(w, f, *row);  // journals with its rows
         } else if (ignored.why.isEmpty()) {
             if (running) {
                 resumeRunning(w, f, *row);
-                if (sessionengine::holdsSession(w) && sessionengine::fromAnotherAddress(w, heldUp))
-                    sayMoved(w, row->id, heldUp.HolderAddress);
+                if (sessionengine::holdsSession(w) && sessionengine::fromAnotherAddress(w, wait))
+                    sayMoved(w, row->id, wait.HolderAddress);
             }
             addEvent(EventTypeCode::SessionResumed, row->id, kindNumber == 2 ? row->card : 0,
                      kindNumber == 4 ? row->login : QString(), 0, label(10683, w),

@@ -460,3 +460,29 @@ TEST_F(ResumeAttacks, ACopysEarlierResumeDoesNotTakeTheCustomersSession) {
     EXPECT_EQ(notice->Text, modFunctions::funLoadResString(11193, QStringLiteral("PC-1"), QStringLiteral("127.0.0.1"),
                                                            QStringLiteral("127.0.0.7")));
 }
+
+// pc1's own resume waits for its half-open connection; that connection falls
+// silent, and before the tick drops it a copy on another address sends its
+// running resume, decided as it comes (no live holder to wait for). The
+// workstation back from the old connection's address goes first all the
+// same: the copy is refused and told to close, and pc1 takes its session at
+// the tick. Before, the copy's resume dropped the silent connection and took
+// the session, and pc1's own resume was refused, its customer told to close.
+TEST_F(ResumeAttacks, ACopyResumingAsTheOldConnectionFallsSilentDoesNotTakeTheCustomersSession) {
+    const QString card = QStringLiteral("020000000001");
+    auto old = station(1);
+    const qint32 id = firstCustomerPlaying(*old);
+    auto own = station(1);
+    send(*own, running(id, "2") + msg(in::WorkstationState, {"6"}));
+    fallSilent(*old);
+    auto copy = impostor("127.0.0.9", card);
+    ASSERT_TRUE(copy);
+    send(*copy, running(id, "2"));
+    EXPECT_TRUE(copy->waitForReceived(msg(out::SessionClose))) << "the copy is not told to close";
+    EXPECT_NE(recordOf(*copy)->SessionID, id) << "the copy took the customer's session";
+    server->tmrStateUpdade_Timer();
+    FakeWorkstation::settle(20);
+    ASSERT_TRUE(recordOf(*own));
+    EXPECT_EQ(recordOf(*own)->SessionID, id) << "the customer's own resume is not taken";
+    EXPECT_EQ(own->count(msg(out::SessionClose)), 0) << "the customer is told to close";
+}
