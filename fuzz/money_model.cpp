@@ -364,7 +364,9 @@ void MoneyModel::onComputerName(Record& r, const QStringList& f) {
     r.computer = readers::name(at(f, 0));
     at(f, 1);
     readers::int16(at(f, 2));
-    const QString& mac = at(f, 3);
+    // An adapter field empty or missing (the last field, dropped when
+    // empty) names no adapter: the workstation is served without one.
+    const QString mac = f.value(3);
     r.mac = readers::adapterAddress(mac);
     writeNamesIfNone(r);
     // An adapter reported after the session was taken without one is the
