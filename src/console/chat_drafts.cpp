@@ -3,8 +3,9 @@
 // resume waited, or not sent yet) went with the next line to whichever
 // workstation was chosen then. Each connected workstation keeps its own
 // draft, by its adapter address (one adapter, one workstation, also across a
-// new connection): put aside when another is shown, back when it is shown
-// again, dropped once the workstation has left.
+// new connection), else by its connection (one that names no adapter):
+// put aside when another is shown, back when it is shown again, dropped
+// once the workstation has left.
 #include "console/console.h"
 
 #include "core/workstation.h"
@@ -14,10 +15,16 @@
 namespace console {
 
 namespace {
-bool connected(const QString& address) {
-    if (address.isEmpty()) return false;
+// Whose a draft is: the adapter, else the connection ("#" and its number,
+// which no adapter's one form can be).
+QString ownerOf(const clsWorkstation& w) {
+    return w.ComputerMacAddress.isEmpty() ? QStringLiteral("#%1").arg(w.Connection) : w.ComputerMacAddress;
+}
+
+bool connected(const QString& owner) {
+    if (owner.isEmpty()) return false;
     for (const auto& e : colWorkstations)
-        if (e.item->ComputerMacAddress == address) return true;
+        if (ownerOf(*e.item) == owner) return true;
     return false;
 }
 }  // namespace
@@ -26,7 +33,7 @@ void WorkstationConsole::followChatDraft(const clsWorkstation& shown) {
     // Checked at every refresh, so that a workstation that left and came
     // back between two choices of its tile finds no draft of before.
     for (auto it = chatDrafts_.begin(); it != chatDrafts_.end();) it = connected(it.key()) ? std::next(it) : chatDrafts_.erase(it);
-    const QString owner = connected(shown.ComputerMacAddress) ? shown.ComputerMacAddress : QString();
+    const QString owner = connected(ownerOf(shown)) ? ownerOf(shown) : QString();
     if (owner == chatLineFor_) return;
     const QString typed = p.txtWksnChat->text();
     if (connected(chatLineFor_) && !typed.isEmpty()) chatDrafts_.insert(chatLineFor_, typed);
@@ -36,7 +43,7 @@ void WorkstationConsole::followChatDraft(const clsWorkstation& shown) {
 }
 
 bool WorkstationConsole::chatLineIsFor(const clsWorkstation& w) const {
-    return !chatLineFor_.isEmpty() && chatLineFor_ == w.ComputerMacAddress;
+    return !chatLineFor_.isEmpty() && chatLineFor_ == ownerOf(w);
 }
 
 }  // namespace console

@@ -528,3 +528,27 @@ TEST_F(ToolButtons, ASpaceAfterPausePressesNoButton) {
     EXPECT_TRUE(env.presenter.boxes.isEmpty());
     EXPECT_EQ(got(), QByteArray());
 }
+
+// A workstation that names no adapter has a chat line of its own too: the
+// line was kept by adapter only, and one without an adapter was sent
+// nothing, without a word, whatever the operator typed for it.
+TEST_F(ToolButtons, ALineTypedForAWorkstationWithoutAnAdapterReachesItAndNoOther) {
+    auto bare = station(2, QStringLiteral("none"));
+    FakeWorkstation::waitUntil([] { return colWorkstations.count() == 2; });
+    console->ucWorkstations_Click(2);
+    ASSERT_EQ(objSelectedWorkstation, recordOf(*bare));
+    ASSERT_TRUE(objSelectedWorkstation->ComputerMacAddress.isEmpty());
+    page.txtWksnChat->setText(QStringLiteral("hello"));
+    console->ucWorkstations_Click(1);
+    tick();
+    EXPECT_EQ(page.txtWksnChat->text(), QString());
+    console->ucWorkstations_Click(2);
+    tick();
+    EXPECT_EQ(page.txtWksnChat->text(), QStringLiteral("hello"));
+    press(13);
+    const QByteArray hello = encode(out::ChatMessage, {"hello"});
+    FakeWorkstation::waitUntil([&] { return bare->received().contains(hello); }, 3000);
+    EXPECT_TRUE(bare->received().contains(hello));
+    EXPECT_EQ(page.txtWksnChat->text(), QString());
+    EXPECT_EQ(got(), QByteArray());
+}
