@@ -20,6 +20,7 @@
 #include "core/twips.h"
 #include "core/user.h"
 #include "core/workstation.h"
+#include "server/chat_history.h"
 #include "server/connection_log.h"
 #include "server/known_workstations.h"
 #include "server/shown_places.h"
@@ -285,7 +286,7 @@ void WorkstationConsole::subUpdateUIWorkstations() {
                     // The operator has seen the chat notice.
                     rec->Status = 1;
                     tile->Status(1);
-                    modFunctions::subStatusBarMessageRemove(QStringLiteral("WKSN_MSG_") + rec->ComputerMacAddress);
+                    modFunctions::subStatusBarMessageRemove(chathistory::noticeKey(*rec));
                 }
                 objSelectedWorkstation = rec;
                 if (!rec->AuthenticationInProgress) subUpdateUISelectedWorkstation(*rec);

@@ -23,4 +23,10 @@ void add(clsWorkstation& workstation, const QString& sender, const QString& text
     if (kept < lines.size()) lines.erase(lines.begin(), lines.end() - kept);
 }
 
+QString noticeKey(const clsWorkstation& workstation) {
+    return QStringLiteral("WKSN_MSG_") + (workstation.ComputerMacAddress.isEmpty()
+                                              ? QStringLiteral("#%1").arg(workstation.Connection)
+                                              : workstation.ComputerMacAddress);
+}
+
 }  // namespace chathistory

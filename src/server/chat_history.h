@@ -20,4 +20,8 @@ inline constexpr qsizetype kMaxChars = 64000;
 // Adds the line "<time of day> <sender>: <text>" and drops the oldest lines
 // beyond the budget.
 void add(clsWorkstation& workstation, const QString& sender, const QString& text);
+
+// The key of the status bar's notice of the workstation's chat: its adapter,
+// else its connection (one that names no adapter has a notice of its own).
+QString noticeKey(const clsWorkstation& workstation);
 }  // namespace chathistory

@@ -449,7 +449,7 @@ void onChat(clsWorkstation& w, const QString& payload) {
     if (serverHooks().isChatShown(w)) return;
     w.Status = 2;
     modFunctions::funStatusBarMessageAdd(modFunctions::funLoadResString(10959, w.WorkstationName), 2,
-                                         QStringLiteral("WKSN_MSG_") + w.ComputerMacAddress);
+                                         chathistory::noticeKey(w));
 }
 
 // What a message is to a resume that is undecided: a report on the session

@@ -1,5 +1,6 @@
 // The journal row of a session from its open to its close, and the record's
 // session state kept in step with it.
+#include "server/chat_history.h"
 #include "server/session_engine.h"
 
 #include "core/app_error.h"
@@ -133,7 +134,7 @@ void finishClose(clsWorkstation& w) {
         w.UserRightsUnlocked = false;
     }
     if (blnRechargeOpen && showsTheAccountOf(dialoghooks::rechargeAccount, w)) dialoghooks::unloadRecharge();
-    modFunctions::subStatusBarMessageRemove(QStringLiteral("WKSN_MSG_") + w.ComputerMacAddress);
+    modFunctions::subStatusBarMessageRemove(chathistory::noticeKey(w));
 }
 
 }  // namespace sessionengine

@@ -174,6 +174,24 @@ TEST_F(Dispatch, AComputerNameWithoutAUsableAdapterIsServedWithNone) {
     EXPECT_FALSE(env.logText().contains(QStringLiteral("Subscript out of range")));
 }
 
+// Two workstations that name no adapter chat: each has a notice of its own.
+// The notice was kept under the adapter, and the second one's took the
+// first one's place, so that the operator was told of one chat only.
+TEST_F(Dispatch, EachWorkstationWithoutAnAdapterHasAChatNoticeOfItsOwn) {
+    auto other = connectWorkstation();
+    int n = 0;
+    for (FakeWorkstation* station : {w.get(), other.get()}) {
+        const QByteArray name = "PC-0" + QByteArray::number(++n);
+        sendAndWait(*station, msg(in::ComputerName, "pc" + T + "guest" + T + "1" + T) + msg(in::WorkstationName, name) +
+                                  msg(in::ChatMessage, "hello from " + name));
+    }
+    ASSERT_TRUE(rec->ComputerMacAddress.isEmpty());
+    ASSERT_TRUE(record(2)->ComputerMacAddress.isEmpty());
+    int chats = 0;
+    for (const auto& e : colStatusBarMessages) chats += e.key.startsWith(QStringLiteral("WKSN_MSG_"));
+    EXPECT_EQ(chats, 2);
+}
+
 TEST_F(Dispatch, StateChangesJournalTheirEvents) {
     rec->WorkstationName = QStringLiteral("PC");
     rec->SessionID = 41;
