@@ -403,7 +403,7 @@ void subSessionResume(clsWorkstation& w, const QStringList& f, const clsWorkstat
         // Behind the resumes of this connection that wait for an earlier
         // one, in the order they came.
         if (heldUp.SinceMs < 0 && !w.ResumesAwaitingHolder.isEmpty())
-            return holdUp(w, f, {appclock::monotonicMs(), w.SessionsTaken, appclock::nowDay()}, nullptr);
+            return holdUp(w, f, {appclock::monotonicMs(), w.SessionsTaken, appclock::nowDay(), false, {}}, nullptr);
         // The workstation has taken a session since this resume began to
         // wait: it has moved on, and the resume would end what it plays now
         // (booked on another account, or on none). Nothing is sent: a
@@ -455,7 +455,7 @@ void subSessionResume(clsWorkstation& w, const QStringList& f, const clsWorkstat
                     (heldUp.SinceMs < 0 || now - heldUp.SinceMs <= WorkstationServer::livenessLimitMs())) {
                     lookupthrottle::noteOutcome(false);
                     return holdUp(w, f,
-                                  heldUp.SinceMs < 0 ? clsWorkstation::ResumeWait{now, w.SessionsTaken, appclock::nowDay()}
+                                  heldUp.SinceMs < 0 ? clsWorkstation::ResumeWait{now, w.SessionsTaken, appclock::nowDay(), false, {}}
                                                      : heldUp,
                                   live.get());
                 }

@@ -26,7 +26,6 @@
 
 namespace {
 using namespace protocol;
-QString res(qint32 n) { return modFunctions::funLoadResString(n); }
 
 struct Boot : ConsoleTest {
     MagicPacketCatcher catcher;

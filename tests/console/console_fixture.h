@@ -8,6 +8,7 @@
 #include "console/console.h"
 #include "console/uc_workstation.h"
 #include "support/session_fixture.h"
+#include "support/string_table.h"
 
 #include <QMainWindow>
 #include <QMenu>

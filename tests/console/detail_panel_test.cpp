@@ -16,7 +16,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-QString res(qint32 n, const QString& insert = {}) { return modFunctions::funLoadResString(n, insert); }
 
 struct DetailPanel : ConsoleTest {
     std::shared_ptr<clsWorkstation> r = std::make_shared<clsWorkstation>();

@@ -24,7 +24,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-QString res(qint32 n) { return modFunctions::funLoadResString(n); }
 
 struct GroupConsole : ConsoleTest {
     std::vector<std::unique_ptr<FakeWorkstation>> stations;

@@ -36,7 +36,6 @@
 #include <vector>
 
 namespace {
-QString res(qint32 n) { return modFunctions::funLoadResString(n); }
 
 // The known places, named in this order.
 void knowPlaces(const QStringList& names) {

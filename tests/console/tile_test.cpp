@@ -8,6 +8,7 @@
 #include "core/resources.h"
 #include "core/statusbar.h"
 #include "core/twips.h"
+#include "support/string_table.h"
 #include "support/temp_env.h"
 
 #include <QAccessible>
@@ -20,7 +21,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-QString res(qint32 n) { return modFunctions::funLoadResString(n); }
 
 struct Tile : ::testing::Test {
     TempEnv env;

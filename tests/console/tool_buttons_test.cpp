@@ -28,7 +28,6 @@
 
 namespace {
 using namespace protocol;
-QString res(qint32 n) { return modFunctions::funLoadResString(n); }
 
 struct ToolButtons : ConsoleTest {
     std::unique_ptr<FakeWorkstation> w;

@@ -27,7 +27,6 @@
 
 namespace {
 using namespace protocol;
-QString res(qint32 n) { return modFunctions::funLoadResString(n); }
 
 struct VisitorTiles : ConsoleTest {
     // The café's PC-1 to PC-n as stored, switched off: PC-1 last connected

@@ -20,8 +20,8 @@
 
 namespace {
 // OK (the default), Cancel, an arrow (a tool button), a check box and a box.
-struct Window {
-    explicit Window(QWidget* w) : window(w) {
+struct KeysWindow {
+    explicit KeysWindow(QWidget* w) : window(w) {
         ok = design::button(w, QStringLiteral("ok"), 0, 0, 900, 300);
         cancel = design::button(w, QStringLiteral("cancel"), 1000, 0, 900, 300);
         arrow = new QToolButton(w);
@@ -70,7 +70,7 @@ TEST(ButtonKeys, ReturnAndEnterPressTheFocusedButtonAndElsewhereTheDefault) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(QStringLiteral("%1 on %2").arg(QKeySequence(c.key | c.modifiers).toString(), QLatin1String(c.focus)).toStdString());
-        Window w(new QDialog);
+        KeysWindow w(new QDialog);
         QWidget* focus = w.named(QLatin1String(c.focus));
         focus->setFocus(Qt::TabFocusReason);
         QTest::keyClick(focus, c.key, c.modifiers);
@@ -82,7 +82,7 @@ TEST(ButtonKeys, ReturnAndEnterPressTheFocusedButtonAndElsewhereTheDefault) {
 // focused button takes Return all the same.
 TEST(ButtonKeys, AFocusedButtonOfAWindowThatIsNoDialogIsPressedAsWell) {
     buttonkeys::install();
-    Window w(new QWidget);
+    KeysWindow w(new QWidget);
     for (QWidget* focus : std::initializer_list<QWidget*>{w.cancel, w.arrow, w.text}) {
         SCOPED_TRACE(focus->objectName().toStdString());
         w.pressed.clear();
@@ -95,7 +95,7 @@ TEST(ButtonKeys, AFocusedButtonOfAWindowThatIsNoDialogIsPressedAsWell) {
 // Return held on a button presses it once: its repeats press nothing.
 TEST(ButtonKeys, AHeldReturnPressesTheFocusedButtonOnce) {
     buttonkeys::install();
-    Window w(new QDialog);
+    KeysWindow w(new QDialog);
     w.cancel->setFocus(Qt::TabFocusReason);
     for (bool repeat : {false, true, true, true}) {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(u'\r'), repeat);
@@ -116,8 +116,8 @@ TEST(ButtonKeys, AHeldReturnActsOnlyInTheWindowItWentDownIn) {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(u'\r'), repeat);
         QApplication::sendEvent(to, &press);
     };
-    Window below(new QDialog);
-    Window over(new QDialog(below.window.get()));
+    KeysWindow below(new QDialog);
+    KeysWindow over(new QDialog(below.window.get()));
     QObject::connect(over.ok, &QPushButton::clicked, over.window.get(), &QWidget::hide);
     over.text->setFocus(Qt::TabFocusReason);
     send(over.text, false);
@@ -147,8 +147,8 @@ TEST(ButtonKeys, AHeldReturnActsOnlyInTheWindowItWentDownIn) {
 // under the operator editor).
 TEST(ButtonKeys, AHeldEscapeClosesOnlyTheWindowItWentDownIn) {
     buttonkeys::install();
-    Window below(new QDialog);
-    Window over(new QDialog(below.window.get()));
+    KeysWindow below(new QDialog);
+    KeysWindow over(new QDialog(below.window.get()));
     over.text->setFocus(Qt::TabFocusReason);
     QTest::keyPress(over.text, Qt::Key_Escape);
     ASSERT_FALSE(over.window->isVisible());

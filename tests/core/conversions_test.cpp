@@ -2,6 +2,7 @@
 #include "core/constants.h"
 #include "core/conversions.h"
 #include "support/temp_env.h"
+#include "support/day_units.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>
@@ -16,7 +17,6 @@ struct LocaleScope {
     QLocale saved;
 };
 const QLocale kCommaLocale(QLocale::German, QLocale::Germany);
-constexpr double kSecond = 1.0 / 86400;
 }  // namespace
 
 TEST(StoredNumbers, WriteWithAPointAndNoGroupingWhateverTheLocale) {

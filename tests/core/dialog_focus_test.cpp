@@ -20,13 +20,13 @@
 
 namespace {
 // A window with a button that opens a dialog, and the controls after it.
-struct Window {
+struct FocusWindow {
     QWidget window;
     QPushButton* opener = new QPushButton(QStringLiteral("Export..."), &window);
     QLineEdit* box = new QLineEdit(&window);
     QPushButton* next = new QPushButton(QStringLiteral("Print"), &window);
     std::function<void()> command;  // what the button does
-    Window() {
+    FocusWindow() {
         dialogfocus::install();
         auto* layout = new QVBoxLayout(&window);
         for (QWidget* w : {static_cast<QWidget*>(opener), static_cast<QWidget*>(box), static_cast<QWidget*>(next)}) layout->addWidget(w);
@@ -65,43 +65,43 @@ struct Window {
 TEST(DialogFocus, TheFocusComesBackToTheControlThatOpenedTheDialogOnceItCanTakeIt) {
     struct Case {
         const char* name;
-        std::function<void(Window&)> command;
+        std::function<void(FocusWindow&)> command;
     };
     const Case cases[] = {
-        {"switched off for the work", [](Window& w) {
+        {"switched off for the work", [](FocusWindow& w) {
              w.opener->setEnabled(false);
              w.askSomething();
              QCoreApplication::processEvents();  // the work, the event loop running
              w.opener->setEnabled(true);
          }},
-        {"hidden for the work", [](Window& w) {
+        {"hidden for the work", [](FocusWindow& w) {
              w.opener->hide();
              w.askSomething();
              w.opener->show();
          }},
-        {"switched off while the dialog is open", [](Window& w) {
+        {"switched off while the dialog is open", [](FocusWindow& w) {
              QTimer::singleShot(0, w.opener, [&w] { w.opener->setEnabled(false); });
              w.askSomething();
              w.opener->setEnabled(true);
          }},
-        {"switched off for the work, on again while the dialog is open", [](Window& w) {
+        {"switched off for the work, on again while the dialog is open", [](FocusWindow& w) {
              w.opener->setEnabled(false);
              QTimer::singleShot(0, w.opener, [&w] { w.opener->setEnabled(true); });
              w.askSomething();
          }},
-        {"switched off with the box after it", [](Window& w) {
+        {"switched off with the box after it", [](FocusWindow& w) {
              w.opener->setEnabled(false);
              w.box->setEnabled(false);
              w.askSomething();
              w.opener->setEnabled(true);
              w.box->setEnabled(true);
          }},
-        {"switched off for the work, no dialog", [](Window& w) {
+        {"switched off for the work, no dialog", [](FocusWindow& w) {
              w.opener->setEnabled(false);
              QCoreApplication::processEvents();  // the work
              w.opener->setEnabled(true);
          }},
-        {"switched off as a progress window shows over it", [](Window& w) {
+        {"switched off as a progress window shows over it", [](FocusWindow& w) {
              QWidget progress(&w.window, Qt::Tool);
              progress.show();
              QApplication::setActiveWindow(&progress);  // as the desktop may make it
@@ -109,11 +109,11 @@ TEST(DialogFocus, TheFocusComesBackToTheControlThatOpenedTheDialogOnceItCanTakeI
              QCoreApplication::processEvents();
              w.opener->setEnabled(true);
          }},
-        {"a dialog and nothing else", [](Window& w) { w.askSomething(); }},
+        {"a dialog and nothing else", [](FocusWindow& w) { w.askSomething(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Window w;
+        FocusWindow w;
         w.command = [&] { c.command(w); };
         w.opener->setFocus();
         QTest::keyClick(w.opener, Qt::Key_Space);
@@ -128,7 +128,7 @@ TEST(DialogFocus, TheFocusComesBackToTheControlThatOpenedTheDialogOnceItCanTakeI
 TEST(DialogFocus, TheFocusPutElsewhereStaysThere) {
     for (const bool asks : {true, false}) {
         SCOPED_TRACE(asks ? "a dialog" : "no dialog");
-        Window w;
+        FocusWindow w;
         w.command = [&w, asks] {
             w.opener->setEnabled(false);
             if (asks) w.askSomething();
@@ -145,19 +145,19 @@ TEST(DialogFocus, TheFocusPutElsewhereStaysThere) {
     struct Way {
         const char* name;
         const char* passedTo;
-        std::function<void(Window&)> act;
+        std::function<void(FocusWindow&)> act;
         QString typed;
         int printed;  // presses of the button it was passed on to
     };
     const Way ways[] = {
-        {"types where the focus is", "box", [](Window& w) { QTest::keyClicks(w.box, QStringLiteral("12")); }, QStringLiteral("12")},
-        {"moves on", "box", [](Window& w) { QTest::keyClick(w.box, Qt::Key_Tab); }, QString(), 0},
-        {"Space on the button", "next", [](Window& w) { QTest::keyClick(w.next, Qt::Key_Space); }, QString(), 1},
-        {"Return on the button", "next", [](Window& w) { QTest::keyClick(w.next, Qt::Key_Return); }, QString(), 1},
+        {"types where the focus is", "box", [](FocusWindow& w) { QTest::keyClicks(w.box, QStringLiteral("12")); }, QStringLiteral("12")},
+        {"moves on", "box", [](FocusWindow& w) { QTest::keyClick(w.box, Qt::Key_Tab); }, QString(), 0},
+        {"Space on the button", "next", [](FocusWindow& w) { QTest::keyClick(w.next, Qt::Key_Space); }, QString(), 1},
+        {"Return on the button", "next", [](FocusWindow& w) { QTest::keyClick(w.next, Qt::Key_Return); }, QString(), 1},
     };
     for (const Way& way : ways) {
         SCOPED_TRACE(way.name);
-        Window w;
+        FocusWindow w;
         buttonkeys::install();
         int printed = 0;
         QObject::connect(w.next, &QPushButton::clicked, [&printed] { ++printed; });
@@ -171,9 +171,9 @@ TEST(DialogFocus, TheFocusPutElsewhereStaysThere) {
         QTest::keyClick(w.opener, Qt::Key_Space);
         ASSERT_EQ(w.focusAfterwards(), way.passedTo);  // the work runs on, the button off
         way.act(w);
-        const std::string there = Window::focused();
+        const std::string there = FocusWindow::focused();
         QTest::qWait(100);
-        EXPECT_EQ(Window::focused(), there);
+        EXPECT_EQ(FocusWindow::focused(), there);
         EXPECT_EQ(w.box->text(), way.typed);
         EXPECT_EQ(printed, way.printed);
     }
@@ -184,10 +184,10 @@ TEST(DialogFocus, TheFocusPutElsewhereStaysThere) {
 // the focus a refresh pushed off a button stays where Qt put it when the
 // button comes back.
 TEST(DialogFocus, ADialogNoControlOpenedGivesTheFocusToNone) {
-    Window w;
+    FocusWindow w;
     w.opener->setFocus();
     w.opener->setEnabled(false);  // a refresh switches it off
-    ASSERT_EQ(Window::focused(), "box");
+    ASSERT_EQ(FocusWindow::focused(), "box");
     // The event loop waits between, as it does between a refresh and a box.
     QEventLoop loop;
     QTimer::singleShot(0, &w.window, [&w] { w.askSomething(); });

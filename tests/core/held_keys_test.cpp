@@ -59,8 +59,8 @@ void press(int key, quint64 time, Qt::KeyboardModifiers modifiers = {}) { platfo
 void release(int key, quint64 time) { platform(QEvent::KeyRelease, key, time); }
 
 // A dialog with its default "ok", "cancel", a box, and what was pressed.
-struct Window {
-    explicit Window(QWidget* owner = nullptr) : window(new QDialog(owner)) {
+struct HeldKeysWindow {
+    explicit HeldKeysWindow(QWidget* owner = nullptr) : window(new QDialog(owner)) {
         ok = design::button(window.get(), QStringLiteral("ok"), 0, 0, 900, 300);
         cancel = design::button(window.get(), QStringLiteral("cancel"), 1000, 0, 900, 300);
         text = new QLineEdit(window.get());
@@ -103,8 +103,8 @@ TEST(HeldKeys, ReturnHeldOnAButtonThatAsksLeavesTheQuestionUnanswered) {
     buttonkeys::install();
     for (const bool pairs : {false, true}) {
         SCOPED_TRACE(pairs ? "a release and a press each" : "presses alone");
-        Window history;
-        Window question(history.window.get());
+        HeldKeysWindow history;
+        HeldKeysWindow question(history.window.get());
         QObject::connect(history.cancel, &QPushButton::clicked, [&] { question.activate(); });
         history.activate();
         history.cancel->setFocus(Qt::TabFocusReason);
@@ -134,9 +134,9 @@ TEST(HeldKeys, EscapeHeldClosesTheOneWindowItWentDownIn) {
     buttonkeys::install();
     for (const bool pairs : {false, true}) {
         SCOPED_TRACE(pairs ? "a release and a press each" : "presses alone");
-        Window main;
-        Window operators(main.window.get());
-        Window editor(operators.window.get());
+        HeldKeysWindow main;
+        HeldKeysWindow operators(main.window.get());
+        HeldKeysWindow editor(operators.window.get());
         main.activate();
         operators.activate();
         editor.activate();
@@ -172,7 +172,7 @@ TEST(HeldKeys, SpaceHeldOnAButtonPressesItOnceWhenLetGo) {
     for (const bool pairs : {false, true}) {
         SCOPED_TRACE(pairs ? "a release and a press each" : "presses alone");
         heldkeys::setRepeatsInPairs(pairs);
-        Window w;
+        HeldKeysWindow w;
         w.activate();
         w.cancel->setFocus(Qt::TabFocusReason);
         Releases releases;
@@ -211,8 +211,8 @@ TEST(HeldKeys, SpaceHeldOnAButtonPressesItOnceWhenLetGo) {
 TEST(HeldKeys, APressAfterAReleaseQtDroppedIsTheUsers) {
     buttonkeys::install();
     reported = true;
-    Window history;
-    Window question(history.window.get());
+    HeldKeysWindow history;
+    HeldKeysWindow question(history.window.get());
     QObject::connect(history.cancel, &QPushButton::clicked, [&] { question.activate(); });
     history.activate();
     history.cancel->setFocus(Qt::TabFocusReason);
@@ -232,7 +232,7 @@ TEST(HeldKeys, APressAfterAReleaseQtDroppedIsTheUsers) {
 // window, nor a shortcut there (a box's Alt and a letter).
 TEST(HeldKeys, OtherKeysRepeatInTheirWindowAndNowhereElse) {
     buttonkeys::install();
-    Window first;
+    HeldKeysWindow first;
     first.activate();
     first.text->setFocus(Qt::TabFocusReason);
     press(Qt::Key_A, 30000);
@@ -241,7 +241,7 @@ TEST(HeldKeys, OtherKeysRepeatInTheirWindowAndNowhereElse) {
     press(Qt::Key_A, 30700);
     EXPECT_EQ(first.text->text(), QStringLiteral("aaa"));
 
-    Window second(first.window.get());
+    HeldKeysWindow second(first.window.get());
     int shortcuts = 0;
     auto* shortcut = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_A), second.window.get());
     QObject::connect(shortcut, &QShortcut::activated, [&] { ++shortcuts; });
@@ -269,7 +269,7 @@ TEST(HeldKeys, OtherKeysRepeatInTheirWindowAndNowhereElse) {
 // more: its next press in the program is the user's.
 TEST(HeldKeys, AKeyHeldWhenTheProgramLostTheKeyboardIsForgotten) {
     buttonkeys::install();
-    Window w;
+    HeldKeysWindow w;
     w.activate();
     w.text->setFocus(Qt::TabFocusReason);
     press(Qt::Key_Return, 40000);

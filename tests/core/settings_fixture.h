@@ -11,6 +11,9 @@
 #include <QLocale>
 #include <ostream>
 
+// The settings' section of the program's general values.
+inline const QString kGeneral = QStringLiteral("General");
+
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 struct SettingsEnv : TempEnv {

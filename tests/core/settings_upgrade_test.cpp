@@ -8,7 +8,6 @@
 using namespace modGlobalFunctions;
 
 namespace {
-const QString kGeneral = QStringLiteral("General");
 const QString kVersion = QStringLiteral("Current Settings Version");
 
 QString oldScheme(const QString& plain) { return funDoOldXOR(scrambler::toByteText(plain), SettingsEnv::key()); }

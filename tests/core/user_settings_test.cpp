@@ -11,7 +11,6 @@ using platform::RegRoot;
 
 namespace {
 const QString kPosition = QStringLiteral("Main window position");
-const QString kGeneral = QStringLiteral("General");
 QString desktop() { return modSpecialFolders::funGetSpecialFolderPath(modSpecialFolders::CSIDL_DESKTOP); }
 }  // namespace
 

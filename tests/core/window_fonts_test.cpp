@@ -11,8 +11,8 @@
 #include <gtest/gtest.h>
 
 namespace {
-struct Window {
-    Window() {
+struct FontsWindow {
+    FontsWindow() {
         auto* layout = new QVBoxLayout(&window);
         label = new QLabel("label");
         button = new QPushButton("button");
@@ -33,7 +33,7 @@ struct Window {
 }  // namespace
 
 TEST(WindowFonts, EveryControlShowsTheInterfaceFaceAndHeadersFollowTheirGrid) {
-    Window w;
+    FontsWindow w;
     modGlobalFunctions::subResetFonts(&w.window);
     const QString face = resources::interfaceFontFace();
     ASSERT_FALSE(face.isEmpty());
@@ -47,7 +47,7 @@ TEST(WindowFonts, EveryControlShowsTheInterfaceFaceAndHeadersFollowTheirGrid) {
 }
 
 TEST(WindowFonts, CharsetIsKeptOnEveryControl) {
-    Window w;
+    FontsWindow w;
     modGlobalFunctions::subSetCharset(&w.window, 222);
     for (QWidget* control : QList<QWidget*>{&w.window, w.label, w.button, w.grid->horizontalHeader()})
         EXPECT_EQ(control->property("charset").toInt(), 222);

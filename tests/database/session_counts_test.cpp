@@ -10,11 +10,11 @@
 #include "database/sessions_over.h"
 #include "support/db_fixture.h"
 #include "support/temp_env.h"
+#include "support/day_units.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-const double kHour = 1.0 / 24;
 
 struct SessionCounts : ::testing::Test {
     TempEnv env;

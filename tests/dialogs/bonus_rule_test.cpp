@@ -1,12 +1,12 @@
 // The bonus rule of a recharge sale as a pure function.
 #include "dialogs/bonus_rule.h"
+#include "support/day_units.h"
 
 #include <gtest/gtest.h>
 
 using namespace dialogs;
 
 namespace {
-constexpr double kHalfHour = 30.0 / 1440;
 }
 
 TEST(BonusRule, WorkedExampleEarnsOnceOnTheUnitThatCrossesTheThreshold) {

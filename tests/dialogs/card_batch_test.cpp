@@ -21,6 +21,7 @@
 #include "support/full_disk_box.h"
 #include "support/option_sets.h"
 #include "support/small_disk.h"
+#include "support/day_units.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -37,7 +38,6 @@
 using namespace dialogs;
 
 namespace {
-constexpr double kHour = 1.0 / 24;
 
 double at(int hour, int minute = 0) { return toDayNumber(QDateTime(QDate(2024, 3, 2), QTime(hour, minute))); }
 

@@ -12,6 +12,7 @@
 #include "dialogs/frm_client_config.h"
 #include "journals/flex_grid.h"
 #include "support/real_desktop.h"
+#include "support/day_units.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -19,7 +20,6 @@
 #include <QTimer>
 
 namespace {
-constexpr double kHour = 1.0 / 24;
 
 QString openWindow() {
     const QWidget* open = QApplication::activeModalWidget();

@@ -9,6 +9,7 @@
 #include "journals/flex_grid.h"
 #include "journals/journal_hooks.h"
 #include "platform/default_printer.h"
+#include "support/day_units.h"
 
 #include <QAccessible>
 #include <QClipboard>
@@ -21,7 +22,6 @@
 #include <QTemporaryDir>
 
 namespace {
-constexpr double kMinute = 1.0 / 1440;
 
 QStringList rowOf(FlexGrid* g, int row) {
     QStringList cells;

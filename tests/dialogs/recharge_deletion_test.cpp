@@ -11,6 +11,7 @@
 #include "dialogs/frm_card_history.h"
 #include "server/recharge_selection.h"
 #include "journals/flex_grid.h"
+#include "support/day_units.h"
 
 #include <QApplication>
 #include <QImage>
@@ -21,7 +22,6 @@
 #include <QToolButton>
 
 namespace {
-constexpr double kHour = 1.0 / 24;
 }
 
 class Deletion : public DialogTest {

@@ -16,6 +16,7 @@
 #include "server/recharge_selection.h"
 #include "server/session_engine.h"
 #include "support/focus_notices.h"
+#include "support/day_units.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -23,8 +24,6 @@
 #include <QPushButton>
 
 namespace {
-constexpr double kHour = 1.0 / 24;
-constexpr double kHalfHour = kHour / 2;
 }  // namespace
 
 class Recharge : public DialogTest {

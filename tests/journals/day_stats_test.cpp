@@ -5,6 +5,7 @@
 #include "journals/flex_grid.h"
 #include "journals/stats.h"
 #include "journals_fixture.h"
+#include "support/day_units.h"
 
 #include <cmath>
 
@@ -12,7 +13,6 @@ using namespace journals;
 using namespace journals::statsevent;
 
 namespace {
-constexpr double kSecond = 1.0 / 86400.0;
 
 struct Walked {
     std::vector<typDayStats> days;

@@ -13,6 +13,7 @@
 #include "support/fake_workstation.h"
 #include "support/program_process.h"
 #include "support/temp_env.h"
+#include "support/day_units.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,6 @@ using namespace protocol;
 
 namespace {
 
-constexpr double kSecond = 1.0 / 86400;
 
 // A workstation program as the test plays it: it counts with the wall
 // clock, `ahead` seconds more where the program's clock was put ahead

@@ -16,12 +16,11 @@
 #include "database/session_counts.h"
 #include "server/carried_commands.h"
 #include "server/workstation_server.h"
+#include "support/day_units.h"
 
 using namespace protocol;
 
 namespace {
-constexpr double kSecond = 1.0 / 86400;
-QString day(double v) { return modGlobalFunctions::funDblToStr(v); }
 QByteArray bare(const char* tag) { return QByteArray(tag) + E; }
 }  // namespace
 

@@ -1,13 +1,13 @@
 // How a reported credit is read against a session's count: what the
 // session used and which pending sales its workstation took in.
 #include "server/count_reading.h"
+#include "support/day_units.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 namespace {
-const double kSecond = 1.0 / 86400, kMinute = 1.0 / 1440, kHour = 1.0 / 24;
 using countreading::Sale;
 }  // namespace
 

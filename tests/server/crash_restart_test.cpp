@@ -12,6 +12,7 @@
 #include "support/fake_workstation.h"
 #include "support/program_process.h"
 #include "support/temp_env.h"
+#include "support/day_units.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,6 @@ using namespace protocol;
 
 namespace {
 
-constexpr double kSecond = 1.0 / 86400;
 // The write-back commits every 500 ms; a report needs a moment to travel and
 // be handled, and a loaded machine may run a tick late.
 constexpr double kAllowedLoss = 0.5 * kSecond + 0.25 * kSecond;

@@ -13,15 +13,13 @@
 #include "core/settings.h"
 #include "database/db_main.h"
 #include "server/workstation_server.h"
+#include "support/day_units.h"
 
 #include <random>
 
 using namespace protocol;
 
 namespace {
-constexpr double kSecond = 1.0 / 86400;
-QByteArray resume(const QString& payload) { return QByteArray(in::SessionResume) + payload.toLatin1() + E; }
-QString day(double v) { return modGlobalFunctions::funDblToStr(v); }
 }  // namespace
 
 class HeldUpResume : public HeldUpTest {};
@@ -174,7 +172,7 @@ TEST_F(HeldUpResume, ASecondHalfOpenBreakWhileTheResumeWaitsLosesNothing) {
 }
 
 namespace {
-constexpr double kStart = 0.5;
+constexpr double kStartDay = 0.5;
 // The amount a post-paid session's workstation shows after `s` seconds.
 QString amountAfter(int s) { return QString::number(s * 1.2 / 3600, 'f', 2); }
 }  // namespace
@@ -216,9 +214,9 @@ TEST_F(HeldUpResume, RandomSessionsBrokenHalfOpenAreLeftWhatTheirWorkstationCoun
         conConstRecord.srvCrdKeepCredit = conConstRecord.srvCliKeepCredit = keepCredit ? 1 : 0;
         const qint32 card = 300000 + n, nextCard = 400000 + n;
         const QString login = QStringLiteral("m%1").arg(n);
-        addCard({card, kStart});
-        addCard({nextCard, kStart});
-        addMember({login, QStringLiteral("pw"), kStart});
+        addCard({card, kStartDay});
+        addCard({nextCard, kStartDay});
+        addMember({login, QStringLiteral("pw"), kStartDay});
         const QString kindCode = kind == 0 ? QStringLiteral("2") : kind == 1 ? QStringLiteral("4") : QStringLiteral("1");
 
         std::vector<std::unique_ptr<FakeWorkstation>> links;
@@ -240,13 +238,13 @@ TEST_F(HeldUpResume, RandomSessionsBrokenHalfOpenAreLeftWhatTheirWorkstationCoun
             if (t < end && t % 5 == 0) {
                 QByteArray report = msg(in::WorkstationState, {"6"});
                 report += kind == 2 ? msg(in::ConnectedTime, {day(t * kSecond)}) + msg(in::UserBalance, {amountAfter(t)})
-                                        : msg(in::RemainingTime, {day(kStart - t * kSecond)});
+                                        : msg(in::RemainingTime, {day(kStartDay - t * kSecond)});
                 send(now, report);
             } else if (t == end) {
                 QByteArray report = kind == 2 ? msg(in::ConnectedTime, {day(t * kSecond)}) +
                                                     msg(in::UserBalance, {amountAfter(t)})
                                               : msg(in::ForceCardUpdate,
-                                                    {day(kStart - t * kSecond), day(kStart - t * kSecond)});
+                                                    {day(kStartDay - t * kSecond), day(kStartDay - t * kSecond)});
                 send(now, report + msg(in::WorkstationState, {"2"}));
                 if (nextCustomer) send(now, msg(in::SessionOpen, {"2", "", QString::number(nextCard), "2"}));
             } else if (t > end && t % 5 == 0) {
@@ -263,7 +261,7 @@ TEST_F(HeldUpResume, RandomSessionsBrokenHalfOpenAreLeftWhatTheirWorkstationCoun
                         end * kSecond, 1e-9);
         } else {
             const double left = kind == 0 ? cardCredit(card) : memberCredit(login);
-            EXPECT_NEAR(left, keepCredit ? kStart - end * kSecond : 0.0, 1e-9);
+            EXPECT_NEAR(left, keepCredit ? kStartDay - end * kSecond : 0.0, 1e-9);
         }
         const auto rec = recordOf(*links.back());
         ASSERT_TRUE(rec);
@@ -271,7 +269,7 @@ TEST_F(HeldUpResume, RandomSessionsBrokenHalfOpenAreLeftWhatTheirWorkstationCoun
             EXPECT_GT(rec->SessionID, id);
             EXPECT_TRUE(rec->CurrentCard && rec->CurrentCard->ID == nextCard);
         }
-        EXPECT_NEAR(cardCredit(nextCard), kStart, 1e-9);
+        EXPECT_NEAR(cardCredit(nextCard), kStartDay, 1e-9);
         for (auto& link : links) link->close();
         EXPECT_TRUE(FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); }));
     }

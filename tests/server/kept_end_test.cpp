@@ -17,12 +17,11 @@
 #include "server/kept_resumes.h"
 #include "server/link_dispatch.h"
 #include "server/workstation_server.h"
+#include "support/day_units.h"
 
 using namespace protocol;
 
 namespace {
-constexpr double kSecond = 1.0 / 86400;
-QString day(double v) { return modGlobalFunctions::funDblToStr(v); }
 }  // namespace
 
 class KeptEnd : public HeldUpTest {

@@ -12,12 +12,11 @@
 #include "core/clock.h"
 #include "database/db_main.h"
 #include "server/session_payment.h"
+#include "support/day_units.h"
 
 using namespace protocol;
 
 namespace {
-const double kHour = 1.0 / 24;
-QString day(double v) { return modGlobalFunctions::funDblToStr(v); }
 }  // namespace
 
 class KillAtEveryStep : public SessionTest {

@@ -30,7 +30,6 @@ QByteArray names(const QString& name, const QString& mac, const char* allowLockd
     return encode(in::WorkstationName, {name}) +
            encode(in::ComputerName, {name.toLower(), QStringLiteral("u"), QLatin1String(allowLockdown), mac});
 }
-QString cafeMac(int n) { return QStringLiteral("0C00000000%1").arg(n, 2, 10, QLatin1Char('0')); }
 QString peerMac(int n) { return QStringLiteral("0A000000%1").arg(n, 4, 10, QLatin1Char('0')); }
 }  // namespace
 

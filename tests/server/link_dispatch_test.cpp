@@ -27,7 +27,6 @@
 using namespace protocol;
 
 namespace {
-QByteArray msg(const char* tag, const QByteArray& payload = {}) { return QByteArray(tag) + payload + E; }
 }  // namespace
 
 class Dispatch : public LinkTest {

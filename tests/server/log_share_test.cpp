@@ -24,7 +24,6 @@
 using namespace protocol;
 
 namespace {
-QByteArray msg(const char* tag, const QByteArray& payload = {}) { return QByteArray(tag) + payload + E; }
 
 constexpr const char* kHonestAddress = "127.0.0.200";
 

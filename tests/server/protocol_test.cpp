@@ -3,14 +3,13 @@
 #include "server/protocol.h"
 
 #include "core/app_error.h"
+#include "support/link_messages.h"
 
 #include <gtest/gtest.h>
 
 using namespace protocol;
 
 namespace {
-const QByteArray T = kSeparator;
-const QByteArray E = kEndTag;
 
 QList<QByteArray> fieldsOf(const QByteArray& payload) {
     QList<QByteArray> fields;

@@ -9,12 +9,12 @@
 #include "database/db_main.h"
 #include "server/account_lookup.h"
 #include "server/recharges.h"
+#include "support/day_units.h"
 
 using namespace protocol;
 using Recharge = SessionTest;
 
 namespace {
-const double kHour = 1.0 / 24;
 
 clsCard cardAfterSale(qint32 id, double credit, double expiry, bool unlimited = false) {
     clsCard c;

@@ -10,13 +10,12 @@
 #include "database/db_main.h"
 #include "server/account_lookup.h"
 #include "server/recharges.h"
+#include "support/day_units.h"
 
 using namespace protocol;
 using ReportLimits = SessionTest;
 
 namespace {
-const double kHour = 1.0 / 24;
-QByteArray resume(const QString& payload) { return QByteArray(in::SessionResume) + payload.toLatin1() + E; }
 }  // namespace
 
 // "RemainingTime" and "ForceCardUpdate" alike, on a card and on a member.

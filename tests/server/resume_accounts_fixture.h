@@ -8,15 +8,12 @@
 #include "core/clock.h"
 #include "database/db_main.h"
 #include "server/recharges.h"
+#include "support/day_units.h"
 
 using namespace protocol;
 
 namespace {
-const double kHour = 1.0 / 24;
-const double kMinute = 1.0 / 1440;
 
-QByteArray resume(const QString& payload) { return QByteArray(in::SessionResume) + payload.toLatin1() + E; }
-QString day(double v) { return modGlobalFunctions::funDblToStr(v); }
 }  // namespace
 
 class ResumeAccounts : public SessionTest {

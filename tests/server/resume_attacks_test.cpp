@@ -19,8 +19,6 @@
 using namespace protocol;
 
 namespace {
-QByteArray resume(const QString& payload) { return QByteArray(in::SessionResume) + payload.toLatin1() + E; }
-QByteArray running(qint32 id, const QString& kind) { return resume(QStringLiteral("6#1#%1#%2#").arg(id).arg(kind)); }
 }  // namespace
 
 class ResumeAttacks : public SessionTest {

@@ -14,12 +14,10 @@
 using namespace protocol;
 
 namespace {
-QByteArray resume(const QString& payload) { return QByteArray(in::SessionResume) + payload.toLatin1() + E; }
 // An ended report of a card or member session: 0.1 day used.
 QByteArray ended(qint32 id, const QString& kind, const QString& account) {
     return resume(QStringLiteral("2#0#%1#%2##0.1#0#0#45000.5#%3#0.1#").arg(id).arg(kind, account));
 }
-QByteArray running(qint32 id, const QString& kind) { return resume(QStringLiteral("6#1#%1#%2#").arg(id).arg(kind)); }
 }  // namespace
 
 class ResumeLookups : public SessionTest {

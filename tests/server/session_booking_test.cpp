@@ -15,7 +15,6 @@ using namespace protocol;
 
 namespace {
 
-QByteArray resume(const QString& payload) { return QByteArray(in::SessionResume) + payload.toLatin1() + E; }
 
 bool allGone() {
     return FakeWorkstation::waitUntil([] { return colWorkstations.isEmpty(); });

@@ -14,6 +14,7 @@
 #include "database/rates_in_force.h"
 #include "database/recharges_table.h"
 #include "support/db_fixture.h"
+#include "support/day_units.h"
 
 #include <QScopeGuard>
 
@@ -24,13 +25,8 @@ using namespace protocol;
 using modGlobalFunctions::funDblToStr;
 
 namespace {
-constexpr double kSecond = 1.0 / 86400;
-constexpr double kMinute = 1.0 / 1440;
-constexpr double kHour = 1.0 / 24;
 constexpr double kStart = 46000.5;
 
-QByteArray resume(const QString& payload) { return QByteArray(in::SessionResume) + payload.toLatin1() + E; }
-QString day(double v) { return funDblToStr(v); }
 
 // The rules, from the docs. What a time `since` allows a session's times
 // together, or a count to fall at rate 1: that time, a clock 1 % ahead, and

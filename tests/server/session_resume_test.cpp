@@ -16,7 +16,6 @@ using Resume = SessionTest;
 
 namespace {
 // "state#running#id#type#x#connected#offpeak#disconnected#end#account#used"
-QByteArray resume(const QString& payload) { return QByteArray(in::SessionResume) + payload.toLatin1() + E; }
 }  // namespace
 
 class ResumeAfterBreak : public Resume {

@@ -10,7 +10,6 @@
 using namespace protocol;
 
 namespace {
-QString cafeMac(int n) { return QStringLiteral("0C00000000%1").arg(n, 2, 10, QLatin1Char('0')); }
 }  // namespace
 
 class ShownPlaces : public SessionTest {

@@ -22,8 +22,7 @@ namespace {
 using modMessageManager::kNo;
 using modMessageManager::kYes;
 
-GoodsEditor& editorOf(frmOptions& dialog) { return *dialog.findChild<GoodsEditor*>(); }
-QString res(qint32 n) { return modFunctions::funLoadResString(n); }
+GoodsEditor& goodsEditorOf(frmOptions& dialog) { return *dialog.findChild<GoodsEditor*>(); }
 
 // "New Add AddCancel Delete Modify", each 1 when shown.
 QString buttons(const frmOptions& d) {
@@ -65,7 +64,7 @@ TEST_F(SetupTest, NewThenAddStoresAnArticleAndRefillsBothLists) {
     EXPECT_EQ(column(grid, 0), QStringList({"Cola"}));
     EXPECT_EQ(grid->item(0, 2)->text(), res(10332));
     EXPECT_EQ(grid->item(0, 3)->text(), res(10332));
-    EXPECT_EQ(stored(editorOf(*dialog).articles().first().ID), QStringLiteral("Cola|0|0|0|0"));
+    EXPECT_EQ(stored(goodsEditorOf(*dialog).articles().first().ID), QStringLiteral("Cola|0|0|0|0"));
     EXPECT_EQ(buttons(*dialog), QStringLiteral("10000"));
     EXPECT_EQ(dialog->lbl[1]->text(), res(10348));
     EXPECT_EQ(calls, QStringList({"fillServices"}));
@@ -81,7 +80,7 @@ TEST_F(SetupTest, NewThenAddStoresAnArticleAndRefillsBothLists) {
     dialog->txtServiceStockAlert->setText(QStringLiteral("3"));
     dialog->cmdServiceAdd->click();
     EXPECT_EQ(column(grid, 0), QStringList({"Bike", "Cola"}));
-    EXPECT_EQ(stored(editorOf(*dialog).articles().first().ID), QStringLiteral("Bike|1234|3|1|3"));
+    EXPECT_EQ(stored(goodsEditorOf(*dialog).articles().first().ID), QStringLiteral("Bike|1234|3|1|3"));
     EXPECT_EQ(grid->item(0, 2)->foreground().color(), QColor(255, 0, 0));
 }
 

@@ -6,6 +6,7 @@
 #include "database/recharges_table.h"
 #include "options/frm_options.h"
 #include "support/db_fixture.h"
+#include "support/string_table.h"
 #include "support/temp_env.h"
 
 #include <QStringList>

@@ -38,8 +38,7 @@ private:
 using modMessageManager::kNo;
 using modMessageManager::kYes;
 
-TariffEditor& editorOf(frmOptions& dialog) { return *dialog.findChild<TariffEditor*>(); }
-QString res(qint32 n) { return modFunctions::funLoadResString(n); }
+TariffEditor& tariffEditorOf(frmOptions& dialog) { return *dialog.findChild<TariffEditor*>(); }
 }  // namespace
 
 TEST_F(SetupTest, AnEmptyTableShowsADisabledBlankGridUntilTheFirstAdd) {
@@ -134,7 +133,7 @@ TEST_F(SetupTest, TheHeaderPicksTheOrderForTheRunAndClearsTheSelection) {
     EXPECT_EQ(column(grid, 4), QStringList({"B", "C", "A"}));
     EXPECT_TRUE(grid->horizontalHeaderItem(0)->font().bold());
     EXPECT_FALSE(grid->horizontalHeaderItem(4)->font().bold());
-    EXPECT_EQ(editorOf(*dialog).lngSelectedRecharge, 0);
+    EXPECT_EQ(tariffEditorOf(*dialog).lngSelectedRecharge, 0);
     EXPECT_TRUE(dialog->txtRechargeCaption->text().isEmpty());
     dialog->cmdRechargeModify->click();
     dialog->cmdRechargeDelete->click();
@@ -144,7 +143,7 @@ TEST_F(SetupTest, TheHeaderPicksTheOrderForTheRunAndClearsTheSelection) {
     clickRow(grid, 2);
     emit grid->horizontalHeader()->sectionDoubleClicked(5);
     EXPECT_EQ(column(grid, 4), QStringList({"B", "C", "A"}));
-    EXPECT_EQ(editorOf(*dialog).lngSelectedRecharge, 0);
+    EXPECT_EQ(tariffEditorOf(*dialog).lngSelectedRecharge, 0);
     emit grid->horizontalHeader()->sectionDoubleClicked(1);
     dialog.reset();
     // The order lives for the run.
@@ -164,8 +163,8 @@ TEST_F(SetupTest, ModifyAndDeleteStayOnTheSelectedTariffWhenTheGridReorders) {
     env.presenter.answer(kYes);
     dialog->cmdRechargeModify->click();
     EXPECT_EQ(column(grid, 4), QStringList({"C", "D"}));
-    EXPECT_EQ(editorOf(*dialog).lngSelectedRecharge, 2);
-    EXPECT_EQ(editorOf(*dialog).selectedId(), b);
+    EXPECT_EQ(tariffEditorOf(*dialog).lngSelectedRecharge, 2);
+    EXPECT_EQ(tariffEditorOf(*dialog).selectedId(), b);
     EXPECT_EQ(grid->item(1, 0)->background().color(), grid->palette().color(QPalette::Highlight));
     EXPECT_EQ(grid->item(0, 0)->background().color(), grid->palette().color(QPalette::Base));
     dialog->txtRechargePrice->setText(QStringLiteral("35"));
@@ -180,7 +179,7 @@ TEST_F(SetupTest, ModifyAndDeleteStayOnTheSelectedTariffWhenTheGridReorders) {
     env.presenter.answer(kYes);
     dialog->cmdRechargeDelete->click();
     EXPECT_EQ(column(grid, 4), QStringList({"C"}));
-    EXPECT_EQ(editorOf(*dialog).lngSelectedRecharge, 0);
+    EXPECT_EQ(tariffEditorOf(*dialog).lngSelectedRecharge, 0);
     EXPECT_EQ(env.presenter.numbers(), QList<qint32>({24, 24, 23, 23}));
 
     // The last tariff deleted: the empty grid, fields cleared.

@@ -13,6 +13,9 @@
 #include <memory>
 #include <ostream>
 
+// The program's title, as its windows' titles begin.
+inline const QString kTitle = QStringLiteral("RorizArur -Derava & Dovera");
+
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 inline void PrintTo(const QStringList& list, std::ostream* os) {
     *os << '{';

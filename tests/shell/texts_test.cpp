@@ -29,7 +29,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-const QString kTitle = QStringLiteral("RorizArur -Derava & Dovera");
 
 QStringList headerRow(const QTableView* grid) {
     QStringList row;

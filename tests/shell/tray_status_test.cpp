@@ -18,7 +18,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-const QString kTitle = QStringLiteral("RorizArur -Derava & Dovera");
 
 void notice(const QString& key, const QString& text, qint16 picture) {
     modFunctions::funStatusBarMessageAdd(text, picture, key);

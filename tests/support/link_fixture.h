@@ -10,6 +10,7 @@
 #include "support/db_fixture.h"
 #include "support/fake_workstation.h"
 #include "support/temp_env.h"
+#include "support/link_messages.h"
 
 #include <gtest/gtest.h>
 #include <functional>
@@ -26,9 +27,6 @@ struct RecordedEvent {
 // The settings a new installation loads (only those the link reads).
 void applyDefaultSettings();
 
-// "%$&####PayloadToken#" and "%$&######MessageEnd#" for building expected bytes.
-inline const QByteArray T = protocol::kSeparator;
-inline const QByteArray E = protocol::kEndTag;
 
 class LinkTest : public ::testing::Test {
 protected:

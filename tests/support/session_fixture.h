@@ -10,6 +10,9 @@
 
 #include <QVariant>
 
+// The adapter of the café's own machine n, as the tests store it: "0C00000000nn".
+inline QString cafeMac(int n) { return QStringLiteral("0C00000000%1").arg(n, 2, 10, QLatin1Char('0')); }
+
 class SessionTest : public LinkTest {
 protected:
     void SetUp() override;
