@@ -118,7 +118,7 @@ void WorkstationServer::tmrStateUpdade_Timer() {
     // After the liveness step: a connection held beyond the places takes
     // the place a silent connection leaves, or is let go in its time.
     tickStep("BeyondPlaces", [this] { judgeBeyond(); });
-    tickStep("ResumesAwaitingName", [this] {
+    tickStep("ResumesAwaitingName", [] {
         const qint64 now = appclock::monotonicMs();
         for (const auto& w : snapshot())
             if (stillConnected(w) && !w->ResumesAwaitingName.isEmpty() &&
@@ -127,7 +127,7 @@ void WorkstationServer::tmrStateUpdade_Timer() {
     });
     // After the liveness step: an earlier connection that fell silent is
     // gone by now, and the resume it held up is decided.
-    tickStep("ResumesAwaitingHolder", [this] {
+    tickStep("ResumesAwaitingHolder", [] {
         // Those whose connection has gone first: they came first.
         keptresumes::decideDue();
         for (const auto& w : snapshot())
