@@ -9,22 +9,17 @@
 #include "console/console.h"
 
 #include "core/workstation.h"
+#include "server/chat_history.h"
 
 #include <QLineEdit>
 
 namespace console {
 
 namespace {
-// Whose a draft is: the adapter, else the connection ("#" and its number,
-// which no adapter's one form can be).
-QString ownerOf(const clsWorkstation& w) {
-    return w.ComputerMacAddress.isEmpty() ? QStringLiteral("#%1").arg(w.Connection) : w.ComputerMacAddress;
-}
-
 bool connected(const QString& owner) {
     if (owner.isEmpty()) return false;
     for (const auto& e : colWorkstations)
-        if (ownerOf(*e.item) == owner) return true;
+        if (chathistory::ownerOf(*e.item) == owner) return true;
     return false;
 }
 }  // namespace
@@ -33,7 +28,7 @@ void WorkstationConsole::followChatDraft(const clsWorkstation& shown) {
     // Checked at every refresh, so that a workstation that left and came
     // back between two choices of its tile finds no draft of before.
     for (auto it = chatDrafts_.begin(); it != chatDrafts_.end();) it = connected(it.key()) ? std::next(it) : chatDrafts_.erase(it);
-    const QString owner = connected(ownerOf(shown)) ? ownerOf(shown) : QString();
+    const QString owner = connected(chathistory::ownerOf(shown)) ? chathistory::ownerOf(shown) : QString();
     if (owner == chatLineFor_) return;
     const QString typed = p.txtWksnChat->text();
     if (connected(chatLineFor_) && !typed.isEmpty()) chatDrafts_.insert(chatLineFor_, typed);
@@ -43,7 +38,7 @@ void WorkstationConsole::followChatDraft(const clsWorkstation& shown) {
 }
 
 bool WorkstationConsole::chatLineIsFor(const clsWorkstation& w) const {
-    return !chatLineFor_.isEmpty() && chatLineFor_ == ownerOf(w);
+    return !chatLineFor_.isEmpty() && chatLineFor_ == chathistory::ownerOf(w);
 }
 
 }  // namespace console

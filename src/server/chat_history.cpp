@@ -23,10 +23,11 @@ void add(clsWorkstation& workstation, const QString& sender, const QString& text
     if (kept < lines.size()) lines.erase(lines.begin(), lines.end() - kept);
 }
 
-QString noticeKey(const clsWorkstation& workstation) {
-    return QStringLiteral("WKSN_MSG_") + (workstation.ComputerMacAddress.isEmpty()
-                                              ? QStringLiteral("#%1").arg(workstation.Connection)
-                                              : workstation.ComputerMacAddress);
+QString ownerOf(const clsWorkstation& workstation) {
+    return workstation.ComputerMacAddress.isEmpty() ? QStringLiteral("#%1").arg(workstation.Connection)
+                                                    : workstation.ComputerMacAddress;
 }
+
+QString noticeKey(const clsWorkstation& workstation) { return QStringLiteral("WKSN_MSG_") + ownerOf(workstation); }
 
 }  // namespace chathistory

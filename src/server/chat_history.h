@@ -21,7 +21,10 @@ inline constexpr qsizetype kMaxChars = 64000;
 // beyond the budget.
 void add(clsWorkstation& workstation, const QString& sender, const QString& text);
 
-// The key of the status bar's notice of the workstation's chat: its adapter,
-// else its connection (one that names no adapter has a notice of its own).
+// Whose a chat is: the workstation's adapter, else its connection ("#" and
+// its number, which no adapter's one form can be), so that one that names
+// no adapter has a chat of its own. The console's drafts are kept by it.
+QString ownerOf(const clsWorkstation& workstation);
+// The key of the status bar's notice of the workstation's chat, by its owner.
 QString noticeKey(const clsWorkstation& workstation);
 }  // namespace chathistory
